@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+// Process-wide values every screen reads when it draws.
+// The start-up sequence sets the colour from the preferences; only the theme
+// chooser changes the dark flag afterwards.
+extern bool appIsDark;
+extern QString appPrimaryColor;  // "#" and six hex digits
+
+// The token the realtime connection authenticates with (set by the splash screen
+// and by sign-in).
+extern QString socketAuthToken;

@@ -1,0 +1,29 @@
+#include "engine/EngineView.h"
+
+#include <QVBoxLayout>
+
+namespace engine {
+
+EngineView::EngineView(QWidget *parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("engineView"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void EngineView::setContent(QWidget *content) {
+    if (m_content == content) {
+        return;
+    }
+    if (m_content) {
+        m_content->deleteLater();
+    }
+    m_content = content;
+    if (content) {
+        layout()->addWidget(content);
+        content->show();
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,70 @@
+#include "runner/EngineHostWindow.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QLoggingCategory>
+#include <QVBoxLayout>
+
+#include "engine/Engine.h"
+#include "engine/EngineView.h"
+#include "runner/platform/PlatformHost.h"
+
+Q_LOGGING_CATEGORY(lcWindow, "tandiro.runner")
+
+namespace runner {
+
+EngineHostWindow::EngineHostWindow(engine::EngineProject project, QString baseDir,
+                                   PlatformHost *host)
+    : m_project(std::move(project)), m_baseDir(std::move(baseDir)), m_host(host) {
+    setObjectName(QStringLiteral("mainWindow"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+}
+
+EngineHostWindow::~EngineHostWindow() {
+    // Release the engine (and the application's screens) before the widget goes.
+    m_engine.reset();
+}
+
+bool EngineHostWindow::open(const QString &title, QPoint origin, QSize size, QString *error) {
+    setWindowTitle(title);
+    setGeometry(QRect(origin, size));
+    m_host->applyTitleBarTheme(this);
+
+    m_engine = std::make_unique<engine::Engine>(m_project, m_baseDir, this);
+    if (!m_engine->start(error)) {
+        m_engine.reset();
+        return false;
+    }
+    m_plugins = RegisterNativePlugins(m_engine.get(), m_host);
+    layout()->addWidget(m_engine->view());
+    m_engine->view()->setFocus();
+    m_engine->onNextFrame([this]() {
+        showNormal();
+        qCInfo(lcWindow) << "main window shown";
+        Q_EMIT firstFrameShown();
+    });
+    if (!m_engine->launch(error)) {
+        m_engine.reset();
+        return false;
+    }
+    return true;
+}
+
+void EngineHostWindow::closeEvent(QCloseEvent *event) {
+    QWidget::closeEvent(event);
+    if (event->isAccepted() && m_quitWhenClosed) {
+        QCoreApplication::quit();
+    }
+}
+
+bool EngineHostWindow::event(QEvent *event) {
+    if (event->type() == QEvent::ApplicationPaletteChange ||
+        event->type() == QEvent::ThemeChange) {
+        m_host->applyTitleBarTheme(this);
+    }
+    return QWidget::event(event);
+}
+
+}  // namespace runner

@@ -1,0 +1,118 @@
+#include "runner/RunnerMain.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+#include "engine/EngineProject.h"
+#include "runner/EngineHostWindow.h"
+#include "runner/platform/PlatformHost.h"
+#include "runner/plugins/system_tray/SystemTrayPlugin.h"
+
+Q_DECLARE_LOGGING_CATEGORY(lcWindow)
+
+namespace runner {
+
+namespace {
+
+void fail(const QString &why) {
+    std::fprintf(stderr, "Tandiro: %s\n", why.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
+// Qt aborts when it cannot reach a display; we end with exit code 1 instead.
+void fatalToExitCode(QtMsgType type, const QMessageLogContext &, const QString &message) {
+    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+    if (type == QtFatalMsg) {
+        fail(QStringLiteral("the main window cannot be created"));
+        std::_Exit(1);
+    }
+}
+
+int g_signalPipe[2] = {-1, -1};
+
+void onTerminateSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(g_signalPipe[1], &byte, 1);
+}
+
+// SIGTERM and SIGINT take the same road as the tray's "Exit", so the application
+// shuts down in order when the session ends or a test asks it to.
+void routeTerminateSignals(EngineHostWindow *window) {
+    if (::pipe(g_signalPipe) != 0) {
+        return;
+    }
+    auto *notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, window);
+    QPointer<EngineHostWindow> target(window);
+    QObject::connect(notifier, &QSocketNotifier::activated, window, [target, notifier]() {
+        char byte = 0;
+        [[maybe_unused]] const auto got = ::read(g_signalPipe[0], &byte, 1);
+        notifier->setEnabled(false);
+        if (!target) {
+            return;
+        }
+        SystemTrayPlugin *tray = target->plugins().tray;
+        if (tray && tray->clickMenuItem(QStringLiteral("exit_app"))) {
+            // Give the application's own exit a moment before ending it ourselves.
+            QTimer::singleShot(5000, qApp, []() { QCoreApplication::exit(0); });
+            return;
+        }
+        QCoreApplication::exit(0);
+    });
+    struct sigaction action = {};
+    action.sa_handler = onTerminateSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+}  // namespace
+
+int RunnerMain(int argc, char **argv) {
+    const std::unique_ptr<PlatformHost> host = PlatformHost::create();
+    host->prepareProcess();
+
+    const QtMessageHandler previous = qInstallMessageHandler(fatalToExitCode);
+    QApplication app(argc, argv);
+    qInstallMessageHandler(previous);
+    QCoreApplication::setApplicationName(QStringLiteral("Tandiro"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Tandiro"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0"));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    engine::EngineProject project;
+    project.assetsPath = QStringLiteral("data/assets");
+    project.icuDataPath = QStringLiteral("data/icudtl.dat");
+    project.appLibraryPath = QStringLiteral("data/libapp.so");
+    QStringList arguments = QCoreApplication::arguments();
+    if (!arguments.isEmpty()) {
+        arguments.removeFirst();
+    }
+    project.entrypointArgs = arguments;
+
+    auto window = std::make_unique<EngineHostWindow>(project, QCoreApplication::applicationDirPath(),
+                                                     host.get());
+    QString error;
+    if (!window->open(QStringLiteral("Tandiro"), QPoint(10, 10), QSize(1280, 720), &error)) {
+        fail(error);
+        return 1;
+    }
+    window->setQuitWhenClosed(true);
+    routeTerminateSignals(window.get());
+
+    const int code = QApplication::exec();
+    window.reset();
+    host->finishProcess();
+    return code;
+}
+
+}  // namespace runner

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+namespace runner {
+
+// Everything the runner does differently per operating system: preparing the
+// process (console, COM), following the system's light or dark app theme, and
+// theming the window's title bar.
+class PlatformHost {
+public:
+    virtual ~PlatformHost() = default;
+
+    // Console and COM on Windows; nothing to do elsewhere.
+    virtual void prepareProcess() = 0;
+    virtual void finishProcess() = 0;
+
+    // True when the system asks applications for a dark look; false when it says
+    // light or says nothing.
+    virtual bool systemPrefersDark() = 0;
+    // Called whenever the system's choice changes.
+    virtual void watchThemeChanges(QObject *context, std::function<void(bool dark)> onChange) = 0;
+
+    // Makes the title bar follow the system theme where the platform lets us.
+    virtual void applyTitleBarTheme(QWidget *window) = 0;
+
+    static std::unique_ptr<PlatformHost> create();
+};
+
+}  // namespace runner

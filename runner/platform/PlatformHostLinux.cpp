@@ -1,0 +1,98 @@
+#include <QDBusConnection>
+#include <QDBusInterface>
+#include <QDBusMessage>
+#include <QDBusReply>
+#include <QDBusVariant>
+#include <QLoggingCategory>
+#include <QVariant>
+#include <QWidget>
+
+#include "runner/platform/PlatformHost.h"
+
+Q_LOGGING_CATEGORY(lcPlatform, "tandiro.runner.platform")
+
+namespace runner {
+
+namespace {
+
+constexpr char kPortalService[] = "org.freedesktop.portal.Desktop";
+constexpr char kPortalPath[] = "/org/freedesktop/portal/desktop";
+constexpr char kSettingsInterface[] = "org.freedesktop.portal.Settings";
+constexpr char kAppearance[] = "org.freedesktop.appearance";
+constexpr char kColorScheme[] = "color-scheme";
+
+// The portal's color-scheme: 0 no preference, 1 prefer dark, 2 prefer light.
+bool isDarkScheme(const QVariant &value) {
+    QVariant inner = value;
+    // Read() wraps the value in one or two variants depending on the portal version.
+    while (inner.canConvert<QDBusVariant>() && inner.userType() == qMetaTypeId<QDBusVariant>()) {
+        inner = inner.value<QDBusVariant>().variant();
+    }
+    return inner.toUInt() == 1;
+}
+
+// Relays the portal's SettingChanged signal to a callback.
+class PortalWatcher final : public QObject {
+    Q_OBJECT
+public:
+    PortalWatcher(QObject *parent, std::function<void(bool)> onChange)
+        : QObject(parent), m_onChange(std::move(onChange)) {}
+
+public Q_SLOTS:
+    void settingChanged(const QString &ns, const QString &key, const QDBusVariant &value) {
+        if (ns == QLatin1String(kAppearance) && key == QLatin1String(kColorScheme)) {
+            m_onChange(isDarkScheme(value.variant()));
+        }
+    }
+
+private:
+    std::function<void(bool)> m_onChange;
+};
+
+class LinuxPlatformHost final : public PlatformHost {
+public:
+    // Linux has no console to attach to and no COM; output goes where the parent sent it.
+    void prepareProcess() override {}
+    void finishProcess() override {}
+
+    bool systemPrefersDark() override {
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        if (!bus.isConnected()) {
+            return false;
+        }
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            QLatin1String(kPortalService), QLatin1String(kPortalPath),
+            QLatin1String(kSettingsInterface), QStringLiteral("Read"));
+        call << QLatin1String(kAppearance) << QLatin1String(kColorScheme);
+        const QDBusMessage reply = bus.call(call, QDBus::Block, 1000);
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+            qCDebug(lcPlatform) << "no settings portal; using the light theme";
+            return false;
+        }
+        return isDarkScheme(reply.arguments().constFirst());
+    }
+
+    void watchThemeChanges(QObject *context, std::function<void(bool)> onChange) override {
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        if (!bus.isConnected()) {
+            return;
+        }
+        auto *watcher = new PortalWatcher(context, std::move(onChange));
+        bus.connect(QLatin1String(kPortalService), QLatin1String(kPortalPath),
+                    QLatin1String(kSettingsInterface), QStringLiteral("SettingChanged"), watcher,
+                    SLOT(settingChanged(QString, QString, QDBusVariant)));
+    }
+
+    // The window manager draws the title bar on Linux; it follows the desktop theme itself.
+    void applyTitleBarTheme(QWidget *) override {}
+};
+
+}  // namespace
+
+std::unique_ptr<PlatformHost> PlatformHost::create() {
+    return std::make_unique<LinuxPlatformHost>();
+}
+
+}  // namespace runner
+
+#include "PlatformHostLinux.moc"

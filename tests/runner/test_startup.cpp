@@ -1,0 +1,70 @@
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+namespace {
+
+QString binDir() { return qEnvironmentVariable("TANDIRO_BIN"); }
+
+// Waits until the process has written the given text to its error output.
+bool waitForOutput(QProcess &process, const QByteArray &text, QByteArray &seen, int ms) {
+    return QTest::qWaitFor(
+        [&] {
+            seen += process.readAllStandardError();
+            return seen.contains(text) || process.state() == QProcess::NotRunning;
+        },
+        ms) &&
+           seen.contains(text);
+}
+
+}  // namespace
+
+class StartupTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void opensTheWindowAndExitsInOrder() {
+        QProcess tandiro;
+        tandiro.start(QDir(binDir()).filePath("Tandiro"), {"--some", "two words"});
+        QVERIFY(tandiro.waitForStarted());
+        QByteArray seen;
+        QVERIFY2(waitForOutput(tandiro, "main window shown", seen, 30000), seen.constData());
+        // The session ending takes the same road as the tray's Exit.
+        ::kill(static_cast<pid_t>(tandiro.processId()), SIGTERM);
+        QVERIFY(tandiro.waitForFinished(15000));
+        QCOMPARE(tandiro.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(tandiro.exitCode(), 0);
+    }
+
+    void missingAppLibraryEndsWithCodeOne() {
+        QTemporaryDir dir;
+        for (const char *file : {"Tandiro", "libtandiro_engine.so"}) {
+            QVERIFY(QFile::copy(QDir(binDir()).filePath(file), dir.filePath(file)));
+        }
+        QFile::setPermissions(dir.filePath("Tandiro"),
+                              QFile::permissions(QDir(binDir()).filePath("Tandiro")));
+        QProcess tandiro;
+        tandiro.start(dir.filePath("Tandiro"), {});
+        QVERIFY(tandiro.waitForFinished(15000));
+        QCOMPARE(tandiro.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(tandiro.exitCode(), 1);
+        const QByteArray err = tandiro.readAllStandardError();
+        QVERIFY2(err.contains("application library") && err.contains("missing"), err.constData());
+    }
+
+    void executableIsNotLinkedAgainstTheApp() {
+        QProcess ldd;
+        ldd.start("ldd", {QDir(binDir()).filePath("Tandiro")});
+        QVERIFY(ldd.waitForFinished(10000));
+        const QByteArray out = ldd.readAllStandardOutput();
+        QVERIFY(out.contains("libtandiro_engine.so"));
+        QVERIFY2(!out.contains("libapp"), out.constData());
+    }
+};
+
+QTEST_GUILESS_MAIN(StartupTest)
+#include "test_startup.moc"

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Starts or stops the test server for CTest: ctl.sh start|stop <port> <state-dir> [server args]
+set -euo pipefail
+action=$1 port=$2 dir=$3
+shift 3
+here=$(cd "$(dirname "$0")" && pwd)
+pidfile="$dir/server.pid" ready="$dir/ready" log="$dir/server.log"
+mkdir -p "$dir"
+
+stop() {
+  if [[ -f $pidfile ]]; then
+    pid=$(cat "$pidfile")
+    if kill -0 "$pid" 2>/dev/null; then
+      kill "$pid" 2>/dev/null || true
+      for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+      kill -9 "$pid" 2>/dev/null || true
+    fi
+    rm -f "$pidfile"
+  fi
+}
+
+case $action in
+  start)
+    stop
+    rm -f "$ready"
+    if [[ ! -d $here/node_modules ]]; then
+      echo "test server: run scripts/install-deps first (node_modules missing)" >&2
+      exit 1
+    fi
+    nohup node "$here/server.js" --host 127.0.0.1 --port "$port" --ready-file "$ready" "$@" >"$log" 2>&1 &
+    echo $! >"$pidfile"
+    for _ in $(seq 1 200); do
+      [[ -f $ready ]] && { echo "test server on $(cat "$ready")"; exit 0; }
+      kill -0 "$(cat "$pidfile")" 2>/dev/null || break
+      sleep 0.05
+    done
+    echo "test server did not start:" >&2
+    cat "$log" >&2
+    stop
+    exit 1
+    ;;
+  stop)
+    stop
+    ;;
+  *)
+    echo "usage: ctl.sh start|stop <port> <state-dir>" >&2
+    exit 2
+    ;;
+esac
