@@ -8,6 +8,7 @@
 extern bool appIsDark;
 extern QString appPrimaryColor;  // "#" and six hex digits
 
-// The token the realtime connection authenticates with (set by the splash screen
-// and by sign-in).
+// The token the realtime connection authenticates with: set by the splash screen from
+// the stored sign-in, and by sign-in itself. The connection reads it at every connect
+// and reconnect.
 extern QString socketAuthToken;
