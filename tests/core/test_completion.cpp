@@ -25,6 +25,21 @@ private Q_SLOTS:
         QVERIFY(!empty);
         QCOMPARE(calls, 1);
     }
+
+    void copiesAndMovesKeepTheContextGuard() {
+        int calls = 0;
+        auto *context = new QObject;
+        Completion<int> done(context, [&](int) { ++calls; });
+        Completion<int> copy = done;  // from a non-const lvalue
+        Completion<int> moved = std::move(copy);
+        Completion<void> plain([&] { ++calls; });
+        Completion<void> plainCopy = plain;
+        moved(1);
+        plainCopy();
+        delete context;
+        moved(2);
+        QCOMPARE(calls, 2);
+    }
 };
 
 QTEST_GUILESS_MAIN(CompletionTest)
