@@ -15,6 +15,7 @@
 //   provider->getserverhealth(this, [this](bool ok) { ... });
 //
 // A completion built without a context always runs; an empty one does nothing.
+// Copies share the context and the function (a copy is not wrapped in another).
 template <class T = void>
 class Completion {
 public:

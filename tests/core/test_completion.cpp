@@ -40,6 +40,25 @@ private Q_SLOTS:
         moved(2);
         QCOMPARE(calls, 2);
     }
+
+    void copiesOfAHeldCompletionRunTheSameFunction() {
+        int calls = 0;
+        auto *context = new QObject;
+        Completion<void> done(context, [&] { ++calls; });
+        Completion<int> withValue([&](int value) { calls += value; });
+        // Lambdas that hold a completion are copied around; a copy must not wrap the original.
+        auto holder = [done, withValue] {
+            done();
+            withValue(10);
+        };
+        std::function<void()> stored = holder;
+        std::function<void()> again = stored;
+        again();
+        QCOMPARE(calls, 11);
+        delete context;
+        again();
+        QCOMPARE(calls, 21);  // the guarded one is skipped now, the free one still runs
+    }
 };
 
 QTEST_GUILESS_MAIN(CompletionTest)

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QObject>
+
+#include <optional>
+#include <utility>
+
+// The platform's network changes as one signal. An event equal to the one before it
+// is dropped. Where no network-information backend loads, it stays silent.
+class NetworkChangeMonitor final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(NetworkChangeMonitor)
+
+public:
+    // A monitor fed only through report (tests).
+    explicit NetworkChangeMonitor(QObject *parent = nullptr);
+
+    // The process's monitor on the system's backend, made on first use.
+    static NetworkChangeMonitor *system();
+
+    bool hasBackend() const { return m_hasBackend; }
+
+    // One event: the reachability and the transport medium the platform reports.
+    void report(int reachability, int medium);
+
+Q_SIGNALS:
+    void networkChanged();
+
+private:
+    void attachBackend();
+
+    bool m_hasBackend = false;
+    std::optional<std::pair<int, int>> m_last;
+};
