@@ -49,6 +49,24 @@ Navigator *Navigator::rootOf(const QWidget *context) {
     return outermost != nullptr ? outermost : navigatorKey.currentState();
 }
 
+bool Navigator::isMounted(const QWidget *context) {
+    if (context == nullptr) {
+        return false;
+    }
+    for (const QWidget *w = context; w->parentWidget() != nullptr; w = w->parentWidget()) {
+        auto *navigator = qobject_cast<Navigator *>(w->parentWidget());
+        if (navigator == nullptr) {
+            continue;
+        }
+        const bool held = std::any_of(navigator->m_routes.begin(), navigator->m_routes.end(),
+                                      [w](const NavRoute *route) { return route->layer() == w; });
+        if (!held) {
+            return false;
+        }
+    }
+    return true;
+}
+
 NavRoute *Navigator::pushPage(const QString &name, WidgetBuilder builder,
                               Completion<QVariant> done) {
     auto *route = new NavRoute(this, name, NavRoute::Kind::Page, std::move(done));

@@ -38,6 +38,9 @@ public:
     static Navigator *of(const QWidget *context);
     // The outermost navigator holding context, with the same fallback.
     static Navigator *rootOf(const QWidget *context);
+    // False once context belongs to a route that has been removed (its widgets may
+    // live on until a later turn).
+    static bool isMounted(const QWidget *context);
 
     NavRoute *pushPage(const QString &name, WidgetBuilder builder, Completion<QVariant> done = {});
     NavRoute *pushModal(const QString &name, const ModalOptions &options, WidgetBuilder builder,
