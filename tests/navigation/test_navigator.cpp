@@ -88,6 +88,8 @@ private Q_SLOTS:
         m_nav->resize(449, 600);
         QVERIFY(Responsive::isMobile(route->content()));
         QVERIFY(Responsive::isMobile(static_cast<const QWidget *>(nullptr)));  // the root's window
+        QWidget unparented;  // a screen being made, before it is pushed
+        QVERIFY(Responsive::isMobile(&unparented));
         m_nav->resize(950, 600);
         QVERIFY(Responsive::isDesktop(route->content()));
     }

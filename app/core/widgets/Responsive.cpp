@@ -25,8 +25,12 @@ bool Responsive::isDesktop(const QWidget *context) {
 }
 
 qreal Responsive::windowWidth(const QWidget *context) {
-    if (context == nullptr) {
-        context = navigatorKey.currentState();
+    // A screen still being made has no window of its own yet: it will live in the
+    // root navigator's.
+    if (context == nullptr || !context->window()->isVisible()) {
+        if (Navigator *root = navigatorKey.currentState()) {
+            context = root;
+        }
     }
     if (context == nullptr) {
         return std::numeric_limits<qreal>::quiet_NaN();

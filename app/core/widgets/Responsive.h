@@ -15,7 +15,7 @@ public:
     static bool isDesktop(qreal logicalWidth);
 
     // The same on the window that holds context (the root navigator's window when
-    // context is null or not shown in one).
+    // context is null or not yet in a shown window).
     static bool isMobile(const QWidget *context);
     static bool isDesktop(const QWidget *context);
 
