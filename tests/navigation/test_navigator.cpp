@@ -2,6 +2,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTest>
 
 #include <cmath>
@@ -168,6 +169,28 @@ private Q_SLOTS:
         dialog->close();
         QVERIFY(p->layer()->isEnabled());
         QTRY_VERIFY(edit->hasFocus());  // back where the user was
+    }
+
+    void aCoveredPageTakesNoShortcuts() {
+        int saves = 0;
+        NavRoute *form = m_nav->pushPage("form", [&](QWidget *parent) {
+            auto *w = new QLineEdit(parent);
+            auto *save = new QShortcut(QKeySequence("Ctrl+S"), w);
+            connect(save, &QShortcut::activated, w, [&] { ++saves; });
+            return w;
+        });
+        m_nav->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_nav.get()));
+        form->content()->setFocus();
+        QTest::keyClick(m_nav.get(), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(saves, 1);
+        NavRoute *dialog = m_nav->pushModal("saving", ModalOptions{}, box("saving"));
+        QTest::keyClick(dialog->layer(), Qt::Key_S, Qt::ControlModifier);
+        QTest::keyClick(m_nav.get(), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(saves, 1);
+        dialog->close();
+        QTest::keyClick(m_nav.get(), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(saves, 2);
     }
 
     void backRequestsAndTheBarrier() {

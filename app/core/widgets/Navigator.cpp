@@ -223,7 +223,10 @@ void Navigator::refreshBackdrops(bool force) {
                 }
             }
         }
-        modal->setBackdrop(Blur::gaussian(image, modal->options().backdropBlurSigma * dpr));
+        // Blurred at half size: a quarter of the work, and the blur hides the difference.
+        const QImage half =
+            image.scaled(image.size() / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        modal->setBackdrop(Blur::gaussian(half, modal->options().backdropBlurSigma * dpr / 2));
     }
 }
 
