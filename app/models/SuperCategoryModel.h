@@ -12,12 +12,12 @@
 // The broad level of business categories.
 
 struct SuperCategoryDatum {
-    std::optional<qint64> id;
-    std::optional<QString> name;  // shown on the category chip
-    rules::Json icon;
-    std::optional<QString> status;
-    std::optional<DateTime> createdAt;
-    std::optional<DateTime> updatedAt;
+    std::optional<qint64> id{};
+    std::optional<QString> name{};  // shown on the category chip
+    rules::Json icon{};
+    std::optional<QString> status{};
+    std::optional<DateTime> createdAt{};
+    std::optional<DateTime> updatedAt{};
 
     bool isSelected = false;  // flipped by the business-category editor; never written
 
@@ -26,9 +26,9 @@ struct SuperCategoryDatum {
 };
 
 struct SuperCategoryModel {
-    std::optional<bool> success;
-    std::optional<QString> message;
-    QList<SuperCategoryDatum> data;
+    std::optional<bool> success{};
+    std::optional<QString> message{};
+    QList<SuperCategoryDatum> data{};
 
     static rules::ReadResult<SuperCategoryModel> fromJson(const rules::Json &json);
     rules::Json toJson() const;
