@@ -7,6 +7,7 @@
 #include "core/AppPaths.h"
 #include "core/PrefStore.h"
 #include "core/ProviderContainer.h"
+#include "core/widgets/ScreenNotices.h"
 #include "engine/AppEntry.h"
 #include "engine/Engine.h"
 #include "engine/EngineView.h"
@@ -17,6 +18,7 @@ extern "C" Q_DECL_EXPORT int tandiro_app_main(engine::Engine *engine) {
     AppPaths::setAssetsDirectory(engine->assetsDirectory());
     PrefStore::init();
     appContainer();
+    installNoticePresenter();
 
     auto *root = new QWidget();
     root->setObjectName(QStringLiteral("appRoot"));

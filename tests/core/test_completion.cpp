@@ -59,6 +59,28 @@ private Q_SLOTS:
         again();
         QCOMPARE(calls, 21);  // the guarded one is skipped now, the free one still runs
     }
+
+    // Copies and moves of a completion, const ones too (a lambda capture is const),
+    // are the same completion, not a wrapper around it.
+    void copiesAndMovesStayOneCompletion() {
+        int calls = 0;
+        auto *context = new QObject;
+        const Completion<int> done(context, [&](int) { ++calls; });
+        Completion<int> moved(std::move(done));
+        Completion<int> copy = moved;
+        const auto later = [copy] { copy(1); };
+        auto movedLater = std::move(later);
+        movedLater();
+        QCOMPARE(calls, 1);
+        delete context;
+        movedLater();
+        QCOMPARE(calls, 1);
+
+        const Completion<void> plain([&] { ++calls; });
+        Completion<void> plainMoved(std::move(plain));
+        plainMoved();
+        QCOMPARE(calls, 2);
+    }
 };
 
 QTEST_GUILESS_MAIN(CompletionTest)

@@ -1,0 +1,21 @@
+#include "components/Profiletext.h"
+
+#include "core/AppFonts.h"
+#include "core/AppGlobals.h"
+#include "core/HexColor.h"
+
+Profiletext::Profiletext(const QString &text, qreal size, const QString &color,
+                         std::optional<int> weight, QWidget *parent)
+    : QLabel(text.toUpper(), parent) {
+    setAlignment(Qt::AlignCenter);
+    setFont(AppFonts::font(QStringLiteral("Manrope"), size, weight.value_or(600)));
+    QColor colour = appIsDark ? QColor(Qt::white) : QColor(HexColor(color));
+    colour.setAlpha(255);
+    QPalette p = palette();
+    p.setColor(QPalette::WindowText, colour);
+    setPalette(p);
+}
+
+QColor Profiletext::textColor() const {
+    return palette().color(QPalette::WindowText);
+}

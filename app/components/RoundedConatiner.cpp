@@ -1,0 +1,29 @@
+#include "components/RoundedConatiner.h"
+
+#include "core/AppGlobals.h"
+#include "core/HexColor.h"
+
+namespace {
+
+BoxBorder defaultBorder(const RoundedConatiner::Params &p) {
+    QString colour = p.bordercolor;
+    if (colour.isEmpty()) {
+        colour = p.color;
+    }
+    if (colour.isEmpty()) {
+        colour = appIsDark ? QStringLiteral("#FFFFFF") : appPrimaryColor;
+    }
+    return {HexColor(colour), 1};
+}
+
+SimpleContainer::Options optionsOf(const RoundedConatiner::Params &p) {
+    return {p.border ? p.border : std::optional<BoxBorder>(defaultBorder(p)), p.borderRadius,
+            p.opacity};
+}
+
+}  // namespace
+
+RoundedConatiner::RoundedConatiner(qreal size, Params p, QWidget *parent)
+    : SimpleContainer(p.child, p.color.isEmpty() ? QStringLiteral("#FFFFFF") : p.color, p.onclick,
+                      p.padding, size, p.radius.value_or(size), p.width.value_or(size),
+                      optionsOf(p), parent) {}
