@@ -4,6 +4,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <type_traits>
 #include <utility>
 
 // How every asynchronous operation of the app reports its result: the caller passes
@@ -21,7 +22,9 @@ public:
     template <class F>
     Completion(QObject *context, F &&fn)
         : m_context(context), m_guarded(context != nullptr), m_fn(std::forward<F>(fn)) {}
-    template <class F, class = std::enable_if_t<std::is_invocable_v<F, const T &>>>
+    // Not for Completion itself, which is invocable too: copies must stay copies.
+    template <class F, class = std::enable_if_t<std::is_invocable_v<F, const T &> &&
+                                                !std::is_same_v<std::decay_t<F>, Completion>>>
     Completion(F &&fn) : m_fn(std::forward<F>(fn)) {}
 
     void operator()(const T &value) const {
@@ -44,7 +47,8 @@ public:
     template <class F>
     Completion(QObject *context, F &&fn)
         : m_context(context), m_guarded(context != nullptr), m_fn(std::forward<F>(fn)) {}
-    template <class F, class = std::enable_if_t<std::is_invocable_v<F>>>
+    template <class F, class = std::enable_if_t<std::is_invocable_v<F> &&
+                                                !std::is_same_v<std::decay_t<F>, Completion>>>
     Completion(F &&fn) : m_fn(std::forward<F>(fn)) {}
 
     void operator()() const {

@@ -25,6 +25,20 @@ private Q_SLOTS:
         QVERIFY(!empty);
         QCOMPARE(calls, 1);
     }
+
+    void copiesShareTheGuard() {
+        int calls = 0;
+        auto *context = new QObject;
+        Completion<int> done(context, [&](int) { ++calls; });
+        Completion<int> copy = done;  // a non-const lvalue: must copy, not wrap
+        Completion<> plain([&] { ++calls; });
+        Completion<> plainCopy = plain;
+        copy(1);
+        plainCopy();
+        delete context;
+        copy(2);
+        QCOMPARE(calls, 2);
+    }
 };
 
 QTEST_GUILESS_MAIN(CompletionTest)
