@@ -164,7 +164,9 @@ std::optional<ApiReply> mapFormOutcome(const Outcome &outcome, bool raw, const S
         if (raw) {
             return body;
         }
-        if (body.kind == ApiReply::Kind::Absent || body.isEmptyText()) {
+        const bool emptyJsonText = body.kind == ApiReply::Kind::Json && body.json.is_string() &&
+                                   body.json.get_ref<const std::string &>().empty();
+        if (body.kind == ApiReply::Kind::Absent || body.isEmptyText() || emptyJsonText) {
             snack.show(QStringLiteral("Something wrong at api side !"));
             return std::nullopt;
         }

@@ -107,6 +107,12 @@ private Q_SLOTS:
             << jsonReply(R"({"status":false,"message":"Internal Server Error"})");
         QTest::newRow("401 object")
             << server << replyPath(401, "json", R"({"message":"no"})") << ApiReply::emptyText();
+        QTest::newRow("401 asking for credentials")
+            << server
+            << replyPath(401, "json", "{}",
+                         QStringLiteral("header=") + QString::fromLatin1(QUrl::toPercentEncoding(
+                                                         "WWW-Authenticate: Basic realm=\"api\"")))
+            << ApiReply::emptyText();
         QTest::newRow("401 empty") << server << replyPath(401, "empty") << ApiReply::emptyText();
         QTest::newRow("400 object") << server << replyPath(400, "json", R"({"message":"bad"})")
                                     << jsonReply(R"({"message":"bad"})");
