@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QHttpMultiPart>
+#include <QMetaEnum>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QRandomGenerator>
@@ -50,7 +51,9 @@ Outcome readOutcome(QNetworkReply *reply) {
         outcome.body = reply->readAll();
     }
     if (reply->error() != QNetworkReply::NoError) {
-        outcome.error = reply->errorString();
+        // The name only: Qt's error text repeats the URL, query and all.
+        outcome.error = QString::fromLatin1(
+            QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(reply->error()));
     }
     return outcome;
 }
@@ -344,7 +347,8 @@ void Api::request(const QString &tag, HttpMethod method, ApiHandler handler,
         }
 
         if (!HttpClient::staysBelowBase(path)) {
-            qCDebug(lcApi).noquote() << "API Error: " + tag + " path leaves the API: " + path;
+            qCDebug(lcApi).noquote()
+                << "API Error: " + tag + " path leaves the API: " + ApiLog::path(path);
             later([=] { deliver(tag, handler, statusFalse(), finished); });
             return;
         }
@@ -393,7 +397,8 @@ void Api::formdatarequest(const QString &tag, QObject *context, bool raw, HttpMe
         }
 
         if (!HttpClient::staysBelowBase(path)) {
-            qCDebug(lcApi).noquote() << "API Error: " + tag + " path leaves the API: " + path;
+            qCDebug(lcApi).noquote()
+                << "API Error: " + tag + " path leaves the API: " + ApiLog::path(path);
             later([=] { deliver(tag, handler, ApiReply::emptyText(), finished); });
             return;
         }

@@ -302,6 +302,7 @@ private Q_SLOTS:
         form.addField("mobile_no", "9876543210");
         runForm(true, HttpMethod::post, form, "test/gateway/echo");
         runRequest(HttpMethod::get, replyPath(500, "html"));
+        runRequest(HttpMethod::get, replyPath(404, "html", {}, QStringLiteral("otp=777111")));
 
         qInstallMessageHandler(previous);
         QLoggingCategory::installFilter(previousFilter);
