@@ -1,0 +1,323 @@
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QLoggingCategory>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <stdexcept>
+
+#include "core/Api.h"
+#include "core/ApiEndPoints.h"
+#include "core/HttpClientFactory.h"
+#include "core/PrefStore.h"
+#include "core/PrefUtils.h"
+#include "core/Urls.h"
+#include "support/GatewayHarness.h"
+
+using nlohmann::ordered_json;
+using namespace std::chrono_literals;
+
+namespace {
+
+const char *const kHtml = "<html><body><h1>Internal Server Error</h1></body></html>";
+
+ApiReply statusFalse() {
+    return jsonReply(R"({"status":false})");
+}
+
+// An origin on 127.0.0.1 where nothing listens.
+QString closedOrigin() {
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost);
+    const quint16 port = server.serverPort();
+    server.close();
+    return QStringLiteral("http://127.0.0.1:%1/").arg(port);
+}
+
+// The JSON object the echo route answered with.
+ordered_json echoed(const GatewayRun &run) {
+    return run.last.isObject() ? run.last.json : ordered_json();
+}
+
+QString str(const ordered_json &value) {
+    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
+}
+
+QStringList captured;
+void captureMessages(QtMsgType, const QMessageLogContext &, const QString &message) {
+    captured.append(message);
+}
+
+QLoggingCategory::CategoryFilter previousFilter = nullptr;
+void enableApiDebug(QLoggingCategory *category) {
+    if (previousFilter) {
+        previousFilter(category);
+    }
+    if (qstrcmp(category->categoryName(), "tandiro.api") == 0) {
+        category->setEnabled(QtDebugMsg, true);
+    }
+}
+
+}  // namespace
+
+class ApiRequestTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY(m_dir.isValid());
+        PrefStore::init(m_dir.filePath("preferences.json"));
+        HttpClientFactory::jsonClient().setTransferTimeout(400ms);
+    }
+
+    void init() { PrefUtils::setToken(QStringLiteral("tok-123")); }
+
+    void statusMapping_data() {
+        QTest::addColumn<QString>("origin");  // empty: the test server
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<ApiReply>("expected");
+
+        const QString server;
+        QTest::newRow("200 object keeps its numbers")
+            << server << replyPath(200, "json", R"({"status":true,"n":18.0,"k":5})")
+            << jsonReply(R"({"status":true,"n":18.0,"k":5})");
+        QTest::newRow("200 list") << server << replyPath(200, "json", "[1,2]")
+                                  << jsonReply("[1,2]");
+        QTest::newRow("201 object")
+            << server << replyPath(201, "json", R"({"id":7})") << jsonReply(R"({"id":7})");
+        QTest::newRow("200 json text")
+            << server << replyPath(200, "json", R"("hi")") << jsonReply(R"("hi")");
+        QTest::newRow("200 empty") << server << replyPath(200, "empty") << ApiReply::absent();
+        QTest::newRow("204 empty") << server << replyPath(204, "empty") << ApiReply::absent();
+        QTest::newRow("200 html") << server << replyPath(200, "html")
+                                  << ApiReply::fromText(QString::fromLatin1(kHtml));
+        QTest::newRow("500 html") << server << replyPath(500, "html")
+                                  << ApiReply::fromText(QString::fromLatin1(kHtml));
+        QTest::newRow("500 empty")
+            << server << replyPath(500, "empty")
+            << jsonReply(R"({"status":false,"message":"Internal Server Error"})");
+        QTest::newRow("500 object") << server << replyPath(500, "json", R"({"status":false,"x":1})")
+                                    << jsonReply(R"({"status":false,"x":1})");
+        QTest::newRow("502 list") << server << replyPath(502, "json", "[3]") << jsonReply("[3]");
+        QTest::newRow("502 empty")
+            << server << replyPath(502, "empty")
+            << jsonReply(R"({"status":false,"message":"Internal Server Error"})");
+        QTest::newRow("401 object")
+            << server << replyPath(401, "json", R"({"message":"no"})") << ApiReply::emptyText();
+        QTest::newRow("401 asking for credentials")
+            << server
+            << replyPath(401, "json", "{}",
+                         QStringLiteral("header=") + QString::fromLatin1(QUrl::toPercentEncoding(
+                                                         "WWW-Authenticate: Basic realm=\"api\"")))
+            << ApiReply::emptyText();
+        QTest::newRow("401 empty") << server << replyPath(401, "empty") << ApiReply::emptyText();
+        QTest::newRow("400 object") << server << replyPath(400, "json", R"({"message":"bad"})")
+                                    << jsonReply(R"({"message":"bad"})");
+        QTest::newRow("400 html") << server << replyPath(400, "html") << statusFalse();
+        QTest::newRow("403 object")
+            << server << replyPath(403, "json", R"({"status":false})") << statusFalse();
+        QTest::newRow("409 list") << server << replyPath(409, "json", "[1]") << statusFalse();
+        QTest::newRow("422 object") << server << replyPath(422, "json", R"({"errors":["a"]})")
+                                    << jsonReply(R"({"errors":["a"]})");
+        QTest::newRow("422 empty") << server << replyPath(422, "empty") << statusFalse();
+        QTest::newRow("404 object")
+            << server << replyPath(404, "json", R"({"message":"gone"})") << statusFalse();
+        QTest::newRow("405 object") << server << replyPath(405, "json", "{}") << statusFalse();
+        QTest::newRow("503 html") << server << replyPath(503, "html") << statusFalse();
+        QTest::newRow("301 to the same origin is followed")
+            << server
+            << replyPath(301, "empty", {},
+                         QStringLiteral("location=") +
+                             QString::fromLatin1(QUrl::toPercentEncoding(
+                                 "/api/" + replyPath(200, "json", R"({"moved":true})").toUtf8())))
+            << jsonReply(R"({"moved":true})");
+        QTest::newRow("301 to another origin is not")
+            << server
+            << replyPath(301, "empty", {}, QStringLiteral("location=http%3A%2F%2F127.0.0.1%3A9%2F"))
+            << statusFalse();
+        QTest::newRow("dropped connection") << server << replyPath(200, "drop") << statusFalse();
+        QTest::newRow("time-out") << server << replyPath(200, "silent") << statusFalse();
+        QTest::newRow("slow but within the time-out")
+            << server << replyPath(200, "json", R"({"late":true})", QStringLiteral("delay=150"))
+            << jsonReply(R"({"late":true})");
+        QTest::newRow("nothing listening")
+            << closedOrigin() << QStringLiteral("test/gateway/echo") << statusFalse();
+    }
+
+    void statusMapping() {
+        QFETCH(QString, origin);
+        QFETCH(QString, path);
+        QFETCH(ApiReply, expected);
+        Urls::setOrigin(origin);
+
+        QElapsedTimer clock;
+        clock.start();
+        const GatewayRun run = runRequest(HttpMethod::get, path);
+        Urls::setOrigin({});
+
+        QVERIFY(run.finished);
+        QCOMPARE(run.handlerCalls, 1);
+        QCOMPARE(run.last, expected);
+        QVERIFY(run.notices.isEmpty());
+        QVERIFY2(clock.elapsed() < 3000, "a stalled request must end at its time-out");
+        if (QByteArray(QTest::currentDataTag()).startsWith("200 object")) {
+            // Whole numbers stay apart from numbers written with a fraction.
+            QVERIFY(run.last.json["n"].is_number_float());
+            QVERIFY(run.last.json["k"].is_number_integer());
+        }
+    }
+
+    void headersCarryTheTokenOfTheMomentTheRequestStarted() {
+        auto first = std::make_shared<GatewayRun>();
+        Api::request("first", HttpMethod::get, recordingHandler(first), {}, "test/gateway/echo",
+                     recordingFinish(first));
+        PrefUtils::setToken("tok-456");
+        const GatewayRun second = runRequest(HttpMethod::get, "test/gateway/echo");
+        QVERIFY(settle(first));
+
+        const ordered_json h1 = echoed(*first)["headers"];
+        QCOMPARE(str(h1["authorization"]), QStringLiteral("Bearer tok-123"));
+        QCOMPARE(str(h1["product"]), QStringLiteral("2"));
+        QCOMPARE(str(h1["accept"]), QStringLiteral("application/json"));
+        QCOMPARE(str(h1["content-type"]), QStringLiteral("application/json"));
+        QCOMPARE(str(echoed(second)["headers"]["authorization"]), QStringLiteral("Bearer tok-456"));
+        // The shared clients keep the last values for whatever goes out next.
+        QCOMPARE(HttpClientFactory::multipartClient().header("authorization"),
+                 QByteArray("Bearer tok-456"));
+    }
+
+    void withoutATokenTheHeaderIsBearerAlone() {
+        PrefStore::remove("token");
+        const GatewayRun run = runRequest(HttpMethod::get, "test/gateway/echo");
+        QCOMPARE(run.handlerCalls, 1);
+        // The server trims the blank after "Bearer", as HTTP allows.
+        QCOMPARE(str(echoed(run)["headers"]["authorization"]), QStringLiteral("Bearer"));
+        QCOMPARE(HttpClientFactory::jsonClient().header("authorization"), QByteArray("Bearer "));
+    }
+
+    void getMergesParametersIntoThePathsQuery() {
+        const ordered_json params = {
+            {"b", 2}, {"c", "x y&z=#+"}, {"d", true}, {"list", {1, "two"}}, {"e", 1.5}};
+        const GatewayRun run = runRequest(HttpMethod::get, "test/gateway/echo?a=1", params);
+        const ordered_json query = echoed(run)["query"];
+        QCOMPARE(
+            QString::fromStdString(query.dump()),
+            QStringLiteral(
+                R"({"a":"1","b":"2","c":"x y&z=#+","d":"true","list":["1","two"],"e":"1.5"})"));
+        QCOMPARE(str(echoed(run)["raw"]), QString());
+
+        const GatewayRun bare = runRequest(HttpMethod::get, "test/gateway/echo?a=1");
+        QCOMPARE(str(echoed(bare)["url"]), QStringLiteral("/api/test/gateway/echo?a=1"));
+        const GatewayRun none = runRequest(HttpMethod::get, "test/gateway/echo", {{"k", "v"}});
+        QCOMPARE(str(echoed(none)["url"]), QStringLiteral("/api/test/gateway/echo?k=v"));
+    }
+
+    void otherMethodsSendOneJsonObject_data() {
+        QTest::addColumn<int>("method");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("post") << int(HttpMethod::post) << "POST";
+        QTest::newRow("put") << int(HttpMethod::put) << "PUT";
+        QTest::newRow("patch") << int(HttpMethod::patch) << "PATCH";
+        QTest::newRow("delete") << int(HttpMethod::delete_) << "DELETE";
+    }
+
+    void otherMethodsSendOneJsonObject() {
+        QFETCH(int, method);
+        QFETCH(QString, name);
+        const ordered_json params = {{"name", "Chai & Co"}, {"qty", 2}, {"rate", 18.0}};
+        const GatewayRun run = runRequest(HttpMethod(method), "test/gateway/echo?keep=1", params);
+        QCOMPARE(run.handlerCalls, 1);
+        const ordered_json echo = echoed(run);
+        QCOMPARE(str(echo["method"]), name);
+        QCOMPARE(str(echo["raw"]), QStringLiteral(R"({"name":"Chai & Co","qty":2,"rate":18.0})"));
+        QCOMPARE(str(echo["url"]), QStringLiteral("/api/test/gateway/echo?keep=1"));
+        QCOMPARE(str(echo["headers"]["content-type"]), QStringLiteral("application/json"));
+
+        const GatewayRun empty = runRequest(HttpMethod(method), "test/gateway/echo", nullptr);
+        QCOMPARE(str(echoed(empty)["raw"]), QStringLiteral("{}"));
+    }
+
+    void encodedPathValuesStayOneSegment() {
+        const QString id = PathValue(QStringLiteral("7/../x?y=1&z#w")).segment();
+        const GatewayRun run = runRequest(HttpMethod::get, "test/gateway/echo/" + id);
+        QCOMPARE(str(echoed(run)["path"]),
+                 QStringLiteral("/api/test/gateway/echo/7%2F..%2Fx%3Fy%3D1%26z%23w"));
+        QVERIFY(echoed(run)["query"] == ordered_json::object());
+
+        // A dot segment would climb out of the path: it is never sent.
+        const QString marker = QStringLiteral("dots%1").arg(QDateTime::currentMSecsSinceEpoch());
+        for (const QString &climbing :
+             {QStringLiteral("test/gateway/echo/") + PathValue("..").segment(),
+              QStringLiteral("test/gateway/x/%2E%2E/echo"),
+              QStringLiteral("test/gateway/./echo")}) {
+            const GatewayRun refused =
+                runRequest(HttpMethod::get, climbing + QStringLiteral("?marker=") + marker);
+            QCOMPARE(refused.handlerCalls, 1);
+            QCOMPARE(refused.last, statusFalse());
+        }
+        const GatewayRun seen =
+            runRequest(HttpMethod::get, QStringLiteral("test/gateway/seen?marker=") + marker);
+        QCOMPARE(echoed(seen)["count"].get<int>(), 0);
+    }
+
+    void aThrowingHandlerIsNotCalledAgain() {
+        auto run = std::make_shared<GatewayRun>();
+        Api::request("throws", HttpMethod::get, ApiHandler([run](const ApiReply &) {
+                         ++run->handlerCalls;
+                         throw std::runtime_error("handler failed");
+                     }),
+                     {}, replyPath(200, "json", R"({"status":true})"), recordingFinish(run));
+        QVERIFY(settle(run));
+        QCOMPARE(run->handlerCalls, 1);
+    }
+
+    void aHandlerWhoseContextIsGoneIsSkipped() {
+        auto run = std::make_shared<GatewayRun>();
+        auto *screen = new QObject;
+        Api::request("closed screen", HttpMethod::get,
+                     ApiHandler(screen, [run](const ApiReply &) { ++run->handlerCalls; }), {},
+                     "test/gateway/echo", recordingFinish(run));
+        delete screen;
+        QVERIFY(settle(run));
+        QCOMPARE(run->handlerCalls, 0);
+    }
+
+    void logsHoldNoSecrets() {
+        PrefUtils::setToken("SECRET-TOKEN-XYZ");
+        captured.clear();
+        previousFilter = QLoggingCategory::installFilter(enableApiDebug);
+        const QtMessageHandler previous = qInstallMessageHandler(captureMessages);
+
+        runRequest(HttpMethod::post, "test/gateway/echo?lean=1",
+                   {{"mobile_no", "9876543210"},
+                    {"otp", "112358"},
+                    {"account_no", "123456789012"},
+                    {"nested", {{"session_token", "SESS-1"}}}});
+        runRequest(HttpMethod::get, "test/gateway/echo?lean=1&otp=777111", {{"fcm", "PUSH-1"}});
+        FormData form;
+        form.addField("otp", "555444");
+        form.addField("mobile_no", "9876543210");
+        runForm(true, HttpMethod::post, form, "test/gateway/echo");
+        runRequest(HttpMethod::get, replyPath(500, "html"));
+        runRequest(HttpMethod::get, replyPath(404, "html", {}, QStringLiteral("otp=777111")));
+
+        qInstallMessageHandler(previous);
+        QLoggingCategory::installFilter(previousFilter);
+
+        const QString all = captured.join(QLatin1Char('\n'));
+        QVERIFY(all.contains(QLatin1String("test Api Final Response : ")));
+        QVERIFY(all.contains(QLatin1String("body>>>>>>")));
+        QVERIFY(all.contains(QLatin1String("API Error: ")));
+        QVERIFY(all.contains(QLatin1String("9876543210")));  // what is not secret still shows
+        for (const char *secret : {"SECRET-TOKEN-XYZ", "112358", "123456789012", "SESS-1", "777111",
+                                   "PUSH-1", "555444"}) {
+            QVERIFY2(!all.contains(QLatin1String(secret)), secret);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(ApiRequestTest)
+#include "test_api_request.moc"
