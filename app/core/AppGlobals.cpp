@@ -1,5 +1,12 @@
 #include "core/AppGlobals.h"
 
+#include "core/OneShotSignal.h"
+
 bool appIsDark = false;
 QString appPrimaryColor = QStringLiteral("#0A5AD4");
 QString socketAuthToken;
+
+OneShotSignal &bootNavigationComplete() {
+    static auto *signal = new OneShotSignal();  // kept until the process ends
+    return *signal;
+}

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class OneShotSignal;
+
 // Process-wide values every screen reads when it draws.
 // The start-up sequence sets the colour from the preferences; only the theme
 // chooser changes the dark flag afterwards.
@@ -12,3 +14,7 @@ extern QString appPrimaryColor;  // "#" and six hex digits
 // the stored sign-in, and by sign-in itself. The connection reads it at every connect
 // and reconnect.
 extern QString socketAuthToken;
+
+// Completed by the splash screen once a signed-in start has opened the home shell;
+// later completions are skipped.
+OneShotSignal &bootNavigationComplete();

@@ -1,13 +1,12 @@
 // The application library's entry point: the engine calls it once the native
-// plugins are registered.
-#include <QLabel>
+// plugins are registered. The command-line arguments the engine carries are not used.
+#include <QCoreApplication>
 #include <QLoggingCategory>
-#include <QVBoxLayout>
+#include <QTimer>
 
-#include "core/AppPaths.h"
-#include "core/PrefStore.h"
-#include "core/ProviderContainer.h"
-#include "core/widgets/ScreenNotices.h"
+#include <cstdio>
+
+#include "core/boot/StartupSequence.h"
 #include "engine/AppEntry.h"
 #include "engine/Engine.h"
 #include "engine/EngineView.h"
@@ -15,18 +14,33 @@
 Q_LOGGING_CATEGORY(lcApp, "tandiro.app")
 
 extern "C" Q_DECL_EXPORT int tandiro_app_main(engine::Engine *engine) {
-    AppPaths::setAssetsDirectory(engine->assetsDirectory());
-    PrefStore::init();
-    appContainer();
-    installNoticePresenter();
+    StartupHost host;
+    host.messenger = engine->messenger();
+    host.assetsDirectory = engine->assetsDirectory();
+    host.window = engine->window();
+    QPointer<engine::EngineView> view = engine->view();
+    host.setContent = [view](QWidget *root) {
+        if (view) {
+            view->setContent(root);
+        } else {
+            delete root;
+        }
+    };
 
-    auto *root = new QWidget();
-    root->setObjectName(QStringLiteral("appRoot"));
-    auto *layout = new QVBoxLayout(root);
-    auto *title = new QLabel(QStringLiteral("Tandiro"), root);
-    title->setAlignment(Qt::AlignCenter);
-    layout->addWidget(title);
-    engine->view()->setContent(root);
-    qCDebug(lcApp) << "application started";
+    // Lives as long as the process, like everything it starts.
+    auto *startup = new StartupSequence(std::move(host), QCoreApplication::instance());
+    QObject::connect(startup, &StartupSequence::finished, startup, [startup](bool ok) {
+        if (ok) {
+            qCDebug(lcApp) << "application started";
+            return;
+        }
+        // Without its root screen the window would stay blank for good.
+        std::fprintf(stderr, "Tandiro: start-up stopped at %s: %s\n",
+                     startup->failedStep().toLocal8Bit().constData(),
+                     startup->error().toLocal8Bit().constData());
+        std::fflush(stderr);
+        QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::exit(1); });
+    });
+    startup->run();
     return 0;
 }

@@ -1,0 +1,1 @@
+#include "auth/LocalDbProvider.h"

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QWidget>
+
+// The signed-in home shell's place: shown after a signed-in start or a fresh sign-in.
+class BottomBar final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(BottomBar)
+public:
+    explicit BottomBar(bool is_new_login = false, QWidget *parent = nullptr);
+
+    bool isNewLogin() const { return m_isNewLogin; }
+
+private:
+    bool m_isNewLogin;
+};

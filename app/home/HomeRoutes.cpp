@@ -1,0 +1,10 @@
+#include "home/HomeRoutes.h"
+
+#include "core/widgets/AppRouteScreens.h"
+#include "home/BottomBar.h"
+#include "home/LoginScreen.h"
+
+void registerHomeScreens(AppRouteScreens &screens) {
+    screens.loginScreen = [](bool flag) -> QWidget * { return new LoginScreen(flag); };
+    screens.bottomBar = [](bool isNewLogin) -> QWidget * { return new BottomBar(isNewLogin); };
+}

@@ -1,0 +1,6 @@
+#pragma once
+
+struct AppRouteScreens;
+
+// Puts the sign-in and home screens into the shared route table.
+void registerHomeScreens(AppRouteScreens &screens);

@@ -1,0 +1,28 @@
+#include "printing/WifiPrinterAutoConnect.h"
+
+#include <QLoggingCategory>
+
+#include "core/PrefStore.h"
+
+Q_LOGGING_CATEGORY(lcWifiPrinter, "tandiro.printing.wifi")
+
+namespace {
+bool g_started = false;
+}  // namespace
+
+void WifiPrinterAutoConnect::start() {
+    if (g_started) {
+        return;
+    }
+    g_started = true;
+    const QString type =
+        PrefStore::getString(QStringLiteral("saved_printer_type")).value_or(QString());
+    const QString ip = PrefStore::getString(QStringLiteral("saved_printer_ip")).value_or(QString());
+    const QString name =
+        PrefStore::getString(QStringLiteral("saved_printer_name")).value_or(QString());
+    qCInfo(lcWifiPrinter) << "printer watcher is a stand-in; saved printer:" << type << ip << name;
+}
+
+bool WifiPrinterAutoConnect::started() {
+    return g_started;
+}

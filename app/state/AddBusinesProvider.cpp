@@ -1,0 +1,24 @@
+#include "state/AddBusinesProvider.h"
+
+#include "core/SocketIoClient.h"
+#include "core/SocketManager.h"
+
+void AddBusinesProvider::setSelectedBusiness(std::optional<MybusinessDatum> business) {
+    m_selectedBusiness = std::move(business);
+    Q_EMIT changed();
+}
+
+void AddBusinesProvider::closeScan() {
+    if (!m_scanRequestId) {
+        return;
+    }
+    nlohmann::ordered_json payload = nlohmann::ordered_json::object();
+    payload["request_id"] = m_scanRequestId->toStdString();
+    SocketManager::instance().socket()->emitEvent(QStringLiteral("prodoct_scan_close"),
+                                                  nlohmann::ordered_json::array({payload}));
+    m_scanRequestId.reset();
+}
+
+void AddBusinesProvider::stopListening() {
+    SocketManager::instance().socket()->off(QStringLiteral("prodoct_scan_result"));
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <vector>
+
+#include "core/Completion.h"
+#include "core/ProviderContainer.h"
+
+// Staff and device rights: the module catalogue, the signed-in device's flattened
+// rights, and the point-of-sale gate the server sends. This holds what start-up needs
+// (the cached rights, the shared catalogue load, the device's own rights); the
+// queries and the rights editor come with the business state.
+class PermissionProvider final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PermissionProvider)
+public:
+    using Json = nlohmann::ordered_json;
+    // business id -> (sub-module id -> allowed)
+    using PosGate = std::map<qint64, std::map<qint64, bool>>;
+
+    PermissionProvider() = default;
+
+    // Takes the cached rights when none are loaded yet: true when it took them;
+    // false when rights were loaded already or the cache is empty.
+    void loadCachedDevicePermissionOnly(QObject *context, std::function<void(bool)> done);
+
+    // One shared load of the catalogue: the cached copy at once, and the server's in
+    // parallel. Callers while it runs wait for the same load; once it ended, the next
+    // call loads again. done runs when it has ended.
+    void ensureModuleCatalogLoaded(QObject *context = nullptr, std::function<void()> done = {});
+    bool moduleCatalogLoading() const { return m_catalogTaskRunning; }
+
+    // The catalogue from the server; true when its reply was applied.
+    void getModuleswithSubmodules(QObject *context = nullptr, std::function<void(bool)> done = {});
+
+    // Rights of a device from the server. With permission_check (this device's own
+    // rights) they are flattened, cached and marked loaded; without it they are the
+    // editor's. True when the reply was applied.
+    void getSinglepermission(const QString &deviceId, bool permission_check,
+                             QObject *context = nullptr, std::function<void(bool)> done = {});
+
+    // Business rows of a rights reply as one entry per module, in first-seen order:
+    // {module_id, allow, business_permission: {business id: {sub-module id: bool}}}.
+    static Json flattenModulePermissions(const Json &rows);
+    static PosGate readPosGate(const Json &data);
+
+    // Every operation runs done once, after its state was updated, unless context (when
+    // given) has been destroyed by then.
+    bool lastLoadOk() const { return m_lastLoadOk; }
+    bool rightsLoaded() const { return m_rightsLoaded; }
+    const Json &deviceRights() const { return m_deviceRights; }
+    const Json &editableRights() const { return m_editableRights; }
+    const PosGate &posGate() const { return m_posGate; }
+    const std::optional<Json> &moduleCatalogModel() const { return m_moduleCatalogModel; }
+    const Json &moduleCatalog() const { return m_moduleCatalog; }
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    bool takeCachedCatalog();
+    void finishCatalogTask();
+    static std::optional<Json> sortedModules(const Json &reply);
+
+    bool m_lastLoadOk = false;
+    bool m_rightsLoaded = false;
+    Json m_deviceRights = Json::array();
+    Json m_editableRights = Json::array();
+    PosGate m_posGate;
+    std::optional<Json> m_moduleCatalogModel;
+    Json m_moduleCatalog = Json::array();
+    bool m_catalogTaskRunning = false;
+    std::vector<Completion<>> m_catalogWaiters;
+};
+
+inline const Provider<PermissionProvider> permissionProvider{"permissionProvider"};
