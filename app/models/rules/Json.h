@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <string_view>
+
+// Replies are decoded into nlohmann's ordered_json: it tells whole numbers (18) from
+// numbers written with a fraction or exponent (18.0) and keeps the keys in their order.
+namespace rules {
+
+using Json = nlohmann::ordered_json;
+
+// Decodes a reply body; none when it is no JSON. Never throws.
+std::optional<Json> decode(const QByteArray &text);
+std::optional<Json> decode(std::string_view text);
+// Compact JSON text; invalid UTF-8 in a string is replaced, never thrown over.
+std::string dump(const Json &value);
+
+// The value under `key`, or null when the object has no such key (or is no object):
+// a missing key and null read alike.
+const Json &valueAt(const Json &object, std::string_view key);
+
+// JSON kinds as the readers tell them apart.
+bool isWholeNumber(const Json &value);  // 18, -3
+bool isFraction(const Json &value);     // 18.0, 2.5, 1e2
+// A short name of the value's kind for error texts ("text", "whole number", ...).
+QString kindName(const Json &value);
+
+inline Json toJson(const QString &text) {
+    return Json(text.toStdString());
+}
+inline QString toQString(const Json &text) {
+    return QString::fromStdString(text.get_ref<const std::string &>());
+}
+
+}  // namespace rules

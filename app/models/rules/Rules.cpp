@@ -1,0 +1,303 @@
+#include "Rules.h"
+
+namespace rules {
+
+namespace {
+
+bool wrongKind(ReadError &error, const char *due, const Json &value) {
+    error =
+        ReadError(QString::fromLatin1(due) + QStringLiteral(" is due, found ") + kindName(value));
+    return false;
+}
+
+template <class T>
+Json orNull(const std::optional<T> &value) {
+    return value ? Json(*value) : Json();
+}
+
+Json textOrNull(const std::optional<QString> &value) {
+    return value ? toJson(*value) : Json();
+}
+
+bool readDate(const Json &value, std::optional<DateTime> &out, ReadError &error, bool strict) {
+    out.reset();
+    if (value.is_null()) {
+        return true;
+    }
+    if (!value.is_string()) {
+        return wrongKind(error, "a date text", value);
+    }
+    out = DateTime::parse(toQString(value));
+    if (!out && strict) {
+        error = ReadError(QStringLiteral("a text that is no ISO 8601 date"));
+        return false;
+    }
+    return true;
+}
+
+Json dayOrNull(const std::optional<DateTime> &value) {
+    return value ? toJson(value->toDayText()) : Json();
+}
+
+Json isoOrNull(const std::optional<DateTime> &value) {
+    return value ? toJson(value->toIsoText()) : Json();
+}
+
+}  // namespace
+
+Json decimalToJson(const Decimal &value) {
+    if (value.form() == Decimal::Form::WholeNumber && value.scale() == 0) {
+        return Json(value.units());
+    }
+    return Json(value.toDouble());
+}
+
+Json decimalToJson(const std::optional<Decimal> &value) {
+    return value ? decimalToJson(*value) : Json();
+}
+
+bool Text::read(const Json &value, Value &out, ReadError &error) {
+    if (value.is_null()) {
+        out.reset();
+        return true;
+    }
+    if (!value.is_string()) {
+        return wrongKind(error, "a text", value);
+    }
+    out = toQString(value);
+    return true;
+}
+Json Text::write(const Value &value) {
+    return textOrNull(value);
+}
+
+bool Whole::read(const Json &value, Value &out, ReadError &error) {
+    if (value.is_null()) {
+        out.reset();
+        return true;
+    }
+    if (!value.is_number_integer()) {
+        return wrongKind(error, "a whole number", value);
+    }
+    out = wholeOfNumber(value);
+    if (!out) {
+        error = ReadError(QStringLiteral("a whole number beyond 64 bits"));
+        return false;
+    }
+    return true;
+}
+Json Whole::write(const Value &value) {
+    return orNull(value);
+}
+
+bool Flag::read(const Json &value, Value &out, ReadError &error) {
+    if (value.is_null()) {
+        out.reset();
+        return true;
+    }
+    if (!value.is_boolean()) {
+        return wrongKind(error, "a flag", value);
+    }
+    out = value.get<bool>();
+    return true;
+}
+Json Flag::write(const Value &value) {
+    return orNull(value);
+}
+
+bool Any::read(const Json &value, Value &out, ReadError &) {
+    out = value;
+    return true;
+}
+Json Any::write(const Value &value) {
+    return value;
+}
+
+bool StrictDecimal::read(const Json &value, Value &out, ReadError &error) {
+    if (value.is_null()) {
+        out.reset();
+        return true;
+    }
+    if (!value.is_number()) {
+        return wrongKind(error, "a number", value);
+    }
+    out = decimalOfNumber(value);
+    if (!out) {
+        error = ReadError(QStringLiteral("a number too large to hold"));
+        return false;
+    }
+    return true;
+}
+Json StrictDecimal::write(const Value &value) {
+    return decimalToJson(value);
+}
+
+bool DecimalFromText::read(const Json &value, Value &out, ReadError &error) {
+    if (value.is_string()) {
+        out = Decimal::parse(std::string_view(value.get_ref<const std::string &>()));
+        if (!out) {
+            error = ReadError(QStringLiteral("a text that is no number"));
+            return false;
+        }
+        return true;
+    }
+    if (!value.is_null() && !value.is_number()) {
+        return wrongKind(error, "a number or a text holding one", value);
+    }
+    return StrictDecimal::read(value, out, error);
+}
+Json DecimalFromText::write(const Value &value) {
+    return decimalToJson(value);
+}
+
+bool RequiredDecimal::read(const Json &value, Value &out, ReadError &error) {
+    const auto parsed = lenientDecimal(value);
+    if (!parsed) {
+        if (value.is_null()) {
+            error = ReadError(QStringLiteral("a number is required"));
+        } else if (value.is_string()) {
+            error = ReadError(QStringLiteral("a text that is no number"));
+        } else {
+            wrongKind(error, "a number", value);
+        }
+        return false;
+    }
+    out = *parsed;
+    return true;
+}
+Json RequiredDecimal::write(const Value &value) {
+    return decimalToJson(value);
+}
+
+bool WholeFromText::read(const Json &value, Value &out, ReadError &error) {
+    if (value.is_string()) {
+        out = parseWholeText(toQString(value));
+        if (!out) {
+            error = ReadError(QStringLiteral("a text that is no whole number"));
+            return false;
+        }
+        return true;
+    }
+    return Whole::read(value, out, error);
+}
+Json WholeFromText::write(const Value &value) {
+    return orNull(value);
+}
+
+bool SoftWholeFromText::read(const Json &value, Value &out, ReadError &error) {
+    if (value.is_string()) {
+        out = parseWholeText(toQString(value));
+        return true;
+    }
+    return Whole::read(value, out, error);
+}
+Json SoftWholeFromText::write(const Value &value) {
+    return orNull(value);
+}
+
+bool DayDate::read(const Json &value, Value &out, ReadError &error) {
+    return readDate(value, out, error, true);
+}
+Json DayDate::write(const Value &value) {
+    return dayOrNull(value);
+}
+
+bool IsoDate::read(const Json &value, Value &out, ReadError &error) {
+    return readDate(value, out, error, true);
+}
+Json IsoDate::write(const Value &value) {
+    return isoOrNull(value);
+}
+
+bool SoftDayDate::read(const Json &value, Value &out, ReadError &error) {
+    return readDate(value, out, error, false);
+}
+Json SoftDayDate::write(const Value &value) {
+    return dayOrNull(value);
+}
+
+bool SoftIsoDate::read(const Json &value, Value &out, ReadError &error) {
+    return readDate(value, out, error, false);
+}
+Json SoftIsoDate::write(const Value &value) {
+    return isoOrNull(value);
+}
+
+bool TextList::read(const Json &value, Value &out, ReadError &error) {
+    out.clear();
+    if (value.is_null()) {
+        return true;
+    }
+    if (!value.is_array()) {
+        return wrongKind(error, "a list", value);
+    }
+    Value list;
+    list.reserve(qsizetype(value.size()));
+    for (const Json &element : value) {
+        if (!element.is_string()) {
+            wrongKind(error, "a text", element);
+            error.atIndex(list.size());
+            return false;
+        }
+        list.append(toQString(element));
+    }
+    out = std::move(list);
+    return true;
+}
+Json TextList::write(const Value &value) {
+    Json list = Json::array();
+    for (const QString &text : value) {
+        list.push_back(toJson(text));
+    }
+    return list;
+}
+
+bool LenientDecimal::read(const Json &value, Value &out, ReadError &) {
+    out = lenientDecimal(value);
+    return true;
+}
+Json LenientDecimal::write(const Value &value) {
+    return decimalToJson(value);
+}
+
+bool LenientWhole::read(const Json &value, Value &out, ReadError &) {
+    out = lenientWhole(value);
+    return true;
+}
+Json LenientWhole::write(const Value &value) {
+    return orNull(value);
+}
+
+bool TolerantWhole::read(const Json &value, Value &out, ReadError &) {
+    out = tolerantWhole(value);
+    return true;
+}
+Json TolerantWhole::write(const Value &value) {
+    return orNull(value);
+}
+
+bool TextForm::read(const Json &value, Value &out, ReadError &) {
+    out = textFormOrNone(value);
+    return true;
+}
+Json TextForm::write(const Value &value) {
+    return textOrNull(value);
+}
+
+bool TextFormOrNullText::read(const Json &value, Value &out, ReadError &) {
+    out = textForm(value);
+    return true;
+}
+Json TextFormOrNullText::write(const Value &value) {
+    return toJson(value);
+}
+
+bool LenientObject::read(const Json &value, Value &out, ReadError &) {
+    out = value.is_object() ? value : Json();
+    return true;
+}
+Json LenientObject::write(const Value &value) {
+    return value;
+}
+
+}  // namespace rules

@@ -1,0 +1,270 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+#include "Converters.h"
+#include "DateTime.h"
+#include "Decimal.h"
+#include "Json.h"
+#include "ReadResult.h"
+
+// The reading rules, one type per rule. A record names the rule of each key in its schema
+// (rules/Schema.h); the rule decides both how the key is read and how it is written back.
+//
+// Every rule has
+//   using Value = ...;                                              the field's type
+//   static bool read(const Json &value, Value &out, ReadError &e);  value is null for a missing key
+//   static Json write(const Value &value);
+// A strict rule returns false (with the reason in e) on a value of the wrong kind, which
+// fails the whole reply; a lenient rule always returns true.
+namespace rules {
+
+// Writes a decimal in the kind it stands for: a JSON whole number stays whole (18), any
+// other decimal is written as a number with a fraction (18.0, 149.9).
+Json decimalToJson(const Decimal &value);
+Json decimalToJson(const std::optional<Decimal> &value);
+
+// --- strict ---------------------------------------------------------------------------
+
+// A text or null.
+struct Text {
+    using Value = std::optional<QString>;
+    static bool read(const Json &value, Value &out, ReadError &error);
+    static Json write(const Value &value);
+};
+
+// A JSON whole number (within 64 bits) or null; a text or a fraction (5.0) fails.
+struct Whole {
+    using Value = std::optional<qint64>;
+    static bool read(const Json &value, Value &out, ReadError &error);
+    static Json write(const Value &value);
+};
+
+// true, false or null.
+struct Flag {
+    using Value = std::optional<bool>;
+    static bool read(const Json &value, Value &out, ReadError &error);
+    static Json write(const Value &value);
+};
+
+// Anything, kept exactly as received (null for a missing key).
+struct Any {
+    using Value = Json;
+    static bool read(const Json &value, Value &out, ReadError &error);
+    static Json write(const Value &value);
+};
+
+// A JSON number or null; a whole number is accepted as well as a fraction (18 and 18.0 are
+// the same amount). A text fails.
+struct StrictDecimal {
+    using Value = std::optional<Decimal>;
+    static bool read(const Json &value, Value &out, ReadError &error);
+    static Json write(const Value &value);
+};
+
+// A JSON number, a text holding a decimal number, or null. A text that is no number fails.
+struct DecimalFromText {
+    using Value = std::optional<Decimal>;
+    static bool read(const Json &value, Value &out, ReadError &error);
+    static Json write(const Value &value);
+};
+
+// Required: the value's text form must be a decimal number; null or a missing key fails.
+struct RequiredDecimal {
+    using Value = Decimal;
+    static bool read(const Json &value, Value &out, ReadError &error);
+    static Json write(const Value &value);
+};
+
+// A text holding a whole number, or whatever Whole accepts. A text that is no whole number
+// fails.
+struct WholeFromText {
+    using Value = std::optional<qint64>;
+    static bool read(const Json &value, Value &out, ReadError &error);
+    static Json write(const Value &value);
+};
+
+// As WholeFromText, but a text that is no whole number gives none.
+struct SoftWholeFromText {
+    using Value = std::optional<qint64>;
+    static bool read(const Json &value, Value &out, ReadError &error);
+    static Json write(const Value &value);
+};
+
+// Dates: null gives none; any other value must be a text. The strict rules fail on a text
+// that is no ISO 8601 date, the soft ones give none. The written form is the day
+// (2024-05-01) or the date-time with milliseconds (2024-05-01T10:15:00.000Z).
+struct DayDate {
+    using Value = std::optional<DateTime>;
+    static bool read(const Json &value, Value &out, ReadError &error);
+    static Json write(const Value &value);
+};
+struct IsoDate {
+    using Value = std::optional<DateTime>;
+    static bool read(const Json &value, Value &out, ReadError &error);
+    static Json write(const Value &value);
+};
+struct SoftDayDate {
+    using Value = std::optional<DateTime>;
+    static bool read(const Json &value, Value &out, ReadError &error);
+    static Json write(const Value &value);
+};
+struct SoftIsoDate {
+    using Value = std::optional<DateTime>;
+    static bool read(const Json &value, Value &out, ReadError &error);
+    static Json write(const Value &value);
+};
+
+// null gives an empty list; otherwise a list of texts.
+struct TextList {
+    using Value = QList<QString>;
+    static bool read(const Json &value, Value &out, ReadError &error);
+    static Json write(const Value &value);
+};
+
+// --- lenient (never fail) ---------------------------------------------------------------
+
+// lenientDecimal: the text form read as a decimal, else none.
+struct LenientDecimal {
+    using Value = std::optional<Decimal>;
+    static bool read(const Json &value, Value &out, ReadError &error);
+    static Json write(const Value &value);
+};
+
+// lenientWhole: the text form read as a whole number, else none.
+struct LenientWhole {
+    using Value = std::optional<qint64>;
+    static bool read(const Json &value, Value &out, ReadError &error);
+    static Json write(const Value &value);
+};
+
+// tolerantWhole: anything numeric as a whole number (fractions cut toward zero), else none.
+struct TolerantWhole {
+    using Value = std::optional<qint64>;
+    static bool read(const Json &value, Value &out, ReadError &error);
+    static Json write(const Value &value);
+};
+
+// The text form of any value; null stays none.
+struct TextForm {
+    using Value = std::optional<QString>;
+    static bool read(const Json &value, Value &out, ReadError &error);
+    static Json write(const Value &value);
+};
+
+// The text form of any value; null (or a missing key) becomes the text "null".
+struct TextFormOrNullText {
+    using Value = QString;
+    static bool read(const Json &value, Value &out, ReadError &error);
+    static Json write(const Value &value);
+};
+
+// An object kept as received; any other value gives none (null).
+struct LenientObject {
+    using Value = Json;
+    static bool read(const Json &value, Value &out, ReadError &error);
+    static Json write(const Value &value);
+};
+
+// --- nested records ---------------------------------------------------------------------
+// R offers `static ReadResult<R> fromJson(const Json &)` and `Json toJson() const`.
+
+// null gives none; otherwise an object read as R.
+template <class R>
+struct ObjectOf {
+    using Value = std::optional<R>;
+    static bool read(const Json &value, Value &out, ReadError &error) {
+        if (value.is_null()) {
+            out.reset();
+            return true;
+        }
+        if (!value.is_object()) {
+            error = ReadError(QStringLiteral("an object is due, found ") + kindName(value));
+            return false;
+        }
+        auto result = R::fromJson(value);
+        if (!result) {
+            error = result.error();
+            return false;
+        }
+        out = std::move(result).value();
+        return true;
+    }
+    static Json write(const Value &value) { return value ? value->toJson() : Json(); }
+};
+
+namespace detail {
+template <class R, class Element, class Make>
+bool readList(const Json &value, QList<Element> &out, ReadError &error, Make make) {
+    out.clear();
+    if (value.is_null()) {
+        return true;
+    }
+    if (!value.is_array()) {
+        error = ReadError(QStringLiteral("a list is due, found ") + kindName(value));
+        return false;
+    }
+    QList<Element> list;
+    list.reserve(qsizetype(value.size()));
+    qsizetype index = 0;
+    for (const Json &element : value) {
+        if (!element.is_object()) {
+            error = ReadError(QStringLiteral("an object is due, found ") + kindName(element));
+            error.atIndex(index);
+            return false;
+        }
+        auto result = R::fromJson(element);
+        if (!result) {
+            error = result.error();
+            error.atIndex(index);
+            return false;
+        }
+        list.append(make(std::move(result).value()));
+        ++index;
+    }
+    out = std::move(list);
+    return true;
+}
+}  // namespace detail
+
+// null gives an empty list; otherwise a list whose every element is an object read as R.
+template <class R>
+struct ListOf {
+    using Value = QList<R>;
+    static bool read(const Json &value, Value &out, ReadError &error) {
+        return detail::readList<R>(value, out, error, [](R &&r) { return std::move(r); });
+    }
+    static Json write(const Value &value) {
+        Json list = Json::array();
+        for (const R &r : value) {
+            list.push_back(r.toJson());
+        }
+        return list;
+    }
+};
+
+// As ListOf, for records that several lists hold at once: each element is one shared
+// record, so a change made through one list is seen through every other.
+template <class R>
+struct SharedListOf {
+    using Value = QList<std::shared_ptr<R>>;
+    static bool read(const Json &value, Value &out, ReadError &error) {
+        return detail::readList<R>(value, out, error,
+                                   [](R &&r) { return std::make_shared<R>(std::move(r)); });
+    }
+    static Json write(const Value &value) {
+        Json list = Json::array();
+        for (const auto &r : value) {
+            if (r) {
+                list.push_back(r->toJson());
+            }
+        }
+        return list;
+    }
+};
+
+}  // namespace rules

@@ -1,0 +1,155 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+
+#include "Rules.h"
+
+// A record's schema: one entry per key, in the order the record writes its keys. The same
+// list drives reading (fromJson) and writing (toJson), so a key's rule and its place are
+// declared once.
+//
+//   constexpr auto kSchema = rules::schema(
+//       rules::field<rules::Whole>("id", &Guest::id),
+//       rules::field<rules::Text>("status", &Guest::status));
+//   ReadResult<Guest> Guest::fromJson(const Json &j) { return rules::readRecord<Guest>(j, kSchema);
+//   } Json Guest::toJson() const { return rules::writeRecord(*this, kSchema); }
+//
+// Entries are read in schema order, so a custom entry may rely on the fields before it.
+// Reading stops at the first key that breaks its rule; the error names that key and the
+// half-read record is dropped.
+namespace rules {
+
+enum class Use { ReadWrite, ReadOnly, WriteOnly };
+
+template <class R, class Rule, class M, Use U>
+struct FieldEntry {
+    static_assert(std::is_same_v<typename Rule::Value, M>,
+                  "the field's type must be the rule's Value type");
+    std::string_view key;
+    M R::*member;
+
+    bool read(const Json &object, R &record, ReadError &error) const {
+        if constexpr (U == Use::WriteOnly) {
+            return true;
+        } else {
+            if (!Rule::read(valueAt(object, key), record.*member, error)) {
+                error.inKey(key);
+                return false;
+            }
+            return true;
+        }
+    }
+    void write(const R &record, Json &out) const {
+        if constexpr (U != Use::ReadOnly) {
+            out[std::string(key)] = Rule::write(record.*member);
+        }
+    }
+};
+
+// Read to check its kind only: neither held nor written.
+template <class Rule>
+struct CheckEntry {
+    std::string_view key;
+
+    template <class R>
+    bool read(const Json &object, R &, ReadError &error) const {
+        typename Rule::Value scratch{};
+        if (!Rule::read(valueAt(object, key), scratch, error)) {
+            error.inKey(key);
+            return false;
+        }
+        return true;
+    }
+    template <class R>
+    void write(const R &, Json &) const {}
+};
+
+// Free-form entry for keys no single rule covers (values joined from two keys, fallbacks
+// to another key). ReadFn: bool(const Json &object, R &record, ReadError &error), which
+// names the key itself (readKey helps); WriteFn: Json(const R &record) written under `key`.
+// Either may be nullptr for a key that is only written or only read.
+template <class R, class ReadFn, class WriteFn>
+struct CustomEntry {
+    std::string_view key;
+    ReadFn readFn;
+    WriteFn writeFn;
+
+    bool read(const Json &object, R &record, ReadError &error) const {
+        if constexpr (std::is_same_v<ReadFn, std::nullptr_t>) {
+            return true;
+        } else {
+            return readFn(object, record, error);
+        }
+    }
+    void write(const R &record, Json &out) const {
+        if constexpr (!std::is_same_v<WriteFn, std::nullptr_t>) {
+            out[std::string(key)] = writeFn(record);
+        }
+    }
+};
+
+template <class Rule, class R, class M>
+constexpr auto field(std::string_view key, M R::*member) {
+    return FieldEntry<R, Rule, M, Use::ReadWrite>{key, member};
+}
+// Read into the field but not written back.
+template <class Rule, class R, class M>
+constexpr auto readOnly(std::string_view key, M R::*member) {
+    return FieldEntry<R, Rule, M, Use::ReadOnly>{key, member};
+}
+// Written from the field but never read (state the server does not send).
+template <class Rule, class R, class M>
+constexpr auto writeOnly(std::string_view key, M R::*member) {
+    return FieldEntry<R, Rule, M, Use::WriteOnly>{key, member};
+}
+template <class Rule>
+constexpr auto check(std::string_view key) {
+    return CheckEntry<Rule>{key};
+}
+template <class R, class ReadFn, class WriteFn>
+constexpr auto custom(std::string_view key, ReadFn read, WriteFn write) {
+    return CustomEntry<R, ReadFn, WriteFn>{key, read, write};
+}
+
+template <class... Entries>
+constexpr auto schema(Entries... entries) {
+    return std::tuple<Entries...>{entries...};
+}
+
+// Reads `key` of `object` by Rule into `out`, naming the key in the error.
+template <class Rule>
+bool readKey(const Json &object, std::string_view key, typename Rule::Value &out,
+             ReadError &error) {
+    if (!Rule::read(valueAt(object, key), out, error)) {
+        error.inKey(key);
+        return false;
+    }
+    return true;
+}
+
+template <class R, class Schema>
+ReadResult<R> readRecord(const Json &object, const Schema &entries) {
+    if (!object.is_object()) {
+        return ReadError(QStringLiteral("an object is due, found ") + kindName(object));
+    }
+    R record{};
+    ReadError error;
+    const bool ok = std::apply(
+        [&](const auto &...entry) { return (entry.read(object, record, error) && ...); }, entries);
+    if (!ok) {
+        return error;
+    }
+    return record;
+}
+
+template <class R, class Schema>
+Json writeRecord(const R &record, const Schema &entries) {
+    Json out = Json::object();
+    std::apply([&](const auto &...entry) { (entry.write(record, out), ...); }, entries);
+    return out;
+}
+
+}  // namespace rules

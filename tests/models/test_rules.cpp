@@ -1,0 +1,293 @@
+#include <QTest>
+
+#include <functional>
+#include <map>
+
+#include "models/rules/Schema.h"
+
+using rules::Json;
+
+namespace {
+
+struct Outcome {
+    bool ok = false;
+    QString written;  // the value written back, as compact JSON
+};
+
+template <class Rule>
+Outcome apply(const Json &value) {
+    typename Rule::Value out{};
+    rules::ReadError error;
+    Outcome o;
+    o.ok = Rule::read(value, out, error);
+    if (o.ok) {
+        o.written = QString::fromStdString(rules::dump(Rule::write(out)));
+    }
+    return o;
+}
+
+const std::map<QString, std::function<Outcome(const Json &)>> &ruleTable() {
+    static const std::map<QString, std::function<Outcome(const Json &)>> table{
+        {"text", apply<rules::Text>},
+        {"whole", apply<rules::Whole>},
+        {"flag", apply<rules::Flag>},
+        {"any", apply<rules::Any>},
+        {"decimal", apply<rules::StrictDecimal>},
+        {"decimalFromText", apply<rules::DecimalFromText>},
+        {"requiredDecimal", apply<rules::RequiredDecimal>},
+        {"wholeFromText", apply<rules::WholeFromText>},
+        {"softWholeFromText", apply<rules::SoftWholeFromText>},
+        {"isoDate", apply<rules::IsoDate>},
+        {"dayDate", apply<rules::DayDate>},
+        {"softIsoDate", apply<rules::SoftIsoDate>},
+        {"textList", apply<rules::TextList>},
+        {"lenientDecimal", apply<rules::LenientDecimal>},
+        {"lenientWhole", apply<rules::LenientWhole>},
+        {"tolerantWhole", apply<rules::TolerantWhole>},
+        {"textForm", apply<rules::TextForm>},
+        {"textFormOrNullText", apply<rules::TextFormOrNullText>},
+        {"lenientObject", apply<rules::LenientObject>},
+    };
+    return table;
+}
+
+// A small record family to exercise the schema: a parent with a nested object and a list.
+struct Line {
+    std::optional<qint64> id;
+    std::optional<Decimal> qty;
+    std::optional<QString> note;  // read, never written
+    static rules::ReadResult<Line> fromJson(const Json &json);
+    Json toJson() const;
+};
+
+constexpr auto kLineSchema = rules::schema(rules::field<rules::Whole>("id", &Line::id),
+                                           rules::field<rules::DecimalFromText>("qty", &Line::qty),
+                                           rules::readOnly<rules::Text>("note", &Line::note));
+
+rules::ReadResult<Line> Line::fromJson(const Json &json) {
+    return rules::readRecord<Line>(json, kLineSchema);
+}
+Json Line::toJson() const {
+    return rules::writeRecord(*this, kLineSchema);
+}
+
+struct Sheet {
+    QString title;  // joined from two keys
+    std::optional<Line> head;
+    QList<Line> lines;
+    QString state = QStringLiteral("fresh");  // written, never read
+    static rules::ReadResult<Sheet> fromJson(const Json &json);
+    Json toJson() const;
+};
+
+constexpr auto kSheetSchema =
+    rules::schema(rules::custom<Sheet>(
+                      "title",
+                      [](const Json &object, Sheet &sheet, rules::ReadError &) {
+                          sheet.title = rules::textForm(rules::valueAt(object, "prefix")) +
+                                        rules::textForm(rules::valueAt(object, "title"));
+                          return true;
+                      },
+                      [](const Sheet &sheet) { return rules::toJson(sheet.title); }),
+                  rules::check<rules::Whole>("session"),
+                  rules::field<rules::ObjectOf<Line>>("head", &Sheet::head),
+                  rules::field<rules::ListOf<Line>>("lines", &Sheet::lines),
+                  rules::writeOnly<rules::TextFormOrNullText>("state", &Sheet::state));
+
+rules::ReadResult<Sheet> Sheet::fromJson(const Json &json) {
+    return rules::readRecord<Sheet>(json, kSheetSchema);
+}
+Json Sheet::toJson() const {
+    return rules::writeRecord(*this, kSheetSchema);
+}
+
+Json parse(const QString &text) {
+    return *rules::decode(text.toUtf8());
+}
+
+}  // namespace
+
+class RulesTest : public QObject {
+    Q_OBJECT
+
+    // rule, value as JSON text, whether it reads, and what is written back.
+    void addCases() {
+        QTest::addColumn<QString>("rule");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("reads");
+        QTest::addColumn<QString>("written");
+    }
+    void row(const char *name, const char *rule, const char *value, bool reads,
+             const char *written = "") {
+        QTest::newRow(name) << rule << value << reads << written;
+    }
+    void runCase() {
+        QFETCH(QString, rule);
+        QFETCH(QString, value);
+        QFETCH(bool, reads);
+        QFETCH(QString, written);
+        const Outcome o = ruleTable().at(rule)(parse(value));
+        QCOMPARE(o.ok, reads);
+        if (reads) {
+            QCOMPARE(o.written, written);
+        }
+    }
+
+private Q_SLOTS:
+    void strictRules_data() {
+        addCases();
+        row("text", "text", R"("a")", true, R"("a")");
+        row("text null", "text", "null", true, "null");
+        row("text from number", "text", "5", false);
+        row("text from flag", "text", "true", false);
+        row("whole", "whole", "-3", true, "-3");
+        row("whole from fraction", "whole", "5.0", false);
+        row("whole from text", "whole", R"("5")", false);
+        row("whole beyond 64 bits", "whole", "9223372036854775808", false);
+        row("flag", "flag", "false", true, "false");
+        row("flag from number", "flag", "1", false);
+        row("flag from text", "flag", R"("true")", false);
+        row("any keeps lists", "any", R"({"x":[1,2.5,"a"]})", true, R"({"x":[1,2.5,"a"]})");
+        row("any null", "any", "null", true, "null");
+        // A whole amount is the same amount as one written with a fraction.
+        row("decimal whole stays whole", "decimal", "18", true, "18");
+        row("decimal fraction stays fraction", "decimal", "18.0", true, "18.0");
+        row("decimal from text", "decimal", R"("18")", false);
+        row("decimalFromText text", "decimalFromText", R"("18.00")", true, "18.0");
+        row("decimalFromText paise", "decimalFromText", R"(" 149.90 ")", true, "149.9");
+        row("decimalFromText whole", "decimalFromText", "18", true, "18");
+        row("decimalFromText word", "decimalFromText", R"("abc")", false);
+        row("decimalFromText flag", "decimalFromText", "true", false);
+        row("decimalFromText null", "decimalFromText", "null", true, "null");
+        row("requiredDecimal text", "requiredDecimal", R"("12.5")", true, "12.5");
+        row("requiredDecimal whole", "requiredDecimal", "3", true, "3");
+        row("requiredDecimal null", "requiredDecimal", "null", false);
+        row("requiredDecimal word", "requiredDecimal", R"("x")", false);
+        row("requiredDecimal flag", "requiredDecimal", "true", false);
+        row("wholeFromText text", "wholeFromText", R"("12")", true, "12");
+        row("wholeFromText fraction text", "wholeFromText", R"("12.5")", false);
+        row("wholeFromText number", "wholeFromText", "12", true, "12");
+        row("wholeFromText fraction", "wholeFromText", "12.0", false);
+        row("softWholeFromText word", "softWholeFromText", R"("x")", true, "null");
+        row("softWholeFromText text", "softWholeFromText", R"("12")", true, "12");
+        row("softWholeFromText fraction", "softWholeFromText", "12.0", false);
+        row("isoDate", "isoDate", R"("2024-05-01T10:15:00Z")", true,
+            R"("2024-05-01T10:15:00.000Z")");
+        row("isoDate number", "isoDate", "5", false);
+        row("isoDate slashes", "isoDate", R"("01/05/2024")", false);
+        row("dayDate", "dayDate", R"("2024-05-01")", true, R"("2024-05-01")");
+        row("dayDate from date-time", "dayDate", R"("2025-03-07T10:15:00Z")", true,
+            R"("2025-03-07")");
+        row("softIsoDate word", "softIsoDate", R"("nope")", true, "null");
+        row("softIsoDate number", "softIsoDate", "5", false);
+        row("textList", "textList", R"(["a","b"])", true, R"(["a","b"])");
+        row("textList null", "textList", "null", true, "[]");
+        row("textList number element", "textList", R"(["a",1])", false);
+        row("textList object", "textList", "{}", false);
+    }
+    void strictRules() { runCase(); }
+
+    void lenientDecimal_data() {
+        addCases();
+        row("whole", "lenientDecimal", "120", true, "120");
+        row("fraction", "lenientDecimal", "120.5", true, "120.5");
+        row("text", "lenientDecimal", R"("120.50")", true, "120.5");
+        row("text with blanks", "lenientDecimal", R"("  7 ")", true, "7.0");
+        row("word", "lenientDecimal", R"("abc")", true, "null");
+        row("empty text", "lenientDecimal", R"("")", true, "null");
+        row("flag", "lenientDecimal", "true", true, "null");
+        row("list", "lenientDecimal", "[1]", true, "null");
+        row("null", "lenientDecimal", "null", true, "null");
+    }
+    void lenientDecimal() { runCase(); }
+
+    void lenientWhole_data() {
+        addCases();
+        row("whole", "lenientWhole", "2", true, "2");
+        row("text", "lenientWhole", R"("2")", true, "2");
+        row("signed text with blanks", "lenientWhole", R"(" -2 ")", true, "-2");
+        row("fraction", "lenientWhole", "2.0", true, "null");
+        row("fraction text", "lenientWhole", R"("2.0")", true, "null");
+        row("empty text", "lenientWhole", R"("")", true, "null");
+        row("word", "lenientWhole", R"("two")", true, "null");
+        row("flag", "lenientWhole", "true", true, "null");
+        row("null", "lenientWhole", "null", true, "null");
+    }
+    void lenientWhole() { runCase(); }
+
+    void tolerantWhole_data() {
+        addCases();
+        row("whole", "tolerantWhole", "12", true, "12");
+        row("fraction cut", "tolerantWhole", "12.7", true, "12");
+        row("negative fraction cut", "tolerantWhole", "-12.7", true, "-12");
+        row("text", "tolerantWhole", R"("12")", true, "12");
+        row("fraction text cut", "tolerantWhole", R"("12.50")", true, "12");
+        row("word", "tolerantWhole", R"("abc")", true, "null");
+        row("flag", "tolerantWhole", "true", true, "null");
+        row("object", "tolerantWhole", "{}", true, "null");
+        row("huge fraction", "tolerantWhole", "1e300", true, "null");
+    }
+    void tolerantWhole() { runCase(); }
+
+    void textForm_data() {
+        addCases();
+        row("text", "textForm", R"("x")", true, R"("x")");
+        row("whole", "textForm", "5", true, R"("5")");
+        row("fraction keeps its point", "textForm", "5.0", true, R"("5.0")");
+        row("flag", "textForm", "true", true, R"("true")");
+        row("null stays none", "textForm", "null", true, "null");
+        row("null as text", "textFormOrNullText", "null", true, R"("null")");
+        row("number as text", "textFormOrNullText", "7", true, R"("7")");
+        row("object kept", "lenientObject", R"({"a":1})", true, R"({"a":1})");
+        row("text is no object", "lenientObject", R"("x")", true, "null");
+        row("list is no object", "lenientObject", "[]", true, "null");
+    }
+    void textForm() { runCase(); }
+
+    void schemaWritesInOrder() {
+        const Json input = parse(
+            R"({"lines":[{"qty":"2","id":1,"note":"x"}],"title":"17","prefix":"INV-","head":null})");
+        const auto sheet = Sheet::fromJson(input);
+        QVERIFY2(sheet.ok(), qPrintable(sheet.errorText()));
+        QCOMPARE(sheet->title, QStringLiteral("INV-17"));
+        QCOMPARE(sheet->lines.size(), 1);
+        QCOMPARE(sheet->lines[0].note.value_or(""), QStringLiteral("x"));
+        QCOMPARE(
+            QString::fromStdString(rules::dump(sheet->toJson())),
+            QStringLiteral(
+                R"({"title":"INV-17","head":null,"lines":[{"id":1,"qty":2.0}],"state":"fresh"})"));
+    }
+
+    void schemaFailureNamesTheKey_data() {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("nested list element") << R"({"lines":[{"qty":"1"},{"qty":"lots"}]})"
+                                             << "lines[1].qty: a text that is no number";
+        QTest::newRow("nested object") << R"({"head":{"id":"7"}})"
+                                       << "head.id: a whole number is due, found text";
+        QTest::newRow("element no object") << R"({"lines":[3]})"
+                                           << "lines[0]: an object is due, found whole number";
+        QTest::newRow("list no list") << R"({"lines":{}})"
+                                      << "lines: a list is due, found object";
+        QTest::newRow("checked key") << R"({"session":"9"})"
+                                     << "session: a whole number is due, found text";
+        QTest::newRow("no object") << R"([1])"
+                                   << "an object is due, found list";
+    }
+    void schemaFailureNamesTheKey() {
+        QFETCH(QString, input);
+        QFETCH(QString, error);
+        const auto sheet = Sheet::fromJson(parse(input));
+        QVERIFY(!sheet.ok());
+        QCOMPARE(sheet.errorText(), error);
+    }
+
+    void decodeNeverThrows() {
+        QVERIFY(!rules::decode(QByteArray("{\"a\":")));
+        QVERIFY(!rules::decode(QByteArray("")));
+        QVERIFY(rules::decode(QByteArray("[1]")));
+    }
+};
+
+QTEST_GUILESS_MAIN(RulesTest)
+#include "test_rules.moc"
