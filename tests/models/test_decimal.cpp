@@ -22,6 +22,8 @@ private Q_SLOTS:
         const std::optional<QString> none;
         QTest::newRow("paise kept") << "149.90" << std::optional<QString>("149.90");
         QTest::newRow("white space") << " \t12 \n" << std::optional<QString>("12");
+        QTest::newRow("no-break space")
+            << QStringLiteral("\u00a012.5\u00a0") << std::optional<QString>("12.5");
         QTest::newRow("negative") << "-0.05" << std::optional<QString>("-0.05");
         QTest::newRow("plus sign") << "+5" << std::optional<QString>("5");
         QTest::newRow("bare fraction") << ".5" << std::optional<QString>("0.5");

@@ -206,6 +206,12 @@ std::optional<Decimal> Decimal::parse(QStringView text) {
 }
 
 std::optional<Decimal> Decimal::parse(std::string_view text) {
+    // Non-ASCII text may carry Unicode white space; read it as UTF-16 so both forms agree.
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            return parse(QString::fromUtf8(text.data(), qsizetype(text.size())));
+        }
+    }
     return parseChars(text.data(), text.data() + text.size());
 }
 

@@ -292,6 +292,14 @@ Json TextFormOrNullText::write(const Value &value) {
     return toJson(value);
 }
 
+bool NullableTextForm::read(const Json &value, Value &out, ReadError &) {
+    out = textForm(value);
+    return true;
+}
+Json NullableTextForm::write(const Value &value) {
+    return textOrNull(value);
+}
+
 bool LenientObject::read(const Json &value, Value &out, ReadError &) {
     out = value.is_object() ? value : Json();
     return true;

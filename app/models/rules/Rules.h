@@ -163,6 +163,14 @@ struct TextFormOrNullText {
     static Json write(const Value &value);
 };
 
+// Reads as TextFormOrNullText, but held as an optional so that a record built directly
+// can leave it none (written as null).
+struct NullableTextForm {
+    using Value = std::optional<QString>;
+    static bool read(const Json &value, Value &out, ReadError &error);
+    static Json write(const Value &value);
+};
+
 // An object kept as received; any other value gives none (null).
 struct LenientObject {
     using Value = Json;

@@ -1,0 +1,79 @@
+#include "BillInvoiceListModel.h"
+
+#include "InvoiceNumber.h"
+#include "models/rules/Schema.h"
+
+using namespace rules;
+
+namespace {
+
+constexpr auto kInvoiceBill = schema(
+    field<Whole>("id", &InvoiceBill::id),
+    custom<InvoiceBill>(
+        "invoice_id",
+        [](const Json &row, InvoiceBill &record, ReadError &) {
+            record.invoice_id = InvoiceNumber::join(row);
+            return true;
+        },
+        [](const InvoiceBill &record) { return toJson(record.invoice_id); }),
+    field<Text>("invoice_prefix", &InvoiceBill::invoice_prefix),
+    field<Text>("order_id", &InvoiceBill::order_id),
+    field<Whole>("bussiness_id", &InvoiceBill::bussiness_id),
+    field<Text>("bussiness_name", &InvoiceBill::bussiness_name),
+    field<LenientWhole>("last_payment_mode", &InvoiceBill::last_payment_mode),
+    field<Whole>("bill_type", &InvoiceBill::bill_type),
+    field<Whole>("return_status", &InvoiceBill::return_status),
+    field<Text>("payment_status", &InvoiceBill::payment_status),
+    field<DayDate>("invoice_date", &InvoiceBill::invoice_date),
+    field<Text>("total_amount", &InvoiceBill::total_amount),
+    field<Text>("last_paid_amount", &InvoiceBill::last_paid_amount),
+    field<Text>("paid_amount", &InvoiceBill::paid_amount),
+    field<Text>("due_amount", &InvoiceBill::due_amount),
+    field<Text>("balance_due_amount", &InvoiceBill::balance_due_amount),
+    field<Text>("received_amount", &InvoiceBill::received_amount),
+    field<Text>("status", &InvoiceBill::status), field<Any>("party_id", &InvoiceBill::party_id),
+    field<Any>("party_name", &InvoiceBill::party_name),
+    field<Any>("contact_number", &InvoiceBill::contact_number),
+    field<Any>("gst_number", &InvoiceBill::gst_number),
+    field<Whole>("last_receipt_id", &InvoiceBill::last_receipt_id),
+    field<IsoDate>("last_payment_date", &InvoiceBill::last_payment_date),
+    field<Whole>("last_payment_mode_id", &InvoiceBill::last_payment_mode_id),
+    readOnly<LenientObject>("extra_data", &InvoiceBill::extra_data),
+    // Checked for their kind only, so a malformed row still spoils the page.
+    check<Whole>("session_id"), readOnly<Whole>("need_settlement", &InvoiceBill::need_settlement),
+    check<SoftIsoDate>("createdAt"));
+
+constexpr auto kBillInvoiceListData =
+    schema(field<ListOf<InvoiceBill>>("bills", &BillInvoiceListData::bills),
+           field<Whole>("page", &BillInvoiceListData::page),
+           field<Whole>("limit", &BillInvoiceListData::limit),
+           field<Whole>("total", &BillInvoiceListData::total),
+           field<Whole>("totalPages", &BillInvoiceListData::totalPages));
+
+constexpr auto kBillInvoiceListModel =
+    schema(field<Flag>("status", &BillInvoiceListModel::status),
+           field<Text>("message", &BillInvoiceListModel::message),
+           field<ObjectOf<BillInvoiceListData>>("data", &BillInvoiceListModel::data));
+
+}  // namespace
+
+ReadResult<InvoiceBill> InvoiceBill::fromJson(const Json &json) {
+    return readRecord<InvoiceBill>(json, kInvoiceBill);
+}
+Json InvoiceBill::toJson() const {
+    return writeRecord(*this, kInvoiceBill);
+}
+
+ReadResult<BillInvoiceListData> BillInvoiceListData::fromJson(const Json &json) {
+    return readRecord<BillInvoiceListData>(json, kBillInvoiceListData);
+}
+Json BillInvoiceListData::toJson() const {
+    return writeRecord(*this, kBillInvoiceListData);
+}
+
+ReadResult<BillInvoiceListModel> BillInvoiceListModel::fromJson(const Json &json) {
+    return readRecord<BillInvoiceListModel>(json, kBillInvoiceListModel);
+}
+Json BillInvoiceListModel::toJson() const {
+    return writeRecord(*this, kBillInvoiceListModel);
+}

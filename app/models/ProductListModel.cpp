@@ -1,0 +1,130 @@
+#include "ProductListModel.h"
+
+#include "models/rules/Schema.h"
+
+using namespace rules;
+
+namespace {
+
+constexpr auto kVariant = schema(
+    field<Whole>("id", &Variant::id), field<Whole>("product_id", &Variant::productId),
+    field<Text>("variant_name", &Variant::variant_name), field<Text>("sku", &Variant::sku),
+    field<Whole>("unit_price", &Variant::unit_price),
+    field<Whole>("purchase_price", &Variant::purchasePrice),
+    field<Whole>("current_stock", &Variant::current_stock),
+    field<Whole>("status", &Variant::status), field<IsoDate>("createdAt", &Variant::createdAt),
+    field<IsoDate>("updatedAt", &Variant::updatedAt));
+
+// The value under `own`, or under `fallback` when `own` is none.
+const Json &valueOr(const Json &row, std::string_view own, std::string_view fallback) {
+    const Json &value = valueAt(row, own);
+    return value.is_null() ? valueAt(row, fallback) : value;
+}
+
+constexpr auto kProductListDatum = schema(
+    custom<ProductListDatum>(
+        "product_id",
+        [](const Json &row, ProductListDatum &record, ReadError &) {
+            record.product_id = tolerantWhole(valueOr(row, "product_id", "id"));
+            return true;
+        },
+        [](const ProductListDatum &record) { return TolerantWhole::write(record.product_id); }),
+    custom<ProductListDatum>(
+        "product_name",
+        [](const Json &row, ProductListDatum &record, ReadError &error) {
+            const bool own = !valueAt(row, "product_name").is_null();
+            return readKey<Text>(row, own ? "product_name" : "name", record.product_name, error);
+        },
+        [](const ProductListDatum &record) { return Text::write(record.product_name); }),
+    // Only its kind is checked: a description that is no text spoils the reply.
+    custom<ProductListDatum>(
+        "short_description",
+        [](const Json &row, ProductListDatum &, ReadError &error) {
+            const bool own = !valueAt(row, "short_description").is_null();
+            Text::Value scratch;
+            return readKey<Text>(row, own ? "short_description" : "description", scratch, error);
+        },
+        nullptr),
+    field<TolerantWhole>("id", &ProductListDatum::id),
+    field<Any>("added_by", &ProductListDatum::added_by),
+    field<TolerantWhole>("user_id", &ProductListDatum::user_id),
+    field<Text>("name", &ProductListDatum::name), field<Text>("slug", &ProductListDatum::slug),
+    field<Text>("product_type", &ProductListDatum::product_type),
+    field<TextForm>("category_id", &ProductListDatum::category_id),
+    field<TextForm>("sub_category_id", &ProductListDatum::sub_category_id),
+    field<TextForm>("sub_sub_category_id", &ProductListDatum::sub_sub_category_id),
+    field<Any>("brand_id", &ProductListDatum::brand_id),
+    field<Text>("unit", &ProductListDatum::unit),
+    field<TolerantWhole>("min_qty", &ProductListDatum::min_qty),
+    field<TolerantWhole>("refundable", &ProductListDatum::refundable),
+    field<Any>("images", &ProductListDatum::images),
+    field<Any>("thumbnail", &ProductListDatum::thumbnail),
+    field<TolerantWhole>("variant_product", &ProductListDatum::variant_product),
+    // Prices keep their paise; cutting them to whole rupees would misprice every sale.
+    field<LenientDecimal>("unit_price", &ProductListDatum::unit_price),
+    field<LenientDecimal>("purchase_price", &ProductListDatum::purchasePrice),
+    field<TextForm>("tax", &ProductListDatum::tax),
+    field<Any>("tax_type", &ProductListDatum::tax_type),
+    field<Text>("tax_model", &ProductListDatum::tax_model),
+    field<TextForm>("discount", &ProductListDatum::discount),
+    field<TextForm>("discount_type", &ProductListDatum::discount_type),
+    field<ListOf<Variant>>("variants", &ProductListDatum::variants),
+    field<TolerantWhole>("current_stock", &ProductListDatum::current_stock),
+    field<TolerantWhole>("minimum_order_qty", &ProductListDatum::minimum_order_qty),
+    field<Text>("details", &ProductListDatum::details),
+    field<TolerantWhole>("status", &ProductListDatum::status),
+    field<Any>("code", &ProductListDatum::code),
+    field<SoftIsoDate>("createdAt", &ProductListDatum::createdAt),
+    field<SoftIsoDate>("updatedAt", &ProductListDatum::updatedAt),
+    field<TolerantWhole>("approved_status", &ProductListDatum::approved_status),
+    field<Any>("approved_by", &ProductListDatum::approved_by),
+    field<SoftIsoDate>("product_created_at", &ProductListDatum::product_created_at),
+    field<TolerantWhole>("variant_id", &ProductListDatum::variant_id),
+    field<Text>("variant_name", &ProductListDatum::variant_name),
+    field<Text>("variant_sku", &ProductListDatum::variant_sku),
+    field<Text>("variant_unit", &ProductListDatum::variant_unit),
+    field<TolerantWhole>("is_variant", &ProductListDatum::is_variant));
+
+constexpr auto kProductListPagination =
+    schema(field<Whole>("page", &ProductListPagination::page),
+           field<Whole>("limit", &ProductListPagination::limit),
+           field<Whole>("total", &ProductListPagination::total));
+
+constexpr auto kProductListModel =
+    schema(field<Flag>("success", &ProductListModel::success),
+           field<ListOf<ProductListDatum>>("data", &ProductListModel::data),
+           field<ObjectOf<ProductListPagination>>("pagination", &ProductListModel::pagination));
+
+}  // namespace
+
+ReadResult<Variant> Variant::fromJson(const Json &json) {
+    return readRecord<Variant>(json, kVariant);
+}
+Json Variant::toJson() const {
+    return writeRecord(*this, kVariant);
+}
+
+ReadResult<ProductListDatum> ProductListDatum::fromJson(const Json &json) {
+    return readRecord<ProductListDatum>(json, kProductListDatum);
+}
+Json ProductListDatum::toJson() const {
+    return writeRecord(*this, kProductListDatum);
+}
+
+ReadResult<ProductListPagination> ProductListPagination::fromJson(const Json &json) {
+    return readRecord<ProductListPagination>(json, kProductListPagination);
+}
+Json ProductListPagination::toJson() const {
+    return writeRecord(*this, kProductListPagination);
+}
+
+std::optional<qint64> ProductListModel::parseInt(const Json &value) {
+    return tolerantWhole(value);
+}
+
+ReadResult<ProductListModel> ProductListModel::fromJson(const Json &json) {
+    return readRecord<ProductListModel>(json, kProductListModel);
+}
+Json ProductListModel::toJson() const {
+    return writeRecord(*this, kProductListModel);
+}

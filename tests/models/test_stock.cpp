@@ -1,0 +1,168 @@
+#include <QTest>
+
+#include "models/StockListModel.h"
+#include "support/ModelCases.h"
+
+using cases::failsAt;
+using cases::readsAs;
+
+namespace {
+
+StockListModel readFixture() {
+    auto model = StockListModel::fromJson(*cases::loadFixture("stock/stock_list.json"));
+    if (!model) {
+        qFatal("%s", qPrintable(model.errorText()));
+    }
+    return std::move(model).value();
+}
+
+}  // namespace
+
+class StockTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void roundTrips() { cases::checkRoundTrip<StockListModel>("stock/stock_list.json"); }
+
+    void cases_data() {
+        cases::addColumns();
+        const char *row = "/data/data/0/gst_percent";
+        // A whole rate is the same rate; rejecting it would void the whole page.
+        readsAs("gst whole", row, "18", row, "18");
+        readsAs("gst text", row, R"("18")", row, "18.0");
+        readsAs("gst text with paise", row, R"("18.00")", row, "18.0");
+        readsAs("gst fraction", row, "18.0", row, "18.0");
+        failsAt("gst word", row, R"("GST")", "data.data[0].gst_percent");
+        failsAt("cess flag", "/data/data/0/cess_percent", "true", "data.data[0].cess_percent");
+        readsAs("mrp word", "/data/data/0/mrp", R"("n/a")", "/data/data/0/mrp", "null");
+        readsAs("mrp whole", "/data/data/0/mrp", "120", "/data/data/0/mrp", "120");
+        readsAs("sale price text", "/data/data/0/sale_price", R"("99.90")",
+                "/data/data/0/sale_price", "99.9");
+        readsAs("variant text", "/data/data/0/variant_id", R"("12")", "/data/data/0/variant_id",
+                "12");
+        failsAt("variant word", "/data/data/0/variant_id", R"("twelve")",
+                "data.data[0].variant_id");
+        failsAt("variant fraction", "/data/data/0/variant_id", "12.0", "data.data[0].variant_id");
+        readsAs("sub-category word", "/data/data/0/sub_category_id", R"("grocery")",
+                "/data/data/0/sub_category_id", "null");
+        readsAs("inventory text", "/data/data/0/is_inventory_manage", R"("2")",
+                "/data/data/0/is_inventory_manage", "2");
+        readsAs("inventory whole", "/data/data/0/is_inventory_manage", "2",
+                "/data/data/0/is_inventory_manage", "2");
+        readsAs("inventory fraction", "/data/data/0/is_inventory_manage", "2.0",
+                "/data/data/0/is_inventory_manage", "null");
+        readsAs("inventory absent", "/data/data/0/is_inventory_manage", "<absent>",
+                "/data/data/0/is_inventory_manage", "null");
+        readsAs("working price from sale price",
+                "/data/data/0/CustomsalePrice|/data/data/0/sale_price", R"(<absent>|"250")",
+                "/data/data/0/CustomsalePrice", R"("250")");
+        failsAt("working price from a numeric sale price",
+                "/data/data/0/CustomsalePrice|/data/data/0/sale_price", "<absent>|250",
+                "data.data[0].sale_price");
+        readsAs("no working price", "/data/data/0/CustomsalePrice|/data/data/0/sale_price",
+                "<absent>|<absent>", "/data/data/0/CustomsalePrice", "null");
+        readsAs("labels of every form", "/data/data/0/label",
+                R"([{"id":3,"color_code":"#FF9800","label_name":"Best seller"},5,"7","red"])",
+                "/data/data/0/label",
+                R"([{"id":3,"color_code":"#FF9800","label_name":"Best seller"},)"
+                R"({"id":5,"color_code":null,"label_name":null},)"
+                R"({"id":7,"color_code":null,"label_name":null},)"
+                R"({"id":null,"color_code":null,"label_name":null}])");
+        readsAs("label id as text", "/data/data/0/label/0/id", R"("3")", "/data/data/0/label/0/id",
+                "3");
+        failsAt("labels as object", "/data/data/0/label", R"({"id":3})", "data.data[0].label");
+        failsAt("label colour number", "/data/data/0/label/0/color_code", "16750592",
+                "data.data[0].label[0].color_code");
+        failsAt("image number", "/data/data/0/images", R"(["a.jpg",1])", "data.data[0].images[1]");
+        readsAs("no images", "/data/data/0/images", "<absent>", "/data/data/0/images", "[]");
+        readsAs("no serial units", "/data/data/1/imei", "null", "/data/data/1/imei", "[]");
+        readsAs("no units", "/data/data/0/units", "<absent>", "/data/data/0/units", "[]");
+        readsAs("no batches", "/data/data/0/batches", "<absent>", "/data/data/0/batches", "[]");
+        readsAs("no labels", "/data/data/0/label", "<absent>", "/data/data/0/label", "[]");
+        readsAs("batch date written as its day", "/data/data/0/batches/0/mfg_date",
+                R"("2025-03-07T10:15:00Z")", "/data/data/0/batches/0/mfg_date", R"("2025-03-07")");
+        failsAt("batch date slashes", "/data/data/0/batches/0/expiry_date", R"("01/03/2025")",
+                "data.data[0].batches[0].expiry_date");
+        failsAt("unit id text", "/data/data/0/units/0/unit_id", R"("2")",
+                "data.data[0].units[0].unit_id");
+        failsAt("batch unit price id text", "/data/data/0/batches/0/unit_pricing/0/unit_id",
+                R"("2")", "data.data[0].batches[0].unit_pricing[0].unit_id");
+        failsAt("serial unit created number", "/data/data/1/imei/0/createdAt", "0",
+                "data.data[1].imei[0].createdAt");
+        failsAt("quantity on hand number", "/data/data/0/qty_on_hand", "48",
+                "data.data[0].qty_on_hand");
+        failsAt("row no object", "/data/data/1", R"("phone")", "data.data[1]");
+        failsAt("data as list", "/data", "[]", "data");
+        readsAs("no paging", "/data/pagination", "<absent>", "/data/pagination", "null");
+    }
+    void cases() { cases::runCase<StockListModel>("stock/stock_list.json"); }
+
+    void freshRowsCarryEmptyCartState() {
+        const StockListModel model = readFixture();
+        for (const StockRow &row : model.data->data) {
+            QCOMPARE(row->qtyController, QStringLiteral("0"));
+            QCOMPARE(row->isSelected, std::optional<bool>(false));
+            for (const Unit &unit : row->units) {
+                QVERIFY(!unit.selected);
+            }
+            for (const Batch &batch : row->batches) {
+                QVERIFY(!batch.selectedQty && !batch.selectedUnitName && !batch.selectedPrice);
+            }
+            for (const ImeiDatum &serial : row->imei) {
+                QVERIFY(!serial.isSelected);
+                QCOMPARE(serial.cutomimeino, serial.imei_number.value_or(QString()));
+            }
+        }
+        const StockListDatum &rice = *model.data->data[0];
+        QCOMPARE(rice.salePrice->toString(), QStringLiteral("450.00"));
+        QCOMPARE(rice.gst_percent->toString(), QStringLiteral("5.00"));
+    }
+
+    void typedSerialNumberIsWritten() {
+        StockListModel model = readFixture();
+        ImeiDatum &serial = model.data->data[1]->imei[0];
+        serial.cutomimeino = QStringLiteral("356789012345699");
+        serial.isSelected = true;
+        const rules::Json written = serial.toJson();
+        QCOMPARE(QString::fromStdString(written["cutomimeino"].get<std::string>()),
+                 QStringLiteral("356789012345699"));
+        QVERIFY(!written.contains("isSelected"));
+        // A unit typed by hand: id 0, nothing typed yet, chosen.
+        const ImeiDatum typed{.id = 0, .isSelected = true};
+        QCOMPARE(
+            QString::fromStdString(rules::dump(typed.toJson())),
+            QStringLiteral(R"({"id":0,"imei_number":null,"cutomimeino":"","serial_number":null,)"
+                           R"("batch_number":null,"purchase_date":null,"warranty_expiry":null,)"
+                           R"("status":null,"sold_in_bill_id":null,"createdAt":null})"));
+    }
+
+    void rowsAreSharedBetweenLists() {
+        StockListModel model = readFixture();
+        const QList<StockRow> all = model.data->data;
+        QList<StockRow> shown;
+        for (const StockRow &row : all) {
+            if (row->tracking_type == QStringLiteral("imei_serial")) {
+                shown.append(row);
+            }
+        }
+        QCOMPARE(shown.size(), 1);
+        shown[0]->qtyController = QStringLiteral("2");
+        shown[0]->isSelected = true;
+        QCOMPARE(all[1]->qtyController, QStringLiteral("2"));
+        QCOMPARE(all[1]->isSelected, std::optional<bool>(true));
+        QVERIFY(!all[1]->toJson().contains("qtyController"));
+    }
+
+    void builtRowWritesEmptyLists() {
+        const StockListDatum row{.stock_id = 9, .product_name = QStringLiteral("Tea")};
+        const rules::Json written = row.toJson();
+        QCOMPARE(written.size(), size_t(45));
+        for (const char *key : {"imei", "units", "images", "label", "batches"}) {
+            QVERIFY2(written[key] == rules::Json::array(), key);
+        }
+        QVERIFY(written["last_updated"].is_null());
+    }
+};
+
+QTEST_GUILESS_MAIN(StockTest)
+#include "test_stock.moc"
