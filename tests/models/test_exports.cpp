@@ -2,6 +2,7 @@
 
 #include "models/DownLoadExportModel.h"
 #include "models/ExportHistoryModel.h"
+#include "support/ModelCases.h"
 #include "support/ReplyFixtures.h"
 
 using namespace replyfixtures;
@@ -12,12 +13,8 @@ class ExportsTest : public QObject {
 
 private Q_SLOTS:
     void fixturesReadAndWriteBack() {
-        const auto history = load("exports/export_history.json");
-        QVERIFY(history);
-        QCOMPARE(readAndWrite<ExportHistoryModel>(*history), compact(*history));
-        const auto preview = load("exports/export_preview.json");
-        QVERIFY(preview);
-        QCOMPARE(readAndWrite<DownLoadExportModel>(*preview), compact(*preview));
+        cases::checkRoundTrip<ExportHistoryModel>("exports/export_history.json");
+        cases::checkRoundTrip<DownLoadExportModel>("exports/export_preview.json");
     }
 
     void historyShapes() {

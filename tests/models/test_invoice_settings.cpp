@@ -2,6 +2,7 @@
 
 #include "models/InvoiceSettingModel.h"
 #include "models/LicenseTypeModel.h"
+#include "support/ModelCases.h"
 #include "support/ReplyFixtures.h"
 
 using namespace replyfixtures;
@@ -21,21 +22,20 @@ class InvoiceSettingsTest : public QObject {
 
 private Q_SLOTS:
     void fixturesReadAndWriteBack() {
-        const auto settings = load("invoice_settings/invoice_settings.json");
-        QVERIFY(settings);
-        QCOMPARE(readAndWrite<InvoiceSettingModel>(*settings), compact(*settings));
-        const auto types = load("invoice_settings/license_types.json");
-        QVERIFY(types);
-        QCOMPARE(readAndWrite<LicenseTypeModel>(*types), compact(*types));
+        cases::checkRoundTrip<InvoiceSettingModel>("invoice_settings/invoice_settings.json");
+        cases::checkRoundTrip<LicenseTypeModel>("invoice_settings/license_types.json");
     }
 
     // The server keeps the lists as JSON texts and sends counters as numbers; they are
     // written back in their typed form.
     void storedShapesWriteTypedForm() {
-        const auto stored = load("invoice_settings/invoice_settings_as_stored.json");
-        const auto typed = load("invoice_settings/invoice_settings.json");
+        const auto stored = cases::loadFixture("invoice_settings/invoice_settings_as_stored.json");
+        const auto typed = cases::loadFixture("invoice_settings/invoice_settings.json");
         QVERIFY(stored && typed);
-        QCOMPARE(readAndWrite<InvoiceSettingModel>(*stored), compact(*typed));
+        const auto read = InvoiceSettingModel::fromJson(*stored);
+        QVERIFY2(read, qPrintable(read.errorText()));
+        const QString diff = cases::difference(*typed, read->toJson());
+        QVERIFY2(diff.isEmpty(), qPrintable(diff));
     }
 
     void parseInt_data() {

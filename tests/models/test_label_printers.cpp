@@ -1,6 +1,7 @@
 #include <QTest>
 
 #include "models/LabelPrinterListModel.h"
+#include "support/ModelCases.h"
 #include "support/ReplyFixtures.h"
 
 using namespace replyfixtures;
@@ -11,13 +12,14 @@ class LabelPrintersTest : public QObject {
 
 private Q_SLOTS:
     void fixturesReadAndWriteBack() {
-        const auto page = load("label_printers/label_printers.json");
-        QVERIFY(page);
-        QCOMPARE(readAndWrite<LabelPrinterListModel>(*page), compact(*page));
+        cases::checkRoundTrip<LabelPrinterListModel>("label_printers/label_printers.json");
         // A single profile is read from the data object of its reply.
-        const auto one = load("label_printers/label_printer.json");
+        const auto one = cases::loadFixture("label_printers/label_printer.json");
         QVERIFY(one);
-        QCOMPARE(readAndWrite<Setting>((*one)["data"]), compact((*one)["data"]));
+        const auto setting = Setting::fromJson((*one)["data"]);
+        QVERIFY2(setting, qPrintable(setting.errorText()));
+        const QString diff = cases::difference((*one)["data"], setting->toJson());
+        QVERIFY2(diff.isEmpty(), qPrintable(diff));
     }
 
     // The design is carried untouched whatever its kind.

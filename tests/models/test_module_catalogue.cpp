@@ -2,6 +2,7 @@
 
 #include "models/BusinessPages.h"
 #include "models/ModulewithSubmoduleModel.h"
+#include "support/ModelCases.h"
 #include "support/ReplyFixtures.h"
 
 using namespace replyfixtures;
@@ -20,10 +21,10 @@ class ModuleCatalogueTest : public QObject {
 
 private Q_SLOTS:
     void fixtureReadsAndWritesBack() {
-        const auto reply = load("module_catalogue/modules.json");
-        QVERIFY(reply);
-        QCOMPARE(readAndWrite<ModulewithSubmoduleModel>(*reply), compact(*reply));
-        const auto read = ModulewithSubmoduleModel::fromJson(*reply);
+        cases::checkRoundTrip<ModulewithSubmoduleModel>("module_catalogue/modules.json");
+        const auto read = ModulewithSubmoduleModel::fromJson(
+            *cases::loadFixture("module_catalogue/modules.json"));
+        QVERIFY(read);
         const ModulewithsubListDatum &restaurant = read->data[1];
         QCOMPARE(restaurant.sub_modules[0].sub_modules[0].id, 4011);
         QCOMPARE(restaurant.sub_modules[0].sub_modules[0].subCategoryIdList(), QList<qint64>{14});

@@ -1,6 +1,7 @@
 #include <QTest>
 
 #include "models/PaymentMethodModel.h"
+#include "support/ModelCases.h"
 #include "support/ReplyFixtures.h"
 
 using namespace replyfixtures;
@@ -17,9 +18,7 @@ private Q_SLOTS:
     }
     void fixturesReadAndWriteBack() {
         QFETCH(QString, path);
-        const auto reply = load(path);
-        QVERIFY(reply);
-        QCOMPARE(readAndWrite<PaymentMethodModel>(*reply), compact(*reply));
+        cases::checkRoundTrip<PaymentMethodModel>(path);
     }
 
     // converter, value, what it gives as JSON (null for none).

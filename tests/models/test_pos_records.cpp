@@ -2,6 +2,7 @@
 
 #include "models/PosDashboardModel.h"
 #include "models/PosSettingModel.h"
+#include "support/ModelCases.h"
 #include "support/ReplyFixtures.h"
 
 using namespace replyfixtures;
@@ -11,19 +12,9 @@ class PosRecordsTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void fixturesReadAndWriteBack_data() {
-        QTest::addColumn<QString>("path");
-        QTest::newRow("switches") << "pos/settings.json";
-        QTest::newRow("dashboard") << "pos/dashboard.json";
-    }
     void fixturesReadAndWriteBack() {
-        QFETCH(QString, path);
-        const auto reply = load(path);
-        QVERIFY(reply);
-        const QString written = path.endsWith(QLatin1String("settings.json"))
-                                    ? readAndWrite<PosSettingModel>(*reply)
-                                    : readAndWrite<PosDashboardModel>(*reply);
-        QCOMPARE(written, compact(*reply));
+        cases::checkRoundTrip<PosSettingModel>("pos/settings.json");
+        cases::checkRoundTrip<PosDashboardModel>("pos/dashboard.json");
     }
 
     void switchIsOn_data() {
@@ -46,7 +37,7 @@ private Q_SLOTS:
     }
 
     void switchesFixtureStates() {
-        const auto read = PosSettingModel::fromJson(*load("pos/settings.json"));
+        const auto read = PosSettingModel::fromJson(*cases::loadFixture("pos/settings.json"));
         QVERIFY(read);
         QList<bool> states;
         for (const auto &datum : read->data) {

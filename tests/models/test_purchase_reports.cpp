@@ -2,6 +2,7 @@
 
 #include "models/PurchaseReportModel.h"
 #include "models/PurchaseReturnReportModel.h"
+#include "support/ModelCases.h"
 #include "support/ReplyFixtures.h"
 
 using namespace replyfixtures;
@@ -12,13 +13,8 @@ class PurchaseReportsTest : public QObject {
 
 private Q_SLOTS:
     void fixturesReadAndWriteBack() {
-        const auto purchase = load("reports/purchase_report.json");
-        QVERIFY(purchase);
-        QCOMPARE(readAndWrite<PurchaseReportModel>(*purchase), compact(*purchase));
-        const auto purchaseReturn = load("reports/purchase_return_report.json");
-        QVERIFY(purchaseReturn);
-        QCOMPARE(readAndWrite<PurchaseReturnReportModel>(*purchaseReturn),
-                 compact(*purchaseReturn));
+        cases::checkRoundTrip<PurchaseReportModel>("reports/purchase_report.json");
+        cases::checkRoundTrip<PurchaseReturnReportModel>("reports/purchase_return_report.json");
     }
 
     void misshapenBlocksAreDropped() {

@@ -1,6 +1,7 @@
 #include <QTest>
 
 #include "models/ReportEntry.h"
+#include "support/ModelCases.h"
 #include "support/ReplyFixtures.h"
 
 using namespace replyfixtures;
@@ -12,7 +13,7 @@ class ReportEntriesTest : public QObject {
 private Q_SLOTS:
     // Rows have no writer: the fixture page is checked field by field.
     void fixturePageReads() {
-        const auto page = load("report_entries/sale_entries.json");
+        const auto page = cases::loadFixture("report_entries/sale_entries.json");
         QVERIFY(page);
         const Json &rows = (*page)["data"]["entries"];
         const ReportEntry first = ReportEntry::fromJson(rows[0]);

@@ -1,6 +1,7 @@
 #include <QTest>
 
 #include "models/CoinHistoryListModel.h"
+#include "support/ModelCases.h"
 #include "support/ReplyFixtures.h"
 
 using namespace replyfixtures;
@@ -11,10 +12,10 @@ class RewardCoinsTest : public QObject {
 
 private Q_SLOTS:
     void fixtureReadsAndWritesBack() {
-        const auto reply = load("coins/coin_history.json");
-        QVERIFY(reply);
-        QCOMPARE(readAndWrite<CoinHistoryListModel>(*reply), compact(*reply));
-        const auto read = CoinHistoryListModel::fromJson(*reply);
+        cases::checkRoundTrip<CoinHistoryListModel>("coins/coin_history.json");
+        const auto read =
+            CoinHistoryListModel::fromJson(*cases::loadFixture("coins/coin_history.json"));
+        QVERIFY(read);
         QVERIFY(read->results[0].isCredit());
         QVERIFY(!read->results[1].isCredit());
         QCOMPARE(read->results[1].amount, 100);

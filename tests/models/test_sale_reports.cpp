@@ -2,6 +2,7 @@
 
 #include "models/SaleReportModel.h"
 #include "models/SaleReturnReportModel.h"
+#include "support/ModelCases.h"
 #include "support/ReplyFixtures.h"
 
 using namespace replyfixtures;
@@ -12,12 +13,8 @@ class SaleReportsTest : public QObject {
 
 private Q_SLOTS:
     void fixturesReadAndWriteBack() {
-        const auto sale = load("reports/sale_report.json");
-        QVERIFY(sale);
-        QCOMPARE(readAndWrite<SaleReportModel>(*sale), compact(*sale));
-        const auto saleReturn = load("reports/sale_return_report.json");
-        QVERIFY(saleReturn);
-        QCOMPARE(readAndWrite<SaleReturnReportModel>(*saleReturn), compact(*saleReturn));
+        cases::checkRoundTrip<SaleReportModel>("reports/sale_report.json");
+        cases::checkRoundTrip<SaleReturnReportModel>("reports/sale_return_report.json");
     }
 
     // The sale report is strict; `written` is the data block written back, or the key
