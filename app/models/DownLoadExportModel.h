@@ -12,20 +12,20 @@
 
 // The period the server resolved.
 struct Range {
-    std::optional<QString> key;
-    std::optional<QString> label;
-    std::optional<DateTime> from_date;  // written as the day
-    std::optional<DateTime> to_date;
+    std::optional<QString> key{};
+    std::optional<QString> label{};
+    std::optional<DateTime> from_date{};  // written as the day
+    std::optional<DateTime> to_date{};
 
     static rules::ReadResult<Range> fromJson(const rules::Json &json);
     rules::Json toJson() const;
 };
 
 struct DownloadExportData {
-    std::optional<qint64> bill_count;
-    std::optional<qint64> total_amount;  // whole rupees
-    std::optional<Range> range;
-    QList<qint64> bill_types;
+    std::optional<qint64> bill_count{};
+    std::optional<qint64> total_amount{};  // whole rupees
+    std::optional<Range> range{};
+    QList<qint64> bill_types{};
 
     static rules::ReadResult<DownloadExportData> fromJson(const rules::Json &json);
     rules::Json toJson() const;
@@ -33,9 +33,9 @@ struct DownloadExportData {
 
 // The reply.
 struct DownLoadExportModel {
-    std::optional<bool> status;
-    std::optional<QString> message;
-    std::optional<DownloadExportData> data;
+    std::optional<bool> status{};
+    std::optional<QString> message{};
+    std::optional<DownloadExportData> data{};
 
     static rules::ReadResult<DownLoadExportModel> fromJson(const rules::Json &json);
     rules::Json toJson() const;

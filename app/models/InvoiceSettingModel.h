@@ -13,9 +13,9 @@
 
 // One extra legal line: a registration type, its name and the registration number.
 struct OtherLegalDetail {
-    std::optional<qint64> id;  // the LicenseTypeDatum id
-    std::optional<QString> label;
-    std::optional<QString> value;
+    std::optional<qint64> id{};  // the LicenseTypeDatum id
+    std::optional<QString> label{};
+    std::optional<QString> value{};
 
     // Never fails.
     static rules::ReadResult<OtherLegalDetail> fromJson(const rules::Json &json);
@@ -23,25 +23,25 @@ struct OtherLegalDetail {
 };
 
 struct InvoiceSettingData {
-    std::optional<qint64> bussiness_id;
-    std::optional<qint64> is_gst_bill;  // 1: the set used for GST bills
+    std::optional<qint64> bussiness_id{};
+    std::optional<qint64> is_gst_bill{};  // 1: the set used for GST bills
     // 1 on, anything else off
-    std::optional<qint64> show_shop_logo;
-    std::optional<qint64> show_mobile_number;
-    std::optional<qint64> show_customer_due_balance;
-    std::optional<qint64> autosendinvoice;
-    QList<QString> terms_conditions;  // one text per printed line
-    std::optional<QList<OtherLegalDetail>> other_legal_details;
-    std::optional<QString> sign_label;
-    std::optional<QString> sale_prefix;
-    std::optional<QString> sale_counter;
-    std::optional<QString> sale_return_prefix;
-    std::optional<QString> purchase_prefix;
-    std::optional<QString> purchase_return_prefix;
-    std::optional<qint64> sale_invoice_counter;  // the next sale bill number
-    std::optional<QString> sale_return_invoice_counter;
-    std::optional<QString> purchase_invoice_counter;
-    std::optional<QString> purchase_return_invoice_counter;
+    std::optional<qint64> show_shop_logo{};
+    std::optional<qint64> show_mobile_number{};
+    std::optional<qint64> show_customer_due_balance{};
+    std::optional<qint64> autosendinvoice{};
+    QList<QString> terms_conditions{};  // one text per printed line
+    std::optional<QList<OtherLegalDetail>> other_legal_details{};
+    std::optional<QString> sign_label{};
+    std::optional<QString> sale_prefix{};
+    std::optional<QString> sale_counter{};
+    std::optional<QString> sale_return_prefix{};
+    std::optional<QString> purchase_prefix{};
+    std::optional<QString> purchase_return_prefix{};
+    std::optional<qint64> sale_invoice_counter{};  // the next sale bill number
+    std::optional<QString> sale_return_invoice_counter{};
+    std::optional<QString> purchase_invoice_counter{};
+    std::optional<QString> purchase_return_invoice_counter{};
 
     static rules::ReadResult<InvoiceSettingData> fromJson(const rules::Json &json);
     rules::Json toJson() const;
@@ -49,8 +49,8 @@ struct InvoiceSettingData {
 
 // The invoice settings reply.
 struct InvoiceSettingModel {
-    std::optional<bool> success;
-    std::optional<InvoiceSettingData> data;
+    std::optional<bool> success{};
+    std::optional<InvoiceSettingData> data{};
 
     static rules::ReadResult<InvoiceSettingModel> fromJson(const rules::Json &json);
     rules::Json toJson() const;

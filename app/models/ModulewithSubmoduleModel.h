@@ -10,16 +10,16 @@
 // One module of the application, or one of its sub-modules (the same record at every
 // depth). Staff rights and quick actions name sub-modules by id.
 struct ModulewithsubListDatum {
-    std::optional<qint64> id;
-    std::optional<QString> name;
-    std::optional<QString> icon;
-    std::optional<QString> slug;
-    std::optional<qint64> status;
-    std::optional<qint64> business_required;
-    std::optional<qint64> sort_order;
+    std::optional<qint64> id{};
+    std::optional<QString> name{};
+    std::optional<QString> icon{};
+    std::optional<QString> slug{};
+    std::optional<qint64> status{};
+    std::optional<qint64> business_required{};
+    std::optional<qint64> sort_order{};
     // Comma-separated business sub-category ids the entry is offered for; empty: all.
-    std::optional<QString> sub_category_ids;
-    QList<ModulewithsubListDatum> sub_modules;
+    std::optional<QString> sub_category_ids{};
+    QList<ModulewithsubListDatum> sub_modules{};
 
     // The ids of sub_category_ids in their order, duplicates kept, pieces that are no
     // whole number dropped; empty when the entry is offered to every business.
@@ -31,9 +31,9 @@ struct ModulewithsubListDatum {
 
 // The module catalogue reply.
 struct ModulewithSubmoduleModel {
-    std::optional<bool> status;
-    std::optional<QString> message;
-    QList<ModulewithsubListDatum> data;
+    std::optional<bool> status{};
+    std::optional<QString> message{};
+    QList<ModulewithsubListDatum> data{};
 
     static rules::ReadResult<ModulewithSubmoduleModel> fromJson(const rules::Json &json);
     rules::Json toJson() const;

@@ -13,10 +13,10 @@
 
 // Accounts per kind.
 struct Counts {
-    std::optional<qint64> BANK;
-    std::optional<qint64> UPI;
-    std::optional<qint64> CASH;
-    std::optional<qint64> CARD;
+    std::optional<qint64> BANK{};
+    std::optional<qint64> UPI{};
+    std::optional<qint64> CASH{};
+    std::optional<qint64> CARD{};
 
     static rules::ReadResult<Counts> fromJson(const rules::Json &json);
     rules::Json toJson() const;
@@ -31,35 +31,35 @@ struct PaymentMethodResult {
     static constexpr qint64 kCard = 3;
     static constexpr qint64 kBank = 4;
 
-    std::optional<qint64> id;
-    std::optional<qint64> payment_method_id;  // as sent, else derived from type
-    std::optional<QString> type;              // upper case: CASH, UPI, CARD, BANK
-    std::optional<qint64> group_id;           // joins a bank account and its UPI id
-    std::optional<QString> name;
-    std::optional<qint64> bussiness_id;
-    std::optional<QString> upi_id;
-    std::optional<QString> upi_url;
-    std::optional<QString> provider_name;
-    std::optional<QString> bank_name;
-    std::optional<QString> account_holder;
-    std::optional<QString> account_no;
-    std::optional<QString> ifsc;
-    std::optional<QString> branch;
-    std::optional<QString> account_type;  // "2" current, "1" savings
-    std::optional<QString> account_type_label;
-    std::optional<QString> cashier_name;
-    std::optional<QString> auto_drawer_open;
-    std::optional<QString> terminal_id;
-    std::optional<QString> merchant_id;
-    std::optional<QString> connection_type;
-    std::optional<bool> is_default;
-    std::optional<Decimal> current_balance;
-    std::optional<QString> remark;
-    std::optional<QString> created_by;
-    std::optional<QString> status;
-    std::optional<QString> createdAt;
-    std::optional<QString> updatedAt;
-    std::optional<QString> tab_label;
+    std::optional<qint64> id{};
+    std::optional<qint64> payment_method_id{};  // as sent, else derived from type
+    std::optional<QString> type{};              // upper case: CASH, UPI, CARD, BANK
+    std::optional<qint64> group_id{};           // joins a bank account and its UPI id
+    std::optional<QString> name{};
+    std::optional<qint64> bussiness_id{};
+    std::optional<QString> upi_id{};
+    std::optional<QString> upi_url{};
+    std::optional<QString> provider_name{};
+    std::optional<QString> bank_name{};
+    std::optional<QString> account_holder{};
+    std::optional<QString> account_no{};
+    std::optional<QString> ifsc{};
+    std::optional<QString> branch{};
+    std::optional<QString> account_type{};  // "2" current, "1" savings
+    std::optional<QString> account_type_label{};
+    std::optional<QString> cashier_name{};
+    std::optional<QString> auto_drawer_open{};
+    std::optional<QString> terminal_id{};
+    std::optional<QString> merchant_id{};
+    std::optional<QString> connection_type{};
+    std::optional<bool> is_default{};
+    std::optional<Decimal> current_balance{};
+    std::optional<QString> remark{};
+    std::optional<QString> created_by{};
+    std::optional<QString> status{};
+    std::optional<QString> createdAt{};
+    std::optional<QString> updatedAt{};
+    std::optional<QString> tab_label{};
 
     // The kind identifier of an upper-case type; none for any other type.
     static std::optional<qint64> kindOfType(const std::optional<QString> &type);
@@ -71,11 +71,11 @@ struct PaymentMethodResult {
 
 // The reply.
 struct PaymentMethodModel {
-    std::optional<bool> status;
-    std::optional<QString> message;
-    std::optional<qint64> total;
-    std::optional<Counts> counts;     // none unless sent as an object
-    QList<PaymentMethodResult> data;  // object elements only
+    std::optional<bool> status{};
+    std::optional<QString> message{};
+    std::optional<qint64> total{};
+    std::optional<Counts> counts{};     // none unless sent as an object
+    QList<PaymentMethodResult> data{};  // object elements only
 
     static rules::ReadResult<PaymentMethodModel> fromJson(const rules::Json &json);
     rules::Json toJson() const;

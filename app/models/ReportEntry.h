@@ -17,19 +17,19 @@ QString toString(ReportEntryKind kind);
 // or unreadable value gives an empty text or 0 (contact_number alone can be none). The row
 // has no writer; the other keys a row carries are ignored.
 struct ReportEntry {
-    QString order_id;
-    QString customer_name;
-    std::optional<QString> contact_number;
-    QString invoice_date;  // as sent
-    QString invoice_time;  // as sent: hours, minutes and maybe seconds
-    Decimal total_amount;
-    Decimal paid_amount;
-    Decimal refund_amount;
-    Decimal due_amount;
-    QString payment_status;
+    QString order_id{};
+    QString customer_name{};
+    std::optional<QString> contact_number{};
+    QString invoice_date{};  // as sent
+    QString invoice_time{};  // as sent: hours, minutes and maybe seconds
+    Decimal total_amount{};
+    Decimal paid_amount{};
+    Decimal refund_amount{};
+    Decimal due_amount{};
+    QString payment_status{};
     qint64 total_products = 0;
-    QString return_reason;
-    QString status;
+    QString return_reason{};
+    QString status{};
 
     // A value that is no object reads as an object without keys.
     static ReportEntry fromJson(const rules::Json &json);
@@ -56,7 +56,7 @@ struct ReportEntry {
 
 // The paging state of one entries list.
 struct ReportEntriesState {
-    QList<ReportEntry> entries;  // the rows loaded so far, first page first
+    QList<ReportEntry> entries{};  // the rows loaded so far, first page first
     bool loading = false;
     bool hasMore = true;
     qint64 page = 0;  // the last page loaded; 0 before the first

@@ -9,12 +9,12 @@
 
 // One support topic; a ticket names its topic by id.
 struct Topic {
-    std::optional<qint64> id;
-    std::optional<qint64> module_id;
-    std::optional<QString> subject;
-    std::optional<qint64> status;
-    std::optional<DateTime> createdAt;
-    std::optional<DateTime> updatedAt;
+    std::optional<qint64> id{};
+    std::optional<qint64> module_id{};
+    std::optional<QString> subject{};
+    std::optional<qint64> status{};
+    std::optional<DateTime> createdAt{};
+    std::optional<DateTime> updatedAt{};
 
     static rules::ReadResult<Topic> fromJson(const rules::Json &json);
     rules::Json toJson() const;
@@ -25,7 +25,7 @@ struct Topic {
 };
 
 struct SupportTopicListData {
-    QList<Topic> topics;
+    QList<Topic> topics{};
 
     static rules::ReadResult<SupportTopicListData> fromJson(const rules::Json &json);
     rules::Json toJson() const;
@@ -33,8 +33,8 @@ struct SupportTopicListData {
 
 // The support topics reply.
 struct SupportTopicListModel {
-    std::optional<bool> success;
-    std::optional<SupportTopicListData> data;
+    std::optional<bool> success{};
+    std::optional<SupportTopicListData> data{};
 
     static rules::ReadResult<SupportTopicListModel> fromJson(const rules::Json &json);
     rules::Json toJson() const;

@@ -80,7 +80,7 @@ private Q_SLOTS:
     }
 
     void unitBuiltInCode() {
-        const UniListDatum unit(9, QStringLiteral("Box"));
+        const UniListDatum unit{.id = 9, .unit_name = QStringLiteral("Box")};
         QCOMPARE(compact(unit.toJson()),
                  QStringLiteral(R"({"id":9,"mapping_id":null,"unit_name":"Box","unit_code":null,)"
                                 R"("category":null,"is_for_service":false,"is_for_product":false,)"
