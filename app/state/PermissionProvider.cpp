@@ -87,41 +87,36 @@ void PermissionProvider::finishCatalogTask() {
     }
 }
 
-std::optional<nlohmann::ordered_json> PermissionProvider::sortedModules(const Json &reply) {
-    const auto data = reply.find("data");
-    if (data == reply.end() || data->is_null()) {
-        return Json::array();
-    }
-    if (!data->is_array()) {
-        return std::nullopt;
-    }
-    Json modules = *data;
-    for (const Json &module : modules) {
-        const auto order = module.is_object() ? module.find("sort_order") : module.end();
-        if (!module.is_object() || order == module.end() || !order->is_number_integer()) {
-            return std::nullopt;  // unsortable: keep what we had
+std::optional<QList<ModulewithsubListDatum>> PermissionProvider::sortedModules(
+    const ModulewithSubmoduleModel &reply) {
+    QList<ModulewithsubListDatum> modules = reply.data;
+    for (const ModulewithsubListDatum &module : modules) {
+        if (!module.sort_order) {
+            return std::nullopt;
         }
     }
-    std::stable_sort(modules.begin(), modules.end(), [](const Json &a, const Json &b) {
-        return a["sort_order"].get<qint64>() < b["sort_order"].get<qint64>();
-    });
+    std::stable_sort(modules.begin(), modules.end(),
+                     [](const ModulewithsubListDatum &a, const ModulewithsubListDatum &b) {
+                         return *a.sort_order < *b.sort_order;
+                     });
     return modules;
 }
 
 bool PermissionProvider::takeCachedCatalog() {
     const auto cached = PrefUtils::get_modules_catalog();
-    if (!cached || !m_moduleCatalog.empty()) {
+    if (!cached || !m_moduleCatalog.isEmpty()) {
         return false;
     }
-    const auto modules = sortedModules(*cached);
-    if (!modules) {
-        qCDebug(lcRights) << "Module catalog cache read error: unreadable modules";
+    auto reply = ModulewithSubmoduleModel::fromJson(*cached);
+    if (!reply) {
+        qCDebug(lcRights) << "Module catalog cache read error:" << reply.error().text();
         return false;
     }
-    if (modules->empty()) {
+    const auto modules = sortedModules(reply.value());
+    if (!modules || modules->isEmpty()) {
         return false;
     }
-    m_moduleCatalogModel = *cached;
+    m_moduleCatalogModel = std::move(reply).value();
     m_moduleCatalog = *modules;
     Q_EMIT changed();
     return true;
@@ -146,14 +141,18 @@ void PermissionProvider::getModuleswithSubmodules(QObject *context, std::functio
                            done(false);
                            return;
                        }
-                       const auto modules = sortedModules(reply.json);
+                       auto model = ModulewithSubmoduleModel::fromJson(reply.json);
+                       const auto modules = model ? sortedModules(model.value())
+                                                  : std::optional<QList<ModulewithsubListDatum>>();
                        if (!modules) {
-                           qCWarning(lcRights) << "APi ModuleswithSubmodules list lenth error";
+                           qCWarning(lcRights) << "APi ModuleswithSubmodules list lenth error"
+                                               << (model ? QStringLiteral("sort_order missing")
+                                                         : model.error().text());
                            Q_EMIT changed();
                            done(false);
                            return;
                        }
-                       m_moduleCatalogModel = reply.json;
+                       m_moduleCatalogModel = std::move(model).value();
                        m_moduleCatalog = *modules;
                        m_lastLoadOk = true;
                        Q_EMIT changed();

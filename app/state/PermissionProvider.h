@@ -11,6 +11,7 @@
 
 #include "core/Completion.h"
 #include "core/ProviderContainer.h"
+#include "models/ModulewithSubmoduleModel.h"
 
 // Staff and device rights: the module catalogue, the signed-in device's flattened
 // rights, and the point-of-sale gate the server sends. This holds what start-up needs
@@ -57,8 +58,11 @@ public:
     const Json &deviceRights() const { return m_deviceRights; }
     const Json &editableRights() const { return m_editableRights; }
     const PosGate &posGate() const { return m_posGate; }
-    const std::optional<Json> &moduleCatalogModel() const { return m_moduleCatalogModel; }
-    const Json &moduleCatalog() const { return m_moduleCatalog; }
+    const std::optional<ModulewithSubmoduleModel> &moduleCatalogModel() const {
+        return m_moduleCatalogModel;
+    }
+    // The modules in ascending sort_order.
+    const QList<ModulewithsubListDatum> &moduleCatalog() const { return m_moduleCatalog; }
 
 Q_SIGNALS:
     void changed();
@@ -66,15 +70,18 @@ Q_SIGNALS:
 private:
     bool takeCachedCatalog();
     void finishCatalogTask();
-    static std::optional<Json> sortedModules(const Json &reply);
+    // The reply's modules in ascending sort_order; nothing when the reply cannot be read
+    // or a module has no sort_order.
+    static std::optional<QList<ModulewithsubListDatum>> sortedModules(
+        const ModulewithSubmoduleModel &reply);
 
     bool m_lastLoadOk = false;
     bool m_rightsLoaded = false;
     Json m_deviceRights = Json::array();
     Json m_editableRights = Json::array();
     PosGate m_posGate;
-    std::optional<Json> m_moduleCatalogModel;
-    Json m_moduleCatalog = Json::array();
+    std::optional<ModulewithSubmoduleModel> m_moduleCatalogModel;
+    QList<ModulewithsubListDatum> m_moduleCatalog;
     bool m_catalogTaskRunning = false;
     std::vector<Completion<>> m_catalogWaiters;
 };

@@ -1,0 +1,70 @@
+#include "BootTestSupport.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTimer>
+#include <QUrl>
+#include <QUuid>
+
+#include "core/widgets/NavRoute.h"
+#include "core/widgets/Navigator.h"
+
+using nlohmann::ordered_json;
+
+namespace {
+QString query(const QString &value) {
+    return QString::fromLatin1(QUrl::toPercentEncoding(value));
+}
+}  // namespace
+
+namespace boottest {
+
+QString serverOrigin() {
+    return qEnvironmentVariable("TANDIRO_TEST_SERVER");
+}
+
+QString unique(const QString &prefix) {
+    return prefix + QLatin1Char('-') + QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+ordered_json get(const QString &path) {
+    QNetworkAccessManager manager;
+    QNetworkReply *reply = manager.get(QNetworkRequest(QUrl(serverOrigin() + path)));
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    loop.exec();
+    ordered_json result;
+    if (reply->isFinished() && reply->error() == QNetworkReply::NoError) {
+        result = ordered_json::parse(reply->readAll().toStdString(), nullptr, false);
+        if (result.is_discarded()) {
+            result = nullptr;
+        }
+    }
+    reply->abort();
+    reply->deleteLater();
+    return result;
+}
+
+ordered_json permissionAsks(const QString &deviceId) {
+    return get(QStringLiteral("api/test/boot/permission-asks?deviceId=") + query(deviceId));
+}
+
+ordered_json socketSeen(const QString &token) {
+    return get(QStringLiteral("api/test/socket/seen?token=") + query(token));
+}
+
+QByteArray fixture(const QString &relativePath) {
+    QFile file(QDir(qEnvironmentVariable("TANDIRO_FIXTURES")).filePath(relativePath));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QWidget *topContent(const Navigator *navigator) {
+    NavRoute *route = navigator != nullptr ? navigator->topRoute() : nullptr;
+    return route != nullptr ? route->content() : nullptr;
+}
+
+}  // namespace boottest

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <chrono>
+#include <memory>
+
+#include "core/SocketIoOptions.h"
+#include "core/SocketManager.h"
+#include "core/boot/MyApp.h"
+#include "core/boot/Splashsreen.h"
+#include "core/widgets/AppRoutes.h"
+#include "core/widgets/NavRoute.h"
+#include "core/widgets/Navigator.h"
+#include "core/widgets/NavigatorKey.h"
+#include "home/HomeRoutes.h"
+
+// A main window with the root navigator and its named routes, the home screens
+// registered and the splash's wait shortened, as the start-up leaves them.
+class SplashHarness {
+public:
+    static constexpr std::chrono::milliseconds kDelay{150};
+
+    SplashHarness() {
+        SocketIoOptions fast;
+        fast.reconnectionDelay = 50;
+        fast.reconnectionDelayMax = 200;
+        fast.timeout = 3000;
+        SocketManager::setOptions(fast);
+        Splashsreen::setBootDelay(kDelay);
+        registerHomeScreens(AppRoutes::screens());
+        window.resize(800, 600);
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        navigator = new Navigator(&window);
+        navigator->setKey(navigatorKey);
+        navigator->setNamedRoutes(MyApp::routes());
+        layout->addWidget(navigator);
+        window.show();
+    }
+
+    // Opens route "/" and waits for the splash to open its next screen; that screen,
+    // or null when it did not within the time.
+    QWidget *openSplash(bool *signedIn = nullptr) {
+        NavRoute *route = navigator->pushNamed(QStringLiteral("/"));
+        auto *splash = qobject_cast<Splashsreen *>(route->content());
+        if (splash == nullptr) {
+            return nullptr;
+        }
+        QSignalSpy spy(splash, &Splashsreen::navigated);
+        if (!spy.wait(5000)) {
+            return nullptr;
+        }
+        if (signedIn != nullptr) {
+            *signedIn = spy.first().first().toBool();
+        }
+        NavRoute *top = navigator->topRoute();
+        return top != nullptr && top != route ? top->content() : nullptr;
+    }
+
+    QWidget window;
+    Navigator *navigator = nullptr;
+};

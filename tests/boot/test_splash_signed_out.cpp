@@ -1,0 +1,78 @@
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QTest>
+
+#include "auth/ChatUserListProvider.h"
+#include "core/AppGlobals.h"
+#include "core/OneShotSignal.h"
+#include "core/PrefStore.h"
+#include "core/PrefUtils.h"
+#include "core/ProviderContainer.h"
+#include "core/SocketIoClient.h"
+#include "core/SocketManager.h"
+#include "core/boot/Splashsreen.h"
+#include "home/LoginScreen.h"
+#include "support/SplashHarness.h"
+
+// Starts where nobody is signed in. Both cases share one process, as the realtime
+// connection is the process's own: no token first, then the empty token.
+class SplashSignedOutTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() {
+        PrefStore::init();
+        PrefStore::clear();
+        PrefUtils::setUserId(QStringLiteral("u-17"));
+        socketAuthToken = QStringLiteral("left over");
+    }
+
+    void showsTheBrandMark() {
+        Splashsreen splash;
+        QCOMPARE(Splashsreen::brandLetters().join(QString()), QStringLiteral("TANDIRO."));
+        const auto letters = splash.findChildren<QLabel *>(QStringLiteral("brandLetter"));
+        QCOMPARE(letters.size(), 8);
+        QCOMPARE(letters.last()->text(), QStringLiteral("."));
+        QVERIFY(letters.last()->graphicsEffect() != nullptr);  // the glow
+        QCOMPARE(letters.first()->font().pixelSize(), 56);
+        QCOMPARE(splash.findChild<QLabel *>(QStringLiteral("splashTagline"))->text(),
+                 QStringLiteral("Connect, Communicate and Grow"));
+    }
+
+    void withoutATokenOpensSignInAfterTheWait() {
+        QElapsedTimer clock;
+        clock.start();
+        bool signedIn = true;
+        auto *login = qobject_cast<LoginScreen *>(m_app.openSplash(&signedIn));
+        QVERIFY(login != nullptr);
+        QVERIFY(clock.elapsed() >= SplashHarness::kDelay.count());
+        QVERIFY(!signedIn);
+        QVERIFY(!login->flag());
+        QCOMPARE(socketAuthToken, QString());
+        // No socket set-up: the realtime link never read the user.
+        QCOMPARE(appContainer().read(chatUserListProvider)->userId(), QString());
+        QVERIFY(!bootNavigationComplete().isCompleted());
+        // The splash stays beneath; back from sign-in is refused.
+        QCOMPARE(m_app.navigator->count(), 2);
+        QVERIFY(!m_app.navigator->maybePop());
+    }
+
+    void theEmptyTokenStartsTheSocketButSignsNobodyIn() {
+        PrefUtils::setToken(QString());
+        bool signedIn = true;
+        QVERIFY(qobject_cast<LoginScreen *>(m_app.openSplash(&signedIn)) != nullptr);
+        QVERIFY(!signedIn);
+        QCOMPARE(socketAuthToken, QString());
+        ChatUserListProvider *chat = appContainer().read(chatUserListProvider);
+        QCOMPARE(chat->userId(), QStringLiteral("u-17"));
+        QVERIFY(SocketManager::instance().socket()->active());
+        QVERIFY(QTest::qWaitFor([chat] { return chat->socketConnected(); }, 5000));
+        QVERIFY(!bootNavigationComplete().isCompleted());
+    }
+
+private:
+    SplashHarness m_app;
+};
+
+QTEST_MAIN(SplashSignedOutTest)
+#include "test_splash_signed_out.moc"

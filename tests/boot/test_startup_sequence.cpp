@@ -1,0 +1,196 @@
+#include <QDir>
+#include <QSqlDatabase>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "auth/DeviceStorage.h"
+#include "core/AppGlobals.h"
+#include "core/ConnectivityGuard.h"
+#include "core/PrefStore.h"
+#include "core/PrefUtils.h"
+#include "core/SystemChrome.h"
+#include "core/TranslationService.h"
+#include "core/boot/MyApp.h"
+#include "core/boot/Splashsreen.h"
+#include "core/boot/StartupSequence.h"
+#include "core/widgets/NavRoute.h"
+#include "core/widgets/NavigatorKey.h"
+#include "core/widgets/PlaceholderPage.h"
+#include "engine/BinaryMessenger.h"
+#include "engine/ChannelNames.h"
+#include "engine/MethodChannel.h"
+#include "printing/WifiPrinterAutoConnect.h"
+#include "support/BootTestSupport.h"
+
+using engine::BinaryMessenger;
+using engine::MethodChannel;
+
+// The whole start-up, once per process as in the app: a fake native side that
+// answers late, a main window, and the real steps.
+class StartupSequenceTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() {
+        PrefStore::init();
+        PrefStore::clear();
+        PrefUtils::setlanguage(QStringLiteral("hi"));
+        PrefUtils::setprimarycolor(QStringLiteral("#123456"));
+        PrefStore::setString(QStringLiteral("saved_printer_ip"), QStringLiteral("127.0.0.1"));
+        Splashsreen::setBootDelay(std::chrono::milliseconds(3600 * 1000));  // not decided here
+
+        // The messaging core answers only after a while: the next step must wait for it.
+        MethodChannel(&m_messenger, QLatin1String(engine::channels::kFirebaseCore),
+                      BinaryMessenger::Side::Platform)
+            .setMethodCallHandler([this](const engine::MethodCall &call, engine::MethodResult r) {
+                m_log << QStringLiteral("native:") + call.method;
+                QTimer::singleShot(40, this, [this, r] {
+                    m_log << QStringLiteral("native answered");
+                    r.success(engine::Json::object());
+                });
+            });
+
+        m_window.resize(1280, 720);
+        new QVBoxLayout(&m_window);
+        m_window.layout()->setContentsMargins(0, 0, 0, 0);
+        m_window.show();
+
+        StartupHost host;
+        host.messenger = &m_messenger;
+        host.assetsDirectory = qEnvironmentVariable("TANDIRO_ASSETS");
+        host.window = &m_window;
+        host.setContent = [this](QWidget *root) { m_window.layout()->addWidget(root); };
+        m_sequence = new StartupSequence(host, this);
+        m_sequence->setRecorder([this](const QString &event) { m_log << event; });
+        connect(m_sequence, &StartupSequence::finished, this, [this](bool ok) {
+            ++m_finishedCalls;
+            m_ok = ok;
+        });
+        m_sequence->run();
+        QVERIFY(QTest::qWaitFor([this] { return m_finishedCalls > 0; }, 10000));
+    }
+
+    void stepsRunInOrderEachAfterTheLast() {
+        QVERIFY2(m_ok, qPrintable(m_sequence->error()));
+        QStringList expected;
+        for (const QString &step : StartupSequence::stepNames()) {
+            expected << QStringLiteral("begin:") + step;
+            if (step == QLatin1String("cloud messaging")) {
+                expected << QStringLiteral("native:initializeCore")
+                         << QStringLiteral("native answered");
+            }
+            expected << QStringLiteral("end:") + step;
+        }
+        QCOMPARE(m_log, expected);
+        QCOMPARE(m_finishedCalls, 1);
+        QCOMPARE(StartupSequence::stepNames().last(), QStringLiteral("root application"));
+        // A second run does nothing.
+        m_sequence->run();
+        QTest::qWait(20);
+        QCOMPARE(m_log, expected);
+    }
+
+    void eachStepLeftItsMark() {
+        QCOMPARE(m_sequence->language(), QStringLiteral("hi"));
+        QCOMPARE(TranslationService::instance().currentLanguage(), QStringLiteral("hi"));
+        QCOMPARE(appPrimaryColor, QStringLiteral("#123456"));
+        QVERIFY(DeviceStorage::initialised());
+        QVERIFY(QDir(DeviceStorage::mediaPath()).exists());
+        QVERIFY(DeviceStorage::mediaPath().startsWith(DeviceStorage::documentsPath()));
+        QVERIFY(QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")));
+        QVERIFY(QSqlDatabase::connectionNames().isEmpty());  // the probe closed again
+        QVERIFY(WifiPrinterAutoConnect::started());
+        QVERIFY(ConnectivityGuard::instance().started());
+        QCOMPARE(SystemChrome::preferredOrientations().size(), 3);  // a 1280 wide window
+        const SystemUiOverlayStyle bars = SystemChrome::systemUIOverlayStyle();
+        QCOMPARE(bars.navigationBarColor, QStringLiteral("#FFFFFF"));
+    }
+
+    void theRootApplicationOpensTheSplash() {
+        MyApp *root = m_sequence->root();
+        QVERIFY(root != nullptr);
+        QCOMPARE(root->window(), &m_window);
+        QCOMPARE(m_window.windowTitle(), QStringLiteral("Tandiro"));
+        QCOMPARE(navigatorKey.currentState(), root->navigator());
+        QCOMPARE(root->navigator()->count(), 1);
+        NavRoute *bottom = root->navigator()->routes().first();
+        QCOMPARE(bottom->name(), QStringLiteral("/"));
+        QVERIFY(qobject_cast<Splashsreen *>(bottom->content()) != nullptr);
+        QCOMPARE(QLocale().name(), QStringLiteral("en_US"));
+    }
+
+    void namedRoutesOpenTheirScreens_data() {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QString>("screen");
+        QTest::newRow("storage") << "/manage-storage"
+                                 << "ManageStorageScreen";
+        QTest::newRow("profile") << "/profile"
+                                 << "ProfileTab";
+        QTest::newRow("pos") << "/pos"
+                             << "NewInvoiceListing";
+    }
+    void namedRoutesOpenTheirScreens() {
+        QFETCH(QString, route);
+        QFETCH(QString, screen);
+        Navigator *navigator = m_sequence->root()->navigator();
+        navigator->pushNamed(route);
+        auto *page = qobject_cast<PlaceholderPage *>(boottest::topContent(navigator));
+        QVERIFY(page != nullptr);
+        QCOMPARE(page->name(), screen);
+        navigator->pop();
+        QVERIFY(QTest::qWaitFor([navigator] { return navigator->count() == 1; }, 2000));
+    }
+
+    void orientationsFollowTheFirstViewsWidth_data() {
+        QTest::addColumn<double>("width");
+        QTest::addColumn<int>("count");
+        QTest::newRow("phone") << 599.9 << 1;
+        QTest::newRow("tablet") << 600.0 << 3;
+    }
+    void orientationsFollowTheFirstViewsWidth() {
+        QFETCH(double, width);
+        QFETCH(int, count);
+        const auto allowed = SystemChrome::orientationsForWidth(width);
+        QCOMPARE(allowed.size(), count);
+        QCOMPARE(allowed.first(), DeviceOrientation::portraitUp);
+    }
+
+    // Start-up once more in the same process: the device folders are set already, so it
+    // stops there and never makes a second root.
+    void aFailingStepStopsStartUp() {
+        QStringList log;
+        StartupHost host;
+        host.messenger = &m_messenger;
+        host.window = &m_window;
+        int contents = 0;
+        host.setContent = [&contents](QWidget *root) {
+            ++contents;
+            delete root;
+        };
+        StartupSequence again(host);
+        again.setRecorder([&log](const QString &event) { log << event; });
+        std::optional<bool> result;
+        connect(&again, &StartupSequence::finished, this, [&result](bool ok) { result = ok; });
+        again.run();
+        QVERIFY(QTest::qWaitFor([&result] { return result.has_value(); }, 5000));
+        QCOMPARE(*result, false);
+        QCOMPARE(again.failedStep(), QStringLiteral("device storage"));
+        QVERIFY(!again.error().isEmpty());
+        QCOMPARE(log.last(), QStringLiteral("failed:device storage"));
+        QVERIFY(!log.contains(QStringLiteral("begin:orientations")));
+        QCOMPARE(contents, 0);
+        QVERIFY(again.root() == nullptr);
+    }
+
+private:
+    BinaryMessenger m_messenger;
+    QWidget m_window;
+    StartupSequence *m_sequence = nullptr;
+    QStringList m_log;
+    int m_finishedCalls = 0;
+    bool m_ok = false;
+};
+
+QTEST_MAIN(StartupSequenceTest)
+#include "test_startup_sequence.moc"
