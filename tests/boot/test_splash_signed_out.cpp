@@ -45,7 +45,8 @@ private Q_SLOTS:
         bool signedIn = true;
         auto *login = qobject_cast<LoginScreen *>(m_app.openSplash(&signedIn));
         QVERIFY(login != nullptr);
-        QVERIFY(clock.elapsed() >= SplashHarness::kDelay.count());
+        // Coarse timers may fire a few per cent early.
+        QVERIFY(clock.elapsed() >= SplashHarness::kDelay.count() * 9 / 10);
         QVERIFY(!signedIn);
         QVERIFY(!login->flag());
         QCOMPARE(socketAuthToken, QString());
