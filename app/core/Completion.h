@@ -4,6 +4,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <type_traits>
 #include <utility>
 
 // How every asynchronous operation of the app reports its result: the caller passes
@@ -21,7 +22,10 @@ public:
     template <class F>
     Completion(QObject *context, F &&fn)
         : m_context(context), m_guarded(context != nullptr), m_fn(std::forward<F>(fn)) {}
-    template <class F, class = std::enable_if_t<std::is_invocable_v<F, const T &>>>
+    // Not for copies: a Completion is itself invocable, and wrapping one in itself on
+    // every copy would recurse without end.
+    template <class F, class = std::enable_if_t<!std::is_same_v<std::decay_t<F>, Completion> &&
+                                                std::is_invocable_v<F, const T &>>>
     Completion(F &&fn) : m_fn(std::forward<F>(fn)) {}
 
     void operator()(const T &value) const {
@@ -44,7 +48,8 @@ public:
     template <class F>
     Completion(QObject *context, F &&fn)
         : m_context(context), m_guarded(context != nullptr), m_fn(std::forward<F>(fn)) {}
-    template <class F, class = std::enable_if_t<std::is_invocable_v<F>>>
+    template <class F, class = std::enable_if_t<!std::is_same_v<std::decay_t<F>, Completion> &&
+                                                std::is_invocable_v<F>>>
     Completion(F &&fn) : m_fn(std::forward<F>(fn)) {}
 
     void operator()() const {

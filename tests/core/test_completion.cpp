@@ -25,6 +25,24 @@ private Q_SLOTS:
         QVERIFY(!empty);
         QCOMPARE(calls, 1);
     }
+
+    // A copy is the same completion, not one wrapped in another.
+    void copiesKeepTheirContext() {
+        int calls = 0;
+        auto *context = new QObject;
+        Completion<int> original(context, [&](int) { ++calls; });
+        Completion<int> copy = original;
+        auto captured = [original]() { original(1); };
+        Completion<> plain([&] { ++calls; });
+        Completion<> plainCopy = plain;
+        copy(1);
+        captured();
+        plainCopy();
+        delete context;
+        copy(1);
+        captured();
+        QCOMPARE(calls, 3);
+    }
 };
 
 QTEST_GUILESS_MAIN(CompletionTest)
