@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "core/AppPaths.h"
+#include "core/NativeChannels.h"
 #include "core/PrefStore.h"
 #include "core/ProviderContainer.h"
 #include "core/widgets/ScreenNotices.h"
@@ -16,6 +17,7 @@ Q_LOGGING_CATEGORY(lcApp, "tandiro.app")
 
 extern "C" Q_DECL_EXPORT int tandiro_app_main(engine::Engine *engine) {
     AppPaths::setAssetsDirectory(engine->assetsDirectory());
+    NativeChannels::setMessenger(engine->messenger());
     PrefStore::init();
     appContainer();
     installNoticePresenter();
