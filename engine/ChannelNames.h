@@ -22,6 +22,13 @@ inline constexpr char kSystemTray[] = "tandiro/system_tray";
 inline constexpr char kUrlLauncher[] = "tandiro/url_launcher";
 inline constexpr char kWindowManager[] = "tandiro/window_manager";
 
+// The desktop shell's own plugins: local notifications, launcher shortcuts (the
+// channel keeps the name the launcher integration answers on) and the installer
+// checks of the self-updater.
+inline constexpr char kLocalNotifications[] = "tandiro/local_notifications";
+inline constexpr char kAppShortcuts[] = "pellumo";
+inline constexpr char kUpdater[] = "tandiro/updater";
+
 // Runner services beyond the plugin table: the system theme.
 inline constexpr char kSystemTheme[] = "tandiro/system_theme";
 

@@ -2,9 +2,13 @@
 
 #include "engine/ChannelNames.h"
 #include "engine/Engine.h"
+#include "runner/plugins/app_shortcuts/AppShortcutsPlugin.h"
+#include "runner/plugins/deep_links/DeepLinksPlugin.h"
+#include "runner/plugins/local_notifications/LocalNotificationsPlugin.h"
 #include "runner/plugins/standin/StandInPlugin.h"
 #include "runner/plugins/system_theme/SystemThemePlugin.h"
 #include "runner/plugins/system_tray/SystemTrayPlugin.h"
+#include "runner/plugins/updater/UpdaterPlugin.h"
 #include "runner/plugins/url_launcher/UrlLauncherPlugin.h"
 #include "runner/plugins/window_manager/WindowManagerPlugin.h"
 
@@ -20,7 +24,7 @@ RegisteredPlugins RegisterNativePlugins(engine::Engine *engine, PlatformHost *ho
         registerStandInPlugin(reg(name), QLatin1String(channel), std::move(answers));
     };
 
-    standIn("DeepLinksPlugin", ch::kDeepLinks, {{QStringLiteral("getInitialLink"), nullptr}});
+    plugins.deepLinks = DeepLinksPlugin::registerWith(reg("DeepLinksPlugin"), engine->arguments());
     standIn("ConnectivityPlugin", ch::kConnectivity,
             {{QStringLiteral("check"), Json::array({"other"})}});
     standIn("FileSaverPlugin", ch::kFileSaver);
@@ -43,6 +47,11 @@ RegisteredPlugins RegisterNativePlugins(engine::Engine *engine, PlatformHost *ho
     plugins.tray = SystemTrayPlugin::registerWith(reg("SystemTrayPlugin"));
     registerUrlLauncherPlugin(reg("UrlLauncherPlugin"));
     WindowManagerPlugin::registerWith(reg("WindowManagerPlugin"));
+
+    // The desktop shell's plugins and the self-updater's installer checks.
+    LocalNotificationsPlugin::registerWith(reg("LocalNotificationsPlugin"));
+    registerAppShortcutsPlugin(reg("AppShortcutsPlugin"));
+    registerUpdaterPlugin(reg("UpdaterPlugin"));
 
     // Runner services the application reaches over channels of their own.
     registerSystemThemePlugin(reg("SystemThemePlugin"), host);

@@ -7,10 +7,12 @@ class Engine;
 namespace runner {
 
 class PlatformHost;
+class DeepLinksPlugin;
 class SystemTrayPlugin;
 
 struct RegisteredPlugins {
     SystemTrayPlugin *tray = nullptr;
+    DeepLinksPlugin *deepLinks = nullptr;
 };
 
 // Registers the native plugins with the engine, always in the same order.

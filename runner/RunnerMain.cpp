@@ -15,6 +15,8 @@
 #include "engine/EngineProject.h"
 #include "runner/EngineHostWindow.h"
 #include "runner/platform/PlatformHost.h"
+#include "runner/plugins/deep_links/DeepLinksPlugin.h"
+#include "runner/plugins/deep_links/SingleInstance.h"
 #include "runner/plugins/system_tray/SystemTrayPlugin.h"
 
 Q_DECLARE_LOGGING_CATEGORY(lcWindow)
@@ -75,6 +77,24 @@ void routeTerminateSignals(EngineHostWindow *window) {
     sigaction(SIGINT, &action, nullptr);
 }
 
+// A later launch brings the window back and hands its links to the application.
+void takeLaterLaunches(SingleInstance *instance, EngineHostWindow *window) {
+    QObject::connect(instance, &SingleInstance::linksHandedOver, window,
+                     [window](const QStringList &links) {
+                         window->showNormal();
+                         window->raise();
+                         window->activateWindow();
+                         if (DeepLinksPlugin *deepLinks = window->plugins().deepLinks) {
+                             deepLinks->deliver(links);
+                         }
+                     });
+    QObject::connect(instance, &SingleInstance::badHandOver, window, [window](const QString &why) {
+        if (DeepLinksPlugin *deepLinks = window->plugins().deepLinks) {
+            deepLinks->reportError(why);
+        }
+    });
+}
+
 }  // namespace
 
 int RunnerMain(int argc, char **argv) {
@@ -99,6 +119,21 @@ int RunnerMain(int argc, char **argv) {
     }
     project.entrypointArgs = arguments;
 
+    SingleInstance instance(SingleInstance::defaultLocation());
+    QString handOverError;
+    switch (instance.start(DeepLinksPlugin::linksIn(arguments), &handOverError)) {
+    case SingleInstance::Role::Primary:
+        break;
+    case SingleInstance::Role::HandedOver:
+        qCInfo(lcWindow) << "Tandiro is already running; this launch was handed over to it";
+        host->finishProcess();
+        return 0;
+    case SingleInstance::Role::Failed:
+        fail(handOverError);
+        host->finishProcess();
+        return 1;
+    }
+
     auto window = std::make_unique<EngineHostWindow>(project, QCoreApplication::applicationDirPath(),
                                                      host.get());
     QString error;
@@ -108,6 +143,7 @@ int RunnerMain(int argc, char **argv) {
     }
     window->setQuitWhenClosed(true);
     routeTerminateSignals(window.get());
+    takeLaterLaunches(&instance, window.get());
 
     const int code = QApplication::exec();
     window.reset();

@@ -2,6 +2,8 @@
 
 #include <QLoggingCategory>
 
+#include "core/Api.h"
+#include "core/FormData.h"
 #include "core/PrefUtils.h"
 #include "core/SocketIoClient.h"
 #include "core/SocketManager.h"
@@ -40,4 +42,25 @@ void ChatUserListProvider::initializeSocket(LocalDbProvider *localDbProvider) {
     if (!socket->connected()) {
         socket->connect();
     }
+}
+
+void ChatUserListProvider::checkUserExist(QObject *context, const QString &phone,
+                                          std::function<void(bool)> fn) {
+    const Completion<bool> done(context, std::move(fn));
+    m_foundUser.reset();
+    FormData form;
+    form.addField(QStringLiteral("mobile_no"), phone);
+    // The answer goes out once the gateway has finished, whatever became of the reply,
+    // so a loading dialog waiting on it always closes.
+    Api::formdatarequest(QStringLiteral("checkUserExist Api"), context, true, HttpMethod::post,
+                         ApiHandler(this,
+                                    [this](const ApiReply &reply) {
+                                        if (reply.isTrue("status")) {
+                                            m_foundUser =
+                                                reply.json.value("data", nlohmann::ordered_json());
+                                        }
+                                        Q_EMIT changed();
+                                    }),
+                         form, QStringLiteral("user/check_user_exist"),
+                         Completion<>(this, [this, done] { done(m_foundUser.has_value()); }));
 }

@@ -3,6 +3,10 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <optional>
+
 #include "core/ProviderContainer.h"
 
 class LocalDbProvider;
@@ -21,6 +25,12 @@ public:
     // "connect", "disconnect" and "connect_error" (registered once).
     void initializeSocket(LocalDbProvider *localDbProvider);
 
+    // Asks the server whether a user has this mobile number; keeps the user's details
+    // when one does (true). The details found before are cleared first.
+    void checkUserExist(QObject *context, const QString &phone,
+                        std::function<void(bool)> done = {});
+    const std::optional<nlohmann::ordered_json> &foundUser() const { return m_foundUser; }
+
     // Only notifies the listeners.
     void refresh() { Q_EMIT changed(); }
 
@@ -35,6 +45,7 @@ private:
     const Provider<ChatUserListProvider> &m_self;
     SocketManager &m_sockets;
     QString m_userId;
+    std::optional<nlohmann::ordered_json> m_foundUser;
     bool m_handlersRegistered = false;
     bool m_socketConnected = false;
 };

@@ -10,10 +10,12 @@
 #include "auth/ChatUserListProvider.h"
 #include "auth/LocalDbProvider.h"
 #include "core/AppGlobals.h"
+#include "core/DynamicLinkHandler.h"
 #include "core/OneShotSignal.h"
 #include "core/PrefUtils.h"
 #include "core/ProviderContainer.h"
 #include "core/SystemChrome.h"
+#include "core/boot/ChatLinkLookup.h"
 #include "core/widgets/AppRoutes.h"
 #include "state/PermissionProvider.h"
 
@@ -153,7 +155,9 @@ void Splashsreen::placeChildren() {
 }
 
 void Splashsreen::afterFirstFrame() {
-    // Link handling starts here, with the realtime link and this screen.
+    // Kept for every later link, as long as the process runs.
+    static auto *lookup = new ChatLinkLookup(appContainer().read(chatUserListProvider));
+    DynamicLinkHandler::instance().initialize(lookup, this);
     QTimer::singleShot(0, this, &Splashsreen::afterNextFrame);
 }
 

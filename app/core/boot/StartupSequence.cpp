@@ -5,12 +5,20 @@
 #include <QScreen>
 #include <QTimer>
 
+#include "auth/AuthProvider.h"
+#include "auth/ChatUserListProvider.h"
 #include "auth/DeviceStorage.h"
+#include "auth/LocalDbProvider.h"
+#include "auth/NotificationService.h"
 #include "core/AppGlobals.h"
 #include "core/AppPaths.h"
 #include "core/CloudMessagingCore.h"
 #include "core/ConnectivityGuard.h"
+#include "core/DesktopNotifier.h"
+#include "core/DesktopShell.h"
 #include "core/HttpClientFactory.h"
+#include "core/NativeChannels.h"
+#include "core/NotificationTapListener.h"
 #include "core/PrefStore.h"
 #include "core/PrefUtils.h"
 #include "core/ProviderContainer.h"
@@ -39,6 +47,18 @@ double firstViewWidth(const QWidget *window) {
     return screen != nullptr ? screen->geometry().width() : 0;
 }
 
+QString tapOutcomeName(NotificationService::TapOutcome outcome) {
+    switch (outcome) {
+        case NotificationService::TapOutcome::Ignored:
+            return QStringLiteral("ignored");
+        case NotificationService::TapOutcome::Unreadable:
+            return QStringLiteral("unreadable");
+        case NotificationService::TapOutcome::Logged:
+            break;
+    }
+    return QStringLiteral("logged");
+}
+
 }  // namespace
 
 StartupSequence::StartupSequence(StartupHost host, QObject *parent)
@@ -62,6 +82,9 @@ std::vector<StartupSequence::Step> StartupSequence::steps() {
 
     // 1. The engine binding: assets, and the notices of code without a screen.
     runs.emplace_back([this](const Next &next) {
+        if (m_host.messenger != nullptr) {
+            NativeChannels::setMessenger(m_host.messenger);
+        }
         if (!m_host.assetsDirectory.isEmpty()) {
             AppPaths::setAssetsDirectory(m_host.assetsDirectory);
         }
@@ -70,11 +93,13 @@ std::vector<StartupSequence::Step> StartupSequence::steps() {
     });
     // 2. Cloud messaging: its failures are only logged.
     runs.emplace_back([this](const Next &next) {
-        CloudMessagingCore::initializeApp(m_host.messenger, this, [next] { next({}); });
+        CloudMessagingCore::initializeApp(NativeChannels::messenger(), this, [next] { next({}); });
     });
     // 3. and 4. The desktop shell and its notifications swallow their own failures.
-    runs.emplace_back([](const Next &next) { next({}); });
-    runs.emplace_back([](const Next &next) { next({}); });
+    runs.emplace_back(
+        [this](const Next &next) { DesktopShell::instance().init(this, [next] { next({}); }); });
+    runs.emplace_back(
+        [this](const Next &next) { DesktopNotifier::instance().init(this, [next] { next({}); }); });
     // 5.
     runs.emplace_back([this](const Next &next) {
         m_language = PrefUtils::getlanguage();
@@ -140,8 +165,20 @@ std::vector<StartupSequence::Step> StartupSequence::steps() {
         WifiPrinterAutoConnect::start();
         next({});
     });
-    // 15.
-    runs.emplace_back([](const Next &next) { next({}); });
+    // 15. Attached once per process; a failing tap handling leaves it attached.
+    runs.emplace_back([this](const Next &next) {
+        QPointer<StartupSequence> self(this);
+        NotificationTapListener::attach([self](const QString &payload) {
+            ProviderContainer &container = appContainer();
+            const auto outcome = NotificationService::handleNotificationTap(
+                payload, container.read(localDbProvider), container.read(authProvider),
+                container.read(chatUserListProvider));
+            if (self) {
+                self->record(QStringLiteral("tap:") + tapOutcomeName(outcome));
+            }
+        });
+        next({});
+    });
     // 16.
     runs.emplace_back([this](const Next &next) {
         ConnectivityGuard &guard =
@@ -169,7 +206,9 @@ std::vector<StartupSequence::Step> StartupSequence::steps() {
     return result;
 }
 
-MyApp *StartupSequence::root() const { return m_root.data(); }
+MyApp *StartupSequence::root() const {
+    return m_root.data();
+}
 
 void StartupSequence::run() {
     if (m_started) {

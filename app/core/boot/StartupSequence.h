@@ -20,7 +20,8 @@ class StartupSequence final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(StartupSequence)
 public:
-    // Hears "begin:<step>" and "end:<step>" for every step, and "failed:<step>".
+    // Hears "begin:<step>" and "end:<step>" for every step, "failed:<step>", and
+    // "tap:<outcome>" for each tapped notification handled.
     using Recorder = std::function<void(const QString &event)>;
 
     explicit StartupSequence(StartupHost host, QObject *parent = nullptr);

@@ -1,5 +1,6 @@
 #include "runner/plugins/system_tray/SystemTrayPlugin.h"
 
+#include <QCursor>
 #include <QFileInfo>
 #include <QIcon>
 
@@ -76,6 +77,12 @@ void SystemTrayPlugin::handle(const engine::MethodCall &call,
     } else if (m == QLatin1String("setContextMenu")) {
         setMenu(call.arguments.is_object() ? call.arguments.value("items", engine::Json::array())
                                            : call.arguments);
+        result.success();
+    } else if (m == QLatin1String("popUpContextMenu")) {
+        // The desktop usually opens the menu on a right click by itself.
+        if (m_menu && !m_menu->isVisible()) {
+            m_menu->popup(QCursor::pos());
+        }
         result.success();
     } else if (m == QLatin1String("destroy")) {
         m_icon.reset();

@@ -17,7 +17,8 @@ class PluginRegistrar;
 namespace runner {
 
 // The tray icon and its keyed context menu. Clicks go to the application as
-// "onTrayIconMouseDown", "onTrayIconRightMouseDown" and "onTrayMenuItemClick" {key}.
+// "onTrayIconMouseDown", "onTrayIconRightMouseDown" and "onTrayMenuItemClick" {key};
+// "popUpContextMenu" opens the menu where the pointer is.
 class SystemTrayPlugin final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SystemTrayPlugin)

@@ -1,0 +1,195 @@
+#include "runner/plugins/deep_links/SingleInstance.h"
+
+#include <QCryptographicHash>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocalSocket>
+#include <QLoggingCategory>
+#include <QStandardPaths>
+#include <QThread>
+#include <QTimer>
+
+Q_LOGGING_CATEGORY(lcInstance, "tandiro.runner.instance")
+
+namespace runner {
+
+namespace {
+
+constexpr int kHandOverMs = 5000;
+constexpr int kIdleConnectionMs = 5000;
+
+QByteArray encodeHandOver(const QStringList &links) {
+    const QJsonObject message{{QStringLiteral("links"), QJsonArray::fromStringList(links)}};
+    return QJsonDocument(message).toJson(QJsonDocument::Compact) + '\n';
+}
+
+bool decodeHandOver(const QByteArray &line, QStringList *links) {
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(line, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        return false;
+    }
+    const QJsonValue list = document.object().value(QStringLiteral("links"));
+    if (!list.isArray()) {
+        return false;
+    }
+    for (const QJsonValue &link : list.toArray()) {
+        if (!link.isString()) {
+            return false;
+        }
+        links->append(link.toString());
+    }
+    return true;
+}
+
+// Serves one connection of a later launch: one line in, one line back.
+void serve(QLocalSocket *socket, SingleInstance *instance) {
+    auto *idle = new QTimer(socket);
+    idle->setSingleShot(true);
+    QObject::connect(idle, &QTimer::timeout, socket, &QLocalSocket::abort);
+    idle->start(kIdleConnectionMs);
+    QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    auto buffer = std::make_shared<QByteArray>();
+    QObject::connect(socket, &QLocalSocket::readyRead, instance, [socket, instance, buffer]() {
+        buffer->append(socket->readAll());
+        if (buffer->size() > SingleInstance::kMaxMessageBytes) {
+            socket->abort();
+            Q_EMIT instance->badHandOver(QStringLiteral("a hand-over was too long"));
+            return;
+        }
+        const qsizetype end = buffer->indexOf('\n');
+        if (end < 0) {
+            return;
+        }
+        QStringList links;
+        if (decodeHandOver(buffer->left(end), &links)) {
+            socket->write("ok\n");
+            Q_EMIT instance->linksHandedOver(links);
+        } else {
+            socket->write("bad\n");
+            Q_EMIT instance->badHandOver(QStringLiteral("a hand-over could not be read"));
+        }
+        buffer->clear();
+        socket->disconnectFromServer();
+    });
+}
+
+QString userTag() {
+    QString user = qEnvironmentVariable("USERNAME");
+    if (user.isEmpty()) {
+        user = qEnvironmentVariable("USER");
+    }
+    return QString::fromLatin1(
+        QCryptographicHash::hash(user.toUtf8(), QCryptographicHash::Sha256).toHex().left(16));
+}
+
+}  // namespace
+
+SingleInstance::Location SingleInstance::defaultLocation() {
+#ifdef Q_OS_WIN
+    // Pipe names are machine-wide; the user's tag keeps sessions of different users apart.
+    return {QStringLiteral("Tandiro-") + userTag(),
+            QDir::temp().filePath(QStringLiteral("Tandiro-instance.lock"))};
+#else
+    // The runtime folder belongs to the user alone (0700), and so does the socket in it.
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (dir.isEmpty()) {
+        dir = QDir::temp().filePath(QStringLiteral("tandiro-") + userTag());
+    }
+    return {QDir(dir).filePath(QStringLiteral("tandiro-instance.sock")),
+            QDir(dir).filePath(QStringLiteral("tandiro-instance.lock"))};
+#endif
+}
+
+SingleInstance::SingleInstance(Location location, QObject *parent)
+    : QObject(parent), m_location(std::move(location)) {}
+
+SingleInstance::~SingleInstance() {
+    if (m_server) {
+        m_server->close();
+    }
+}
+
+SingleInstance::Role SingleInstance::start(const QStringList &links, QString *error) {
+    QDir().mkpath(QFileInfo(m_location.lockFile).path());
+    m_lock = std::make_unique<QLockFile>(m_location.lockFile);
+    // Only a lock whose process has ended is stale, however old it is.
+    m_lock->setStaleLockTime(0);
+    if (m_lock->tryLock(0)) {
+        QString why;
+        if (!becomePrimary(&why)) {
+            qCWarning(lcInstance).noquote() << "later launches cannot reach this one:" << why;
+        }
+        return Role::Primary;
+    }
+    if (m_lock->error() != QLockFile::LockFailedError) {
+        // No lock can be taken here at all (a read-only folder): run on our own.
+        qCWarning(lcInstance).noquote()
+            << "no single-instance lock in" << QFileInfo(m_location.lockFile).path();
+        m_lock.reset();
+        QString why;
+        becomePrimary(&why);
+        return Role::Primary;
+    }
+    m_lock.reset();
+    return handOver(links, error) ? Role::HandedOver : Role::Failed;
+}
+
+bool SingleInstance::becomePrimary(QString *error) {
+    // We hold the lock, so a socket left behind belongs to a run that crashed.
+    QLocalServer::removeServer(m_location.serverName);
+    m_server = std::make_unique<QLocalServer>();
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!m_server->listen(m_location.serverName)) {
+        *error = m_server->errorString();
+        m_server.reset();
+        return false;
+    }
+    connect(m_server.get(), &QLocalServer::newConnection, this, &SingleInstance::acceptConnections);
+    return true;
+}
+
+void SingleInstance::acceptConnections() {
+    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+        serve(socket, this);
+    }
+}
+
+bool SingleInstance::handOver(const QStringList &links, QString *error) {
+    QDeadlineTimer deadline(kHandOverMs);
+    QLocalSocket socket;
+    // The running instance may still be starting: its lock comes before its socket.
+    for (;;) {
+        socket.connectToServer(m_location.serverName);
+        if (socket.waitForConnected(int(qMin<qint64>(500, deadline.remainingTime())))) {
+            break;
+        }
+        if (deadline.hasExpired()) {
+            *error = QStringLiteral("Tandiro is already running but does not answer (%1)")
+                         .arg(socket.errorString());
+            return false;
+        }
+        QThread::msleep(100);
+    }
+    socket.write(encodeHandOver(links));
+    QByteArray answer;
+    while (!answer.contains('\n') && !deadline.hasExpired()) {
+        socket.waitForBytesWritten(int(deadline.remainingTime()));
+        if (!socket.waitForReadyRead(int(deadline.remainingTime()))) {
+            break;
+        }
+        answer += socket.readAll();
+    }
+    socket.abort();
+    if (answer.trimmed() != "ok") {
+        *error = QStringLiteral("Tandiro is already running but did not take the hand-over");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace runner

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QLocalServer>
+#include <QLockFile>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace runner {
+
+// One Tandiro per user session. The first launch holds a lock file and listens on a
+// local socket that only the same user can open; a later launch hands its links to
+// that instance and ends.
+class SingleInstance final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SingleInstance)
+public:
+    struct Location {
+        QString serverName;  // a socket path on Unix, a pipe name on Windows
+        QString lockFile;
+    };
+    enum class Role { Primary, HandedOver, Failed };
+
+    // The user's own location: the runtime folder on Linux, the temporary one on Windows.
+    static Location defaultLocation();
+
+    explicit SingleInstance(Location location, QObject *parent = nullptr);
+    ~SingleInstance() override;
+
+    // Becomes the running instance, or hands the links to the one that runs. Blocks for
+    // at most a few seconds while a running instance is reached.
+    Role start(const QStringList &links, QString *error);
+
+    // A hand-over is at most this long; anything longer is dropped.
+    static constexpr qint64 kMaxMessageBytes = 64 * 1024;
+
+Q_SIGNALS:
+    // A later launch handed over its links (none when it was started without one).
+    void linksHandedOver(const QStringList &links);
+    void badHandOver(const QString &why);
+
+private:
+    bool becomePrimary(QString *error);
+    bool handOver(const QStringList &links, QString *error);
+    void acceptConnections();
+
+    Location m_location;
+    std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<QLocalServer> m_server;
+};
+
+}  // namespace runner
