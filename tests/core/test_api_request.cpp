@@ -216,12 +216,7 @@ private Q_SLOTS:
     }
 
     void otherMethodsSendOneJsonObject_data() {
-        QTest::addColumn<int>("method");
-        QTest::addColumn<QString>("name");
-        QTest::newRow("post") << int(HttpMethod::post) << "POST";
-        QTest::newRow("put") << int(HttpMethod::put) << "PUT";
-        QTest::newRow("patch") << int(HttpMethod::patch) << "PATCH";
-        QTest::newRow("delete") << int(HttpMethod::delete_) << "DELETE";
+        addBodyMethodRows();
     }
 
     void otherMethodsSendOneJsonObject() {

@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "core/ConnectivityGuard.h"
+#include "core/widgets/NavRoute.h"
 
 namespace {
 
@@ -93,17 +94,27 @@ NoInternetSheet::NoInternetSheet(std::function<void()> onRetry, bool closeOnRetr
     layout->addLayout(buttons);
 
     connect(retryButton, &QPushButton::clicked, this, &NoInternetSheet::retry);
-    connect(cancelButton, &QPushButton::clicked, this, [this] { window()->close(); });
+    connect(cancelButton, &QPushButton::clicked, this, &NoInternetSheet::closeHolder);
 }
 
 void NoInternetSheet::retry() {
     // Closing may delete this sheet, so the action is taken out first.
     const std::function<void()> onRetry = m_onRetry;
     if (m_closeOnRetry) {
-        window()->close();
+        closeHolder();
     }
     if (onRetry) {
         onRetry();
+    }
+}
+
+void NoInternetSheet::closeHolder() {
+    // As a navigator's sheet it closes its route; on its own it closes its window.
+    NavRoute *route = NavRoute::of(this);
+    if (route && route->isActive() && route->layer() && route->layer()->window() == window()) {
+        route->close();
+    } else {
+        window()->close();
     }
 }
 

@@ -9,7 +9,8 @@ class QDialog;
 
 // What the user sees when the internet cannot be reached: a crossed-out Wi-Fi
 // sign, a title, a hint, and Retry and Cancel. It is the content of a sheet; Cancel
-// closes the window it sits in, and so does Retry first when closeOnRetry is set.
+// closes the route it sits in (its window when it is in none), and so does Retry
+// first when closeOnRetry is set.
 class NoInternetSheet final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(NoInternetSheet)
@@ -30,6 +31,7 @@ protected:
 
 private:
     void retry();
+    void closeHolder();
 
     std::function<void()> m_onRetry;
     bool m_closeOnRetry;

@@ -59,6 +59,16 @@ public:
 
 // Waits for the completion, then a little longer so that a second handler call
 // would be seen.
+// Rows "method" / "name" for the four methods that carry a body.
+inline void addBodyMethodRows() {
+    QTest::addColumn<int>("method");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("post") << int(HttpMethod::post) << "POST";
+    QTest::newRow("put") << int(HttpMethod::put) << "PUT";
+    QTest::newRow("patch") << int(HttpMethod::patch) << "PATCH";
+    QTest::newRow("delete") << int(HttpMethod::delete_) << "DELETE";
+}
+
 inline bool settle(const std::shared_ptr<GatewayRun> &run, int timeoutMs = 5000) {
     const bool done = QTest::qWaitFor([&] { return run->finished; }, timeoutMs);
     QTest::qWait(30);
