@@ -7,6 +7,8 @@
 #include "auth/DeviceStorage.h"
 #include "core/AppGlobals.h"
 #include "core/ConnectivityGuard.h"
+#include "core/NotificationStream.h"
+#include "core/NotificationTapListener.h"
 #include "core/PrefStore.h"
 #include "core/PrefUtils.h"
 #include "core/SystemChrome.h"
@@ -154,6 +156,21 @@ private Q_SLOTS:
         const auto allowed = SystemChrome::orientationsForWidth(width);
         QCOMPARE(allowed.size(), count);
         QCOMPARE(allowed.first(), DeviceOrientation::portraitUp);
+    }
+
+    // Only present, non-empty payloads reach the tap handling; whatever it makes of
+    // them, the listener stays, and a second attachment adds nothing.
+    void tappedNotificationsReachTheHandlingOnce() {
+        QVERIFY(!NotificationTapListener::attach([](const QString &) {}));
+        const int before = int(m_log.size());
+        NotificationStream &stream = selectNotificationStream();
+        stream.add(QString());
+        stream.add(std::nullopt);
+        stream.add(QStringLiteral("not json"));
+        stream.add(QStringLiteral(R"({"type": "chat", "sub_type": "text"})"));
+        stream.add(QStringLiteral(""));
+        QCOMPARE(m_log.mid(before),
+                 (QStringList{QStringLiteral("tap:unreadable"), QStringLiteral("tap:logged")}));
     }
 
     // Start-up once more in the same process: the device folders are set already, so it
