@@ -3,6 +3,9 @@
 #include <QLocale>
 #include <QVBoxLayout>
 
+#include "core/CommonProvider.h"
+#include "core/PrefUtils.h"
+#include "core/ProviderContainer.h"
 #include "core/boot/Splashsreen.h"
 #include "core/widgets/NavigatorKey.h"
 #include "core/widgets/PlaceholderPage.h"
@@ -37,11 +40,18 @@ MyApp::MyApp(QWidget *window, QWidget *parent) : QWidget(parent), m_window(windo
     m_scope = new TranslationScope(m_navigator, this);
     layout->addWidget(m_scope);
 
+    ProviderContainer &container = appContainer();
+    const QString language = PrefUtils::getlanguage();
+    CommonProvider *common = container.watch(commonProvider, this, [this] { applySettings(); });
+    common->setAppLocale(language.isEmpty() ? QStringLiteral("en") : language);
+
     applySettings();
     m_navigator->pushNamed(QStringLiteral("/"));
 }
 
 void MyApp::applySettings() {
+    // The theme mode is always light, so the current theme is the one in use.
+    m_theme = appContainer().read(commonProvider)->currentTheme();
     if (m_window) {
         m_window->setWindowTitle(title());
     }

@@ -4,13 +4,14 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "core/ThemeData.h"
 #include "core/widgets/Navigator.h"
 
 class TranslationScope;
 
 // The root of the screen tree: a translation scope around the window's navigator,
-// which starts on the splash screen. It gives the window its title and locale and
-// applies them again whenever the app-wide settings change.
+// which starts on the splash screen. It gives the window its title, theme and locale
+// and applies them again whenever the settings provider notifies.
 class MyApp final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(MyApp)
@@ -25,10 +26,14 @@ public:
     static QHash<QString, Navigator::WidgetBuilder> routes();
     static QString title() { return QStringLiteral("Tandiro"); }
 
+    // The theme in use: always the settings provider's current one.
+    const ThemeData &theme() const { return m_theme; }
+
 private:
     void applySettings();
 
     QPointer<QWidget> m_window;
+    ThemeData m_theme;
     TranslationScope *m_scope = nullptr;
     Navigator *m_navigator = nullptr;
 };

@@ -10,6 +10,7 @@
 #include "auth/ChatUserListProvider.h"
 #include "auth/LocalDbProvider.h"
 #include "core/AppGlobals.h"
+#include "core/CommonProvider.h"
 #include "core/DynamicLinkHandler.h"
 #include "core/OneShotSignal.h"
 #include "core/PrefUtils.h"
@@ -164,8 +165,10 @@ void Splashsreen::afterFirstFrame() {
 void Splashsreen::afterNextFrame() {
     socketAuthToken = PrefUtils::getToken().value_or(QString());
     ProviderContainer &container = appContainer();
+    CommonProvider *common = container.read(commonProvider);
     ChatUserListProvider *chat = container.read(chatUserListProvider);
     LocalDbProvider *localDb = container.read(localDbProvider);
+    common->listenForConnectivityChanges();
 
     m_token = PrefUtils::getToken();
     // Even an empty stored token starts the socket set-up; only a non-empty one signs in.
@@ -182,6 +185,7 @@ void Splashsreen::decide() {
         Q_EMIT navigated(false);
         return;
     }
+    qCDebug(lcSplash) << "signed in: loading the user and this device's rights";
     ProviderContainer &container = appContainer();
     container.read(authProvider)->getUserDetails();
     const QString deviceId = PrefUtils::getdeviceId().value_or(QString());

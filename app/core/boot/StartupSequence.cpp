@@ -13,6 +13,7 @@
 #include "core/AppGlobals.h"
 #include "core/AppPaths.h"
 #include "core/CloudMessagingCore.h"
+#include "core/CommonProvider.h"
 #include "core/ConnectivityGuard.h"
 #include "core/DesktopNotifier.h"
 #include "core/DesktopShell.h"
@@ -27,10 +28,13 @@
 #include "core/TranslationService.h"
 #include "core/boot/MyApp.h"
 #include "core/widgets/AppRoutes.h"
+#include "core/widgets/CommonProviderScreens.h"
 #include "core/widgets/NoInternetSheet.h"
 #include "core/widgets/ScreenNotices.h"
 #include "home/HomeRoutes.h"
 #include "printing/WifiPrinterAutoConnect.h"
+#include "state/AddBusinesProvider.h"
+#include "state/PermissionProvider.h"
 
 Q_LOGGING_CATEGORY(lcStartup, "tandiro.startup")
 
@@ -57,6 +61,31 @@ QString tapOutcomeName(NotificationService::TapOutcome outcome) {
             break;
     }
     return QStringLiteral("logged");
+}
+
+// The settings provider's seams: its screens, the current business that scopes its
+// requests, and the reload of this device's rights after the switches changed.
+void connectSettingsProvider(ProviderContainer &container) {
+    CommonProvider *common = container.read(commonProvider);
+    CommonProviderScreens::install(*common);
+    AddBusinesProvider *business = container.read(addBusinesProvider);
+    common->setCurrentBusinessIdSource([business]() -> std::optional<qint64> {
+        const auto &selected = business->selectedBusiness();
+        return selected ? selected->business_id : std::nullopt;
+    });
+    PermissionProvider *rights = container.read(permissionProvider);
+    common->setPermissionUpdateHandler([rights](const nlohmann::ordered_json &data) {
+        const auto deviceId = PrefUtils::getdeviceId();
+        const auto it = data.is_object() ? data.find("device_id") : data.end();
+        if (!deviceId || it == data.end()) {
+            return;
+        }
+        const QString updated =
+            QString::fromStdString(it->is_string() ? it->get<std::string>() : it->dump());
+        if (updated == *deviceId) {
+            rights->getSinglepermission(*deviceId, true);
+        }
+    });
 }
 
 }  // namespace
@@ -190,8 +219,9 @@ std::vector<StartupSequence::Step> StartupSequence::steps() {
     });
     // 17. The container exists before the root screen and outlives it.
     runs.emplace_back([this](const Next &next) {
-        appContainer();
+        ProviderContainer &container = appContainer();
         registerHomeScreens(AppRoutes::screens());
+        connectSettingsProvider(container);
         m_root = new MyApp(m_host.window);
         if (m_host.setContent) {
             m_host.setContent(m_root);
