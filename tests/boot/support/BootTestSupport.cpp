@@ -11,6 +11,7 @@
 
 #include "core/widgets/NavRoute.h"
 #include "core/widgets/Navigator.h"
+#include "shared/ServerCall.h"
 
 using nlohmann::ordered_json;
 
@@ -31,22 +32,7 @@ QString unique(const QString &prefix) {
 }
 
 ordered_json get(const QString &path) {
-    QNetworkAccessManager manager;
-    QNetworkReply *reply = manager.get(QNetworkRequest(QUrl(serverOrigin() + path)));
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
-    loop.exec();
-    ordered_json result;
-    if (reply->isFinished() && reply->error() == QNetworkReply::NoError) {
-        result = ordered_json::parse(reply->readAll().toStdString(), nullptr, false);
-        if (result.is_discarded()) {
-            result = nullptr;
-        }
-    }
-    reply->abort();
-    reply->deleteLater();
-    return result;
+    return callTestServer(serverOrigin(), "GET", path);
 }
 
 ordered_json permissionAsks(const QString &deviceId) {

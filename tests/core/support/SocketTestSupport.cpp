@@ -14,6 +14,7 @@
 #include <csignal>
 
 #include "core/SocketIoClient.h"
+#include "shared/ServerCall.h"
 
 using nlohmann::ordered_json;
 
@@ -39,25 +40,7 @@ SocketIoOptions fastOptions(const QString &token) {
 
 ordered_json request(const QString &origin, const QByteArray &method, const QString &path,
                      const ordered_json &body) {
-    QNetworkAccessManager manager;
-    QNetworkRequest req(QUrl(origin + path));
-    req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    const QByteArray bytes = body.is_null() ? QByteArray() : QByteArray::fromStdString(body.dump());
-    QNetworkReply *reply = manager.sendCustomRequest(req, method, bytes);
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
-    loop.exec();
-    ordered_json result;
-    if (reply->isFinished() && reply->error() == QNetworkReply::NoError) {
-        result = ordered_json::parse(reply->readAll().toStdString(), nullptr, false);
-        if (result.is_discarded()) {
-            result = nullptr;
-        }
-    }
-    reply->abort();
-    reply->deleteLater();
-    return result;
+    return callTestServer(origin, method, path, body);
 }
 
 ordered_json seen(const QString &origin, const QString &token) {
