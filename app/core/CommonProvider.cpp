@@ -94,11 +94,19 @@ void CommonProvider::send(const QString &tag, HttpMethod method, const ordered_j
     Api::request(tag, method, ApiHandler(this, std::move(reply)), params, path);
 }
 
-void CommonProvider::answerWithoutBusiness(Reply reply) {
-    qCWarning(lcCommon) << "no current business; request not sent";
-    later([reply = std::move(reply)] {
-        reply(ApiReply::fromJson(ordered_json{{"status", false}}));
-    });
+void CommonProvider::sendForBusiness(const QString &tag, HttpMethod method,
+                                     const std::function<BusinessRequest(qint64)> &build,
+                                     Reply reply) {
+    const auto business = currentBusinessId();
+    if (!business) {
+        qCWarning(lcCommon) << "no current business; request not sent";
+        later([reply = std::move(reply)] {
+            reply(ApiReply::fromJson(ordered_json{{"status", false}}));
+        });
+        return;
+    }
+    BusinessRequest request = build(*business);
+    send(tag, method, request.params, request.path, std::move(reply));
 }
 
 void CommonProvider::snackBar(QObject *context, const QString &text) const {
@@ -144,13 +152,12 @@ void CommonProvider::getpossetting(QObject *context, Completion<bool> done) {
         Q_EMIT changed();
         finish(loaded);
     };
-    const auto business = currentBusinessId();
-    if (!business) {
-        answerWithoutBusiness(std::move(reply));
-        return;
-    }
-    send(QStringLiteral("possetting Api"), HttpMethod::get, ordered_json::object(),
-         ApiEndPoints::possetting(*business), std::move(reply));
+    sendForBusiness(
+        QStringLiteral("possetting Api"), HttpMethod::get,
+        [&](qint64 business) -> BusinessRequest {
+            return {ordered_json::object(), ApiEndPoints::possetting(business)};
+        },
+        std::move(reply));
 }
 
 void CommonProvider::togglePermission(qint64 permissionId, bool on) {
@@ -195,19 +202,19 @@ void CommonProvider::pos_settingsupdate(QObject *context, Completion<bool> done)
         finish(ok);
     };
 
-    const auto business = currentBusinessId();
-    if (!business) {
-        answerWithoutBusiness(std::move(reply));
-        return;
-    }
-    ordered_json switches = ordered_json::array();
-    for (const PosSettingDatum &setting : m_permissions) {
-        switches.push_back({{"permission_id", optionalJson(setting.permission_id)},
-                            {"status", isPermissionOn(setting) ? 1 : 2}});
-    }
-    const ordered_json body{{"business_id", *business}, {"permissions", std::move(switches)}};
-    send(QStringLiteral("pos_settingsupdate Api"), HttpMethod::put, body,
-         QStringLiteral("pos_settings/bulk"), std::move(reply));
+    sendForBusiness(
+        QStringLiteral("pos_settingsupdate Api"), HttpMethod::put,
+        [&](qint64 business) -> BusinessRequest {
+            ordered_json switches = ordered_json::array();
+            for (const PosSettingDatum &setting : m_permissions) {
+                switches.push_back({{"permission_id", optionalJson(setting.permission_id)},
+                                    {"status", isPermissionOn(setting) ? 1 : 2}});
+            }
+            const ordered_json body{{"business_id", business},
+                                    {"permissions", std::move(switches)}};
+            return {body, QStringLiteral("pos_settings/bulk")};
+        },
+        std::move(reply));
 }
 
 // --- Payment accounts
@@ -234,14 +241,13 @@ void CommonProvider::getpayment_method_list(QObject *context, Completion<bool> d
         Q_EMIT changed();
         finish(loaded);
     };
-    const auto business = currentBusinessId();
-    if (!business) {
-        answerWithoutBusiness(std::move(reply));
-        return;
-    }
-    send(QStringLiteral("payment_methodscheck Api"), HttpMethod::get,
-         ordered_json{{"bussiness_id", std::to_string(*business)}},
-         QStringLiteral("payment/methods/list"), std::move(reply));
+    sendForBusiness(
+        QStringLiteral("payment_methodscheck Api"), HttpMethod::get,
+        [&](qint64 business) -> BusinessRequest {
+            return {ordered_json{{"bussiness_id", std::to_string(business)}},
+                    QStringLiteral("payment/methods/list")};
+        },
+        std::move(reply));
 }
 
 QList<PaymentMethodResult> CommonProvider::accountsByMethod(qint64 paymentMethodId) const {
@@ -285,13 +291,12 @@ void CommonProvider::loadBankAccounts(QObject *context, std::function<void(bool)
         Q_EMIT changed();
         done(loaded);
     };
-    const auto business = currentBusinessId();
-    if (!business) {
-        answerWithoutBusiness(std::move(reply));
-        return;
-    }
-    send(QStringLiteral("PaymentBankList Api"), HttpMethod::get, ordered_json::object(),
-         ApiEndPoints::PaymentBankList(*business), std::move(reply));
+    sendForBusiness(
+        QStringLiteral("PaymentBankList Api"), HttpMethod::get,
+        [&](qint64 business) -> BusinessRequest {
+            return {ordered_json::object(), ApiEndPoints::PaymentBankList(business)};
+        },
+        std::move(reply));
 }
 
 bool CommonProvider::isPaymentBusy(const std::optional<QString> &accountId) const {
@@ -330,16 +335,15 @@ void CommonProvider::setPaymentAccountDefault(const PaymentMethodResult &account
             release();
         }
     };
-    const auto business = currentBusinessId();
-    if (!business) {
-        answerWithoutBusiness(std::move(reply));
-        return;
-    }
-    const ordered_json body{{"id", *account.id},
-                            {"bussiness_id", std::to_string(*business)},
-                            {"payment_method_id", optionalJson(account.payment_method_id)}};
-    send(QStringLiteral("PaymentBankSetDefault Api"), HttpMethod::put, body,
-         QStringLiteral("payment/bank/set-default"), std::move(reply));
+    sendForBusiness(
+        QStringLiteral("PaymentBankSetDefault Api"), HttpMethod::put,
+        [&](qint64 business) -> BusinessRequest {
+            const ordered_json body{{"id", *account.id},
+                                    {"bussiness_id", std::to_string(business)},
+                                    {"payment_method_id", optionalJson(account.payment_method_id)}};
+            return {body, QStringLiteral("payment/bank/set-default")};
+        },
+        std::move(reply));
 }
 
 void CommonProvider::addBankAccount(const BankAccountForm &form, QObject *context,
@@ -412,17 +416,16 @@ void CommonProvider::saveBankAccount(ordered_json fields, QObject *context,
             done(std::nullopt);
         }
     };
-    const auto business = currentBusinessId();
-    if (!business) {
-        answerWithoutBusiness(std::move(reply));
-        return;
-    }
-    ordered_json body{{"bussiness_id", std::to_string(*business)}};
-    for (auto &[key, value] : fields.items()) {
-        body[key] = std::move(value);
-    }
-    send(QStringLiteral("PaymentBankUpsert Api"), HttpMethod::post, body,
-         QStringLiteral("payment/bank/upsert"), std::move(reply));
+    sendForBusiness(
+        QStringLiteral("PaymentBankUpsert Api"), HttpMethod::post,
+        [&](qint64 business) -> BusinessRequest {
+            ordered_json body{{"bussiness_id", std::to_string(business)}};
+            for (auto &[key, value] : fields.items()) {
+                body[key] = std::move(value);
+            }
+            return {body, QStringLiteral("payment/bank/upsert")};
+        },
+        std::move(reply));
 }
 
 // --- Language, theme, profile editor

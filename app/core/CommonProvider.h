@@ -211,9 +211,16 @@ private:
     std::optional<qint64> currentBusinessId() const;
     void send(const QString &tag, HttpMethod method, const nlohmann::ordered_json &params,
               const QString &path, Reply reply);
-    // What a request of the current business gets while there is none: the reply of a
-    // request that got no answer, on a later turn, and nothing sent.
-    void answerWithoutBusiness(Reply reply);
+    // A request scoped to the current business: its parameters and path, built from the
+    // business id.
+    struct BusinessRequest {
+        nlohmann::ordered_json params;
+        QString path;
+    };
+    // Sends the request of the current business. While there is none nothing is sent and
+    // the reply is that of a request that got no answer, on a later turn.
+    void sendForBusiness(const QString &tag, HttpMethod method,
+                         const std::function<BusinessRequest(qint64 business)> &build, Reply reply);
     void loadBankAccounts(QObject *context, std::function<void(bool)> done);
     void saveBankAccount(nlohmann::ordered_json fields, QObject *context,
                          std::function<void(std::optional<PaymentMethodResult>)> done);
