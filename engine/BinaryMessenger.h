@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "engine/EngineExport.h"
+#include "engine/ChannelsExport.h"
 
 namespace engine {
 
@@ -15,7 +15,7 @@ namespace engine {
 // (the runner's native plugins) and the app side (the loaded application).
 // Delivery is always asynchronous, on the event loop of the messenger's thread,
 // so a sender never re-enters its own handler.
-class TANDIRO_ENGINE_EXPORT BinaryMessenger final : public QObject {
+class TANDIRO_CHANNELS_EXPORT BinaryMessenger final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(BinaryMessenger)
 public:

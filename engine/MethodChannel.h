@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/BinaryMessenger.h"
-#include "engine/EngineExport.h"
+#include "engine/ChannelsExport.h"
 
 namespace engine {
 
@@ -31,7 +31,7 @@ struct MethodResponse {
 
 // Handed to a method-call handler; answers the call once. Copies share the call,
 // so the handler may keep one and answer later. Answers after the first are ignored.
-class TANDIRO_ENGINE_EXPORT MethodResult {
+class TANDIRO_CHANNELS_EXPORT MethodResult {
 public:
     explicit MethodResult(BinaryMessenger::Reply reply);
     void success(const Json &value = nullptr) const;
@@ -51,7 +51,7 @@ private:
 
 // A named channel carrying method calls with JSON arguments and asynchronous replies.
 // Each side of the engine makes its own channel object under the same name.
-class TANDIRO_ENGINE_EXPORT MethodChannel {
+class TANDIRO_CHANNELS_EXPORT MethodChannel {
 public:
     using Handler = std::function<void(const MethodCall &, MethodResult)>;
     using Callback = std::function<void(const MethodResponse &)>;

@@ -1,6 +1,6 @@
 #include "auth/AuthProvider.h"
 
-#include "core/PrefUtils.h"
+#include "core/preferences/PrefUtils.h"
 
 void AuthProvider::getUserDetails() {
     m_userName = PrefUtils::getusername().value_or(QString());

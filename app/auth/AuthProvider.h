@@ -3,7 +3,7 @@
 #include <QObject>
 #include <QString>
 
-#include "core/ProviderContainer.h"
+#include "core/container/ProviderContainer.h"
 
 // Sign-in and profile state. For now it holds the signed-in user's details read
 // back from the preferences; signing in and out come with the sign-in screens.

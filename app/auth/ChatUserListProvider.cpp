@@ -2,11 +2,11 @@
 
 #include <QLoggingCategory>
 
-#include "core/Api.h"
-#include "core/FormData.h"
-#include "core/PrefUtils.h"
-#include "core/SocketIoClient.h"
-#include "core/SocketManager.h"
+#include "core/gateway/Api.h"
+#include "core/gateway/FormData.h"
+#include "core/preferences/PrefUtils.h"
+#include "core/realtime/SocketIoClient.h"
+#include "core/realtime/SocketManager.h"
 
 Q_LOGGING_CATEGORY(lcRealtimeLink, "tandiro.realtime.link")
 

@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
-#include "core/ProviderContainer.h"
+#include "core/container/ProviderContainer.h"
 
 class LocalDbProvider;
 class SocketManager;

@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QStandardPaths>
 
-#include "core/Directories.h"
+#include "core/base/Directories.h"
 
 namespace {
 

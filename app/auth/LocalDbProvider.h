@@ -2,7 +2,7 @@
 
 #include <QObject>
 
-#include "core/ProviderContainer.h"
+#include "core/container/ProviderContainer.h"
 
 // The device-contact list. Nothing is kept yet; the realtime link and the
 // notification handling already receive it.

@@ -1,8 +1,8 @@
 #include "components/Profiletext.h"
 
-#include "core/AppFonts.h"
-#include "core/AppGlobals.h"
-#include "core/HexColor.h"
+#include "core/theme/AppFonts.h"
+#include "core/container/AppGlobals.h"
+#include "core/theme/HexColor.h"
 
 Profiletext::Profiletext(const QString &text, qreal size, const QString &color,
                          std::optional<int> weight, QWidget *parent)

@@ -1,7 +1,7 @@
 #include "components/RoundedConatiner.h"
 
-#include "core/AppGlobals.h"
-#include "core/HexColor.h"
+#include "core/container/AppGlobals.h"
+#include "core/theme/HexColor.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <QPainter>
 #include <QUrl>
 
-#include "core/AppPaths.h"
-#include "core/HexColor.h"
-#include "core/NetworkImageCache.h"
+#include "core/base/AppPaths.h"
+#include "core/theme/HexColor.h"
+#include "core/gateway/NetworkImageCache.h"
 
 namespace {
 const char *const kFallbackAsset = "assets/images/imagefallback.png";

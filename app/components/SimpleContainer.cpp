@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "core/HexColor.h"
+#include "core/theme/HexColor.h"
 
 Q_LOGGING_CATEGORY(lcBoxes, "tandiro.components")
 

@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-#include "core/boot/StartupSequence.h"
+#include "boot/StartupSequence.h"
 #include "engine/AppEntry.h"
 #include "engine/Engine.h"
 #include "engine/EngineView.h"

@@ -1,6 +1,6 @@
 #include "home/HomeRoutes.h"
 
-#include "core/widgets/AppRouteScreens.h"
+#include "ui/AppRouteScreens.h"
 #include "home/BottomBar.h"
 #include "home/LoginScreen.h"
 

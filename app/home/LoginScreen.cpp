@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "core/widgets/NavRoute.h"
+#include "ui/NavRoute.h"
 
 LoginScreen::LoginScreen(bool flag, QWidget *parent) : QWidget(parent), m_flag(flag) {
     setObjectName(QStringLiteral("LoginScreen"));

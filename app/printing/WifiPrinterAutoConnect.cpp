@@ -2,7 +2,7 @@
 
 #include <QLoggingCategory>
 
-#include "core/PrefStore.h"
+#include "core/preferences/PrefStore.h"
 
 Q_LOGGING_CATEGORY(lcWifiPrinter, "tandiro.printing.wifi")
 

@@ -1,7 +1,7 @@
 #include "state/AddBusinesProvider.h"
 
-#include "core/SocketIoClient.h"
-#include "core/SocketManager.h"
+#include "core/realtime/SocketIoClient.h"
+#include "core/realtime/SocketManager.h"
 
 void AddBusinesProvider::setSelectedBusiness(std::optional<MybusinessDatum> business) {
     m_selectedBusiness = std::move(business);

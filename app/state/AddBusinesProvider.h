@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "core/ProviderContainer.h"
+#include "core/container/ProviderContainer.h"
 #include "models/MyBusinessModel.h"
 
 // The business state. For now it holds the current business and the remote-scanner

@@ -5,10 +5,10 @@
 
 #include <algorithm>
 
-#include "core/Api.h"
-#include "core/ApiEndPoints.h"
-#include "core/Notices.h"
-#include "core/PrefUtils.h"
+#include "core/gateway/Api.h"
+#include "core/gateway/ApiEndPoints.h"
+#include "core/base/Notices.h"
+#include "core/preferences/PrefUtils.h"
 
 Q_LOGGING_CATEGORY(lcRights, "tandiro.rights")
 

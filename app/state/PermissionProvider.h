@@ -9,8 +9,8 @@
 #include <optional>
 #include <vector>
 
-#include "core/Completion.h"
-#include "core/ProviderContainer.h"
+#include "core/async/Completion.h"
+#include "core/container/ProviderContainer.h"
 #include "models/ModulewithSubmoduleModel.h"
 
 // Staff and device rights: the module catalogue, the signed-in device's flattened

@@ -1,16 +1,16 @@
 #include <QTest>
 
-#include "core/CommonProvider.h"
-#include "core/DarkTheme.h"
-#include "core/Lighttheme.h"
-#include "core/PrefStore.h"
-#include "core/PrefUtils.h"
-#include "core/ProviderContainer.h"
-#include "core/boot/MyApp.h"
-#include "core/boot/Splashsreen.h"
-#include "core/widgets/NavRoute.h"
-#include "core/widgets/NavigatorKey.h"
-#include "core/widgets/TranslationScope.h"
+#include "state/CommonProvider.h"
+#include "core/theme/DarkTheme.h"
+#include "core/theme/Lighttheme.h"
+#include "core/preferences/PrefStore.h"
+#include "core/preferences/PrefUtils.h"
+#include "core/container/ProviderContainer.h"
+#include "boot/MyApp.h"
+#include "boot/Splashsreen.h"
+#include "ui/NavRoute.h"
+#include "ui/NavigatorKey.h"
+#include "ui/TranslationScope.h"
 
 // The root screen follows the settings provider and starts on the splash.
 class MyAppTest : public QObject {

@@ -2,9 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/Notices.h"
-#include "core/PrefStore.h"
-#include "core/PrefUtils.h"
+#include "core/base/Notices.h"
+#include "core/preferences/PrefStore.h"
+#include "core/preferences/PrefUtils.h"
 #include "state/PermissionProvider.h"
 #include "support/BootTestSupport.h"
 

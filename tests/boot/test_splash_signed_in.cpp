@@ -2,11 +2,11 @@
 #include <QTest>
 
 #include "auth/AuthProvider.h"
-#include "core/AppGlobals.h"
-#include "core/OneShotSignal.h"
-#include "core/PrefStore.h"
-#include "core/PrefUtils.h"
-#include "core/ProviderContainer.h"
+#include "core/container/AppGlobals.h"
+#include "core/async/OneShotSignal.h"
+#include "core/preferences/PrefStore.h"
+#include "core/preferences/PrefUtils.h"
+#include "core/container/ProviderContainer.h"
 #include "home/BottomBar.h"
 #include "state/PermissionProvider.h"
 #include "support/BootTestSupport.h"

@@ -3,14 +3,14 @@
 #include <QTest>
 
 #include "auth/ChatUserListProvider.h"
-#include "core/AppGlobals.h"
-#include "core/OneShotSignal.h"
-#include "core/PrefStore.h"
-#include "core/PrefUtils.h"
-#include "core/ProviderContainer.h"
-#include "core/SocketIoClient.h"
-#include "core/SocketManager.h"
-#include "core/boot/Splashsreen.h"
+#include "core/container/AppGlobals.h"
+#include "core/async/OneShotSignal.h"
+#include "core/preferences/PrefStore.h"
+#include "core/preferences/PrefUtils.h"
+#include "core/container/ProviderContainer.h"
+#include "core/realtime/SocketIoClient.h"
+#include "core/realtime/SocketManager.h"
+#include "boot/Splashsreen.h"
 #include "home/LoginScreen.h"
 #include "support/SplashHarness.h"
 

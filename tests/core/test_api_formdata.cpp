@@ -5,10 +5,10 @@
 
 #include <stdexcept>
 
-#include "core/Api.h"
-#include "core/HttpClientFactory.h"
-#include "core/PrefStore.h"
-#include "core/PrefUtils.h"
+#include "core/gateway/Api.h"
+#include "core/gateway/HttpClientFactory.h"
+#include "core/preferences/PrefStore.h"
+#include "core/preferences/PrefUtils.h"
 #include "support/GatewayHarness.h"
 
 using nlohmann::ordered_json;

@@ -1,7 +1,7 @@
 #include <QTest>
 
-#include "core/ApiReply.h"
-#include "core/BaseResponse.h"
+#include "core/gateway/ApiReply.h"
+#include "core/gateway/BaseResponse.h"
 
 using nlohmann::ordered_json;
 

@@ -7,12 +7,12 @@
 
 #include <stdexcept>
 
-#include "core/Api.h"
-#include "core/ApiEndPoints.h"
-#include "core/HttpClientFactory.h"
-#include "core/PrefStore.h"
-#include "core/PrefUtils.h"
-#include "core/Urls.h"
+#include "core/gateway/Api.h"
+#include "core/gateway/ApiEndPoints.h"
+#include "core/gateway/HttpClientFactory.h"
+#include "core/preferences/PrefStore.h"
+#include "core/preferences/PrefUtils.h"
+#include "core/gateway/Urls.h"
 #include "support/GatewayHarness.h"
 
 using nlohmann::ordered_json;

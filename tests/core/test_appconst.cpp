@@ -1,7 +1,7 @@
 #include <QTest>
 
-#include "core/Appconst.h"
-#include "core/Urls.h"
+#include "core/text/Appconst.h"
+#include "core/gateway/Urls.h"
 
 class AppconstTest : public QObject {
     Q_OBJECT

@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "core/Completion.h"
+#include "core/async/Completion.h"
 
 class CompletionTest : public QObject {
     Q_OBJECT

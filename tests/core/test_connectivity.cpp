@@ -3,12 +3,12 @@
 
 #include <vector>
 
-#include "core/ConnectivityGuard.h"
-#include "core/HostResolver.h"
-#include "core/NetworkChangeMonitor.h"
-#include "core/TimerSource.h"
-#include "core/support/FakeResolver.h"
-#include "core/support/ManualTimers.h"
+#include "core/connectivity/ConnectivityGuard.h"
+#include "core/connectivity/HostResolver.h"
+#include "core/connectivity/NetworkChangeMonitor.h"
+#include "core/async/TimerSource.h"
+#include "shared/FakeResolver.h"
+#include "shared/ManualTimers.h"
 
 using namespace std::chrono_literals;
 using Answer = FakeResolver::Answer;

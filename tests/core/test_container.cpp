@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "core/ProviderContainer.h"
+#include "core/container/ProviderContainer.h"
 
 namespace {
 

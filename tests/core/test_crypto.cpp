@@ -1,7 +1,7 @@
 #include <QTest>
 
-#include "core/EncryptData.h"
-#include "core/KeyGenerator.h"
+#include "core/crypto/EncryptData.h"
+#include "core/crypto/KeyGenerator.h"
 
 // Vectors made with a separate SHA-256 and with `openssl enc -aes-256-ecb`.
 class CryptoTest : public QObject {

@@ -1,8 +1,8 @@
 #include <QTest>
 #include <QUrl>
 
-#include "core/ApiEndPoints.h"
-#include "core/HttpClient.h"
+#include "core/gateway/ApiEndPoints.h"
+#include "core/gateway/HttpClient.h"
 
 class EndpointsTest : public QObject {
     Q_OBJECT

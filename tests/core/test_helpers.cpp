@@ -3,10 +3,10 @@
 
 #include <limits>
 
-#include "core/ClientMsgId.h"
-#include "core/GstCalculation.h"
-#include "core/MoneyFormat.h"
-#include "core/TextHelpers.h"
+#include "core/text/ClientMsgId.h"
+#include "core/text/GstCalculation.h"
+#include "core/text/MoneyFormat.h"
+#include "core/text/TextHelpers.h"
 
 using nlohmann::ordered_json;
 

@@ -1,7 +1,7 @@
 #include <QRegularExpression>
 #include <QTest>
 
-#include "core/HexColor.h"
+#include "core/theme/HexColor.h"
 
 class HexColorTest : public QObject {
     Q_OBJECT

@@ -6,8 +6,8 @@
 
 #include <sys/stat.h>
 
-#include "core/PrefStore.h"
-#include "core/PrefUtils.h"
+#include "core/preferences/PrefStore.h"
+#include "core/preferences/PrefUtils.h"
 
 namespace {
 

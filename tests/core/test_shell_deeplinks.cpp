@@ -1,10 +1,10 @@
 #include <QTest>
 
-#include "core/ChatUserLookup.h"
-#include "core/DynamicLinkHandler.h"
-#include "core/Notices.h"
+#include "core/deeplinks/ChatUserLookup.h"
+#include "core/deeplinks/DynamicLinkHandler.h"
+#include "core/base/Notices.h"
 #include "engine/ChannelNames.h"
-#include "support/FakePlatformChannel.h"
+#include "shared/FakePlatformChannel.h"
 
 using engine::Json;
 

@@ -1,12 +1,12 @@
 #include <QTest>
 #include <QUuid>
 
-#include "core/DesktopNotifier.h"
-#include "core/DesktopShell.h"
-#include "core/NotificationStream.h"
-#include "core/NotificationTapListener.h"
+#include "core/shell/DesktopNotifier.h"
+#include "core/shell/DesktopShell.h"
+#include "core/shell/NotificationStream.h"
+#include "core/shell/NotificationTapListener.h"
 #include "engine/ChannelNames.h"
-#include "support/FakePlatformChannel.h"
+#include "shared/FakePlatformChannel.h"
 
 using engine::Json;
 namespace ch = engine::channels;

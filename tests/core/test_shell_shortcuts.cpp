@@ -1,10 +1,10 @@
 #include <QFile>
 #include <QTest>
 
-#include "core/AppPaths.h"
-#include "core/AppShortcutManager.h"
+#include "core/base/AppPaths.h"
+#include "core/shell/AppShortcutManager.h"
 #include "engine/ChannelNames.h"
-#include "support/FakePlatformChannel.h"
+#include "shared/FakePlatformChannel.h"
 
 using engine::Json;
 

@@ -4,8 +4,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "core/InstallerPlatform.h"
-#include "core/WindowsUpdater.h"
+#include "core/shell/InstallerPlatform.h"
+#include "core/shell/WindowsUpdater.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "core/SocketIoClient.h"
+#include "core/realtime/SocketIoClient.h"
 #include "support/SocketTestSupport.h"
 
 using nlohmann::ordered_json;

@@ -2,9 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/AppGlobals.h"
-#include "core/SocketIoClient.h"
-#include "core/SocketManager.h"
+#include "core/container/AppGlobals.h"
+#include "core/realtime/SocketIoClient.h"
+#include "core/realtime/SocketManager.h"
 #include "support/SocketTestSupport.h"
 
 using nlohmann::ordered_json;

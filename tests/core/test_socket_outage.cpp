@@ -3,7 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/SocketIoClient.h"
+#include "core/realtime/SocketIoClient.h"
 #include "support/SocketTestSupport.h"
 
 using nlohmann::ordered_json;

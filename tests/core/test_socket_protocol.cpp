@@ -2,10 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/EngineIoPacket.h"
-#include "core/ReconnectBackoff.h"
-#include "core/SocketIoClient.h"
-#include "core/SocketIoPacket.h"
+#include "core/realtime/EngineIoPacket.h"
+#include "core/realtime/ReconnectBackoff.h"
+#include "core/realtime/SocketIoClient.h"
+#include "core/realtime/SocketIoPacket.h"
 
 using nlohmann::ordered_json;
 using Type = SocketIoPacket::Type;

@@ -4,11 +4,11 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "core/AppLocalizations.h"
-#include "core/AppPaths.h"
-#include "core/TranslateX.h"
-#include "core/TranslationProvider.h"
-#include "core/TranslationService.h"
+#include "core/i18n/AppLocalizations.h"
+#include "core/base/AppPaths.h"
+#include "core/i18n/TranslateX.h"
+#include "core/i18n/TranslationProvider.h"
+#include "core/i18n/TranslationService.h"
 
 using Table = TranslationService::Table;
 

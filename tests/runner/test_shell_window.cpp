@@ -2,7 +2,7 @@
 #include <QTest>
 #include <QWidget>
 
-#include "core/DesktopShell.h"
+#include "core/shell/DesktopShell.h"
 #include "engine/BinaryMessenger.h"
 #include "engine/PluginRegistrar.h"
 #include "runner/plugins/system_tray/SystemTrayPlugin.h"

@@ -9,8 +9,8 @@
 #include <QUrl>
 #include <QUuid>
 
-#include "core/widgets/NavRoute.h"
-#include "core/widgets/Navigator.h"
+#include "ui/NavRoute.h"
+#include "ui/Navigator.h"
 #include "shared/ServerCall.h"
 
 using nlohmann::ordered_json;

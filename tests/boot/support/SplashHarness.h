@@ -8,14 +8,14 @@
 #include <chrono>
 #include <memory>
 
-#include "core/SocketIoOptions.h"
-#include "core/SocketManager.h"
-#include "core/boot/MyApp.h"
-#include "core/boot/Splashsreen.h"
-#include "core/widgets/AppRoutes.h"
-#include "core/widgets/NavRoute.h"
-#include "core/widgets/Navigator.h"
-#include "core/widgets/NavigatorKey.h"
+#include "core/realtime/SocketIoOptions.h"
+#include "core/realtime/SocketManager.h"
+#include "boot/MyApp.h"
+#include "boot/Splashsreen.h"
+#include "ui/AppRoutes.h"
+#include "ui/NavRoute.h"
+#include "ui/Navigator.h"
+#include "ui/NavigatorKey.h"
 #include "home/HomeRoutes.h"
 
 // A main window with the root navigator and its named routes, the home screens

@@ -13,7 +13,7 @@
 
 #include <csignal>
 
-#include "core/SocketIoClient.h"
+#include "core/realtime/SocketIoClient.h"
 #include "shared/ServerCall.h"
 
 using nlohmann::ordered_json;

@@ -10,7 +10,7 @@
 
 #include <vector>
 
-#include "core/SocketIoOptions.h"
+#include "core/realtime/SocketIoOptions.h"
 
 class SocketIoClient;
 

@@ -1,0 +1,63 @@
+#include "boot/MyApp.h"
+
+#include <QLocale>
+#include <QVBoxLayout>
+
+#include "state/CommonProvider.h"
+#include "core/preferences/PrefUtils.h"
+#include "core/container/ProviderContainer.h"
+#include "boot/Splashsreen.h"
+#include "ui/NavigatorKey.h"
+#include "ui/PlaceholderPage.h"
+#include "ui/TranslationScope.h"
+
+namespace {
+
+Navigator::WidgetBuilder placeholder(const QString &screen) {
+    return [screen](QWidget *parent) -> QWidget * { return new PlaceholderPage(screen, parent); };
+}
+
+}  // namespace
+
+QHash<QString, Navigator::WidgetBuilder> MyApp::routes() {
+    return {
+        {QStringLiteral("/"), [](QWidget *parent) -> QWidget * { return new Splashsreen(parent); }},
+        // Their screens come with the sign-in, settings and point-of-sale subsystems.
+        {QStringLiteral("/manage-storage"), placeholder(QStringLiteral("ManageStorageScreen"))},
+        {QStringLiteral("/profile"), placeholder(QStringLiteral("ProfileTab"))},
+        {QStringLiteral("/pos"), placeholder(QStringLiteral("NewInvoiceListing"))},
+    };
+}
+
+MyApp::MyApp(QWidget *window, QWidget *parent) : QWidget(parent), m_window(window) {
+    setObjectName(QStringLiteral("MyApp"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_navigator = new Navigator();
+    m_navigator->setObjectName(QStringLiteral("rootNavigator"));
+    m_navigator->setKey(navigatorKey);
+    m_navigator->setNamedRoutes(routes());
+    m_scope = new TranslationScope(m_navigator, this);
+    layout->addWidget(m_scope);
+
+    ProviderContainer &container = appContainer();
+    const QString language = PrefUtils::getlanguage();
+    CommonProvider *common = container.watch(commonProvider, this, [this] { applySettings(); });
+    common->setAppLocale(language.isEmpty() ? QStringLiteral("en") : language);
+
+    applySettings();
+    m_navigator->pushNamed(QStringLiteral("/"));
+}
+
+void MyApp::applySettings() {
+    // The theme mode is always light, so the current theme is the one in use.
+    m_theme = appContainer().read(commonProvider)->currentTheme();
+    if (m_window) {
+        m_window->setWindowTitle(title());
+    }
+    // English (United States) is the one supported locale, so every language the
+    // settings choose resolves to it for dates and numbers.
+    const QLocale locale(QLocale::English, QLocale::UnitedStates);
+    QLocale::setDefault(locale);
+    setLocale(locale);
+}

@@ -1,0 +1,200 @@
+#include "boot/Splashsreen.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QVBoxLayout>
+
+#include "auth/AuthProvider.h"
+#include "auth/ChatUserListProvider.h"
+#include "auth/LocalDbProvider.h"
+#include "core/container/AppGlobals.h"
+#include "state/CommonProvider.h"
+#include "core/deeplinks/DynamicLinkHandler.h"
+#include "core/async/OneShotSignal.h"
+#include "core/preferences/PrefUtils.h"
+#include "core/container/ProviderContainer.h"
+#include "core/shell/SystemChrome.h"
+#include "boot/ChatLinkLookup.h"
+#include "ui/AppRoutes.h"
+#include "state/PermissionProvider.h"
+
+Q_LOGGING_CATEGORY(lcSplash, "tandiro.splash")
+
+namespace {
+
+std::chrono::milliseconds g_bootDelay = Splashsreen::kBootDelay;
+
+QFont textFont(int pixelSize, QFont::Weight weight, double letterSpacing = 0) {
+    QFont f;
+    f.setPixelSize(pixelSize);
+    f.setWeight(weight);
+    if (letterSpacing != 0) {
+        f.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
+    }
+    return f;
+}
+
+QLabel *label(const QString &text, const QFont &f, const char *colour, QWidget *parent) {
+    auto *l = new QLabel(text, parent);
+    l->setFont(f);
+    l->setStyleSheet(
+        QStringLiteral("color: %1; background: transparent;").arg(QLatin1String(colour)));
+    return l;
+}
+
+}  // namespace
+
+void Splashsreen::setBootDelay(std::chrono::milliseconds delay) {
+    g_bootDelay = delay;
+}
+std::chrono::milliseconds Splashsreen::bootDelay() {
+    return g_bootDelay;
+}
+
+QStringList Splashsreen::brandLetters() {
+    return {QStringLiteral("T"), QStringLiteral("A"), QStringLiteral("N"), QStringLiteral("D"),
+            QStringLiteral("I"), QStringLiteral("R"), QStringLiteral("O"), QStringLiteral(".")};
+}
+
+QString Splashsreen::publisherName() {
+    return QStringLiteral("Tandiro Software\nPrivate Limited");
+}
+
+Splashsreen::Splashsreen(QWidget *parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("Splashsreen"));
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, QColor(QStringLiteral("#FFFFFF")));
+    setPalette(p);
+
+    m_centre = new QWidget(this);
+    auto *column = new QVBoxLayout(m_centre);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *mark = new QHBoxLayout();
+    mark->setSpacing(0);
+    const QStringList letters = brandLetters();
+    for (int i = 0; i < letters.size(); ++i) {
+        const bool stop = i == letters.size() - 1;
+        QLabel *letter = label(letters.at(i), textFont(56, QFont::ExtraBold),
+                               stop ? "#FF6B35" : "#336FBF", m_centre);
+        letter->setObjectName(QStringLiteral("brandLetter"));
+        if (stop) {
+            auto *glow = new QGraphicsDropShadowEffect(letter);
+            glow->setOffset(0, 0);
+            glow->setBlurRadius(12);
+            QColor colour(QStringLiteral("#FF6B35"));
+            colour.setAlphaF(0.25);
+            glow->setColor(colour);
+            letter->setGraphicsEffect(glow);
+        }
+        mark->addWidget(letter, 0, Qt::AlignBottom);
+        if (i == 1) {
+            mark->addSpacing(14);
+        }
+    }
+    column->addLayout(mark);
+    column->addSpacing(14);
+    QLabel *tagline = label(QStringLiteral("Connect, Communicate and Grow"),
+                            textFont(10, QFont::DemiBold, 3.5), "#A0AEC0", m_centre);
+    tagline->setObjectName(QStringLiteral("splashTagline"));
+    tagline->setAlignment(Qt::AlignCenter);
+    column->addWidget(tagline);
+
+    m_footer = new QWidget(this);
+    auto *footer = new QVBoxLayout(m_footer);
+    footer->setContentsMargins(0, 0, 0, 0);
+    footer->setSpacing(6);
+    QLabel *powered =
+        label(QStringLiteral("POWERED BY"), textFont(9, QFont::DemiBold, 4), "#B0B8C8", m_footer);
+    powered->setAlignment(Qt::AlignCenter);
+    footer->addWidget(powered);
+    QString company = publisherName().toHtmlEscaped();
+    company.replace(QLatin1Char('\n'), QLatin1String("<br>"));
+    QLabel *publisher = label(
+        QStringLiteral("<div style=\"line-height: 150%;\" align=\"center\">%1</div>").arg(company),
+        textFont(13, QFont::Bold, 0.3), "#1A202C", m_footer);
+    publisher->setObjectName(QStringLiteral("splashPublisher"));
+    publisher->setTextFormat(Qt::RichText);
+    publisher->setAlignment(Qt::AlignCenter);
+    footer->addWidget(publisher);
+
+    styleSystemBars();
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &Splashsreen::decide);
+    // The steps start once the screen has had its first frame.
+    QTimer::singleShot(0, this, &Splashsreen::afterFirstFrame);
+}
+
+void Splashsreen::styleSystemBars() {
+    SystemUiOverlayStyle style = SystemChrome::systemUIOverlayStyle();
+    style.statusBarColor = QStringLiteral("#FFFFFF");
+    style.statusBarDarkBrightness = false;
+    style.statusBarLightIcons = false;
+    SystemChrome::setSystemUIOverlayStyle(style);
+}
+
+void Splashsreen::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    styleSystemBars();
+    placeChildren();
+}
+
+void Splashsreen::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    placeChildren();
+}
+
+void Splashsreen::placeChildren() {
+    const QSize centre = m_centre->sizeHint();
+    m_centre->setGeometry((width() - centre.width()) / 2, (height() - centre.height()) / 2,
+                          centre.width(), centre.height());
+    const QSize footer = m_footer->sizeHint();
+    m_footer->setGeometry(0, height() - 50 - footer.height(), width(), footer.height());
+}
+
+void Splashsreen::afterFirstFrame() {
+    // Kept for every later link, as long as the process runs.
+    static auto *lookup = new ChatLinkLookup(appContainer().read(chatUserListProvider));
+    DynamicLinkHandler::instance().initialize(lookup, this);
+    QTimer::singleShot(0, this, &Splashsreen::afterNextFrame);
+}
+
+void Splashsreen::afterNextFrame() {
+    socketAuthToken = PrefUtils::getToken().value_or(QString());
+    ProviderContainer &container = appContainer();
+    CommonProvider *common = container.read(commonProvider);
+    ChatUserListProvider *chat = container.read(chatUserListProvider);
+    LocalDbProvider *localDb = container.read(localDbProvider);
+    common->listenForConnectivityChanges();
+
+    m_token = PrefUtils::getToken();
+    // Even an empty stored token starts the socket set-up; only a non-empty one signs in.
+    if (m_token) {
+        chat->initializeSocket(localDb);
+    }
+    m_timer.start(g_bootDelay);
+}
+
+void Splashsreen::decide() {
+    if (!m_token || m_token->isEmpty()) {
+        qCDebug(lcSplash) << "no one signed in: opening sign-in";
+        AppRoutes::gotoLoginScreen(this);
+        Q_EMIT navigated(false);
+        return;
+    }
+    qCDebug(lcSplash) << "signed in: loading the user and this device's rights";
+    ProviderContainer &container = appContainer();
+    container.read(authProvider)->getUserDetails();
+    const QString deviceId = PrefUtils::getdeviceId().value_or(QString());
+    PermissionProvider *rights = container.read(permissionProvider);
+    rights->loadCachedDevicePermissionOnly(this, [this, rights, deviceId](bool) {
+        rights->ensureModuleCatalogLoaded();
+        rights->getSinglepermission(deviceId, true);
+        AppRoutes::gotoBottomBar(this);
+        bootNavigationComplete().complete();
+        Q_EMIT navigated(true);
+    });
+}

@@ -1,0 +1,286 @@
+#include "boot/StartupSequence.h"
+
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QScreen>
+#include <QTimer>
+
+#include "auth/AuthProvider.h"
+#include "auth/ChatUserListProvider.h"
+#include "auth/DeviceStorage.h"
+#include "auth/LocalDbProvider.h"
+#include "auth/NotificationService.h"
+#include "core/container/AppGlobals.h"
+#include "core/base/AppPaths.h"
+#include "core/shell/CloudMessagingCore.h"
+#include "state/CommonProvider.h"
+#include "core/connectivity/ConnectivityGuard.h"
+#include "core/shell/DesktopNotifier.h"
+#include "core/shell/DesktopShell.h"
+#include "core/gateway/HttpClientFactory.h"
+#include "core/shell/NativeChannels.h"
+#include "core/shell/NotificationTapListener.h"
+#include "core/preferences/PrefStore.h"
+#include "core/preferences/PrefUtils.h"
+#include "core/container/ProviderContainer.h"
+#include "core/base/SqliteEngine.h"
+#include "core/shell/SystemChrome.h"
+#include "core/i18n/TranslationService.h"
+#include "boot/MyApp.h"
+#include "ui/AppRoutes.h"
+#include "ui/CommonProviderScreens.h"
+#include "ui/NoInternetSheet.h"
+#include "ui/ScreenNotices.h"
+#include "home/HomeRoutes.h"
+#include "printing/WifiPrinterAutoConnect.h"
+#include "state/AddBusinesProvider.h"
+#include "state/PermissionProvider.h"
+
+Q_LOGGING_CATEGORY(lcStartup, "tandiro.startup")
+
+namespace {
+
+// The logical width of the first view: the main window's, else its screen's.
+double firstViewWidth(const QWidget *window) {
+    if (window != nullptr && window->width() > 0) {
+        return window->width();
+    }
+    const QScreen *screen = window != nullptr && window->screen() != nullptr
+                                ? window->screen()
+                                : QGuiApplication::primaryScreen();
+    return screen != nullptr ? screen->geometry().width() : 0;
+}
+
+QString tapOutcomeName(NotificationService::TapOutcome outcome) {
+    switch (outcome) {
+        case NotificationService::TapOutcome::Ignored:
+            return QStringLiteral("ignored");
+        case NotificationService::TapOutcome::Unreadable:
+            return QStringLiteral("unreadable");
+        case NotificationService::TapOutcome::Logged:
+            break;
+    }
+    return QStringLiteral("logged");
+}
+
+// The settings provider's seams: its screens, the current business that scopes its
+// requests, and the reload of this device's rights after the switches changed.
+void connectSettingsProvider(ProviderContainer &container) {
+    CommonProvider *common = container.read(commonProvider);
+    CommonProviderScreens::install(*common);
+    AddBusinesProvider *business = container.read(addBusinesProvider);
+    common->setCurrentBusinessIdSource([business]() -> std::optional<qint64> {
+        const auto &selected = business->selectedBusiness();
+        return selected ? selected->business_id : std::nullopt;
+    });
+    PermissionProvider *rights = container.read(permissionProvider);
+    common->setPermissionUpdateHandler([rights](const nlohmann::ordered_json &data) {
+        const auto deviceId = PrefUtils::getdeviceId();
+        const auto it = data.is_object() ? data.find("device_id") : data.end();
+        if (!deviceId || it == data.end()) {
+            return;
+        }
+        const QString updated =
+            QString::fromStdString(it->is_string() ? it->get<std::string>() : it->dump());
+        if (updated == *deviceId) {
+            rights->getSinglepermission(*deviceId, true);
+        }
+    });
+}
+
+}  // namespace
+
+StartupSequence::StartupSequence(StartupHost host, QObject *parent)
+    : QObject(parent), m_host(std::move(host)) {}
+
+QStringList StartupSequence::stepNames() {
+    return {QStringLiteral("engine binding"),        QStringLiteral("cloud messaging"),
+            QStringLiteral("desktop shell"),         QStringLiteral("desktop notifier"),
+            QStringLiteral("stored language"),       QStringLiteral("sqlite"),
+            QStringLiteral("translations"),          QStringLiteral("preference store"),
+            QStringLiteral("device storage"),        QStringLiteral("orientations"),
+            QStringLiteral("primary colour"),        QStringLiteral("system bars"),
+            QStringLiteral("http clients"),          QStringLiteral("wifi printer watcher"),
+            QStringLiteral("notification listener"), QStringLiteral("connectivity watchdog"),
+            QStringLiteral("root application")};
+}
+
+std::vector<StartupSequence::Step> StartupSequence::steps() {
+    const QStringList names = stepNames();
+    std::vector<std::function<void(Next)>> runs;
+
+    // 1. The engine binding: assets, and the notices of code without a screen.
+    runs.emplace_back([this](const Next &next) {
+        if (m_host.messenger != nullptr) {
+            NativeChannels::setMessenger(m_host.messenger);
+        }
+        if (!m_host.assetsDirectory.isEmpty()) {
+            AppPaths::setAssetsDirectory(m_host.assetsDirectory);
+        }
+        installNoticePresenter();
+        next({});
+    });
+    // 2. Cloud messaging: its failures are only logged.
+    runs.emplace_back([this](const Next &next) {
+        CloudMessagingCore::initializeApp(NativeChannels::messenger(), this, [next] { next({}); });
+    });
+    // 3. and 4. The desktop shell and its notifications swallow their own failures.
+    runs.emplace_back(
+        [this](const Next &next) { DesktopShell::instance().init(this, [next] { next({}); }); });
+    runs.emplace_back(
+        [this](const Next &next) { DesktopNotifier::instance().init(this, [next] { next({}); }); });
+    // 5.
+    runs.emplace_back([this](const Next &next) {
+        m_language = PrefUtils::getlanguage();
+        next({});
+    });
+    // 6.
+    runs.emplace_back([](const Next &next) {
+        QString error;
+        next(SqliteEngine::load(&error) ? QString() : error);
+    });
+    // 7.
+    runs.emplace_back([this](const Next &next) {
+        TranslationService::instance().initialize(m_language, this, [next] { next({}); });
+    });
+    // 8. A damaged preferences file starts empty; that does not stop the app.
+    runs.emplace_back([](const Next &next) {
+        if (!PrefStore::init()) {
+            qCWarning(lcStartup) << "the preferences could not be read; starting with none";
+        }
+        next({});
+    });
+    // 9.
+    runs.emplace_back([](const Next &next) {
+        QString error;
+        next(DeviceStorage::init(&error) ? QString() : error);
+    });
+    // 10.
+    runs.emplace_back([this](const Next &next) {
+        SystemChrome::setPreferredOrientations(
+            SystemChrome::orientationsForWidth(firstViewWidth(m_host.window)));
+        next({});
+    });
+    // 11.
+    runs.emplace_back([](const Next &next) {
+        if (const auto colour = PrefUtils::getprimarycolor()) {
+            appPrimaryColor = *colour;
+        }
+        next({});
+    });
+    // 12.
+    runs.emplace_back([](const Next &next) {
+        SystemUiOverlayStyle style;
+        style.statusBarColor = QStringLiteral("#00FFFFFF");
+        style.statusBarDarkBrightness = true;
+        style.statusBarLightIcons = true;
+        style.statusBarContrastEnforced = false;
+        style.navigationBarColor =
+            appIsDark ? QStringLiteral("#1D262C") : QStringLiteral("#FFFFFF");
+        style.navigationBarDividerColor = style.navigationBarColor;
+        style.navigationBarLightIcons = appIsDark;
+        style.navigationBarContrastEnforced = true;
+        SystemChrome::setSystemUIOverlayStyle(style);
+        next({});
+    });
+    // 13. The shared clients validate certificates the standard way; nothing to relax.
+    runs.emplace_back([](const Next &next) {
+        HttpClientFactory::jsonClient();
+        HttpClientFactory::multipartClient();
+        next({});
+    });
+    // 14.
+    runs.emplace_back([](const Next &next) {
+        WifiPrinterAutoConnect::start();
+        next({});
+    });
+    // 15. Attached once per process; a failing tap handling leaves it attached.
+    runs.emplace_back([this](const Next &next) {
+        QPointer<StartupSequence> self(this);
+        NotificationTapListener::attach([self](const QString &payload) {
+            ProviderContainer &container = appContainer();
+            const auto outcome = NotificationService::handleNotificationTap(
+                payload, container.read(localDbProvider), container.read(authProvider),
+                container.read(chatUserListProvider));
+            if (self) {
+                self->record(QStringLiteral("tap:") + tapOutcomeName(outcome));
+            }
+        });
+        next({});
+    });
+    // 16.
+    runs.emplace_back([this](const Next &next) {
+        ConnectivityGuard &guard =
+            m_host.watchdog != nullptr ? *m_host.watchdog : ConnectivityGuard::instance();
+        QPointer<QWidget> window = m_host.window;
+        NoInternetSheet::attachToWatchdog(guard, [window] { return window.data(); });
+        guard.start();
+        next({});
+    });
+    // 17. The container exists before the root screen and outlives it.
+    runs.emplace_back([this](const Next &next) {
+        ProviderContainer &container = appContainer();
+        registerHomeScreens(AppRoutes::screens());
+        connectSettingsProvider(container);
+        m_root = new MyApp(m_host.window);
+        if (m_host.setContent) {
+            m_host.setContent(m_root);
+        }
+        next({});
+    });
+
+    std::vector<Step> result;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        result.push_back({names.at(int(i)), std::move(runs[i])});
+    }
+    return result;
+}
+
+MyApp *StartupSequence::root() const {
+    return m_root.data();
+}
+
+void StartupSequence::run() {
+    if (m_started) {
+        return;
+    }
+    m_started = true;
+    m_steps = steps();
+    runStep(0);
+}
+
+void StartupSequence::runStep(std::size_t index) {
+    if (index >= m_steps.size()) {
+        m_finished = true;
+        qCDebug(lcStartup) << "start-up finished";
+        Q_EMIT finished(true);
+        return;
+    }
+    const QString name = m_steps[index].name;
+    record(QStringLiteral("begin:") + name);
+    auto called = std::make_shared<bool>(false);
+    m_steps[index].run([this, index, name, called](const QString &error) {
+        if (*called) {
+            return;
+        }
+        *called = true;
+        if (!error.isEmpty()) {
+            record(QStringLiteral("failed:") + name);
+            m_finished = true;
+            m_failedStep = name;
+            m_error = error;
+            qCCritical(lcStartup) << "start-up stopped at" << name << ":" << error;
+            Q_EMIT finished(false);
+            return;
+        }
+        record(QStringLiteral("end:") + name);
+        runStep(index + 1);
+    });
+}
+
+void StartupSequence::record(const QString &event) const {
+    qCDebug(lcStartup) << event;
+    if (m_recorder) {
+        m_recorder(event);
+    }
+}

@@ -1,7 +1,0 @@
-#include "core/PackageInfo.h"
-
-#include <QCoreApplication>
-
-PackageInfo PackageInfo::fromPlatform() {
-    return {QCoreApplication::applicationName(), QCoreApplication::applicationVersion()};
-}

@@ -1,9 +1,0 @@
-#include "core/ProbeHost.h"
-
-QString ProbeHost::name() {
-    const QString fromEnv = qEnvironmentVariable("TANDIRO_PROBE_HOST").trimmed();
-    if (!fromEnv.isEmpty()) {
-        return fromEnv;
-    }
-    return QStringLiteral(TANDIRO_PROBE_HOST_DEFAULT);
-}

@@ -1,7 +1,0 @@
-#include "core/ProviderContainer.h"
-
-ProviderContainer &appContainer() {
-    // Deliberately never destroyed: providers outlive every screen and handler.
-    static auto *container = new ProviderContainer();
-    return *container;
-}

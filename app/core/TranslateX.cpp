@@ -1,5 +1,0 @@
-#include "core/TranslateX.h"
-
-QString TranslateX::tr(const QString &key, const TranslationArgs &args) {
-    return TranslationService::instance().translate(key, args);
-}

@@ -1,0 +1,22 @@
+#include "core/base/AppPaths.h"
+
+#include <QDir>
+
+namespace {
+QString &assetsRoot() {
+    static QString root;
+    return root;
+}
+}  // namespace
+
+QString AppPaths::assetsDirectory() { return assetsRoot(); }
+
+void AppPaths::setAssetsDirectory(const QString &path) { assetsRoot() = path; }
+
+QString AppPaths::asset(const QString &relativePath) {
+    QString path = relativePath;
+    if (path.startsWith(QLatin1String("assets/"))) {
+        path = path.mid(7);
+    }
+    return QDir(assetsRoot()).filePath(path);
+}

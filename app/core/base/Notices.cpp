@@ -1,0 +1,33 @@
+#include "core/base/Notices.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcNotices, "tandiro.notices")
+
+namespace {
+NoticePresenter &presenter() {
+    static NoticePresenter instance;
+    return instance;
+}
+}  // namespace
+
+void setNoticePresenter(NoticePresenter value) { presenter() = std::move(value); }
+
+void presentNotice(const Notice &notice) {
+    qCDebug(lcNotices).noquote() << "notice:" << notice.text;
+    if (presenter()) {
+        presenter()(notice);
+    }
+}
+
+void showWarning(const QString &text) {
+    presentNotice({Notice::Kind::Toast, text, QStringLiteral("#FF5252"), nullptr});
+}
+
+void showsuccess(const QString &text) {
+    presentNotice({Notice::Kind::Toast, text, QStringLiteral("#4CAF50"), nullptr});
+}
+
+void handleApiError(const QString &message, QObject *context) {
+    presentNotice({Notice::Kind::QueuedSnackBar, message, QStringLiteral("#FF0000"), context});
+}

@@ -1,0 +1,42 @@
+#include "core/connectivity/NetworkChangeMonitor.h"
+
+#include <QLoggingCategory>
+#include <QNetworkInformation>
+
+Q_LOGGING_CATEGORY(lcNetworkChanges, "tandiro.network")
+
+NetworkChangeMonitor::NetworkChangeMonitor(QObject *parent) : QObject(parent) {}
+
+NetworkChangeMonitor *NetworkChangeMonitor::system() {
+    static NetworkChangeMonitor *monitor = [] {
+        auto *made = new NetworkChangeMonitor();
+        made->attachBackend();
+        return made;
+    }();
+    return monitor;
+}
+
+void NetworkChangeMonitor::report(int reachability, int medium) {
+    const std::pair<int, int> event{reachability, medium};
+    if (m_last == event) {
+        return;
+    }
+    m_last = event;
+    Q_EMIT networkChanged();
+}
+
+void NetworkChangeMonitor::attachBackend() {
+    if (!QNetworkInformation::loadDefaultBackend() || !QNetworkInformation::instance()) {
+        qCInfo(lcNetworkChanges) << "no network information backend; network changes not seen";
+        return;
+    }
+    QNetworkInformation *info = QNetworkInformation::instance();
+    m_hasBackend = true;
+    m_last = std::pair<int, int>{int(info->reachability()), int(info->transportMedium())};
+    const auto forward = [this, info] {
+        report(int(info->reachability()), int(info->transportMedium()));
+    };
+    connect(info, &QNetworkInformation::reachabilityChanged, this, forward);
+    connect(info, &QNetworkInformation::transportMediumChanged, this, forward);
+    qCDebug(lcNetworkChanges) << "watching network changes through" << info->backendName();
+}

@@ -1,0 +1,444 @@
+#include "core/gateway/Api.h"
+
+#include <QCoreApplication>
+#include <QHttpMultiPart>
+#include <QMetaEnum>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QStringList>
+
+#include <QUrl>
+
+#include <algorithm>
+#include <exception>
+#include <memory>
+
+#include "core/gateway/ApiLog.h"
+#include "core/gateway/HttpClientFactory.h"
+#include "core/base/Notices.h"
+#include "core/preferences/PrefUtils.h"
+
+using nlohmann::ordered_json;
+
+namespace {
+
+const QString kInactiveAccount = QStringLiteral("User not found or account In active");
+const QString kSomethingWrong = QStringLiteral("Something went wrong! Please try again.");
+
+// How one transfer ended, before any mapping.
+struct Outcome {
+    bool answered = false;  // a status came back and the transfer completed
+    int status = 0;
+    QByteArray body;
+    QString error;
+};
+
+bool isTransportError(QNetworkReply::NetworkError error) {
+    const int code = int(error);
+    // 1-199: connection, time-out, cancellation, TLS and proxy failures. A protocol
+    // failure is a reply cut off or garbled on the way. (Qt reports a plain 400 as
+    // an invalid operation: that one is a reply.)
+    return (code >= 1 && code <= 199) || error == QNetworkReply::ProtocolFailure;
+}
+
+Outcome readOutcome(QNetworkReply *reply) {
+    Outcome outcome;
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    outcome.answered = status.isValid() && !isTransportError(reply->error());
+    outcome.status = status.toInt();
+    if (outcome.answered) {
+        outcome.body = reply->readAll();
+    }
+    if (reply->error() != QNetworkReply::NoError) {
+        // The name only: Qt's error text repeats the URL, query and all.
+        outcome.error = QString::fromLatin1(
+            QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(reply->error()));
+    }
+    return outcome;
+}
+
+// Calls fn once when the reply has finished, whether or not its signal came before
+// anyone listened.
+void whenFinished(QNetworkReply *reply, std::function<void(const Outcome &)> fn) {
+    auto done = std::make_shared<bool>(false);
+    auto once = [reply, done, fn = std::move(fn)] {
+        if (*done) {
+            return;
+        }
+        *done = true;
+        reply->deleteLater();
+        fn(readOutcome(reply));
+    };
+    QObject::connect(reply, &QNetworkReply::finished, reply, once);
+    if (reply->isFinished()) {
+        QMetaObject::invokeMethod(reply, once, Qt::QueuedConnection);
+    }
+}
+
+// Runs on the next turn of the event loop, never inside the caller.
+void later(std::function<void()> fn) {
+    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(fn), Qt::QueuedConnection);
+}
+
+template <class F>
+void guarded(const QString &tag, F &&fn) {
+    try {
+        fn();
+    } catch (const std::exception &e) {
+        qCDebug(lcApi).noquote() << "API Error: " + tag + " " + QString::fromUtf8(e.what());
+    } catch (...) {
+        qCDebug(lcApi).noquote() << "API Error: " + tag + " unknown failure";
+    }
+}
+
+void deliver(const QString &tag, const ApiHandler &handler, const ApiReply &value,
+             const Completion<> &finished) {
+    guarded(tag, [&] { handler(value); });
+    guarded(tag, [&] { finished(); });
+}
+
+ApiReply statusFalse() {
+    return ApiReply::fromJson({{"status", false}});
+}
+
+bool isOneOf(int status, std::initializer_list<int> statuses) {
+    return std::find(statuses.begin(), statuses.end(), status) != statuses.end();
+}
+
+ApiReply mapJsonOutcome(const Outcome &outcome) {
+    if (!outcome.answered) {
+        return statusFalse();
+    }
+    const int status = outcome.status;
+    if (status >= 200 && status <= 299) {
+        return ApiReply::decode(outcome.body);
+    }
+    if (status == 500 || status == 502) {
+        ApiReply body = ApiReply::decode(outcome.body);
+        if (body.kind == ApiReply::Kind::Absent) {
+            return ApiReply::fromJson({{"status", false}, {"message", "Internal Server Error"}});
+        }
+        return body;
+    }
+    if (status == 401) {
+        return ApiReply::emptyText();
+    }
+    if (isOneOf(status, {400, 403, 409, 422})) {
+        ApiReply body = ApiReply::decode(outcome.body);
+        return body.isObject() ? body : statusFalse();
+    }
+    return statusFalse();
+}
+
+// A value's text for a toast: texts as they are, other values as JSON.
+QString textOf(const ordered_json &object, const char *key) {
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null()) {
+        return kSomethingWrong;
+    }
+    if (it->is_string()) {
+        return QString::fromStdString(it->get<std::string>());
+    }
+    return QString::fromStdString(it->dump(-1, ' ', false, ordered_json::error_handler_t::replace));
+}
+
+// Where the form operation's snack bars go: nowhere once the screen that asked is gone.
+struct SnackTarget {
+    QPointer<QObject> context;
+    bool hadContext = false;
+
+    void show(const QString &message) const {
+        if (hadContext && !context) {
+            return;
+        }
+        handleApiError(message, context.data());
+    }
+};
+
+// The form reply for the handler, or nothing when a snack bar took its place.
+std::optional<ApiReply> mapFormOutcome(const Outcome &outcome, bool raw, const SnackTarget &snack) {
+    if (!outcome.answered) {
+        return ApiReply::emptyText();
+    }
+    const int status = outcome.status;
+    const ApiReply body = ApiReply::decode(outcome.body);
+    if (status >= 200 && status <= 299) {
+        if (raw) {
+            return body;
+        }
+        const bool emptyJsonText = body.kind == ApiReply::Kind::Json && body.json.is_string() &&
+                                   body.json.get_ref<const std::string &>().empty();
+        if (body.kind == ApiReply::Kind::Absent || body.isEmptyText() || emptyJsonText) {
+            snack.show(QStringLiteral("Something wrong at api side !"));
+            return std::nullopt;
+        }
+        if (body.isObject()) {
+            const auto success = body.json.find("success");
+            if (success != body.json.end() && success->is_number() && success->get<double>() == 0) {
+                const auto error = body.json.find("error");
+                if (error == body.json.end() || error->is_null() ||
+                    (error->is_array() && error->empty())) {
+                    snack.show(kSomethingWrong);
+                    return std::nullopt;
+                }
+                if (error->is_array()) {
+                    const ordered_json &first = error->front();
+                    snack.show(first.is_null() ? QString()
+                               : first.is_string()
+                                   ? QString::fromStdString(first.get<std::string>())
+                                   : QString::fromStdString(first.dump(
+                                         -1, ' ', false, ordered_json::error_handler_t::replace)));
+                    return std::nullopt;
+                }
+                return ApiReply::emptyText();  // an `error` that is not a list cannot be read
+            }
+        }
+        const auto record =
+            body.kind == ApiReply::Kind::Json ? BaseResponse::fromJson(body.json) : std::nullopt;
+        if (!record) {
+            return ApiReply::emptyText();
+        }
+        return ApiReply::fromBase(*record);
+    }
+    if (status == 401) {
+        if (body.isObject() && body.json.value("message", ordered_json()).is_string() &&
+            QString::fromStdString(body.json["message"].get<std::string>()) == kInactiveAccount) {
+            showWarning(kInactiveAccount);
+        }
+        return ApiReply::emptyText();
+    }
+    if (isOneOf(status, {500, 400, 403, 409, 422})) {
+        return body.isObject() ? body : ApiReply::emptyText();
+    }
+    if (status == 301) {
+        if (body.isObject()) {
+            showWarning(textOf(body.json, "error"));
+        }
+        return ApiReply::emptyText();
+    }
+    if (isOneOf(status, {402, 404, 405, 502})) {
+        if (body.isObject()) {
+            showWarning(textOf(body.json, "message"));
+        }
+        return ApiReply::emptyText();
+    }
+    return ApiReply::emptyText();
+}
+
+QString scalarText(const ordered_json &value) {
+    if (value.is_string()) {
+        return QString::fromStdString(value.get<std::string>());
+    }
+    if (value.is_null()) {
+        return {};
+    }
+    return QString::fromStdString(
+        value.dump(-1, ' ', false, ordered_json::error_handler_t::replace));
+}
+
+QString encoded(const QString &text) {
+    return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
+
+// Lists repeat their key; nested objects become key[name].
+void appendQuery(QStringList &pairs, const QString &key, const ordered_json &value) {
+    if (value.is_object()) {
+        for (const auto &[name, item] : value.items()) {
+            appendQuery(pairs,
+                        key + QLatin1Char('[') + QString::fromStdString(name) + QLatin1Char(']'),
+                        item);
+        }
+    } else if (value.is_array()) {
+        for (const auto &item : value) {
+            appendQuery(pairs, key, item);
+        }
+    } else {
+        pairs.append(encoded(key) + QLatin1Char('=') + encoded(scalarText(value)));
+    }
+}
+
+QString withQuery(const QString &path, const ordered_json &params) {
+    if (!params.is_object() || params.empty()) {
+        return path;
+    }
+    QStringList pairs;
+    for (const auto &[name, item] : params.items()) {
+        appendQuery(pairs, QString::fromStdString(name), item);
+    }
+    if (pairs.isEmpty()) {
+        return path;
+    }
+    return path + (path.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?')) +
+           pairs.join(QLatin1Char('&'));
+}
+
+QString replyText(const ApiReply &reply) {
+    switch (reply.kind) {
+        case ApiReply::Kind::Absent:
+            return QStringLiteral("null");
+        case ApiReply::Kind::Json:
+            return ApiLog::text(reply.json);
+        case ApiReply::Kind::Text:
+            return ApiLog::body(reply.text);
+        case ApiReply::Kind::Base:
+            return ApiLog::text(reply.base.toJson());
+    }
+    return {};
+}
+
+void setHeadersFromToken() {
+    HttpClientFactory::initialiseHeaders(QStringLiteral("Bearer ") +
+                                         PrefUtils::getToken().value_or(QString()));
+}
+
+QNetworkReply *send(HttpClient &client, HttpMethod method, const QNetworkRequest &request,
+                    const QByteArray &body) {
+    switch (method) {
+        case HttpMethod::get:
+            return client.network().get(request);
+        case HttpMethod::post:
+            return client.network().post(request, body);
+        case HttpMethod::put:
+            return client.network().put(request, body);
+        case HttpMethod::patch:
+        case HttpMethod::delete_:
+            break;
+    }
+    return client.network().sendCustomRequest(request, httpMethodName(method), body);
+}
+
+QNetworkReply *sendForm(HttpClient &client, HttpMethod method, const QNetworkRequest &request,
+                        QHttpMultiPart *form) {
+    switch (method) {
+        case HttpMethod::post:
+            return client.network().post(request, form);
+        case HttpMethod::put:
+            return client.network().put(request, form);
+        default:
+            return client.network().sendCustomRequest(request, httpMethodName(method), form);
+    }
+}
+
+QByteArray newBoundary() {
+    quint32 words[4];
+    QRandomGenerator::global()->fillRange(words);
+    return "tandiro-" + QByteArray(reinterpret_cast<const char *>(words), sizeof words).toHex();
+}
+
+}  // namespace
+
+void Api::request(const QString &tag, HttpMethod method, ApiHandler handler,
+                  const ordered_json &params, const QString &path, Completion<> finished) {
+    try {
+        setHeadersFromToken();
+        HttpClient &client = HttpClientFactory::jsonClient();
+        const bool isGet = method == HttpMethod::get;
+        const ordered_json body = params.is_null() ? ordered_json::object() : params;
+
+        if (lcApi().isDebugEnabled()) {
+            const QString shown = ApiLog::text(body);
+            qCDebug(lcApi).noquote()
+                << "url ::" + ApiLog::path(path) + "  " + tag + "  body>>>>>>" + shown;
+            if (isGet) {
+                qCDebug(lcApi).noquote()
+                    << tag + " PATH: " + ApiLog::path(path) + " PARAMS: " + shown;
+            }
+        }
+
+        if (!HttpClient::staysBelowBase(path)) {
+            qCDebug(lcApi).noquote()
+                << "API Error: " + tag + " path leaves the API: " + ApiLog::path(path);
+            later([=] { deliver(tag, handler, statusFalse(), finished); });
+            return;
+        }
+        const QNetworkRequest request = client.makeRequest(isGet ? withQuery(path, body) : path);
+        const QByteArray payload =
+            isGet ? QByteArray()
+                  : QByteArray::fromStdString(
+                        body.dump(-1, ' ', false, ordered_json::error_handler_t::replace));
+        QNetworkReply *reply = send(client, method, request, payload);
+        const bool logReply = isGet || method == HttpMethod::post;
+        whenFinished(reply, [=](const Outcome &outcome) {
+            const ApiReply value = mapJsonOutcome(outcome);
+            if (!outcome.answered || outcome.status < 200 || outcome.status > 299) {
+                qCDebug(lcApi).noquote() << "API Error: " + tag + " status " +
+                                                QString::number(outcome.status) + " " +
+                                                outcome.error;
+            }
+            if (logReply && lcApi().isDebugEnabled()) {
+                qCDebug(lcApi).noquote() << tag + " Final Response : " + replyText(value);
+            }
+            deliver(tag, handler, value, finished);
+        });
+    } catch (...) {
+        // Nothing went out: the caller still hears back once, as for no reply.
+        qCDebug(lcApi).noquote() << "API Error: " + tag + " request not sent";
+        later([=] { deliver(tag, handler, statusFalse(), finished); });
+    }
+}
+
+void Api::formdatarequest(const QString &tag, QObject *context, bool raw, HttpMethod method,
+                          ApiHandler handler, const FormData &form, const QString &path,
+                          Completion<> finished) {
+    try {
+        setHeadersFromToken();
+        if (lcApi().isDebugEnabled()) {
+            ordered_json fields = ordered_json::object();
+            for (const FormData::Field &field : form.fields()) {
+                fields[field.name.toStdString()] = field.value.toStdString();
+            }
+            qCDebug(lcApi).noquote()
+                << tag + " :: Path " + ApiLog::path(path) + "  body>>>>>>" + ApiLog::text(fields);
+        }
+        if (method == HttpMethod::get) {
+            later([=] { guarded(tag, [&] { finished(); }); });
+            return;
+        }
+
+        if (!HttpClient::staysBelowBase(path)) {
+            qCDebug(lcApi).noquote()
+                << "API Error: " + tag + " path leaves the API: " + ApiLog::path(path);
+            later([=] { deliver(tag, handler, ApiReply::emptyText(), finished); });
+            return;
+        }
+        HttpClient &client = HttpClientFactory::multipartClient();
+        const QByteArray boundary = newBoundary();
+        QString error;
+        QHttpMultiPart *multiPart = form.build(boundary, &error);
+        if (!multiPart) {
+            qCDebug(lcApi).noquote() << "API Error: " + tag + " " + error;
+            later([=] { deliver(tag, handler, ApiReply::emptyText(), finished); });
+            return;
+        }
+        QNetworkRequest request = client.makeRequest(path);
+        request.setRawHeader("content-type",
+                             "multipart/form-data; charset=utf-8; boundary=" + boundary);
+        QNetworkReply *reply = sendForm(client, method, request, multiPart);
+        multiPart->setParent(reply);
+
+        const SnackTarget snack{context, context != nullptr};
+        whenFinished(reply, [=](const Outcome &outcome) {
+            // A failure while reading the reply still ends in one handler call.
+            std::optional<ApiReply> value = ApiReply::emptyText();
+            guarded(tag, [&] {
+                if (outcome.answered && outcome.status >= 200 && outcome.status <= 299) {
+                    qCDebug(lcApi).noquote()
+                        << "api status code " + QString::number(outcome.status);
+                } else {
+                    qCDebug(lcApi).noquote() << "API Error: " + tag + " status " +
+                                                    QString::number(outcome.status) + " " +
+                                                    outcome.error;
+                }
+                value = mapFormOutcome(outcome, raw, snack);
+            });
+            if (value) {
+                guarded(tag, [&] { handler(*value); });
+            }
+            guarded(tag, [&] { finished(); });
+        });
+    } catch (...) {
+        qCDebug(lcApi).noquote() << "API Error: " + tag + " request not sent";
+        later([=] { deliver(tag, handler, ApiReply::emptyText(), finished); });
+    }
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+
+#include "core/gateway/BaseResponse.h"
+#include "core/async/Completion.h"
+
+#include <nlohmann/json.hpp>
+
+// The one value a reply handler receives from the gateway: a decoded JSON value
+// (object, list, number, text), a body that is not JSON (an HTML error page), the
+// empty text, a form reply record, or nothing (an empty 2xx body).
+struct ApiReply {
+    enum class Kind {
+        Absent,  // an empty body
+        Json,    // `json` holds the decoded body
+        Text,    // `text` holds a body that is not JSON, or the empty text
+        Base,    // `base` holds the form reply record
+    };
+    Kind kind = Kind::Absent;
+    nlohmann::ordered_json json;
+    QString text;
+    BaseResponse base;
+
+    static ApiReply absent() { return {}; }
+    static ApiReply fromJson(nlohmann::ordered_json value);
+    static ApiReply fromText(QString value);
+    static ApiReply emptyText() { return fromText(QString()); }
+    static ApiReply fromBase(BaseResponse value);
+    // The body as the server sent it: empty -> absent, JSON -> decoded, else text.
+    static ApiReply decode(const QByteArray &body);
+
+    bool isObject() const { return kind == Kind::Json && json.is_object(); }
+    bool isEmptyText() const { return kind == Kind::Text && text.isEmpty(); }
+    // True when the reply is an object whose `key` is the boolean true.
+    bool isTrue(const char *key) const;
+
+    bool operator==(const ApiReply &) const = default;
+};
+
+// What every gateway call hands its result to: skipped once its context is gone.
+using ApiHandler = Completion<ApiReply>;

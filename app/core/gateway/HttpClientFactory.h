@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+#include <chrono>
+
+#include "core/gateway/HttpClient.h"
+
+namespace HttpTimeouts {
+// JSON requests: time without a byte moving before a request counts as unanswered.
+inline constexpr std::chrono::milliseconds json{std::chrono::seconds(30)};
+// Uploads and downloads move more over slower links.
+inline constexpr std::chrono::milliseconds transfer{std::chrono::seconds(120)};
+}  // namespace HttpTimeouts
+
+// The two clients every request goes out on, made on first use (on the UI thread)
+// and kept for the life of the process.
+class HttpClientFactory final {
+    Q_DISABLE_COPY_MOVE(HttpClientFactory)
+public:
+    static HttpClient &jsonClient();
+    static HttpClient &multipartClient();
+
+    // Sets "authorization" to the text, then "product" to "2", on both clients.
+    static void initialiseHeaders(const QString &authorization);
+
+private:
+    HttpClientFactory();
+    static HttpClientFactory &instance();
+
+    HttpClient m_json;
+    HttpClient m_multipart;
+};

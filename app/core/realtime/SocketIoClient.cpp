@@ -1,0 +1,505 @@
+#include "core/realtime/SocketIoClient.h"
+
+#include <QLoggingCategory>
+#include <QRandomGenerator>
+#include <QStringList>
+#include <QWebSocket>
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+#include "core/realtime/EngineIoPacket.h"
+#include "core/realtime/SocketIoPacket.h"
+
+Q_LOGGING_CATEGORY(lcSocket, "tandiro.socket")
+
+using nlohmann::ordered_json;
+
+namespace {
+
+// A server that closes no faster than this after our goodbye is cut off.
+constexpr int kGracefulCloseMs = 1000;
+
+std::function<double()> randomSource(std::function<double()> given) {
+    if (given) {
+        return given;
+    }
+    return [] { return QRandomGenerator::global()->generateDouble(); };
+}
+
+ordered_json errorObject(const QString &message, const QString &description = {}) {
+    ordered_json error = {{"message", message.toStdString()}};
+    if (!description.isEmpty()) {
+        error["description"] = description.toStdString();
+    }
+    return error;
+}
+
+int addClamped(std::int64_t a, std::int64_t b) {
+    return int(std::min<std::int64_t>(a + b, std::numeric_limits<int>::max()));
+}
+
+}  // namespace
+
+SocketIoClient::SocketIoClient(const QString &origin, SocketIoOptions options, QObject *parent)
+    : QObject(parent),
+      m_url(endpointFor(origin, options.path)),
+      m_options(std::move(options)),
+      m_backoff(m_options.reconnectionDelay, m_options.reconnectionDelayMax,
+                m_options.randomizationFactor, randomSource(m_options.random)) {
+    for (QTimer *timer : {&m_connectTimer, &m_pingTimer, &m_reconnectTimer}) {
+        timer->setSingleShot(true);
+    }
+    QObject::connect(&m_connectTimer, &QTimer::timeout, this,
+                     [this] { lose(QStringLiteral("timeout"), errorObject("timeout")); });
+    QObject::connect(&m_pingTimer, &QTimer::timeout, this,
+                     [this] { lose(QStringLiteral("ping timeout"), errorObject("ping timeout")); });
+    QObject::connect(&m_reconnectTimer, &QTimer::timeout, this, [this] {
+        if (m_active && m_state == State::Disconnected) {
+            openTransport();
+        }
+    });
+}
+
+SocketIoClient::~SocketIoClient() {
+    if (m_ws) {
+        QObject::disconnect(m_ws, nullptr, this, nullptr);
+        m_ws->abort();
+    }
+}
+
+QUrl SocketIoClient::endpointFor(const QString &origin, const QString &path) {
+    QUrl url(origin.trimmed());
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("ws")) {
+        url.setScheme(QStringLiteral("ws"));
+    } else if (scheme == QLatin1String("https") || scheme == QLatin1String("wss")) {
+        url.setScheme(QStringLiteral("wss"));
+    } else {
+        return QUrl();
+    }
+    url.setUserInfo(QString());
+    url.setPath(path);
+    url.setQuery(QStringLiteral("EIO=4&transport=websocket"));
+    url.setFragment(QString());
+    return url;
+}
+
+bool SocketIoClient::isReservedEvent(const QString &event) {
+    static const QStringList reserved = {
+        QStringLiteral("connect"),     QStringLiteral("connect_error"),
+        QStringLiteral("disconnect"),  QStringLiteral("disconnecting"),
+        QStringLiteral("newListener"), QStringLiteral("removeListener"),
+    };
+    return reserved.contains(event);
+}
+
+// --- connecting -------------------------------------------------------------------
+
+void SocketIoClient::connect() {
+    m_active = true;
+    if (m_state != State::Disconnected) {
+        return;
+    }
+    m_reconnectTimer.stop();
+    openTransport();
+}
+
+void SocketIoClient::openTransport() {
+    m_state = State::Opening;
+    m_ws = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+    QObject::connect(m_ws, &QWebSocket::textMessageReceived, this, &SocketIoClient::onFrame);
+    QObject::connect(m_ws, &QWebSocket::disconnected, this, [this] {
+        lose(QStringLiteral("transport close"), errorObject("websocket error", "closed"));
+    });
+    QObject::connect(m_ws, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
+                     &SocketIoClient::onSocketError);
+    m_connectTimer.start(std::max(0, m_options.timeout));
+    qCDebug(lcSocket) << "connecting to" << m_url.toString(QUrl::RemoveQuery);
+    m_ws->open(m_url);
+}
+
+void SocketIoClient::onSocketError(QAbstractSocket::SocketError error) {
+    const QString text = m_ws ? m_ws->errorString() : QString();
+    const QString reason = error == QAbstractSocket::RemoteHostClosedError
+                               ? QStringLiteral("transport close")
+                               : QStringLiteral("transport error");
+    lose(reason, errorObject("websocket error", text));
+}
+
+void SocketIoClient::onFrame(const QString &frame) {
+    const auto packet = EngineIoPacket::decode(frame.toStdString());
+    if (!packet) {
+        qCDebug(lcSocket) << "ignored a malformed frame";
+        return;
+    }
+    switch (packet->type) {
+        case EngineIoPacket::Type::Open:
+            onOpenPacket(packet->data);
+            break;
+        case EngineIoPacket::Type::Close:
+            lose(QStringLiteral("transport close"), errorObject("websocket error", "closed"));
+            break;
+        case EngineIoPacket::Type::Ping:
+            if (m_state == State::Joining || m_state == State::Connected) {
+                sendFrame(EngineIoPacket{EngineIoPacket::Type::Pong, packet->data}.encode());
+                m_pingTimer.start(m_pingWatchMs);
+            }
+            break;
+        case EngineIoPacket::Type::Message:
+            onMessage(packet->data);
+            break;
+        case EngineIoPacket::Type::Pong:
+        case EngineIoPacket::Type::Upgrade:
+        case EngineIoPacket::Type::Noop:
+            break;
+    }
+}
+
+void SocketIoClient::onOpenPacket(const std::string &data) {
+    if (m_state != State::Opening) {
+        return;
+    }
+    const ordered_json open = ordered_json::parse(data, nullptr, false);
+    const auto positive = [&](const char *key) {
+        return open.is_object() && open.contains(key) && open[key].is_number_integer() &&
+               open[key].get<std::int64_t>() > 0;
+    };
+    if (!positive("pingInterval") || !positive("pingTimeout")) {
+        lose(QStringLiteral("bad handshake"), errorObject("bad handshake"));
+        return;
+    }
+    // The server pings every interval; one that stays away past interval plus
+    // time-out means the link is dead even though the socket looks open.
+    m_pingWatchMs = addClamped(open["pingInterval"].get<std::int64_t>(),
+                               open["pingTimeout"].get<std::int64_t>());
+    m_pingTimer.start(m_pingWatchMs);
+    m_state = State::Joining;
+
+    std::optional<ordered_json> auth;
+    if (m_options.auth) {
+        ordered_json value = m_options.auth();
+        if (value.is_object()) {
+            auth = std::move(value);
+        }
+    }
+    sendPacket(SocketIoPacket::connect(std::move(auth)));
+}
+
+void SocketIoClient::onMessage(const std::string &data) {
+    const auto packet = SocketIoPacket::decode(data);
+    if (!packet || packet->nsp != "/") {
+        qCDebug(lcSocket) << "ignored a message that is not for the default namespace";
+        return;
+    }
+    using Type = SocketIoPacket::Type;
+    switch (packet->type) {
+        case Type::Connect:
+            if (m_state == State::Joining) {
+                onJoined();
+            }
+            break;
+        case Type::ConnectError:
+            if (m_state == State::Joining) {
+                onRefused(*packet->data);
+            }
+            break;
+        case Type::Disconnect:
+            if (m_state == State::Connected) {
+                onServerDisconnect();
+            }
+            break;
+        case Type::Event:
+            if (m_state == State::Connected) {
+                onEvent(*packet);
+            }
+            break;
+        case Type::Ack:
+            if (m_state == State::Connected) {
+                onAck(*packet);
+            }
+            break;
+        case Type::BinaryEvent:
+        case Type::BinaryAck:
+            qCDebug(lcSocket) << "ignored a binary packet";
+            break;
+    }
+}
+
+void SocketIoClient::onJoined() {
+    m_connectTimer.stop();
+    m_state = State::Connected;
+    ++m_session;
+    m_backoff.reset();
+    notify(QStringLiteral("connect"), ordered_json::array());
+    flushQueue();
+}
+
+void SocketIoClient::onRefused(const ordered_json &error) {
+    // A refusal is the server's word on this token: trying again with the same one
+    // would only be refused again, so wait for connect().
+    m_active = false;
+    dropTransport(true);
+    m_state = State::Disconnected;
+    const ordered_json reported = error.is_object() ? error : ordered_json{{"message", error}};
+    notify(QStringLiteral("connect_error"), ordered_json::array({reported}));
+}
+
+void SocketIoClient::onServerDisconnect() {
+    m_active = false;
+    dropTransport(true);
+    m_state = State::Disconnected;
+    const FailedAcks failed = takeAcks(true);
+    notify(QStringLiteral("disconnect"), ordered_json::array({"io server disconnect"}));
+    replyFailed(failed);
+}
+
+void SocketIoClient::lose(const QString &reason, const ordered_json &error) {
+    const State was = m_state;
+    if (was == State::Disconnected) {
+        return;
+    }
+    dropTransport(false);
+    m_state = State::Disconnected;
+    if (was == State::Connected) {
+        const FailedAcks failed = takeAcks(true);
+        notify(QStringLiteral("disconnect"), ordered_json::array({reason.toStdString()}));
+        replyFailed(failed);
+    } else {
+        notify(QStringLiteral("connect_error"), ordered_json::array({error}));
+    }
+    scheduleReconnect();
+}
+
+void SocketIoClient::scheduleReconnect() {
+    // A listener may have connected or disconnected meanwhile.
+    if (m_active && m_state == State::Disconnected && !m_reconnectTimer.isActive()) {
+        const int wait = m_backoff.next();
+        qCDebug(lcSocket) << "reconnecting in" << wait << "ms";
+        m_reconnectTimer.start(wait);
+    }
+}
+
+void SocketIoClient::disconnect() {
+    m_active = false;
+    m_reconnectTimer.stop();
+    m_backoff.reset();
+    const State was = m_state;
+    if (was == State::Connected) {
+        sendPacket(SocketIoPacket::disconnect());
+    }
+    dropTransport(was == State::Connected);
+    m_state = State::Disconnected;
+    m_queue.clear();
+    const FailedAcks failed = takeAcks(false);
+    if (was == State::Connected) {
+        notify(QStringLiteral("disconnect"), ordered_json::array({"io client disconnect"}));
+    }
+    replyFailed(failed);
+}
+
+void SocketIoClient::dropTransport(bool graceful) {
+    m_connectTimer.stop();
+    m_pingTimer.stop();
+    QWebSocket *ws = std::exchange(m_ws, nullptr);
+    if (!ws) {
+        return;
+    }
+    QObject::disconnect(ws, nullptr, this, nullptr);
+    if (graceful && ws->state() == QAbstractSocket::ConnectedState) {
+        // Let what was written reach the server before the socket goes away.
+        QObject::connect(ws, &QWebSocket::disconnected, ws, &QObject::deleteLater);
+        QTimer::singleShot(kGracefulCloseMs, ws, [ws] {
+            ws->abort();
+            ws->deleteLater();
+        });
+        ws->close();
+    } else {
+        // Not from inside the socket's own signal.
+        QMetaObject::invokeMethod(
+            ws,
+            [ws] {
+                ws->abort();
+                ws->deleteLater();
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+// --- sending ----------------------------------------------------------------------
+
+void SocketIoClient::sendFrame(const std::string &frame) {
+    if (m_ws) {
+        m_ws->sendTextMessage(QString::fromStdString(frame));
+    }
+}
+
+void SocketIoClient::sendPacket(const SocketIoPacket &packet) {
+    sendFrame(EngineIoPacket{EngineIoPacket::Type::Message, packet.encode()}.encode());
+}
+
+void SocketIoClient::sendQueued(const QueuedEmit &item) {
+    sendPacket(SocketIoPacket::event(item.event, item.args, item.ackId));
+    if (item.ackId) {
+        if (auto it = m_acks.find(*item.ackId); it != m_acks.end()) {
+            it->second.sent = true;
+        }
+    }
+}
+
+void SocketIoClient::flushQueue() {
+    while (m_state == State::Connected && !m_queue.empty()) {
+        const QueuedEmit item = std::move(m_queue.front());
+        m_queue.pop_front();
+        sendQueued(item);
+    }
+}
+
+bool SocketIoClient::queueEmit(const QString &event, const ordered_json &args,
+                               std::optional<std::int64_t> ackId) {
+    QueuedEmit item{event.toStdString(), args, ackId};
+    if (m_state == State::Connected) {
+        sendQueued(item);
+    } else {
+        m_queue.push_back(std::move(item));
+    }
+    return true;
+}
+
+bool SocketIoClient::emitEvent(const QString &event, const ordered_json &args) {
+    if (isReservedEvent(event)) {
+        qCWarning(lcSocket) << "refused to emit the connection's own event" << event;
+        return false;
+    }
+    return queueEmit(event, args, std::nullopt);
+}
+
+bool SocketIoClient::emitWithAck(const QString &event, const ordered_json &args, QObject *context,
+                                 std::function<void(const SocketAckReply &)> done) {
+    Completion<SocketAckReply> completion(context, std::move(done));
+    if (isReservedEvent(event)) {
+        qCWarning(lcSocket) << "refused to emit the connection's own event" << event;
+        QMetaObject::invokeMethod(
+            this, [completion] { completion(SocketAckReply{}); }, Qt::QueuedConnection);
+        return false;
+    }
+    const std::int64_t id = m_nextAckId++;
+    m_acks.emplace(id, PendingAck{std::move(completion), false});
+    return queueEmit(event, args, id);
+}
+
+SocketIoClient::FailedAcks SocketIoClient::takeAcks(bool sentOnly) {
+    FailedAcks failed;
+    for (auto it = m_acks.begin(); it != m_acks.end();) {
+        if (!sentOnly || it->second.sent) {
+            failed.push_back(std::move(it->second.done));
+            it = m_acks.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return failed;
+}
+
+void SocketIoClient::replyFailed(const FailedAcks &acks) {
+    for (const auto &done : acks) {
+        done(SocketAckReply{});
+    }
+}
+
+// --- receiving --------------------------------------------------------------------
+
+void SocketIoClient::onEvent(const SocketIoPacket &packet) {
+    const ordered_json &list = *packet.data;
+    const QString event = QString::fromStdString(list.front().get<std::string>());
+    if (isReservedEvent(event)) {
+        // The server cannot stand in for the connection's own events.
+        qCDebug(lcSocket) << "ignored a server event named" << event;
+        return;
+    }
+    ordered_json args = ordered_json::array();
+    for (auto it = std::next(list.begin()); it != list.end(); ++it) {
+        args.push_back(*it);
+    }
+    notify(event, args, packet.id ? makeAck(*packet.id) : SocketAck());
+}
+
+void SocketIoClient::onAck(const SocketIoPacket &packet) {
+    if (!packet.id) {
+        return;
+    }
+    const auto it = m_acks.find(*packet.id);
+    if (it == m_acks.end() || !it->second.sent) {
+        return;
+    }
+    const Completion<SocketAckReply> done = std::move(it->second.done);
+    m_acks.erase(it);
+    done(SocketAckReply{true, *packet.data});
+}
+
+SocketAck SocketIoClient::makeAck(std::int64_t id) {
+    auto state = std::make_shared<SocketAck::State>();
+    QPointer<SocketIoClient> self(this);
+    const quint64 session = m_session;
+    state->send = [self, session, id](const ordered_json &args) {
+        if (self && self->m_state == State::Connected && self->m_session == session) {
+            self->sendPacket(SocketIoPacket::ack(id, args));
+        }
+    };
+    return SocketAck(std::move(state));
+}
+
+// --- listeners --------------------------------------------------------------------
+
+quint64 SocketIoClient::on(const QString &event, QObject *context, Listener listener) {
+    const quint64 id = m_nextListenerId++;
+    m_listeners[event].push_back(
+        ListenerEntry{id, QPointer<QObject>(context), context != nullptr, std::move(listener)});
+    return id;
+}
+
+void SocketIoClient::off(const QString &event) {
+    m_listeners.erase(event);
+}
+
+void SocketIoClient::off(quint64 listenerId) {
+    for (auto it = m_listeners.begin(); it != m_listeners.end(); ++it) {
+        auto &list = it->second;
+        const auto found = std::find_if(list.begin(), list.end(),
+                                        [&](const ListenerEntry &e) { return e.id == listenerId; });
+        if (found != list.end()) {
+            list.erase(found);
+            if (list.empty()) {
+                m_listeners.erase(it);
+            }
+            return;
+        }
+    }
+}
+
+bool SocketIoClient::isListening(const QString &event, quint64 id) const {
+    const auto it = m_listeners.find(event);
+    return it != m_listeners.end() &&
+           std::any_of(it->second.begin(), it->second.end(),
+                       [&](const ListenerEntry &e) { return e.id == id; });
+}
+
+void SocketIoClient::notify(const QString &event, const ordered_json &args, const SocketAck &ack) {
+    const auto it = m_listeners.find(event);
+    if (it == m_listeners.end()) {
+        return;
+    }
+    // Listeners may add or remove listeners, emit, connect or disconnect.
+    const std::vector<ListenerEntry> snapshot = it->second;
+    for (const ListenerEntry &entry : snapshot) {
+        if (!isListening(event, entry.id)) {
+            continue;
+        }
+        if (entry.guarded && !entry.context) {
+            off(entry.id);
+            continue;
+        }
+        entry.fn(args, ack);
+    }
+}

@@ -1,0 +1,168 @@
+#pragma once
+
+#include <QAbstractSocket>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QUrl>
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/async/Completion.h"
+#include "core/realtime/ReconnectBackoff.h"
+#include "core/realtime/SocketAck.h"
+#include "core/realtime/SocketIoOptions.h"
+
+class QWebSocket;
+struct SocketIoPacket;
+
+// The realtime connection: one websocket to the server's "/socket.io/" path (an http
+// origin is reached over ws, https over wss), joined to the default namespace.
+//
+// Listeners are kept per event name. Besides the server's events there are three of
+// the connection itself:
+//   "connect"        joined (again); no arguments
+//   "disconnect"     a joined connection ended; [reason]: "io client disconnect",
+//                    "io server disconnect", "transport close", "transport error",
+//                    "ping timeout"
+//   "connect_error"  an attempt failed; [{"message", ...}]: the server's refusal as it
+//                    sent it, or "websocket error" (with "description"), "timeout",
+//                    "bad handshake"
+// After a loss or a failed attempt the client tries again by itself, with growing
+// waits and without a limit; it stays down after disconnect(), after the server
+// refused it, and after the server sent it away, until connect() is called.
+//
+// Emits made while not joined are kept and sent, in order, right after the next
+// "connect" listeners ran. Every emit with an ack gets exactly one reply.
+//
+// UI thread only; nothing blocks. connect() and disconnect() hide QObject's names:
+// call those as QObject::connect / QObject::disconnect. Do not delete the client from
+// one of its own listeners (use deleteLater).
+class SocketIoClient final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SocketIoClient)
+public:
+    using Listener = std::function<void(const nlohmann::ordered_json &args, const SocketAck &ack)>;
+
+    // origin: scheme, host and port of the server (a path in it is not used).
+    explicit SocketIoClient(const QString &origin, SocketIoOptions options = {},
+                            QObject *parent = nullptr);
+    ~SocketIoClient() override;
+
+    // Starts connecting now (also when a reconnection wait is pending); nothing when
+    // already connecting or connected.
+    void connect();
+    // Leaves the namespace and closes the websocket; no reconnection until connect().
+    // Emits still waiting to be sent are dropped: they belonged to the session that
+    // ended. Their acks and those still awaited reply not ok.
+    void disconnect();
+
+    bool connected() const { return m_state == State::Connected; }
+    // Connected, or going to (re)connect by itself.
+    bool active() const { return m_active; }
+    QUrl url() const { return m_url; }
+
+    // Adds a listener; it is skipped and dropped once the context (if any) is gone.
+    // Returns an id for off().
+    quint64 on(const QString &event, QObject *context, Listener listener);
+    quint64 on(const QString &event, Listener listener) {
+        return on(event, nullptr, std::move(listener));
+    }
+    void off(const QString &event);  // every listener of the event
+    void off(quint64 listenerId);
+
+    // args: the list of arguments as a JSON array; any other value is sent as the one
+    // argument (so a single list must be wrapped in a list). False, with nothing sent,
+    // for the connection's own event names.
+    bool emitEvent(const QString &event,
+                   const nlohmann::ordered_json &args = nlohmann::ordered_json::array());
+    // As emitEvent; done gets the server's answer, or a reply that is not ok (see
+    // SocketAckReply), once, unless the context (if any) is gone by then.
+    bool emitWithAck(const QString &event, const nlohmann::ordered_json &args, QObject *context,
+                     std::function<void(const SocketAckReply &)> done);
+
+    // The websocket address for a server origin and path.
+    static QUrl endpointFor(const QString &origin, const QString &path);
+    static bool isReservedEvent(const QString &event);
+
+private:
+    enum class State {
+        Disconnected,
+        Opening,  // websocket handshake, then waiting for the server's open packet
+        Joining,  // waiting for the server's answer to joining the namespace
+        Connected,
+    };
+    struct ListenerEntry {
+        quint64 id;
+        QPointer<QObject> context;
+        bool guarded;
+        Listener fn;
+    };
+    struct QueuedEmit {
+        std::string event;
+        nlohmann::ordered_json args;
+        std::optional<std::int64_t> ackId;
+    };
+    struct PendingAck {
+        Completion<SocketAckReply> done;
+        bool sent = false;
+    };
+    using FailedAcks = std::vector<Completion<SocketAckReply>>;
+
+    void openTransport();
+    void dropTransport(bool graceful);
+    void onFrame(const QString &frame);
+    void onOpenPacket(const std::string &data);
+    void onMessage(const std::string &data);
+    void onJoined();
+    void onRefused(const nlohmann::ordered_json &error);
+    void onServerDisconnect();
+    void onEvent(const SocketIoPacket &packet);
+    void onAck(const SocketIoPacket &packet);
+    void onSocketError(QAbstractSocket::SocketError error);
+    void lose(const QString &reason, const nlohmann::ordered_json &error);
+    void scheduleReconnect();
+
+    void sendFrame(const std::string &frame);
+    void sendPacket(const SocketIoPacket &packet);
+    void sendQueued(const QueuedEmit &item);
+    void flushQueue();
+    bool queueEmit(const QString &event, const nlohmann::ordered_json &args,
+                   std::optional<std::int64_t> ackId);
+    FailedAcks takeAcks(bool sentOnly);
+    static void replyFailed(const FailedAcks &acks);
+    SocketAck makeAck(std::int64_t id);
+
+    void notify(const QString &event, const nlohmann::ordered_json &args,
+                const SocketAck &ack = {});
+    bool isListening(const QString &event, quint64 id) const;
+
+    QUrl m_url;
+    SocketIoOptions m_options;
+    ReconnectBackoff m_backoff;
+    QWebSocket *m_ws = nullptr;
+    State m_state = State::Disconnected;
+    bool m_active = false;
+    quint64 m_session = 0;  // counts joins; an ack of an older session is not sent
+
+    QTimer m_connectTimer;
+    QTimer m_pingTimer;
+    QTimer m_reconnectTimer;
+    int m_pingWatchMs = 0;
+
+    std::map<QString, std::vector<ListenerEntry>> m_listeners;
+    quint64 m_nextListenerId = 1;
+
+    std::deque<QueuedEmit> m_queue;
+    std::map<std::int64_t, PendingAck> m_acks;
+    std::int64_t m_nextAckId = 0;
+};

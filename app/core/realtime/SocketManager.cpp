@@ -1,0 +1,57 @@
+#include "core/realtime/SocketManager.h"
+
+#include <QLoggingCategory>
+
+#include "core/container/AppGlobals.h"
+#include "core/realtime/SocketIoClient.h"
+#include "core/gateway/Urls.h"
+
+Q_LOGGING_CATEGORY(lcSocketManager, "tandiro.socket.manager")
+
+namespace {
+
+SocketIoOptions &pendingOptions() {
+    static SocketIoOptions options;
+    return options;
+}
+
+}  // namespace
+
+SocketManager *SocketManager::_instance = nullptr;
+
+SocketManager &SocketManager::instance() {
+    if (!_instance) {
+        _instance = new SocketManager();
+    }
+    return *_instance;
+}
+
+void SocketManager::setOptions(const SocketIoOptions &options) {
+    pendingOptions() = options;
+}
+
+SocketIoClient *SocketManager::socket() {
+    if (!m_socket) {
+        m_socket = _createSocket();
+    }
+    return m_socket;
+}
+
+SocketIoClient *SocketManager::_createSocket() {
+    SocketIoOptions options = pendingOptions();
+    // Read at every connect, not once: the token captured at creation would stay
+    // empty for a run that started signed out.
+    options.auth = [] { return nlohmann::ordered_json{{"token", socketAuthToken.toStdString()}}; };
+    auto *client = new SocketIoClient(Urls::baseurl(), std::move(options));
+    client->on(QStringLiteral("connect"), [](const nlohmann::ordered_json &, const SocketAck &) {
+        qCDebug(lcSocketManager) << "realtime connection joined";
+    });
+    client->on(
+        QStringLiteral("disconnect"), [](const nlohmann::ordered_json &args, const SocketAck &) {
+            qCDebug(lcSocketManager)
+                << "realtime connection ended:"
+                << (args.empty() || !args[0].is_string() ? "" : args[0].get<std::string>().c_str());
+        });
+    client->connect();
+    return client;
+}

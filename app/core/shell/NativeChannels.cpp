@@ -1,0 +1,58 @@
+#include "core/shell/NativeChannels.h"
+
+#include <QPointer>
+
+#include "engine/BinaryMessenger.h"
+
+namespace {
+
+QPointer<engine::BinaryMessenger> &current() {
+    static QPointer<engine::BinaryMessenger> messenger;
+    return messenger;
+}
+
+// Answers nothing: stands in until the entry point hands over the engine's messenger.
+engine::BinaryMessenger *unconnected() {
+    static auto *messenger = new engine::BinaryMessenger();
+    return messenger;
+}
+
+}  // namespace
+
+void NativeChannels::setMessenger(engine::BinaryMessenger *messenger) {
+    current() = messenger;
+}
+
+engine::BinaryMessenger *NativeChannels::messenger() {
+    return current() ? current().data() : unconnected();
+}
+
+engine::MethodChannel NativeChannels::channel(const QString &name) {
+    return engine::MethodChannel(messenger(), name, engine::BinaryMessenger::Side::App);
+}
+
+void NativeChannels::invoke(const engine::MethodChannel &channel, QObject *context,
+                            const QString &method, const engine::Json &arguments,
+                            std::function<void(const engine::MethodResponse &)> then) {
+    QPointer<QObject> guard(context);
+    channel.invokeMethod(method, arguments,
+                         [guard, then = std::move(then)](const engine::MethodResponse &response) {
+                             if (guard && then) {
+                                 then(response);
+                             }
+                         });
+}
+
+QString NativeChannels::describe(const engine::MethodResponse &response) {
+    switch (response.kind) {
+        case engine::MethodResponse::Kind::Success:
+            return QStringLiteral("no error");
+        case engine::MethodResponse::Kind::NotImplemented:
+            return QStringLiteral("no native handler answered");
+        case engine::MethodResponse::Kind::Error:
+            break;
+    }
+    return response.errorMessage.isEmpty()
+               ? response.errorCode
+               : QStringLiteral("%1: %2").arg(response.errorCode, response.errorMessage);
+}

@@ -1,0 +1,7 @@
+#include "core/shell/PackageInfo.h"
+
+#include <QCoreApplication>
+
+PackageInfo PackageInfo::fromPlatform() {
+    return {QCoreApplication::applicationName(), QCoreApplication::applicationVersion()};
+}

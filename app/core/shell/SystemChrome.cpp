@@ -1,0 +1,46 @@
+#include "core/shell/SystemChrome.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcChrome, "tandiro.chrome")
+
+namespace {
+
+struct Chrome {
+    QList<DeviceOrientation> orientations{DeviceOrientation::portraitUp,
+                                          DeviceOrientation::landscapeLeft,
+                                          DeviceOrientation::landscapeRight};
+    SystemUiOverlayStyle style;
+};
+
+Chrome &chrome() {
+    static Chrome value;
+    return value;
+}
+
+}  // namespace
+
+QList<DeviceOrientation> SystemChrome::orientationsForWidth(double logicalWidth) {
+    if (logicalWidth >= 600) {
+        return {DeviceOrientation::portraitUp, DeviceOrientation::landscapeLeft,
+                DeviceOrientation::landscapeRight};
+    }
+    return {DeviceOrientation::portraitUp};
+}
+
+void SystemChrome::setPreferredOrientations(const QList<DeviceOrientation> &orientations) {
+    chrome().orientations = orientations;
+    qCDebug(lcChrome) << "preferred orientations:" << orientations.size();
+}
+
+QList<DeviceOrientation> SystemChrome::preferredOrientations() {
+    return chrome().orientations;
+}
+
+void SystemChrome::setSystemUIOverlayStyle(const SystemUiOverlayStyle &style) {
+    chrome().style = style;
+}
+
+SystemUiOverlayStyle SystemChrome::systemUIOverlayStyle() {
+    return chrome().style;
+}

@@ -1,0 +1,47 @@
+#include "core/theme/AppFonts.h"
+
+#include <QFontDatabase>
+#include <QHash>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcFonts, "tandiro.fonts")
+
+namespace {
+
+const QString kDevanagari = QStringLiteral("Noto Sans Devanagari");
+
+QString systemSans() {
+    static const QString family = [] {
+        const QString general = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+        return general.isEmpty() ? QStringLiteral("Sans Serif") : general;
+    }();
+    return family;
+}
+
+}  // namespace
+
+QString AppFonts::family(const QString &requested) {
+    static QHash<QString, QString> resolved;
+    const auto found = resolved.constFind(requested);
+    if (found != resolved.constEnd()) {
+        return *found;
+    }
+    QString family = requested;
+    if (requested.isEmpty() || !QFontDatabase::hasFamily(requested)) {
+        family = systemSans();
+        qCDebug(lcFonts).noquote() << "face" << requested << "not installed, using" << family;
+    }
+    if (family != kDevanagari && QFontDatabase::hasFamily(kDevanagari) &&
+        !QFont::substitutes(family).contains(kDevanagari)) {
+        QFont::insertSubstitution(family, kDevanagari);
+    }
+    resolved.insert(requested, family);
+    return family;
+}
+
+QFont AppFonts::font(const QString &requested, qreal pixelSize, int weight) {
+    QFont font(family(requested));
+    font.setPixelSize(qMax(1, qRound(pixelSize)));
+    font.setWeight(QFont::Weight(qBound(100, weight, 900)));
+    return font;
+}

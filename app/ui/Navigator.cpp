@@ -1,0 +1,241 @@
+#include "ui/Navigator.h"
+
+#include <QApplication>
+#include <QLoggingCategory>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "ui/Blur.h"
+#include "ui/ModalLayer.h"
+#include "ui/PlaceholderPage.h"
+
+Q_LOGGING_CATEGORY(lcNavigator, "tandiro.navigator")
+
+Navigator::Navigator(QWidget *parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("navigator"));
+}
+
+Navigator::~Navigator() {
+    // Openers of routes still open learn that they went away without a value.
+    for (NavRoute *route : m_routes) {
+        route->m_active = false;
+        route->m_result.complete();
+    }
+    m_routes.clear();
+}
+
+void Navigator::setKey(NavigatorKey &key) {
+    key.m_navigator = this;
+}
+
+Navigator *Navigator::of(const QWidget *context) {
+    for (const QWidget *w = context; w != nullptr; w = w->parentWidget()) {
+        if (auto *navigator = qobject_cast<Navigator *>(const_cast<QWidget *>(w))) {
+            return navigator;
+        }
+    }
+    return navigatorKey.currentState();
+}
+
+Navigator *Navigator::rootOf(const QWidget *context) {
+    Navigator *outermost = nullptr;
+    for (const QWidget *w = context; w != nullptr; w = w->parentWidget()) {
+        if (auto *navigator = qobject_cast<Navigator *>(const_cast<QWidget *>(w))) {
+            outermost = navigator;
+        }
+    }
+    return outermost != nullptr ? outermost : navigatorKey.currentState();
+}
+
+bool Navigator::isMounted(const QWidget *context) {
+    if (context == nullptr) {
+        return false;
+    }
+    for (const QWidget *w = context; w->parentWidget() != nullptr; w = w->parentWidget()) {
+        auto *navigator = qobject_cast<Navigator *>(w->parentWidget());
+        if (navigator == nullptr) {
+            continue;
+        }
+        const bool held = std::any_of(navigator->m_routes.begin(), navigator->m_routes.end(),
+                                      [w](const NavRoute *route) { return route->layer() == w; });
+        if (!held) {
+            return false;
+        }
+    }
+    return true;
+}
+
+NavRoute *Navigator::pushPage(const QString &name, WidgetBuilder builder,
+                              Completion<QVariant> done) {
+    auto *route = new NavRoute(this, name, NavRoute::Kind::Page, std::move(done));
+    auto *layer = new QWidget(this);
+    layer->setObjectName(QStringLiteral("pageLayer"));
+    layer->setAutoFillBackground(true);  // a page hides what lies below it
+    auto *layout = new QVBoxLayout(layer);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    return install(route, layer, builder);
+}
+
+NavRoute *Navigator::pushModal(const QString &name, const ModalOptions &options,
+                               WidgetBuilder builder, Completion<QVariant> done) {
+    auto *route = new NavRoute(this, name, NavRoute::Kind::Modal, std::move(done));
+    auto *layer = new ModalLayer(options, this);
+    layer->setObjectName(QStringLiteral("modalLayer"));
+    layer->setRoute(route);
+    return install(route, layer, builder);
+}
+
+NavRoute *Navigator::pushNamed(const QString &name, Completion<QVariant> done) {
+    WidgetBuilder builder = m_named.value(name);
+    if (!builder) {
+        builder = [name](QWidget *parent) { return new PlaceholderPage(name, parent); };
+    }
+    return pushPage(name, builder, std::move(done));
+}
+
+NavRoute *Navigator::install(NavRoute *route, QWidget *layer, const WidgetBuilder &builder) {
+    route->m_layer = layer;
+    layer->setGeometry(rect());
+    // On the stack before its content is built, so the content can find its route.
+    m_routes.push_back(route);
+    QWidget *content = builder ? builder(layer) : nullptr;
+    if (content == nullptr) {
+        qCWarning(lcNavigator) << "route" << route->name() << "has no content; not opened";
+        removeRoute(route);
+        return nullptr;
+    }
+    route->m_content = content;
+    if (auto *modal = qobject_cast<ModalLayer *>(layer)) {
+        modal->setContent(content);
+    } else {
+        content->setParent(layer);
+        layer->layout()->addWidget(content);
+        content->show();
+    }
+    restack();
+    Q_EMIT routesChanged();
+    return route;
+}
+
+void Navigator::pop(const QVariant &result) {
+    if (canPop()) {
+        removeRoute(m_routes.back(), result);
+    }
+}
+
+bool Navigator::maybePop() {
+    if (!canPop()) {
+        return false;
+    }
+    return m_routes.back()->maybeClose();
+}
+
+void Navigator::popUntil(const std::function<bool(const QString &)> &predicate) {
+    while (canPop() && !predicate(m_routes.back()->name())) {
+        removeRoute(m_routes.back());
+    }
+}
+
+void Navigator::removeRoute(NavRoute *route, const QVariant &result) {
+    auto it = std::find(m_routes.begin(), m_routes.end(), route);
+    if (it == m_routes.end()) {
+        return;
+    }
+    route->m_active = false;
+    m_routes.erase(it);
+    if (m_top == route) {
+        m_top = nullptr;
+    }
+    if (QWidget *layer = route->layer()) {
+        layer->hide();
+        layer->deleteLater();
+    }
+    restack();
+    Q_EMIT route->removed();
+    route->m_result.complete(result);
+    route->deleteLater();
+    Q_EMIT routesChanged();
+}
+
+int Navigator::firstShownBelow(int index) const {
+    // Everything from the highest page at or below index up is drawn; a page
+    // covers what lies under it.
+    for (int i = index; i >= 0; --i) {
+        if (m_routes[i]->kind() == NavRoute::Kind::Page) {
+            return i;
+        }
+    }
+    return 0;
+}
+
+void Navigator::restack() {
+    NavRoute *top = topRoute();
+    if (m_top != top && m_top && m_top->isActive()) {
+        // Remember where the user was, for when the route is on top again.
+        QWidget *focus = QApplication::focusWidget();
+        if (focus != nullptr && m_top->layer() != nullptr && m_top->layer()->isAncestorOf(focus)) {
+            m_top->m_savedFocus = focus;
+        }
+    }
+    // Backdrops are taken while the routes below still look as they do.
+    refreshBackdrops(false);
+
+    const int n = count();
+    const int firstShown = n > 0 ? firstShownBelow(n - 1) : 0;
+    for (int i = 0; i < n; ++i) {
+        QWidget *layer = m_routes[i]->layer();
+        if (layer == nullptr) {
+            continue;
+        }
+        layer->setEnabled(i == n - 1);
+        layer->setVisible(i >= firstShown);
+        layer->raise();
+    }
+    if (top != nullptr && m_top != top && top->layer() != nullptr) {
+        if (top->m_savedFocus) {
+            top->m_savedFocus->setFocus();
+        } else {
+            top->layer()->setFocus();
+        }
+    }
+    m_top = top;
+}
+
+void Navigator::refreshBackdrops(bool force) {
+    for (int i = 0; i < count(); ++i) {
+        auto *modal = qobject_cast<ModalLayer *>(m_routes[i]->layer());
+        if (modal == nullptr || modal->options().backdropBlurSigma <= 0 ||
+            (modal->hasBackdrop() && !force) || size().isEmpty()) {
+            continue;
+        }
+        const qreal dpr = devicePixelRatioF();
+        QImage image(size() * dpr, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(dpr);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            for (int j = firstShownBelow(i - 1); j >= 0 && j < i; ++j) {
+                if (QWidget *below = m_routes[j]->layer()) {
+                    below->render(&painter, below->pos());
+                }
+            }
+        }
+        // Blurred at half size: a quarter of the work, and the blur hides the difference.
+        const QImage half =
+            image.scaled(image.size() / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        modal->setBackdrop(Blur::gaussian(half, modal->options().backdropBlurSigma * dpr / 2));
+    }
+}
+
+void Navigator::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    for (NavRoute *route : m_routes) {
+        if (QWidget *layer = route->layer()) {
+            layer->setGeometry(rect());
+        }
+    }
+    refreshBackdrops(true);
+}

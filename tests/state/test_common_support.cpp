@@ -1,0 +1,337 @@
+#include <QCoreApplication>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "core/container/AppGlobals.h"
+#include "state/CommonProvider.h"
+#include "core/theme/DarkTheme.h"
+#include "core/connectivity/HostResolver.h"
+#include "core/theme/Lighttheme.h"
+#include "core/connectivity/NetworkChangeMonitor.h"
+#include "core/preferences/PrefStore.h"
+#include "core/connectivity/ProbeHost.h"
+#include "shared/CommonTestSupport.h"
+#include "shared/FakeResolver.h"
+
+using namespace commontest;
+using Answer = FakeResolver::Answer;
+
+namespace {
+
+const QString kGlobal;  // the routes that carry no business id
+const QString kTicketScope = QStringLiteral("801");
+
+}  // namespace
+
+class CommonSupportTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<CommonProvider> m_provider;
+    std::unique_ptr<ScreenRecorder> m_screens;
+    FakeResolver *m_resolver = nullptr;
+    QObject m_screen;
+
+    void useFakeResolver() {
+        auto resolver = std::make_unique<FakeResolver>();
+        m_resolver = resolver.get();
+        m_provider->setHostResolver(std::move(resolver));
+    }
+
+    void health() {
+        Done done;
+        m_provider->getserverhealth(nullptr, done.completion());
+        QVERIFY(done.wait());
+        QCOMPARE(done.calls, 1);
+        QVERIFY(!m_provider->isHealthLoading());
+    }
+
+    // A request the caller wants run once online: counts its runs, answers `answer`.
+    std::function<void(Completion<int>)> countedCall(int *runs, int answer) {
+        return [runs, answer](Completion<int> done) {
+            ++*runs;
+            done(answer);
+        };
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY(m_dir.isValid());
+        PrefStore::init(m_dir.filePath("preferences.json"));
+    }
+
+    void init() {
+        reset(kGlobal);
+        reset(kTicketScope);
+        m_provider = std::make_unique<CommonProvider>();
+        m_screens = std::make_unique<ScreenRecorder>();
+        m_screens->attach(*m_provider);
+        m_resolver = nullptr;
+    }
+
+    void cleanup() {
+        m_screens.reset();
+        m_provider.reset();
+    }
+
+    void serverHealthIsKeptOnlyForStatusOK() {
+        QVERIFY(m_provider->isHealthLoading());
+        QVERIFY(!m_provider->serverHealth());
+        health();
+        QVERIFY(m_provider->serverHealth());
+        const ordered_json good = *m_provider->serverHealth();
+        QCOMPARE(dump(good["database"]["latency_ms"]), dump(ordered_json(4)));
+
+        const struct {
+            const char *fixture;
+            int status;
+            const char *kind;
+        } others[] = {{"common/server_health_lower.json", 200, "json"},
+                      {"common/server_health_no_status.json", 200, "json"},
+                      {"common/refused.json", 401, "json"},
+                      {"common/server_error.html", 500, "text"},
+                      {"", 200, "empty"}};
+        for (const auto &other : others) {
+            QVERIFY(script(kGlobal, QStringLiteral("server/health"), other.fixture, other.status,
+                           other.kind));
+            health();
+            QVERIFY2(m_provider->serverHealth() == good, other.fixture);
+        }
+        QVERIFY(m_screens->shown().empty());
+    }
+
+    void topicsAreAskedForWithTheTextsOfTheMoment() {
+        m_provider->setSubjectController(QStringLiteral("Review"));
+        m_provider->setDescriptionController(QStringLiteral("first"));
+        Done done;
+        QSignalSpy changes(m_provider.get(), &CommonProvider::changed);
+        m_provider->SupportTopicList(nullptr, done.completion());
+        m_provider->setDescriptionController(QStringLiteral("typed later"));
+        QVERIFY(done.wait());
+        QCOMPARE(changes.count(), 1);
+        QCOMPARE(m_provider->topics().size(), 2);
+        QCOMPARE(m_provider->topics()[1].subject, QStringLiteral("Account suspended"));
+        QVERIFY(m_provider->supportTopicModel());
+
+        const ordered_json requests = seen(kGlobal, QStringLiteral("support/topics"));
+        QCOMPARE(requests.size(), 1u);
+        QCOMPARE(dump(requests[0]["query"]),
+                 dump((ordered_json{{"description", "first"}, {"subject", "Review"}})));
+
+        // A refusal keeps the topics and still notifies.
+        QVERIFY(script(kGlobal, QStringLiteral("support/topics"),
+                       QStringLiteral("common/refused.json")));
+        Done again;
+        m_provider->SupportTopicList(nullptr, again.completion());
+        QVERIFY(again.wait());
+        QCOMPARE(changes.count(), 2);
+        QCOMPARE(m_provider->topics().size(), 2);
+    }
+
+    void aTicketIsSentAndItsFormClosed() {
+        m_provider->setSubjectController(QStringLiteral("Account suspended"));
+        m_provider->setDescriptionController(QStringLiteral("Please look again"));
+        Done done;
+        m_provider->SupportTicket(kTicketScope, &m_screen, QStringLiteral("2"), done.completion());
+        QVERIFY(m_provider->isTicketSending());
+        QVERIFY(done.wait());
+        QVERIFY(!m_provider->isTicketSending());
+        QCOMPARE(m_screens->log(),
+                 QStringList({"snack:Ticket submitted successfully", "support closed"}));
+        QCOMPARE(m_screens->shown()[1].context, &m_screen);
+        const ordered_json requests = seen(kTicketScope, QStringLiteral("support/ticket"));
+        QCOMPARE(requests.size(), 1u);
+        QCOMPARE(text(requests[0]["raw"]),
+                 QStringLiteral("{\"description\":\"Please look again\","
+                                "\"subject\":\"Account suspended\",\"business_id\":\"801\","
+                                "\"topic\":\"2\"}"));
+    }
+
+    void aRefusedTicketIsSilent() {
+        QVERIFY(script(kTicketScope, QStringLiteral("support/ticket"),
+                       QStringLiteral("common/refused.json"), 422));
+        Done done;
+        m_provider->SupportTicket(kTicketScope, &m_screen, QStringLiteral("1"), done.completion());
+        QVERIFY(done.wait());
+        QVERIFY(!m_provider->isTicketSending());
+        QVERIFY(m_screens->shown().empty());
+    }
+
+    void settersNotifyAndThemesShareOneRule() {
+        QSignalSpy changes(m_provider.get(), &CommonProvider::changed);
+        QCOMPARE(m_provider->appLocale(), QStringLiteral("en"));
+        m_provider->setAppLocale(QStringLiteral("hi"));
+        QCOMPARE(m_provider->appLocale(), QStringLiteral("hi"));
+        QVERIFY(m_provider->currentTheme() == Lighttheme::lighttheme());
+        m_provider->setCurrentTheme(DarkTheme::darktheme());
+        m_provider->setIsmobileproabout(true);
+        m_provider->setIsNameEditing(true);
+        QVERIFY(m_provider->ismobileproname());
+        m_provider->setSubjectController(QStringLiteral("quiet"));
+        QCOMPARE(changes.count(), 4);
+
+        const ThemeData &dark = DarkTheme::darktheme();
+        QCOMPARE(dark.brightness, ThemeData::Brightness::dark);
+        QCOMPARE(dark.appBarTheme.elevation, 0.0);
+        QCOMPARE(dark.appBarTheme.iconColor, QStringLiteral("#FFFFFF"));
+        QVERIFY(dark.appBarTheme.titleTextStyle ==
+                (ThemeTextStyle{QStringLiteral("Roboto"), 16, 600, QStringLiteral("#FFFFFF")}));
+        QVERIFY(dark.systemOverlayStyle.lightStatusBarIcons);
+
+        // Made once: a later primary colour does not reach a theme already made.
+        const QString made = dark.systemOverlayStyle.statusBarColor;
+        appPrimaryColor = QStringLiteral("#123456");
+        QCOMPARE(DarkTheme::darktheme().systemOverlayStyle.statusBarColor, made);
+    }
+
+    void packageInformationComesFromTheApplication() {
+        QCoreApplication::setApplicationName(QStringLiteral("Tandiro"));
+        QCoreApplication::setApplicationVersion(QStringLiteral("1.4.2"));
+        QSignalSpy changes(m_provider.get(), &CommonProvider::changed);
+        Done done;
+        m_provider->loadInfo(nullptr, done.completion());
+        QVERIFY(done.wait());
+        QVERIFY(m_provider->packageInfo() ==
+                (PackageInfo{QStringLiteral("Tandiro"), QStringLiteral("1.4.2")}));
+        QCOMPARE(changes.count(), 0);
+    }
+
+    void everySubscriptionNotifiesOnANetworkChange() {
+        NetworkChangeMonitor monitor;
+        m_provider->setNetworkChangeMonitor(&monitor);
+        QSignalSpy changes(m_provider.get(), &CommonProvider::changed);
+        m_provider->listenForConnectivityChanges();
+        monitor.report(4, 1);
+        QCOMPARE(changes.count(), 1);
+        monitor.report(4, 1);  // the same event again is dropped
+        QCOMPARE(changes.count(), 1);
+        m_provider->listenForConnectivityChanges();
+        monitor.report(1, 0);
+        QCOMPARE(changes.count(), 3);
+    }
+
+    void theConnectionCheckResolvesTheProbeHost() {
+        QCOMPARE(ProbeHost::name(), QStringLiteral("localhost"));
+        Outcome<bool> online;
+        m_provider->CheckUserConnection(nullptr, online.completion());
+        QVERIFY(online.wait());
+        QCOMPARE(online.value, true);
+    }
+
+    void theConnectionCheckReadsTheAnswer_data() {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("online");
+        QTest::newRow("address") << int(Answer::Address) << true;
+        QTest::newRow("no address") << int(Answer::NoAddress) << false;
+        QTest::newRow("null address") << int(Answer::NullAddress) << false;
+        QTest::newRow("not found") << int(Answer::NotFound) << false;
+    }
+
+    void theConnectionCheckReadsTheAnswer() {
+        QFETCH(int, answer);
+        QFETCH(bool, online);
+        useFakeResolver();
+        Outcome<bool> result;
+        m_provider->CheckUserConnection(nullptr, result.completion());
+        QCOMPARE(m_resolver->lookups().size(), 1u);
+        QCOMPARE(m_resolver->lookups()[0].name, QStringLiteral("localhost"));
+        m_resolver->answerLast(Answer(answer));
+        QCOMPARE(result.calls, 1);
+        QCOMPARE(result.value, online);
+    }
+
+    void onlineTheCallRunsAtOnce() {
+        useFakeResolver();
+        int runs = 0;
+        Outcome<std::optional<int>> result;
+        m_provider->callApiWithInternetCheck<int>(&m_screen, countedCall(&runs, 7),
+                                                  result.completion());
+        m_resolver->answerLast(Answer::Address);
+        QCOMPARE(runs, 1);
+        QCOMPARE(result.calls, 1);
+        QCOMPARE(*result.value, std::optional<int>(7));
+        QVERIFY(m_screens->shown().empty());
+    }
+
+    void aSuccessfulRetryDeliversItsResultToTheCaller() {
+        useFakeResolver();
+        int runs = 0;
+        Outcome<std::optional<int>> result;
+        m_provider->callApiWithInternetCheck<int>(&m_screen, countedCall(&runs, 7),
+                                                  result.completion());
+        m_resolver->answerLast(Answer::NotFound);
+        QVERIFY(m_screens->sheetOpen());
+        QCOMPARE(m_screens->shown()[0].context, &m_screen);
+        QCOMPARE(result.calls, 0);  // waits for the sheet
+
+        m_screens->retry();
+        QCOMPARE(m_screens->loadingOpen(), 1);
+        m_screens->retry();  // a second tap while the check runs starts nothing
+        QCOMPARE(m_resolver->lookups().size(), 2u);
+        m_resolver->answerLast(Answer::NotFound);
+        QCOMPARE(m_screens->loadingOpen(), 0);
+        QVERIFY(m_screens->sheetOpen());
+        QCOMPARE(m_screens->snacks(), QStringList({"Still no internet connection"}));
+        QCOMPARE(result.calls, 0);
+
+        m_screens->retry();
+        m_resolver->answerLast(Answer::Address);  // the retry's own check
+        QVERIFY(!m_screens->sheetOpen());
+        QCOMPARE(runs, 0);
+        m_resolver->answerLast(Answer::Address);  // the check of the new attempt
+        QCOMPARE(runs, 1);
+        QCOMPARE(result.calls, 1);
+        QCOMPARE(*result.value, std::optional<int>(7));
+        QCOMPARE(m_screens->log(), QStringList({"sheet", "loading", "loading closed",
+                                                "snack:Still no internet connection", "loading",
+                                                "loading closed", "sheet closed"}));
+    }
+
+    void closingTheSheetGivesNothing() {
+        useFakeResolver();
+        int runs = 0;
+        Outcome<std::optional<int>> result;
+        m_provider->callApiWithInternetCheck<int>(&m_screen, countedCall(&runs, 7),
+                                                  result.completion());
+        m_resolver->answerLast(Answer::NoAddress);
+        m_screens->closeSheet();
+        QCOMPARE(result.calls, 1);
+        QCOMPARE(*result.value, std::optional<int>());
+        m_screens->retry();  // a late tap on a closed sheet
+        QCOMPARE(m_resolver->lookups().size(), 1u);
+        QCOMPARE(runs, 0);
+    }
+
+    void aSheetClosedDuringTheRetryCheckWins() {
+        useFakeResolver();
+        int runs = 0;
+        Outcome<std::optional<int>> result;
+        m_provider->callApiWithInternetCheck<int>(&m_screen, countedCall(&runs, 7),
+                                                  result.completion());
+        m_resolver->answerLast(Answer::NotFound);
+        m_screens->retry();
+        m_screens->closeSheet();
+        m_resolver->answerLast(Answer::Address);
+        QCOMPARE(m_screens->loadingOpen(), 0);
+        QCOMPARE(result.calls, 1);
+        QCOMPARE(*result.value, std::optional<int>());
+        QCOMPARE(runs, 0);
+        QCOMPARE(m_resolver->lookups().size(), 2u);
+    }
+
+    void withoutScreensOfflineGivesNothingAtOnce() {
+        m_provider->setScreens({});
+        useFakeResolver();
+        int runs = 0;
+        Outcome<std::optional<int>> result;
+        m_provider->callApiWithInternetCheck<int>(nullptr, countedCall(&runs, 7),
+                                                  result.completion());
+        m_resolver->answerLast(Answer::NotFound);
+        QCOMPARE(result.calls, 1);
+        QCOMPARE(*result.value, std::optional<int>());
+    }
+};
+
+QTEST_GUILESS_MAIN(CommonSupportTest)
+#include "test_common_support.moc"

@@ -1,0 +1,209 @@
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrlQuery>
+#include <QVBoxLayout>
+
+#include "core/container/AppGlobals.h"
+#include "core/text/Appconst.h"
+#include "core/preferences/PrefStore.h"
+#include "core/preferences/PrefUtils.h"
+#include "ui/AppDatePickerDialog.h"
+#include "ui/DotedDivider.h"
+#include "ui/Kelshare.h"
+#include "ui/ShareSheetDialog.h"
+#include "ui/Util.h"
+#include "ui/support/WidgetProbe.h"
+
+// Takes the mail links the share sheet opens, instead of a mail program.
+class MailCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public Q_SLOTS:
+    void open(const QUrl &url) { urls.append(url); }
+};
+
+class BuildersTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+    QWidget *m_window = nullptr;
+
+private Q_SLOTS:
+    void initTestCase() { PrefStore::init(m_home.filePath("preferences.json")); }
+
+    void init() {
+        appIsDark = false;
+        m_window = new QWidget;
+        m_window->resize(1000, 600);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    }
+
+    void cleanup() {
+        delete m_window;
+        m_window = nullptr;
+    }
+
+    void dividerInAWideWindow() {
+        auto *layout = new QVBoxLayout(m_window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        QWidget *divider = dotedDivider(m_window);
+        layout->addWidget(divider);
+        layout->addStretch();
+        auto *line = divider->findChild<DashedLine *>();
+        QTRY_COMPARE(line->mapTo(m_window, QPoint(0, 0)).x(), 70);
+        QCOMPARE(line->width(), 930);
+        QCOMPARE(line->color(), QStringLiteral("#BDBDBD"));
+
+        const QList<QLineF> dashes = DashedLineHorizontalPainter::dashes(QSizeF(930, 1.5));
+        QCOMPARE(dashes.first(), QLineF(0, 0.75, 5, 0.75));
+        QCOMPARE(dashes.at(1).x1(), 8.0);
+        QCOMPARE(dashes.last().x1(), 928.0);
+        QCOMPARE(dashes.size(), 117);
+
+        // As drawn: dash, gap, dash.
+        const QColor grey(0xBD, 0xBD, 0xBD);
+        const int y = line->height() / 2;
+        QCOMPARE(WidgetProbe::pixel(line, QPoint(2, y)).rgb(), grey.rgb());
+        QCOMPARE(WidgetProbe::pixel(line, QPoint(6, y)).alpha(), 0);
+        QCOMPARE(WidgetProbe::pixel(line, QPoint(10, y)).rgb(), grey.rgb());
+    }
+
+    void dividerInsetsAndDarkColour() {
+        appIsDark = true;
+        auto *layout = new QVBoxLayout(m_window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        QWidget *divider = dotedDivider(m_window, {}, 16, 24);
+        layout->addWidget(divider);
+        auto *line = divider->findChild<DashedLine *>();
+        QTRY_COMPARE(line->mapTo(m_window, QPoint(0, 0)).x(), 16);
+        QCOMPARE(line->width(), 1000 - 16 - 24);
+        QCOMPARE(line->color(), QStringLiteral("#676767"));
+        QVERIFY(!DashedLineHorizontalPainter("#676767").shouldRepaint(
+            DashedLineHorizontalPainter("#676767")));
+        QVERIFY(DashedLineHorizontalPainter("#FF0000").shouldRepaint(
+            DashedLineHorizontalPainter("#676767")));
+    }
+
+    void brandRow() {
+        std::unique_ptr<QWidget> row(Util::buildBrandRow());
+        row->show();
+        QVERIFY(QTest::qWaitForWindowExposed(row.get()));
+        const auto letters = row->findChildren<QLabel *>("brandLetter");
+        QStringList texts;
+        for (const QLabel *letter : letters) {
+            texts << letter->text();
+        }
+        QCOMPARE(texts, QStringList({"T", "A", "N", "D", "I", "R", "O", "."}));
+        QCOMPARE(letters.at(0)->palette().color(QPalette::WindowText).rgba(), 0xFF336FBFu);
+        QCOMPARE(letters.last()->palette().color(QPalette::WindowText).rgba(), 0xFFFF6B35u);
+        QCOMPARE(letters.at(0)->font().pixelSize(), 24);
+        QCOMPARE(letters.at(0)->font().weight(), QFont::ExtraBold);
+        QCOMPARE(letters.at(2)->x() - letters.at(1)->geometry().right() - 1, 6);
+        QCOMPARE(letters.at(3)->x() - letters.at(2)->geometry().right() - 1, 0);
+
+        std::unique_ptr<QWidget> white(Util::buildBrandRow("#FFFFFF"));
+        const auto whiteLetters = white->findChildren<QLabel *>("brandLetter");
+        QCOMPARE(whiteLetters.size(), 8);
+        QCOMPARE(whiteLetters.at(4)->palette().color(QPalette::WindowText), QColor(Qt::white));
+        QCOMPARE(whiteLetters.last()->text(), QStringLiteral("."));
+    }
+
+    void datePickerAnswersTheChosenDate() {
+        std::optional<QDate> answer;
+        int calls = 0;
+        AppDatePickerDialog *picker =
+            showAppDatePicker(m_window, QDate(2024, 5, 10), QDate(2024, 1, 1), QDate(2024, 12, 31),
+                              [&](const std::optional<QDate> &date) {
+                                  answer = date;
+                                  ++calls;
+                              });
+        QVERIFY(picker && picker->isVisible());
+        QCOMPARE(picker->calendar()->selectedDate(), QDate(2024, 5, 10));
+        QCOMPARE(picker->calendar()->minimumDate(), QDate(2024, 1, 1));
+        QCOMPARE(picker->calendar()->maximumDate(), QDate(2024, 12, 31));
+        auto *header = picker->findChild<QWidget *>("datePickerHeader");
+        QCOMPARE(header->palette().color(QPalette::Window), QColor(0x0A, 0x5A, 0xD4));
+
+        picker->calendar()->setSelectedDate(QDate(2024, 6, 1));
+        QTest::mouseClick(picker->buttons()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        QCOMPARE(calls, 1);
+        QCOMPARE(answer, std::optional<QDate>(QDate(2024, 6, 1)));
+    }
+
+    void datePickerCancelledOrOutOfRange() {
+        std::optional<QDate> answer = QDate(2000, 1, 1);
+        int calls = 0;
+        appIsDark = true;
+        AppDatePickerDialog *picker =
+            showAppDatePicker(m_window, QDate(2030, 1, 1), QDate(2024, 1, 1), QDate(2024, 12, 31),
+                              [&](const std::optional<QDate> &date) {
+                                  answer = date;
+                                  ++calls;
+                              });
+        QCOMPARE(picker->selectedDate(), QDate(2024, 12, 31));  // kept in range
+        QCOMPARE(picker->palette().color(QPalette::Window), QColor(0x1D, 0x26, 0x2C));
+        QTest::mouseClick(picker->buttons()->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+        QCOMPARE(calls, 1);
+        QCOMPARE(answer, std::nullopt);
+
+        // Closed together with its window: still one answer, nothing.
+        answer = QDate(2000, 1, 1);
+        picker = showAppDatePicker(m_window, {}, {}, {}, [&](const std::optional<QDate> &date) {
+            answer = date;
+            ++calls;
+        });
+        QVERIFY(picker);
+        delete m_window;
+        m_window = nullptr;
+        QCOMPARE(calls, 2);
+        QCOMPARE(answer, std::nullopt);
+
+        // A screen no longer in a window opens nothing.
+        QWidget gone;
+        QVERIFY(!showAppDatePicker(&gone, {}, {}, {}, [&](const std::optional<QDate> &date) {
+            answer = date;
+            ++calls;
+        }));
+        QTRY_COMPARE(calls, 3);
+    }
+
+    void shareSheetCopiesAndMails() {
+        PrefUtils::setreferralcode("AB12");
+        MailCatcher mail;
+        QDesktopServices::setUrlHandler("mailto", &mail, "open");
+        bool closed = false;
+        ShareSheetDialog *sheet = Kelshare(m_window, [&](bool value) { closed = value; });
+        QVERIFY(sheet && sheet->isVisible());
+        const QString invite = Appconst::invite("AB12");
+        QCOMPARE(sheet->findChild<QPlainTextEdit *>("shareText")->toPlainText(), invite);
+
+        QTest::mouseClick(sheet->findChild<QPushButton *>("shareCopy"), Qt::LeftButton);
+        QCOMPARE(QApplication::clipboard()->text(), invite);
+
+        QTest::mouseClick(sheet->findChild<QPushButton *>("shareEmail"), Qt::LeftButton);
+        QCOMPARE(mail.urls.size(), 1);
+        const QUrlQuery query(mail.urls.first());
+        QCOMPARE(mail.urls.first().scheme(), QStringLiteral("mailto"));
+        QCOMPARE(query.queryItemValue("subject", QUrl::FullyDecoded),
+                 QStringLiteral("Join me on Tandiro"));
+        QCOMPARE(query.queryItemValue("body", QUrl::FullyDecoded), invite);
+        QVERIFY(!closed);
+
+        QTest::mouseClick(sheet->findChild<QPushButton *>("shareClose"), Qt::LeftButton);
+        QVERIFY(closed);
+        QDesktopServices::unsetUrlHandler("mailto");
+    }
+};
+
+QTEST_MAIN(BuildersTest)
+#include "test_builders.moc"
