@@ -28,9 +28,13 @@ QString Engine::resolve(const QString &path) const {
     return QFileInfo(path).isAbsolute() ? path : QDir(m_baseDir).filePath(path);
 }
 
-QString Engine::assetsDirectory() const { return resolve(m_project.assetsPath); }
+QString Engine::assetsDirectory() const {
+    return resolve(m_project.assetsPath);
+}
 
-QString Engine::dataDirectory() const { return QFileInfo(resolve(m_project.appLibraryPath)).path(); }
+QString Engine::dataDirectory() const {
+    return QFileInfo(resolve(m_project.appLibraryPath)).path();
+}
 
 bool Engine::start(QString *error) {
     const QString libraryPath = resolve(m_project.appLibraryPath);

@@ -36,9 +36,13 @@ void MethodResult::error(const QString &code, const QString &message, const Json
                           {"details", details}}}}));
 }
 
-void MethodResult::notImplemented() const { answer(QByteArray()); }
+void MethodResult::notImplemented() const {
+    answer(QByteArray());
+}
 
-bool MethodResult::answered() const { return m_state->answered; }
+bool MethodResult::answered() const {
+    return m_state->answered;
+}
 
 MethodChannel::MethodChannel(BinaryMessenger *messenger, QString name, BinaryMessenger::Side side)
     : m_messenger(messenger), m_name(std::move(name)), m_side(side) {}

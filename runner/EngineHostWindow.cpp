@@ -60,8 +60,7 @@ void EngineHostWindow::closeEvent(QCloseEvent *event) {
 }
 
 bool EngineHostWindow::event(QEvent *event) {
-    if (event->type() == QEvent::ApplicationPaletteChange ||
-        event->type() == QEvent::ThemeChange) {
+    if (event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::ThemeChange) {
         m_host->applyTitleBarTheme(this);
     }
     return QWidget::event(event);

@@ -19,8 +19,11 @@ using engine::Json;
 
 RegisteredPlugins RegisterNativePlugins(engine::Engine *engine, PlatformHost *host) {
     RegisteredPlugins plugins;
-    auto reg = [engine](const char *name) { return engine->registrarForPlugin(QLatin1String(name)); };
-    auto standIn = [&](const char *name, const char *channel, std::map<QString, Json> answers = {}) {
+    auto reg = [engine](const char *name) {
+        return engine->registrarForPlugin(QLatin1String(name));
+    };
+    auto standIn = [&](const char *name, const char *channel,
+                       std::map<QString, Json> answers = {}) {
         registerStandInPlugin(reg(name), QLatin1String(channel), std::move(answers));
     };
 

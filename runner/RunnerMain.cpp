@@ -7,10 +7,10 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <unistd.h>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 
 #include "engine/EngineProject.h"
 #include "runner/EngineHostWindow.h"
@@ -122,20 +122,20 @@ int RunnerMain(int argc, char **argv) {
     SingleInstance instance(SingleInstance::defaultLocation());
     QString handOverError;
     switch (instance.start(DeepLinksPlugin::linksIn(arguments), &handOverError)) {
-    case SingleInstance::Role::Primary:
-        break;
-    case SingleInstance::Role::HandedOver:
-        qCInfo(lcWindow) << "Tandiro is already running; this launch was handed over to it";
-        host->finishProcess();
-        return 0;
-    case SingleInstance::Role::Failed:
-        fail(handOverError);
-        host->finishProcess();
-        return 1;
+        case SingleInstance::Role::Primary:
+            break;
+        case SingleInstance::Role::HandedOver:
+            qCInfo(lcWindow) << "Tandiro is already running; this launch was handed over to it";
+            host->finishProcess();
+            return 0;
+        case SingleInstance::Role::Failed:
+            fail(handOverError);
+            host->finishProcess();
+            return 1;
     }
 
-    auto window = std::make_unique<EngineHostWindow>(project, QCoreApplication::applicationDirPath(),
-                                                     host.get());
+    auto window = std::make_unique<EngineHostWindow>(
+        project, QCoreApplication::applicationDirPath(), host.get());
     QString error;
     if (!window->open(QStringLiteral("Tandiro"), QPoint(10, 10), QSize(1280, 720), &error)) {
         fail(error);

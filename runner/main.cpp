@@ -1,3 +1,5 @@
 #include "runner/RunnerMain.h"
 
-int main(int argc, char **argv) { return runner::RunnerMain(argc, argv); }
+int main(int argc, char **argv) {
+    return runner::RunnerMain(argc, argv);
+}

@@ -3,10 +3,10 @@
 #include <QLocale>
 #include <QVBoxLayout>
 
-#include "state/CommonProvider.h"
-#include "core/preferences/PrefUtils.h"
-#include "core/container/ProviderContainer.h"
 #include "boot/Splashsreen.h"
+#include "core/container/ProviderContainer.h"
+#include "core/preferences/PrefUtils.h"
+#include "state/CommonProvider.h"
 #include "ui/NavigatorKey.h"
 #include "ui/PlaceholderPage.h"
 #include "ui/TranslationScope.h"

@@ -1,7 +1,7 @@
 #include "components/Profiletext.h"
 
-#include "core/theme/AppFonts.h"
 #include "core/container/AppGlobals.h"
+#include "core/theme/AppFonts.h"
 #include "core/theme/HexColor.h"
 
 Profiletext::Profiletext(const QString &text, qreal size, const QString &color,

@@ -5,8 +5,8 @@
 #include <QUrl>
 
 #include "core/base/AppPaths.h"
-#include "core/theme/HexColor.h"
 #include "core/gateway/NetworkImageCache.h"
+#include "core/theme/HexColor.h"
 
 namespace {
 const char *const kFallbackAsset = "assets/images/imagefallback.png";

@@ -1,8 +1,8 @@
 #include "home/HomeRoutes.h"
 
-#include "ui/AppRouteScreens.h"
 #include "home/BottomBar.h"
 #include "home/LoginScreen.h"
+#include "ui/AppRouteScreens.h"
 
 void registerHomeScreens(AppRouteScreens &screens) {
     screens.loginScreen = [](bool flag) -> QWidget * { return new LoginScreen(flag); };

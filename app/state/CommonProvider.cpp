@@ -5,14 +5,14 @@
 #include <QLoggingCategory>
 #include <QMetaObject>
 
+#include "core/base/Notices.h"
+#include "core/connectivity/HostResolver.h"
+#include "core/connectivity/NetworkChangeMonitor.h"
+#include "core/connectivity/ProbeHost.h"
 #include "core/gateway/Api.h"
 #include "core/gateway/ApiEndPoints.h"
-#include "core/connectivity/HostResolver.h"
-#include "core/theme/Lighttheme.h"
-#include "core/connectivity/NetworkChangeMonitor.h"
-#include "core/base/Notices.h"
 #include "core/preferences/PrefUtils.h"
-#include "core/connectivity/ProbeHost.h"
+#include "core/theme/Lighttheme.h"
 
 Q_LOGGING_CATEGORY(lcCommon, "tandiro.common")
 

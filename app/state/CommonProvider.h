@@ -12,17 +12,17 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/gateway/ApiReply.h"
-#include "state/BankAccountForm.h"
 #include "core/async/Completion.h"
-#include "core/gateway/HttpMethod.h"
 #include "core/connectivity/NetworkChangeMonitor.h"
-#include "core/shell/PackageInfo.h"
 #include "core/container/ProviderContainer.h"
+#include "core/gateway/ApiReply.h"
+#include "core/gateway/HttpMethod.h"
+#include "core/shell/PackageInfo.h"
 #include "core/theme/ThemeData.h"
 #include "models/PaymentMethodModel.h"
 #include "models/PosSettingModel.h"
 #include "models/SupportTopicListModel.h"
+#include "state/BankAccountForm.h"
 
 class HostResolver;
 

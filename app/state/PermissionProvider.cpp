@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
+#include "core/base/Notices.h"
 #include "core/gateway/Api.h"
 #include "core/gateway/ApiEndPoints.h"
-#include "core/base/Notices.h"
 #include "core/preferences/PrefUtils.h"
 
 Q_LOGGING_CATEGORY(lcRights, "tandiro.rights")

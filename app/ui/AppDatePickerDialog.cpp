@@ -10,8 +10,8 @@
 
 #include <memory>
 
-#include "core/theme/AppFonts.h"
 #include "core/container/AppGlobals.h"
+#include "core/theme/AppFonts.h"
 #include "core/theme/HexColor.h"
 #include "ui/ScreenNotices.h"
 

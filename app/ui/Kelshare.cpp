@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "core/text/Appconst.h"
 #include "core/preferences/PrefUtils.h"
+#include "core/text/Appconst.h"
 #include "ui/ScreenNotices.h"
 #include "ui/ShareSheetDialog.h"
 

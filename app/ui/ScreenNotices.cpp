@@ -5,8 +5,8 @@
 #include <QThread>
 #include <QWidget>
 
-#include "core/theme/HexColor.h"
 #include "core/base/Notices.h"
+#include "core/theme/HexColor.h"
 #include "ui/NoticeHost.h"
 
 Q_LOGGING_CATEGORY(lcScreenNotices, "tandiro.notices")

@@ -9,8 +9,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/theme/AppFonts.h"
 #include "core/base/Notices.h"
+#include "core/theme/AppFonts.h"
 
 ShareSheetDialog::ShareSheetDialog(const QString &text, const QString &subject, QWidget *parent)
     : QDialog(parent), m_text(text), m_subject(subject) {

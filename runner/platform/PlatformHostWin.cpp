@@ -19,14 +19,15 @@ namespace runner {
 namespace {
 
 constexpr DWORD kUseImmersiveDarkMode = 20;  // DWMWA_USE_IMMERSIVE_DARK_MODE
-constexpr wchar_t kThemeKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
+constexpr wchar_t kThemeKey[] =
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
 constexpr wchar_t kThemeValue[] = L"AppsUseLightTheme";
 
 // Returns false when the value cannot be read.
 bool readAppsUseLightTheme(DWORD *value) {
     DWORD size = sizeof(*value);
-    return RegGetValueW(HKEY_CURRENT_USER, kThemeKey, kThemeValue, RRF_RT_REG_DWORD, nullptr,
-                        value, &size) == ERROR_SUCCESS;
+    return RegGetValueW(HKEY_CURRENT_USER, kThemeKey, kThemeValue, RRF_RT_REG_DWORD, nullptr, value,
+                        &size) == ERROR_SUCCESS;
 }
 
 void attachDebugConsole() {
@@ -46,7 +47,8 @@ void attachDebugConsole() {
 // Sees WM_DWMCOLORIZATIONCOLORCHANGED / WM_SETTINGCHANGE for the theme watcher.
 class ThemeEventFilter final : public QAbstractNativeEventFilter {
 public:
-    explicit ThemeEventFilter(std::function<void(bool)> onChange) : m_onChange(std::move(onChange)) {}
+    explicit ThemeEventFilter(std::function<void(bool)> onChange)
+        : m_onChange(std::move(onChange)) {}
     bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override {
         if (type != "windows_generic_MSG") {
             return false;
@@ -96,8 +98,8 @@ public:
             return;
         }
         const BOOL dark = light == 0 ? TRUE : FALSE;
-        DwmSetWindowAttribute(reinterpret_cast<HWND>(window->winId()), kUseImmersiveDarkMode,
-                              &dark, sizeof(dark));
+        DwmSetWindowAttribute(reinterpret_cast<HWND>(window->winId()), kUseImmersiveDarkMode, &dark,
+                              sizeof(dark));
     }
 };
 

@@ -2,11 +2,11 @@
 #include <QTest>
 
 #include "auth/AuthProvider.h"
-#include "core/container/AppGlobals.h"
 #include "core/async/OneShotSignal.h"
+#include "core/container/AppGlobals.h"
+#include "core/container/ProviderContainer.h"
 #include "core/preferences/PrefStore.h"
 #include "core/preferences/PrefUtils.h"
-#include "core/container/ProviderContainer.h"
 #include "home/BottomBar.h"
 #include "state/PermissionProvider.h"
 #include "support/BootTestSupport.h"

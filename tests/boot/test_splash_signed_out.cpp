@@ -3,14 +3,14 @@
 #include <QTest>
 
 #include "auth/ChatUserListProvider.h"
-#include "core/container/AppGlobals.h"
+#include "boot/Splashsreen.h"
 #include "core/async/OneShotSignal.h"
+#include "core/container/AppGlobals.h"
+#include "core/container/ProviderContainer.h"
 #include "core/preferences/PrefStore.h"
 #include "core/preferences/PrefUtils.h"
-#include "core/container/ProviderContainer.h"
 #include "core/realtime/SocketIoClient.h"
 #include "core/realtime/SocketManager.h"
-#include "boot/Splashsreen.h"
 #include "home/LoginScreen.h"
 #include "support/SplashHarness.h"
 

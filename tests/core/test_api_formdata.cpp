@@ -167,9 +167,7 @@ private Q_SLOTS:
         QCOMPARE(shownOn, &screen);
     }
 
-    void partsAndHeadersArrive_data() {
-        addBodyMethodRows();
-    }
+    void partsAndHeadersArrive_data() { addBodyMethodRows(); }
 
     void partsAndHeadersArrive() {
         QFETCH(int, method);

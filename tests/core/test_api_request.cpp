@@ -10,9 +10,9 @@
 #include "core/gateway/Api.h"
 #include "core/gateway/ApiEndPoints.h"
 #include "core/gateway/HttpClientFactory.h"
+#include "core/gateway/Urls.h"
 #include "core/preferences/PrefStore.h"
 #include "core/preferences/PrefUtils.h"
-#include "core/gateway/Urls.h"
 #include "support/GatewayHarness.h"
 
 using nlohmann::ordered_json;
@@ -215,9 +215,7 @@ private Q_SLOTS:
         QCOMPARE(str(echoed(none)["url"]), QStringLiteral("/api/test/gateway/echo?k=v"));
     }
 
-    void otherMethodsSendOneJsonObject_data() {
-        addBodyMethodRows();
-    }
+    void otherMethodsSendOneJsonObject_data() { addBodyMethodRows(); }
 
     void otherMethodsSendOneJsonObject() {
         QFETCH(int, method);

@@ -1,7 +1,7 @@
 #include <QTest>
 
-#include "core/text/Appconst.h"
 #include "core/gateway/Urls.h"
+#include "core/text/Appconst.h"
 
 class AppconstTest : public QObject {
     Q_OBJECT

@@ -3,10 +3,10 @@
 
 #include <vector>
 
+#include "core/async/TimerSource.h"
 #include "core/connectivity/ConnectivityGuard.h"
 #include "core/connectivity/HostResolver.h"
 #include "core/connectivity/NetworkChangeMonitor.h"
-#include "core/async/TimerSource.h"
 #include "shared/FakeResolver.h"
 #include "shared/ManualTimers.h"
 

@@ -1,8 +1,8 @@
 #include <QTest>
 
+#include "core/base/Notices.h"
 #include "core/deeplinks/ChatUserLookup.h"
 #include "core/deeplinks/DynamicLinkHandler.h"
-#include "core/base/Notices.h"
 #include "engine/ChannelNames.h"
 #include "shared/FakePlatformChannel.h"
 

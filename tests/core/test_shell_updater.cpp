@@ -148,8 +148,7 @@ private Q_SLOTS:
                  qPrintable(QString::number(m_platform->exitAfterMs)));
         QVERIFY(!run.finished);  // the app ends instead of answering
         QCOMPARE(m_platform->verified,
-                 QStringList({WindowsUpdater::targetPath() + '|' +
-                              QStringLiteral("Tandiro")}));
+                 QStringList({WindowsUpdater::targetPath() + '|' + QStringLiteral("Tandiro")}));
         QCOMPARE(m_platform->started,
                  QList<QStringList>({QStringList{WindowsUpdater::targetPath()} + kSwitches}));
         QVERIFY(m_platform->startedElevated.isEmpty());

@@ -4,8 +4,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "core/i18n/AppLocalizations.h"
 #include "core/base/AppPaths.h"
+#include "core/i18n/AppLocalizations.h"
 #include "core/i18n/TranslateX.h"
 #include "core/i18n/TranslationProvider.h"
 #include "core/i18n/TranslationService.h"

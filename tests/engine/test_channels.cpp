@@ -87,9 +87,8 @@ private Q_SLOTS:
         BinaryMessenger messenger;
         MethodChannel app(&messenger, "t/none", BinaryMessenger::Side::App);
         // The handler on the same side must not answer its own side's calls.
-        app.setMethodCallHandler([](const engine::MethodCall &, engine::MethodResult r) {
-            r.success(true);
-        });
+        app.setMethodCallHandler(
+            [](const engine::MethodCall &, engine::MethodResult r) { r.success(true); });
         QCOMPARE(int(call(app, "x").kind), int(MethodResponse::Kind::NotImplemented));
     }
 
@@ -110,9 +109,8 @@ private Q_SLOTS:
     void undecodableCallIsAnError() {
         BinaryMessenger messenger;
         MethodChannel platform(&messenger, "t/b", BinaryMessenger::Side::Platform);
-        platform.setMethodCallHandler([](const engine::MethodCall &, engine::MethodResult r) {
-            r.success();
-        });
+        platform.setMethodCallHandler(
+            [](const engine::MethodCall &, engine::MethodResult r) { r.success(); });
         QByteArray reply = "unset";
         messenger.send(BinaryMessenger::Side::App, "t/b", "not json",
                        [&](const QByteArray &bytes) { reply = bytes; });

@@ -2,4 +2,6 @@
 // include paths hold no widget module.
 #include <QWidget>
 
-QWidget *widgetFromLogic() { return new QWidget; }
+QWidget *widgetFromLogic() {
+    return new QWidget;
+}

@@ -8,16 +8,18 @@
 
 namespace {
 
-QString binDir() { return qEnvironmentVariable("TANDIRO_BIN"); }
+QString binDir() {
+    return qEnvironmentVariable("TANDIRO_BIN");
+}
 
 // Waits until the process has written the given text to its error output.
 bool waitForOutput(QProcess &process, const QByteArray &text, QByteArray &seen, int ms) {
     return QTest::qWaitFor(
-        [&] {
-            seen += process.readAllStandardError();
-            return seen.contains(text) || process.state() == QProcess::NotRunning;
-        },
-        ms) &&
+               [&] {
+                   seen += process.readAllStandardError();
+                   return seen.contains(text) || process.state() == QProcess::NotRunning;
+               },
+               ms) &&
            seen.contains(text);
 }
 

@@ -11,9 +11,9 @@
 #include <optional>
 #include <vector>
 
+#include "core/base/Notices.h"
 #include "core/gateway/Api.h"
 #include "state/CommonProvider.h"
-#include "core/base/Notices.h"
 
 // Shared by the settings provider tests: the test server's script and record
 // endpoints, a recorder of what the provider showed, and a wait for its completions.

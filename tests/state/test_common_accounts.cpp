@@ -2,9 +2,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "state/CommonProvider.h"
 #include "core/preferences/PrefStore.h"
 #include "shared/CommonTestSupport.h"
+#include "state/CommonProvider.h"
 
 using namespace commontest;
 

@@ -3,16 +3,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "core/container/AppGlobals.h"
-#include "state/CommonProvider.h"
-#include "core/theme/DarkTheme.h"
 #include "core/connectivity/HostResolver.h"
-#include "core/theme/Lighttheme.h"
 #include "core/connectivity/NetworkChangeMonitor.h"
-#include "core/preferences/PrefStore.h"
 #include "core/connectivity/ProbeHost.h"
+#include "core/container/AppGlobals.h"
+#include "core/preferences/PrefStore.h"
+#include "core/theme/DarkTheme.h"
+#include "core/theme/Lighttheme.h"
 #include "shared/CommonTestSupport.h"
 #include "shared/FakeResolver.h"
+#include "state/CommonProvider.h"
 
 using namespace commontest;
 using Answer = FakeResolver::Answer;

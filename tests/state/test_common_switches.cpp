@@ -2,10 +2,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "state/CommonProvider.h"
 #include "core/preferences/PrefStore.h"
 #include "core/preferences/PrefUtils.h"
 #include "shared/CommonTestSupport.h"
+#include "state/CommonProvider.h"
 
 using namespace commontest;
 

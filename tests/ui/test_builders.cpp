@@ -12,9 +12,9 @@
 #include <QVBoxLayout>
 
 #include "core/container/AppGlobals.h"
-#include "core/text/Appconst.h"
 #include "core/preferences/PrefStore.h"
 #include "core/preferences/PrefUtils.h"
+#include "core/text/Appconst.h"
 #include "ui/AppDatePickerDialog.h"
 #include "ui/DotedDivider.h"
 #include "ui/Kelshare.h"

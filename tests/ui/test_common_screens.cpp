@@ -3,10 +3,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "state/CommonProvider.h"
 #include "core/preferences/PrefStore.h"
 #include "shared/CommonTestSupport.h"
 #include "shared/FakeResolver.h"
+#include "state/CommonProvider.h"
 #include "ui/CommonProviderScreens.h"
 #include "ui/ModalLayer.h"
 #include "ui/Navigator.h"
@@ -160,9 +160,8 @@ private Q_SLOTS:
         reset(QStringLiteral("902"));
         QWidget *form = nullptr;
         NavRoute *sheet = m_nav->pushModal(
-            QStringLiteral("supportTicket"), ModalOptions{}, [&form](QWidget *parent) {
-                return form = new QLabel(QStringLiteral("form"), parent);
-            });
+            QStringLiteral("supportTicket"), ModalOptions{},
+            [&form](QWidget *parent) { return form = new QLabel(QStringLiteral("form"), parent); });
         QVERIFY(sheet && form);
         Done done;
         m_provider->SupportTicket(QStringLiteral("902"), form, QStringLiteral("1"),

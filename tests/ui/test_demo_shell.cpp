@@ -5,12 +5,12 @@
 #include <QVBoxLayout>
 
 #include "core/container/ProviderContainer.h"
+#include "support/DemoShell.h"
+#include "support/ResultProbe.h"
 #include "ui/Dialogs.h"
 #include "ui/NavRouter.h"
 #include "ui/Navigator.h"
 #include "ui/PanelNavigationProvider.h"
-#include "support/DemoShell.h"
-#include "support/ResultProbe.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QVariantAnimation>
 
+#include "support/ResultProbe.h"
 #include "ui/AdaptiveSheet.h"
 #include "ui/AnimatedSheet.h"
 #include "ui/Dialogs.h"
@@ -13,7 +14,6 @@
 #include "ui/Navigator.h"
 #include "ui/PellumoLoadingOverlay.h"
 #include "ui/PellumoMark.h"
-#include "support/ResultProbe.h"
 
 namespace {
 

@@ -9,13 +9,13 @@
 #include <limits>
 
 #include "core/container/ProviderContainer.h"
+#include "support/ResultProbe.h"
 #include "ui/AppRoutes.h"
 #include "ui/NavRouter.h"
 #include "ui/Navigator.h"
 #include "ui/PanelNavigationProvider.h"
 #include "ui/PlaceholderPage.h"
 #include "ui/Responsive.h"
-#include "support/ResultProbe.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <QTest>
 #include <QWidget>
 
-#include "ui/PanelNavigationProvider.h"
 #include "support/ResultProbe.h"
+#include "ui/PanelNavigationProvider.h"
 
 namespace {
 class SettleAmount : public QWidget {};

@@ -9,9 +9,13 @@ QString &assetsRoot() {
 }
 }  // namespace
 
-QString AppPaths::assetsDirectory() { return assetsRoot(); }
+QString AppPaths::assetsDirectory() {
+    return assetsRoot();
+}
 
-void AppPaths::setAssetsDirectory(const QString &path) { assetsRoot() = path; }
+void AppPaths::setAssetsDirectory(const QString &path) {
+    assetsRoot() = path;
+}
 
 QString AppPaths::asset(const QString &relativePath) {
     QString path = relativePath;

@@ -11,7 +11,9 @@ NoticePresenter &presenter() {
 }
 }  // namespace
 
-void setNoticePresenter(NoticePresenter value) { presenter() = std::move(value); }
+void setNoticePresenter(NoticePresenter value) {
+    presenter() = std::move(value);
+}
 
 void presentNotice(const Notice &notice) {
     qCDebug(lcNotices).noquote() << "notice:" << notice.text;

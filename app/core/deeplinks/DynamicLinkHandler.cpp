@@ -3,9 +3,9 @@
 #include <QLoggingCategory>
 #include <QUrlQuery>
 
+#include "core/base/Notices.h"
 #include "core/deeplinks/ChatUserLookup.h"
 #include "core/shell/NativeChannels.h"
-#include "core/base/Notices.h"
 #include "engine/ChannelNames.h"
 
 Q_LOGGING_CATEGORY(lcLinks, "tandiro.deeplinks")

@@ -14,9 +14,9 @@
 #include <exception>
 #include <memory>
 
+#include "core/base/Notices.h"
 #include "core/gateway/ApiLog.h"
 #include "core/gateway/HttpClientFactory.h"
-#include "core/base/Notices.h"
 #include "core/preferences/PrefUtils.h"
 
 using nlohmann::ordered_json;

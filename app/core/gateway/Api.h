@@ -2,8 +2,8 @@
 
 #include <QString>
 
-#include "core/gateway/ApiReply.h"
 #include "core/async/Completion.h"
+#include "core/gateway/ApiReply.h"
 #include "core/gateway/FormData.h"
 #include "core/gateway/HttpMethod.h"
 

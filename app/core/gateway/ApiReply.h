@@ -2,8 +2,8 @@
 
 #include <QString>
 
-#include "core/gateway/BaseResponse.h"
 #include "core/async/Completion.h"
+#include "core/gateway/BaseResponse.h"
 
 #include <nlohmann/json.hpp>
 

@@ -27,11 +27,21 @@ QString &origin() {
 
 }  // namespace
 
-QString Urls::baseurl() { return origin(); }
-QString Urls::imgurl() { return origin(); }
-QString Urls::deeplinkurl() { return origin(); }
-QString Urls::apiBase() { return origin() + QStringLiteral("api/"); }
-QString Urls::downloadUrl() { return QStringLiteral(TANDIRO_DOWNLOAD_URL_DEFAULT); }
+QString Urls::baseurl() {
+    return origin();
+}
+QString Urls::imgurl() {
+    return origin();
+}
+QString Urls::deeplinkurl() {
+    return origin();
+}
+QString Urls::apiBase() {
+    return origin() + QStringLiteral("api/");
+}
+QString Urls::downloadUrl() {
+    return QStringLiteral(TANDIRO_DOWNLOAD_URL_DEFAULT);
+}
 
 void Urls::setOrigin(const QString &value) {
     origin() = value.trimmed().isEmpty() ? defaultOrigin() : normalise(value);

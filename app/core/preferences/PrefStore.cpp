@@ -35,7 +35,9 @@ Store &opened() {
     return s;
 }
 
-std::string keyOf(const QString &key) { return key.toStdString(); }
+std::string keyOf(const QString &key) {
+    return key.toStdString();
+}
 
 }  // namespace
 
@@ -68,9 +70,13 @@ bool PrefStore::init(const QString &path) {
     return true;
 }
 
-bool PrefStore::isOpen() { return store().open; }
+bool PrefStore::isOpen() {
+    return store().open;
+}
 
-QString PrefStore::filePath() { return opened().path; }
+QString PrefStore::filePath() {
+    return opened().path;
+}
 
 std::optional<QString> PrefStore::getString(const QString &key) {
     const Json &v = opened().values;
@@ -114,7 +120,9 @@ std::optional<QStringList> PrefStore::getStringList(const QString &key) {
     return list;
 }
 
-bool PrefStore::contains(const QString &key) { return opened().values.contains(keyOf(key)); }
+bool PrefStore::contains(const QString &key) {
+    return opened().values.contains(keyOf(key));
+}
 
 QStringList PrefStore::keys() {
     QStringList list;
@@ -133,9 +141,13 @@ void PrefStore::setString(const QString &key, const QString &value) {
     put(key, value.toStdString());
 }
 
-void PrefStore::setBool(const QString &key, bool value) { put(key, value); }
+void PrefStore::setBool(const QString &key, bool value) {
+    put(key, value);
+}
 
-void PrefStore::setInt(const QString &key, qint64 value) { put(key, value); }
+void PrefStore::setInt(const QString &key, qint64 value) {
+    put(key, value);
+}
 
 void PrefStore::setStringList(const QString &key, const QStringList &value) {
     Json list = Json::array();

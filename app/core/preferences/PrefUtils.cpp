@@ -17,9 +17,13 @@ std::optional<Json> decode(const QString &text) {
 
 }  // namespace
 
-#define TANDIRO_TEXT_PREF(getter, setter, key)                                          \
-    std::optional<QString> PrefUtils::getter() { return PrefStore::getString(key); } \
-    void PrefUtils::setter(const QString &value) { PrefStore::setString(key, value); }
+#define TANDIRO_TEXT_PREF(getter, setter, key)     \
+    std::optional<QString> PrefUtils::getter() {   \
+        return PrefStore::getString(key);          \
+    }                                              \
+    void PrefUtils::setter(const QString &value) { \
+        PrefStore::setString(key, value);          \
+    }
 
 TANDIRO_TEXT_PREF(getToken, setToken, QStringLiteral("token"))
 TANDIRO_TEXT_PREF(getUserId, setUserId, QStringLiteral("userId"))
@@ -36,18 +40,30 @@ TANDIRO_TEXT_PREF(getLastStatusDeleteSyncCursor, setLastStatusDeleteSyncCursor,
 
 #undef TANDIRO_TEXT_PREF
 
-std::optional<QString> PrefUtils::getcountry() { return PrefStore::getString(QStringLiteral("country")); }
-void PrefUtils::setcountry() { PrefStore::setString(QStringLiteral("country"), QStringLiteral("+91")); }
+std::optional<QString> PrefUtils::getcountry() {
+    return PrefStore::getString(QStringLiteral("country"));
+}
+void PrefUtils::setcountry() {
+    PrefStore::setString(QStringLiteral("country"), QStringLiteral("+91"));
+}
 
-std::optional<bool> PrefUtils::getType() { return PrefStore::getBool(QStringLiteral("type")); }
-void PrefUtils::setType() { PrefStore::setBool(QStringLiteral("type"), true); }
+std::optional<bool> PrefUtils::getType() {
+    return PrefStore::getBool(QStringLiteral("type"));
+}
+void PrefUtils::setType() {
+    PrefStore::setBool(QStringLiteral("type"), true);
+}
 
-std::optional<bool> PrefUtils::getIsPOS() { return PrefStore::getBool(QStringLiteral("isPOS")); }
+std::optional<bool> PrefUtils::getIsPOS() {
+    return PrefStore::getBool(QStringLiteral("isPOS"));
+}
 
 bool PrefUtils::getIsGridView() {
     return PrefStore::getBool(QStringLiteral("isGridView")).value_or(true);
 }
-void PrefUtils::setIsGridView(bool value) { PrefStore::setBool(QStringLiteral("isGridView"), value); }
+void PrefUtils::setIsGridView(bool value) {
+    PrefStore::setBool(QStringLiteral("isGridView"), value);
+}
 
 QString PrefUtils::getlanguage() {
     return PrefStore::getString(QStringLiteral("changelanguage")).value_or(QStringLiteral("en"));
@@ -119,6 +135,10 @@ void PrefUtils::set_last_delete_sync() {
     PrefStore::setString(QStringLiteral("last_delete_sync"), QStringLiteral("1970-01-01 00:00:00"));
 }
 
-void PrefUtils::clear_sync_cursor() { PrefStore::remove(QStringLiteral("msg_sync_cursor")); }
+void PrefUtils::clear_sync_cursor() {
+    PrefStore::remove(QStringLiteral("msg_sync_cursor"));
+}
 
-void PrefUtils::clearPrefs() { PrefStore::clear(); }
+void PrefUtils::clearPrefs() {
+    PrefStore::clear();
+}

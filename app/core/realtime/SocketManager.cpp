@@ -3,8 +3,8 @@
 #include <QLoggingCategory>
 
 #include "core/container/AppGlobals.h"
-#include "core/realtime/SocketIoClient.h"
 #include "core/gateway/Urls.h"
+#include "core/realtime/SocketIoClient.h"
 
 Q_LOGGING_CATEGORY(lcSocketManager, "tandiro.socket.manager")
 

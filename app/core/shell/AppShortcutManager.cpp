@@ -3,8 +3,8 @@
 #include <QFile>
 #include <QLoggingCategory>
 
-#include "core/base/AppPaths.h"
 #include "core/async/Completion.h"
+#include "core/base/AppPaths.h"
 #include "core/shell/NativeChannels.h"
 #include "engine/ChannelNames.h"
 

@@ -10,8 +10,8 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "core/shell/ChannelInstallerPlatform.h"
 #include "core/async/Completion.h"
+#include "core/shell/ChannelInstallerPlatform.h"
 #include "core/shell/NativeChannels.h"
 
 Q_LOGGING_CATEGORY(lcUpdater, "tandiro.updater")

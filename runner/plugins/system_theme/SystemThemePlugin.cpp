@@ -11,13 +11,14 @@ void registerSystemThemePlugin(engine::PluginRegistrar *registrar, PlatformHost 
     engine::MethodChannel channel(registrar->messenger(),
                                   QLatin1String(engine::channels::kSystemTheme),
                                   engine::BinaryMessenger::Side::Platform);
-    channel.setMethodCallHandler([host](const engine::MethodCall &call, engine::MethodResult result) {
-        if (call.method == QLatin1String("isDark")) {
-            result.success(host->systemPrefersDark());
-        } else {
-            result.notImplemented();
-        }
-    });
+    channel.setMethodCallHandler(
+        [host](const engine::MethodCall &call, engine::MethodResult result) {
+            if (call.method == QLatin1String("isDark")) {
+                result.success(host->systemPrefersDark());
+            } else {
+                result.notImplemented();
+            }
+        });
     if (registrar->window()) {
         host->watchThemeChanges(registrar->window(), [channel](bool dark) {
             channel.invokeMethod(QStringLiteral("onThemeChanged"), engine::Json{{"dark", dark}});

@@ -44,21 +44,20 @@ SystemTrayPlugin::~SystemTrayPlugin() = default;
 QSystemTrayIcon *SystemTrayPlugin::icon() {
     if (!m_icon) {
         m_icon = std::make_unique<QSystemTrayIcon>();
-        connect(m_icon.get(), &QSystemTrayIcon::activated, this,
-                [this](QSystemTrayIcon::ActivationReason reason) {
-                    if (reason == QSystemTrayIcon::Trigger ||
-                        reason == QSystemTrayIcon::DoubleClick) {
-                        m_channel.invokeMethod(QStringLiteral("onTrayIconMouseDown"));
-                    } else if (reason == QSystemTrayIcon::Context) {
-                        m_channel.invokeMethod(QStringLiteral("onTrayIconRightMouseDown"));
-                    }
-                });
+        connect(
+            m_icon.get(), &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) {
+                    m_channel.invokeMethod(QStringLiteral("onTrayIconMouseDown"));
+                } else if (reason == QSystemTrayIcon::Context) {
+                    m_channel.invokeMethod(QStringLiteral("onTrayIconRightMouseDown"));
+                }
+            });
     }
     return m_icon.get();
 }
 
-void SystemTrayPlugin::handle(const engine::MethodCall &call,
-                              const engine::MethodResult &result) {
+void SystemTrayPlugin::handle(const engine::MethodCall &call, const engine::MethodResult &result) {
     const QString &m = call.method;
     if (m == QLatin1String("isAvailable")) {
         result.success(QSystemTrayIcon::isSystemTrayAvailable());

@@ -39,8 +39,9 @@ void WindowManagerPlugin::handle(const engine::MethodCall &call,
         return;
     }
     if (m == QLatin1String("setPreventClose")) {
-        m_preventClose = call.arguments.is_boolean() ? call.arguments.get<bool>()
-                                                     : call.arguments.value("isPreventClose", false);
+        m_preventClose = call.arguments.is_boolean()
+                             ? call.arguments.get<bool>()
+                             : call.arguments.value("isPreventClose", false);
         result.success();
     } else if (m == QLatin1String("isPreventClose")) {
         result.success(m_preventClose);

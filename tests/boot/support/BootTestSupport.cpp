@@ -9,9 +9,9 @@
 #include <QUrl>
 #include <QUuid>
 
+#include "shared/ServerCall.h"
 #include "ui/NavRoute.h"
 #include "ui/Navigator.h"
-#include "shared/ServerCall.h"
 
 using nlohmann::ordered_json;
 

@@ -8,15 +8,15 @@
 #include <chrono>
 #include <memory>
 
-#include "core/realtime/SocketIoOptions.h"
-#include "core/realtime/SocketManager.h"
 #include "boot/MyApp.h"
 #include "boot/Splashsreen.h"
+#include "core/realtime/SocketIoOptions.h"
+#include "core/realtime/SocketManager.h"
+#include "home/HomeRoutes.h"
 #include "ui/AppRoutes.h"
 #include "ui/NavRoute.h"
 #include "ui/Navigator.h"
 #include "ui/NavigatorKey.h"
-#include "home/HomeRoutes.h"
 
 // A main window with the root navigator and its named routes, the home screens
 // registered and the splash's wait shortened, as the start-up leaves them.

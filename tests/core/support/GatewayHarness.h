@@ -7,9 +7,9 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
+#include "core/base/Notices.h"
 #include "core/gateway/Api.h"
 #include "core/gateway/ApiReply.h"
-#include "core/base/Notices.h"
 
 // Shared by the gateway tests: runs one request to the test server and records
 // every handler call, the completion and the notices shown meanwhile.
