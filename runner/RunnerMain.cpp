@@ -3,12 +3,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QLoggingCategory>
-#include <QPointer>
-#include <QSocketNotifier>
 #include <QTimer>
 
-#include <unistd.h>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -39,42 +35,16 @@ void fatalToExitCode(QtMsgType type, const QMessageLogContext &, const QString &
     }
 }
 
-int g_signalPipe[2] = {-1, -1};
-
-void onTerminateSignal(int) {
-    const char byte = 1;
-    [[maybe_unused]] const auto written = ::write(g_signalPipe[1], &byte, 1);
-}
-
-// SIGTERM and SIGINT take the same road as the tray's "Exit", so the application
-// shuts down in order when the session ends or a test asks it to.
-void routeTerminateSignals(EngineHostWindow *window) {
-    if (::pipe(g_signalPipe) != 0) {
+// SIGTERM, SIGINT and their Windows counterparts take the same road as the tray's
+// "Exit", so the application shuts down in order when the session ends or a test asks.
+void quitInOrder(EngineHostWindow *window) {
+    SystemTrayPlugin *tray = window->plugins().tray;
+    if (tray && tray->clickMenuItem(QStringLiteral("exit_app"))) {
+        // Give the application's own exit a moment before ending it ourselves.
+        QTimer::singleShot(5000, qApp, []() { QCoreApplication::exit(0); });
         return;
     }
-    auto *notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, window);
-    QPointer<EngineHostWindow> target(window);
-    QObject::connect(notifier, &QSocketNotifier::activated, window, [target, notifier]() {
-        char byte = 0;
-        [[maybe_unused]] const auto got = ::read(g_signalPipe[0], &byte, 1);
-        notifier->setEnabled(false);
-        if (!target) {
-            return;
-        }
-        SystemTrayPlugin *tray = target->plugins().tray;
-        if (tray && tray->clickMenuItem(QStringLiteral("exit_app"))) {
-            // Give the application's own exit a moment before ending it ourselves.
-            QTimer::singleShot(5000, qApp, []() { QCoreApplication::exit(0); });
-            return;
-        }
-        QCoreApplication::exit(0);
-    });
-    struct sigaction action = {};
-    action.sa_handler = onTerminateSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
+    QCoreApplication::exit(0);
 }
 
 // A later launch brings the window back and hands its links to the application.
@@ -142,7 +112,7 @@ int RunnerMain(int argc, char **argv) {
         return 1;
     }
     window->setQuitWhenClosed(true);
-    routeTerminateSignals(window.get());
+    host->routeQuitRequests(window.get(), [target = window.get()]() { quitInOrder(target); });
     takeLaterLaunches(&instance, window.get());
 
     const int code = QApplication::exec();

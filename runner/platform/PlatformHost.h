@@ -10,8 +10,8 @@ class QWidget;
 namespace runner {
 
 // Everything the runner does differently per operating system: preparing the
-// process (console, COM), following the system's light or dark app theme, and
-// theming the window's title bar.
+// process (console, COM), hearing the system ask the process to end, following the
+// system's light or dark app theme, and theming the window's title bar.
 class PlatformHost {
 public:
     virtual ~PlatformHost() = default;
@@ -19,6 +19,11 @@ public:
     // Console and COM on Windows; nothing to do elsewhere.
     virtual void prepareProcess() = 0;
     virtual void finishProcess() = 0;
+
+    // Calls onQuit on the UI thread, once, when the system asks the process to end:
+    // SIGTERM or SIGINT on Linux; Ctrl+C, Ctrl+Break or a closed console on Windows.
+    // Nothing more is called once context is destroyed.
+    virtual void routeQuitRequests(QObject *context, std::function<void()> onQuit) = 0;
 
     // True when the system asks applications for a dark look; false when it says
     // light or says nothing.

@@ -4,8 +4,14 @@
 #include <QDBusReply>
 #include <QDBusVariant>
 #include <QLoggingCategory>
+#include <QSocketNotifier>
 #include <QVariant>
 #include <QWidget>
+
+#include <csignal>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "runner/platform/PlatformHost.h"
 
@@ -31,6 +37,15 @@ bool isDarkScheme(const QVariant &value) {
     return inner.toUInt() == 1;
 }
 
+// Written by the signal handler, read by the event loop: a handler may do little more
+// than write(). Neither end blocks, and no child process inherits them.
+int g_quitPipe[2] = {-1, -1};
+
+void onQuitSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(g_quitPipe[1], &byte, 1);
+}
+
 // Relays the portal's SettingChanged signal to a callback.
 class PortalWatcher final : public QObject {
     Q_OBJECT
@@ -54,6 +69,29 @@ public:
     // Linux has no console to attach to and no COM; output goes where the parent sent it.
     void prepareProcess() override {}
     void finishProcess() override {}
+
+    void routeQuitRequests(QObject *context, std::function<void()> onQuit) override {
+        if (g_quitPipe[0] < 0 && ::pipe2(g_quitPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+            qCWarning(lcPlatform) << "no signal pipe; SIGTERM and SIGINT end the process at once";
+            return;
+        }
+        auto *notifier = new QSocketNotifier(g_quitPipe[0], QSocketNotifier::Read, context);
+        QObject::connect(notifier, &QSocketNotifier::activated, notifier,
+                         [notifier, onQuit = std::move(onQuit)]() {
+                             char bytes[16];
+                             while (::read(g_quitPipe[0], bytes, sizeof(bytes)) > 0) {
+                             }
+                             // One request is enough; the road it starts ends the process.
+                             notifier->setEnabled(false);
+                             onQuit();
+                         });
+        struct sigaction action = {};
+        action.sa_handler = onQuitSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        sigaction(SIGTERM, &action, nullptr);
+        sigaction(SIGINT, &action, nullptr);
+    }
 
     bool systemPrefersDark() override {
         QDBusConnection bus = QDBusConnection::sessionBus();

@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLocalSocket>
 #include <QLockFile>
@@ -8,6 +9,7 @@
 #include <QTest>
 #include <QThread>
 
+#include <chrono>
 #include <csignal>
 
 #include "engine/BinaryMessenger.h"
@@ -24,12 +26,14 @@ namespace {
 
 // A later launch in a thread of its own: its hand-over blocks, the first instance
 // answers on this thread's event loop.
-SingleInstance::Role launchLater(const SingleInstance::Location &location, const QStringList &links,
-                                 QString *error) {
+SingleInstance::Role launchLater(
+    const SingleInstance::Location &location, const QStringList &links, QString *error,
+    std::chrono::milliseconds timeout = SingleInstance::kDefaultHandOverTimeout) {
     SingleInstance::Role role = SingleInstance::Role::Failed;
     bool done = false;
     QThread *thread = QThread::create([&] {
         SingleInstance later(location);
+        later.setHandOverTimeout(timeout);
         role = later.start(links, error);
         done = true;
     });
@@ -166,12 +170,18 @@ private Q_SLOTS:
         QCOMPARE(handed.size(), 0);
     }
 
-    // A running instance that holds its lock but never answers: the later launch gives up.
+    // A running instance that holds its lock but never answers: the later launch gives up
+    // once its time-out has passed, and not before.
     void aSilentInstanceMakesTheLaterLaunchFail() {
         QLockFile held(location("d").lockFile);
         QVERIFY(held.tryLock(0));
         QString error;
-        QCOMPARE(launchLater(location("d"), {}, &error), SingleInstance::Role::Failed);
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(launchLater(location("d"), {}, &error, std::chrono::milliseconds(400)),
+                 SingleInstance::Role::Failed);
+        QVERIFY2(clock.elapsed() >= 300 && clock.elapsed() < 3000,
+                 qPrintable(QString::number(clock.elapsed())));
         QVERIFY2(error.contains("already running"), qPrintable(error));
     }
 

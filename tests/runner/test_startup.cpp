@@ -29,14 +29,21 @@ class StartupTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void opensTheWindowAndExitsInOrder_data() {
+        QTest::addColumn<int>("signalNumber");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGINT") << int(SIGINT);
+    }
+
     void opensTheWindowAndExitsInOrder() {
+        QFETCH(int, signalNumber);
         QProcess tandiro;
         tandiro.start(QDir(binDir()).filePath("Tandiro"), {"--some", "two words"});
         QVERIFY(tandiro.waitForStarted());
         QByteArray seen;
         QVERIFY2(waitForOutput(tandiro, "main window shown", seen, 30000), seen.constData());
-        // The session ending takes the same road as the tray's Exit.
-        ::kill(static_cast<pid_t>(tandiro.processId()), SIGTERM);
+        // The session ending, or Ctrl+C, takes the same road as the tray's Exit.
+        ::kill(static_cast<pid_t>(tandiro.processId()), signalNumber);
         QVERIFY(tandiro.waitForFinished(15000));
         QCOMPARE(tandiro.exitStatus(), QProcess::NormalExit);
         QCOMPARE(tandiro.exitCode(), 0);

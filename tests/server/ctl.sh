@@ -1,19 +1,30 @@
 #!/usr/bin/env bash
 # Starts or stops the test server for CTest: ctl.sh start|stop <port> <state-dir> [server args]
 set -euo pipefail
-action=$1 port=$2 dir=$3
+action=$1 port=$2
+mkdir -p "$3"
+# Absolute, so the server's command line names this state folder whoever calls us.
+dir=$(cd "$3" && pwd)
 shift 3
 here=$(cd "$(dirname "$0")" && pwd)
 pidfile="$dir/server.pid" ready="$dir/ready" log="$dir/server.log"
-mkdir -p "$dir"
+
+# A recorded id may be stale and belong to another process by now (or to the server of
+# another state folder): only our own server, started for this folder, is ended.
+ours() {
+  local pid=$1 args
+  [[ $pid =~ ^[0-9]+$ ]] || return 1
+  args=$(tr '\0' '\n' 2>/dev/null <"/proc/$pid/cmdline") || return 1
+  grep -qxF -- "$here/server.js" <<<"$args" && grep -qxF -- "$ready" <<<"$args"
+}
 
 stop() {
   if [[ -f $pidfile ]]; then
     pid=$(cat "$pidfile")
-    if kill -0 "$pid" 2>/dev/null; then
+    if ours "$pid"; then
       kill "$pid" 2>/dev/null || true
-      for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-      kill -9 "$pid" 2>/dev/null || true
+      for _ in $(seq 1 50); do ours "$pid" || break; sleep 0.1; done
+      if ours "$pid"; then kill -9 "$pid" 2>/dev/null || true; fi
     fi
     rm -f "$pidfile"
   fi

@@ -19,7 +19,6 @@ namespace runner {
 
 namespace {
 
-constexpr int kHandOverMs = 5000;
 constexpr int kIdleConnectionMs = 5000;
 
 QByteArray encodeHandOver(const QStringList &links) {
@@ -160,7 +159,7 @@ void SingleInstance::acceptConnections() {
 }
 
 bool SingleInstance::handOver(const QStringList &links, QString *error) {
-    QDeadlineTimer deadline(kHandOverMs);
+    QDeadlineTimer deadline(m_handOverTimeout);
     QLocalSocket socket;
     // The running instance may still be starting: its lock comes before its socket.
     for (;;) {

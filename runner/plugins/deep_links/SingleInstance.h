@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <memory>
 
 namespace runner {
@@ -30,8 +31,12 @@ public:
     ~SingleInstance() override;
 
     // Becomes the running instance, or hands the links to the one that runs. Blocks for
-    // at most a few seconds while a running instance is reached.
+    // at most the hand-over time-out while a running instance is reached.
     Role start(const QStringList &links, QString *error);
+
+    // How long a later launch waits for the running instance before it gives up.
+    static constexpr std::chrono::milliseconds kDefaultHandOverTimeout{5000};
+    void setHandOverTimeout(std::chrono::milliseconds timeout) { m_handOverTimeout = timeout; }
 
     // A hand-over is at most this long; anything longer is dropped.
     static constexpr qint64 kMaxMessageBytes = 64 * 1024;
@@ -47,6 +52,7 @@ private:
     void acceptConnections();
 
     Location m_location;
+    std::chrono::milliseconds m_handOverTimeout = kDefaultHandOverTimeout;
     std::unique_ptr<QLockFile> m_lock;
     std::unique_ptr<QLocalServer> m_server;
 };

@@ -1,8 +1,11 @@
 // Windows: taps on toasts reach us through a COM activator registered under the
 // application's user model id, as Windows asks of desktop applications without a package.
+
+// windows.h first: the other headers use its types. The blank line keeps it first.
+#include <windows.h>
+
 #include <notificationactivationcallback.h>
 #include <shobjidl.h>
-#include <windows.h>
 
 #include <QCoreApplication>
 #include <QDir>

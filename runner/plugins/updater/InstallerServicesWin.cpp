@@ -1,10 +1,13 @@
 // Windows: the installer's Authenticode signature is checked with WinVerifyTrust, the
 // installer starts with CreateProcess, and with the shell's "runas" verb when it asks
 // for administrator rights.
+
+// windows.h first: the other headers use its types. The blank line keeps it first.
+#include <windows.h>
+
 #include <shellapi.h>
 #include <softpub.h>
 #include <wincrypt.h>
-#include <windows.h>
 #include <wintrust.h>
 
 #include <QDir>
