@@ -1,4 +1,5 @@
 #include "runner/plugins/local_notifications/LocalNotificationsPlugin.h"
+#include "engine/ChannelArguments.h"
 
 #include <QPointer>
 
@@ -6,24 +7,6 @@
 #include "engine/PluginRegistrar.h"
 
 namespace runner {
-
-namespace {
-
-QString text(const engine::Json &args, const char *key) {
-    if (args.is_object() && args.contains(key) && args[key].is_string()) {
-        return QString::fromStdString(args[key].get<std::string>());
-    }
-    return {};
-}
-
-std::optional<QString> optionalText(const engine::Json &args, const char *key) {
-    if (args.is_object() && args.contains(key) && args[key].is_string()) {
-        return QString::fromStdString(args[key].get<std::string>());
-    }
-    return std::nullopt;
-}
-
-}  // namespace
 
 LocalNotificationsPlugin *LocalNotificationsPlugin::registerWith(
     engine::PluginRegistrar *registrar) {
@@ -63,8 +46,9 @@ void LocalNotificationsPlugin::handle(const engine::MethodCall &call,
                                       const engine::MethodResult &result) {
     const engine::Json &args = call.arguments;
     if (call.method == QLatin1String("initialize")) {
-        NotificationBackend::Registration registration{
-            text(args, "appName"), text(args, "appUserModelId"), text(args, "guid")};
+        NotificationBackend::Registration registration{engine::textArgument(args, "appName"),
+                                                       engine::textArgument(args, "appUserModelId"),
+                                                       engine::textArgument(args, "guid")};
         m_backend->initialize(registration, [result](bool ok, const QString &error) {
             if (ok) {
                 result.success(true);
@@ -73,7 +57,8 @@ void LocalNotificationsPlugin::handle(const engine::MethodCall &call,
             }
         });
     } else if (call.method == QLatin1String("show")) {
-        m_backend->show(text(args, "title"), text(args, "body"), optionalText(args, "payload"),
+        m_backend->show(engine::textArgument(args, "title"), engine::textArgument(args, "body"),
+                        engine::optionalTextArgument(args, "payload"),
                         [result](std::optional<quint32> id, const QString &error) {
                             if (id) {
                                 result.success(*id);

@@ -1,4 +1,5 @@
 #include "runner/plugins/system_tray/SystemTrayPlugin.h"
+#include "engine/ChannelArguments.h"
 
 #include <QCursor>
 #include <QFileInfo>
@@ -8,17 +9,6 @@
 #include "engine/PluginRegistrar.h"
 
 namespace runner {
-
-namespace {
-
-QString text(const engine::Json &args, const char *key) {
-    if (args.is_object() && args.contains(key) && args[key].is_string()) {
-        return QString::fromStdString(args[key].get<std::string>());
-    }
-    return {};
-}
-
-}  // namespace
 
 SystemTrayPlugin *SystemTrayPlugin::registerWith(engine::PluginRegistrar *registrar) {
     return new SystemTrayPlugin(registrar, registrar->window());
@@ -62,7 +52,7 @@ void SystemTrayPlugin::handle(const engine::MethodCall &call, const engine::Meth
     if (m == QLatin1String("isAvailable")) {
         result.success(QSystemTrayIcon::isSystemTrayAvailable());
     } else if (m == QLatin1String("setIcon")) {
-        const QString path = text(call.arguments, "path");
+        const QString path = engine::textArgument(call.arguments, "path");
         QIcon image(path);
         if (image.isNull() || !QFileInfo::exists(path)) {
             image = QIcon::fromTheme(QStringLiteral("applications-office"));
@@ -71,7 +61,7 @@ void SystemTrayPlugin::handle(const engine::MethodCall &call, const engine::Meth
         icon()->show();
         result.success(QSystemTrayIcon::isSystemTrayAvailable());
     } else if (m == QLatin1String("setToolTip")) {
-        icon()->setToolTip(text(call.arguments, "text"));
+        icon()->setToolTip(engine::textArgument(call.arguments, "text"));
         result.success();
     } else if (m == QLatin1String("setContextMenu")) {
         setMenu(call.arguments.is_object() ? call.arguments.value("items", engine::Json::array())
@@ -103,8 +93,8 @@ void SystemTrayPlugin::setMenu(const engine::Json &items) {
                 m_menu->addSeparator();
                 continue;
             }
-            const QString key = text(item, "key");
-            QAction *action = m_menu->addAction(text(item, "label"));
+            const QString key = engine::textArgument(item, "key");
+            QAction *action = m_menu->addAction(engine::textArgument(item, "label"));
             action->setObjectName(key);
             connect(action, &QAction::triggered, this, [this, key]() {
                 m_channel.invokeMethod(QStringLiteral("onTrayMenuItemClick"),

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 
+#include "engine/ChannelArguments.h"
 #include "engine/ChannelNames.h"
 #include "engine/MethodChannel.h"
 #include "engine/PluginRegistrar.h"
@@ -12,13 +13,6 @@ Q_LOGGING_CATEGORY(lcUpdater, "tandiro.runner.updater")
 namespace runner {
 
 namespace {
-
-QString text(const engine::Json &args, const char *key) {
-    if (args.is_object() && args.contains(key) && args[key].is_string()) {
-        return QString::fromStdString(args[key].get<std::string>());
-    }
-    return {};
-}
 
 // Only a list of texts is taken; anything else is refused rather than guessed at.
 bool textList(const engine::Json &args, const char *key, QStringList *list) {
@@ -55,7 +49,7 @@ void registerUpdaterPlugin(engine::PluginRegistrar *registrar,
                           engine::BinaryMessenger::Side::Platform)
         .setMethodCallHandler(
             [services](const engine::MethodCall &call, engine::MethodResult result) {
-                const QString path = text(call.arguments, "path");
+                const QString path = engine::textArgument(call.arguments, "path");
                 QStringList arguments;
                 if (call.method != QLatin1String("verifyInstaller") &&
                     call.method != QLatin1String("startInstaller") &&
@@ -74,7 +68,8 @@ void registerUpdaterPlugin(engine::PluginRegistrar *registrar,
                     return;
                 }
                 if (call.method == QLatin1String("verifyInstaller")) {
-                    const auto outcome = services->verify(path, text(call.arguments, "publisher"));
+                    const auto outcome =
+                        services->verify(path, engine::textArgument(call.arguments, "publisher"));
                     qCDebug(lcUpdater).noquote()
                         << "installer signature" << (outcome.ok ? "accepted" : "refused:")
                         << outcome.message;
