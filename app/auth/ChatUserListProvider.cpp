@@ -45,7 +45,7 @@ void ChatUserListProvider::initializeSocket(LocalDbProvider *localDbProvider) {
 }
 
 void ChatUserListProvider::checkUserExist(QObject *context, const QString &phone,
-                                          std::function<void(bool)> fn) {
+                                          Completion<bool> fn) {
     const Completion<bool> done(context, std::move(fn));
     m_foundUser.reset();
     FormData form;

@@ -3,10 +3,10 @@
 #include <QObject>
 #include <QString>
 
-#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "core/async/Completion.h"
 #include "core/container/ProviderContainer.h"
 
 class LocalDbProvider;
@@ -27,8 +27,7 @@ public:
 
     // Asks the server whether a user has this mobile number; keeps the user's details
     // when one does (true). The details found before are cleared first.
-    void checkUserExist(QObject *context, const QString &phone,
-                        std::function<void(bool)> done = {});
+    void checkUserExist(QObject *context, const QString &phone, Completion<bool> done = {});
     const std::optional<nlohmann::ordered_json> &foundUser() const { return m_foundUser; }
 
     // Only notifies the listeners.

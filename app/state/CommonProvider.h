@@ -2,7 +2,6 @@
 
 #include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QSet>
 #include <QString>
 
@@ -15,14 +14,20 @@
 #include "core/async/Completion.h"
 #include "core/connectivity/NetworkChangeMonitor.h"
 #include "core/container/ProviderContainer.h"
-#include "core/gateway/ApiReply.h"
-#include "core/gateway/HttpMethod.h"
 #include "core/shell/PackageInfo.h"
 #include "core/theme/ThemeData.h"
 #include "models/PaymentMethodModel.h"
 #include "models/PosSettingModel.h"
 #include "models/SupportTopicListModel.h"
 #include "state/BankAccountForm.h"
+#include "state/common/CommonScreens.h"
+#include "state/common/CommonServices.h"
+#include "state/common/ConnectionChecks.h"
+#include "state/common/PaymentAccountsState.h"
+#include "state/common/ServerHealthState.h"
+#include "state/common/SupportState.h"
+#include "state/common/SwitchesState.h"
+#include "state/common/ThemeLanguageState.h"
 
 class HostResolver;
 
@@ -42,52 +47,44 @@ class CommonProvider final : public QObject {
 
 public:
     // What the provider shows; the widgets layer fills it in (CommonProviderScreens).
-    // Without it nothing is shown, and the no-internet sheet counts as closed at once.
-    struct Screens {
-        // Opens the blocking loading dialog and returns what closes exactly that one.
-        std::function<std::function<void()>(QObject *context)> showLoading;
-        // Takes the point-of-sale settings page off the panel stack.
-        std::function<void(QObject *context)> closeSettingsPage;
-        // Closes the sheet the support form sits in.
-        std::function<void(QObject *context)> closeSupportForm;
-        // Opens the no-internet sheet with Retry wired to retry; it stays open while a
-        // retry runs. closed must run once when the sheet has gone, whoever closed it.
-        // Returns what closes the sheet, or nothing when it could not be shown.
-        std::function<std::function<void()>(QObject *context, std::function<void()> retry,
-                                            std::function<void()> closed)>
-            openNoInternetSheet;
-    };
+    using Screens = common::Screens;
 
     explicit CommonProvider(QObject *parent = nullptr);
     ~CommonProvider() override;
 
-    void setScreens(Screens screens) { m_screens = std::move(screens); }
+    void setScreens(Screens screens) { m_services.setScreens(std::move(screens)); }
     // The business_id of the current business, or none while there is none; every
     // switches and payment-account request is scoped by it. Without a business such
     // a request is not sent and ends as one that got no reply.
     void setCurrentBusinessIdSource(std::function<std::optional<qint64>()> source) {
-        m_businessId = std::move(source);
+        m_services.setCurrentBusinessIdSource(std::move(source));
     }
     // Applies a permission update for a device ({device_id}); called after the
     // server accepted the switches, so that the device's rights are reloaded.
     void setPermissionUpdateHandler(std::function<void(const nlohmann::ordered_json &)> handler) {
-        m_permissionUpdate = std::move(handler);
+        m_services.setPermissionUpdateHandler(std::move(handler));
     }
     // The resolver of the connection checks (the system's by default).
     void setHostResolver(std::unique_ptr<HostResolver> resolver);
     // Where listenForConnectivityChanges listens (the system's monitor by default).
-    void setNetworkChangeMonitor(NetworkChangeMonitor *monitor) { m_networkChanges = monitor; }
+    void setNetworkChangeMonitor(NetworkChangeMonitor *monitor) {
+        m_connection.setNetworkChangeMonitor(monitor);
+    }
 
     // --- Point-of-sale switches
 
-    const QList<PosSettingDatum> &permissions() const { return m_permissions; }
-    const std::optional<PosSettingModel> &posSettingModel() const { return m_posSettingModel; }
-    bool isPosSettingLoading() const { return m_isPosSettingLoading; }
+    const QList<PosSettingDatum> &permissions() const { return m_switches.permissions(); }
+    const std::optional<PosSettingModel> &posSettingModel() const {
+        return m_switches.posSettingModel();
+    }
+    bool isPosSettingLoading() const { return m_switches.isPosSettingLoading(); }
 
     // On when status, else default_status, is the number 1.
     bool isPermissionOn(const PosSettingDatum &setting) const { return setting.isOn(); }
     // The first switch with that id; defaultValue when the business has none.
-    bool isPermissionIdOn(qint64 permissionId, bool defaultValue = true) const;
+    bool isPermissionIdOn(qint64 permissionId, bool defaultValue = true) const {
+        return m_switches.isPermissionIdOn(permissionId, defaultValue);
+    }
 
     // Loads the switches of the current business; true when they were loaded.
     void getpossetting(QObject *context = nullptr, Completion<bool> done = {});
@@ -101,24 +98,30 @@ public:
     // --- Payment accounts
 
     const std::optional<PaymentMethodModel> &paymentMethodModel() const {
-        return m_paymentMethodModel;
+        return m_accounts.paymentMethodModel();
     }
-    const QList<PaymentMethodResult> &paymentMethods() const { return m_paymentMethods; }
-    const QList<PaymentMethodResult> &bankAccounts() const { return m_bankAccounts; }
-    bool isPaymentLoading() const { return m_isPaymentLoading; }
-    bool isMethodListLoading() const { return m_isMethodListLoading; }
-    bool isAccountSaving() const { return m_isAccountSaving; }
-    const QSet<QString> &busyAccountIds() const { return m_busyAccountIds; }
+    const QList<PaymentMethodResult> &paymentMethods() const { return m_accounts.paymentMethods(); }
+    const QList<PaymentMethodResult> &bankAccounts() const { return m_accounts.bankAccounts(); }
+    bool isPaymentLoading() const { return m_accounts.isPaymentLoading(); }
+    bool isMethodListLoading() const { return m_accounts.isMethodListLoading(); }
+    bool isAccountSaving() const { return m_accounts.isAccountSaving(); }
+    const QSet<QString> &busyAccountIds() const { return m_accounts.busyAccountIds(); }
 
     // Every account of the business; true when the list was loaded.
     void getpayment_method_list(QObject *context = nullptr, Completion<bool> done = {});
     // The loaded accounts of one kind (PaymentMethodResult::kUpi, ...), in list order.
-    QList<PaymentMethodResult> accountsByMethod(qint64 paymentMethodId) const;
+    QList<PaymentMethodResult> accountsByMethod(qint64 paymentMethodId) const {
+        return m_accounts.accountsByMethod(paymentMethodId);
+    }
     // The bank accounts; a refusal shows its message. True when the list was loaded.
     void getpayment_methods(QObject *context, Completion<bool> done = {});
     // Whether the account's default choice is being sent; false for none.
-    bool isPaymentBusy(const std::optional<QString> &accountId) const;
-    bool isPaymentBusy(const std::optional<qint64> &accountId) const;
+    bool isPaymentBusy(const std::optional<QString> &accountId) const {
+        return m_accounts.isPaymentBusy(accountId);
+    }
+    bool isPaymentBusy(const std::optional<qint64> &accountId) const {
+        return m_accounts.isPaymentBusy(accountId);
+    }
     // Makes the account its kind's default and, on success, reloads the bank
     // accounts before the account stops being busy. An account without an id answers
     // false without a request.
@@ -135,32 +138,32 @@ public:
 
     // --- Language, theme, profile editor
 
-    const QString &appLocale() const { return m_appLocale; }
-    void setAppLocale(const QString &locale);
-    const ThemeData &currentTheme() const { return m_currentTheme; }
-    void setCurrentTheme(const ThemeData &theme);
-    bool isNameEditing() const { return m_isNameEditing; }
-    void setIsNameEditing(bool editing);
+    const QString &appLocale() const { return m_looks.appLocale(); }
+    void setAppLocale(const QString &locale) { m_looks.setAppLocale(locale); }
+    const ThemeData &currentTheme() const { return m_looks.currentTheme(); }
+    void setCurrentTheme(const ThemeData &theme) { m_looks.setCurrentTheme(theme); }
+    bool isNameEditing() const { return m_looks.isNameEditing(); }
+    void setIsNameEditing(bool editing) { m_looks.setIsNameEditing(editing); }
     // The same flag under the name the profile screens use.
-    bool ismobileproname() const { return m_isNameEditing; }
-    void setIsmobileproname(bool editing) { setIsNameEditing(editing); }
-    bool ismobileproabout() const { return m_ismobileproabout; }
-    void setIsmobileproabout(bool editing);
+    bool ismobileproname() const { return m_looks.isNameEditing(); }
+    void setIsmobileproname(bool editing) { m_looks.setIsNameEditing(editing); }
+    bool ismobileproabout() const { return m_looks.ismobileproabout(); }
+    void setIsmobileproabout(bool editing) { m_looks.setIsmobileproabout(editing); }
 
     // --- Support
 
     // The texts of the ticket form's two fields; the support screen keeps them in
     // step with its fields. Setting them notifies nobody.
-    const QString &subjectController() const { return m_subject; }
-    void setSubjectController(const QString &text) { m_subject = text; }
-    const QString &descriptionController() const { return m_description; }
-    void setDescriptionController(const QString &text) { m_description = text; }
+    const QString &subjectController() const { return m_support.subjectController(); }
+    void setSubjectController(const QString &text) { m_support.setSubjectController(text); }
+    const QString &descriptionController() const { return m_support.descriptionController(); }
+    void setDescriptionController(const QString &text) { m_support.setDescriptionController(text); }
 
     const std::optional<SupportTopicListModel> &supportTopicModel() const {
-        return m_supportTopicModel;
+        return m_support.supportTopicModel();
     }
-    const QList<Topic> &topics() const { return m_topics; }
-    bool isTicketSending() const { return m_isTicketSending; }
+    const QList<Topic> &topics() const { return m_support.topics(); }
+    bool isTicketSending() const { return m_support.isTicketSending(); }
 
     // Loads the topics, sending the two texts as they stand now.
     void SupportTopicList(QObject *context = nullptr, Completion<> done = {});
@@ -171,19 +174,21 @@ public:
 
     // --- Server health and package information
 
-    bool isHealthLoading() const { return m_isHealthLoading; }
+    bool isHealthLoading() const { return m_health.isHealthLoading(); }
     // The last reply whose status was the text "OK".
-    const std::optional<nlohmann::ordered_json> &serverHealth() const { return m_serverHealth; }
+    const std::optional<nlohmann::ordered_json> &serverHealth() const {
+        return m_health.serverHealth();
+    }
     void getserverhealth(QObject *context = nullptr, Completion<> done = {});
 
-    const std::optional<PackageInfo> &packageInfo() const { return m_packageInfo; }
+    const std::optional<PackageInfo> &packageInfo() const { return m_health.packageInfo(); }
     // Reads the package information; notifies nobody.
     void loadInfo(QObject *context = nullptr, Completion<> done = {});
 
     // --- Connection
 
     // Notifies on every network change from now on; each call adds a subscription.
-    void listenForConnectivityChanges();
+    void listenForConnectivityChanges() { m_connection.listenForConnectivityChanges(); }
     // Whether the probe host's name resolves to an address.
     void CheckUserConnection(QObject *context, Completion<bool> done);
     // Runs apiCall when the internet can be reached and hands its result to done.
@@ -194,78 +199,27 @@ public:
     void callApiWithInternetCheck(QObject *context, std::function<void(Completion<T>)> apiCall,
                                   Completion<std::optional<T>> done) {
         const Completion<std::optional<T>> reply(context, std::move(done));
-        runWhenOnline(
-            context,
-            [apiCall = std::move(apiCall), reply] {
+        m_connection.runWhenOnline(context, [apiCall = std::move(apiCall), reply](bool online) {
+            if (online) {
                 apiCall(Completion<T>([reply](const T &value) { reply(value); }));
-            },
-            [reply] { reply(std::nullopt); });
+            } else {
+                reply(std::nullopt);
+            }
+        });
     }
 
 Q_SIGNALS:
     void changed();
 
 private:
-    using Reply = std::function<void(const ApiReply &)>;
-
-    std::optional<qint64> currentBusinessId() const;
-    void send(const QString &tag, HttpMethod method, const nlohmann::ordered_json &params,
-              const QString &path, Reply reply);
-    // A request scoped to the current business: its parameters and path, built from the
-    // business id.
-    struct BusinessRequest {
-        nlohmann::ordered_json params;
-        QString path;
-    };
-    // Sends the request of the current business. While there is none nothing is sent and
-    // the reply is that of a request that got no answer, on a later turn.
-    void sendForBusiness(const QString &tag, HttpMethod method,
-                         const std::function<BusinessRequest(qint64 business)> &build, Reply reply);
-    void loadBankAccounts(QObject *context, std::function<void(bool)> done);
-    void saveBankAccount(nlohmann::ordered_json fields, QObject *context,
-                         std::function<void(std::optional<PaymentMethodResult>)> done);
-    void snackBar(QObject *context, const QString &text) const;
-    std::function<void()> openLoading(QObject *context) const;
-
-    void checkConnection(std::function<void(bool)> done);
-    void runWhenOnline(QObject *context, std::function<void()> run, std::function<void()> gaveUp);
-    void offerRetry(QObject *context, std::function<void()> run, std::function<void()> gaveUp);
-    HostResolver &resolver();
-    // done on a later turn of the event loop.
-    void later(std::function<void()> done);
-
-    Screens m_screens;
-    std::function<std::optional<qint64>()> m_businessId;
-    std::function<void(const nlohmann::ordered_json &)> m_permissionUpdate;
-    std::unique_ptr<HostResolver> m_resolver;
-    QPointer<NetworkChangeMonitor> m_networkChanges;
-
-    QList<PosSettingDatum> m_permissions;
-    std::optional<PosSettingModel> m_posSettingModel;
-    bool m_isPosSettingLoading = true;
-
-    std::optional<PaymentMethodModel> m_paymentMethodModel;
-    QList<PaymentMethodResult> m_paymentMethods;
-    QList<PaymentMethodResult> m_bankAccounts;
-    bool m_isPaymentLoading = true;
-    bool m_isMethodListLoading = false;
-    bool m_isAccountSaving = false;
-    QSet<QString> m_busyAccountIds;
-
-    QString m_appLocale = QStringLiteral("en");
-    ThemeData m_currentTheme;
-    bool m_isNameEditing = false;
-    bool m_ismobileproabout = false;
-
-    QString m_subject;
-    QString m_description;
-    std::optional<SupportTopicListModel> m_supportTopicModel;
-    QList<Topic> m_topics;
-    bool m_isTicketSending = false;
-
-    bool m_isHealthLoading = true;
-    std::optional<nlohmann::ordered_json> m_serverHealth;
-    std::optional<PackageInfo> m_packageInfo;
+    // Each concern keeps its own state; they share the provider's services.
+    common::CommonServices m_services;
+    common::SwitchesState m_switches;
+    common::PaymentAccountsState m_accounts;
+    common::ThemeLanguageState m_looks;
+    common::SupportState m_support;
+    common::ServerHealthState m_health;
+    common::ConnectionChecks m_connection;
 };
 
 inline const Provider<CommonProvider> commonProvider{"commonProvider"};

@@ -48,8 +48,7 @@ void showReplyMessage(const ApiReply &reply) {
 
 }  // namespace
 
-void PermissionProvider::loadCachedDevicePermissionOnly(QObject *context,
-                                                        std::function<void(bool)> fn) {
+void PermissionProvider::loadCachedDevicePermissionOnly(QObject *context, Completion<bool> fn) {
     const Completion<bool> done(context, std::move(fn));
     bool took = false;
     if (m_deviceRights.empty()) {
@@ -66,7 +65,7 @@ void PermissionProvider::loadCachedDevicePermissionOnly(QObject *context,
     QTimer::singleShot(0, this, [done, took] { done(took); });
 }
 
-void PermissionProvider::ensureModuleCatalogLoaded(QObject *context, std::function<void()> done) {
+void PermissionProvider::ensureModuleCatalogLoaded(QObject *context, Completion<> done) {
     if (done) {
         m_catalogWaiters.emplace_back(context, std::move(done));
     }
@@ -122,7 +121,7 @@ bool PermissionProvider::takeCachedCatalog() {
     return true;
 }
 
-void PermissionProvider::getModuleswithSubmodules(QObject *context, std::function<void(bool)> fn) {
+void PermissionProvider::getModuleswithSubmodules(QObject *context, Completion<bool> fn) {
     const Completion<bool> done(context, std::move(fn));
     m_lastLoadOk = false;
     Q_EMIT changed();
@@ -164,7 +163,7 @@ void PermissionProvider::getModuleswithSubmodules(QObject *context, std::functio
 }
 
 void PermissionProvider::getSinglepermission(const QString &deviceId, bool permission_check,
-                                             QObject *context, std::function<void(bool)> fn) {
+                                             QObject *context, Completion<bool> fn) {
     const Completion<bool> done(context, std::move(fn));
     m_lastLoadOk = false;
     Q_EMIT changed();

@@ -29,22 +29,22 @@ public:
 
     // Takes the cached rights when none are loaded yet: true when it took them;
     // false when rights were loaded already or the cache is empty.
-    void loadCachedDevicePermissionOnly(QObject *context, std::function<void(bool)> done);
+    void loadCachedDevicePermissionOnly(QObject *context, Completion<bool> done);
 
     // One shared load of the catalogue: the cached copy at once, and the server's in
     // parallel. Callers while it runs wait for the same load; once it ended, the next
     // call loads again. done runs when it has ended.
-    void ensureModuleCatalogLoaded(QObject *context = nullptr, std::function<void()> done = {});
+    void ensureModuleCatalogLoaded(QObject *context = nullptr, Completion<> done = {});
     bool moduleCatalogLoading() const { return m_catalogTaskRunning; }
 
     // The catalogue from the server; true when its reply was applied.
-    void getModuleswithSubmodules(QObject *context = nullptr, std::function<void(bool)> done = {});
+    void getModuleswithSubmodules(QObject *context = nullptr, Completion<bool> done = {});
 
     // Rights of a device from the server. With permission_check (this device's own
     // rights) they are flattened, cached and marked loaded; without it they are the
     // editor's. True when the reply was applied.
     void getSinglepermission(const QString &deviceId, bool permission_check,
-                             QObject *context = nullptr, std::function<void(bool)> done = {});
+                             QObject *context = nullptr, Completion<bool> done = {});
 
     // Business rows of a rights reply as one entry per module, in first-seen order:
     // {module_id, allow, business_permission: {business id: {sub-module id: bool}}}.

@@ -43,8 +43,9 @@ void closeSupportForm(QObject *context) {
     }
 }
 
-std::function<void()> openNoInternetSheet(QObject *context, std::function<void()> retry,
-                                          std::function<void()> closed) {
+std::function<void()> openNoInternetSheet(QObject *context,
+                                          CommonProvider::Screens::RetryHandler retry,
+                                          Completion<> closed) {
     Navigator *navigator = Navigator::of(widgetOf(context));
     if (!navigator) {
         return {};

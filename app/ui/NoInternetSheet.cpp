@@ -122,11 +122,14 @@ void NoInternetSheet::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF area = rect();
+    // Only the top corners are curved: a rounded outline with a square lower half over
+    // it. The halves overlap, and the default odd-even rule would leave that overlap
+    // unfilled (black without a compositor), so the path is filled as one shape.
     QPainterPath panel;
+    panel.setFillRule(Qt::WindingFill);
     panel.addRoundedRect(area, kCornerRadius, kCornerRadius);
-    // Only the top corners are curved.
     panel.addRect(area.adjusted(0, kCornerRadius, 0, 0));
-    painter.fillPath(panel.simplified(), Qt::white);
+    painter.fillPath(panel, Qt::white);
 }
 
 QDialog *NoInternetSheet::open(QWidget *window, std::function<void()> onRetry, bool closeOnRetry) {

@@ -117,9 +117,9 @@ public:
         screens.closeSupportForm = [this](QObject *context) {
             record("support closed", {}, context);
         };
-        screens.openNoInternetSheet = [this](
-                                          QObject *context, std::function<void()> retry,
-                                          std::function<void()> closed) -> std::function<void()> {
+        screens.openNoInternetSheet = [this](QObject *context,
+                                             CommonProvider::Screens::RetryHandler retry,
+                                             Completion<> closed) -> std::function<void()> {
             record("sheet", {}, context);
             m_retry = std::move(retry);
             m_closed = std::move(closed);
@@ -181,7 +181,7 @@ private:
 
     std::vector<Shown> m_shown;
     std::function<void()> m_retry;
-    std::function<void()> m_closed;
+    Completion<> m_closed;
     bool m_sheetOpen = false;
     int m_loadingOpen = 0;
 };

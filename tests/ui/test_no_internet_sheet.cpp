@@ -1,5 +1,8 @@
 #include <QDialog>
+#include <QDir>
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QTest>
 
@@ -116,6 +119,41 @@ private Q_SLOTS:
         QVERIFY(dialog->isVisible());
         click(dialog, "retryButton");
         QVERIFY(!sheetOpenDuringRetry);
+    }
+
+    // Without a compositor whatever the panel leaves unpainted comes out black behind the
+    // dark title, so the panel must cover its middle and not only its rim.
+    void thePanelIsFilledAcrossItsMiddle() {
+        QDialog *dialog = NoInternetSheet::open(m_window, {}, false);
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        auto *panel = dialog->findChild<NoInternetSheet *>("noInternetSheet");
+        QVERIFY(panel);
+        QImage grabbed = dialog->grab().toImage();
+        const qreal scale = grabbed.devicePixelRatio();
+        grabbed.setDevicePixelRatio(1);
+        // What the screen shows without a compositor: see-through pixels come out black.
+        QImage image(grabbed.size(), QImage::Format_RGB32);
+        image.fill(Qt::black);
+        QPainter(&image).drawImage(0, 0, grabbed);
+
+        const QString folder = qEnvironmentVariable("TANDIRO_RENDER_DIR", QDir::currentPath());
+        const QString file = QDir(folder).filePath(QStringLiteral("no_internet_sheet.png"));
+        QVERIFY2(image.save(file), qPrintable(file));
+
+        const QRect area = panel->geometry();
+        // The middle of the panel, and points beside the text at that height and near
+        // the bottom, where the rounded outline and the square lower half overlap.
+        const QList<QPoint> probes{area.center(),
+                                   {area.left() + 8, area.center().y()},
+                                   {area.right() - 8, area.center().y()},
+                                   {area.center().x(), area.bottom() - 4}};
+        for (const QPoint &point : probes) {
+            const QColor colour = image.pixelColor((QPointF(point) * scale).toPoint());
+            QVERIFY2(colour == QColor(Qt::white), qPrintable(QStringLiteral("(%1, %2) is %3 in %4")
+                                                                 .arg(point.x())
+                                                                 .arg(point.y())
+                                                                 .arg(colour.name(), file)));
+        }
     }
 };
 

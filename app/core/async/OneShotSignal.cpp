@@ -12,7 +12,7 @@ bool OneShotSignal::complete() {
     return true;
 }
 
-void OneShotSignal::whenComplete(QObject *context, std::function<void()> fn) {
+void OneShotSignal::whenComplete(QObject *context, Completion<> fn) {
     QObject *receiver = context != nullptr ? context : this;
     if (m_completed) {
         QTimer::singleShot(0, receiver, std::move(fn));

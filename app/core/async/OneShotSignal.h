@@ -2,7 +2,7 @@
 
 #include <QObject>
 
-#include <functional>
+#include "core/async/Completion.h"
 
 // A signal that fires once for the life of the process: waiters added before it
 // fires run when it does, waiters added after run on the next turn of the event loop.
@@ -17,7 +17,7 @@ public:
     // True when this call completed it.
     bool complete();
     // Runs fn once the signal has fired, unless context is gone by then.
-    void whenComplete(QObject *context, std::function<void()> fn);
+    void whenComplete(QObject *context, Completion<> fn);
 
 Q_SIGNALS:
     void completed();

@@ -8,8 +8,7 @@ TranslationProvider &TranslationProvider::instance() {
     return *provider;
 }
 
-void TranslationProvider::changeLanguage(const QString &code, QObject *context,
-                                         std::function<void()> done) {
+void TranslationProvider::changeLanguage(const QString &code, QObject *context, Completion<> done) {
     Completion<> completion(context, std::move(done));
     TranslationService::instance().changeLanguage(code, this, [this, completion] {
         Q_EMIT changed();

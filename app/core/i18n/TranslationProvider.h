@@ -3,7 +3,7 @@
 #include <QObject>
 #include <QString>
 
-#include <functional>
+#include "core/async/Completion.h"
 
 // The observable side of the translations: screens and the language screen watch
 // it, and it notifies once a language change has loaded its table. It keeps no
@@ -16,8 +16,7 @@ public:
     static TranslationProvider &instance();
 
     // Loads the language's table, then notifies, then runs done.
-    void changeLanguage(const QString &code, QObject *context = nullptr,
-                        std::function<void()> done = {});
+    void changeLanguage(const QString &code, QObject *context = nullptr, Completion<> done = {});
     QString currentLang() const;
 
 Q_SIGNALS:

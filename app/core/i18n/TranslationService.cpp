@@ -102,8 +102,7 @@ std::optional<Table> TranslationService::loadBundled() {
     return readTable(assetPath(QStringLiteral("en")));
 }
 
-void TranslationService::initialize(const QString &code, QObject *context,
-                                    std::function<void()> done) {
+void TranslationService::initialize(const QString &code, QObject *context, Completion<> done) {
     Completion<> completion(context, std::move(done));
     m_code = code;
     if (auto table = readSavedFile(code)) {
@@ -115,8 +114,7 @@ void TranslationService::initialize(const QString &code, QObject *context,
     download(code, true, std::move(completion));
 }
 
-void TranslationService::changeLanguage(const QString &code, QObject *context,
-                                        std::function<void()> done) {
+void TranslationService::changeLanguage(const QString &code, QObject *context, Completion<> done) {
     Completion<> completion(context, std::move(done));
     m_code = code;
     if (auto table = readSavedFile(code)) {

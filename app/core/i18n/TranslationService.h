@@ -36,11 +36,9 @@ public:
     static TranslationService &instance();
 
     // First load at start-up. done runs once the table is in place.
-    void initialize(const QString &code, QObject *context = nullptr,
-                    std::function<void()> done = {});
+    void initialize(const QString &code, QObject *context = nullptr, Completion<> done = {});
     // Load after the user picked a language.
-    void changeLanguage(const QString &code, QObject *context = nullptr,
-                        std::function<void()> done = {});
+    void changeLanguage(const QString &code, QObject *context = nullptr, Completion<> done = {});
 
     // The text of key with args filled in, or key itself when the table has no text
     // for it. A key is first looked up whole, then as a path of "."-separated

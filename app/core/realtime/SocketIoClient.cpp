@@ -376,7 +376,7 @@ bool SocketIoClient::emitEvent(const QString &event, const ordered_json &args) {
 }
 
 bool SocketIoClient::emitWithAck(const QString &event, const ordered_json &args, QObject *context,
-                                 std::function<void(const SocketAckReply &)> done) {
+                                 Completion<SocketAckReply> done) {
     Completion<SocketAckReply> completion(context, std::move(done));
     if (isReservedEvent(event)) {
         qCWarning(lcSocket) << "refused to emit the connection's own event" << event;

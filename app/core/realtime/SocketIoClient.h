@@ -88,7 +88,7 @@ public:
     // As emitEvent; done gets the server's answer, or a reply that is not ok (see
     // SocketAckReply), once, unless the context (if any) is gone by then.
     bool emitWithAck(const QString &event, const nlohmann::ordered_json &args, QObject *context,
-                     std::function<void(const SocketAckReply &)> done);
+                     Completion<SocketAckReply> done);
 
     // The websocket address for a server origin and path.
     static QUrl endpointFor(const QString &origin, const QString &path);

@@ -23,7 +23,7 @@ AppShortcutManager::AppShortcutManager(engine::BinaryMessenger *messenger, QObje
                 engine::BinaryMessenger::Side::App) {}
 
 void AppShortcutManager::setupAppShortcuts(const QString &posLabel, const QString &profileLabel,
-                                           QObject *context, std::function<void(bool)> done) {
+                                           QObject *context, Completion<bool> done) {
     updateShortcuts(
         {{QStringLiteral("pos"), posLabel, QStringLiteral("assets/svg/shortcut/pos-outline.png"),
           QStringLiteral("ic_shortcut_pos")},
@@ -51,7 +51,7 @@ Json AppShortcutManager::shortcutsMessage(const QList<ShortcutConfig> &shortcuts
 }
 
 void AppShortcutManager::updateShortcuts(const QList<ShortcutConfig> &shortcuts, QObject *context,
-                                         std::function<void(bool)> done) {
+                                         Completion<bool> done) {
     Completion<bool> completion(context, std::move(done));
     const auto count = shortcuts.size();
     NativeChannels::invoke(
@@ -67,7 +67,7 @@ void AppShortcutManager::updateShortcuts(const QList<ShortcutConfig> &shortcuts,
         });
 }
 
-void AppShortcutManager::removeAllShortcuts(QObject *context, std::function<void(bool)> done) {
+void AppShortcutManager::removeAllShortcuts(QObject *context, Completion<bool> done) {
     Completion<bool> completion(context, std::move(done));
     NativeChannels::invoke(m_channel, this, QStringLiteral("clearDynamicShortcuts"), nullptr,
                            [completion](const engine::MethodResponse &response) {

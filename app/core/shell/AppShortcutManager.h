@@ -4,8 +4,7 @@
 #include <QObject>
 #include <QString>
 
-#include <functional>
-
+#include "core/async/Completion.h"
 #include "core/shell/ShortcutConfig.h"
 #include "engine/MethodChannel.h"
 
@@ -26,11 +25,11 @@ public:
     // The point-of-sale and profile shortcuts with the given labels; called when the
     // home shell starts and after a change of language.
     void setupAppShortcuts(const QString &posLabel, const QString &profileLabel,
-                           QObject *context = nullptr, std::function<void(bool)> done = {});
+                           QObject *context = nullptr, Completion<bool> done = {});
     void updateShortcuts(const QList<ShortcutConfig> &shortcuts, QObject *context = nullptr,
-                         std::function<void(bool)> done = {});
+                         Completion<bool> done = {});
     // Called on sign-out.
-    void removeAllShortcuts(QObject *context = nullptr, std::function<void(bool)> done = {});
+    void removeAllShortcuts(QObject *context = nullptr, Completion<bool> done = {});
 
     // The arguments of "setDynamicShortcuts"; an icon that cannot be read is left out.
     static engine::Json shortcutsMessage(const QList<ShortcutConfig> &shortcuts);

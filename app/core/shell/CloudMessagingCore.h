@@ -1,8 +1,6 @@
 #pragma once
 
-#include <functional>
-
-class QObject;
+#include "core/async/Completion.h"
 
 namespace engine {
 class BinaryMessenger;
@@ -16,5 +14,5 @@ public:
     // done runs once the native side answered (or said it has nothing), unless context
     // has been destroyed by then.
     static void initializeApp(engine::BinaryMessenger *messenger, QObject *context,
-                              std::function<void()> done);
+                              Completion<> done);
 };

@@ -31,7 +31,7 @@ DesktopNotifier::DesktopNotifier(engine::BinaryMessenger *messenger, DesktopShel
       m_shell(shell),
       m_stream(stream) {}
 
-void DesktopNotifier::init(QObject *context, std::function<void()> done) {
+void DesktopNotifier::init(QObject *context, Completion<> done) {
     Completion<> completion(context, std::move(done));
     if (m_initialised) {
         completion();

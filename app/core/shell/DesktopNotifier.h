@@ -3,9 +3,9 @@
 #include <QObject>
 #include <QString>
 
-#include <functional>
 #include <optional>
 
+#include "core/async/Completion.h"
 #include "engine/MethodChannel.h"
 
 namespace engine {
@@ -32,7 +32,7 @@ public:
 
     // Registers once; a failure is only logged and leaves the notifier uninitialised.
     // done runs in every case, unless the context has been destroyed.
-    void init(QObject *context = nullptr, std::function<void()> done = {});
+    void init(QObject *context = nullptr, Completion<> done = {});
     bool initialised() const { return m_initialised; }
 
 private:

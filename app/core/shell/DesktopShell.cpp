@@ -39,7 +39,7 @@ QString DesktopShell::trayIconPath() {
     return AppPaths::asset(QStringLiteral("assets/app_icon.ico"));
 }
 
-void DesktopShell::init(QObject *context, std::function<void()> done) {
+void DesktopShell::init(QObject *context, Completion<> done) {
     Completion<> completion(context, std::move(done));
     if (m_initialised) {
         completion();

@@ -30,7 +30,7 @@ public:
     // it runs waits for the same run. A failure skips the remaining steps, leaves the
     // shell uninitialised and is only logged. done runs in every case, unless the
     // context has been destroyed.
-    void init(QObject *context = nullptr, std::function<void()> done = {});
+    void init(QObject *context = nullptr, Completion<> done = {});
     bool initialised() const { return m_initialised; }
 
     // Shows and focuses the window; failures are ignored.

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
+#include "core/async/Completion.h"
 
 class QObject;
 
@@ -18,7 +18,7 @@ public:
         QString message;         // what went wrong
         qint64 systemError = 0;  // the system's error code of a failed start
     };
-    using Done = std::function<void(const Result &)>;
+    using Done = Completion<Result>;
 
     virtual ~InstallerPlatform() = default;
 

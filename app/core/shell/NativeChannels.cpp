@@ -33,14 +33,10 @@ engine::MethodChannel NativeChannels::channel(const QString &name) {
 
 void NativeChannels::invoke(const engine::MethodChannel &channel, QObject *context,
                             const QString &method, const engine::Json &arguments,
-                            std::function<void(const engine::MethodResponse &)> then) {
-    QPointer<QObject> guard(context);
+                            Completion<engine::MethodResponse> then) {
     channel.invokeMethod(method, arguments,
-                         [guard, then = std::move(then)](const engine::MethodResponse &response) {
-                             if (guard && then) {
-                                 then(response);
-                             }
-                         });
+                         [then = Completion<engine::MethodResponse>(context, std::move(then))](
+                             const engine::MethodResponse &response) { then(response); });
 }
 
 QString NativeChannels::describe(const engine::MethodResponse &response) {

@@ -3,8 +3,7 @@
 #include <QObject>
 #include <QString>
 
-#include <functional>
-
+#include "core/async/Completion.h"
 #include "engine/MethodChannel.h"
 
 namespace engine {
@@ -24,7 +23,7 @@ public:
     // Calls a method; then runs with the answer unless the context has been destroyed.
     static void invoke(const engine::MethodChannel &channel, QObject *context,
                        const QString &method, const engine::Json &arguments,
-                       std::function<void(const engine::MethodResponse &)> then = {});
+                       Completion<engine::MethodResponse> then = {});
 
     // What went wrong with a call, for the log.
     static QString describe(const engine::MethodResponse &response);

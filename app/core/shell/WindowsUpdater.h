@@ -8,6 +8,8 @@
 #include <memory>
 #include <optional>
 
+#include "core/async/Completion.h"
+
 class InstallerPlatform;
 class QObject;
 
@@ -19,7 +21,7 @@ public:
     using Progress = std::function<void(double fraction)>;
     // Nothing when a run was already in progress, else "Update failed: " and the error.
     // On success the application ends and done is never called.
-    using Done = std::function<void(const std::optional<QString> &failure)>;
+    using Done = Completion<std::optional<QString>>;
 
     static constexpr int kExitDelayMs = 800;
     static constexpr int kStalledDownloadMs = 60000;

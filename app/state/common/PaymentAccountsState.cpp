@@ -1,0 +1,217 @@
+#include "state/common/PaymentAccountsState.h"
+
+#include <QPointer>
+
+#include "core/gateway/ApiEndPoints.h"
+#include "state/common/CommonServices.h"
+
+using nlohmann::ordered_json;
+
+namespace common {
+
+namespace {
+
+// "2" for a current account, "1" for every other kind.
+std::string accountTypeCode(const QString &accountType) {
+    return accountType == QLatin1String("current") ? "2" : "1";
+}
+
+}  // namespace
+
+void PaymentAccountsState::getpayment_method_list(QObject *context, Completion<bool> done) {
+    m_isPaymentLoading = true;
+    m_isMethodListLoading = true;
+    m_services.notify();
+    Reply reply = m_services.onModelReply<PaymentMethodModel>(
+        "accounts", [](const ApiReply &answer) { return answer.isTrue("status"); },
+        [this](const PaymentMethodModel &model) {
+            m_paymentMethodModel = model;
+            m_paymentMethods = model.data;
+        },
+        [this] {
+            m_isMethodListLoading = false;
+            m_isPaymentLoading = false;
+        },
+        Completion<bool>(context, std::move(done)));
+    m_services.sendForBusiness(
+        QStringLiteral("payment_methodscheck Api"), HttpMethod::get,
+        [](qint64 business) -> BusinessRequest {
+            return {ordered_json{{"bussiness_id", std::to_string(business)}},
+                    QStringLiteral("payment/methods/list")};
+        },
+        std::move(reply));
+}
+
+QList<PaymentMethodResult> PaymentAccountsState::accountsByMethod(qint64 paymentMethodId) const {
+    QList<PaymentMethodResult> accounts;
+    for (const PaymentMethodResult &account : m_paymentMethods) {
+        if (account.payment_method_id == paymentMethodId) {
+            accounts.append(account);
+        }
+    }
+    return accounts;
+}
+
+void PaymentAccountsState::getpayment_methods(QObject *context, Completion<bool> done) {
+    loadBankAccounts(context, Completion<bool>(context, std::move(done)));
+}
+
+void PaymentAccountsState::loadBankAccounts(QObject *context, Completion<bool> done) {
+    m_isPaymentLoading = true;
+    m_services.notify();
+    const QPointer<QObject> screen(context);
+    // A refusal says why; no answer at all (nothing, or the empty text) stays quiet.
+    auto accept = [this, screen](const ApiReply &answer) {
+        if (answer.isTrue("status")) {
+            return true;
+        }
+        if (answer.kind != ApiReply::Kind::Absent && !answer.isEmptyText()) {
+            m_services.snackBar(screen.data(),
+                                messageOr(answer, QStringLiteral("Failed to load accounts")));
+        }
+        return false;
+    };
+    Reply reply = m_services.onModelReply<PaymentMethodModel>(
+        "bank accounts", std::move(accept),
+        [this](const PaymentMethodModel &model) {
+            m_paymentMethodModel = model;
+            m_bankAccounts = model.data;
+        },
+        [this] { m_isPaymentLoading = false; }, std::move(done));
+    m_services.sendForBusiness(
+        QStringLiteral("PaymentBankList Api"), HttpMethod::get,
+        [](qint64 business) -> BusinessRequest {
+            return {ordered_json::object(), ApiEndPoints::PaymentBankList(business)};
+        },
+        std::move(reply));
+}
+
+bool PaymentAccountsState::isPaymentBusy(const std::optional<QString> &accountId) const {
+    return accountId && m_busyAccountIds.contains(*accountId);
+}
+
+bool PaymentAccountsState::isPaymentBusy(const std::optional<qint64> &accountId) const {
+    return accountId && m_busyAccountIds.contains(QString::number(*accountId));
+}
+
+void PaymentAccountsState::setPaymentAccountDefault(const PaymentMethodResult &account,
+                                                    QObject *context, Completion<bool> done) {
+    const Completion<bool> finish(context, std::move(done));
+    if (!account.id) {
+        m_services.later([finish] { finish(false); });
+        return;
+    }
+    const QString id = QString::number(*account.id);
+    m_busyAccountIds.insert(id);
+    m_services.notify();
+
+    const QPointer<QObject> screen(context);
+    Reply reply = [this, finish, id, screen](const ApiReply &answer) {
+        const bool ok = accepted(answer);
+        m_services.snackBar(
+            screen.data(), messageOr(answer, ok ? QStringLiteral("Default account updated")
+                                                : QStringLiteral("Failed to set default account")));
+        const auto release = [this, finish, id, ok] {
+            m_busyAccountIds.remove(id);
+            m_services.notify();
+            finish(ok);
+        };
+        if (ok) {
+            loadBankAccounts(screen.data(), [release](bool) { release(); });
+        } else {
+            release();
+        }
+    };
+    m_services.sendForBusiness(
+        QStringLiteral("PaymentBankSetDefault Api"), HttpMethod::put,
+        [&account](qint64 business) -> BusinessRequest {
+            const ordered_json body{{"id", *account.id},
+                                    {"bussiness_id", std::to_string(business)},
+                                    {"payment_method_id", optionalJson(account.payment_method_id)}};
+            return {body, QStringLiteral("payment/bank/set-default")};
+        },
+        std::move(reply));
+}
+
+void PaymentAccountsState::addBankAccount(const BankAccountForm &form, QObject *context,
+                                          Completion<std::optional<PaymentMethodResult>> done) {
+    ordered_json fields{{"payment_method_id", PaymentMethodResult::kBank},
+                        {"name", utf8(form.bankName)},
+                        {"bank_name", utf8(form.bankName)},
+                        {"account_holder", utf8(form.accountHolder)},
+                        {"account_no", utf8(form.accountNo)},
+                        {"ifsc", utf8(form.ifsc)},
+                        {"branch", utf8(form.branch)},
+                        {"account_type", accountTypeCode(form.accountType)}};
+    if (!form.upiId.isEmpty()) {
+        fields["upi_id"] = utf8(form.upiId);
+    }
+    if (!form.providerName.isEmpty()) {
+        fields["provider_name"] = utf8(form.providerName);
+    }
+    saveBankAccount(std::move(fields), context,
+                    Completion<std::optional<PaymentMethodResult>>(context, std::move(done)));
+}
+
+void PaymentAccountsState::updateBankAccount(const BankAccountForm &form,
+                                             const PaymentMethodResult &account, QObject *context,
+                                             Completion<std::optional<PaymentMethodResult>> done) {
+    ordered_json fields{{"id", optionalJson(account.id)},
+                        {"group_id", optionalJson(account.group_id)},
+                        {"payment_method_id", PaymentMethodResult::kBank},
+                        {"name", utf8(form.bankName)},
+                        {"bank_name", utf8(form.bankName)},
+                        {"account_holder", utf8(form.accountHolder)},
+                        {"account_no", utf8(form.accountNo)},
+                        {"ifsc", utf8(form.ifsc)},
+                        {"branch", utf8(form.branch)},
+                        {"account_type", accountTypeCode(form.accountType)},
+                        {"upi_id", utf8(form.upiId)},
+                        {"provider_name", utf8(form.providerName)}};
+    saveBankAccount(std::move(fields), context,
+                    Completion<std::optional<PaymentMethodResult>>(context, std::move(done)));
+}
+
+void PaymentAccountsState::saveBankAccount(ordered_json fields, QObject *context,
+                                           Completion<std::optional<PaymentMethodResult>> done) {
+    m_isAccountSaving = true;
+    m_services.notify();
+    const QPointer<QObject> screen(context);
+    Reply reply = [this, done = std::move(done), screen](const ApiReply &answer) {
+        std::optional<PaymentMethodResult> saved;
+        if (accepted(answer)) {
+            saved = PaymentMethodResult{};
+            const auto data = answer.json.find("data");
+            if (data != answer.json.end() && data->is_object()) {
+                auto read = PaymentMethodResult::fromJson(*data);
+                if (read) {
+                    saved = read.value();
+                }
+            }
+            m_services.snackBar(screen.data(),
+                                messageOr(answer, QStringLiteral("Account added successfully")));
+        } else {
+            m_services.snackBar(screen.data(),
+                                messageOr(answer, QStringLiteral("Failed to add account")));
+        }
+        m_isAccountSaving = false;
+        m_services.notify();
+        if (saved) {
+            loadBankAccounts(screen.data(), [done, saved](bool) { done(saved); });
+        } else {
+            done(std::nullopt);
+        }
+    };
+    m_services.sendForBusiness(
+        QStringLiteral("PaymentBankUpsert Api"), HttpMethod::post,
+        [&fields](qint64 business) -> BusinessRequest {
+            ordered_json body{{"bussiness_id", std::to_string(business)}};
+            for (auto &[key, value] : fields.items()) {
+                body[key] = std::move(value);
+            }
+            return {body, QStringLiteral("payment/bank/upsert")};
+        },
+        std::move(reply));
+}
+
+}  // namespace common

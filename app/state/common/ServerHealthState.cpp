@@ -1,0 +1,36 @@
+#include "state/common/ServerHealthState.h"
+
+#include "state/common/CommonServices.h"
+
+using nlohmann::ordered_json;
+
+namespace common {
+
+void ServerHealthState::getserverhealth(QObject *context, Completion<> done) {
+    m_isHealthLoading = true;
+    m_services.notify();
+    auto take = [this](const ApiReply &answer) {
+        if (!answer.isObject()) {
+            return false;
+        }
+        const auto status = answer.json.find("status");
+        if (status == answer.json.end() || !status->is_string() ||
+            status->get<std::string>() != "OK") {
+            return false;
+        }
+        m_serverHealth = answer.json;
+        return true;
+    };
+    m_services.send(QStringLiteral("serverhealth Api"), HttpMethod::get, ordered_json::object(),
+                    QStringLiteral("server/health"),
+                    m_services.onReply(
+                        std::move(take), [this] { m_isHealthLoading = false; },
+                        [finish = Completion<>(context, std::move(done))](bool) { finish(); }));
+}
+
+void ServerHealthState::loadInfo(QObject *context, Completion<> done) {
+    m_packageInfo = PackageInfo::fromPlatform();
+    m_services.later([finish = Completion<>(context, std::move(done))] { finish(); });
+}
+
+}  // namespace common
