@@ -1,5 +1,6 @@
 #include "core/preferences/PrefStore.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,6 +9,8 @@
 #include <QStandardPaths>
 
 #include <sys/stat.h>
+
+#include "core/preferences/ReplyCache.h"
 
 Q_LOGGING_CATEGORY(lcPrefs, "tandiro.prefs")
 
@@ -39,6 +42,23 @@ std::string keyOf(const QString &key) {
     return key.toStdString();
 }
 
+// A file that cannot be taken up is moved aside rather than replaced by the next write,
+// so what it held can still be looked at. Answers the new name, or empty when it stayed.
+QString setAside(const QString &path) {
+    const QString stem =
+        path + QStringLiteral(".damaged-") +
+        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString target = stem;
+    for (int n = 2; QFile::exists(target); ++n) {
+        target = stem + QLatin1Char('-') + QString::number(n);
+    }
+    if (!QFile::rename(path, target)) {
+        return {};
+    }
+    QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return target;
+}
+
 }  // namespace
 
 QString PrefStore::defaultFilePath() {
@@ -51,23 +71,32 @@ bool PrefStore::init(const QString &path) {
     s.path = path.isEmpty() ? defaultFilePath() : path;
     s.values = Json::object();
     s.open = true;
+    ReplyCache::open(QFileInfo(s.path).dir().filePath(QStringLiteral("cache")));
 
     QFile file(s.path);
     if (!file.exists()) {
         return true;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        qCWarning(lcPrefs) << "cannot read the preferences file" << s.path;
-        return false;
+    Json parsed;
+    if (file.open(QIODevice::ReadOnly)) {
+        const QByteArray bytes = file.readAll();
+        parsed = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
+        file.close();
     }
-    const QByteArray bytes = file.readAll();
-    Json parsed = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
-    if (!parsed.is_object()) {
-        qCWarning(lcPrefs) << "the preferences file is damaged; starting empty";
-        return false;
+    if (parsed.is_object()) {
+        s.values = std::move(parsed);
+        return true;
     }
-    s.values = std::move(parsed);
-    return true;
+    // Once moved aside, a second open in the same start-up finds no file and stays quiet.
+    const QString kept = setAside(s.path);
+    if (kept.isEmpty()) {
+        qCWarning(lcPrefs) << "the preferences file" << s.path
+                           << "cannot be read nor moved aside; starting empty";
+    } else {
+        qCWarning(lcPrefs) << "the preferences file cannot be read; starting empty, it is kept as"
+                           << kept;
+    }
+    return false;
 }
 
 bool PrefStore::isOpen() {
@@ -167,6 +196,7 @@ void PrefStore::remove(const QString &key) {
 void PrefStore::clear() {
     opened().values = Json::object();
     save();
+    ReplyCache::clear();
 }
 
 bool PrefStore::save() {

@@ -1,18 +1,40 @@
 #include "core/preferences/PrefUtils.h"
 
 #include "core/preferences/PrefStore.h"
+#include "core/preferences/ReplyCache.h"
 
 namespace {
 
 using Json = nlohmann::ordered_json;
 
-std::optional<Json> decode(const QString &text) {
-    const std::string bytes = text.toStdString();
-    Json value = Json::parse(bytes, nullptr, false);
+std::optional<Json> decode(const QByteArray &text) {
+    Json value = Json::parse(text.constBegin(), text.constEnd(), nullptr, false);
     if (value.is_discarded()) {
         return std::nullopt;
     }
     return value;
+}
+
+// Whole replies live in the reply cache under the name of their old preference key.
+// Older builds kept them in the preference file: the first read takes the value over.
+void takeOverOldKey(const QString &name) {
+    if (!PrefStore::contains(name)) {
+        return;
+    }
+    const auto old = PrefStore::getString(name);
+    if (!old || ReplyCache::put(name, old->toUtf8())) {
+        PrefStore::remove(name);
+    }
+}
+
+std::optional<QByteArray> cachedReply(const QString &name) {
+    takeOverOldKey(name);
+    return ReplyCache::get(name);
+}
+
+void storeReply(const QString &name, const QString &jsonText) {
+    ReplyCache::put(name, jsonText.toUtf8());
+    PrefStore::remove(name);  // an old copy would only be stale now
 }
 
 }  // namespace
@@ -95,40 +117,40 @@ void PrefUtils::setTheme(std::optional<bool> value) {
 }
 
 std::optional<Json> PrefUtils::get_modules_catalog() {
-    const QString key = QStringLiteral("modules_catalog");
-    const auto text = PrefStore::getString(key);
+    const QString name = QStringLiteral("modules_catalog");
+    const auto text = cachedReply(name);
     if (!text || text->isEmpty()) {
         return std::nullopt;
     }
     auto value = decode(*text);
     if (!value) {
-        PrefStore::remove(key);
+        ReplyCache::remove(name);
         return std::nullopt;
     }
     if (!value->is_object()) {
-        return std::nullopt;  // the key stays: it is only of the wrong kind
+        return std::nullopt;  // it stays: it is only of the wrong kind
     }
     return value;
 }
 void PrefUtils::set_modules_catalog(const QString &jsonText) {
-    PrefStore::setString(QStringLiteral("modules_catalog"), jsonText);
+    storeReply(QStringLiteral("modules_catalog"), jsonText);
 }
 
 Json PrefUtils::get_permission() {
-    const QString key = QStringLiteral("permission");
-    const auto text = PrefStore::getString(key);
+    const QString name = QStringLiteral("permission");
+    const auto text = cachedReply(name);
     if (!text || text->isEmpty()) {
         return Json::array();
     }
     auto value = decode(*text);
     if (!value || !value->is_array()) {
-        PrefStore::remove(key);
+        ReplyCache::remove(name);
         return Json::array();
     }
     return *value;
 }
 void PrefUtils::set_permission(const QString &jsonText) {
-    PrefStore::setString(QStringLiteral("permission"), jsonText);
+    storeReply(QStringLiteral("permission"), jsonText);
 }
 
 void PrefUtils::set_last_delete_sync() {
@@ -140,5 +162,5 @@ void PrefUtils::clear_sync_cursor() {
 }
 
 void PrefUtils::clearPrefs() {
-    PrefStore::clear();
+    PrefStore::clear();  // the cached replies go with it
 }

@@ -6,7 +6,9 @@
 #include <optional>
 
 // One accessor per key of the session, the user and the display. Reads answer at
-// once from memory; writes reach the file before they return.
+// once from memory; writes reach the file before they return. The module catalogue and
+// the device's rights are whole replies: they live in the ReplyCache, not in the
+// preference file, under the names of their keys.
 class PrefUtils {
 public:
     static std::optional<QString> getToken();
