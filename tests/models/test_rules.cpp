@@ -105,6 +105,10 @@ Json parse(const QString &text) {
     return *rules::decode(text.toUtf8());
 }
 
+QByteArray nestedLists(int depth) {
+    return QByteArray(depth, '[') + QByteArray(depth, ']');
+}
+
 }  // namespace
 
 class RulesTest : public QObject {
@@ -280,6 +284,57 @@ private Q_SLOTS:
         const auto sheet = Sheet::fromJson(parse(input));
         QVERIFY(!sheet.ok());
         QCOMPARE(sheet.errorText(), error);
+    }
+
+    void decodeLimitsNesting_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("decodes");
+        QTest::newRow("lists at the limit") << nestedLists(rules::kMaxDepth) << true;
+        QTest::newRow("lists past the limit") << nestedLists(rules::kMaxDepth + 1) << false;
+        QTest::newRow("objects and lists past the limit")
+            << QByteArray(R"({"a":)").repeated(rules::kMaxDepth / 2) +
+                   nestedLists(rules::kMaxDepth / 2 + 1) +
+                   QByteArray("}").repeated(rules::kMaxDepth / 2)
+            << false;
+        QTest::newRow("brackets in texts do not count")
+            << QByteArray("[\"[[[{\\\"{") + QByteArray(2000, '[') + QByteArray("\"]") << true;
+        QTest::newRow("an escaped backslash ends the text")
+            << QByteArray("[\"\\\\\",\"[") + QByteArray(2000, '[') + QByteArray("\"]") << true;
+        QTest::newRow("closing past the limit is still refused as broken")
+            << nestedLists(rules::kMaxDepth) + "]" << false;
+    }
+    void decodeLimitsNesting() {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, decodes);
+        QCOMPARE(rules::decode(text).has_value(), decodes);
+    }
+
+    // The text form and a plain copy both walk the value recursively: far past the limit the
+    // reply is refused before either runs; just under it both read as usual.
+    void deepValuesNeverReachTheRules_data() {
+        QTest::addColumn<QString>("rule");
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<bool>("reads");
+        QTest::newRow("text form far too deep") << "textForm" << 100000 << false;
+        QTest::newRow("any far too deep") << "any" << 300000 << false;
+        QTest::newRow("text form under the limit") << "textForm" << rules::kMaxDepth - 1 << true;
+        QTest::newRow("any under the limit") << "any" << rules::kMaxDepth - 1 << true;
+    }
+    void deepValuesNeverReachTheRules() {
+        QFETCH(QString, rule);
+        QFETCH(int, depth);
+        QFETCH(bool, reads);
+        const QByteArray value = nestedLists(depth);
+        const auto reply = rules::decode(R"({"v":)" + value + "}");
+        QCOMPARE(reply.has_value(), reads);
+        if (!reply) {
+            return;
+        }
+        const Outcome o = ruleTable().at(rule)(rules::valueAt(*reply, "v"));
+        QVERIFY(o.ok);
+        const Json written =
+            rule == QLatin1String("any") ? *rules::decode(value) : Json(value.toStdString());
+        QCOMPARE(o.written, QString::fromStdString(rules::dump(written)));
     }
 
     void decodeNeverThrows() {
