@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 
+#include "models/rules/NumberRules.h"
 #include "models/rules/Schema.h"
 
 using rules::Json;
@@ -12,6 +13,7 @@ namespace {
 struct Outcome {
     bool ok = false;
     QString written;  // the value written back, as compact JSON
+    QString error;    // why it was refused
 };
 
 template <class Rule>
@@ -22,6 +24,8 @@ Outcome apply(const Json &value) {
     o.ok = Rule::read(value, out, error);
     if (o.ok) {
         o.written = QString::fromStdString(rules::dump(Rule::write(out)));
+    } else {
+        o.error = error.text();
     }
     return o;
 }
@@ -47,6 +51,8 @@ const std::map<QString, std::function<Outcome(const Json &)>> &ruleTable() {
         {"textForm", apply<rules::TextForm>},
         {"textFormOrNullText", apply<rules::TextFormOrNullText>},
         {"lenientObject", apply<rules::LenientObject>},
+        {"numberAsWhole", apply<rules::NumberAsWhole>},
+        {"numberAsReal", apply<rules::NumberAsReal>},
     };
     return table;
 }
@@ -193,7 +199,8 @@ private Q_SLOTS:
 
     void lenientDecimal_data() {
         addCases();
-        row("whole", "lenientDecimal", "120", true, "120");
+        // Held as a decimal, so a whole number comes back with its fraction.
+        row("whole", "lenientDecimal", "120", true, "120.0");
         row("fraction", "lenientDecimal", "120.5", true, "120.5");
         row("text", "lenientDecimal", R"("120.50")", true, "120.5");
         row("text with blanks", "lenientDecimal", R"("  7 ")", true, "7.0");
@@ -204,6 +211,50 @@ private Q_SLOTS:
         row("null", "lenientDecimal", "null", true, "null");
     }
     void lenientDecimal() { runCase(); }
+
+    // Any JSON number reads into a decimal field, beyond the exact 64-bit range as well, and
+    // is written back as the same number; whole-number rules still refuse what no 64-bit
+    // whole number holds, and say why.
+    void numbersBeyondTheExactRange_data() {
+        QTest::addColumn<QString>("rule");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("reads");
+        QTest::addColumn<QString>("outcome");  // what is written back, or the error
+        const auto row = [](const char *name, const char *rule, const char *value, bool reads,
+                            const char *outcome) {
+            QTest::newRow(name) << rule << value << reads << outcome;
+        };
+        row("decimal 1e19", "decimal", "1e19", true, "1e+19");
+        row("decimal 1e308", "decimal", "-1e308", true, "-1e+308");
+        row("decimal whole beyond 64 bits stays whole", "decimal", "10000000000000000000", true,
+            "10000000000000000000");
+        row("decimalFromText number", "decimalFromText", "1e19", true, "1e+19");
+        row("decimalFromText text", "decimalFromText", R"("99999999999999999999")", true, "1e+20");
+        row("decimalFromText text beyond a double", "decimalFromText", R"("1e400")", false,
+            "a text holding a number too large to hold");
+        row("requiredDecimal", "requiredDecimal", "1e308", true, "1e+308");
+        row("lenientDecimal", "lenientDecimal", "1e19", true, "1e+19");
+        row("lenientDecimal whole", "lenientDecimal", "10000000000000000000", true, "1e+19");
+        row("lenientDecimal text", "lenientDecimal", R"(" -1e19 ")", true, "-1e+19");
+        row("lenientDecimal text beyond a double", "lenientDecimal", R"("1e400")", true, "null");
+        row("numberAsReal", "numberAsReal", "1e19", true, "1e+19");
+        row("whole", "whole", "1e308", false,
+            "a whole number is due, found number with a fraction or exponent");
+        row("whole beyond 64 bits", "whole", "10000000000000000000", false,
+            "a whole number beyond 64 bits");
+        row("numberAsWhole", "numberAsWhole", "1e19", false,
+            "a number beyond the 64-bit whole range");
+        row("tolerantWhole", "tolerantWhole", "1e19", true, "null");
+    }
+    void numbersBeyondTheExactRange() {
+        QFETCH(QString, rule);
+        QFETCH(QString, value);
+        QFETCH(bool, reads);
+        QFETCH(QString, outcome);
+        const Outcome o = ruleTable().at(rule)(parse(value));
+        QCOMPARE(o.ok, reads);
+        QCOMPARE(reads ? o.written : o.error, outcome);
+    }
 
     void lenientWhole_data() {
         addCases();

@@ -1,5 +1,6 @@
 #include "Json.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace rules {
@@ -99,8 +100,13 @@ QString kindName(const Json &value) {
         case Json::value_t::number_integer:
         case Json::value_t::number_unsigned:
             return QStringLiteral("whole number");
-        case Json::value_t::number_float:
-            return QStringLiteral("number with a fraction");
+        case Json::value_t::number_float: {
+            // The decoder does not keep how the number was written: 5.0, 5e0 and 1e308 are
+            // all whole-valued numbers of this kind, while 2.5 plainly has a fraction.
+            const double d = value.get<double>();
+            return std::trunc(d) == d ? QStringLiteral("number with a fraction or exponent")
+                                      : QStringLiteral("number with a fraction");
+        }
         case Json::value_t::array:
             return QStringLiteral("list");
         case Json::value_t::object:
