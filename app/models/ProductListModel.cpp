@@ -15,6 +15,17 @@ constexpr auto kVariant = schema(
     field<Whole>("status", &Variant::status), field<IsoDate>("createdAt", &Variant::createdAt),
     field<IsoDate>("updatedAt", &Variant::updatedAt));
 
+// A catalogue price never fails: read as a lenient decimal, except that a JSON whole number
+// stays one when written back, as the catalogue's whole-rupee prices always were.
+struct Price {
+    using Value = std::optional<Decimal>;
+    static bool read(const Json &value, Value &out, ReadError &) {
+        out = value.is_number() ? decimalOfNumber(value) : lenientDecimal(value);
+        return true;
+    }
+    static Json write(const Value &value) { return decimalToJson(value); }
+};
+
 // The value under `own`, or under `fallback` when `own` is none.
 const Json &valueOr(const Json &row, std::string_view own, std::string_view fallback) {
     const Json &value = valueAt(row, own);
@@ -61,8 +72,8 @@ constexpr auto kProductListDatum = schema(
     field<Any>("thumbnail", &ProductListDatum::thumbnail),
     field<TolerantWhole>("variant_product", &ProductListDatum::variant_product),
     // Prices keep their paise; cutting them to whole rupees would misprice every sale.
-    field<LenientDecimal>("unit_price", &ProductListDatum::unit_price),
-    field<LenientDecimal>("purchase_price", &ProductListDatum::purchasePrice),
+    field<Price>("unit_price", &ProductListDatum::unit_price),
+    field<Price>("purchase_price", &ProductListDatum::purchasePrice),
     field<TextForm>("tax", &ProductListDatum::tax),
     field<Any>("tax_type", &ProductListDatum::tax_type),
     field<Text>("tax_model", &ProductListDatum::tax_model),

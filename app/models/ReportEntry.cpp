@@ -66,7 +66,7 @@ Decimal ReportEntry::_toD(const Json &value) {
 qint64 ReportEntry::_toI(const Json &value) {
     if (value.is_number()) {
         const auto number = decimalOfNumber(value);
-        return number ? number->truncated() : 0;
+        return number ? wholeOfDecimal(*number).value_or(0) : 0;
     }
     const QString text = value.is_null() ? QStringLiteral("0") : textForm(value);
     return parseWholeText(text).value_or(0);

@@ -2,6 +2,7 @@
 
 #include "core/gateway/ApiReply.h"
 #include "core/gateway/BaseResponse.h"
+#include "models/rules/Json.h"
 
 using nlohmann::ordered_json;
 
@@ -21,6 +22,26 @@ private Q_SLOTS:
         QVERIFY(ApiReply::decode(R"({"status":true})").isTrue("status"));
         QVERIFY(!ApiReply::decode(R"({"status":"true"})").isTrue("status"));
         QVERIFY(!ApiReply::decode("[true]").isTrue("status"));
+    }
+
+    // A body nested past the decoder's limit is no JSON to the handlers, as a broken one is:
+    // readers that walk it recursively would otherwise exhaust the stack.
+    void deepBodiesAreNoJson_data() {
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<bool>("json");
+        QTest::newRow("200,000 levels") << 200000 << false;
+        QTest::newRow("just past the limit") << rules::kMaxDepth + 1 << false;
+        QTest::newRow("at the limit") << rules::kMaxDepth << true;
+    }
+    void deepBodiesAreNoJson() {
+        QFETCH(int, depth);
+        QFETCH(bool, json);
+        const QByteArray body = QByteArray(depth, '[') + QByteArray(depth, ']');
+        const ApiReply reply = ApiReply::decode(body);
+        QCOMPARE(int(reply.kind), int(json ? ApiReply::Kind::Json : ApiReply::Kind::Text));
+        if (!json) {
+            QCOMPARE(reply.text.size(), body.size());
+        }
     }
 
     void baseResponseReads_data() {

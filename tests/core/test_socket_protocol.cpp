@@ -6,6 +6,7 @@
 #include "core/realtime/ReconnectBackoff.h"
 #include "core/realtime/SocketIoClient.h"
 #include "core/realtime/SocketIoPacket.h"
+#include "models/rules/Json.h"
 
 using nlohmann::ordered_json;
 using Type = SocketIoPacket::Type;
@@ -73,6 +74,11 @@ private Q_SLOTS:
         bad("binary without count", R"(5["x"])");
         bad("id overflows", R"(299999999999999999999["x"])");
         bad("trailing garbage", R"(2["a"]x)");
+        // Payloads go through the replies' decoder and its depth limit.
+        const int deep = rules::kMaxDepth;
+        QTest::newRow("payload nested too deep")
+            << QStringLiteral("2[\"x\",%1%2]").arg(QString(deep, u'['), QString(deep, u']'))
+            << false << Type::Event << "/" << -1LL << "";
     }
 
     void decodesPackets() {

@@ -33,7 +33,7 @@ private Q_SLOTS:
         readsAs("party name empty stays", "/data/bill/party_name", R"("")", "/data/bill/party_name",
                 R"("")");
         readsAs("total whole", "/data/bill/total_amount", "1180", "/data/bill/total_amount",
-                "1180");
+                "1180.0");
         readsAs("total fraction", "/data/bill/total_amount", "1180.5", "/data/bill/total_amount",
                 "1180.5");
         readsAs("total text", "/data/bill/total_amount", R"("1180.50")", "/data/bill/total_amount",

@@ -34,7 +34,9 @@ private Q_SLOTS:
                                  << std::optional<QString>("9223372036854775807");
         QTest::newRow("too many fraction digits")
             << "0.1234567890123456789" << std::optional<QString>("0.123456789012345679");
-        QTest::newRow("whole part too large") << "99999999999999999999" << none;
+        QTest::newRow("beyond the exact range")
+            << "99999999999999999999" << std::optional<QString>("1e+20");
+        QTest::newRow("beyond a double") << "1e400" << none;
         QTest::newRow("empty") << "" << none;
         QTest::newRow("blank") << "   " << none;
         QTest::newRow("letters") << "abc" << none;
@@ -89,11 +91,51 @@ private Q_SLOTS:
         QCOMPARE(fromDouble->toString(), QStringLiteral("149.9"));
         QCOMPARE(fromDouble->form(), Decimal::Form::Fraction);
         QCOMPARE(Decimal::fromDouble(1e-7)->toString(), QStringLiteral("0.0000001"));
-        QVERIFY(!Decimal::fromDouble(1e300));
         // Whole plus whole stays whole; anything with a fraction does not.
         QCOMPARE((Decimal::fromWhole(2) + Decimal::fromWhole(3)).form(),
                  Decimal::Form::WholeNumber);
         QCOMPARE((Decimal::fromWhole(2) + dec("0.5")).form(), Decimal::Form::Fraction);
+    }
+
+    // A whole part beyond 64 bits is held as its double rather than cut to the bound.
+    void beyondTheExactRange() {
+        constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+        const Decimal big = *Decimal::fromDouble(1e19);
+        QVERIFY(big.isApproximate());
+        QCOMPARE(big.toDouble(), 1e19);
+        QCOMPARE(big.toString(), QStringLiteral("1e+19"));
+        QCOMPARE(big.units(), kMax);
+        QCOMPARE(big.truncated(), kMax);
+        QVERIFY(!Decimal::fromWhole(kMax).isApproximate());
+        QVERIFY(!Decimal::fromDouble(qInf()) && !Decimal::fromDouble(qQNaN()));
+        QVERIFY(Decimal::isTooLargeText("1e400") && Decimal::isTooLargeText(" -1E400 "));
+        QVERIFY(!Decimal::isTooLargeText("abc") && !Decimal::isTooLargeText("1e19"));
+        // A text far too long for the exact range that is small after all reads exactly.
+        const auto small = Decimal::parse(std::string_view("1" + std::string(40, '0') + "e-38"));
+        QVERIFY(small && !small->isApproximate());
+        QCOMPARE(small->toString(), QStringLiteral("100"));
+
+        // Ordered beyond every exact value, on the side of its sign.
+        QVERIFY(big > Decimal::fromWhole(kMax));
+        QVERIFY(-big < Decimal::fromWhole(std::numeric_limits<qint64>::min()));
+        QVERIFY(big < *Decimal::fromDouble(1e20));
+        QVERIFY(big == *Decimal::fromDouble(1e19));
+
+        // Arithmetic runs in doubles and is exact again once the result fits.
+        QCOMPARE((big + dec("0.5")).toDouble(), 1e19);
+        const Decimal half = big * dec("0.5");
+        QVERIFY(!half.isApproximate());
+        QCOMPARE(half.toString(), QStringLiteral("5000000000000000000"));
+        QVERIFY((big - big).isZero());
+        const Decimal huge = *Decimal::fromDouble(1e308);
+        QCOMPARE((huge * huge).toDouble(), std::numeric_limits<double>::max());
+        QCOMPARE(huge.rounded(2).toDouble(), 1e308);
+
+        // An exact sum past the bound becomes approximate and keeps its kind.
+        const Decimal over = Decimal::fromWhole(kMax) + Decimal::fromWhole(1);
+        QVERIFY(over.isApproximate());
+        QCOMPARE(over.toDouble(), 9223372036854775808.0);
+        QCOMPARE(over.form(), Decimal::Form::WholeNumber);
     }
 
     void extremesDoNotWrap() {

@@ -85,6 +85,44 @@ private Q_SLOTS:
                                 R"("sub_category_ids":null,"sub_modules":[]})"));
     }
 
+    // Sub-modules are read recursively, so the decoder's depth limit is what keeps a
+    // catalogue nested thousands deep from exhausting the stack: it is refused as
+    // unreadable, while one just under the limit reads down to its last level.
+    void deepCatalogues_data() {
+        QTest::addColumn<int>("levels");
+        QTest::addColumn<bool>("reads");
+        QTest::newRow("10,000 levels") << 10000 << false;
+        // Each level is an object in a list; the reply's object and its data list come first.
+        QTest::newRow("just under the limit") << (rules::kMaxDepth - 1) / 2 << true;
+        QTest::newRow("just past the limit") << (rules::kMaxDepth - 1) / 2 + 1 << false;
+    }
+    void deepCatalogues() {
+        QFETCH(int, levels);
+        QFETCH(bool, reads);
+        QByteArray reply = R"({"data":[)";
+        for (int i = 1; i < levels; ++i) {
+            reply += R"({"id":1,"sub_modules":[)";
+        }
+        reply += R"({"id":2})";
+        for (int i = 1; i < levels; ++i) {
+            reply += "]}";
+        }
+        reply += "]}";
+        const auto decoded = rules::decode(reply);
+        QCOMPARE(decoded.has_value(), reads);
+        if (!decoded) {
+            return;
+        }
+        const auto read = ModulewithSubmoduleModel::fromJson(*decoded);
+        QVERIFY2(read, qPrintable(read.errorText()));
+        const ModulewithsubListDatum *datum = &read->data[0];
+        for (int i = 1; i < levels; ++i) {
+            QCOMPARE(datum->sub_modules.size(), 1);
+            datum = &datum->sub_modules[0];
+        }
+        QCOMPARE(datum->id, 2);
+    }
+
     void businessPagesPrint() {
         auto *screen = new BusinessNamePage;
         BusinessPages page{QStringLiteral("Business name"), screen};

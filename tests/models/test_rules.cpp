@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 
+#include "models/rules/NumberRules.h"
 #include "models/rules/Schema.h"
 
 using rules::Json;
@@ -12,6 +13,7 @@ namespace {
 struct Outcome {
     bool ok = false;
     QString written;  // the value written back, as compact JSON
+    QString error;    // why it was refused
 };
 
 template <class Rule>
@@ -22,6 +24,8 @@ Outcome apply(const Json &value) {
     o.ok = Rule::read(value, out, error);
     if (o.ok) {
         o.written = QString::fromStdString(rules::dump(Rule::write(out)));
+    } else {
+        o.error = error.text();
     }
     return o;
 }
@@ -47,6 +51,8 @@ const std::map<QString, std::function<Outcome(const Json &)>> &ruleTable() {
         {"textForm", apply<rules::TextForm>},
         {"textFormOrNullText", apply<rules::TextFormOrNullText>},
         {"lenientObject", apply<rules::LenientObject>},
+        {"numberAsWhole", apply<rules::NumberAsWhole>},
+        {"numberAsReal", apply<rules::NumberAsReal>},
     };
     return table;
 }
@@ -103,6 +109,10 @@ Json Sheet::toJson() const {
 
 Json parse(const QString &text) {
     return *rules::decode(text.toUtf8());
+}
+
+QByteArray nestedLists(int depth) {
+    return QByteArray(depth, '[') + QByteArray(depth, ']');
 }
 
 }  // namespace
@@ -189,7 +199,8 @@ private Q_SLOTS:
 
     void lenientDecimal_data() {
         addCases();
-        row("whole", "lenientDecimal", "120", true, "120");
+        // Held as a decimal, so a whole number comes back with its fraction.
+        row("whole", "lenientDecimal", "120", true, "120.0");
         row("fraction", "lenientDecimal", "120.5", true, "120.5");
         row("text", "lenientDecimal", R"("120.50")", true, "120.5");
         row("text with blanks", "lenientDecimal", R"("  7 ")", true, "7.0");
@@ -200,6 +211,50 @@ private Q_SLOTS:
         row("null", "lenientDecimal", "null", true, "null");
     }
     void lenientDecimal() { runCase(); }
+
+    // Any JSON number reads into a decimal field, beyond the exact 64-bit range as well, and
+    // is written back as the same number; whole-number rules still refuse what no 64-bit
+    // whole number holds, and say why.
+    void numbersBeyondTheExactRange_data() {
+        QTest::addColumn<QString>("rule");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("reads");
+        QTest::addColumn<QString>("outcome");  // what is written back, or the error
+        const auto row = [](const char *name, const char *rule, const char *value, bool reads,
+                            const char *outcome) {
+            QTest::newRow(name) << rule << value << reads << outcome;
+        };
+        row("decimal 1e19", "decimal", "1e19", true, "1e+19");
+        row("decimal 1e308", "decimal", "-1e308", true, "-1e+308");
+        row("decimal whole beyond 64 bits stays whole", "decimal", "10000000000000000000", true,
+            "10000000000000000000");
+        row("decimalFromText number", "decimalFromText", "1e19", true, "1e+19");
+        row("decimalFromText text", "decimalFromText", R"("99999999999999999999")", true, "1e+20");
+        row("decimalFromText text beyond a double", "decimalFromText", R"("1e400")", false,
+            "a text holding a number too large to hold");
+        row("requiredDecimal", "requiredDecimal", "1e308", true, "1e+308");
+        row("lenientDecimal", "lenientDecimal", "1e19", true, "1e+19");
+        row("lenientDecimal whole", "lenientDecimal", "10000000000000000000", true, "1e+19");
+        row("lenientDecimal text", "lenientDecimal", R"(" -1e19 ")", true, "-1e+19");
+        row("lenientDecimal text beyond a double", "lenientDecimal", R"("1e400")", true, "null");
+        row("numberAsReal", "numberAsReal", "1e19", true, "1e+19");
+        row("whole", "whole", "1e308", false,
+            "a whole number is due, found number with a fraction or exponent");
+        row("whole beyond 64 bits", "whole", "10000000000000000000", false,
+            "a whole number beyond 64 bits");
+        row("numberAsWhole", "numberAsWhole", "1e19", false,
+            "a number beyond the 64-bit whole range");
+        row("tolerantWhole", "tolerantWhole", "1e19", true, "null");
+    }
+    void numbersBeyondTheExactRange() {
+        QFETCH(QString, rule);
+        QFETCH(QString, value);
+        QFETCH(bool, reads);
+        QFETCH(QString, outcome);
+        const Outcome o = ruleTable().at(rule)(parse(value));
+        QCOMPARE(o.ok, reads);
+        QCOMPARE(reads ? o.written : o.error, outcome);
+    }
 
     void lenientWhole_data() {
         addCases();
@@ -280,6 +335,57 @@ private Q_SLOTS:
         const auto sheet = Sheet::fromJson(parse(input));
         QVERIFY(!sheet.ok());
         QCOMPARE(sheet.errorText(), error);
+    }
+
+    void decodeLimitsNesting_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("decodes");
+        QTest::newRow("lists at the limit") << nestedLists(rules::kMaxDepth) << true;
+        QTest::newRow("lists past the limit") << nestedLists(rules::kMaxDepth + 1) << false;
+        QTest::newRow("objects and lists past the limit")
+            << QByteArray(R"({"a":)").repeated(rules::kMaxDepth / 2) +
+                   nestedLists(rules::kMaxDepth / 2 + 1) +
+                   QByteArray("}").repeated(rules::kMaxDepth / 2)
+            << false;
+        QTest::newRow("brackets in texts do not count")
+            << QByteArray("[\"[[[{\\\"{") + QByteArray(2000, '[') + QByteArray("\"]") << true;
+        QTest::newRow("an escaped backslash ends the text")
+            << QByteArray("[\"\\\\\",\"[") + QByteArray(2000, '[') + QByteArray("\"]") << true;
+        QTest::newRow("closing past the limit is still refused as broken")
+            << nestedLists(rules::kMaxDepth) + "]" << false;
+    }
+    void decodeLimitsNesting() {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, decodes);
+        QCOMPARE(rules::decode(text).has_value(), decodes);
+    }
+
+    // The text form and a plain copy both walk the value recursively: far past the limit the
+    // reply is refused before either runs; just under it both read as usual.
+    void deepValuesNeverReachTheRules_data() {
+        QTest::addColumn<QString>("rule");
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<bool>("reads");
+        QTest::newRow("text form far too deep") << "textForm" << 100000 << false;
+        QTest::newRow("any far too deep") << "any" << 300000 << false;
+        QTest::newRow("text form under the limit") << "textForm" << rules::kMaxDepth - 1 << true;
+        QTest::newRow("any under the limit") << "any" << rules::kMaxDepth - 1 << true;
+    }
+    void deepValuesNeverReachTheRules() {
+        QFETCH(QString, rule);
+        QFETCH(int, depth);
+        QFETCH(bool, reads);
+        const QByteArray value = nestedLists(depth);
+        const auto reply = rules::decode(R"({"v":)" + value + "}");
+        QCOMPARE(reply.has_value(), reads);
+        if (!reply) {
+            return;
+        }
+        const Outcome o = ruleTable().at(rule)(rules::valueAt(*reply, "v"));
+        QVERIFY(o.ok);
+        const Json written =
+            rule == QLatin1String("any") ? *rules::decode(value) : Json(value.toStdString());
+        QCOMPARE(o.written, QString::fromStdString(rules::dump(written)));
     }
 
     void decodeNeverThrows() {

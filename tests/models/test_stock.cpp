@@ -35,7 +35,11 @@ private Q_SLOTS:
         failsAt("gst word", row, R"("GST")", "data.data[0].gst_percent");
         failsAt("cess flag", "/data/data/0/cess_percent", "true", "data.data[0].cess_percent");
         readsAs("mrp word", "/data/data/0/mrp", R"("n/a")", "/data/data/0/mrp", "null");
-        readsAs("mrp whole", "/data/data/0/mrp", "120", "/data/data/0/mrp", "120");
+        readsAs("mrp whole", "/data/data/0/mrp", "120", "/data/data/0/mrp", "120.0");
+        // Beyond the exact decimal range the page still reads and keeps the number.
+        readsAs("gst beyond the exact range", row, "1e19", row, "1e+19");
+        readsAs("mrp beyond the exact range", "/data/data/0/mrp", "1e308", "/data/data/0/mrp",
+                "1e+308");
         readsAs("sale price text", "/data/data/0/sale_price", R"("99.90")",
                 "/data/data/0/sale_price", "99.9");
         readsAs("variant text", "/data/data/0/variant_id", R"("12")", "/data/data/0/variant_id",

@@ -1,5 +1,7 @@
 #include "core/gateway/ApiReply.h"
 
+#include "models/rules/Json.h"
+
 using nlohmann::ordered_json;
 
 ApiReply ApiReply::fromJson(ordered_json value) {
@@ -27,11 +29,12 @@ ApiReply ApiReply::decode(const QByteArray &body) {
     if (body.isEmpty()) {
         return absent();
     }
-    ordered_json value = ordered_json::parse(body.cbegin(), body.cend(), nullptr, false);
-    if (value.is_discarded()) {
+    // A body nested too deep to read safely is treated like any other body that is no JSON.
+    auto value = rules::decode(body);
+    if (!value) {
         return fromText(QString::fromUtf8(body));
     }
-    return fromJson(std::move(value));
+    return fromJson(std::move(*value));
 }
 
 bool ApiReply::isTrue(const char *key) const {

@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "models/rules/Json.h"
+
 using nlohmann::ordered_json;
 
 namespace {
@@ -89,11 +91,11 @@ std::optional<SocketIoPacket> SocketIoPacket::decode(std::string_view text) {
     }
 
     if (pos < text.size()) {
-        ordered_json payload = ordered_json::parse(text.substr(pos), nullptr, false);
-        if (payload.is_discarded()) {
+        auto payload = rules::decode(text.substr(pos));
+        if (!payload) {
             return std::nullopt;
         }
-        packet.data = std::move(payload);
+        packet.data = std::move(*payload);
     }
 
     if (!payloadFits(packet.type, packet.data)) {

@@ -56,10 +56,22 @@ std::optional<Decimal> decimalOfNumber(const Json &value) {
     if (const auto whole = wholeOfNumber(value)) {
         return Decimal::fromWhole(*whole);
     }
+    if (value.is_number_unsigned()) {
+        // Beyond the signed 64-bit range: approximate, still a whole number.
+        const double beyond = double(value.get<Json::number_unsigned_t>());
+        return Decimal::fromDouble(beyond)->withForm(Decimal::Form::WholeNumber);
+    }
     if (value.is_number_float()) {
         return Decimal::fromDouble(value.get<double>());
     }
     return std::nullopt;
+}
+
+std::optional<qint64> wholeOfDecimal(const Decimal &value) {
+    if (value.isApproximate()) {
+        return std::nullopt;
+    }
+    return value.truncated();
 }
 
 QString textForm(const Json &value) {
@@ -74,7 +86,11 @@ std::optional<Decimal> lenientDecimal(const Json &value) {
         return std::nullopt;
     }
     if (value.is_number()) {
-        return decimalOfNumber(value);
+        // Held as a decimal whatever its kind: 120 is written back as 120.0.
+        if (const auto number = decimalOfNumber(value)) {
+            return number->withForm(Decimal::Form::Fraction);
+        }
+        return std::nullopt;
     }
     if (value.is_string()) {
         return Decimal::parse(std::string_view(value.get_ref<const std::string &>()));
@@ -105,9 +121,9 @@ std::optional<qint64> tolerantWhole(const Json &value) {
         }
     }
     if (value.is_number_float() || value.is_string()) {
-        // Values beyond 64 bits do not convert, so the cut is always exact.
+        // Values beyond 64 bits give none, so the cut is always exact.
         if (const auto decimal = lenientDecimal(value)) {
-            return decimal->truncated();
+            return wholeOfDecimal(*decimal);
         }
     }
     return std::nullopt;

@@ -2,9 +2,11 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -51,15 +53,37 @@ int digitsToDrop(Wide units, int scale) {
 }
 
 // Brings a wide result back into 64-bit units, giving up fraction digits before anything
-// else; only a whole part beyond 64 bits saturates.
+// else; only a whole part beyond 64 bits makes it approximate.
 Decimal narrow(Wide units, int scale, Decimal::Form form) {
     const int drop = digitsToDrop(units, scale);
     units = shiftDown(units, drop);
     scale -= drop;
     if (!fits(units)) {
-        units = units > 0 ? Wide(kMax) : Wide(kMin);
+        return Decimal::fromDouble(double(units) / std::pow(10.0, scale))->withForm(form);
     }
     return Decimal::fromUnits(qint64(units), scale, form);
+}
+
+// A double result of arithmetic on approximate values; an overflow stops at the largest
+// finite double instead of becoming infinite.
+Decimal ofResult(double value, Decimal::Form form) {
+    constexpr double kLargest = std::numeric_limits<double>::max();
+    return Decimal::fromDouble(std::clamp(value, -kLargest, kLargest))->withForm(form);
+}
+
+// A valid number text beyond the exact range, read as a double. A value beyond a double
+// gives infinity, one below its smallest step zero.
+double doubleOfText(const std::string &text) {
+    double value = 0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (result.ec == std::errc::result_out_of_range) {
+        const auto e = text.find_first_of("eE");
+        if (e != std::string::npos && text.find('-', e) != std::string::npos) {
+            return 0;
+        }
+        return text.front() == '-' ? -HUGE_VAL : HUGE_VAL;
+    }
+    return value;
 }
 
 Decimal::Form combined(const Decimal &a, const Decimal &b, int scale) {
@@ -75,8 +99,10 @@ void align(const Decimal &a, const Decimal &b, Wide &ua, Wide &ub, int &scale) {
     ub = Wide(b.units()) * pow10(scale - b.scale());
 }
 
+// The exact decimal of a text. A valid number text that does not fit in 64-bit units gives
+// none and is copied to `beyond` (without a leading plus) to be read as a double.
 template <class Char>
-std::optional<Decimal> parseChars(const Char *p, const Char *end) {
+std::optional<Decimal> parseChars(const Char *p, const Char *end, std::string &beyond) {
     auto isSpace = [](Char c) {
         return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v' ||
                (sizeof(Char) > 1 && QChar(char16_t(c)).isSpace());
@@ -87,11 +113,13 @@ std::optional<Decimal> parseChars(const Char *p, const Char *end) {
     while (end > p && isSpace(end[-1])) {
         --end;
     }
+    const Char *const number = p < end && *p == '+' ? p + 1 : p;
     bool negative = false;
     if (p < end && (*p == '+' || *p == '-')) {
         negative = *p == '-';
         ++p;
     }
+    bool tooLarge = false;  // the whole part is far beyond 64 bits; the text is still checked
     Wide units = 0;
     int scale = 0;
     int digits = 0;
@@ -109,6 +137,9 @@ std::optional<Decimal> parseChars(const Char *p, const Char *end) {
         }
         ++digits;
         const int d = int(c - '0');
+        if (tooLarge) {
+            continue;
+        }
         if (pastPoint) {
             if (dropped || scale >= 36 || units > kLimit) {
                 if (!dropped) {
@@ -123,9 +154,7 @@ std::optional<Decimal> parseChars(const Char *p, const Char *end) {
             ++scale;
         } else {
             units = units * 10 + d;
-            if (units > kLimit) {
-                return std::nullopt;  // whole part far beyond what can be held
-            }
+            tooLarge = units > kLimit;
         }
     }
     if (digits == 0) {
@@ -153,11 +182,21 @@ std::optional<Decimal> parseChars(const Char *p, const Char *end) {
     if (p != end) {
         return std::nullopt;
     }
+    const auto outOfRange = [&] {
+        beyond.clear();
+        for (const Char *c = number; c < end; ++c) {
+            beyond.push_back(char(*c));
+        }
+        return std::nullopt;
+    };
+    if (tooLarge) {
+        return outOfRange();
+    }
     if (scale < 0) {
         for (; scale < 0 && units != 0; ++scale) {
             units *= 10;
             if (units > Wide(kMax) + 1) {
-                return std::nullopt;
+                return outOfRange();
             }
         }
         scale = 0;
@@ -173,9 +212,36 @@ std::optional<Decimal> parseChars(const Char *p, const Char *end) {
     units = shiftDown(units, drop);
     scale -= drop;
     if (!fits(units)) {
-        return std::nullopt;
+        return outOfRange();
     }
     return Decimal::fromUnits(qint64(units), scale, Decimal::Form::Text);
+}
+
+// parseChars, with a number beyond the exact range read as a double; `tooLarge` tells a
+// number beyond a double from a text that is no number.
+template <class Char>
+std::optional<Decimal> parseText(const Char *p, const Char *end, bool &tooLarge) {
+    std::string beyond;
+    auto exact = parseChars(p, end, beyond);
+    tooLarge = false;
+    if (exact || beyond.empty()) {
+        return exact;
+    }
+    const double value = doubleOfText(beyond);
+    if (!std::isfinite(value)) {
+        tooLarge = true;
+        return std::nullopt;
+    }
+    return Decimal::fromDouble(value)->withForm(Decimal::Form::Text);
+}
+
+bool hasNonAscii(std::string_view text) {
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -202,17 +268,28 @@ Decimal Decimal::fromUnits(qint64 units, int scale, Form form) {
 }
 
 std::optional<Decimal> Decimal::parse(QStringView text) {
-    return parseChars(text.utf16(), text.utf16() + text.size());
+    bool tooLarge;
+    return parseText(text.utf16(), text.utf16() + text.size(), tooLarge);
 }
 
 std::optional<Decimal> Decimal::parse(std::string_view text) {
     // Non-ASCII text may carry Unicode white space; read it as UTF-16 so both forms agree.
-    for (const char c : text) {
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            return parse(QString::fromUtf8(text.data(), qsizetype(text.size())));
-        }
+    if (hasNonAscii(text)) {
+        return parse(QString::fromUtf8(text.data(), qsizetype(text.size())));
     }
-    return parseChars(text.data(), text.data() + text.size());
+    bool tooLarge;
+    return parseText(text.data(), text.data() + text.size(), tooLarge);
+}
+
+bool Decimal::isTooLargeText(std::string_view text) {
+    bool tooLarge = false;
+    if (hasNonAscii(text)) {
+        const QString wide = QString::fromUtf8(text.data(), qsizetype(text.size()));
+        parseText(wide.utf16(), wide.utf16() + wide.size(), tooLarge);
+    } else {
+        parseText(text.data(), text.data() + text.size(), tooLarge);
+    }
+    return tooLarge;
 }
 
 std::optional<Decimal> Decimal::fromDouble(double value) {
@@ -221,14 +298,16 @@ std::optional<Decimal> Decimal::fromDouble(double value) {
     }
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    if (result.ec != std::errc()) {
-        return std::nullopt;
+    std::string beyond;
+    const auto parsed = parseChars(buffer, result.ptr, beyond);
+    if (parsed) {
+        return parsed->withForm(Form::Fraction);
     }
-    auto parsed = parse(std::string_view(buffer, size_t(result.ptr - buffer)));
-    if (!parsed) {
-        return std::nullopt;
-    }
-    return parsed->withForm(Form::Fraction);
+    Decimal d;
+    d.m_units = value > 0 ? kMax : kMin;
+    d.m_double = value;
+    d.m_approximate = true;
+    return d;
 }
 
 Decimal Decimal::withForm(Form form) const {
@@ -238,6 +317,11 @@ Decimal Decimal::withForm(Form form) const {
 }
 
 QString Decimal::toString() const {
+    if (m_approximate) {
+        char buffer[64];
+        const auto result = std::to_chars(buffer, buffer + sizeof buffer, m_double);
+        return QString::fromLatin1(buffer, qsizetype(result.ptr - buffer));
+    }
     const bool negative = m_units < 0;
     // Unsigned magnitude so that the smallest 64-bit value prints too.
     const quint64 magnitude = negative ? quint64(0) - quint64(m_units) : quint64(m_units);
@@ -255,6 +339,9 @@ QString Decimal::toString() const {
 }
 
 double Decimal::toDouble() const {
+    if (m_approximate) {
+        return m_double;
+    }
     // Both operands are exact doubles below 2^53, so the quotient is correctly rounded.
     constexpr qint64 kExact = qint64(1) << 53;
     if (m_units > -kExact && m_units < kExact) {
@@ -272,6 +359,9 @@ Decimal Decimal::rounded(int scale) const {
     const Form form = (m_form == Form::WholeNumber && scale == 0) ? Form::WholeNumber
                       : m_form == Form::WholeNumber               ? Form::Fraction
                                                                   : m_form;
+    if (m_approximate) {
+        return withForm(form);  // far beyond the smallest unit in any case
+    }
     if (scale >= m_scale) {
         return narrow(Wide(m_units) * pow10(scale - m_scale), scale, form);
     }
@@ -279,6 +369,9 @@ Decimal Decimal::rounded(int scale) const {
 }
 
 Decimal operator+(const Decimal &a, const Decimal &b) {
+    if (a.isApproximate() || b.isApproximate()) {
+        return ofResult(a.toDouble() + b.toDouble(), combined(a, b, 0));
+    }
     Wide ua, ub;
     int scale;
     align(a, b, ua, ub, scale);
@@ -286,6 +379,9 @@ Decimal operator+(const Decimal &a, const Decimal &b) {
 }
 
 Decimal operator-(const Decimal &a, const Decimal &b) {
+    if (a.isApproximate() || b.isApproximate()) {
+        return ofResult(a.toDouble() - b.toDouble(), combined(a, b, 0));
+    }
     Wide ua, ub;
     int scale;
     align(a, b, ua, ub, scale);
@@ -293,11 +389,17 @@ Decimal operator-(const Decimal &a, const Decimal &b) {
 }
 
 Decimal operator*(const Decimal &a, const Decimal &b) {
+    if (a.isApproximate() || b.isApproximate()) {
+        return ofResult(a.toDouble() * b.toDouble(), combined(a, b, 0));
+    }
     const int scale = a.scale() + b.scale();
     return narrow(Wide(a.units()) * Wide(b.units()), scale, combined(a, b, scale));
 }
 
 Decimal Decimal::operator-() const {
+    if (m_approximate) {
+        return ofResult(-m_double, m_form);
+    }
     return narrow(-Wide(m_units), m_scale, m_form);
 }
 
@@ -306,6 +408,20 @@ bool operator==(const Decimal &a, const Decimal &b) {
 }
 
 std::strong_ordering operator<=>(const Decimal &a, const Decimal &b) {
+    // An approximate value lies beyond every exact one, on the side of its sign.
+    if (a.isApproximate() || b.isApproximate()) {
+        const auto side = [](const Decimal &d) {
+            return d.isApproximate() ? (d.isNegative() ? -1 : 1) : 0;
+        };
+        if (side(a) != side(b)) {
+            return side(a) <=> side(b);
+        }
+        const double da = a.toDouble();
+        const double db = b.toDouble();
+        return da < db   ? std::strong_ordering::less
+               : da > db ? std::strong_ordering::greater
+                         : std::strong_ordering::equal;
+    }
     Wide ua, ub;
     int scale;
     align(a, b, ua, ub, scale);

@@ -1,8 +1,62 @@
 #include "Json.h"
 
+#include <cmath>
+#include <cstring>
+
 namespace rules {
 
+namespace {
+
+// Counts brackets outside texts, before the parser builds anything: a few milliseconds for
+// a reply of several megabytes, against a hundred for the parse itself. A malformed text may
+// pass here; the parser refuses it next.
+bool nestsWithinLimit(std::string_view text) {
+    const char *const begin = text.data();
+    const std::size_t size = text.size();
+    int depth = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        switch (begin[i]) {
+            case '"':
+                // The text ends at the next quote that an odd run of backslashes does not
+                // escape; the opening quote bounds the run.
+                for (;;) {
+                    const void *quote = std::memchr(begin + i + 1, '"', size - i - 1);
+                    if (!quote) {
+                        return true;
+                    }
+                    i = std::size_t(static_cast<const char *>(quote) - begin);
+                    std::size_t backslashes = 0;
+                    while (begin[i - 1 - backslashes] == '\\') {
+                        ++backslashes;
+                    }
+                    if (backslashes % 2 == 0) {
+                        break;
+                    }
+                }
+                break;
+            case '[':
+            case '{':
+                if (++depth > kMaxDepth) {
+                    return false;
+                }
+                break;
+            case ']':
+            case '}':
+                --depth;
+                break;
+            default:
+                break;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 std::optional<Json> decode(std::string_view text) {
+    if (!nestsWithinLimit(text)) {
+        return std::nullopt;
+    }
     Json value = Json::parse(text.begin(), text.end(), nullptr, false);
     if (value.is_discarded()) {
         return std::nullopt;
@@ -46,8 +100,13 @@ QString kindName(const Json &value) {
         case Json::value_t::number_integer:
         case Json::value_t::number_unsigned:
             return QStringLiteral("whole number");
-        case Json::value_t::number_float:
-            return QStringLiteral("number with a fraction");
+        case Json::value_t::number_float: {
+            // The decoder does not keep how the number was written: 5.0, 5e0 and 1e308 are
+            // all whole-valued numbers of this kind, while 2.5 plainly has a fraction.
+            const double d = value.get<double>();
+            return std::trunc(d) == d ? QStringLiteral("number with a fraction or exponent")
+                                      : QStringLiteral("number with a fraction");
+        }
         case Json::value_t::array:
             return QStringLiteral("list");
         case Json::value_t::object:

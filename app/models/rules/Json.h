@@ -14,7 +14,13 @@ namespace rules {
 
 using Json = nlohmann::ordered_json;
 
-// Decodes a reply body; none when it is no JSON. Never throws.
+// The deepest nesting of lists and objects a reply may have. Several readers walk a value
+// recursively (nested records, the text form, copies), so a reply of a few hundred kilobytes
+// of brackets would otherwise exhaust the stack; real replies nest a dozen levels at most.
+inline constexpr int kMaxDepth = 512;
+
+// Decodes a reply body; none when it is no JSON or nests deeper than kMaxDepth. Never
+// throws. Every reply and realtime payload is decoded here.
 std::optional<Json> decode(const QByteArray &text);
 std::optional<Json> decode(std::string_view text);
 // Compact JSON text; invalid UTF-8 in a string is replaced, never thrown over.

@@ -77,11 +77,11 @@ bool NumberAsWhole::read(const Json &value, Value &out, ReadError &error) {
         return false;
     }
     const auto decimal = decimalOfNumber(value);
-    if (!decimal) {
-        error = ReadError(QStringLiteral("a number too large to hold"));
+    out = decimal ? wholeOfDecimal(*decimal) : std::nullopt;
+    if (!out) {
+        error = ReadError(QStringLiteral("a number beyond the 64-bit whole range"));
         return false;
     }
-    out = decimal->truncated();
     return true;
 }
 Json NumberAsWhole::write(const Value &value) {

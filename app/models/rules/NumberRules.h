@@ -19,7 +19,7 @@ std::optional<qint64> parseIntegerText(QStringView text);
 std::optional<Decimal> lenientReal(const Json &value);
 
 // Any JSON number as a whole number, a fraction cut toward zero (12.7 -> 12); null gives
-// none; any other kind fails.
+// none; any other kind fails, and so does a number beyond the 64-bit whole range.
 struct NumberAsWhole {
     using Value = std::optional<qint64>;
     static bool read(const Json &value, Value &out, ReadError &error);

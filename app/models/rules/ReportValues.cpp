@@ -83,7 +83,7 @@ rules::ReadResult<std::optional<qint64>> _asInt(const Json &value) {
         }
     }
     const auto number = _asNum(value);
-    return number ? std::optional<qint64>(number->truncated()) : std::nullopt;
+    return number ? rules::wholeOfDecimal(*number) : std::nullopt;
 }
 
 std::optional<QString> _asString(const Json &value) {

@@ -1,5 +1,7 @@
 #include "Rules.h"
 
+#include <cmath>
+
 namespace rules {
 
 namespace {
@@ -35,6 +37,19 @@ bool readDate(const Json &value, std::optional<DateTime> &out, ReadError &error,
     return true;
 }
 
+// A text read as a decimal number; one that is none fails, named by why.
+bool readDecimalText(const Json &value, std::optional<Decimal> &out, ReadError &error) {
+    const std::string_view text(value.get_ref<const std::string &>());
+    out = Decimal::parse(text);
+    if (!out) {
+        error = ReadError(Decimal::isTooLargeText(text)
+                              ? QStringLiteral("a text holding a number too large to hold")
+                              : QStringLiteral("a text that is no number"));
+        return false;
+    }
+    return true;
+}
+
 Json dayOrNull(const std::optional<DateTime> &value) {
     return value ? toJson(value->toDayText()) : Json();
 }
@@ -46,7 +61,17 @@ Json isoOrNull(const std::optional<DateTime> &value) {
 }  // namespace
 
 Json decimalToJson(const Decimal &value) {
-    if (value.form() == Decimal::Form::WholeNumber && value.scale() == 0) {
+    const bool whole = value.form() == Decimal::Form::WholeNumber && value.scale() == 0;
+    if (value.isApproximate()) {
+        // A whole number beyond the signed range that an unsigned one holds stays whole.
+        const double d = value.toDouble();
+        constexpr double kUnsignedEnd = 18446744073709551616.0;  // 2^64
+        if (whole && d > 0 && d < kUnsignedEnd && std::trunc(d) == d) {
+            return Json(Json::number_unsigned_t(d));
+        }
+        return Json(d);
+    }
+    if (whole) {
         return Json(value.units());
     }
     return Json(value.toDouble());
@@ -121,9 +146,10 @@ bool StrictDecimal::read(const Json &value, Value &out, ReadError &error) {
     if (!value.is_number()) {
         return wrongKind(error, "a number", value);
     }
+    // Any number decoded from a reply reads, beyond the exact range as well.
     out = decimalOfNumber(value);
     if (!out) {
-        error = ReadError(QStringLiteral("a number too large to hold"));
+        error = ReadError(QStringLiteral("a number that is not finite"));
         return false;
     }
     return true;
@@ -134,12 +160,7 @@ Json StrictDecimal::write(const Value &value) {
 
 bool DecimalFromText::read(const Json &value, Value &out, ReadError &error) {
     if (value.is_string()) {
-        out = Decimal::parse(std::string_view(value.get_ref<const std::string &>()));
-        if (!out) {
-            error = ReadError(QStringLiteral("a text that is no number"));
-            return false;
-        }
-        return true;
+        return readDecimalText(value, out, error);
     }
     if (!value.is_null() && !value.is_number()) {
         return wrongKind(error, "a number or a text holding one", value);
@@ -151,18 +172,20 @@ Json DecimalFromText::write(const Value &value) {
 }
 
 bool RequiredDecimal::read(const Json &value, Value &out, ReadError &error) {
-    const auto parsed = lenientDecimal(value);
-    if (!parsed) {
-        if (value.is_null()) {
-            error = ReadError(QStringLiteral("a number is required"));
-        } else if (value.is_string()) {
-            error = ReadError(QStringLiteral("a text that is no number"));
-        } else {
-            wrongKind(error, "a number", value);
-        }
+    if (value.is_null()) {
+        error = ReadError(QStringLiteral("a number is required"));
         return false;
     }
-    out = *parsed;
+    if (!value.is_string() && !value.is_number()) {
+        return wrongKind(error, "a number", value);
+    }
+    // A JSON whole number keeps its kind here, as in the other strict decimal rules.
+    std::optional<Decimal> read;
+    if (!(value.is_string() ? readDecimalText(value, read, error)
+                            : StrictDecimal::read(value, read, error))) {
+        return false;
+    }
+    out = *read;
     return true;
 }
 Json RequiredDecimal::write(const Value &value) {

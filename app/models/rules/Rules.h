@@ -24,7 +24,9 @@
 namespace rules {
 
 // Writes a decimal in the kind it stands for: a JSON whole number stays whole (18), any
-// other decimal is written as a number with a fraction (18.0, 149.9).
+// other decimal is written as a number with a fraction (18.0, 149.9). A value beyond the
+// exact range is written as its double (1e+19), a whole one within the unsigned 64-bit
+// range as that whole number.
 Json decimalToJson(const Decimal &value);
 Json decimalToJson(const std::optional<Decimal> &value);
 
@@ -59,7 +61,7 @@ struct Any {
 };
 
 // A JSON number or null; a whole number is accepted as well as a fraction (18 and 18.0 are
-// the same amount). A text fails.
+// the same amount), and so is any number beyond the exact range (approximate). A text fails.
 struct StrictDecimal {
     using Value = std::optional<Decimal>;
     static bool read(const Json &value, Value &out, ReadError &error);
@@ -128,7 +130,7 @@ struct TextList {
 
 // --- lenient (never fail) ---------------------------------------------------------------
 
-// lenientDecimal: the text form read as a decimal, else none.
+// lenientDecimal: the text form read as a decimal (120 as 120.0), else none.
 struct LenientDecimal {
     using Value = std::optional<Decimal>;
     static bool read(const Json &value, Value &out, ReadError &error);
