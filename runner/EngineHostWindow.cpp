@@ -5,11 +5,12 @@
 #include <QLoggingCategory>
 #include <QVBoxLayout>
 
+#include "app/core/base/LogCategory.h"
 #include "engine/Engine.h"
 #include "engine/EngineView.h"
 #include "runner/platform/PlatformHost.h"
 
-Q_LOGGING_CATEGORY(lcWindow, "tandiro.runner")
+TANDIRO_LOGGING_CATEGORY(lcWindow, "tandiro.runner")
 
 namespace runner {
 

@@ -2,13 +2,14 @@
 
 #include <QLoggingCategory>
 
+#include "core/base/LogCategory.h"
 #include "core/gateway/Api.h"
 #include "core/gateway/FormData.h"
 #include "core/preferences/PrefUtils.h"
 #include "core/realtime/SocketIoClient.h"
 #include "core/realtime/SocketManager.h"
 
-Q_LOGGING_CATEGORY(lcRealtimeLink, "tandiro.realtime.link")
+TANDIRO_LOGGING_CATEGORY(lcRealtimeLink, "tandiro.realtime.link")
 
 ChatUserListProvider::ChatUserListProvider(const Provider<ChatUserListProvider> &self,
                                            SocketManager &sockets)

@@ -11,6 +11,7 @@
 #include "auth/LocalDbProvider.h"
 #include "boot/ChatLinkLookup.h"
 #include "core/async/OneShotSignal.h"
+#include "core/base/LogCategory.h"
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
 #include "core/deeplinks/DynamicLinkHandler.h"
@@ -20,7 +21,7 @@
 #include "state/PermissionProvider.h"
 #include "ui/AppRoutes.h"
 
-Q_LOGGING_CATEGORY(lcSplash, "tandiro.splash")
+TANDIRO_LOGGING_CATEGORY(lcSplash, "tandiro.splash")
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "auth/NotificationService.h"
 #include "boot/MyApp.h"
 #include "core/base/AppPaths.h"
+#include "core/base/LogCategory.h"
 #include "core/base/SqliteEngine.h"
 #include "core/connectivity/ConnectivityGuard.h"
 #include "core/container/AppGlobals.h"
@@ -36,7 +37,7 @@
 #include "ui/NoInternetSheet.h"
 #include "ui/ScreenNotices.h"
 
-Q_LOGGING_CATEGORY(lcStartup, "tandiro.startup")
+TANDIRO_LOGGING_CATEGORY(lcStartup, "tandiro.startup")
 
 namespace {
 

@@ -5,9 +5,10 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "core/base/LogCategory.h"
 #include "core/theme/HexColor.h"
 
-Q_LOGGING_CATEGORY(lcBoxes, "tandiro.components")
+TANDIRO_LOGGING_CATEGORY(lcBoxes, "tandiro.components")
 
 SimpleContainer::SimpleContainer(QWidget *child, const QString &color, std::function<void()> onTap,
                                  QMargins padding, qreal height, qreal radius, qreal width,

@@ -7,11 +7,12 @@
 #include <cstdio>
 
 #include "boot/StartupSequence.h"
+#include "core/base/LogCategory.h"
 #include "engine/AppEntry.h"
 #include "engine/Engine.h"
 #include "engine/EngineView.h"
 
-Q_LOGGING_CATEGORY(lcApp, "tandiro.app")
+TANDIRO_LOGGING_CATEGORY(lcApp, "tandiro.app")
 
 extern "C" Q_DECL_EXPORT int tandiro_app_main(engine::Engine *engine) {
     StartupHost host;

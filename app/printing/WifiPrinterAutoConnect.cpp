@@ -2,9 +2,10 @@
 
 #include <QLoggingCategory>
 
+#include "core/base/LogCategory.h"
 #include "core/preferences/PrefStore.h"
 
-Q_LOGGING_CATEGORY(lcWifiPrinter, "tandiro.printing.wifi")
+TANDIRO_LOGGING_CATEGORY(lcWifiPrinter, "tandiro.printing.wifi")
 
 namespace {
 bool g_started = false;

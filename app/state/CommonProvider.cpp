@@ -5,6 +5,7 @@
 #include <QLoggingCategory>
 #include <QMetaObject>
 
+#include "core/base/LogCategory.h"
 #include "core/base/Notices.h"
 #include "core/connectivity/HostResolver.h"
 #include "core/connectivity/NetworkChangeMonitor.h"
@@ -14,7 +15,7 @@
 #include "core/preferences/PrefUtils.h"
 #include "core/theme/Lighttheme.h"
 
-Q_LOGGING_CATEGORY(lcCommon, "tandiro.common")
+TANDIRO_LOGGING_CATEGORY(lcCommon, "tandiro.common")
 
 using nlohmann::ordered_json;
 

@@ -5,12 +5,13 @@
 
 #include <algorithm>
 
+#include "core/base/LogCategory.h"
 #include "core/base/Notices.h"
 #include "core/gateway/Api.h"
 #include "core/gateway/ApiEndPoints.h"
 #include "core/preferences/PrefUtils.h"
 
-Q_LOGGING_CATEGORY(lcRights, "tandiro.rights")
+TANDIRO_LOGGING_CATEGORY(lcRights, "tandiro.rights")
 
 namespace {
 

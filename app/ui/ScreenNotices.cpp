@@ -5,11 +5,12 @@
 #include <QThread>
 #include <QWidget>
 
+#include "core/base/LogCategory.h"
 #include "core/base/Notices.h"
 #include "core/theme/HexColor.h"
 #include "ui/NoticeHost.h"
 
-Q_LOGGING_CATEGORY(lcScreenNotices, "tandiro.notices")
+TANDIRO_LOGGING_CATEGORY(lcScreenNotices, "tandiro.notices")
 
 namespace {
 

@@ -7,9 +7,10 @@
 #include <QVariant>
 #include <QWidget>
 
+#include "app/core/base/LogCategory.h"
 #include "runner/platform/PlatformHost.h"
 
-Q_LOGGING_CATEGORY(lcPlatform, "tandiro.runner.platform")
+TANDIRO_LOGGING_CATEGORY(lcPlatform, "tandiro.runner.platform")
 
 namespace runner {
 

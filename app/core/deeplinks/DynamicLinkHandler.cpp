@@ -3,12 +3,13 @@
 #include <QLoggingCategory>
 #include <QUrlQuery>
 
+#include "core/base/LogCategory.h"
 #include "core/base/Notices.h"
 #include "core/deeplinks/ChatUserLookup.h"
 #include "core/shell/NativeChannels.h"
 #include "engine/ChannelNames.h"
 
-Q_LOGGING_CATEGORY(lcLinks, "tandiro.deeplinks")
+TANDIRO_LOGGING_CATEGORY(lcLinks, "tandiro.deeplinks")
 
 using engine::Json;
 

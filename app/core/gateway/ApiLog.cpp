@@ -6,11 +6,9 @@
 #include <string>
 #include <string_view>
 
-#ifdef QT_NO_DEBUG
-Q_LOGGING_CATEGORY(lcApi, "tandiro.api", QtInfoMsg)
-#else
-Q_LOGGING_CATEGORY(lcApi, "tandiro.api")
-#endif
+#include "core/base/LogCategory.h"
+
+TANDIRO_LOGGING_CATEGORY(lcApi, "tandiro.api")
 
 using nlohmann::ordered_json;
 

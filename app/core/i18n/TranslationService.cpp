@@ -9,9 +9,10 @@
 #include <memory>
 
 #include "core/base/AppPaths.h"
+#include "core/base/LogCategory.h"
 #include "core/preferences/PrefStore.h"
 
-Q_LOGGING_CATEGORY(lcTranslations, "tandiro.translations")
+TANDIRO_LOGGING_CATEGORY(lcTranslations, "tandiro.translations")
 
 namespace {
 

@@ -9,7 +9,9 @@
 
 #include <sys/stat.h>
 
-Q_LOGGING_CATEGORY(lcPrefs, "tandiro.prefs")
+#include "core/base/LogCategory.h"
+
+TANDIRO_LOGGING_CATEGORY(lcPrefs, "tandiro.prefs")
 
 namespace {
 

@@ -9,10 +9,11 @@
 #include <limits>
 #include <utility>
 
+#include "core/base/LogCategory.h"
 #include "core/realtime/EngineIoPacket.h"
 #include "core/realtime/SocketIoPacket.h"
 
-Q_LOGGING_CATEGORY(lcSocket, "tandiro.socket")
+TANDIRO_LOGGING_CATEGORY(lcSocket, "tandiro.socket")
 
 using nlohmann::ordered_json;
 

@@ -2,11 +2,12 @@
 
 #include <QLoggingCategory>
 
+#include "core/base/LogCategory.h"
 #include "core/container/AppGlobals.h"
 #include "core/gateway/Urls.h"
 #include "core/realtime/SocketIoClient.h"
 
-Q_LOGGING_CATEGORY(lcSocketManager, "tandiro.socket.manager")
+TANDIRO_LOGGING_CATEGORY(lcSocketManager, "tandiro.socket.manager")
 
 namespace {
 

@@ -5,10 +5,11 @@
 
 #include "core/async/Completion.h"
 #include "core/base/AppPaths.h"
+#include "core/base/LogCategory.h"
 #include "core/shell/NativeChannels.h"
 #include "engine/ChannelNames.h"
 
-Q_LOGGING_CATEGORY(lcShortcuts, "tandiro.shortcuts")
+TANDIRO_LOGGING_CATEGORY(lcShortcuts, "tandiro.shortcuts")
 
 using engine::Json;
 

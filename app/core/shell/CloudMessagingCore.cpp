@@ -4,10 +4,11 @@
 #include <QObject>
 #include <QPointer>
 
+#include "core/base/LogCategory.h"
 #include "engine/ChannelNames.h"
 #include "engine/MethodChannel.h"
 
-Q_LOGGING_CATEGORY(lcCloudMessaging, "tandiro.messaging")
+TANDIRO_LOGGING_CATEGORY(lcCloudMessaging, "tandiro.messaging")
 
 void CloudMessagingCore::initializeApp(engine::BinaryMessenger *messenger, QObject *context,
                                        std::function<void()> done) {

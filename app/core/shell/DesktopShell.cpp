@@ -5,10 +5,11 @@
 #include <QPointer>
 
 #include "core/base/AppPaths.h"
+#include "core/base/LogCategory.h"
 #include "core/shell/NativeChannels.h"
 #include "engine/ChannelNames.h"
 
-Q_LOGGING_CATEGORY(lcShell, "tandiro.shell")
+TANDIRO_LOGGING_CATEGORY(lcShell, "tandiro.shell")
 
 using engine::Json;
 using engine::MethodResponse;

@@ -11,10 +11,11 @@
 #include <QUrl>
 
 #include "core/async/Completion.h"
+#include "core/base/LogCategory.h"
 #include "core/shell/ChannelInstallerPlatform.h"
 #include "core/shell/NativeChannels.h"
 
-Q_LOGGING_CATEGORY(lcUpdater, "tandiro.updater")
+TANDIRO_LOGGING_CATEGORY(lcUpdater, "tandiro.updater")
 
 namespace {
 

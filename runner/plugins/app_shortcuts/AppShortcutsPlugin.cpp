@@ -2,11 +2,12 @@
 
 #include <QLoggingCategory>
 
+#include "app/core/base/LogCategory.h"
 #include "engine/ChannelNames.h"
 #include "engine/MethodChannel.h"
 #include "engine/PluginRegistrar.h"
 
-Q_LOGGING_CATEGORY(lcShortcuts, "tandiro.runner.shortcuts")
+TANDIRO_LOGGING_CATEGORY(lcShortcuts, "tandiro.runner.shortcuts")
 
 namespace runner {
 

@@ -5,11 +5,12 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include "app/core/base/LogCategory.h"
 #include "engine/ChannelNames.h"
 #include "engine/PluginRegistrar.h"
 #include "runner/plugins/deep_links/LinkSchemes.h"
 
-Q_LOGGING_CATEGORY(lcDeepLinks, "tandiro.runner.deeplinks")
+TANDIRO_LOGGING_CATEGORY(lcDeepLinks, "tandiro.runner.deeplinks")
 
 namespace runner {
 

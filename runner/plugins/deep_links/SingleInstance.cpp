@@ -13,7 +13,9 @@
 #include <QThread>
 #include <QTimer>
 
-Q_LOGGING_CATEGORY(lcInstance, "tandiro.runner.instance")
+#include "app/core/base/LogCategory.h"
+
+TANDIRO_LOGGING_CATEGORY(lcInstance, "tandiro.runner.instance")
 
 namespace runner {
 

@@ -3,11 +3,12 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 
+#include "app/core/base/LogCategory.h"
 #include "engine/ChannelNames.h"
 #include "engine/MethodChannel.h"
 #include "engine/PluginRegistrar.h"
 
-Q_LOGGING_CATEGORY(lcUpdater, "tandiro.runner.updater")
+TANDIRO_LOGGING_CATEGORY(lcUpdater, "tandiro.runner.updater")
 
 namespace runner {
 
