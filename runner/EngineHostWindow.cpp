@@ -7,9 +7,10 @@
 
 #include "engine/Engine.h"
 #include "engine/EngineView.h"
+#include "engine/LogCategory.h"
 #include "runner/platform/PlatformHost.h"
 
-Q_LOGGING_CATEGORY(lcWindow, "tandiro.runner")
+TANDIRO_LOGGING_CATEGORY(lcWindow, "tandiro.runner")
 
 namespace runner {
 

@@ -7,8 +7,9 @@
 #include "core/preferences/PrefUtils.h"
 #include "core/realtime/SocketIoClient.h"
 #include "core/realtime/SocketManager.h"
+#include "engine/LogCategory.h"
 
-Q_LOGGING_CATEGORY(lcRealtimeLink, "tandiro.realtime.link")
+TANDIRO_LOGGING_CATEGORY(lcRealtimeLink, "tandiro.realtime.link")
 
 ChatUserListProvider::ChatUserListProvider(const Provider<ChatUserListProvider> &self,
                                            SocketManager &sockets)

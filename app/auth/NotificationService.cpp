@@ -4,7 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
-Q_LOGGING_CATEGORY(lcNotificationTap, "tandiro.notifications.tap")
+#include "engine/LogCategory.h"
+
+TANDIRO_LOGGING_CATEGORY(lcNotificationTap, "tandiro.notifications.tap")
 
 namespace {
 

@@ -16,11 +16,12 @@
 #include "core/deeplinks/DynamicLinkHandler.h"
 #include "core/preferences/PrefUtils.h"
 #include "core/shell/SystemChrome.h"
+#include "engine/LogCategory.h"
 #include "state/CommonProvider.h"
 #include "state/PermissionProvider.h"
 #include "ui/AppRoutes.h"
 
-Q_LOGGING_CATEGORY(lcSplash, "tandiro.splash")
+TANDIRO_LOGGING_CATEGORY(lcSplash, "tandiro.splash")
 
 namespace {
 

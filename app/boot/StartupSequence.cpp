@@ -26,6 +26,7 @@
 #include "core/shell/NativeChannels.h"
 #include "core/shell/NotificationTapListener.h"
 #include "core/shell/SystemChrome.h"
+#include "engine/LogCategory.h"
 #include "home/HomeRoutes.h"
 #include "printing/WifiPrinterAutoConnect.h"
 #include "state/AddBusinesProvider.h"
@@ -36,7 +37,7 @@
 #include "ui/NoInternetSheet.h"
 #include "ui/ScreenNotices.h"
 
-Q_LOGGING_CATEGORY(lcStartup, "tandiro.startup")
+TANDIRO_LOGGING_CATEGORY(lcStartup, "tandiro.startup")
 
 namespace {
 

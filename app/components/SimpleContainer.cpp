@@ -6,8 +6,9 @@
 #include <QVBoxLayout>
 
 #include "core/theme/HexColor.h"
+#include "engine/LogCategory.h"
 
-Q_LOGGING_CATEGORY(lcBoxes, "tandiro.components")
+TANDIRO_LOGGING_CATEGORY(lcBoxes, "tandiro.components")
 
 SimpleContainer::SimpleContainer(QWidget *child, const QString &color, std::function<void()> onTap,
                                  QMargins padding, qreal height, qreal radius, qreal width,

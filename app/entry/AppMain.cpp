@@ -10,8 +10,9 @@
 #include "engine/AppEntry.h"
 #include "engine/Engine.h"
 #include "engine/EngineView.h"
+#include "engine/LogCategory.h"
 
-Q_LOGGING_CATEGORY(lcApp, "tandiro.app")
+TANDIRO_LOGGING_CATEGORY(lcApp, "tandiro.app")
 
 extern "C" Q_DECL_EXPORT int tandiro_app_main(engine::Engine *engine) {
     StartupHost host;

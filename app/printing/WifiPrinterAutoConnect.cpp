@@ -3,8 +3,9 @@
 #include <QLoggingCategory>
 
 #include "core/preferences/PrefStore.h"
+#include "engine/LogCategory.h"
 
-Q_LOGGING_CATEGORY(lcWifiPrinter, "tandiro.printing.wifi")
+TANDIRO_LOGGING_CATEGORY(lcWifiPrinter, "tandiro.printing.wifi")
 
 namespace {
 bool g_started = false;

@@ -9,8 +9,9 @@
 #include "core/gateway/Api.h"
 #include "core/gateway/ApiEndPoints.h"
 #include "core/preferences/PrefUtils.h"
+#include "engine/LogCategory.h"
 
-Q_LOGGING_CATEGORY(lcRights, "tandiro.rights")
+TANDIRO_LOGGING_CATEGORY(lcRights, "tandiro.rights")
 
 namespace {
 

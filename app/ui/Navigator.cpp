@@ -7,11 +7,12 @@
 
 #include <algorithm>
 
+#include "engine/LogCategory.h"
 #include "ui/Blur.h"
 #include "ui/ModalLayer.h"
 #include "ui/PlaceholderPage.h"
 
-Q_LOGGING_CATEGORY(lcNavigator, "tandiro.navigator")
+TANDIRO_LOGGING_CATEGORY(lcNavigator, "tandiro.navigator")
 
 Navigator::Navigator(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("navigator"));

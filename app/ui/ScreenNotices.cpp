@@ -7,9 +7,10 @@
 
 #include "core/base/Notices.h"
 #include "core/theme/HexColor.h"
+#include "engine/LogCategory.h"
 #include "ui/NoticeHost.h"
 
-Q_LOGGING_CATEGORY(lcScreenNotices, "tandiro.notices")
+TANDIRO_LOGGING_CATEGORY(lcScreenNotices, "tandiro.notices")
 
 namespace {
 

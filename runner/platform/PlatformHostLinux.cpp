@@ -13,9 +13,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "engine/LogCategory.h"
 #include "runner/platform/PlatformHost.h"
 
-Q_LOGGING_CATEGORY(lcPlatform, "tandiro.runner.platform")
+TANDIRO_LOGGING_CATEGORY(lcPlatform, "tandiro.runner.platform")
 
 namespace runner {
 

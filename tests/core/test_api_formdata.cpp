@@ -87,6 +87,8 @@ private Q_SLOTS:
             << false
             << replyPath(200, "json", R"({"success":1,"data":{"id":5,"rate":18.0},"error":null})")
             << 1 << ApiReply::fromBase(record) << quiet;
+        // Not a record: one call with the empty text, and no snack bar.
+        QTest::newRow("record 200 html") << false << replyPath(200, "html") << 1 << empty << quiet;
         QTest::newRow("record with a text success")
             << false << replyPath(200, "json", R"({"success":"1"})") << 1 << empty << quiet;
         QTest::newRow("record from a list")
@@ -195,6 +197,13 @@ private Q_SLOTS:
         QVERIFY(str(echo["headers"]["content-type"]).startsWith("multipart/form-data"));
         QVERIFY(!str(echo["boundary"]).isEmpty());
         QVERIFY(str(echo["boundary"]) != QStringLiteral("50000"));
+        QVERIFY(str(echo["headers"]["content-type"]).endsWith("boundary=" + str(echo["boundary"])));
+        QCOMPARE(headerOrder(echo["headers"]),
+                 QStringList({"access-control-allow-origin", "accept", "authorization", "product",
+                              "content-type"}));
+        // Neither the token nor a boundary stays behind in the shared client.
+        QVERIFY(HttpClientFactory::multipartClient().header("authorization").isNull());
+        QVERIFY(HttpClientFactory::multipartClient().header("content-type").isNull());
 
         const ordered_json parts = echo["parts"];
         QCOMPARE(int(parts.size()), 4);

@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include <stdexcept>
+#include <utility>
 
 #include "core/gateway/Api.h"
 #include "core/gateway/ApiEndPoints.h"
@@ -127,13 +128,6 @@ private Q_SLOTS:
             << server << replyPath(404, "json", R"({"message":"gone"})") << statusFalse();
         QTest::newRow("405 object") << server << replyPath(405, "json", "{}") << statusFalse();
         QTest::newRow("503 html") << server << replyPath(503, "html") << statusFalse();
-        QTest::newRow("301 to the same origin is followed")
-            << server
-            << replyPath(301, "empty", {},
-                         QStringLiteral("location=") +
-                             QString::fromLatin1(QUrl::toPercentEncoding(
-                                 "/api/" + replyPath(200, "json", R"({"moved":true})").toUtf8())))
-            << jsonReply(R"({"moved":true})");
         QTest::newRow("301 to another origin is not")
             << server
             << replyPath(301, "empty", {}, QStringLiteral("location=http%3A%2F%2F127.0.0.1%3A9%2F"))
@@ -170,6 +164,41 @@ private Q_SLOTS:
         }
     }
 
+    void redirectsAreNotFollowed_data() {
+        QTest::addColumn<int>("method");
+        QTest::addColumn<int>("status");
+        const std::pair<HttpMethod, const char *> methods[] = {
+            {HttpMethod::get, "GET"}, {HttpMethod::post, "POST"}, {HttpMethod::put, "PUT"}};
+        for (const auto &[method, name] : methods) {
+            for (const int status : {301, 302, 307, 308}) {
+                QTest::addRow("%s %d", name, status) << int(method) << status;
+            }
+        }
+    }
+
+    // A followed 301 or 302 re-sends a write as a GET, and the GET's reply would reach
+    // the caller as the write's answer.
+    void redirectsAreNotFollowed() {
+        QFETCH(int, method);
+        QFETCH(int, status);
+        const QString marker = QStringLiteral("moved-%1-%2-%3")
+                                   .arg(method)
+                                   .arg(status)
+                                   .arg(QDateTime::currentMSecsSinceEpoch());
+        const QByteArray target = "/api/test/gateway/echo?marker=" + marker.toUtf8();
+        const GatewayRun run =
+            runRequest(HttpMethod(method),
+                       replyPath(status, "json", R"({"status":true})",
+                                 QStringLiteral("location=") +
+                                     QString::fromLatin1(QUrl::toPercentEncoding(target))),
+                       {{"qty", 2}});
+        QCOMPARE(run.handlerCalls, 1);
+        QCOMPARE(run.last, statusFalse());
+        const GatewayRun seen =
+            runRequest(HttpMethod::get, QStringLiteral("test/gateway/seen?marker=") + marker);
+        QCOMPARE(echoed(seen)["count"].get<int>(), 0);
+    }
+
     void headersCarryTheTokenOfTheMomentTheRequestStarted() {
         auto first = std::make_shared<GatewayRun>();
         Api::request("first", HttpMethod::get, recordingHandler(first), {}, "test/gateway/echo",
@@ -184,9 +213,11 @@ private Q_SLOTS:
         QCOMPARE(str(h1["accept"]), QStringLiteral("application/json"));
         QCOMPARE(str(h1["content-type"]), QStringLiteral("application/json"));
         QCOMPARE(str(echoed(second)["headers"]["authorization"]), QStringLiteral("Bearer tok-456"));
-        // The shared clients keep the last values for whatever goes out next.
-        QCOMPARE(HttpClientFactory::multipartClient().header("authorization"),
-                 QByteArray("Bearer tok-456"));
+        QCOMPARE(headerOrder(h1), QStringList({"content-type", "access-control-allow-origin",
+                                               "accept", "authorization", "product"}));
+        // The token travels on its request alone, never in the shared clients.
+        QVERIFY(HttpClientFactory::jsonClient().header("authorization").isNull());
+        QVERIFY(HttpClientFactory::multipartClient().header("authorization").isNull());
     }
 
     void withoutATokenTheHeaderIsBearerAlone() {
@@ -195,7 +226,6 @@ private Q_SLOTS:
         QCOMPARE(run.handlerCalls, 1);
         // The server trims the blank after "Bearer", as HTTP allows.
         QCOMPARE(str(echoed(run)["headers"]["authorization"]), QStringLiteral("Bearer"));
-        QCOMPARE(HttpClientFactory::jsonClient().header("authorization"), QByteArray("Bearer "));
     }
 
     void getMergesParametersIntoThePathsQuery() {
@@ -309,6 +339,35 @@ private Q_SLOTS:
                                    "PUSH-1", "555444"}) {
             QVERIFY2(!all.contains(QLatin1String(secret)), secret);
         }
+    }
+
+    void aLargeReplyIsLoggedCutAndRedacted() {
+        captured.clear();
+        previousFilter = QLoggingCategory::installFilter(enableApiDebug);
+        const QtMessageHandler previous = qInstallMessageHandler(captureMessages);
+        const GatewayRun run =
+            runRequest(HttpMethod::get,
+                       replyPath(200, "json", R"({"status":true,"session_token":"BIG-SECRET"})",
+                                 QStringLiteral("pad=60000")));
+        qInstallMessageHandler(previous);
+        QLoggingCategory::installFilter(previousFilter);
+
+        QCOMPARE(run.handlerCalls, 1);
+        QCOMPARE(int(run.last.json["rows"].size()), 60000);  // the handler gets it whole
+        const QString prefix = QStringLiteral("test Api Final Response : ");
+        QString line;
+        for (const QString &message : std::as_const(captured)) {
+            if (message.startsWith(prefix)) {
+                line = message.mid(prefix.size());
+            }
+        }
+        QCOMPARE(line.size(), 4003);
+        QVERIFY(line.endsWith(QLatin1String("...")));
+        const QLatin1String start(
+            R"({"status":true,"session_token":"<hidden>","rows":[{"n":0,"otp":"<hidden>"},)");
+        QVERIFY(line.startsWith(start));
+        QVERIFY(!line.contains(QLatin1String("BIG-SECRET")));
+        QVERIFY(!line.contains(QLatin1String("PAD-OTP")));
     }
 };
 

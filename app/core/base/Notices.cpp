@@ -2,7 +2,9 @@
 
 #include <QLoggingCategory>
 
-Q_LOGGING_CATEGORY(lcNotices, "tandiro.notices")
+#include "engine/LogCategory.h"
+
+TANDIRO_LOGGING_CATEGORY(lcNotices, "tandiro.notices")
 
 namespace {
 NoticePresenter &presenter() {

@@ -3,7 +3,9 @@
 #include <QLoggingCategory>
 #include <QNetworkInformation>
 
-Q_LOGGING_CATEGORY(lcNetworkChanges, "tandiro.network")
+#include "engine/LogCategory.h"
+
+TANDIRO_LOGGING_CATEGORY(lcNetworkChanges, "tandiro.network")
 
 NetworkChangeMonitor::NetworkChangeMonitor(QObject *parent) : QObject(parent) {}
 

@@ -7,8 +7,9 @@
 #include "core/deeplinks/ChatUserLookup.h"
 #include "core/shell/NativeChannels.h"
 #include "engine/ChannelNames.h"
+#include "engine/LogCategory.h"
 
-Q_LOGGING_CATEGORY(lcLinks, "tandiro.deeplinks")
+TANDIRO_LOGGING_CATEGORY(lcLinks, "tandiro.deeplinks")
 
 using engine::Json;
 

@@ -287,9 +287,15 @@ QString replyText(const ApiReply &reply) {
     return {};
 }
 
-void setHeadersFromToken() {
-    HttpClientFactory::initialiseHeaders(QStringLiteral("Bearer ") +
-                                         PrefUtils::getToken().value_or(QString()));
+// The token stored when the request starts, on that request only: requests in flight
+// on a shared client never see one another's token.
+void signRequest(QNetworkRequest &request, const QByteArray &authorization) {
+    request.setRawHeader("authorization", authorization);
+    request.setRawHeader("product", "2");
+}
+
+QByteArray authorizationNow() {
+    return "Bearer " + PrefUtils::getToken().value_or(QString()).toUtf8();
 }
 
 QNetworkReply *send(HttpClient &client, HttpMethod method, const QNetworkRequest &request,
@@ -331,7 +337,7 @@ QByteArray newBoundary() {
 void Api::request(const QString &tag, HttpMethod method, ApiHandler handler,
                   const ordered_json &params, const QString &path, Completion<> finished) {
     try {
-        setHeadersFromToken();
+        const QByteArray authorization = authorizationNow();
         HttpClient &client = HttpClientFactory::jsonClient();
         const bool isGet = method == HttpMethod::get;
         const ordered_json body = params.is_null() ? ordered_json::object() : params;
@@ -352,7 +358,8 @@ void Api::request(const QString &tag, HttpMethod method, ApiHandler handler,
             later([=] { deliver(tag, handler, statusFalse(), finished); });
             return;
         }
-        const QNetworkRequest request = client.makeRequest(isGet ? withQuery(path, body) : path);
+        QNetworkRequest request = client.makeRequest(isGet ? withQuery(path, body) : path);
+        signRequest(request, authorization);
         const QByteArray payload =
             isGet ? QByteArray()
                   : QByteArray::fromStdString(
@@ -382,7 +389,7 @@ void Api::formdatarequest(const QString &tag, QObject *context, bool raw, HttpMe
                           ApiHandler handler, const FormData &form, const QString &path,
                           Completion<> finished) {
     try {
-        setHeadersFromToken();
+        const QByteArray authorization = authorizationNow();
         if (lcApi().isDebugEnabled()) {
             ordered_json fields = ordered_json::object();
             for (const FormData::Field &field : form.fields()) {
@@ -412,6 +419,7 @@ void Api::formdatarequest(const QString &tag, QObject *context, bool raw, HttpMe
             return;
         }
         QNetworkRequest request = client.makeRequest(path);
+        signRequest(request, authorization);
         request.setRawHeader("content-type",
                              "multipart/form-data; charset=utf-8; boundary=" + boundary);
         QNetworkReply *reply = sendForm(client, method, request, multiPart);

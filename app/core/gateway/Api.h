@@ -30,6 +30,7 @@ public:
     //   401                     -> the empty text
     //   400, 403, 409, 422      -> the body when it is an object, else {status: false}
     //   other status, no reply  -> {status: false}
+    // Redirects are never followed: a 3xx is one more failed status.
     static void request(const QString &tag, HttpMethod method, ApiHandler handler,
                         const nlohmann::ordered_json &params, const QString &path,
                         Completion<> finished = {});

@@ -2,11 +2,13 @@
 
 #include <QStringList>
 
-#ifdef QT_NO_DEBUG
-Q_LOGGING_CATEGORY(lcApi, "tandiro.api", QtInfoMsg)
-#else
-Q_LOGGING_CATEGORY(lcApi, "tandiro.api")
-#endif
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "engine/LogCategory.h"
+
+TANDIRO_LOGGING_CATEGORY(lcApi, "tandiro.api")
 
 using nlohmann::ordered_json;
 
@@ -14,35 +16,98 @@ namespace {
 
 constexpr int kMaxDepth = 32;
 constexpr qsizetype kMaxChars = 4000;
+// UTF-8 bytes enough for kMaxChars UTF-16 units and one more, whatever the script.
+constexpr std::size_t kMaxBytes = 3 * (kMaxChars + 1) + 8;
 const char *const kHidden = "<hidden>";
 
-ordered_json redacted(const ordered_json &value, int depth) {
-    if (depth > kMaxDepth) {
-        return "...";
-    }
-    if (value.is_object()) {
-        ordered_json copy = ordered_json::object();
-        for (const auto &[key, item] : value.items()) {
-            copy[key] = ApiLog::isSecretKey(QString::fromStdString(key)) && !item.is_null()
-                            ? ordered_json(kHidden)
-                            : redacted(item, depth + 1);
+// The JSON text of a value with secrets replaced, written only as far as the limit:
+// a reply of many megabytes costs no more to log than one that fits.
+class BoundedWriter {
+public:
+    void value(const ordered_json &value, int depth) {
+        if (full()) {
+            return;
         }
-        return copy;
-    }
-    if (value.is_array()) {
-        ordered_json copy = ordered_json::array();
-        for (const auto &item : value) {
-            copy.push_back(redacted(item, depth + 1));
+        if (depth > kMaxDepth) {
+            string("...");
+        } else if (value.is_object()) {
+            raw("{");
+            bool first = true;
+            for (const auto &[key, item] : value.items()) {
+                if (full()) {
+                    return;
+                }
+                if (!first) {
+                    raw(",");
+                }
+                first = false;
+                string(key);
+                raw(":");
+                if (ApiLog::isSecretKey(QString::fromStdString(key)) && !item.is_null()) {
+                    string(kHidden);
+                } else {
+                    this->value(item, depth + 1);
+                }
+            }
+            raw("}");
+        } else if (value.is_array()) {
+            raw("[");
+            bool first = true;
+            for (const auto &item : value) {
+                if (full()) {
+                    return;
+                }
+                if (!first) {
+                    raw(",");
+                }
+                first = false;
+                this->value(item, depth + 1);
+            }
+            raw("]");
+        } else if (value.is_string()) {
+            string(value.get_ref<const std::string &>());
+        } else {
+            raw(dump(value));
         }
-        return copy;
     }
-    return value;
-}
 
-QString cut(QString text) {
+    QString text() const { return QString::fromUtf8(m_out.data(), qsizetype(m_out.size())); }
+
+private:
+    bool full() const { return m_stopped || m_out.size() >= kMaxBytes; }
+
+    void raw(std::string_view text) {
+        m_out.append(text.substr(0, kMaxBytes - std::min(kMaxBytes, m_out.size())));
+    }
+
+    // Escapes no more of a long text than can still be written, cut where a
+    // character starts.
+    void string(std::string_view text) {
+        const std::size_t room = kMaxBytes - std::min(kMaxBytes, m_out.size());
+        std::size_t keep = std::min(text.size(), room);
+        while (keep > 0 && keep < text.size() && (uchar(text[keep]) & 0xC0) == 0x80) {
+            --keep;
+        }
+        std::string escaped = dump(ordered_json(std::string(text.substr(0, keep))));
+        if (keep < text.size()) {
+            // The text goes on past the limit: no closing quote, and nothing after it.
+            escaped.pop_back();
+            m_stopped = true;
+        }
+        raw(escaped);
+    }
+
+    static std::string dump(const ordered_json &value) {
+        return value.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
+    }
+
+    std::string m_out;
+    bool m_stopped = false;
+};
+
+QString cut(const QString &text) {
     if (text.size() > kMaxChars) {
-        text.truncate(kMaxChars);
-        text.append(QLatin1String("..."));
+        return text.left(kMaxChars) + QLatin1String("...");
     }
     return text;
 }
@@ -59,8 +124,9 @@ bool ApiLog::isSecretKey(const QString &key) {
 }
 
 QString ApiLog::text(const ordered_json &value) {
-    return cut(QString::fromStdString(
-        redacted(value, 0).dump(-1, ' ', false, ordered_json::error_handler_t::replace)));
+    BoundedWriter writer;
+    writer.value(value, 0);
+    return cut(writer.text());
 }
 
 QString ApiLog::path(const QString &path) {

@@ -32,16 +32,6 @@ QByteArray HttpClient::header(const QByteArray &name) const {
     return {};
 }
 
-void HttpClient::setHeader(const QByteArray &name, const QByteArray &value) {
-    for (auto &entry : m_headers) {
-        if (entry.first.compare(name, Qt::CaseInsensitive) == 0) {
-            entry.second = value;
-            return;
-        }
-    }
-    m_headers.append({name, value});
-}
-
 QNetworkRequest HttpClient::makeRequest(const QString &path) const {
     // Plain concatenation: a path is always below the API base, never a URL of its own.
     QNetworkRequest request(QUrl(baseUrl() + path));

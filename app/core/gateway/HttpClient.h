@@ -9,8 +9,8 @@
 
 #include <chrono>
 
-// One shared HTTP client of the gateway: the API base, default headers that stay
-// until replaced, and a transfer time-out. Server certificates are checked the
+// One shared HTTP client of the gateway: the API base, fixed default headers, a
+// transfer time-out and a redirect policy. Server certificates are checked the
 // standard way: nothing here ignores an SSL error.
 class HttpClient final {
     Q_DISABLE_COPY_MOVE(HttpClient)
@@ -27,9 +27,8 @@ public:
     static bool staysBelowBase(const QString &path);
 
     const Headers &headers() const { return m_headers; }
+    // The default header of that name (names compare without case); null when none.
     QByteArray header(const QByteArray &name) const;
-    // Replaces the header in its place (names compare without case), else appends it.
-    void setHeader(const QByteArray &name, const QByteArray &value);
 
     // A request that moves no bytes for this long ends as if it had no reply.
     std::chrono::milliseconds transferTimeout() const { return m_transferTimeout; }

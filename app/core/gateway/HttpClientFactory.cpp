@@ -1,14 +1,15 @@
 #include "core/gateway/HttpClientFactory.h"
 
+// Neither client follows a redirect: a followed 301 or 302 turns a write into a
+// GET, and the write's caller would take the GET's reply for its answer. A 3xx
+// reaches the status mapping instead. The form client names no content type: each
+// form body comes with its own boundary.
 HttpClientFactory::HttpClientFactory()
     : m_json({{"content-type", "application/json"},
               {"Access-Control-Allow-Origin", "*"},
               {"Accept", "application/json"}},
-             HttpTimeouts::json, QNetworkRequest::SameOriginRedirectPolicy),
-      // The form client answers a redirect itself rather than send the form again.
-      m_multipart({{"Access-Control-Allow-Origin", "*"},
-                   {"Accept", "application/json"},
-                   {"content-type", "multipart/form-data; charset=utf-8; boundary=50000"}},
+             HttpTimeouts::json, QNetworkRequest::ManualRedirectPolicy),
+      m_multipart({{"Access-Control-Allow-Origin", "*"}, {"Accept", "application/json"}},
                   HttpTimeouts::transfer, QNetworkRequest::ManualRedirectPolicy) {}
 
 HttpClientFactory &HttpClientFactory::instance() {
@@ -22,12 +23,4 @@ HttpClient &HttpClientFactory::jsonClient() {
 }
 HttpClient &HttpClientFactory::multipartClient() {
     return instance().m_multipart;
-}
-
-void HttpClientFactory::initialiseHeaders(const QString &authorization) {
-    const QByteArray value = authorization.toUtf8();
-    jsonClient().setHeader("authorization", value);
-    multipartClient().setHeader("authorization", value);
-    jsonClient().setHeader("product", "2");
-    multipartClient().setHeader("product", "2");
 }

@@ -14,15 +14,13 @@ inline constexpr std::chrono::milliseconds transfer{std::chrono::seconds(120)};
 }  // namespace HttpTimeouts
 
 // The two clients every request goes out on, made on first use (on the UI thread)
-// and kept for the life of the process.
+// and kept for the life of the process. Their default headers never change: what
+// belongs to one request (the sign-in token) goes on that request alone.
 class HttpClientFactory final {
     Q_DISABLE_COPY_MOVE(HttpClientFactory)
 public:
     static HttpClient &jsonClient();
     static HttpClient &multipartClient();
-
-    // Sets "authorization" to the text, then "product" to "2", on both clients.
-    static void initialiseHeaders(const QString &authorization);
 
 private:
     HttpClientFactory();

@@ -8,7 +8,9 @@
 #include <QPointer>
 #include <QTimer>
 
-Q_LOGGING_CATEGORY(lcImages, "tandiro.images")
+#include "engine/LogCategory.h"
+
+TANDIRO_LOGGING_CATEGORY(lcImages, "tandiro.images")
 
 namespace {
 QString keyOf(const QUrl &url) {

@@ -10,8 +10,9 @@
 
 #include "core/base/AppPaths.h"
 #include "core/preferences/PrefStore.h"
+#include "engine/LogCategory.h"
 
-Q_LOGGING_CATEGORY(lcTranslations, "tandiro.translations")
+TANDIRO_LOGGING_CATEGORY(lcTranslations, "tandiro.translations")
 
 namespace {
 

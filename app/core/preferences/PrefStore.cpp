@@ -11,8 +11,9 @@
 #include <sys/stat.h>
 
 #include "core/preferences/ReplyCache.h"
+#include "engine/LogCategory.h"
 
-Q_LOGGING_CATEGORY(lcPrefs, "tandiro.prefs")
+TANDIRO_LOGGING_CATEGORY(lcPrefs, "tandiro.prefs")
 
 namespace {
 

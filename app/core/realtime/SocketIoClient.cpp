@@ -11,8 +11,9 @@
 
 #include "core/realtime/EngineIoPacket.h"
 #include "core/realtime/SocketIoPacket.h"
+#include "engine/LogCategory.h"
 
-Q_LOGGING_CATEGORY(lcSocket, "tandiro.socket")
+TANDIRO_LOGGING_CATEGORY(lcSocket, "tandiro.socket")
 
 using nlohmann::ordered_json;
 

@@ -5,8 +5,9 @@
 #include "core/container/AppGlobals.h"
 #include "core/gateway/Urls.h"
 #include "core/realtime/SocketIoClient.h"
+#include "engine/LogCategory.h"
 
-Q_LOGGING_CATEGORY(lcSocketManager, "tandiro.socket.manager")
+TANDIRO_LOGGING_CATEGORY(lcSocketManager, "tandiro.socket.manager")
 
 namespace {
 

@@ -7,8 +7,9 @@
 #include "core/base/AppPaths.h"
 #include "core/shell/NativeChannels.h"
 #include "engine/ChannelNames.h"
+#include "engine/LogCategory.h"
 
-Q_LOGGING_CATEGORY(lcShortcuts, "tandiro.shortcuts")
+TANDIRO_LOGGING_CATEGORY(lcShortcuts, "tandiro.shortcuts")
 
 using engine::Json;
 

@@ -3,9 +3,10 @@
 #include <QLoggingCategory>
 
 #include "engine/ChannelNames.h"
+#include "engine/LogCategory.h"
 #include "engine/MethodChannel.h"
 
-Q_LOGGING_CATEGORY(lcCloudMessaging, "tandiro.messaging")
+TANDIRO_LOGGING_CATEGORY(lcCloudMessaging, "tandiro.messaging")
 
 void CloudMessagingCore::initializeApp(engine::BinaryMessenger *messenger, QObject *context,
                                        Completion<> done) {

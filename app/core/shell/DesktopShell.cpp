@@ -7,8 +7,9 @@
 #include "core/base/AppPaths.h"
 #include "core/shell/NativeChannels.h"
 #include "engine/ChannelNames.h"
+#include "engine/LogCategory.h"
 
-Q_LOGGING_CATEGORY(lcShell, "tandiro.shell")
+TANDIRO_LOGGING_CATEGORY(lcShell, "tandiro.shell")
 
 using engine::Json;
 using engine::MethodResponse;

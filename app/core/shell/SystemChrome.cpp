@@ -2,7 +2,9 @@
 
 #include <QLoggingCategory>
 
-Q_LOGGING_CATEGORY(lcChrome, "tandiro.chrome")
+#include "engine/LogCategory.h"
+
+TANDIRO_LOGGING_CATEGORY(lcChrome, "tandiro.chrome")
 
 namespace {
 

@@ -13,8 +13,9 @@
 #include "core/async/Completion.h"
 #include "core/shell/ChannelInstallerPlatform.h"
 #include "core/shell/NativeChannels.h"
+#include "engine/LogCategory.h"
 
-Q_LOGGING_CATEGORY(lcUpdater, "tandiro.updater")
+TANDIRO_LOGGING_CATEGORY(lcUpdater, "tandiro.updater")
 
 namespace {
 

@@ -4,7 +4,9 @@
 #include <QHash>
 #include <QLoggingCategory>
 
-Q_LOGGING_CATEGORY(lcFonts, "tandiro.fonts")
+#include "engine/LogCategory.h"
+
+TANDIRO_LOGGING_CATEGORY(lcFonts, "tandiro.fonts")
 
 namespace {
 

@@ -2,7 +2,9 @@
 
 #include <QLoggingCategory>
 
-Q_LOGGING_CATEGORY(lcColour, "tandiro.colour")
+#include "engine/LogCategory.h"
+
+TANDIRO_LOGGING_CATEGORY(lcColour, "tandiro.colour")
 
 namespace {
 

@@ -1,5 +1,7 @@
 #include "state/common/CommonServices.h"
 
+#include "engine/LogCategory.h"
+
 #include <QLoggingCategory>
 #include <QMetaObject>
 
@@ -7,7 +9,7 @@
 #include "core/gateway/Api.h"
 #include "state/CommonProvider.h"
 
-Q_LOGGING_CATEGORY(lcCommon, "tandiro.common")
+TANDIRO_LOGGING_CATEGORY(lcCommon, "tandiro.common")
 
 using nlohmann::ordered_json;
 

@@ -3,10 +3,11 @@
 #include <QLoggingCategory>
 
 #include "engine/ChannelNames.h"
+#include "engine/LogCategory.h"
 #include "engine/MethodChannel.h"
 #include "engine/PluginRegistrar.h"
 
-Q_LOGGING_CATEGORY(lcShortcuts, "tandiro.runner.shortcuts")
+TANDIRO_LOGGING_CATEGORY(lcShortcuts, "tandiro.runner.shortcuts")
 
 namespace runner {
 

@@ -6,10 +6,11 @@
 #include <QUrl>
 
 #include "engine/ChannelNames.h"
+#include "engine/LogCategory.h"
 #include "engine/PluginRegistrar.h"
 #include "runner/plugins/deep_links/LinkSchemes.h"
 
-Q_LOGGING_CATEGORY(lcDeepLinks, "tandiro.runner.deeplinks")
+TANDIRO_LOGGING_CATEGORY(lcDeepLinks, "tandiro.runner.deeplinks")
 
 namespace runner {
 

@@ -13,7 +13,9 @@
 #include <QThread>
 #include <QTimer>
 
-Q_LOGGING_CATEGORY(lcInstance, "tandiro.runner.instance")
+#include "engine/LogCategory.h"
+
+TANDIRO_LOGGING_CATEGORY(lcInstance, "tandiro.runner.instance")
 
 namespace runner {
 

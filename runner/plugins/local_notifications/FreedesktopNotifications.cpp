@@ -4,7 +4,9 @@
 #include <QDBusPendingReply>
 #include <QLoggingCategory>
 
-Q_LOGGING_CATEGORY(lcNotifications, "tandiro.runner.notifications")
+#include "engine/LogCategory.h"
+
+TANDIRO_LOGGING_CATEGORY(lcNotifications, "tandiro.runner.notifications")
 
 namespace runner {
 

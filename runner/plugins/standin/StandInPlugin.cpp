@@ -2,9 +2,10 @@
 
 #include <QLoggingCategory>
 
+#include "engine/LogCategory.h"
 #include "engine/PluginRegistrar.h"
 
-Q_LOGGING_CATEGORY(lcStandIn, "tandiro.runner.plugins")
+TANDIRO_LOGGING_CATEGORY(lcStandIn, "tandiro.runner.plugins")
 
 namespace runner {
 

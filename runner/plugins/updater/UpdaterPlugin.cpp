@@ -5,10 +5,11 @@
 
 #include "engine/ChannelArguments.h"
 #include "engine/ChannelNames.h"
+#include "engine/LogCategory.h"
 #include "engine/MethodChannel.h"
 #include "engine/PluginRegistrar.h"
 
-Q_LOGGING_CATEGORY(lcUpdater, "tandiro.runner.updater")
+TANDIRO_LOGGING_CATEGORY(lcUpdater, "tandiro.runner.updater")
 
 namespace runner {
 

@@ -128,6 +128,19 @@ inline QString replyPath(int status, const char *kind, const QByteArray &body = 
     return path;
 }
 
+// The gateway's own headers among those the echo route saw, in the order they came.
+inline QStringList headerOrder(const nlohmann::ordered_json &headers) {
+    static const QStringList ours = {"content-type", "access-control-allow-origin", "accept",
+                                     "authorization", "product"};
+    QStringList order;
+    for (const auto &[name, value] : headers.items()) {
+        if (ours.contains(QString::fromStdString(name))) {
+            order.append(QString::fromStdString(name));
+        }
+    }
+    return order;
+}
+
 inline ApiReply jsonReply(const char *text) {
     return ApiReply::fromJson(nlohmann::ordered_json::parse(text));
 }

@@ -12,7 +12,9 @@
 //     drop   closes the connection without a reply
 //     silent never answers (the connection closes by itself after 10 s)
 //   Extra query keys on reply: `delay` (ms before answering), `header` ("Name: value",
-//   may repeat) and `location` (a Location header).
+//   may repeat), `location` (a Location header) and, with json, `pad` (N: the body, an
+//   object, gets a last key "rows" with N objects {n, otp}, for replies too long to log
+//   whole).
 //   GET seen?marker=X          {count}: how many requests carried marker=X in their query.
 
 // Reads a body that express left alone (multipart) as raw bytes.
@@ -113,7 +115,13 @@ module.exports = function gatewayTest(ctx) {
       }
       if (req.query.location) res.set('Location', String(req.query.location));
       res.status(status);
-      const body = req.query.body === undefined ? undefined : String(req.query.body);
+      let body = req.query.body === undefined ? undefined : String(req.query.body);
+      const pad = Number(req.query.pad || 0);
+      if (kind === 'json' && pad > 0) {
+        const padded = JSON.parse(body === undefined ? '{}' : body);
+        padded.rows = Array.from({ length: Math.min(pad, 1000000) }, (_, n) => ({ n, otp: `PAD-OTP-${n}` }));
+        body = JSON.stringify(padded);
+      }
       if (kind === 'json') res.type('application/json').send(body === undefined ? '{}' : body);
       else if (kind === 'text') res.type('text/plain').send(body || '');
       else if (kind === 'html') res.type('text/html').send('<html><body><h1>Internal Server Error</h1></body></html>');
