@@ -11,10 +11,20 @@ HttpClientFactory::HttpClientFactory()
                    {"content-type", "multipart/form-data; charset=utf-8; boundary=50000"}},
                   HttpTimeouts::transfer, QNetworkRequest::ManualRedirectPolicy) {}
 
+namespace {
+// Never destroyed: replies may still finish while the process winds down.
+HttpClientFactory *g_factory = nullptr;
+}  // namespace
+
 HttpClientFactory &HttpClientFactory::instance() {
-    // Never destroyed: replies may still finish while the process winds down.
-    static auto *factory = new HttpClientFactory;
-    return *factory;
+    if (g_factory == nullptr) {
+        g_factory = new HttpClientFactory;
+    }
+    return *g_factory;
+}
+
+bool HttpClientFactory::made() {
+    return g_factory != nullptr;
 }
 
 HttpClient &HttpClientFactory::jsonClient() {

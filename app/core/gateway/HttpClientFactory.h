@@ -20,6 +20,8 @@ class HttpClientFactory final {
 public:
     static HttpClient &jsonClient();
     static HttpClient &multipartClient();
+    // Whether the clients exist yet (asking does not make them).
+    static bool made();
 
     // Sets "authorization" to the text, then "product" to "2", on both clients.
     static void initialiseHeaders(const QString &authorization);
