@@ -10,11 +10,13 @@
 #include "auth/ChatUserListProvider.h"
 #include "auth/LocalDbProvider.h"
 #include "boot/ChatLinkLookup.h"
+#include "boot/StartupLoads.h"
 #include "core/async/OneShotSignal.h"
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
 #include "core/deeplinks/DynamicLinkHandler.h"
 #include "core/preferences/PrefUtils.h"
+#include "core/realtime/SocketManager.h"
 #include "core/shell/SystemChrome.h"
 #include "engine/LogCategory.h"
 #include "state/CommonProvider.h"
@@ -164,7 +166,7 @@ void Splashsreen::afterFirstFrame() {
 }
 
 void Splashsreen::afterNextFrame() {
-    socketAuthToken = PrefUtils::getToken().value_or(QString());
+    SocketManager::instance().setAuthToken(PrefUtils::getToken().value_or(QString()));
     ProviderContainer &container = appContainer();
     CommonProvider *common = container.read(commonProvider);
     ChatUserListProvider *chat = container.read(chatUserListProvider);
@@ -192,8 +194,8 @@ void Splashsreen::decide() {
     const QString deviceId = PrefUtils::getdeviceId().value_or(QString());
     PermissionProvider *rights = container.read(permissionProvider);
     rights->loadCachedDevicePermissionOnly(this, [this, rights, deviceId](bool) {
-        rights->ensureModuleCatalogLoaded();
-        rights->getSinglepermission(deviceId, true);
+        // Not waited for; a failed one comes back when the realtime connection joins.
+        StartupLoads::instance().start(rights, SocketManager::instance().socket(), deviceId);
         AppRoutes::gotoBottomBar(this);
         bootNavigationComplete().complete();
         Q_EMIT navigated(true);

@@ -94,24 +94,16 @@ void connectSettingsProvider(ProviderContainer &container) {
 StartupSequence::StartupSequence(StartupHost host, QObject *parent)
     : QObject(parent), m_host(std::move(host)) {}
 
-QStringList StartupSequence::stepNames() {
-    return {QStringLiteral("engine binding"),        QStringLiteral("cloud messaging"),
-            QStringLiteral("desktop shell"),         QStringLiteral("desktop notifier"),
-            QStringLiteral("stored language"),       QStringLiteral("sqlite"),
-            QStringLiteral("translations"),          QStringLiteral("preference store"),
-            QStringLiteral("device storage"),        QStringLiteral("orientations"),
-            QStringLiteral("primary colour"),        QStringLiteral("system bars"),
-            QStringLiteral("http clients"),          QStringLiteral("wifi printer watcher"),
-            QStringLiteral("notification listener"), QStringLiteral("connectivity watchdog"),
-            QStringLiteral("root application")};
-}
-
 std::vector<StartupSequence::Step> StartupSequence::steps() {
-    const QStringList names = stepNames();
-    std::vector<std::function<void(Next)>> runs;
+    // Each step carries its own name, so the order below is the order that runs and
+    // the order that is reported.
+    std::vector<Step> steps;
+    const auto add = [&steps](const char *name, std::function<void(Next)> run) {
+        steps.push_back({QString::fromLatin1(name), std::move(run)});
+    };
 
     // 1. The engine binding: assets, and the notices of code without a screen.
-    runs.emplace_back([this](const Next &next) {
+    add("engine binding", [this](const Next &next) {
         if (m_host.messenger != nullptr) {
             NativeChannels::setMessenger(m_host.messenger);
         }
@@ -122,55 +114,55 @@ std::vector<StartupSequence::Step> StartupSequence::steps() {
         next({});
     });
     // 2. Cloud messaging: its failures are only logged.
-    runs.emplace_back([this](const Next &next) {
+    add("cloud messaging", [this](const Next &next) {
         CloudMessagingCore::initializeApp(NativeChannels::messenger(), this, [next] { next({}); });
     });
     // 3. and 4. The desktop shell and its notifications swallow their own failures.
-    runs.emplace_back(
+    add("desktop shell",
         [this](const Next &next) { DesktopShell::instance().init(this, [next] { next({}); }); });
-    runs.emplace_back(
+    add("desktop notifier",
         [this](const Next &next) { DesktopNotifier::instance().init(this, [next] { next({}); }); });
     // 5.
-    runs.emplace_back([this](const Next &next) {
+    add("stored language", [this](const Next &next) {
         m_language = PrefUtils::getlanguage();
         next({});
     });
     // 6.
-    runs.emplace_back([](const Next &next) {
+    add("sqlite", [](const Next &next) {
         QString error;
         next(SqliteEngine::load(&error) ? QString() : error);
     });
     // 7.
-    runs.emplace_back([this](const Next &next) {
+    add("translations", [this](const Next &next) {
         TranslationService::instance().initialize(m_language, this, [next] { next({}); });
     });
     // 8. A damaged preferences file starts empty; that does not stop the app.
-    runs.emplace_back([](const Next &next) {
+    add("preference store", [](const Next &next) {
         if (!PrefStore::init()) {
             qCWarning(lcStartup) << "the preferences could not be read; starting with none";
         }
         next({});
     });
     // 9.
-    runs.emplace_back([](const Next &next) {
+    add("device storage", [](const Next &next) {
         QString error;
         next(DeviceStorage::init(&error) ? QString() : error);
     });
     // 10.
-    runs.emplace_back([this](const Next &next) {
+    add("orientations", [this](const Next &next) {
         SystemChrome::setPreferredOrientations(
             SystemChrome::orientationsForWidth(firstViewWidth(m_host.window)));
         next({});
     });
     // 11.
-    runs.emplace_back([](const Next &next) {
+    add("primary colour", [](const Next &next) {
         if (const auto colour = PrefUtils::getprimarycolor()) {
             appPrimaryColor = *colour;
         }
         next({});
     });
     // 12.
-    runs.emplace_back([](const Next &next) {
+    add("system bars", [](const Next &next) {
         SystemUiOverlayStyle style;
         style.statusBarColor = QStringLiteral("#00FFFFFF");
         style.statusBarDarkBrightness = true;
@@ -185,18 +177,18 @@ std::vector<StartupSequence::Step> StartupSequence::steps() {
         next({});
     });
     // 13. The shared clients validate certificates the standard way; nothing to relax.
-    runs.emplace_back([](const Next &next) {
+    add("http clients", [](const Next &next) {
         HttpClientFactory::jsonClient();
         HttpClientFactory::multipartClient();
         next({});
     });
     // 14.
-    runs.emplace_back([](const Next &next) {
+    add("wifi printer watcher", [](const Next &next) {
         WifiPrinterAutoConnect::start();
         next({});
     });
     // 15. Attached once per process; a failing tap handling leaves it attached.
-    runs.emplace_back([this](const Next &next) {
+    add("notification listener", [this](const Next &next) {
         QPointer<StartupSequence> self(this);
         NotificationTapListener::attach([self](const QString &payload) {
             ProviderContainer &container = appContainer();
@@ -210,7 +202,7 @@ std::vector<StartupSequence::Step> StartupSequence::steps() {
         next({});
     });
     // 16.
-    runs.emplace_back([this](const Next &next) {
+    add("connectivity watchdog", [this](const Next &next) {
         ConnectivityGuard &guard =
             m_host.watchdog != nullptr ? *m_host.watchdog : ConnectivityGuard::instance();
         QPointer<QWidget> window = m_host.window;
@@ -219,7 +211,7 @@ std::vector<StartupSequence::Step> StartupSequence::steps() {
         next({});
     });
     // 17. The container exists before the root screen and outlives it.
-    runs.emplace_back([this](const Next &next) {
+    add("root application", [this](const Next &next) {
         ProviderContainer &container = appContainer();
         registerHomeScreens(AppRoutes::screens());
         connectSettingsProvider(container);
@@ -230,11 +222,7 @@ std::vector<StartupSequence::Step> StartupSequence::steps() {
         next({});
     });
 
-    std::vector<Step> result;
-    for (std::size_t i = 0; i < runs.size(); ++i) {
-        result.push_back({names.at(int(i)), std::move(runs[i])});
-    }
-    return result;
+    return steps;
 }
 
 MyApp *StartupSequence::root() const {

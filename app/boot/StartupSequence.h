@@ -31,8 +31,6 @@ public:
     // Runs once; later calls do nothing.
     void run();
 
-    static QStringList stepNames();
-
     bool isFinished() const { return m_finished; }
     bool succeeded() const { return m_finished && m_error.isEmpty(); }
     QString failedStep() const { return m_failedStep; }

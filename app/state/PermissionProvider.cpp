@@ -75,7 +75,10 @@ void PermissionProvider::ensureModuleCatalogLoaded(QObject *context, Completion<
     }
     m_catalogTaskRunning = true;
     takeCachedCatalog();
-    getModuleswithSubmodules(this, [this](bool) { finishCatalogTask(); });
+    getModuleswithSubmodules(this, [this](bool ok) {
+        m_catalogLoadOk = ok;
+        finishCatalogTask();
+    });
 }
 
 void PermissionProvider::finishCatalogTask() {

@@ -36,6 +36,8 @@ public:
     // call loads again. done runs when it has ended.
     void ensureModuleCatalogLoaded(QObject *context = nullptr, Completion<> done = {});
     bool moduleCatalogLoading() const { return m_catalogTaskRunning; }
+    // Whether the server's catalogue came in at the last shared load that ended.
+    bool moduleCatalogLoadOk() const { return m_catalogLoadOk; }
 
     // The catalogue from the server; true when its reply was applied.
     void getModuleswithSubmodules(QObject *context = nullptr, Completion<bool> done = {});
@@ -83,6 +85,7 @@ private:
     std::optional<ModulewithSubmoduleModel> m_moduleCatalogModel;
     QList<ModulewithsubListDatum> m_moduleCatalog;
     bool m_catalogTaskRunning = false;
+    bool m_catalogLoadOk = false;
     std::vector<Completion<>> m_catalogWaiters;
 };
 

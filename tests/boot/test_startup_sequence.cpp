@@ -1,5 +1,7 @@
 #include <QDir>
+#include <QFile>
 #include <QSqlDatabase>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -8,11 +10,14 @@
 #include "boot/MyApp.h"
 #include "boot/Splashsreen.h"
 #include "boot/StartupSequence.h"
+#include "core/base/SqliteEngine.h"
 #include "core/connectivity/ConnectivityGuard.h"
 #include "core/container/AppGlobals.h"
+#include "core/gateway/HttpClientFactory.h"
 #include "core/i18n/TranslationService.h"
 #include "core/preferences/PrefStore.h"
 #include "core/preferences/PrefUtils.h"
+#include "core/shell/NativeChannels.h"
 #include "core/shell/NotificationStream.h"
 #include "core/shell/NotificationTapListener.h"
 #include "core/shell/SystemChrome.h"
@@ -28,6 +33,19 @@
 using engine::BinaryMessenger;
 using engine::MethodChannel;
 
+namespace {
+
+// What one step leaves behind, for the record below. Each probe is asked at every
+// event of the sequence and goes into the record the first time it holds, so it
+// lands inside the step that made it true.
+struct Probe {
+    QString effect;
+    std::function<bool()> holds;
+    bool seen = false;
+};
+
+}  // namespace
+
 // The whole start-up, once per process as in the app: a fake native side that
 // answers late, a main window, and the real steps.
 class StartupSequenceTest : public QObject {
@@ -40,6 +58,15 @@ private Q_SLOTS:
         PrefUtils::setlanguage(QStringLiteral("hi"));
         PrefUtils::setprimarycolor(QStringLiteral("#123456"));
         PrefStore::setString(QStringLiteral("saved_printer_ip"), QStringLiteral("127.0.0.1"));
+        // The store starts on a copy elsewhere, so its opening at start-up shows as a
+        // move back to the usual file.
+        QVERIFY(m_prefsDir.isValid());
+        const QString copy = m_prefsDir.filePath(QStringLiteral("preferences.json"));
+        QVERIFY(QFile::copy(PrefStore::filePath(), copy));
+        PrefStore::init(copy);
+        // Left where the steps visibly change them.
+        SystemChrome::setPreferredOrientations({});
+        SystemChrome::setSystemUIOverlayStyle({});
         Splashsreen::setBootDelay(std::chrono::milliseconds(3600 * 1000));  // not decided here
 
         // The messaging core answers only after a while: the next step must wait for it.
@@ -52,6 +79,41 @@ private Q_SLOTS:
                     r.success(engine::Json::object());
                 });
             });
+        // The shell's and the notifier's native sides, also answering late.
+        for (const char *channel : {engine::channels::kWindowManager, engine::channels::kSystemTray,
+                                    engine::channels::kLocalNotifications}) {
+            const QString name = QLatin1String(channel);
+            MethodChannel(&m_messenger, name, BinaryMessenger::Side::Platform)
+                .setMethodCallHandler([this, name](const engine::MethodCall &call,
+                                                   engine::MethodResult r) {
+                    m_log << name.section(QLatin1Char('/'), -1) + QLatin1Char(':') + call.method;
+                    QTimer::singleShot(10, this, [r] { r.success(engine::Json()); });
+                });
+        }
+
+        m_probes = {
+            {"messenger bound", [this] { return NativeChannels::messenger() == &m_messenger; }},
+            {"language read", [this] { return m_sequence->language() == QLatin1String("hi"); }},
+            {"sqlite loaded", [] { return SqliteEngine::loaded(); }},
+            {"translations hi",
+             [] {
+                 return TranslationService::instance().currentLanguage() == QLatin1String("hi");
+             }},
+            {"preferences opened",
+             [] { return PrefStore::filePath() == PrefStore::defaultFilePath(); }},
+            {"device folders", [] { return DeviceStorage::initialised(); }},
+            {"orientations set", [] { return !SystemChrome::preferredOrientations().isEmpty(); }},
+            {"colour #123456", [] { return appPrimaryColor == QLatin1String("#123456"); }},
+            {"bars styled",
+             [] {
+                 return SystemChrome::systemUIOverlayStyle().statusBarColor ==
+                        QLatin1String("#00FFFFFF");
+             }},
+            {"http clients made", [] { return HttpClientFactory::made(); }},
+            {"printer watcher started", [] { return WifiPrinterAutoConnect::started(); }},
+            {"tap listener attached", [] { return NotificationTapListener::attached(); }},
+            {"watchdog started", [] { return ConnectivityGuard::instance().started(); }},
+        };
 
         m_window.resize(1280, 720);
         new QVBoxLayout(&m_window);
@@ -62,9 +124,20 @@ private Q_SLOTS:
         host.messenger = &m_messenger;
         host.assetsDirectory = qEnvironmentVariable("TANDIRO_ASSETS");
         host.window = &m_window;
-        host.setContent = [this](QWidget *root) { m_window.layout()->addWidget(root); };
+        host.setContent = [this](QWidget *root) {
+            m_log << QStringLiteral("content:") + QLatin1String(root->metaObject()->className());
+            m_window.layout()->addWidget(root);
+        };
         m_sequence = new StartupSequence(host, this);
-        m_sequence->setRecorder([this](const QString &event) { m_log << event; });
+        m_sequence->setRecorder([this](const QString &event) {
+            for (Probe &probe : m_probes) {
+                if (!probe.seen && probe.holds()) {
+                    probe.seen = true;
+                    m_log << probe.effect;
+                }
+            }
+            m_log << event;
+        });
         connect(m_sequence, &StartupSequence::finished, this, [this](bool ok) {
             ++m_finishedCalls;
             m_ok = ok;
@@ -73,20 +146,36 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([this] { return m_finishedCalls > 0; }, 10000));
     }
 
+    // Every step's own effect, between that step's begin and end, in the start-up order.
     void stepsRunInOrderEachAfterTheLast() {
         QVERIFY2(m_ok, qPrintable(m_sequence->error()));
+        const QList<std::pair<QString, QStringList>> order = {
+            {"engine binding", {"messenger bound"}},
+            {"cloud messaging", {"native:initializeCore", "native answered"}},
+            {"desktop shell",
+             {"window_manager:setPreventClose", "system_tray:setIcon", "system_tray:setToolTip",
+              "system_tray:setContextMenu"}},
+            {"desktop notifier", {"local_notifications:initialize"}},
+            {"stored language", {"language read"}},
+            {"sqlite", {"sqlite loaded"}},
+            {"translations", {"translations hi"}},
+            {"preference store", {"preferences opened"}},
+            {"device storage", {"device folders"}},
+            {"orientations", {"orientations set"}},
+            {"primary colour", {"colour #123456"}},
+            {"system bars", {"bars styled"}},
+            {"http clients", {"http clients made"}},
+            {"wifi printer watcher", {"printer watcher started"}},
+            {"notification listener", {"tap listener attached"}},
+            {"connectivity watchdog", {"watchdog started"}},
+            {"root application", {"content:MyApp"}},
+        };
         QStringList expected;
-        for (const QString &step : StartupSequence::stepNames()) {
-            expected << QStringLiteral("begin:") + step;
-            if (step == QLatin1String("cloud messaging")) {
-                expected << QStringLiteral("native:initializeCore")
-                         << QStringLiteral("native answered");
-            }
-            expected << QStringLiteral("end:") + step;
+        for (const auto &[step, effects] : order) {
+            expected << QStringLiteral("begin:") + step << effects << QStringLiteral("end:") + step;
         }
         QCOMPARE(m_log, expected);
         QCOMPARE(m_finishedCalls, 1);
-        QCOMPARE(StartupSequence::stepNames().last(), QStringLiteral("root application"));
         // A second run does nothing.
         m_sequence->run();
         QTest::qWait(20);
@@ -201,6 +290,8 @@ private Q_SLOTS:
     }
 
 private:
+    QTemporaryDir m_prefsDir;
+    std::vector<Probe> m_probes;
     BinaryMessenger m_messenger;
     QWidget m_window;
     StartupSequence *m_sequence = nullptr;

@@ -72,6 +72,46 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return seen(sharedOrigin(), signedIn)["connected"] == 0; },
                                 5000));
     }
+
+    // A sign-in while joined: the connection joins again with the new token at once,
+    // on its own, not at its next loss.
+    void aNewTokenRejoinsAtOnce() {
+        SocketManager &manager = SocketManager::instance();
+        SocketIoClient *socket = manager.socket();
+        const QString before = socketAuthToken;
+        QVERIFY(connectedWith(before));
+
+        const QString signedIn = uniqueToken();
+        QVERIFY(manager.setAuthToken(signedIn));
+        QCOMPARE(socketAuthToken, signedIn);
+        QVERIFY(connectedWith(signedIn));
+        const ordered_json now = seen(sharedOrigin(), signedIn);
+        QCOMPARE(now["connections"].size(), 1u);
+        QCOMPARE(now["connections"][0]["auth"].dump(),
+                 ordered_json({{"token", signedIn.toStdString()}}).dump());
+        // The old session left by the client's word, not by a drop.
+        QVERIFY(
+            QTest::qWaitFor([&] { return seen(sharedOrigin(), before)["connected"] == 0; }, 5000));
+        const ordered_json gone = seen(sharedOrigin(), before)["disconnects"];
+        QCOMPARE(gone.back().value("reason", std::string()), "client namespace disconnect");
+        QCOMPARE(manager.socket(), socket);
+
+        // The same token again changes nothing.
+        QVERIFY(!manager.setAuthToken(signedIn));
+        QTest::qWait(200);
+        QCOMPARE(seen(sharedOrigin(), signedIn)["connections"].size(), 1u);
+        QCOMPARE(seen(sharedOrigin(), signedIn)["disconnects"].size(), 0u);
+
+        // Signed out: the token is only kept, and the next connect carries it.
+        socket->disconnect();
+        const QString later = uniqueToken();
+        QVERIFY(manager.setAuthToken(later));
+        QTest::qWait(200);
+        QVERIFY(!socket->active());
+        QCOMPARE(seen(sharedOrigin(), later)["connections"].size(), 0u);
+        socket->connect();
+        QVERIFY(connectedWith(later));
+    }
 };
 
 QTEST_GUILESS_MAIN(SocketManagerTest)

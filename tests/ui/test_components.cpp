@@ -1,6 +1,9 @@
+#include <QLabel>
 #include <QLoggingCategory>
 #include <QTest>
+#include <QVBoxLayout>
 
+#include "components/Parents.h"
 #include "components/Profiletext.h"
 #include "components/RoundedConatiner.h"
 #include "core/container/AppGlobals.h"
@@ -88,6 +91,25 @@ private Q_SLOTS:
         QTest::ignoreMessage(QtDebugMsg, "no click define");
         QTest::mouseClick(&plain, Qt::LeftButton);
         QLoggingCategory::installFilter(s_previousFilter);
+    }
+
+    // Its one child runs to the top and bottom edges; a desktop window has no side
+    // insets either, so the child fills the wrapper.
+    void parentsHoldsItsChildEdgeToEdge() {
+        QWidget window;
+        window.resize(320, 240);
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *body = new QLabel(QStringLiteral("body"));
+        auto *wrapper = new Parents(body);
+        layout->addWidget(wrapper);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(wrapper->child(), body);
+        QCOMPARE(body->parentWidget(), wrapper);
+        QCOMPARE(wrapper->geometry(), window.rect());
+        QCOMPARE(body->geometry(), wrapper->rect());
+        QCOMPARE(wrapper->layout()->contentsMargins(), QMargins());
     }
 
     void profileTextIsUpperCaseAndWhiteWhenDark() {

@@ -3,6 +3,14 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 
+namespace {
+bool g_loaded = false;
+}  // namespace
+
+bool SqliteEngine::loaded() {
+    return g_loaded;
+}
+
 bool SqliteEngine::load(QString *error) {
     const QString connection = QStringLiteral("tandiro-sqlite-probe");
     bool ok = false;
@@ -19,5 +27,6 @@ bool SqliteEngine::load(QString *error) {
         db.close();
     }
     QSqlDatabase::removeDatabase(connection);
+    g_loaded = g_loaded || ok;
     return ok;
 }

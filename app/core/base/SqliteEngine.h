@@ -11,4 +11,6 @@ public:
     // missing or broken driver shows at start-up rather than at the first real use.
     // False, with the reason in error, when it cannot be opened.
     static bool load(QString *error);
+    // True once a load succeeded: SQLite is the process's database engine.
+    static bool loaded();
 };

@@ -12,10 +12,20 @@ HttpClientFactory::HttpClientFactory()
       m_multipart({{"Access-Control-Allow-Origin", "*"}, {"Accept", "application/json"}},
                   HttpTimeouts::transfer, QNetworkRequest::ManualRedirectPolicy) {}
 
+namespace {
+// Never destroyed: replies may still finish while the process winds down.
+HttpClientFactory *g_factory = nullptr;
+}  // namespace
+
 HttpClientFactory &HttpClientFactory::instance() {
-    // Never destroyed: replies may still finish while the process winds down.
-    static auto *factory = new HttpClientFactory;
-    return *factory;
+    if (g_factory == nullptr) {
+        g_factory = new HttpClientFactory;
+    }
+    return *g_factory;
+}
+
+bool HttpClientFactory::made() {
+    return g_factory != nullptr;
 }
 
 HttpClient &HttpClientFactory::jsonClient() {

@@ -21,6 +21,8 @@ class HttpClientFactory final {
 public:
     static HttpClient &jsonClient();
     static HttpClient &multipartClient();
+    // Whether the clients exist yet (asking does not make them).
+    static bool made();
 
 private:
     HttpClientFactory();

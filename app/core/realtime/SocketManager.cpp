@@ -38,6 +38,20 @@ SocketIoClient *SocketManager::socket() {
     return m_socket;
 }
 
+bool SocketManager::setAuthToken(const QString &token) {
+    if (token == socketAuthToken) {
+        return false;
+    }
+    socketAuthToken = token;
+    if (m_socket != nullptr && m_socket->active()) {
+        // The server reads the token only when a connection joins.
+        qCDebug(lcSocketManager) << "token changed: joining again";
+        m_socket->disconnect();
+        m_socket->connect();
+    }
+    return true;
+}
+
 SocketIoClient *SocketManager::_createSocket() {
     SocketIoOptions options = pendingOptions();
     // Read at every connect, not once: the token captured at creation would stay

@@ -9,7 +9,8 @@ class SocketIoClient;
 // Owns the app's one realtime connection and hands the same one to every feature.
 // The connection is made on first use, at the server origin, and starts connecting at
 // once; it lives until the process ends. Every connect and reconnect authenticates
-// with the current socketAuthToken, so a sign-in later in the run is picked up.
+// with the current socketAuthToken; setAuthToken makes a live connection take a new
+// one at once.
 class SocketManager final {
     Q_DISABLE_COPY_MOVE(SocketManager)
 public:
@@ -18,6 +19,14 @@ public:
 
     // The connection, made first when there is none yet.
     SocketIoClient *socket();
+
+    // Stores the token in socketAuthToken. When it differs from the one there and the
+    // connection is in use (joined or on its way), the connection joins again with it
+    // right away rather than at its next loss; emits still waiting for a join are
+    // dropped, since they were made under the other token. A connection that is down
+    // for good, or not made yet, takes the token at its next connect. True when the
+    // token changed.
+    bool setAuthToken(const QString &token);
 
     // Waits and time-outs for the connection, taken when it is made (the token is
     // always socketAuthToken). For tests and the start-up sequence.

@@ -6,6 +6,10 @@ namespace {
 bool g_attached = false;
 }  // namespace
 
+bool NotificationTapListener::attached() {
+    return g_attached;
+}
+
 bool NotificationTapListener::attach(Handler handler) {
     return attach(selectNotificationStream(), std::move(handler));
 }

@@ -16,4 +16,5 @@ public:
     // is attached already.
     static bool attach(Handler handler);
     static bool attach(NotificationStream &stream, Handler handler);
+    static bool attached();
 };

@@ -35,6 +35,14 @@ ordered_json get(const QString &path) {
     return callTestServer(serverOrigin(), "GET", path);
 }
 
+ordered_json post(const QString &path, const ordered_json &body) {
+    return callTestServer(serverOrigin(), "POST", path, body);
+}
+
+ordered_json catalogueAsks(const QString &token) {
+    return get(QStringLiteral("api/test/boot/catalogue-asks?token=") + query(token));
+}
+
 ordered_json permissionAsks(const QString &deviceId) {
     return get(QStringLiteral("api/test/boot/permission-asks?deviceId=") + query(deviceId));
 }
