@@ -2,6 +2,8 @@
 
 #include <QVBoxLayout>
 
+#include "engine/FirstPaintTrace.h"
+
 namespace engine {
 
 EngineView::EngineView(QWidget *parent) : QWidget(parent) {
@@ -22,6 +24,7 @@ void EngineView::setContent(QWidget *content) {
     m_content = content;
     if (content) {
         layout()->addWidget(content);
+        FirstPaintTrace::watch(content);
         content->show();
     }
 }

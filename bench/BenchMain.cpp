@@ -1,0 +1,114 @@
+#include <QCoreApplication>
+#include <QLoggingCategory>
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+
+#include "Benchmarks.h"
+#include "RatioReporter.h"
+
+// Every figure beside its baseline: one table by default, Google Benchmark's own output
+// when a --benchmark_format is asked for. Ends with 1 when a benchmark failed to run.
+int main(int argc, char **argv) {
+    bool ownFormat = false;
+    for (int i = 1; i < argc; ++i) {
+        ownFormat = ownFormat || std::strncmp(argv[i], "--benchmark_format", 18) == 0;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    QCoreApplication app(argc, argv);
+    // The gateway's debug log would print whole replies; the app's release build is silent.
+    QLoggingCategory::setFilterRules(QStringLiteral("tandiro.*.debug=false"));
+
+    bench::registerMemoryBenchmarks();
+    bench::registerRecordBenchmarks();
+    bench::registerGatewayBenchmarks();
+    bench::registerStartupBenchmarks();
+
+    using bench::TableRow;
+    const std::vector<TableRow> rows = {
+        {"stock reply, 20,000 rows: records + lists",
+         {"stock/records_and_lists", ""},
+         {"stock/simdjson_parse", ""},
+         "simdjson parse",
+         "ms",
+         150,
+         8},
+        {"stock reply, 20,000 rows: nlohmann parse",
+         {"stock/nlohmann_parse", ""},
+         {"stock/simdjson_parse", ""},
+         "simdjson parse",
+         "ms",
+         0,
+         0},
+        {"bill list, 20,000 rows: records",
+         {"bills/records", ""},
+         {"bills/simdjson_parse", ""},
+         "simdjson parse",
+         "ms",
+         150,
+         8},
+        {"product list, 20,000 rows: records",
+         {"products/records", ""},
+         {"products/simdjson_parse", ""},
+         "simdjson parse",
+         "ms",
+         150,
+         8},
+        {"UI stall, stock reply through the gateway",
+         {"gateway/stock_reply_stall", "stall_ms"},
+         {"gateway/plain_transfer_stall", "stall_ms"},
+         "plain transfer",
+         "ms",
+         16,
+         0},
+        {"resident memory, 20,000 rows loaded",
+         {"memory/stock_rows_loaded", "resident_mb"},
+         {"memory/stock_rows_loaded", "before_mb"},
+         "before loading",
+         "MB",
+         150,
+         0},
+        {"filter 20,000 rows, per keystroke",
+         {"filter/keystroke", ""},
+         {"filter/walk_only", ""},
+         "walk, no match",
+         "ms",
+         16,
+         0},
+        {"cart: recompute 500 lines (stand-in)",
+         {"cart/recompute_500", ""},
+         {"cart/recompute_500_double", ""},
+         "same in double",
+         "ms",
+         1,
+         0},
+        {"cart: save request, 500 lines (stand-in)",
+         {"cart/save_request_500", ""},
+         {"cart/save_request_dump_only", ""},
+         "dump only",
+         "ms",
+         10,
+         0},
+        {"cold start to first painted splash",
+         {"startup/tandiro_first_paint", ""},
+         {"startup/bare_window_first_paint", ""},
+         "bare window",
+         "ms",
+         0,
+         1.2},
+    };
+    bool failed = false;
+    if (ownFormat) {
+        benchmark::RunSpecifiedBenchmarks();
+    } else {
+        bench::RatioReporter reporter(rows);
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        failed = reporter.anyFailed();
+    }
+    benchmark::Shutdown();
+    return failed ? 1 : 0;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include "models/StockListModel.h"
+
+namespace bench {
+
+// Registration, in the order the runs go: memory first, while the process is still fresh.
+void registerMemoryBenchmarks();
+void registerRecordBenchmarks();
+void registerGatewayBenchmarks();
+void registerStartupBenchmarks();
+
+// The business state's two lists over one set of rows: every row, and the rows a search
+// shows. Both hold the same rows.
+struct StockLists {
+    QList<StockRow> all;
+    QList<StockRow> shown;
+};
+
+// Bytes to records to the two lists, as the business state does with a stock page.
+bool loadStock(const QByteArray &bytes, StockLists &lists);
+
+// The rows whose name or code contains the search text, any case; every row for none.
+QList<StockRow> filterRows(const QList<StockRow> &rows, const QString &search);
+
+}  // namespace bench

@@ -1,0 +1,183 @@
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSemaphore>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <functional>
+#include <memory>
+
+#include "Benchmarks.h"
+#include "Replies.h"
+#include "core/gateway/Api.h"
+#include "core/gateway/Urls.h"
+#include "core/preferences/PrefStore.h"
+#include "core/preferences/PrefUtils.h"
+
+namespace bench {
+
+namespace {
+
+// Serves one body to every request, on 127.0.0.1, from its own thread, so that the UI
+// thread under measurement only receives.
+class ReplyServer final : public QThread {
+public:
+    explicit ReplyServer(QByteArray body) : m_body(std::move(body)) {}
+    ~ReplyServer() override {
+        quit();
+        wait();
+    }
+    Q_DISABLE_COPY_MOVE(ReplyServer)
+
+    // Starts listening; 0 when no port could be had.
+    quint16 open() {
+        start();
+        m_ready.acquire();
+        return m_port;
+    }
+
+protected:
+    void run() override {
+        QTcpServer server;
+        if (server.listen(QHostAddress::LocalHost)) {
+            m_port = server.serverPort();
+        }
+        const QByteArray head =
+            "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+            "Connection: close\r\nContent-Length: " +
+            QByteArray::number(m_body.size()) + "\r\n\r\n";
+        QObject::connect(&server, &QTcpServer::newConnection, &server, [&] {
+            while (QTcpSocket *socket = server.nextPendingConnection()) {
+                auto request = std::make_shared<QByteArray>();
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [=, this] {
+                    *request += socket->readAll();
+                    if (!request->contains("\r\n\r\n")) {
+                        return;
+                    }
+                    request->clear();
+                    socket->write(head);
+                    socket->write(m_body);
+                    socket->disconnectFromHost();
+                });
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+        m_ready.release();
+        exec();
+    }
+
+private:
+    QByteArray m_body;
+    quint16 m_port = 0;
+    QSemaphore m_ready;
+};
+
+// The server of the 20,000-row stock reply, kept for the rest of the run.
+quint16 stockPort() {
+    static const quint16 port = [] {
+        auto *server = new ReplyServer(stockReply());
+        const quint16 opened = server->open();
+        if (opened == 0) {
+            qFatal("bench: no port on 127.0.0.1 for the reply server");
+        }
+        return opened;
+    }();
+    return port;
+}
+
+// The longest gap between ticks of a 1 ms timer on this thread, from the start of `run`
+// until a little after it reports done (the reply's memory is freed on the way back).
+double longestTickGapMs(const std::function<void(std::function<void()> done)> &run) {
+    QEventLoop loop;
+    QElapsedTimer clock;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.setInterval(1);
+    qint64 last = 0;
+    qint64 longest = 0;
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+    });
+    clock.start();
+    tick.start();
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);  // a run that never ends
+    run([&] { QTimer::singleShot(30, &loop, &QEventLoop::quit); });
+    loop.exec();
+    longest = std::max(longest, clock.nsecsElapsed() - last);
+    return double(longest) / 1e6;
+}
+
+struct GatewaySetup {
+    QTemporaryDir dir;
+    GatewaySetup() {
+        PrefStore::init(dir.filePath(QStringLiteral("preferences.json")));
+        PrefUtils::setToken(QStringLiteral("bench-token"));
+    }
+};
+
+// A 20,000-row stock page through the app's gateway; the handler only looks at it.
+void gatewayStall(benchmark::State &state) {
+    static GatewaySetup setup;
+    Urls::setOrigin(QStringLiteral("http://127.0.0.1:%1/").arg(stockPort()));
+    double worst = 0;
+    for (auto _ : state) {
+        bool answered = false;
+        const double gap = longestTickGapMs([&](std::function<void()> done) {
+            Api::request(
+                QStringLiteral("bench stock list"), HttpMethod::get,
+                ApiHandler([&answered](const ApiReply &reply) { answered = reply.isObject(); }),
+                nullptr, QStringLiteral("product/stock/list"), Completion<>(done));
+        });
+        if (!answered) {
+            state.SkipWithError("the gateway handed over no object");
+            return;
+        }
+        worst = std::max(worst, gap);
+    }
+    state.counters["stall_ms"] = worst;
+}
+
+// The same transfer with a plain network manager that drops the bytes.
+void plainTransferStall(benchmark::State &state) {
+    QNetworkAccessManager network;
+    const QUrl url(QStringLiteral("http://127.0.0.1:%1/api/product/stock/list").arg(stockPort()));
+    double worst = 0;
+    for (auto _ : state) {
+        qsizetype received = 0;
+        const double gap = longestTickGapMs([&](std::function<void()> done) {
+            QNetworkReply *reply = network.get(QNetworkRequest(url));
+            QObject::connect(reply, &QNetworkReply::finished, reply, [reply, done, &received] {
+                received = reply->readAll().size();
+                reply->deleteLater();
+                done();
+            });
+        });
+        if (received != stockReply().size()) {
+            state.SkipWithError("the plain transfer came back short");
+            return;
+        }
+        worst = std::max(worst, gap);
+    }
+    state.counters["stall_ms"] = worst;
+}
+
+}  // namespace
+
+void registerGatewayBenchmarks() {
+    benchmark::RegisterBenchmark("gateway/stock_reply_stall", gatewayStall)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("gateway/plain_transfer_stall", plainTransferStall)
+        ->Unit(benchmark::kMillisecond);
+}
+
+}  // namespace bench

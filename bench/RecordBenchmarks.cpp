@@ -1,0 +1,409 @@
+#include <QFile>
+
+#include <benchmark/benchmark.h>
+#include <simdjson.h>
+
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <cmath>
+
+#include "Benchmarks.h"
+#include "Replies.h"
+#include "core/text/GstCalculation.h"
+#include "models/BillDetailsModel.h"
+#include "models/BillInvoiceListModel.h"
+#include "models/ProductListModel.h"
+#include "models/rules/Decimal.h"
+#include "models/rules/Json.h"
+
+#include <unistd.h>
+
+namespace bench {
+
+bool loadStock(const QByteArray &bytes, StockLists &lists) {
+    auto model = [&]() -> rules::ReadResult<StockListModel> {
+        const auto json = rules::decode(bytes);
+        if (!json) {
+            return rules::ReadError(QStringLiteral("no JSON"));
+        }
+        return StockListModel::fromJson(*json);
+    }();
+    if (!model || !model->data) {
+        return false;
+    }
+    lists.all = std::move(model.value().data->data);
+    lists.shown = filterRows(lists.all, QString());
+    return true;
+}
+
+namespace {
+
+bool matches(const StockListDatum &row, const QString &search) {
+    if (row.product_name && row.product_name->contains(search, Qt::CaseInsensitive)) {
+        return true;
+    }
+    if (row.sku && row.sku->contains(search, Qt::CaseInsensitive)) {
+        return true;
+    }
+    if (row.barcode.is_string()) {
+        const std::string &code = row.barcode.get_ref<const std::string &>();
+        return QLatin1StringView(code.data(), qsizetype(code.size()))
+            .contains(search, Qt::CaseInsensitive);
+    }
+    return false;
+}
+
+}  // namespace
+
+QList<StockRow> filterRows(const QList<StockRow> &rows, const QString &search) {
+    QList<StockRow> shown;
+    shown.reserve(rows.size());
+    for (const StockRow &row : rows) {
+        if (search.isEmpty() || matches(*row, search)) {
+            shown.append(row);
+        }
+    }
+    return shown;
+}
+
+namespace {
+
+double residentMegabytes() {
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * double(::sysconf(_SC_PAGESIZE)) / 1e6 : 0;
+}
+
+// Resident memory once 20,000 rows are held in both lists and the reply bytes and their
+// decoded tree are gone. Runs once, first, so the figure before is the bare process.
+void residentAfterStockLoad(benchmark::State &state) {
+    for (auto _ : state) {
+        const double before = residentMegabytes();
+        StockLists lists;
+        bool ok = false;
+        {
+            const QByteArray bytes = stockReply(kRows);
+            ok = loadStock(bytes, lists);
+        }
+        const double after = residentMegabytes();
+        if (!ok || lists.all.size() != kRows) {
+            state.SkipWithError("the stock reply did not read");
+            return;
+        }
+        state.counters["resident_mb"] = after;
+        state.counters["before_mb"] = before;
+        benchmark::DoNotOptimize(lists);
+    }
+}
+
+// Bytes to records and the two lists, the records freed outside the timing.
+template <class Load>
+void timeLoads(benchmark::State &state, const QByteArray &bytes, Load load) {
+    for (auto _ : state) {
+        auto held = load(bytes);
+        if (!held) {
+            state.SkipWithError("the reply did not read");
+            return;
+        }
+        state.PauseTiming();
+        held = {};
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * bytes.size());
+}
+
+void stockRecords(benchmark::State &state) {
+    const QByteArray &bytes = stockReply();
+    timeLoads(state, bytes, [](const QByteArray &b) {
+        auto lists = std::make_unique<StockLists>();
+        if (!loadStock(b, *lists)) {
+            lists.reset();
+        }
+        return lists;
+    });
+}
+
+template <class Model>
+void listRecords(benchmark::State &state, const QByteArray &bytes) {
+    timeLoads(state, bytes, [](const QByteArray &b) -> std::unique_ptr<Model> {
+        const auto json = rules::decode(b);
+        if (!json) {
+            return nullptr;
+        }
+        auto model = Model::fromJson(*json);
+        return model ? std::make_unique<Model>(std::move(model).value()) : nullptr;
+    });
+}
+
+void billRecords(benchmark::State &state) {
+    listRecords<BillInvoiceListModel>(state, billListReply());
+}
+
+void productRecords(benchmark::State &state) {
+    listRecords<ProductListModel>(state, productListReply());
+}
+
+// The floor: simdjson's DOM parse of the same bytes, nothing read out of it.
+void simdjsonParse(benchmark::State &state, const QByteArray &bytes) {
+    const simdjson::padded_string padded(bytes.constData(), size_t(bytes.size()));
+    simdjson::dom::parser parser;
+    for (auto _ : state) {
+        simdjson::dom::element root;
+        if (parser.parse(padded).get(root) != simdjson::SUCCESS) {
+            state.SkipWithError("simdjson refused the reply");
+            return;
+        }
+        benchmark::DoNotOptimize(root);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * bytes.size());
+}
+
+// nlohmann's own parse into the tree the app decodes into, nothing read out of it.
+void nlohmannParse(benchmark::State &state, const QByteArray &bytes) {
+    for (auto _ : state) {
+        auto tree = nlohmann::ordered_json::parse(bytes.constData(),
+                                                  bytes.constData() + bytes.size(), nullptr, false);
+        if (tree.is_discarded()) {
+            state.SkipWithError("nlohmann refused the reply");
+            return;
+        }
+        benchmark::DoNotOptimize(tree);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * bytes.size());
+}
+
+const StockLists &loadedStock() {
+    static const StockLists lists = [] {
+        StockLists loaded;
+        if (!loadStock(stockReply(), loaded)) {
+            qFatal("bench: the stock reply did not read");
+        }
+        return loaded;
+    }();
+    return lists;
+}
+
+// One keystroke of a search box over 20,000 rows: the whole list filtered again for the
+// text typed so far. The iterations walk through the words being typed.
+const std::array kKeystrokes = {"m",   "ma",   "mas", "masa", "masal", "masala", "s",   "sh",
+                                "sha", "shar", "sk",  "sku",  "sku-1", "sku-19", "890", "8901"};
+
+void filterKeystroke(benchmark::State &state) {
+    const StockLists &lists = loadedStock();
+    QList<QString> texts;
+    for (const char *text : kKeystrokes) {
+        texts.append(QString::fromLatin1(text));
+    }
+    qsizetype next = 0;
+    for (auto _ : state) {
+        QList<StockRow> shown = filterRows(lists.all, texts[next]);
+        next = (next + 1) % texts.size();
+        benchmark::DoNotOptimize(shown);
+    }
+}
+
+// The walk alone: every row handle copied into a new list, nothing compared.
+void filterWalkOnly(benchmark::State &state) {
+    const StockLists &lists = loadedStock();
+    for (auto _ : state) {
+        QList<StockRow> shown = filterRows(lists.all, QString());
+        benchmark::DoNotOptimize(shown);
+    }
+}
+
+// The cart and the bill editor are not built yet. These stand-ins price 500 lines taken from
+// the stock records with the app's exact Decimal and its GST helpers, the way a cart would:
+// line amount = rate x quantity, GST per line (inclusive or exclusive by the row's price
+// type), subtotal, GST total, total rounded to the rupee with its round-off.
+constexpr int kCartLines = 500;
+
+struct CartLine {
+    StockRow row;
+    Decimal qty;
+    Decimal rate;
+    Decimal gstPercent;
+    bool taxIncluded = false;
+    Decimal amount;
+    Decimal gst;
+};
+
+struct CartTotals {
+    Decimal subtotal;
+    Decimal gst;
+    Decimal roundOff;
+    Decimal total;
+};
+
+QList<CartLine> cartLines() {
+    const StockLists &lists = loadedStock();
+    QList<CartLine> lines;
+    for (int i = 0; i < kCartLines; ++i) {
+        const StockRow &row = lists.all.at(i);
+        CartLine line;
+        line.row = row;
+        line.qty = Decimal::fromWhole(1 + i % 5);
+        line.rate = row->salePrice.value_or(Decimal::fromWhole(10));
+        line.gstPercent = row->gst_percent.value_or(Decimal::fromWhole(18));
+        line.taxIncluded = row->sale_price_type.value_or(2) == 1;
+        lines.append(line);
+    }
+    return lines;
+}
+
+CartTotals recompute(QList<CartLine> &lines) {
+    CartTotals totals;
+    for (CartLine &line : lines) {
+        line.amount = (line.rate * line.qty).rounded(2);
+        const double rate = line.gstPercent.toDouble();
+        const double amount = line.amount.toDouble();
+        const double tax = line.taxIncluded ? gstcalculation_inbuild(rate, amount, true)
+                                            : gstcalculation(rate, amount, true);
+        line.gst = Decimal::fromDouble(tax).value_or(Decimal()).rounded(2);
+        totals.subtotal += line.taxIncluded ? line.amount - line.gst : line.amount;
+        totals.gst += line.gst;
+    }
+    const Decimal exact = totals.subtotal + totals.gst;
+    totals.total = exact.rounded(0);
+    totals.roundOff = totals.total - exact;
+    return totals;
+}
+
+void cartRecompute(benchmark::State &state) {
+    QList<CartLine> lines = cartLines();
+    int changed = 0;
+    for (auto _ : state) {
+        lines[changed].qty = Decimal::fromWhole(1 + (changed + int(state.iterations())) % 7);
+        changed = (changed + 1) % kCartLines;
+        CartTotals totals = recompute(lines);
+        benchmark::DoNotOptimize(totals);
+    }
+}
+
+// The same sums in binary floating point, no exact arithmetic and no helpers.
+void cartRecomputeDouble(benchmark::State &state) {
+    struct Line {
+        double qty, rate, gstPercent;
+        bool taxIncluded;
+        double amount = 0, gst = 0;
+    };
+    std::vector<Line> lines;
+    for (const CartLine &line : cartLines()) {
+        lines.push_back({line.qty.toDouble(), line.rate.toDouble(), line.gstPercent.toDouble(),
+                         line.taxIncluded});
+    }
+    int changed = 0;
+    for (auto _ : state) {
+        lines[size_t(changed)].qty = 1 + (changed + int(state.iterations())) % 7;
+        changed = (changed + 1) % kCartLines;
+        double subtotal = 0;
+        double gst = 0;
+        for (Line &line : lines) {
+            line.amount = line.rate * line.qty;
+            line.gst = line.taxIncluded ? line.amount * line.gstPercent / (line.gstPercent + 100)
+                                        : line.amount * line.gstPercent / 100;
+            subtotal += line.taxIncluded ? line.amount - line.gst : line.amount;
+            gst += line.gst;
+        }
+        const double total = std::round(subtotal + gst);
+        benchmark::DoNotOptimize(total);
+    }
+}
+
+// The save request of a 500-line bill: the lines as the bill record's lines, written by the
+// bill record's writer and dumped to the request body.
+Bill billOf(const QList<CartLine> &lines, const CartTotals &totals) {
+    Bill bill;
+    bill.bussiness_id = 42;
+    bill.bill_type = 1;
+    bill.is_gst = 1;
+    bill.gst_type = "cgst_sgst";
+    bill.party_id = 0;
+    bill.subtotal = totals.subtotal.toString();
+    bill.gst_amount = totals.gst.toString();
+    bill.total_amount = totals.total;
+    bill.roundoff_type = totals.roundOff.isNegative() ? "-" : "+";
+    bill.roundoff_amount =
+        (totals.roundOff.isNegative() ? -totals.roundOff : totals.roundOff).toString();
+    bill.status = QStringLiteral("1");
+    bill.bill_items.reserve(lines.size());
+    for (const CartLine &line : lines) {
+        BillItem item;
+        item.stock_id = line.row->stock_id;
+        item.unit_id = line.row->units.isEmpty() ? std::nullopt : line.row->units.first().unitId;
+        item.product_name = line.row->product_name;
+        item.variant_name = rules::toJson(line.row->variant_name.value_or(QString()));
+        item.sku = rules::toJson(line.row->sku.value_or(QString()));
+        item.hsn_code = line.row->hsn;
+        item.qty = line.qty;
+        item.rate = line.rate;
+        item.gst_pct = line.gstPercent;
+        item.gst_amount = line.gst;
+        item.total_amount = line.amount;
+        item.is_inventory_manage = line.row->is_inventory_manage;
+        bill.bill_items.append(std::move(item));
+    }
+    return bill;
+}
+
+void saveRequest(benchmark::State &state) {
+    QList<CartLine> lines = cartLines();
+    const CartTotals totals = recompute(lines);
+    for (auto _ : state) {
+        const std::string body = rules::dump(billOf(lines, totals).toJson());
+        benchmark::DoNotOptimize(body);
+    }
+}
+
+// Only the dump of the same request, already built.
+void saveRequestDumpOnly(benchmark::State &state) {
+    QList<CartLine> lines = cartLines();
+    const rules::Json request = billOf(lines, recompute(lines)).toJson();
+    for (auto _ : state) {
+        const std::string body = rules::dump(request);
+        benchmark::DoNotOptimize(body);
+    }
+}
+
+}  // namespace
+
+void registerMemoryBenchmarks() {
+    benchmark::RegisterBenchmark("memory/stock_rows_loaded", residentAfterStockLoad)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+}
+
+void registerRecordBenchmarks() {
+    benchmark::RegisterBenchmark("stock/records_and_lists", stockRecords)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("stock/simdjson_parse", [](benchmark::State &s) {
+        simdjsonParse(s, stockReply());
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("stock/nlohmann_parse", [](benchmark::State &s) {
+        nlohmannParse(s, stockReply());
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("bills/records", billRecords)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("bills/simdjson_parse", [](benchmark::State &s) {
+        simdjsonParse(s, billListReply());
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("products/records", productRecords)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("products/simdjson_parse", [](benchmark::State &s) {
+        simdjsonParse(s, productListReply());
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("filter/keystroke", filterKeystroke)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("filter/walk_only", filterWalkOnly)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("cart/recompute_500", cartRecompute)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("cart/recompute_500_double", cartRecomputeDouble)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("cart/save_request_500", saveRequest)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("cart/save_request_dump_only", saveRequestDumpOnly)
+        ->Unit(benchmark::kMillisecond);
+}
+
+}  // namespace bench

@@ -1,0 +1,97 @@
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTcpServer>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include "Benchmarks.h"
+
+namespace bench {
+
+namespace {
+
+// An origin on 127.0.0.1 where nothing listens: the app starts against nothing.
+QString closedOrigin() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return QStringLiteral("http://127.0.0.1:%1/").arg(port);
+}
+
+// From the start of the process until it reports its first painted frame, on the offscreen
+// platform with fresh home folders. Negative on failure, with the reason in `error`.
+double firstPaintMs(const QString &program, QString &error) {
+    QTemporaryDir home;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("TANDIRO_TRACE_FIRST_PAINT"), QStringLiteral("1"));
+    env.insert(QStringLiteral("TANDIRO_SERVER_ORIGIN"), closedOrigin());
+    env.insert(QStringLiteral("TANDIRO_PROBE_HOST"), QStringLiteral("localhost"));
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("tandiro.*.debug=false"));
+    env.insert(QStringLiteral("HOME"), home.path());
+    for (const char *name :
+         {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
+        const QString dir = home.filePath(QString::fromLatin1(name));
+        QDir().mkpath(dir);
+        QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        env.insert(QString::fromLatin1(name), dir);
+    }
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    QElapsedTimer clock;
+    clock.start();
+    process.start(program, {});
+    QByteArray seen;
+    double elapsed = -1;
+    while (process.waitForReadyRead(30000)) {
+        seen += process.readAll();
+        if (seen.contains("first frame painted")) {
+            elapsed = double(clock.nsecsElapsed()) / 1e6;
+            break;
+        }
+    }
+    if (elapsed < 0) {
+        error = QStringLiteral("no first frame: ") + QString::fromLocal8Bit(seen.right(400));
+    }
+    process.terminate();
+    if (!process.waitForFinished(10000)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+    return elapsed;
+}
+
+void coldStart(benchmark::State &state, const QString &program) {
+    for (auto _ : state) {
+        QString error;
+        const double ms = firstPaintMs(program, error);
+        if (ms < 0) {
+            state.SkipWithError(error.toStdString().c_str());
+            return;
+        }
+        state.SetIterationTime(ms / 1e3);
+    }
+}
+
+}  // namespace
+
+void registerStartupBenchmarks() {
+    benchmark::RegisterBenchmark(
+        "startup/tandiro_first_paint",
+        [](benchmark::State &s) { coldStart(s, QStringLiteral(TANDIRO_BIN_DIR "/Tandiro")); })
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(
+        "startup/bare_window_first_paint",
+        [](benchmark::State &s) { coldStart(s, QStringLiteral(TANDIRO_BARE_WINDOW)); })
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+}
+
+}  // namespace bench
