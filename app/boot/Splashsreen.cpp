@@ -18,6 +18,7 @@
 #include "core/preferences/PrefUtils.h"
 #include "core/realtime/SocketManager.h"
 #include "core/shell/SystemChrome.h"
+#include "core/theme/AppFonts.h"
 #include "engine/LogCategory.h"
 #include "state/CommonProvider.h"
 #include "state/PermissionProvider.h"
@@ -28,16 +29,6 @@ TANDIRO_LOGGING_CATEGORY(lcSplash, "tandiro.splash")
 namespace {
 
 std::chrono::milliseconds g_bootDelay = Splashsreen::kBootDelay;
-
-QFont textFont(int pixelSize, QFont::Weight weight, double letterSpacing = 0) {
-    QFont f;
-    f.setPixelSize(pixelSize);
-    f.setWeight(weight);
-    if (letterSpacing != 0) {
-        f.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
-    }
-    return f;
-}
 
 QLabel *label(const QString &text, const QFont &f, const char *colour, QWidget *parent) {
     auto *l = new QLabel(text, parent);
@@ -81,7 +72,7 @@ Splashsreen::Splashsreen(QWidget *parent) : QWidget(parent) {
     const QStringList letters = brandLetters();
     for (int i = 0; i < letters.size(); ++i) {
         const bool stop = i == letters.size() - 1;
-        QLabel *letter = label(letters.at(i), textFont(56, QFont::ExtraBold),
+        QLabel *letter = label(letters.at(i), AppFonts::systemFont(56, QFont::ExtraBold),
                                stop ? "#FF6B35" : "#336FBF", m_centre);
         letter->setObjectName(QStringLiteral("brandLetter"));
         if (stop) {
@@ -101,7 +92,7 @@ Splashsreen::Splashsreen(QWidget *parent) : QWidget(parent) {
     column->addLayout(mark);
     column->addSpacing(14);
     QLabel *tagline = label(QStringLiteral("Connect, Communicate and Grow"),
-                            textFont(10, QFont::DemiBold, 3.5), "#A0AEC0", m_centre);
+                            AppFonts::systemFont(10, QFont::DemiBold, 3.5), "#A0AEC0", m_centre);
     tagline->setObjectName(QStringLiteral("splashTagline"));
     tagline->setAlignment(Qt::AlignCenter);
     column->addWidget(tagline);
@@ -110,15 +101,15 @@ Splashsreen::Splashsreen(QWidget *parent) : QWidget(parent) {
     auto *footer = new QVBoxLayout(m_footer);
     footer->setContentsMargins(0, 0, 0, 0);
     footer->setSpacing(6);
-    QLabel *powered =
-        label(QStringLiteral("POWERED BY"), textFont(9, QFont::DemiBold, 4), "#B0B8C8", m_footer);
+    QLabel *powered = label(QStringLiteral("POWERED BY"),
+                            AppFonts::systemFont(9, QFont::DemiBold, 4), "#B0B8C8", m_footer);
     powered->setAlignment(Qt::AlignCenter);
     footer->addWidget(powered);
     QString company = publisherName().toHtmlEscaped();
     company.replace(QLatin1Char('\n'), QLatin1String("<br>"));
     QLabel *publisher = label(
         QStringLiteral("<div style=\"line-height: 150%;\" align=\"center\">%1</div>").arg(company),
-        textFont(13, QFont::Bold, 0.3), "#1A202C", m_footer);
+        AppFonts::systemFont(13, QFont::Bold, 0.3), "#1A202C", m_footer);
     publisher->setObjectName(QStringLiteral("splashPublisher"));
     publisher->setTextFormat(Qt::RichText);
     publisher->setAlignment(Qt::AlignCenter);

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/theme/AppFonts.h"
 #include "ui/AnimatedDots.h"
 #include "ui/Navigator.h"
 #include "ui/PellumoMark.h"
@@ -19,16 +20,6 @@ constexpr QRgb navy = 0xFF02246B;
 constexpr QRgb green = 0xFF6EDC3B;
 constexpr QRgb greyText = 0xFF7C8A9A;
 const QColor veil = QColor::fromRgbF(0xF5 / 255.0, 0xF7 / 255.0, 0xFB / 255.0, 0.92);
-
-QFont makeFont(int pixelSize, QFont::Weight weight, qreal letterSpacing = 0) {
-    QFont f;
-    f.setPixelSize(pixelSize);
-    f.setWeight(weight);
-    if (letterSpacing != 0) {
-        f.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
-    }
-    return f;
-}
 
 QLabel *label(const QString &text, const QFont &f, QRgb colour, QWidget *parent) {
     auto *l = new QLabel(text, parent);
@@ -62,17 +53,18 @@ PellumoLoadingOverlay::PellumoLoadingOverlay(const QString &message, QWidget *pa
     column->addLayout(markRow);
     column->addSpacing(20);
 
-    const QFont wordFont = makeFont(24, QFont::ExtraBold, -0.2);
+    const QFont wordFont = AppFonts::systemFont(24, QFont::ExtraBold, -0.2);
     auto *wordRow = centredRow();
     auto *word = label(QStringLiteral("Tandiro"), wordFont, navy, this);
     word->setObjectName(QStringLiteral("productWord"));
     wordRow->addWidget(word);
-    wordRow->addWidget(new PulseDot(makeFont(24, QFont::ExtraBold), QColor::fromRgba(green), this));
+    wordRow->addWidget(
+        new PulseDot(AppFonts::systemFont(24, QFont::ExtraBold), QColor::fromRgba(green), this));
     wordRow->addStretch(1);
     column->addLayout(wordRow);
     column->addSpacing(10);
 
-    const QFont messageFont = makeFont(14, QFont::Medium);
+    const QFont messageFont = AppFonts::systemFont(14, QFont::Medium);
     auto *messageRow = centredRow();
     auto *text = label(message, messageFont, greyText, this);
     text->setObjectName(QStringLiteral("overlayMessage"));

@@ -47,3 +47,13 @@ QFont AppFonts::font(const QString &requested, qreal pixelSize, int weight) {
     font.setWeight(QFont::Weight(qBound(100, weight, 900)));
     return font;
 }
+
+QFont AppFonts::systemFont(int pixelSize, QFont::Weight weight, qreal letterSpacing) {
+    QFont f;
+    f.setPixelSize(pixelSize);
+    f.setWeight(weight);
+    if (letterSpacing != 0) {
+        f.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
+    }
+    return f;
+}
