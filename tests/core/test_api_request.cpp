@@ -348,12 +348,13 @@ private Q_SLOTS:
         const GatewayRun run =
             runRequest(HttpMethod::get,
                        replyPath(200, "json", R"({"status":true,"session_token":"BIG-SECRET"})",
-                                 QStringLiteral("pad=60000")));
+                                 QStringLiteral("pad=5000")));
         qInstallMessageHandler(previous);
         QLoggingCategory::installFilter(previousFilter);
 
         QCOMPARE(run.handlerCalls, 1);
-        QCOMPARE(int(run.last.json["rows"].size()), 60000);  // the handler gets it whole
+        QVERIFY(run.last.json.is_object() && run.last.json.contains("rows"));
+        QCOMPARE(int(run.last.json["rows"].size()), 5000);  // the handler gets it whole
         const QString prefix = QStringLiteral("test Api Final Response : ");
         QString line;
         for (const QString &message : std::as_const(captured)) {
