@@ -6,6 +6,8 @@
 
 #include <sys/stat.h>
 
+#include <nlohmann/json.hpp>
+
 #include "core/preferences/PrefStore.h"
 #include "core/preferences/PrefUtils.h"
 

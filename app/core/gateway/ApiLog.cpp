@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <nlohmann/json.hpp>
+
 #ifdef QT_NO_DEBUG
 Q_LOGGING_CATEGORY(lcApi, "tandiro.api", QtInfoMsg)
 #else

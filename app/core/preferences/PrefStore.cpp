@@ -9,6 +9,8 @@
 
 #include <sys/stat.h>
 
+#include <nlohmann/json.hpp>
+
 Q_LOGGING_CATEGORY(lcPrefs, "tandiro.prefs")
 
 namespace {

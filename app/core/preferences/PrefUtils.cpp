@@ -2,6 +2,8 @@
 
 #include "core/preferences/PrefStore.h"
 
+#include <nlohmann/json.hpp>
+
 namespace {
 
 using Json = nlohmann::ordered_json;
