@@ -5,6 +5,14 @@
 # builds the PCH; the others take it with REUSE_FROM, which only holds when their flags
 # match: CMake adds -Winvalid-pch, so a PCH that GCC refuses shows as a warning.
 
+#
+# Off by default: on the development machine (a virtual machine with costly page faults)
+# each compile spends about a second of system time mapping its PCH (150-200 MB with
+# debug information), which outweighs the parsing it saves. A clean debug build took
+# 1861 s on the wall and 2680 s of CPU without, 1098 s and 3870 s with (user 2498, system
+# 1372). Turn it on where wall time counts more than CPU time, or where mapping is cheap.
+option(TANDIRO_PCH "Precompile the heavy outside headers" OFF)
+
 set(TANDIRO_PCH_DIR ${CMAKE_CURRENT_LIST_DIR}/pch)
 
 # tandiro_precompile(target HEADERS <files in cmake/pch>) builds a PCH for the target;
@@ -12,7 +20,7 @@ set(TANDIRO_PCH_DIR ${CMAKE_CURRENT_LIST_DIR}/pch)
 function(tandiro_precompile target)
     cmake_parse_arguments(P "" "FROM" "HEADERS" ${ARGN})
     get_target_property(type ${target} TYPE)
-    if(type STREQUAL "INTERFACE_LIBRARY")
+    if(NOT TANDIRO_PCH OR type STREQUAL "INTERFACE_LIBRARY")
         return()
     endif()
     if(P_FROM)

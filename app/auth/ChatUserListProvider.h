@@ -4,8 +4,8 @@
 #include <QString>
 
 #include <functional>
-#include <nlohmann/json.hpp>
 #include <optional>
+#include "models/rules/JsonInstances.h"
 
 #include "core/container/ProviderContainer.h"
 

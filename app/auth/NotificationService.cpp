@@ -2,7 +2,7 @@
 
 #include <QLoggingCategory>
 
-#include <nlohmann/json.hpp>
+#include "models/rules/JsonInstances.h"
 
 Q_LOGGING_CATEGORY(lcNotificationTap, "tandiro.notifications.tap")
 

@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-#include <nlohmann/json.hpp>
+#include "models/rules/JsonInstances.h"
 
 #ifdef QT_NO_DEBUG
 Q_LOGGING_CATEGORY(lcApi, "tandiro.api", QtInfoMsg)

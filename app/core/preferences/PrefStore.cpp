@@ -9,7 +9,7 @@
 
 #include <sys/stat.h>
 
-#include <nlohmann/json.hpp>
+#include "models/rules/JsonInstances.h"
 
 Q_LOGGING_CATEGORY(lcPrefs, "tandiro.prefs")
 

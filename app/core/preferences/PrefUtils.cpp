@@ -2,7 +2,7 @@
 
 #include "core/preferences/PrefStore.h"
 
-#include <nlohmann/json.hpp>
+#include "models/rules/JsonInstances.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include <nlohmann/json.hpp>
+#include "models/rules/JsonInstances.h"
 
 namespace {
 
