@@ -3,8 +3,9 @@
 #include <QObject>
 #include <QString>
 
-#include <nlohmann/json.hpp>
+#include <functional>
 #include <optional>
+#include "models/rules/JsonInstances.h"
 
 #include "core/async/Completion.h"
 #include "core/container/ProviderContainer.h"

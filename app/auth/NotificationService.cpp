@@ -2,7 +2,7 @@
 
 #include <QLoggingCategory>
 
-#include <nlohmann/json.hpp>
+#include "models/rules/JsonInstances.h"
 
 #include "engine/LogCategory.h"
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <optional>
 
-#include <nlohmann/json.hpp>
+#include "models/rules/JsonInstances.h"
 
 #include "core/async/Completion.h"
 #include "core/connectivity/NetworkChangeMonitor.h"

@@ -5,9 +5,9 @@
 
 #include <functional>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <vector>
+#include "models/rules/JsonInstances.h"
 
 #include "core/async/Completion.h"
 #include "core/container/ProviderContainer.h"

@@ -3,6 +3,8 @@
 
 #include <limits>
 
+#include <nlohmann/json.hpp>
+
 #include "core/text/ClientMsgId.h"
 #include "core/text/GstCalculation.h"
 #include "core/text/MoneyFormat.h"

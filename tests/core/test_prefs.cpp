@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <cstdio>
 
+#include <nlohmann/json.hpp>
+
 #include "core/preferences/PrefStore.h"
 #include "core/preferences/PrefUtils.h"
 #include "core/preferences/ReplyCache.h"

@@ -7,7 +7,7 @@
 #include "core/gateway/FormData.h"
 #include "core/gateway/HttpMethod.h"
 
-#include <nlohmann/json.hpp>
+#include "models/rules/JsonInstances.h"
 
 class QObject;
 

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "engine/LogCategory.h"
+#include "models/rules/JsonInstances.h"
 
 TANDIRO_LOGGING_CATEGORY(lcApi, "tandiro.api")
 

@@ -3,7 +3,7 @@
 #include <QLoggingCategory>
 #include <QString>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 // Debug lines of the gateway ("tandiro.api"); release builds leave them off. What
 // reaches the log never holds a secret: values under keys that name a token, a

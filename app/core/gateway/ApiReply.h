@@ -5,7 +5,7 @@
 #include "core/async/Completion.h"
 #include "core/gateway/BaseResponse.h"
 
-#include <nlohmann/json.hpp>
+#include "models/rules/JsonInstances.h"
 
 // The one value a reply handler receives from the gateway: a decoded JSON value
 // (object, list, number, text), a body that is not JSON (an HTML error page), the

@@ -2,9 +2,9 @@
 
 #include <QtGlobal>
 
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <vector>
+#include "models/rules/JsonInstances.h"
 
 // The generic reply of a form request: {success, data, error}.
 struct BaseResponse {

@@ -6,9 +6,9 @@
 #include <QVariant>
 
 #include <functional>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <utility>
+#include "models/rules/JsonInstances.h"
 
 #include "core/async/Completion.h"
 

@@ -12,6 +12,7 @@
 
 #include "core/preferences/ReplyCache.h"
 #include "engine/LogCategory.h"
+#include "models/rules/JsonInstances.h"
 
 TANDIRO_LOGGING_CATEGORY(lcPrefs, "tandiro.prefs")
 

@@ -3,6 +3,8 @@
 #include "core/preferences/PrefStore.h"
 #include "core/preferences/ReplyCache.h"
 
+#include "models/rules/JsonInstances.h"
+
 namespace {
 
 using Json = nlohmann::ordered_json;

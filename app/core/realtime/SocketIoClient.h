@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <QUrl>
 
-#include <nlohmann/json.hpp>
+#include "models/rules/JsonInstances.h"
 
 #include <cstdint>
 #include <deque>

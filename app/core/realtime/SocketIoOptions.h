@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include <nlohmann/json.hpp>
+#include "models/rules/JsonInstances.h"
 
 #include <functional>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include "models/rules/JsonInstances.h"
 
 #include <cstdint>
 #include <optional>

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "models/rules/JsonInstances.h"
+
 namespace {
 
 double finiteOrZero(double value) {

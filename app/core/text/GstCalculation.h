@@ -4,7 +4,7 @@
 
 #include <concepts>
 #include <cstddef>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 // A rate, amount or price of any kind (number, text, JSON value or nothing), read
 // through its text form. Whatever does not read as a finite number counts as 0.

@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include <nlohmann/json.hpp>
+#include "models/rules/JsonInstances.h"
 
 #include <optional>
 #include <string_view>

@@ -7,7 +7,11 @@
 #include "engine/MethodChannel.h"
 #include "engine/PluginRegistrar.h"
 
+// File-local: the app core has a category of the same name, and a test that links both
+// the runner and the core would get two definitions of it.
+namespace {
 TANDIRO_LOGGING_CATEGORY(lcShortcuts, "tandiro.runner.shortcuts")
+}  // namespace
 
 namespace runner {
 
