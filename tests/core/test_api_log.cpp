@@ -2,6 +2,7 @@
 #include <QTest>
 
 #include "core/gateway/ApiLog.h"
+#include "models/rules/JsonInstances.h"
 
 using nlohmann::ordered_json;
 
