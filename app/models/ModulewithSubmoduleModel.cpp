@@ -27,8 +27,8 @@ QList<qint64> ModulewithsubListDatum::subCategoryIdList() const {
         return ids;
     }
     for (const QStringView piece : QStringView(*sub_category_ids).split(QLatin1Char(','))) {
-        if (const auto id = parseWholeText(piece)) {
-            ids.append(*id);
+        if (const auto parsed = parseWholeText(piece)) {
+            ids.append(*parsed);
         }
     }
     return ids;

@@ -39,7 +39,8 @@ constexpr std::array<const char *, 20> kAvatarPalette = {
 
 // The 30-bit hash of a 64-bit integer that the other devices use for the same colours.
 quint64 integerHash30(qint64 value) {
-    const unsigned __int128 product = (unsigned __int128)quint64(value) * 0x2D51u;
+    __extension__ using Wide = unsigned __int128;
+    const Wide product = Wide(quint64(value)) * 0x2D51u;
     quint64 x = quint64(product) ^ quint64(product >> 64);
     x ^= x >> 32;
     return x & 0x3FFFFFFFu;

@@ -10,7 +10,8 @@
 
 namespace {
 
-using Wide = __int128;
+// The compiler's 128-bit integer, named with __extension__ so -pedantic accepts it.
+__extension__ using Wide = __int128;
 
 constexpr qint64 kMax = std::numeric_limits<qint64>::max();
 constexpr qint64 kMin = std::numeric_limits<qint64>::min();
