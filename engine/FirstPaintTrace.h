@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QPointer>
 #include <QTimer>
+#include <QVariant>
 #include <QWidget>
 
 #include <cstdio>
@@ -17,12 +18,15 @@ namespace engine {
 class FirstPaintTrace final : public QObject {
 public:
     static void watch(QWidget *root) {
-        static bool watching = false;
-        if (watching || !root || qEnvironmentVariableIsEmpty("TANDIRO_TRACE_FIRST_PAINT")) {
+        QCoreApplication *app = QCoreApplication::instance();
+        // Once per application: the mark lives on the application object, not in a static.
+        constexpr char kWatching[] = "tandiroFirstPaintWatched";
+        if (!app || app->property(kWatching).toBool() || !root ||
+            qEnvironmentVariableIsEmpty("TANDIRO_TRACE_FIRST_PAINT")) {
             return;
         }
-        watching = true;
-        QCoreApplication::instance()->installEventFilter(new FirstPaintTrace(root));
+        app->setProperty(kWatching, true);
+        app->installEventFilter(new FirstPaintTrace(root));
     }
 
 protected:

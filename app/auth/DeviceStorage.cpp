@@ -4,6 +4,7 @@
 #include <QStandardPaths>
 
 #include "core/base/Directories.h"
+#include "core/container/ProviderContainer.h"
 
 namespace {
 
@@ -14,9 +15,10 @@ struct Paths {
     QString media;
 };
 
+const Provider<Paths> devicePaths{"deviceStorage"};
+
 Paths &paths() {
-    static Paths value;
-    return value;
+    return *appContainer().read(devicePaths);
 }
 
 }  // namespace

@@ -28,7 +28,8 @@ TANDIRO_LOGGING_CATEGORY(lcSplash, "tandiro.splash")
 
 namespace {
 
-std::chrono::milliseconds g_bootDelay = Splashsreen::kBootDelay;
+const Provider<std::chrono::milliseconds> splashBootDelay{
+    "splashBootDelay", [] { return new std::chrono::milliseconds(Splashsreen::kBootDelay); }};
 
 QLabel *label(const QString &text, const QFont &f, const char *colour, QWidget *parent) {
     auto *l = new QLabel(text, parent);
@@ -41,10 +42,10 @@ QLabel *label(const QString &text, const QFont &f, const char *colour, QWidget *
 }  // namespace
 
 void Splashsreen::setBootDelay(std::chrono::milliseconds delay) {
-    g_bootDelay = delay;
+    *appContainer().read(splashBootDelay) = delay;
 }
 std::chrono::milliseconds Splashsreen::bootDelay() {
-    return g_bootDelay;
+    return *appContainer().read(splashBootDelay);
 }
 
 QStringList Splashsreen::brandLetters() {
@@ -149,9 +150,14 @@ void Splashsreen::placeChildren() {
     m_footer->setGeometry(0, height() - 50 - footer.height(), width(), footer.height());
 }
 
+namespace {
+// Kept for every later link; read before the link handler, so it outlives it.
+const Provider<ChatLinkLookup> chatLinkLookup{
+    "chatLinkLookup", [] { return new ChatLinkLookup(appContainer().read(chatUserListProvider)); }};
+}  // namespace
+
 void Splashsreen::afterFirstFrame() {
-    // Kept for every later link, as long as the process runs.
-    static auto *lookup = new ChatLinkLookup(appContainer().read(chatUserListProvider));
+    ChatLinkLookup *lookup = appContainer().read(chatLinkLookup);
     DynamicLinkHandler::instance().initialize(lookup, this);
     QTimer::singleShot(0, this, &Splashsreen::afterNextFrame);
 }
@@ -169,7 +175,7 @@ void Splashsreen::afterNextFrame() {
     if (m_token) {
         chat->initializeSocket(localDb);
     }
-    m_timer.start(g_bootDelay);
+    m_timer.start(bootDelay());
 }
 
 void Splashsreen::decide() {

@@ -8,9 +8,11 @@
 
 Q_DECLARE_LOGGING_CATEGORY(lcStartup)
 
+const Provider<StartupLoads> StartupLoads::s_provider{"startupLoads",
+                                                      [] { return new StartupLoads(); }};
+
 StartupLoads &StartupLoads::instance() {
-    static auto *loads = new StartupLoads();
-    return *loads;
+    return *appContainer().read(s_provider);
 }
 
 QString StartupLoads::failureNotice() {

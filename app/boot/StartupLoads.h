@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QString>
 
+#include "core/container/ProviderContainer.h"
+
 class PermissionProvider;
 class SocketIoClient;
 
@@ -15,7 +17,7 @@ class StartupLoads final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(StartupLoads)
 public:
-    // Kept as long as the process runs, like the state it fills.
+    // Held by the provider container, like the state it fills.
     static StartupLoads &instance();
 
     // Loads both now, and again on every later join of socket while one is missing.
@@ -36,6 +38,7 @@ private:
     };
 
     StartupLoads() = default;
+    static const Provider<StartupLoads> s_provider;
     void runDue();
     void ended(Load &load, bool ok);
 

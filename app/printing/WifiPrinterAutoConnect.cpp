@@ -2,20 +2,25 @@
 
 #include <QLoggingCategory>
 
+#include "core/container/ProviderContainer.h"
 #include "core/preferences/PrefStore.h"
 #include "engine/LogCategory.h"
 
 TANDIRO_LOGGING_CATEGORY(lcWifiPrinter, "tandiro.printing.wifi")
 
 namespace {
-bool g_started = false;
+const Provider<bool> watcherStarted{"wifiPrinterAutoConnect", [] { return new bool(false); }};
+
+bool &startedFlag() {
+    return *appContainer().read(watcherStarted);
+}
 }  // namespace
 
 void WifiPrinterAutoConnect::start() {
-    if (g_started) {
+    if (startedFlag()) {
         return;
     }
-    g_started = true;
+    startedFlag() = true;
     const QString type =
         PrefStore::getString(QStringLiteral("saved_printer_type")).value_or(QString());
     const QString ip = PrefStore::getString(QStringLiteral("saved_printer_ip")).value_or(QString());
@@ -25,5 +30,5 @@ void WifiPrinterAutoConnect::start() {
 }
 
 bool WifiPrinterAutoConnect::started() {
-    return g_started;
+    return startedFlag();
 }

@@ -4,6 +4,7 @@
 #include <QLoggingCategory>
 #include <QWidget>
 
+#include "core/container/ProviderContainer.h"
 #include "ui/Navigator.h"
 #include "ui/PlaceholderPage.h"
 
@@ -42,9 +43,12 @@ std::function<QWidget *()> factoryCall(const F &factory, Args... args) {
 
 }  // namespace
 
+namespace {
+const Provider<AppRouteScreens> routeScreens{"appRouteScreens"};
+}  // namespace
+
 AppRouteScreens &AppRoutes::screens() {
-    static AppRouteScreens table;
-    return table;
+    return *appContainer().read(routeScreens);
 }
 
 void AppRoutes::openDropdown(QWidget *context, const DropdownRequest &request) {

@@ -62,6 +62,33 @@ void collectScreens(const PanelPage &page, QList<QPointer<QWidget>> &into) {
 PanelNavigationProvider::PanelNavigationProvider(QObject *parent)
     : QObject(parent), m_clock(steadyMicros) {}
 
+PanelNavigationProvider::~PanelNavigationProvider() {
+    QList<QPointer<QWidget>> held;
+    const auto collect = [&held](const PanelPage &page) {
+        held.append(page.screen);
+        if (page.companion) {
+            held.append(page.companion->screen);
+        }
+    };
+    for (const PanelPage &page : std::as_const(m_stack)) {
+        collect(page);
+    }
+    for (const PanelPage &page : std::as_const(m_masterHistory)) {
+        collect(page);
+    }
+    if (m_modulePage) {
+        collect(*m_modulePage);
+    }
+    held.append(m_madeTabs);
+    // A screen the shell put into its own layout goes with its parent. Pointers
+    // guard against one screen held twice, or one deleting another.
+    for (const QPointer<QWidget> &screen : std::as_const(held)) {
+        if (screen && !screen->parent()) {
+            delete screen.data();
+        }
+    }
+}
+
 void PanelNavigationProvider::setPopAction(const QString &pageName, std::function<void()> action) {
     m_popActions.insert(pageName, std::move(action));
 }
@@ -95,6 +122,9 @@ QList<QWidget *> PanelNavigationProvider::tabs() {
         m_tabs = m_tabsFactory
                      ? m_tabsFactory()
                      : QList<QWidget *>{new PlaceholderPage(QStringLiteral("SettingScreen"))};
+        for (QWidget *tab : std::as_const(*m_tabs)) {
+            m_madeTabs.append(tab);
+        }
     }
     return *m_tabs;
 }

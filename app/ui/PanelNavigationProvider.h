@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QVariant>
 
 #include <cstdint>
@@ -33,6 +34,8 @@ public:
     static constexpr qreal fixedDetailWidth = 380;
 
     explicit PanelNavigationProvider(QObject *parent = nullptr);
+    // Deletes the screens it still holds that no widget has taken in.
+    ~PanelNavigationProvider() override;
 
     void setClock(Clock clock) { m_clock = std::move(clock); }
     // What popping a page of the given name also does; set by the subsystems that
@@ -96,6 +99,7 @@ private:
     std::optional<qreal> m_emptyMasterWidth;
     int m_currentIndex = 0;
     std::optional<QList<QWidget *>> m_tabs;
+    QList<QPointer<QWidget>> m_madeTabs;  // the same, watched, for the destructor
     std::function<QList<QWidget *>()> m_tabsFactory;
     bool m_notifyScheduled = false;
     quint64 m_nextKey = 1;

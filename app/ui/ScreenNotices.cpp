@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "core/base/Notices.h"
+#include "core/container/ProviderContainer.h"
 #include "core/theme/HexColor.h"
 #include "engine/LogCategory.h"
 #include "ui/NoticeHost.h"
@@ -14,9 +15,10 @@ TANDIRO_LOGGING_CATEGORY(lcScreenNotices, "tandiro.notices")
 
 namespace {
 
+const Provider<NoticeDurations> noticeDurations{"noticeDurations"};
+
 NoticeDurations &durations() {
-    static NoticeDurations value;
-    return value;
+    return *appContainer().read(noticeDurations);
 }
 
 bool canHoldNotices(const QWidget *window) {

@@ -7,20 +7,26 @@
 
 #include <vector>
 
+#include "core/container/ProviderContainer.h"
 #include "core/i18n/TranslationProvider.h"
 
 namespace {
 
-// The outermost scope: the one around the root screen tree.
+struct Scopes {
+    // The outermost scope: the one around the root screen tree.
+    QPointer<TranslationScope> root;
+    // Every live dependent, whichever scope it falls under.
+    QSet<QWidget *> dependents;
+};
+
+const Provider<Scopes> translationScopes{"translationScopes"};
+
 QPointer<TranslationScope> &rootScope() {
-    static QPointer<TranslationScope> scope;
-    return scope;
+    return appContainer().read(translationScopes)->root;
 }
 
-// Every live dependent, whichever scope it falls under.
 QSet<QWidget *> &dependents() {
-    static QSet<QWidget *> widgets;
-    return widgets;
+    return appContainer().read(translationScopes)->dependents;
 }
 
 }  // namespace

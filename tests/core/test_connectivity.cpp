@@ -26,6 +26,15 @@ struct FakeSheets {
     int closedByGuard = 0;
     bool windowExists = true;
 
+    FakeSheets() = default;
+    // Sheets still open when a test ends are the fake window's to delete.
+    ~FakeSheets() {
+        for (const Shown &entry : shown) {
+            delete entry.sheet.data();
+        }
+    }
+    Q_DISABLE_COPY_MOVE(FakeSheets)
+
     ConnectivityGuard::Sheet sheet() {
         ConnectivityGuard::Sheet sheet;
         sheet.open = [this](std::function<void()> retry,

@@ -1,4 +1,8 @@
+#include <QPointer>
 #include <QTest>
+
+#include <cstdio>
+#include <vector>
 
 #include "core/container/ProviderContainer.h"
 
@@ -21,6 +25,31 @@ Q_SIGNALS:
 
 const Provider<CounterState> counterProvider{"counterProvider"};
 const Provider<CounterState> otherProvider{"otherProvider"};
+
+// Records its own destruction; the one made by `outer` reads `inner` while it is built.
+std::vector<QString> g_destroyed;
+
+struct Recorded {
+    explicit Recorded(QString name) : m_name(std::move(name)) {}
+    ~Recorded() { g_destroyed.push_back(m_name); }
+    Q_DISABLE_COPY_MOVE(Recorded)
+    QString m_name;
+};
+
+ProviderContainer *g_local = nullptr;
+const Provider<Recorded> inner{"inner", [] { return new Recorded(QStringLiteral("inner")); }};
+const Provider<Recorded> outer{"outer", [] {
+                                   g_local->read(inner);
+                                   return new Recorded(QStringLiteral("outer"));
+                               }};
+const Provider<Recorded> later{"later", [] { return new Recorded(QStringLiteral("later")); }};
+// Reaches a provider that was already torn down: it is made again and goes too.
+struct Reviving {
+    Reviving() = default;
+    ~Reviving() { g_local->read(inner); }
+    Q_DISABLE_COPY_MOVE(Reviving)
+};
+const Provider<Reviving> reviving{"reviving"};
 
 }  // namespace
 
@@ -54,7 +83,40 @@ private Q_SLOTS:
         QCOMPARE(rebuilds, 1);
         QCOMPARE(state->value, 2);
     }
+
+    // Newest first, and what an instance read while it was built outlives it.
+    void tornDownInReverseOrderOfCreation() {
+        g_destroyed.clear();
+        {
+            ProviderContainer container;
+            g_local = &container;
+            container.read(reviving);
+            container.read(outer);
+            container.read(later);
+            QVERIFY(container.exists(inner));
+        }
+        g_local = nullptr;
+        const std::vector<QString> expected{QStringLiteral("later"), QStringLiteral("outer"),
+                                            QStringLiteral("inner"), QStringLiteral("inner")};
+        QCOMPARE(g_destroyed, expected);
+    }
 };
 
-QTEST_GUILESS_MAIN(ContainerTest)
+// The application's container must go while the application object is destroyed,
+// which only a main of its own can see.
+int main(int argc, char **argv) {
+    int status = 0;
+    QPointer<CounterState> survivor;
+    {
+        QCoreApplication app(argc, argv);
+        ContainerTest test;
+        status = QTest::qExec(&test, argc, argv);
+        survivor = appContainer().read(counterProvider);
+    }
+    if (survivor) {
+        std::fputs("FAIL: the provider container outlived the application\n", stderr);
+        return 1;
+    }
+    return status;
+}
 #include "test_container.moc"

@@ -244,7 +244,8 @@ private Q_SLOTS:
         panel->pop();
         QCOMPARE(panel->masterPaneWidth(), std::optional<qreal>(500));
         QCOMPARE(panel->detailPaneFixedWidth(), std::optional<qreal>(380));
-        QVERIFY(!panel->setDetailWidthFor(new LedgerScreen));
+        LedgerScreen stranger;  // never handed in, so the test keeps it
+        QVERIFY(!panel->setDetailWidthFor(&stranger));
     }
 
     void emptyStackDetailWidthLastsUntilTheStackEmptiesAgain_data() {
@@ -293,7 +294,8 @@ private Q_SLOTS:
         QCOMPARE(page.companion->name, QString("master_companion"));
         QCOMPARE(page.companion->module, std::nullopt);  // the owner was pushed without one
         QVERIFY(!page.companion->result);
-        QVERIFY(!panel->setMasterCompanion(new IntroScreen, new LedgerScreen));
+        IntroScreen stranger;  // never handed in, so the test keeps it
+        QVERIFY(!panel->setMasterCompanion(&stranger, new LedgerScreen));
         settle();
         QVERIFY(firstList.isNull());
         panel->pop();

@@ -2,10 +2,13 @@
 
 #include <QDir>
 
+#include "core/container/ProviderContainer.h"
+
 namespace {
+const Provider<QString> assetsFolder{"assetsFolder"};
+
 QString &assetsRoot() {
-    static QString root;
-    return root;
+    return *appContainer().read(assetsFolder);
 }
 }  // namespace
 

@@ -2,14 +2,16 @@
 
 #include <QLoggingCategory>
 
+#include "core/container/ProviderContainer.h"
 #include "engine/LogCategory.h"
 
 TANDIRO_LOGGING_CATEGORY(lcNotices, "tandiro.notices")
 
 namespace {
+const Provider<NoticePresenter> noticePresenter{"noticePresenter"};
+
 NoticePresenter &presenter() {
-    static NoticePresenter instance;
-    return instance;
+    return *appContainer().read(noticePresenter);
 }
 }  // namespace
 

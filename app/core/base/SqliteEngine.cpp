@@ -3,12 +3,18 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 
+#include "core/container/ProviderContainer.h"
+
 namespace {
-bool g_loaded = false;
+const Provider<bool> sqliteLoaded{"sqliteEngine", [] { return new bool(false); }};
+
+bool &loadedFlag() {
+    return *appContainer().read(sqliteLoaded);
+}
 }  // namespace
 
 bool SqliteEngine::loaded() {
-    return g_loaded;
+    return loadedFlag();
 }
 
 bool SqliteEngine::load(QString *error) {
@@ -27,6 +33,6 @@ bool SqliteEngine::load(QString *error) {
         db.close();
     }
     QSqlDatabase::removeDatabase(connection);
-    g_loaded = g_loaded || ok;
+    loadedFlag() = loadedFlag() || ok;
     return ok;
 }

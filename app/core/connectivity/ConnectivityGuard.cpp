@@ -7,6 +7,7 @@
 #include "core/connectivity/HostResolver.h"
 #include "core/connectivity/NetworkChangeMonitor.h"
 #include "core/connectivity/ProbeHost.h"
+#include "core/container/ProviderContainer.h"
 
 namespace {
 
@@ -33,12 +34,16 @@ ConnectivityGuard::~ConnectivityGuard() {
     }
 }
 
+namespace {
+const Provider<ConnectivityGuard> connectivityGuard{
+    "connectivityGuard", [] {
+        return new ConnectivityGuard(ProbeHost::name(), HostResolver::makeSystem(),
+                                     TimerSource::makeSystem(), NetworkChangeMonitor::system());
+    }};
+}  // namespace
+
 ConnectivityGuard &ConnectivityGuard::instance() {
-    // Lives as long as the process, like the state objects.
-    static ConnectivityGuard *guard =
-        new ConnectivityGuard(ProbeHost::name(), HostResolver::makeSystem(),
-                              TimerSource::makeSystem(), NetworkChangeMonitor::system());
-    return *guard;
+    return *appContainer().read(connectivityGuard);
 }
 
 void ConnectivityGuard::setSheet(Sheet sheet) {

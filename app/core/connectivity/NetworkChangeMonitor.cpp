@@ -9,13 +9,15 @@ TANDIRO_LOGGING_CATEGORY(lcNetworkChanges, "tandiro.network")
 
 NetworkChangeMonitor::NetworkChangeMonitor(QObject *parent) : QObject(parent) {}
 
-NetworkChangeMonitor *NetworkChangeMonitor::system() {
-    static NetworkChangeMonitor *monitor = [] {
+const Provider<NetworkChangeMonitor> NetworkChangeMonitor::s_system{
+    "networkChangeMonitor", [] {
         auto *made = new NetworkChangeMonitor();
         made->attachBackend();
         return made;
-    }();
-    return monitor;
+    }};
+
+NetworkChangeMonitor *NetworkChangeMonitor::system() {
+    return appContainer().read(s_system);
 }
 
 void NetworkChangeMonitor::report(int reachability, int medium) {

@@ -5,6 +5,8 @@
 #include <optional>
 #include <utility>
 
+#include "core/container/ProviderContainer.h"
+
 // The platform's network changes as one signal. An event equal to the one before it
 // is dropped. Where no network-information backend loads, it stays silent.
 class NetworkChangeMonitor final : public QObject {
@@ -15,7 +17,8 @@ public:
     // A monitor fed only through report (tests).
     explicit NetworkChangeMonitor(QObject *parent = nullptr);
 
-    // The process's monitor on the system's backend, made on first use.
+    // The process's monitor on the system's backend, made on first use and held by
+    // the provider container.
     static NetworkChangeMonitor *system();
 
     bool hasBackend() const { return m_hasBackend; }
@@ -28,6 +31,7 @@ Q_SIGNALS:
 
 private:
     void attachBackend();
+    static const Provider<NetworkChangeMonitor> s_system;
 
     bool m_hasBackend = false;
     std::optional<std::pair<int, int>> m_last;

@@ -16,5 +16,5 @@ extern QString appPrimaryColor;  // "#" and six hex digits
 extern QString socketAuthToken;
 
 // Completed by the splash screen once a signed-in start has opened the home shell;
-// later completions are skipped.
+// later completions are skipped. Held by the provider container.
 OneShotSignal &bootNavigationComplete();

@@ -4,6 +4,7 @@
 #include <QUrlQuery>
 
 #include "core/base/Notices.h"
+#include "core/container/ProviderContainer.h"
 #include "core/deeplinks/ChatUserLookup.h"
 #include "core/shell/NativeChannels.h"
 #include "engine/ChannelNames.h"
@@ -13,9 +14,13 @@ TANDIRO_LOGGING_CATEGORY(lcLinks, "tandiro.deeplinks")
 
 using engine::Json;
 
+namespace {
+const Provider<DynamicLinkHandler> dynamicLinkHandler{
+    "dynamicLinkHandler", [] { return new DynamicLinkHandler(NativeChannels::messenger()); }};
+}  // namespace
+
 DynamicLinkHandler &DynamicLinkHandler::instance() {
-    static auto *handler = new DynamicLinkHandler(NativeChannels::messenger());
-    return *handler;
+    return *appContainer().read(dynamicLinkHandler);
 }
 
 DynamicLinkHandler::DynamicLinkHandler(engine::BinaryMessenger *messenger, QObject *parent)

@@ -12,20 +12,15 @@ HttpClientFactory::HttpClientFactory()
       m_multipart({{"Access-Control-Allow-Origin", "*"}, {"Accept", "application/json"}},
                   HttpTimeouts::transfer, QNetworkRequest::ManualRedirectPolicy) {}
 
-namespace {
-// Never destroyed: replies may still finish while the process winds down.
-HttpClientFactory *g_factory = nullptr;
-}  // namespace
+const Provider<HttpClientFactory> HttpClientFactory::s_provider{
+    "httpClientFactory", [] { return new HttpClientFactory(); }};
 
 HttpClientFactory &HttpClientFactory::instance() {
-    if (g_factory == nullptr) {
-        g_factory = new HttpClientFactory;
-    }
-    return *g_factory;
+    return *appContainer().read(s_provider);
 }
 
 bool HttpClientFactory::made() {
-    return g_factory != nullptr;
+    return appContainer().exists(s_provider);
 }
 
 HttpClient &HttpClientFactory::jsonClient() {

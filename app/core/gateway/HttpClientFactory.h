@@ -4,6 +4,7 @@
 
 #include <chrono>
 
+#include "core/container/ProviderContainer.h"
 #include "core/gateway/HttpClient.h"
 
 namespace HttpTimeouts {
@@ -14,8 +15,8 @@ inline constexpr std::chrono::milliseconds transfer{std::chrono::seconds(120)};
 }  // namespace HttpTimeouts
 
 // The two clients every request goes out on, made on first use (on the UI thread)
-// and kept for the life of the process. Their default headers never change: what
-// belongs to one request (the sign-in token) goes on that request alone.
+// and held by the provider container until the application object goes. Their default headers never
+// change: what belongs to one request (the sign-in token) goes on that request alone.
 class HttpClientFactory final {
     Q_DISABLE_COPY_MOVE(HttpClientFactory)
 public:
@@ -27,6 +28,7 @@ public:
 private:
     HttpClientFactory();
     static HttpClientFactory &instance();
+    static const Provider<HttpClientFactory> s_provider;
 
     HttpClient m_json;
     HttpClient m_multipart;

@@ -1,6 +1,5 @@
 #include "core/gateway/NetworkImageCache.h"
 
-#include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -18,13 +17,11 @@ QString keyOf(const QUrl &url) {
 }
 }  // namespace
 
+const Provider<NetworkImageCache> NetworkImageCache::s_provider{
+    "networkImageCache", [] { return new NetworkImageCache(nullptr); }};
+
 NetworkImageCache &NetworkImageCache::instance() {
-    // Owned by the application object, so its network manager goes before Qt does.
-    static QPointer<NetworkImageCache> cache;
-    if (!cache) {
-        cache = new NetworkImageCache(QCoreApplication::instance());
-    }
-    return *cache;
+    return *appContainer().read(s_provider);
 }
 
 NetworkImageCache::NetworkImageCache(QObject *parent)

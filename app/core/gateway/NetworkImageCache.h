@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "core/async/Completion.h"
+#include "core/container/ProviderContainer.h"
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -37,6 +38,7 @@ public:
 
 private:
     explicit NetworkImageCache(QObject *parent);
+    static const Provider<NetworkImageCache> s_provider;
     void finish(QNetworkReply *reply);
 
     QNetworkAccessManager *m_network;

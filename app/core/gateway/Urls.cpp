@@ -2,6 +2,8 @@
 
 #include <QUrl>
 
+#include "core/container/ProviderContainer.h"
+
 namespace {
 
 QString normalise(QString origin) {
@@ -20,9 +22,10 @@ QString defaultOrigin() {
     return normalise(QStringLiteral(TANDIRO_SERVER_ORIGIN_DEFAULT));
 }
 
+const Provider<QString> serverOrigin{"serverOrigin", [] { return new QString(defaultOrigin()); }};
+
 QString &origin() {
-    static QString value = defaultOrigin();
-    return value;
+    return *appContainer().read(serverOrigin);
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 #include "core/i18n/TranslationProvider.h"
 
 #include "core/async/Completion.h"
+#include "core/container/ProviderContainer.h"
 #include "core/i18n/TranslationService.h"
 
+const Provider<TranslationProvider> TranslationProvider::s_provider{
+    "translationProvider", [] { return new TranslationProvider(); }};
+
 TranslationProvider &TranslationProvider::instance() {
-    static TranslationProvider *provider = new TranslationProvider();
-    return *provider;
+    return *appContainer().read(s_provider);
 }
 
 void TranslationProvider::changeLanguage(const QString &code, QObject *context, Completion<> done) {

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "core/async/Completion.h"
+#include "core/container/ProviderContainer.h"
 
 // The observable side of the translations: screens and the language screen watch
 // it, and it notifies once a language change has loaded its table. It keeps no
@@ -24,4 +25,5 @@ Q_SIGNALS:
 
 private:
     TranslationProvider() = default;
+    static const Provider<TranslationProvider> s_provider;
 };

@@ -72,9 +72,11 @@ TranslationService::TranslationService()
     : m_downloader(
           [](const QString &, Completion<std::optional<Table>> done) { done(Table::object()); }) {}
 
+const Provider<TranslationService> TranslationService::s_provider{
+    "translationService", [] { return new TranslationService(); }};
+
 TranslationService &TranslationService::instance() {
-    static TranslationService *service = new TranslationService();
-    return *service;
+    return *appContainer().read(s_provider);
 }
 
 QString TranslationService::overrideDirectory() {

@@ -11,6 +11,7 @@
 #include "models/rules/JsonInstances.h"
 
 #include "core/async/Completion.h"
+#include "core/container/ProviderContainer.h"
 
 // Placeholder names and their values, applied in this order.
 using TranslationArgs = QList<std::pair<QString, QVariant>>;
@@ -55,6 +56,7 @@ public:
 
 private:
     TranslationService();
+    static const Provider<TranslationService> s_provider;
 
     std::optional<Table> readSavedFile(const QString &code) const;
     static std::optional<Table> loadBundled();

@@ -10,6 +10,7 @@
 
 #include <sys/stat.h>
 
+#include "core/container/ProviderContainer.h"
 #include "core/preferences/ReplyCache.h"
 #include "engine/LogCategory.h"
 #include "models/rules/JsonInstances.h"
@@ -26,9 +27,10 @@ struct Store {
     bool open = false;
 };
 
+const Provider<Store> prefStore{"prefStore"};
+
 Store &store() {
-    static Store instance;
-    return instance;
+    return *appContainer().read(prefStore);
 }
 
 // Opens lazily at the default place, so a read before init still works.

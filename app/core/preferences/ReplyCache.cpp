@@ -9,6 +9,8 @@
 
 #include <sys/stat.h>
 
+#include "core/container/ProviderContainer.h"
+
 Q_DECLARE_LOGGING_CATEGORY(lcPrefs)
 
 namespace {
@@ -24,9 +26,10 @@ struct Cache {
     QHash<QString, Entry> entries;  // only names read or written since open
 };
 
+const Provider<Cache> replyCache{"replyCache"};
+
 Cache &cache() {
-    static Cache instance;
-    return instance;
+    return *appContainer().read(replyCache);
 }
 
 Cache &opened() {

@@ -9,33 +9,24 @@
 
 TANDIRO_LOGGING_CATEGORY(lcSocketManager, "tandiro.socket.manager")
 
-namespace {
-
-SocketIoOptions &pendingOptions() {
-    static SocketIoOptions options;
-    return options;
-}
-
-}  // namespace
-
-SocketManager *SocketManager::_instance = nullptr;
+const Provider<SocketManager> SocketManager::_instance{"socketManager",
+                                                       [] { return new SocketManager(); }};
 
 SocketManager &SocketManager::instance() {
-    if (!_instance) {
-        _instance = new SocketManager();
-    }
-    return *_instance;
+    return *appContainer().read(_instance);
 }
 
+SocketManager::~SocketManager() = default;
+
 void SocketManager::setOptions(const SocketIoOptions &options) {
-    pendingOptions() = options;
+    instance().m_options = options;
 }
 
 SocketIoClient *SocketManager::socket() {
     if (!m_socket) {
-        m_socket = _createSocket();
+        m_socket.reset(_createSocket());
     }
-    return m_socket;
+    return m_socket.get();
 }
 
 bool SocketManager::setAuthToken(const QString &token) {
@@ -53,7 +44,7 @@ bool SocketManager::setAuthToken(const QString &token) {
 }
 
 SocketIoClient *SocketManager::_createSocket() {
-    SocketIoOptions options = pendingOptions();
+    SocketIoOptions options = m_options;
     // Read at every connect, not once: the token captured at creation would stay
     // empty for a run that started signed out.
     options.auth = [] { return nlohmann::ordered_json{{"token", socketAuthToken.toStdString()}}; };

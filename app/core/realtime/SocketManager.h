@@ -2,13 +2,17 @@
 
 #include <QtGlobal>
 
+#include <memory>
+
+#include "core/container/ProviderContainer.h"
 #include "core/realtime/SocketIoOptions.h"
 
 class SocketIoClient;
 
 // Owns the app's one realtime connection and hands the same one to every feature.
 // The connection is made on first use, at the server origin, and starts connecting at
-// once; it lives until the process ends. Every connect and reconnect authenticates
+// once. The manager is one of the provider container's objects and closes the
+// connection when the container is torn down. Every connect and reconnect authenticates
 // with the current socketAuthToken; setAuthToken makes a live connection take a new
 // one at once.
 class SocketManager final {
@@ -16,6 +20,7 @@ class SocketManager final {
 public:
     // The process-wide manager, made on first use.
     static SocketManager &instance();
+    ~SocketManager();
 
     // The connection, made first when there is none yet.
     SocketIoClient *socket();
@@ -36,6 +41,7 @@ private:
     SocketManager() = default;
     SocketIoClient *_createSocket();
 
-    static SocketManager *_instance;
-    SocketIoClient *m_socket = nullptr;  // never deleted: lives as long as the process
+    static const Provider<SocketManager> _instance;
+    SocketIoOptions m_options;
+    std::unique_ptr<SocketIoClient> m_socket;
 };

@@ -5,6 +5,7 @@
 
 #include "core/async/Completion.h"
 #include "core/base/AppPaths.h"
+#include "core/container/ProviderContainer.h"
 #include "core/shell/NativeChannels.h"
 #include "engine/ChannelNames.h"
 #include "engine/LogCategory.h"
@@ -13,9 +14,13 @@ TANDIRO_LOGGING_CATEGORY(lcShortcuts, "tandiro.shortcuts")
 
 using engine::Json;
 
+namespace {
+const Provider<AppShortcutManager> appShortcutManager{
+    "appShortcutManager", [] { return new AppShortcutManager(NativeChannels::messenger()); }};
+}  // namespace
+
 AppShortcutManager &AppShortcutManager::instance() {
-    static auto *manager = new AppShortcutManager(NativeChannels::messenger());
-    return *manager;
+    return *appContainer().read(appShortcutManager);
 }
 
 AppShortcutManager::AppShortcutManager(engine::BinaryMessenger *messenger, QObject *parent)

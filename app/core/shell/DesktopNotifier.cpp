@@ -4,6 +4,7 @@
 #include <QPointer>
 
 #include "core/async/Completion.h"
+#include "core/container/ProviderContainer.h"
 #include "core/shell/DesktopShell.h"
 #include "core/shell/NativeChannels.h"
 #include "core/shell/NotificationStream.h"
@@ -17,10 +18,16 @@ QString DesktopNotifier::guid() {
     return QStringLiteral(TANDIRO_NOTIFICATION_GUID);
 }
 
+namespace {
+const Provider<DesktopNotifier> desktopNotifier{
+    "desktopNotifier", [] {
+        return new DesktopNotifier(NativeChannels::messenger(), &DesktopShell::instance(),
+                                   &selectNotificationStream());
+    }};
+}  // namespace
+
 DesktopNotifier &DesktopNotifier::instance() {
-    static auto *notifier = new DesktopNotifier(
-        NativeChannels::messenger(), &DesktopShell::instance(), &selectNotificationStream());
-    return *notifier;
+    return *appContainer().read(desktopNotifier);
 }
 
 DesktopNotifier::DesktopNotifier(engine::BinaryMessenger *messenger, DesktopShell *shell,

@@ -5,6 +5,7 @@
 #include <QPointer>
 
 #include "core/base/AppPaths.h"
+#include "core/container/ProviderContainer.h"
 #include "core/shell/NativeChannels.h"
 #include "engine/ChannelNames.h"
 #include "engine/LogCategory.h"
@@ -14,9 +15,13 @@ TANDIRO_LOGGING_CATEGORY(lcShell, "tandiro.shell")
 using engine::Json;
 using engine::MethodResponse;
 
+namespace {
+const Provider<DesktopShell> desktopShell{
+    "desktopShell", [] { return new DesktopShell(NativeChannels::messenger()); }};
+}  // namespace
+
 DesktopShell &DesktopShell::instance() {
-    static auto *shell = new DesktopShell(NativeChannels::messenger());
-    return *shell;
+    return *appContainer().read(desktopShell);
 }
 
 DesktopShell::DesktopShell(engine::BinaryMessenger *messenger, QObject *parent)

@@ -4,17 +4,24 @@
 
 #include "engine/BinaryMessenger.h"
 
+#include "core/container/ProviderContainer.h"
+
 namespace {
 
+struct Messengers {
+    QPointer<engine::BinaryMessenger> current;
+    // Answers nothing: stands in until the entry point hands over the engine's messenger.
+    engine::BinaryMessenger unconnected;
+};
+
+const Provider<Messengers> messengers{"nativeChannels"};
+
 QPointer<engine::BinaryMessenger> &current() {
-    static QPointer<engine::BinaryMessenger> messenger;
-    return messenger;
+    return appContainer().read(messengers)->current;
 }
 
-// Answers nothing: stands in until the entry point hands over the engine's messenger.
 engine::BinaryMessenger *unconnected() {
-    static auto *messenger = new engine::BinaryMessenger();
-    return messenger;
+    return &appContainer().read(messengers)->unconnected;
 }
 
 }  // namespace

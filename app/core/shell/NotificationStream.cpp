@@ -1,7 +1,11 @@
 #include "core/shell/NotificationStream.h"
 
+#include "core/container/ProviderContainer.h"
+
+namespace {
+const Provider<NotificationStream> notificationStream{"notificationStream"};
+}  // namespace
+
 NotificationStream &selectNotificationStream() {
-    // Kept until the process ends, like the listener attached to it.
-    static auto *stream = new NotificationStream();
-    return *stream;
+    return *appContainer().read(notificationStream);
 }

@@ -1,13 +1,19 @@
 #include "core/shell/NotificationTapListener.h"
 
+#include "core/container/ProviderContainer.h"
 #include "core/shell/NotificationStream.h"
 
 namespace {
-bool g_attached = false;
+// Whether the one listener is attached; it goes with the stream it listens to.
+const Provider<bool> tapListenerAttached{"notificationTapListener", [] { return new bool(false); }};
+
+bool &attachedFlag() {
+    return *appContainer().read(tapListenerAttached);
+}
 }  // namespace
 
 bool NotificationTapListener::attached() {
-    return g_attached;
+    return attachedFlag();
 }
 
 bool NotificationTapListener::attach(Handler handler) {
@@ -15,10 +21,10 @@ bool NotificationTapListener::attach(Handler handler) {
 }
 
 bool NotificationTapListener::attach(NotificationStream &stream, Handler handler) {
-    if (g_attached) {
+    if (attachedFlag()) {
         return false;
     }
-    g_attached = true;
+    attachedFlag() = true;
     QObject::connect(&stream, &NotificationStream::payloadAdded, &stream,
                      [handler = std::move(handler)](const std::optional<QString> &payload) {
                          if (payload && !payload->isEmpty() && handler) {

@@ -2,6 +2,7 @@
 
 #include <QLoggingCategory>
 
+#include "core/container/ProviderContainer.h"
 #include "engine/LogCategory.h"
 
 TANDIRO_LOGGING_CATEGORY(lcChrome, "tandiro.chrome")
@@ -15,9 +16,10 @@ struct Chrome {
     SystemUiOverlayStyle style;
 };
 
+const Provider<Chrome> systemChrome{"systemChrome"};
+
 Chrome &chrome() {
-    static Chrome value;
-    return value;
+    return *appContainer().read(systemChrome);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <QUrl>
 
 #include "core/async/Completion.h"
+#include "core/container/ProviderContainer.h"
 #include "core/shell/ChannelInstallerPlatform.h"
 #include "core/shell/NativeChannels.h"
 #include "engine/LogCategory.h"
@@ -19,11 +20,21 @@ TANDIRO_LOGGING_CATEGORY(lcUpdater, "tandiro.updater")
 
 namespace {
 
-bool g_downloading = false;
+// The updater's process-wide state. A run in progress is its child, so one still
+// going when the application ends goes with it.
+struct UpdaterState final : QObject {
+    std::shared_ptr<InstallerPlatform> platform;
+    bool downloading = false;
+};
+
+const Provider<UpdaterState> updaterState{"windowsUpdater"};
+
+UpdaterState &state() {
+    return *appContainer().read(updaterState);
+}
 
 std::shared_ptr<InstallerPlatform> &platformSlot() {
-    static std::shared_ptr<InstallerPlatform> platform;
-    return platform;
+    return state().platform;
 }
 
 std::shared_ptr<InstallerPlatform> platform() {
@@ -205,7 +216,7 @@ void UpdateRun::launch() {
 void UpdateRun::handOver() {
     QTimer::singleShot(WindowsUpdater::kExitDelayMs, this, [this]() {
         m_platform->exitApplication(0);
-        g_downloading = false;
+        state().downloading = false;
         deleteLater();
     });
 }
@@ -215,7 +226,7 @@ void UpdateRun::fail(const QString &error) {
     if (m_file.isOpen()) {
         m_file.close();
     }
-    g_downloading = false;
+    state().downloading = false;
     m_done(QStringLiteral("Update failed: ") + error);
     deleteLater();
 }
@@ -224,18 +235,19 @@ void UpdateRun::fail(const QString &error) {
 
 void WindowsUpdater::downloadAndInstall(const QString &url, Progress onProgress, QObject *context,
                                         Done done) {
-    if (g_downloading) {
+    if (state().downloading) {
         Completion<std::optional<QString>> completion(context, std::move(done));
         QTimer::singleShot(0, [completion]() { completion(std::nullopt); });
         return;
     }
-    g_downloading = true;
+    state().downloading = true;
     auto *run = new UpdateRun(QUrl(url), std::move(onProgress), context, std::move(done));
+    run->setParent(&state());
     run->start();
 }
 
 bool WindowsUpdater::downloading() {
-    return g_downloading;
+    return state().downloading;
 }
 
 QString WindowsUpdater::targetPath() {

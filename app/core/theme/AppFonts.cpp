@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QLoggingCategory>
 
+#include "core/container/ProviderContainer.h"
 #include "engine/LogCategory.h"
 
 TANDIRO_LOGGING_CATEGORY(lcFonts, "tandiro.fonts")
@@ -20,10 +21,13 @@ QString systemSans() {
     return family;
 }
 
+// Faces already resolved, by the name asked for.
+const Provider<QHash<QString, QString>> resolvedFaces{"resolvedFaces"};
+
 }  // namespace
 
 QString AppFonts::family(const QString &requested) {
-    static QHash<QString, QString> resolved;
+    QHash<QString, QString> &resolved = *appContainer().read(resolvedFaces);
     const auto found = resolved.constFind(requested);
     if (found != resolved.constEnd()) {
         return *found;

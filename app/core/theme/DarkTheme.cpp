@@ -1,8 +1,14 @@
 #include "core/theme/DarkTheme.h"
 
 #include "core/container/AppGlobals.h"
+#include "core/container/ProviderContainer.h"
+
+namespace {
+// Built on first use, with the primary colour of that moment.
+const Provider<ThemeData> theme{"darktheme",
+                                [] { return new ThemeData(ThemeData::appTheme(appPrimaryColor)); }};
+}  // namespace
 
 const ThemeData &DarkTheme::darktheme() {
-    static const ThemeData theme = ThemeData::appTheme(appPrimaryColor);
-    return theme;
+    return *appContainer().read(theme);
 }

@@ -1,8 +1,14 @@
 #include "core/theme/Lighttheme.h"
 
 #include "core/container/AppGlobals.h"
+#include "core/container/ProviderContainer.h"
+
+namespace {
+// Built on first use, with the primary colour of that moment.
+const Provider<ThemeData> theme{"lighttheme",
+                                [] { return new ThemeData(ThemeData::appTheme(appPrimaryColor)); }};
+}  // namespace
 
 const ThemeData &Lighttheme::lighttheme() {
-    static const ThemeData theme = ThemeData::appTheme(appPrimaryColor);
-    return theme;
+    return *appContainer().read(theme);
 }
