@@ -33,6 +33,7 @@
 #include "state/CommonProvider.h"
 #include "state/PermissionProvider.h"
 #include "ui/AppRoutes.h"
+#include "ui/BusinessProviderScreens.h"
 #include "ui/CommonProviderScreens.h"
 #include "ui/NoInternetSheet.h"
 #include "ui/ScreenNotices.h"
@@ -70,6 +71,7 @@ void connectSettingsProvider(ProviderContainer &container) {
     CommonProvider *common = container.read(commonProvider);
     CommonProviderScreens::install(*common);
     AddBusinesProvider *business = container.read(addBusinesProvider);
+    BusinessProviderScreens::install(*business);
     common->setCurrentBusinessIdSource([business]() -> std::optional<qint64> {
         const auto &selected = business->selectedBusiness();
         return selected ? selected->business_id : std::nullopt;

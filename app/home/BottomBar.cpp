@@ -1,7 +1,11 @@
 #include "home/BottomBar.h"
 
 #include <QLabel>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include "core/container/ProviderContainer.h"
+#include "state/AddBusinesProvider.h"
 
 BottomBar::BottomBar(bool is_new_login, QWidget *parent)
     : QWidget(parent), m_isNewLogin(is_new_login) {
@@ -18,4 +22,13 @@ BottomBar::BottomBar(bool is_new_login, QWidget *parent)
     layout->addWidget(title);
     layout->addWidget(hint);
     layout->addStretch();
+    // The business list loads once the shell is up, unless it already has.
+    QTimer::singleShot(0, this, &BottomBar::startUp);
+}
+
+void BottomBar::startUp() {
+    AddBusinesProvider *business = appContainer().read(addBusinesProvider);
+    if (business->businessFetchState() != BusinessFetchState::loaded) {
+        business->MyBusineesList(this, false);
+    }
 }

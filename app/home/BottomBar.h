@@ -12,5 +12,9 @@ public:
     bool isNewLogin() const { return m_isNewLogin; }
 
 private:
+    // What the shell loads when it starts; the device's rights, the catalogue and the
+    // first stock page join it with the home shell itself.
+    void startUp();
+
     bool m_isNewLogin;
 };

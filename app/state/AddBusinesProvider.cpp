@@ -1,24 +1,9 @@
 #include "state/AddBusinesProvider.h"
 
-#include "core/realtime/SocketIoClient.h"
-#include "core/realtime/SocketManager.h"
-
-void AddBusinesProvider::setSelectedBusiness(std::optional<MybusinessDatum> business) {
-    m_selectedBusiness = std::move(business);
-    Q_EMIT changed();
-}
-
-void AddBusinesProvider::closeScan() {
-    if (!m_scanRequestId) {
-        return;
-    }
-    nlohmann::ordered_json payload = nlohmann::ordered_json::object();
-    payload["request_id"] = m_scanRequestId->toStdString();
-    SocketManager::instance().socket()->emitEvent(QStringLiteral("prodoct_scan_close"),
-                                                  nlohmann::ordered_json::array({payload}));
-    m_scanRequestId.reset();
-}
-
-void AddBusinesProvider::stopListening() {
-    SocketManager::instance().socket()->off(QStringLiteral("prodoct_scan_result"));
-}
+AddBusinesProvider::AddBusinesProvider()
+    : BusinessServices(*this),
+      BusinessListGroup(*this, *this),
+      DashboardGroup(*this, *this),
+      ListsGroup(*this, *this),
+      RegistrationGroup(*this, *this),
+      InvoiceSettingsGroup(*this, *this) {}

@@ -1,40 +1,43 @@
 #pragma once
 
 #include <QObject>
-#include <QString>
-
-#include <optional>
 
 #include "core/container/ProviderContainer.h"
-#include "models/MyBusinessModel.h"
+#include "state/business/BusinessListGroup.h"
+#include "state/business/BusinessServices.h"
+#include "state/business/DashboardGroup.h"
+#include "state/business/InvoiceSettingsGroup.h"
+#include "state/business/ListsGroup.h"
+#include "state/business/RegistrationGroup.h"
+#include "state/business/ScannerGroup.h"
 
-// The business state. For now it holds the current business and the remote-scanner
-// request the bill editor may leave open; the business list, the wizard and the
-// realtime bill updates come with the business state itself.
-class AddBusinesProvider final : public QObject {
+// The one application-wide business state: the user's businesses and the current one,
+// and beside them one group of state for each kind of business data the screens load,
+// edit and save. Each group is a class of its own under state/business/ (its fields,
+// its operations, its files); this object is all of them at once, so screens and the
+// code outside the screen tree reach every operation on the one instance, under its
+// own name. The groups share the services (changed(), the shared success flags, the
+// screens) and reach each other through this object.
+//
+// Every server operation follows the Completion rule: done runs once, after the state
+// was updated and changed() emitted, unless its context has gone. Where requests of
+// one kind can overlap, only the reply to the latest one is applied.
+class AddBusinesProvider final : public QObject,
+                                 public business::BusinessServices,
+                                 public business::BusinessListGroup,
+                                 public business::DashboardGroup,
+                                 public business::ListsGroup,
+                                 public business::RegistrationGroup,
+                                 public business::InvoiceSettingsGroup,
+                                 public business::ScannerGroup {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(AddBusinesProvider)
+
 public:
-    AddBusinesProvider() = default;
-
-    const std::optional<MybusinessDatum> &selectedBusiness() const { return m_selectedBusiness; }
-    void setSelectedBusiness(std::optional<MybusinessDatum> business);
-
-    // The id of the open phone-scanner request, given by the server.
-    const std::optional<QString> &scanRequestId() const { return m_scanRequestId; }
-    void setScanRequestId(std::optional<QString> id) { m_scanRequestId = std::move(id); }
-
-    // Ends the open scanner request on the server and forgets it; nothing without one.
-    void closeScan();
-    // Stops hearing scanner results on the shared connection.
-    void stopListening();
+    AddBusinesProvider();
 
 Q_SIGNALS:
     void changed();
-
-private:
-    std::optional<MybusinessDatum> m_selectedBusiness;
-    std::optional<QString> m_scanRequestId;
 };
 
 inline const Provider<AddBusinesProvider> addBusinesProvider{"addBusinesProvider"};

@@ -12,11 +12,12 @@
 #include "core/async/Completion.h"
 #include "core/container/ProviderContainer.h"
 #include "models/ModulewithSubmoduleModel.h"
+#include "models/MyBusinessModel.h"
 
 // Staff and device rights: the module catalogue, the signed-in device's flattened
-// rights, and the point-of-sale gate the server sends. This holds what start-up needs
-// (the cached rights, the shared catalogue load, the device's own rights); the
-// queries and the rights editor come with the business state.
+// rights, and the point-of-sale gate the server sends. The loads live in
+// PermissionProvider.cpp, the queries the business state asks in PermissionQueries.cpp;
+// the rights editor comes with the staff rights.
 class PermissionProvider final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(PermissionProvider)
@@ -53,6 +54,20 @@ public:
     static Json flattenModulePermissions(const Json &rows);
     static PosGate readPosGate(const Json &data);
 
+    // --- Queries (PermissionQueries.cpp); ids are compared on their text forms.
+
+    // Whether the device's point-of-sale rights allow any sub-module in the business.
+    bool hasSubPermissionAny(qint64 businessId) const;
+    // Not locked by the gate, listed (or not) in a non-empty catalogue, and fitting the
+    // business's categories; the business is businessOverride, else the business state's
+    // listed one with that business_id.
+    bool isSubModuleAvailableForBusiness(qint64 businessId, const QString &moduleId,
+                                         const QString &subModuleId,
+                                         const MybusinessDatum *businessOverride = nullptr) const;
+    // The point-of-sale sub-modules the device's loaded rights allow in the business,
+    // in the rights' order, that are available there.
+    QList<qint64> getEnabledSubModuleIds(qint64 businessId) const;
+
     // Every operation runs done once, after its state was updated, unless context (when
     // given) has been destroyed by then.
     bool lastLoadOk() const { return m_lastLoadOk; }
@@ -71,6 +86,9 @@ Q_SIGNALS:
 
 private:
     bool takeCachedCatalog();
+    bool isPosLocked(qint64 businessId, const QString &subModuleId) const;
+    // The flattened entry of the module, or null.
+    const Json *rightsEntry(const QString &moduleId) const;
     void finishCatalogTask();
     // The reply's modules in ascending sort_order; nothing when the reply cannot be read
     // or a module has no sort_order.

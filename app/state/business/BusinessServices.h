@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+#include "core/async/Completion.h"
+#include "core/gateway/ApiReply.h"
+#include "core/gateway/FormData.h"
+#include "core/gateway/HttpMethod.h"
+#include "models/rules/JsonInstances.h"
+
+class AddBusinesProvider;
+
+namespace business {
+
+// What the business state shows or opens; the widgets layer fills it in
+// (BusinessProviderScreens). Without it nothing is shown and the intro counts as opened.
+struct Screens {
+    // Opens the blocking loading dialog and returns what closes exactly that one.
+    std::function<std::function<void()>(QObject *context)> showLoading;
+    // Opens the onboarding intro for the point of sale, with its back button, through the
+    // adaptive navigation; done once that call has completed.
+    std::function<void(QObject *context, Completion<> done)> openIntro;
+    // The screen of the root navigator, or null while none is mounted.
+    std::function<QObject *()> rootContext;
+};
+
+// What the groups of the business state share: the one object they belong to, its
+// notification, the shared success flags, the screens and the ways of reaching the
+// server and the user.
+class BusinessServices {
+    Q_DISABLE_COPY_MOVE(BusinessServices)
+
+public:
+    using Json = nlohmann::ordered_json;
+    using Reply = std::function<void(const ApiReply &)>;
+
+    explicit BusinessServices(AddBusinesProvider &owner) : m_owner(owner) {}
+
+    // The shared success flags: an operation that uses one sets it false when it starts
+    // and true once its reply was applied, so each tells of whichever finished last.
+    bool lastCallOk() const { return m_lastCallOk; }
+    bool lastResultOk() const { return m_lastResultOk; }
+
+    void setScreens(Screens screens) { m_screens = std::move(screens); }
+
+protected:
+    friend class BusinessListGroup;
+    friend class DashboardGroup;
+    friend class RegistrationGroup;
+    friend class ListsGroup;
+    friend class InvoiceSettingsGroup;
+    friend class ScannerGroup;
+
+    AddBusinesProvider &owner() const { return m_owner; }
+    QObject *context() const;
+    void notify() const;
+    // fn on a later turn of the event loop, while the business state lives (always).
+    void later(std::function<void()> fn) const;
+
+    void setLastCallOk(bool ok) { m_lastCallOk = ok; }
+    void setLastResultOk(bool ok) { m_lastResultOk = ok; }
+
+    const Screens &screens() const { return m_screens; }
+    // What closes the loading dialog opened over context; nothing to close without screens.
+    std::function<void()> openLoading(QObject *context) const;
+    // The root navigator's screen, else fallback.
+    QObject *rootContextOr(QObject *fallback) const;
+
+    void send(const QString &tag, HttpMethod method, const Json &params, const QString &path,
+              Reply reply) const;
+    // A multipart request; the handler always gets the raw reply.
+    void sendForm(const QString &tag, QObject *context, HttpMethod method, const FormData &form,
+                  const QString &path, Reply reply) const;
+
+    void snackBar(QObject *context, const QString &text) const;
+    void toast(const QString &text) const;
+
+    // The reply's key as text when it is a text (not empty), else none.
+    static std::optional<QString> textOf(const ApiReply &reply, const char *key);
+    static QString textOr(const ApiReply &reply, const char *key, const QString &fallback);
+    static std::string utf8(const QString &text) { return text.toStdString(); }
+
+private:
+    AddBusinesProvider &m_owner;
+    Screens m_screens;
+    bool m_lastCallOk = false;
+    bool m_lastResultOk = false;
+};
+
+}  // namespace business

@@ -1,0 +1,150 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+#include "core/async/Completion.h"
+#include "core/async/RequestSequence.h"
+#include "core/base/PageName.h"
+#include "core/gateway/FormData.h"
+#include "models/BusinessPages.h"
+#include "models/SubChildCategoryModal.h"
+#include "models/SuperCategoryModel.h"
+
+class AddBusinesProvider;
+
+namespace business {
+
+class BusinessServices;
+
+// The registration form of a new business or the current one, the category lists it
+// offers, and the business profile's eight pages. The form's text fields are held as
+// their texts; the screens keep them in step with their fields.
+class RegistrationGroup {
+    Q_DISABLE_COPY_MOVE(RegistrationGroup)
+
+public:
+    // Pops one page off the panel stack the form was pushed on.
+    using PanelPop = std::function<void()>;
+
+    RegistrationGroup(AddBusinesProvider &owner, BusinessServices &services);
+
+    bool hasGst() const { return m_hasGst; }
+    void setHasGst(bool on) { m_hasGst = on; }
+    bool isPrimaryContact() const { return m_isPrimaryContact; }
+    void setIsPrimaryContact(bool on) { m_isPrimaryContact = on; }
+    bool receiveCalls() const { return m_receiveCalls; }
+    void setReceiveCalls(bool on) { m_receiveCalls = on; }
+    bool receiveNotifications() const { return m_receiveNotifications; }
+    void setReceiveNotifications(bool on) { m_receiveNotifications = on; }
+
+    const QString &gstNumberController() const { return m_gstNumber; }
+    void setGstNumberController(const QString &text) { m_gstNumber = text; }
+    const QString &gstPercentageController() const { return m_gstPercentage; }
+    void setGstPercentageController(const QString &text) { m_gstPercentage = text; }
+    const QString &ownerNameController() const { return m_ownerName; }
+    void setOwnerNameController(const QString &text) { m_ownerName = text; }
+    const QString &businessNameController() const { return m_businessName; }
+    void setBusinessNameController(const QString &text) { m_businessName = text; }
+    const QString &businessEmailController() const { return m_businessEmail; }
+    void setBusinessEmailController(const QString &text) { m_businessEmail = text; }
+    const QString &addressController() const { return m_address; }
+    void setAddressController(const QString &text) { m_address = text; }
+    const QString &contactPhoneController() const { return m_contactPhone; }
+    void setContactPhoneController(const QString &text) { m_contactPhone = text; }
+
+    bool businessSaving() const { return m_businessSaving; }
+    // The path of the logo picked for upload; empty for none.
+    const QString &businessLogoFile() const { return m_businessLogoFile; }
+    void setBusinessLogoFile(const QString &path);
+    bool removeLogo() const { return m_removeLogo; }
+
+    bool superCategoriesLoading() const { return m_superCategoriesLoading; }
+    const std::optional<SuperCategoryModel> &superCategoryModel() const {
+        return m_superCategoryModel;
+    }
+    const QList<SuperCategoryDatum> &superCategories() const { return m_superCategories; }
+    bool subCategoriesLoading() const { return m_subCategoriesLoading; }
+    const std::optional<SubChildCategoryModal> &subCategoryModel() const {
+        return m_subCategoryModel;
+    }
+    const QList<SubChild_CategoryModalDatum> &subCategories() const { return m_subCategories; }
+    const QList<SubChild_CategoryModalDatum> &selectedSubCategories() const {
+        return m_selectedSubCategories;
+    }
+    const QList<ChildCategoryDatum> &selectedChildCategories() const {
+        return m_selectedChildCategories;
+    }
+
+    // The profile pages, in wizard order; their screens are attached by the pages'
+    // owner (setBusinessPage), the names are fixed.
+    const QList<BusinessPages> &businessPages() const { return m_businessPages; }
+    void setBusinessPage(int index, QObject *page);
+    int businessPageIndex() const { return m_businessPageIndex; }
+
+    // Saves the form as one multipart request (a new business when businessId is empty).
+    // On success the form is cleared, panelNavigation pops the form's pages, and the
+    // business list is loaded again with the saved business preferred, then refreshed.
+    // done gets lastCallOk at the end.
+    void BusinessAdd(QObject *context, const QString &businessId, PageName pageName,
+                     PanelPop panelNavigation,
+                     const QList<SubChild_CategoryModalDatum> &subCategories,
+                     std::optional<QDate> businessRegDate = std::nullopt,
+                     std::optional<QDate> bookStartDate = std::nullopt, Completion<bool> done = {});
+    // The form BusinessAdd sends, field by field.
+    FormData businessForm(const QString &businessId,
+                          const QList<SubChild_CategoryModalDatum> &subCategories,
+                          std::optional<QDate> businessRegDate,
+                          std::optional<QDate> bookStartDate) const;
+    void removeBusinessLogo();
+
+    void super_categories(QObject *context = nullptr, Completion<bool> done = {});
+    // Loaded once, whatever super category is asked for: true at once when loaded.
+    void Sub_Childcategory(const QString &superCategoryId, QObject *context = nullptr,
+                           Completion<bool> done = {});
+    void toggleCategory(const SubChild_CategoryModalDatum &category);
+    void change_page_set(int index);
+
+private:
+    struct Submitted {
+        QString name, email, address, owner;
+    };
+    QString contactDetailsText() const;
+    void _applyEditToLocalBusiness(const QString &businessId, const Submitted &submitted,
+                                   const QString &contactDetails,
+                                   const QList<SubChild_CategoryModalDatum> &subCategories);
+    void afterSave(QObject *context, const QString &businessToShow, Completion<bool> done);
+
+    AddBusinesProvider &m_owner;
+    BusinessServices &m_services;
+    bool m_hasGst = true;
+    bool m_isPrimaryContact = true;
+    bool m_receiveCalls = false;
+    bool m_receiveNotifications = false;
+    QString m_gstNumber, m_gstPercentage, m_ownerName, m_businessName, m_businessEmail, m_address,
+        m_contactPhone;
+    bool m_businessSaving = false;
+    QString m_businessLogoFile;
+    bool m_removeLogo = false;
+
+    bool m_superCategoriesLoading = false;
+    std::optional<SuperCategoryModel> m_superCategoryModel;
+    QList<SuperCategoryDatum> m_superCategories;
+    bool m_subCategoriesLoading = false;
+    std::optional<SubChildCategoryModal> m_subCategoryModel;
+    QList<SubChild_CategoryModalDatum> m_subCategories;
+    QList<SubChild_CategoryModalDatum> m_selectedSubCategories;
+    QList<ChildCategoryDatum> m_selectedChildCategories;
+    RequestSequence m_superCategorySeq;
+    RequestSequence m_subCategorySeq;
+
+    QList<BusinessPages> m_businessPages;
+    int m_businessPageIndex = 0;
+};
+
+}  // namespace business

@@ -1,0 +1,43 @@
+#include "ui/BusinessProviderScreens.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include "state/AddBusinesProvider.h"
+#include "ui/Dialogs.h"
+#include "ui/NavRouter.h"
+#include "ui/NavigatorKey.h"
+#include "ui/PanelNavigationProvider.h"
+#include "ui/PlaceholderPage.h"
+
+namespace BusinessProviderScreens {
+
+void install(AddBusinesProvider &provider) {
+    business::Screens screens;
+    screens.showLoading = [](QObject *context) -> std::function<void()> {
+        const LoadingHandle handle = showLoading(qobject_cast<QWidget *>(context));
+        return [handle] { hideLoading(handle); };
+    };
+    screens.openIntro = [](QObject *context, Completion<> done) {
+        QWidget *widget = qobject_cast<QWidget *>(context);
+        if (widget == nullptr) {
+            widget = navigatorKey.currentContext();
+        }
+        NavRouter::pushAdaptive(widget, new PlaceholderPage(QStringLiteral("InvoiceIntroScreen")),
+                                std::move(done));
+    };
+    screens.rootContext = []() -> QObject * { return navigatorKey.currentContext(); };
+    provider.setScreens(std::move(screens));
+
+    QPointer<AddBusinesProvider> business(&provider);
+    appContainer()
+        .read(panelNavProvider)
+        ->setPopAction(QStringLiteral("NewInvoiceTab"), [business] {
+            if (business) {
+                business->closeScan();
+                business->stopListening();
+            }
+        });
+}
+
+}  // namespace BusinessProviderScreens
