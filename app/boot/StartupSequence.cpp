@@ -26,6 +26,7 @@
 #include "core/shell/NativeChannels.h"
 #include "core/shell/NotificationTapListener.h"
 #include "core/shell/SystemChrome.h"
+#include "core/theme/AppFonts.h"
 #include "engine/LogCategory.h"
 #include "home/HomeRoutes.h"
 #include "printing/WifiPrinterAutoConnect.h"
@@ -34,6 +35,8 @@
 #include "state/PermissionProvider.h"
 #include "ui/AppRoutes.h"
 #include "ui/CommonProviderScreens.h"
+#include "ui/ComponentGallery.h"
+#include "ui/HeaderServicesInstall.h"
 #include "ui/NoInternetSheet.h"
 #include "ui/ScreenNotices.h"
 
@@ -110,6 +113,7 @@ std::vector<StartupSequence::Step> StartupSequence::steps() {
         if (!m_host.assetsDirectory.isEmpty()) {
             AppPaths::setAssetsDirectory(m_host.assetsDirectory);
         }
+        AppFonts::loadFaces(AppPaths::asset(QStringLiteral("assets/fonts")));
         installNoticePresenter();
         next({});
     });
@@ -215,7 +219,11 @@ std::vector<StartupSequence::Step> StartupSequence::steps() {
         ProviderContainer &container = appContainer();
         registerHomeScreens(AppRoutes::screens());
         connectSettingsProvider(container);
-        m_root = new MyApp(m_host.window);
+        installHeaderServices();
+        const QString first = m_host.arguments.contains(ComponentGallery::commandLineSwitch())
+                                  ? ComponentGallery::routeName()
+                                  : QStringLiteral("/");
+        m_root = new MyApp(m_host.window, first);
         if (m_host.setContent) {
             m_host.setContent(m_root);
         }

@@ -34,9 +34,10 @@ CustomBackButton::CustomBackButton(Params params, QWidget *parent)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     auto *arrow = new MaterialIcon(QStringLiteral("arrow_back"), 20, Qt::white);
-    m_wide = new RoundedConatiner(
-        30, {.child = arrow, .color = appPrimaryColor, .onclick = [this] { guardedBack(); },
-             .radius = 4});
+    m_wide = new RoundedConatiner(30, {.child = arrow,
+                                       .color = appPrimaryColor,
+                                       .onclick = [this] { guardedBack(); },
+                                       .radius = 4});
     m_wide->setObjectName(QStringLiteral("CustomBackButtonWide"));
     m_wide->layout()->setAlignment(arrow, Qt::AlignCenter);
     row->addWidget(m_wide);

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTextBlock>
 
 #include <cmath>
@@ -43,7 +44,7 @@ void placeIcon(QHBoxLayout *row, QWidget *icon, QSize minimum) {
         return;
     }
     auto *holder = new QWidget();
-    holder->setMinimumSize(minimum);
+    holder->setMinimumSize(minimum.expandedTo(QSize(0, 0)));
     auto *inner = new QHBoxLayout(holder);
     inner->setContentsMargins(0, 0, 0, 0);
     inner->addWidget(icon, 0, Qt::AlignCenter);
@@ -75,8 +76,7 @@ FormTextField::FormTextField(TextEditingController *controller, FieldLook look,
     m_editor->setPalette(p);
     m_editor->setReadOnly(m_behaviour.readOnly);
     if (m_behaviour.readOnly && m_behaviour.showCursor.value_or(false)) {
-        m_editor->setTextInteractionFlags(Qt::TextSelectableByMouse |
-                                          Qt::TextSelectableByKeyboard);
+        m_editor->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     }
     if (m_behaviour.showCursor == false) {
         m_editor->setCursorWidth(0);
@@ -185,13 +185,20 @@ void FormTextField::updateGeometryOfParts() {
     m_box->setGeometry(box);
     const int editorH = qMin(editorHeight(), qMax(1, box.height()));
     m_editor->setFixedHeight(editorH);
-    if (m_errorLabel->isVisible()) {
+    // Grown to hold every line, the editor shows them from the first one: a scroll
+    // taken while it was still small would hide the top.
+    if (!m_editor->singleLine() &&
+        (!m_look.maxLines || m_editor->lineCount() <= *m_look.maxLines)) {
+        m_editor->verticalScrollBar()->setValue(0);
+    }
+    const bool errorShown = !m_errorLabel->isHidden();
+    if (errorShown) {
         m_errorLabel->setGeometry(m_look.padding.left(), box.bottom() + 1 + kErrorGap,
                                   qMax(0, width() - m_look.padding.left()),
                                   m_errorLabel->sizeHint().height());
     }
-    const int total = box.bottom() + 1 +
-                      (m_errorLabel->isVisible() ? kErrorGap + m_errorLabel->sizeHint().height() : 0);
+    const int total =
+        box.bottom() + 1 + (errorShown ? kErrorGap + m_errorLabel->sizeHint().height() : 0);
     if (minimumHeight() != total || maximumHeight() != total) {
         setFixedHeight(total);
     }
@@ -349,8 +356,8 @@ void FormTextField::paintEvent(QPaintEvent *) {
         const QFontMetricsF metrics(font);
         const qreal x = box.left() + m_look.padding.left() + m_editor->geometry().left() -
                         m_row->contentsMargins().left();
-        const qreal w = qMin(metrics.horizontalAdvance(m_look.label),
-                             box.width() - x - m_look.padding.right());
+        const qreal w =
+            qMin(metrics.horizontalAdvance(m_look.label), box.width() - x - m_look.padding.right());
         if (floated && !underline) {
             labelRect = QRectF(x, box.top() - metrics.height() / 2, w, metrics.height());
         } else if (floated) {
@@ -368,8 +375,8 @@ void FormTextField::paintEvent(QPaintEvent *) {
         painter.setBrush(Qt::NoBrush);
         const qreal half = border.width / 2;
         if (underline) {
-            painter.drawLine(QPointF(box.left(), box.bottom() + 1 - half),
-                             QPointF(box.right() + 1, box.bottom() + 1 - half));
+            painter.drawLine(QPointF(box.left(), box.bottom() - half),
+                             QPointF(box.right(), box.bottom() - half));
         } else {
             if (floated && labelRect.isValid()) {
                 // The outline opens where the floated label stands on it.
@@ -393,8 +400,8 @@ void FormTextField::paintEvent(QPaintEvent *) {
         const QFont font = floated ? floatedLabelFont() : m_look.labelFont;
         painter.setFont(font);
         painter.setPen(m_look.labelColor);
-        painter.drawText(labelRect, Qt::AlignLeft | Qt::AlignVCenter,
-                         QFontMetricsF(font).elidedText(m_look.label, Qt::ElideRight,
-                                                        labelRect.width() + 1));
+        painter.drawText(
+            labelRect, Qt::AlignLeft | Qt::AlignVCenter,
+            QFontMetricsF(font).elidedText(m_look.label, Qt::ElideRight, labelRect.width() + 1));
     }
 }

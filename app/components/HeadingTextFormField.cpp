@@ -7,8 +7,8 @@
 #include "core/theme/AppFonts.h"
 #include "core/theme/HexColor.h"
 
-HeadingTextFormField::HeadingTextFormField(TextEditingController *controller,
-                                           const QString &hint, Params p, QWidget *parent)
+HeadingTextFormField::HeadingTextFormField(TextEditingController *controller, const QString &hint,
+                                           Params p, QWidget *parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("HeadingTextFormField"));
     auto *column = new QVBoxLayout(this);
@@ -70,7 +70,9 @@ HeadingTextFormField::HeadingTextFormField(TextEditingController *controller,
     behaviour.suffix = p.suffix;
     behaviour.prefixIcon = p.alwaysShowPrefix ? p.prefixicon : nullptr;
     behaviour.suffixIcon = p.alwaysShowSuffix ? p.suffixicon : nullptr;
-    behaviour.prefixIconMinimum = p.prefixIconConstraints;
+    // Without limits of its own a prefix icon gets the engine's 48-wide minimum.
+    behaviour.prefixIconMinimum =
+        p.prefixIconConstraints.isValid() ? p.prefixIconConstraints : QSize(48, 20);
     behaviour.suffixIconMinimum = p.suffixIconConstraints;
     // Icons that are not shown still belong to this field, so they leave with it.
     for (QWidget *unused : {p.alwaysShowPrefix ? nullptr : p.prefixicon,

@@ -44,8 +44,8 @@ class HeadingTextFormField final : public QWidget {
 public:
     using Params = HeadingTextFormFieldParams;
 
-    HeadingTextFormField(TextEditingController *controller, const QString &hint,
-                         Params params = {}, QWidget *parent = nullptr);
+    HeadingTextFormField(TextEditingController *controller, const QString &hint, Params params = {},
+                         QWidget *parent = nullptr);
 
     FormTextField *field() const { return m_field; }
     QWidget *heading() const { return m_heading; }

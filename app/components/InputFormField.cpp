@@ -11,12 +11,12 @@
 #include "core/theme/HexColor.h"
 
 InputFormField::InputFormField(TextEditingController *controller,
-                               std::function<void(const QString &)> onChanged,
-                               QWidget *prefixIcon, QWidget *suffixIcon, const QString &hint,
-                               qreal radius, Params params, QWidget *parent)
+                               std::function<void(const QString &)> onChanged, QWidget *prefixIcon,
+                               QWidget *suffixIcon, const QString &hint, qreal radius,
+                               Params params, QWidget *parent)
     : QWidget(parent), m_radius(radius) {
     setObjectName(QStringLiteral("InputFormField"));
-    m_background = HexColor(appIsDark                   ? QStringLiteral("#1D262C")
+    m_background = HexColor(appIsDark                    ? QStringLiteral("#1D262C")
                             : params.decocolor.isEmpty() ? QStringLiteral("#FFFFFF")
                                                          : params.decocolor);
     auto *layout = new QVBoxLayout(this);
@@ -24,8 +24,8 @@ InputFormField::InputFormField(TextEditingController *controller,
 
     const QColor line = HexColor(QStringLiteral("#D1E4E8"));
     FieldLook look;
-    look.enabled = {FieldBorderStyle::Kind::Outline,
-                    appIsDark ? QColor(Qt::white) : line, 1, radius};
+    look.enabled = {FieldBorderStyle::Kind::Outline, appIsDark ? QColor(Qt::white) : line, 1,
+                    radius};
     look.focused = {FieldBorderStyle::Kind::Outline, line, 1, radius};
     look.disabled = look.focused;
     look.error = {FieldBorderStyle::Kind::Outline, Qt::red, 1, radius};
@@ -50,7 +50,8 @@ InputFormField::InputFormField(TextEditingController *controller,
 
     if (auto *icon = qobject_cast<MaterialIcon *>(prefixIcon)) {
         const auto tint = [icon](bool focused) {
-            icon->setColor(HexColor(focused ? QStringLiteral("#000000") : QStringLiteral("#858597")));
+            icon->setColor(
+                HexColor(focused ? QStringLiteral("#000000") : QStringLiteral("#858597")));
         };
         tint(false);
         connect(m_field, &FormTextField::focusChanged, icon, tint);

@@ -21,9 +21,10 @@ public:
     using Params = InputFormFieldParams;
 
     // The icons are taken over; a MaterialIcon prefix is tinted by the field's focus.
-    InputFormField(TextEditingController *controller, std::function<void(const QString &)> onChanged,
-                   QWidget *prefixIcon, QWidget *suffixIcon, const QString &hint, qreal radius,
-                   Params params = {}, QWidget *parent = nullptr);
+    InputFormField(TextEditingController *controller,
+                   std::function<void(const QString &)> onChanged, QWidget *prefixIcon,
+                   QWidget *suffixIcon, const QString &hint, qreal radius, Params params = {},
+                   QWidget *parent = nullptr);
 
     FormTextField *field() const { return m_field; }
     QColor background() const { return m_background; }

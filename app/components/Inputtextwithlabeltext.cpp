@@ -8,9 +8,8 @@
 
 Inputtextwithlabeltext::Inputtextwithlabeltext(TextInputAction textInputAction,
                                                TextEditingController *controller,
-                                               FormatterList inputFormatters,
-                                               const QString &label, KeyboardType type,
-                                               Params params, QWidget *parent)
+                                               FormatterList inputFormatters, const QString &label,
+                                               KeyboardType type, Params params, QWidget *parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("Inputtextwithlabeltext"));
     auto *layout = new QVBoxLayout(this);

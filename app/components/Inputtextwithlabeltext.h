@@ -20,8 +20,8 @@ public:
     using Params = InputtextwithlabeltextParams;
 
     Inputtextwithlabeltext(TextInputAction textInputAction, TextEditingController *controller,
-                           FormatterList inputFormatters, const QString &label,
-                           KeyboardType type, Params params = {}, QWidget *parent = nullptr);
+                           FormatterList inputFormatters, const QString &label, KeyboardType type,
+                           Params params = {}, QWidget *parent = nullptr);
 
     FormTextField *field() const { return m_field; }
 

@@ -18,15 +18,15 @@ InvoiceButtonTheme::InvoiceButtonTheme(const QString &text, const QString &title
 
     auto *left = new QVBoxLayout();
     left->setSpacing(0);
-    const QString caption = appIsDark               ? QStringLiteral("#FFFFFF")
+    const QString caption = appIsDark                ? QStringLiteral("#FFFFFF")
                             : params.color.isEmpty() ? QStringLiteral("#676767")
                                                      : params.color;
     left->addWidget(new Regular(text, params.textsize,
                                 {.color = caption, .fontWeight = params.fontWeight, .start = true},
                                 this));
-    left->addWidget(new Semibold(
-        title, 14, appIsDark ? QStringLiteral("#FFFFFF") : QStringLiteral("#000000"),
-        {.start = true}, this));
+    left->addWidget(new Semibold(title, 14,
+                                 appIsDark ? QStringLiteral("#FFFFFF") : QStringLiteral("#000000"),
+                                 {.start = true}, this));
     row->addLayout(left);
     row->addStretch(1);
 

@@ -44,19 +44,19 @@ QWidget *iconButton(const QString &icon, std::function<void()> tap) {
 // The bar over the header while an audio item plays.
 class AudioBanner final : public QWidget {
 public:
-    explicit AudioBanner(AudioBannerSource *audio, QWidget *parent) : QWidget(parent), m_audio(audio) {
+    explicit AudioBanner(AudioBannerSource *audio, QWidget *parent)
+        : QWidget(parent), m_audio(audio) {
         setObjectName(QStringLiteral("AudioBanner"));
         setFixedHeight(56);
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(16, 8, 16, 8);
         QPointer<AudioBannerSource> source = audio;
-        row->addWidget(iconButton(audio->playing() ? QStringLiteral("pause")
-                                                   : QStringLiteral("play_arrow"),
-                                  [source] {
-                                      if (source) {
-                                          source->playPause(true);
-                                      }
-                                  }));
+        row->addWidget(iconButton(
+            audio->playing() ? QStringLiteral("pause") : QStringLiteral("play_arrow"), [source] {
+                if (source) {
+                    source->playPause(true);
+                }
+            }));
         auto *middle = new QVBoxLayout();
         middle->addWidget(new Semibold(QString(), 12, QStringLiteral("#FFFFFF"), {}, this));
         m_progress = new QWidget(this);
@@ -117,13 +117,12 @@ InvoiceCustomAppBar::InvoiceCustomAppBar(const QString &title, bool title_center
     }
     row->addWidget(m_gap);
     if (!title.isEmpty()) {
-        auto *text = new Regular(
-            title, 14,
-            {.color = appIsDark ? QStringLiteral("#FFFFFF") : appPrimaryColor,
-             .fontWeight = 600,
-             .lines = 1,
-             .start = !title_center},
-            m_main);
+        auto *text = new Regular(title, 14,
+                                 {.color = appIsDark ? QStringLiteral("#FFFFFF") : appPrimaryColor,
+                                  .fontWeight = 600,
+                                  .lines = 1,
+                                  .start = !title_center},
+                                 m_main);
         text->setObjectName(QStringLiteral("InvoiceCustomAppBarTitle"));
         text->setAccessibleName(title);
         text->setAccessibleDescription(QStringLiteral("heading"));

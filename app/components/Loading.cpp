@@ -9,7 +9,9 @@
 Loading::Loading(qreal size, QWidget *parent) : Loading(size, 3, parent) {}
 
 Loading::Loading(qreal size, qreal strokeWidth, QWidget *parent)
-    : QWidget(parent), m_size(qMax(0.0, size)), m_stroke(strokeWidth),
+    : QWidget(parent),
+      m_size(qMax(0.0, size)),
+      m_stroke(strokeWidth),
       m_animation(new QVariantAnimation(this)) {
     setObjectName(QStringLiteral("Loading"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);

@@ -20,8 +20,7 @@ qreal luminance(const QColor &c) {
     const auto channel = [](qreal v) {
         return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
     };
-    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
-           0.0722 * channel(c.blueF());
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
 }
 
 }  // namespace
@@ -43,8 +42,8 @@ MyButton::MyButton(const QString &color, const QString &text, const QString &tex
     : QWidget(parent), m_params(std::move(params)), m_fill(HexColor(color)) {
     setObjectName(QStringLiteral("MyButton"));
     m_fill.setAlphaF(float(qBound(0.0, m_params.opacity, 1.0)));
-    m_border = m_params.border.value_or(BoxBorder{
-        HexColor(m_params.bordercolor.isEmpty() ? color : m_params.bordercolor), 1});
+    m_border = m_params.border.value_or(
+        BoxBorder{HexColor(m_params.bordercolor.isEmpty() ? color : m_params.bordercolor), 1});
 
     setFixedHeight(qMax(0, qRound(m_params.height)));
     if (m_params.width) {

@@ -109,7 +109,7 @@ Nodata::PictureKind Nodata::kindOf(const QString &path) {
         return PictureKind::None;
     }
     return path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive) ? PictureKind::Vector
-                                                                      : PictureKind::Raster;
+                                                                     : PictureKind::Raster;
 }
 
 Nodata::PictureSource Nodata::sourceOf(const QString &path) {
@@ -124,8 +124,8 @@ Nodata::PictureSource Nodata::sourceOf(const QString &path) {
 
 Nodata::Nodata(Params params, QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("Nodata"));
-    m_message = params.message.isEmpty() ? TranslateX::tr(QStringLiteral("nodataavl"))
-                                         : params.message;
+    m_message =
+        params.message.isEmpty() ? TranslateX::tr(QStringLiteral("nodataavl")) : params.message;
     auto *column = new QVBoxLayout(this);
     column->addStretch(1);
     if (!params.picture.isEmpty()) {
@@ -135,8 +135,8 @@ Nodata::Nodata(Params params, QWidget *parent) : QWidget(parent) {
     }
     column->addSpacing(12);
     auto *text = new Regular(
-        m_message, 12,
-        {.color = appIsDark ? QStringLiteral("#FFFFFF") : QStringLiteral("#000000")}, this);
+        m_message, 12, {.color = appIsDark ? QStringLiteral("#FFFFFF") : QStringLiteral("#000000")},
+        this);
     text->setObjectName(QStringLiteral("NodataMessage"));
     column->addWidget(text);
     column->addStretch(1);

@@ -4,7 +4,7 @@
 
 // The optional settings of a Regular.
 struct RegularParams {
-    QString color{};  // else white in the dark palette, black in the light one
+    QString color{};    // else white in the dark palette, black in the light one
     qreal opacity = 1;  // replaces the colour's own alpha
     int fontWeight = 400;
     QString fontFamily{};  // Manrope when empty

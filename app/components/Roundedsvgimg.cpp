@@ -24,8 +24,7 @@ void Roundedsvgimg::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillPath(roundedBoxPath(rect(), CornerRadii::all(m_size)), m_background);
-    const QSizeF iconSize =
-        m_iconSize ? QSizeF(*m_iconSize, *m_iconSize) : svgNaturalSize(m_path);
+    const QSizeF iconSize = m_iconSize ? QSizeF(*m_iconSize, *m_iconSize) : svgNaturalSize(m_path);
     const QImage icon = tintedSvg(m_path, iconSize, m_iconColor, devicePixelRatioF());
     if (icon.isNull()) {
         return;

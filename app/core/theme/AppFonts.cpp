@@ -64,10 +64,9 @@ int AppFonts::loadFaces(const QString &folder) {
         return 0;
     }
     int loaded = 0;
-    const QStringList files = dir.entryList(
-        {QStringLiteral("*.ttf"), QStringLiteral("*.otf"), QStringLiteral("*.woff"),
-         QStringLiteral("*.woff2")},
-        QDir::Files, QDir::Name);
+    const QStringList files = dir.entryList({QStringLiteral("*.ttf"), QStringLiteral("*.otf"),
+                                             QStringLiteral("*.woff"), QStringLiteral("*.woff2")},
+                                            QDir::Files, QDir::Name);
     for (const QString &file : files) {
         if (QFontDatabase::addApplicationFont(dir.filePath(file)) >= 0) {
             ++loaded;
