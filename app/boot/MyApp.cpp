@@ -7,6 +7,7 @@
 #include "core/container/ProviderContainer.h"
 #include "core/preferences/PrefUtils.h"
 #include "state/CommonProvider.h"
+#include "ui/ComponentGallery.h"
 #include "ui/NavigatorKey.h"
 #include "ui/PlaceholderPage.h"
 #include "ui/TranslationScope.h"
@@ -26,10 +27,13 @@ QHash<QString, Navigator::WidgetBuilder> MyApp::routes() {
         {QStringLiteral("/manage-storage"), placeholder(QStringLiteral("ManageStorageScreen"))},
         {QStringLiteral("/profile"), placeholder(QStringLiteral("ProfileTab"))},
         {QStringLiteral("/pos"), placeholder(QStringLiteral("NewInvoiceListing"))},
+        {ComponentGallery::routeName(),
+         [](QWidget *parent) -> QWidget * { return new ComponentGallery(parent); }},
     };
 }
 
-MyApp::MyApp(QWidget *window, QWidget *parent) : QWidget(parent), m_window(window) {
+MyApp::MyApp(QWidget *window, const QString &initialRoute, QWidget *parent)
+    : QWidget(parent), m_window(window) {
     setObjectName(QStringLiteral("MyApp"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -46,7 +50,7 @@ MyApp::MyApp(QWidget *window, QWidget *parent) : QWidget(parent), m_window(windo
     common->setAppLocale(language.isEmpty() ? QStringLiteral("en") : language);
 
     applySettings();
-    m_navigator->pushNamed(QStringLiteral("/"));
+    m_navigator->pushNamed(initialRoute);
 }
 
 void MyApp::applySettings() {

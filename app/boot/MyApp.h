@@ -17,12 +17,15 @@ class MyApp final : public QWidget {
     Q_DISABLE_COPY_MOVE(MyApp)
 public:
     // window: the main window whose title and locale follow the settings.
-    explicit MyApp(QWidget *window, QWidget *parent = nullptr);
+    // initialRoute: the first page, the splash screen unless a debug page is asked for.
+    explicit MyApp(QWidget *window, const QString &initialRoute = QStringLiteral("/"),
+                   QWidget *parent = nullptr);
 
     Navigator *navigator() const { return m_navigator; }
     TranslationScope *scope() const { return m_scope; }
 
-    // "/" the splash screen; the storage, profile and point-of-sale pages.
+    // "/" the splash screen; the storage, profile and point-of-sale pages; the
+    // component gallery.
     static QHash<QString, Navigator::WidgetBuilder> routes();
     static QString title() { return QStringLiteral("Tandiro"); }
 

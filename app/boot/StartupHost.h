@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -20,6 +21,8 @@ struct StartupHost {
     QPointer<QWidget> window;
     // Takes the root screen (and ownership of it).
     std::function<void(QWidget *root)> setContent;
+    // The command-line arguments the engine carries (the program path left out).
+    QStringList arguments;
     // The connectivity watchdog; null: ConnectivityGuard::instance().
     ConnectivityGuard *watchdog = nullptr;
 };

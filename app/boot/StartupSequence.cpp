@@ -26,6 +26,7 @@
 #include "core/shell/NativeChannels.h"
 #include "core/shell/NotificationTapListener.h"
 #include "core/shell/SystemChrome.h"
+#include "core/theme/AppFonts.h"
 #include "engine/LogCategory.h"
 #include "home/HomeRoutes.h"
 #include "printing/WifiPrinterAutoConnect.h"
@@ -35,6 +36,8 @@
 #include "ui/AppRoutes.h"
 #include "ui/BusinessProviderScreens.h"
 #include "ui/CommonProviderScreens.h"
+#include "ui/ComponentGallery.h"
+#include "ui/HeaderServicesInstall.h"
 #include "ui/NoInternetSheet.h"
 #include "ui/ScreenNotices.h"
 
@@ -112,6 +115,7 @@ std::vector<StartupSequence::Step> StartupSequence::steps() {
         if (!m_host.assetsDirectory.isEmpty()) {
             AppPaths::setAssetsDirectory(m_host.assetsDirectory);
         }
+        AppFonts::loadFaces(AppPaths::asset(QStringLiteral("assets/fonts")));
         installNoticePresenter();
         next({});
     });
@@ -217,7 +221,11 @@ std::vector<StartupSequence::Step> StartupSequence::steps() {
         ProviderContainer &container = appContainer();
         registerHomeScreens(AppRoutes::screens());
         connectSettingsProvider(container);
-        m_root = new MyApp(m_host.window);
+        installHeaderServices();
+        const QString first = m_host.arguments.contains(ComponentGallery::commandLineSwitch())
+                                  ? ComponentGallery::routeName()
+                                  : QStringLiteral("/");
+        m_root = new MyApp(m_host.window, first);
         if (m_host.setContent) {
             m_host.setContent(m_root);
         }

@@ -1,5 +1,6 @@
 // The application library's entry point: the engine calls it once the native
-// plugins are registered. The command-line arguments the engine carries are not used.
+// plugins are registered. Of the command-line arguments only the debug switch of the
+// component gallery means anything.
 #include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QTimer>
@@ -19,6 +20,7 @@ extern "C" Q_DECL_EXPORT int tandiro_app_main(engine::Engine *engine) {
     host.messenger = engine->messenger();
     host.assetsDirectory = engine->assetsDirectory();
     host.window = engine->window();
+    host.arguments = engine->arguments();
     QPointer<engine::EngineView> view = engine->view();
     host.setContent = [view](QWidget *root) {
         if (view) {

@@ -1,5 +1,6 @@
 #include "core/theme/AppFonts.h"
 
+#include <QDir>
 #include <QFontDatabase>
 #include <QHash>
 #include <QLoggingCategory>
@@ -50,6 +51,35 @@ QFont AppFonts::font(const QString &requested, qreal pixelSize, int weight) {
     font.setPixelSize(qMax(1, qRound(pixelSize)));
     font.setWeight(QFont::Weight(qBound(100, weight, 900)));
     return font;
+}
+
+QFont AppFonts::font(const QString &requested, qreal pixelSize, int weight, qreal letterSpacing) {
+    QFont f = font(requested, pixelSize, weight);
+    if (letterSpacing != 0) {
+        f.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
+    }
+    return f;
+}
+
+int AppFonts::loadFaces(const QString &folder) {
+    const QDir dir(folder);
+    if (folder.isEmpty() || !dir.exists()) {
+        qCWarning(lcFonts).noquote() << "no face folder at" << folder;
+        return 0;
+    }
+    int loaded = 0;
+    const QStringList files = dir.entryList({QStringLiteral("*.ttf"), QStringLiteral("*.otf"),
+                                             QStringLiteral("*.woff"), QStringLiteral("*.woff2")},
+                                            QDir::Files, QDir::Name);
+    for (const QString &file : files) {
+        if (QFontDatabase::addApplicationFont(dir.filePath(file)) >= 0) {
+            ++loaded;
+        } else {
+            qCWarning(lcFonts).noquote() << "face file not readable:" << file;
+        }
+    }
+    qCDebug(lcFonts) << "loaded" << loaded << "face files from" << folder;
+    return loaded;
 }
 
 QFont AppFonts::systemFont(int pixelSize, QFont::Weight weight, qreal letterSpacing) {

@@ -3,14 +3,21 @@
 #include <QFont>
 #include <QString>
 
-// The faces the screens ask for by name (Roboto, Noto, Manrope, ...). A face that is
-// not installed falls back to the system sans; Hindi text in any of them takes its
-// glyphs from Noto Sans Devanagari.
+// The faces the screens ask for by name (Manrope, Poppins, Roboto, Inter, Courier
+// Prime, Noto). The app ships them and loads them at start-up; a face that is still
+// missing falls back to the system sans. Hindi text in any of them takes its glyphs
+// from Noto Sans Devanagari.
 class AppFonts {
 public:
     static QString family(const QString &requested);
     // Sizes are logical pixels; weight is 100 to 900.
     static QFont font(const QString &requested, qreal pixelSize, int weight = 400);
+    // The same with extra space between letters, in logical pixels.
+    static QFont font(const QString &requested, qreal pixelSize, int weight, qreal letterSpacing);
+    // Registers every face file (.ttf, .otf, .woff, .woff2) of a folder, so the app
+    // draws with the faces it ships rather than whatever the system has; answers how
+    // many were taken. A folder that is missing only logs.
+    static int loadFaces(const QString &folder);
     // The system sans at a logical pixel size, weight and absolute letter spacing, as
     // the brand screens draw their words.
     static QFont systemFont(int pixelSize, QFont::Weight weight, qreal letterSpacing = 0);

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QPlainTextEdit>
+
+// The text input inside a field: frameless and transparent, one line or several. A
+// one-line editor takes no line breaks and reports its action key instead.
+class FieldEditor final : public QPlainTextEdit {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(FieldEditor)
+public:
+    FieldEditor(bool singleLine, QWidget *parent = nullptr);
+
+    bool singleLine() const { return m_singleLine; }
+    // The lines the text takes at the current width.
+    int lineCount() const;
+
+Q_SIGNALS:
+    void actionKey();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void insertFromMimeData(const QMimeData *source) override;
+
+private:
+    bool m_singleLine;
+};

@@ -1,0 +1,31 @@
+#include "components/MaterialIcon.h"
+
+#include <QPainter>
+
+#include "core/theme/MaterialIcons.h"
+
+MaterialIcon::MaterialIcon(const QString &name, qreal size, const QColor &color, QWidget *parent)
+    : QWidget(parent), m_name(name), m_size(size), m_color(color) {
+    setFixedSize(sizeHint());
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void MaterialIcon::setColor(const QColor &color) {
+    if (m_color != color) {
+        m_color = color;
+        update();
+    }
+}
+
+QSize MaterialIcon::sizeHint() const {
+    const int side = qMax(0, qRound(m_size));
+    return QSize(side, side);
+}
+
+void MaterialIcon::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setFont(MaterialIcons::font(m_size));
+    painter.setPen(m_color);
+    painter.drawText(QRectF(rect()), Qt::AlignCenter, QString(MaterialIcons::codepoint(m_name)));
+}

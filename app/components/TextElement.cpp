@@ -1,0 +1,129 @@
+#include "components/TextElement.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+#include "core/theme/HexColor.h"
+
+namespace {
+
+const QString kEllipsis = QStringLiteral("\u2026");
+
+}  // namespace
+
+QColor colorWithOpacity(const QString &hex, qreal opacity) {
+    QColor colour = HexColor(hex);
+    colour.setAlphaF(float(qBound(0.0, opacity, 1.0)));
+    return colour;
+}
+
+TextElement::TextElement(const QString &text, const TextStyle &style, QWidget *parent)
+    : QWidget(parent), m_text(text), m_style(style) {
+    setFont(style.font);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(!style.lines.has_value());
+    setSizePolicy(policy);
+}
+
+int TextElement::flags() const {
+    return int(m_style.alignment | Qt::AlignVCenter);
+}
+
+QFont TextElement::shownFont() const {
+    if (!m_style.scaleDown || width() <= 0) {
+        return m_style.font;
+    }
+    const qreal natural = QFontMetricsF(m_style.font).horizontalAdvance(m_text);
+    if (natural <= width()) {
+        return m_style.font;
+    }
+    QFont smaller = m_style.font;
+    const qreal size = qMax(1.0, m_style.font.pixelSize() * width() / natural);
+    smaller.setPixelSize(qMax(1, int(std::floor(size))));
+    return smaller;
+}
+
+QStringList TextElement::limitedLines(const QFontMetricsF &metrics, qreal available) const {
+    const QStringList all = m_text.split(QLatin1Char('\n'));
+    const int count = qMax(0, *m_style.lines);
+    QStringList shown;
+    for (int i = 0; i < qMin(count, int(all.size())); ++i) {
+        QString line = metrics.elidedText(all.at(i), Qt::ElideRight, available);
+        const bool last = i == count - 1 && all.size() > count;
+        if (last && !line.endsWith(kEllipsis)) {
+            // Lines are left below it: the last one shown says so.
+            line = metrics.elidedText(all.at(i), Qt::ElideRight,
+                                      available - metrics.horizontalAdvance(kEllipsis));
+            if (!line.endsWith(kEllipsis)) {
+                line += kEllipsis;
+            }
+        }
+        shown << line;
+    }
+    return shown;
+}
+
+QStringList TextElement::shownLines() const {
+    const QFontMetricsF metrics(shownFont());
+    if (m_style.lines) {
+        return limitedLines(metrics, width());
+    }
+    return {m_text};
+}
+
+QSize TextElement::sizeHint() const {
+    const QFontMetricsF metrics(m_style.font);
+    if (m_style.lines) {
+        const QStringList all = m_text.split(QLatin1Char('\n'));
+        qreal widest = 0;
+        const int count = qMin(qMax(0, *m_style.lines), int(all.size()));
+        for (int i = 0; i < count; ++i) {
+            widest = qMax(widest, metrics.horizontalAdvance(all.at(i)));
+        }
+        return QSize(int(std::ceil(widest)), int(std::ceil(metrics.lineSpacing() * count)));
+    }
+    const QRect natural =
+        metrics.boundingRect(QRectF(0, 0, 100000, 100000), flags(), m_text).toAlignedRect();
+    return QSize(natural.width(), qMax(natural.height(), int(std::ceil(metrics.height()))));
+}
+
+QSize TextElement::minimumSizeHint() const {
+    // A text gives way to its neighbours: it wraps, elides or shrinks instead.
+    return QSize(0, m_style.lines ? sizeHint().height() : 0);
+}
+
+bool TextElement::hasHeightForWidth() const {
+    return !m_style.lines.has_value();
+}
+
+int TextElement::heightForWidth(int width) const {
+    const QFontMetricsF metrics(m_style.font);
+    const QRectF bound = metrics.boundingRect(QRectF(0, 0, qMax(1, width), 100000),
+                                              flags() | Qt::TextWordWrap, m_text);
+    return qMax(int(std::ceil(bound.height())), int(std::ceil(metrics.height())));
+}
+
+void TextElement::paintEvent(QPaintEvent *) {
+    if (m_style.color.alpha() == 0 || m_text.isEmpty()) {
+        return;
+    }
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    const QFont font = shownFont();
+    painter.setFont(font);
+    painter.setPen(m_style.color);
+    if (!m_style.lines) {
+        painter.drawText(QRectF(rect()), flags() | Qt::TextWordWrap, m_text);
+        return;
+    }
+    const QFontMetricsF metrics(font);
+    const QStringList shown = limitedLines(metrics, width());
+    const qreal lineHeight = metrics.lineSpacing();
+    qreal y = (height() - lineHeight * shown.size()) / 2;
+    for (const QString &line : shown) {
+        painter.drawText(QRectF(0, y, width(), lineHeight),
+                         int(m_style.alignment | Qt::AlignVCenter), line);
+        y += lineHeight;
+    }
+}

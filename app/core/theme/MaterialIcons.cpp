@@ -1,0 +1,46 @@
+#include "core/theme/MaterialIcons.h"
+
+#include <QHash>
+
+namespace {
+
+// Codepoints of the icon font's own table. The rounded variants of the other icon
+// sets draw with the same glyphs here.
+const QHash<QString, char16_t> &table() {
+    static const QHash<QString, char16_t> icons{
+        {QStringLiteral("add"), 0xe145},
+        {QStringLiteral("arrow_back"), 0xe5c4},
+        {QStringLiteral("arrow_back_ios"), 0xe5e0},
+        {QStringLiteral("arrow_back_ios_new"), 0xe2ea},
+        {QStringLiteral("arrow_back_ios_new_rounded"), 0xe2ea},
+        {QStringLiteral("arrow_forward_ios"), 0xe5e1},
+        {QStringLiteral("arrow_forward_ios_rounded"), 0xe5e1},
+        {QStringLiteral("broken_image"), 0xe3ad},
+        {QStringLiteral("check"), 0xe5ca},
+        {QStringLiteral("chevron_right"), 0xe5cc},
+        {QStringLiteral("clear"), 0xe14c},
+        {QStringLiteral("close"), 0xe5cd},
+        {QStringLiteral("exit_to_app"), 0xe879},
+        {QStringLiteral("image"), 0xe3f4},
+        {QStringLiteral("keyboard_arrow_right"), 0xe315},
+        {QStringLiteral("link"), 0xe157},
+        {QStringLiteral("pause"), 0xe034},
+        {QStringLiteral("person"), 0xe7fd},
+        {QStringLiteral("play_arrow"), 0xe037},
+        {QStringLiteral("search"), 0xe8b6},
+    };
+    return icons;
+}
+
+}  // namespace
+
+QChar MaterialIcons::codepoint(const QString &name) {
+    return QChar(table().value(name, 0));
+}
+
+QFont MaterialIcons::font(qreal pixelSize) {
+    QFont f(family());
+    f.setPixelSize(qMax(1, qRound(pixelSize)));
+    f.setStyleStrategy(QFont::NoFontMerging);
+    return f;
+}
