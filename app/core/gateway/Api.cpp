@@ -19,6 +19,7 @@
 #include "core/gateway/ApiLog.h"
 #include "core/gateway/HttpClientFactory.h"
 #include "core/preferences/PrefUtils.h"
+#include "models/rules/Json.h"
 
 using nlohmann::ordered_json;
 
@@ -94,7 +95,10 @@ QThreadPool &replyWorkers() {
 // Hands a delivered reply to a worker so that freeing a large tree does not stall the UI.
 void retire(ApiReply &&value) {
     auto held = std::make_shared<ApiReply>(std::move(value));
-    replyWorkers().start([held = std::move(held)]() mutable { held.reset(); });
+    replyWorkers().start([held = std::move(held)]() mutable {
+        held.reset();
+        rules::returnFreedMemory();
+    });
 }
 
 // Runs on the next turn of the event loop, never inside the caller.
@@ -389,7 +393,7 @@ void Api::request(const QString &tag, HttpMethod method, ApiHandler handler,
         const bool logReply = isGet || method == HttpMethod::post;
         // Logs and delivers on the UI thread; the reply's text for the log is made where the
         // reply was decoded.
-        auto hand = [=](ApiReply value, const Outcome &outcome, const QString &logged) {
+        auto hand = [=](ApiReply value, const Outcome &outcome, const QString &logged, bool large) {
             if (!outcome.answered || outcome.status < 200 || outcome.status > 299) {
                 qCDebug(lcApi).noquote() << "API Error: " + tag + " status " +
                                                 QString::number(outcome.status) + " " +
@@ -399,14 +403,16 @@ void Api::request(const QString &tag, HttpMethod method, ApiHandler handler,
                 qCDebug(lcApi).noquote() << tag + " Final Response : " + logged;
             }
             deliver(tag, handler, value, finished);
-            retire(std::move(value));
+            if (large) {
+                retire(std::move(value));
+            }
         };
         whenFinished(reply, [=](const Outcome &outcome) {
             if (outcome.body.size() < kWorkerBodySize) {
                 ApiReply value = mapJsonOutcome(outcome);
                 const QString logged =
                     logReply && lcApi().isDebugEnabled() ? replyText(value) : QString();
-                hand(std::move(value), outcome, logged);
+                hand(std::move(value), outcome, logged, false);
                 return;
             }
             // The handler and its captures travel inside `back` and are only ever run and
@@ -421,7 +427,7 @@ void Api::request(const QString &tag, HttpMethod method, ApiHandler handler,
                     status.body.clear();
                     outcome.body.clear();
                     later([back = std::move(back), value = std::move(value), status, logged] {
-                        (*back)(std::move(*value), status, logged);
+                        (*back)(std::move(*value), status, logged, true);
                     });
                 });
         });

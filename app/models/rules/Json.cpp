@@ -2,6 +2,10 @@
 
 #include <simdjson.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <cmath>
 #include <cstring>
 
@@ -157,6 +161,12 @@ std::optional<Json> decode(std::string_view text) {
 
 std::optional<Json> decode(const QByteArray &text) {
     return decode(std::string_view(text.constData(), size_t(text.size())));
+}
+
+void returnFreedMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 std::string dump(const Json &value) {
