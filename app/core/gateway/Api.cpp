@@ -19,7 +19,6 @@
 #include "core/gateway/ApiLog.h"
 #include "core/gateway/HttpClientFactory.h"
 #include "core/preferences/PrefUtils.h"
-#include "models/rules/Json.h"
 
 using nlohmann::ordered_json;
 
@@ -95,10 +94,7 @@ QThreadPool &replyWorkers() {
 // Hands a delivered reply to a worker so that freeing a large tree does not stall the UI.
 void retire(ApiReply &&value) {
     auto held = std::make_shared<ApiReply>(std::move(value));
-    replyWorkers().start([held = std::move(held)]() mutable {
-        held.reset();
-        rules::returnFreedMemory();
-    });
+    replyWorkers().start([held = std::move(held)]() mutable { held.reset(); });
 }
 
 // Runs on the next turn of the event loop, never inside the caller.

@@ -2,10 +2,6 @@
 
 #include <simdjson.h>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
 #include <cmath>
 #include <cstring>
 
@@ -161,12 +157,6 @@ std::optional<Json> decode(std::string_view text) {
 
 std::optional<Json> decode(const QByteArray &text) {
     return decode(std::string_view(text.constData(), size_t(text.size())));
-}
-
-void returnFreedMemory() {
-#if defined(__GLIBC__)
-    malloc_trim(0);
-#endif
 }
 
 std::string dump(const Json &value) {

@@ -23,12 +23,6 @@ inline constexpr int kMaxDepth = 512;
 // throws. Every reply and realtime payload is decoded here.
 std::optional<Json> decode(const QByteArray &text);
 std::optional<Json> decode(std::string_view text);
-// Gives the memory a freed decoded reply leaves behind back to the system. A large tree is
-// millions of small blocks between which the records were allocated; without this the
-// process keeps all of it resident. Costs a few milliseconds: for large replies only.
-void returnFreedMemory();
-inline constexpr qsizetype kLargeReply = 256 * 1024;
-
 // Compact JSON text; invalid UTF-8 in a string is replaced, never thrown over.
 std::string dump(const Json &value);
 

@@ -19,9 +19,6 @@ ReadResult<T> readReply(const QByteArray &body) {
         }
         return T::fromJson(*json);
     }();
-    if (body.size() >= kLargeReply) {
-        returnFreedMemory();
-    }
     return result;
 }
 
