@@ -16,19 +16,14 @@
 #include "models/ProductListModel.h"
 #include "models/rules/Decimal.h"
 #include "models/rules/Json.h"
+#include "models/rules/ReadReply.h"
 
 #include <unistd.h>
 
 namespace bench {
 
 bool loadStock(const QByteArray &bytes, StockLists &lists) {
-    auto model = [&]() -> rules::ReadResult<StockListModel> {
-        const auto json = rules::decode(bytes);
-        if (!json) {
-            return rules::ReadError(QStringLiteral("no JSON"));
-        }
-        return StockListModel::fromJson(*json);
-    }();
+    auto model = rules::readReply<StockListModel>(bytes);
     if (!model || !model->data) {
         return false;
     }
@@ -130,11 +125,7 @@ void stockRecords(benchmark::State &state) {
 template <class Model>
 void listRecords(benchmark::State &state, const QByteArray &bytes) {
     timeLoads(state, bytes, [](const QByteArray &b) -> std::unique_ptr<Model> {
-        const auto json = rules::decode(b);
-        if (!json) {
-            return nullptr;
-        }
-        auto model = Model::fromJson(*json);
+        auto model = rules::readReply<Model>(b);
         return model ? std::make_unique<Model>(std::move(model).value()) : nullptr;
     });
 }

@@ -7,34 +7,14 @@ namespace {
 
 using namespace rules;
 
-struct SettingInt {
-    using Value = std::optional<qint64>;
-    static bool read(const Json &value, Value &out, ReadError &) {
-        out = InvoiceSettingModel::_parseInt(value);
-        return true;
-    }
-    static Json write(const Value &value) { return value ? Json(*value) : Json(); }
-};
+using SettingInt = Lenient<&InvoiceSettingModel::_parseInt>;
 
-struct Terms {
-    using Value = QList<QString>;
-    static bool read(const Json &value, Value &out, ReadError &) {
-        out = InvoiceSettingModel::_parseStringList(value);
-        return true;
-    }
-    static Json write(const Value &value) { return TextList::write(value); }
-};
+using Terms = Lenient<&InvoiceSettingModel::_parseStringList>;
 
-struct LegalLines {
-    using Value = std::optional<QList<OtherLegalDetail>>;
-    static bool read(const Json &value, Value &out, ReadError &) {
-        out = InvoiceSettingModel::_parseOtherLegalDetails(value);
-        return true;
-    }
-    static Json write(const Value &value) {
-        return value ? ListOf<OtherLegalDetail>::write(*value) : Json();
-    }
-};
+Json writeLegalLines(const std::optional<QList<OtherLegalDetail>> &value) {
+    return value ? ListOf<OtherLegalDetail>::write(*value) : Json();
+}
+using LegalLines = Lenient<&InvoiceSettingModel::_parseOtherLegalDetails, &writeLegalLines>;
 
 QList<QString> linesOf(const Json &list) {
     QList<QString> lines;

@@ -8,38 +8,10 @@ namespace {
 
 using namespace rules;
 
-struct AsInt {
-    using Value = std::optional<qint64>;
-    static bool read(const Json &value, Value &out, ReadError &) {
-        out = PaymentMethodModel::_asInt(value);
-        return true;
-    }
-    static Json write(const Value &value) { return value ? Json(*value) : Json(); }
-};
-struct AsStr {
-    using Value = std::optional<QString>;
-    static bool read(const Json &value, Value &out, ReadError &) {
-        out = PaymentMethodModel::_asStr(value);
-        return true;
-    }
-    static Json write(const Value &value) { return value ? toJson(*value) : Json(); }
-};
-struct AsDouble {
-    using Value = std::optional<Decimal>;
-    static bool read(const Json &value, Value &out, ReadError &) {
-        out = PaymentMethodModel::_asDouble(value);
-        return true;
-    }
-    static Json write(const Value &value) { return decimalToJson(value); }
-};
-struct AsBool {
-    using Value = std::optional<bool>;
-    static bool read(const Json &value, Value &out, ReadError &) {
-        out = PaymentMethodModel::_asBool(value);
-        return true;
-    }
-    static Json write(const Value &value) { return value ? Json(*value) : Json(); }
-};
+using AsInt = Lenient<&PaymentMethodModel::_asInt>;
+using AsStr = Lenient<&PaymentMethodModel::_asStr>;
+using AsDouble = Lenient<&PaymentMethodModel::_asDouble>;
+using AsBool = Lenient<&PaymentMethodModel::_asBool>;
 
 std::optional<QString> upperType(const Json &object) {
     const auto type = PaymentMethodModel::_asStr(valueAt(object, "type"));

@@ -8,30 +8,9 @@ namespace {
 
 using namespace rules;
 
-struct DashInt {
-    using Value = std::optional<qint64>;
-    static bool read(const Json &value, Value &out, ReadError &) {
-        out = PosDashboardModel::toInt(value);
-        return true;
-    }
-    static Json write(const Value &value) { return value ? Json(*value) : Json(); }
-};
-struct DashReal {
-    using Value = std::optional<Decimal>;
-    static bool read(const Json &value, Value &out, ReadError &) {
-        out = PosDashboardModel::toDouble(value);
-        return true;
-    }
-    static Json write(const Value &value) { return decimalToJson(value); }
-};
-struct DashText {
-    using Value = std::optional<QString>;
-    static bool read(const Json &value, Value &out, ReadError &) {
-        out = PosDashboardModel::toStr(value);
-        return true;
-    }
-    static Json write(const Value &value) { return value ? toJson(*value) : Json(); }
-};
+using DashInt = Lenient<&PosDashboardModel::toInt>;
+using DashReal = Lenient<&PosDashboardModel::toDouble>;
+using DashText = Lenient<&PosDashboardModel::toStr>;
 
 constexpr auto kLedgerSchema =
     schema(field<DashInt>("total_invoices", &MonthlyLedger::total_invoices),

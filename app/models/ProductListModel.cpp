@@ -17,14 +17,10 @@ constexpr auto kVariant = schema(
 
 // A catalogue price never fails: read as a lenient decimal, except that a JSON whole number
 // stays one when written back, as the catalogue's whole-rupee prices always were.
-struct Price {
-    using Value = std::optional<Decimal>;
-    static bool read(const Json &value, Value &out, ReadError &) {
-        out = value.is_number() ? decimalOfNumber(value) : lenientDecimal(value);
-        return true;
-    }
-    static Json write(const Value &value) { return decimalToJson(value); }
-};
+std::optional<Decimal> priceOf(const Json &value) {
+    return value.is_number() ? decimalOfNumber(value) : lenientDecimal(value);
+}
+using Price = Lenient<&priceOf>;
 
 // The value under `own`, or under `fallback` when `own` is none.
 const Json &valueOr(const Json &row, std::string_view own, std::string_view fallback) {

@@ -7,14 +7,7 @@ namespace {
 
 using namespace rules;
 
-struct TopicInt {
-    using Value = std::optional<qint64>;
-    static bool read(const Json &value, Value &out, ReadError &) {
-        out = Topic::_toInt(value);
-        return true;
-    }
-    static Json write(const Value &value) { return value ? Json(*value) : Json(); }
-};
+using TopicInt = Lenient<&Topic::_toInt>;
 
 constexpr auto kTopicSchema = schema(
     field<TopicInt>("id", &Topic::id), field<TopicInt>("module_id", &Topic::module_id),

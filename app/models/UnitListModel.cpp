@@ -8,14 +8,10 @@ using namespace rules;
 
 // Yes for the number 1 (1 or 1.0) as the server sends it, and for true as this record
 // writes it; anything else, absent included, no. Never fails.
-struct UnitFlag {
-    using Value = bool;
-    static bool read(const Json &value, Value &out, ReadError &) {
-        out = (value.is_number() && value == Json(1)) || (value.is_boolean() && value.get<bool>());
-        return true;
-    }
-    static Json write(const Value &value) { return Json(value); }
-};
+bool flagOf(const Json &value) {
+    return (value.is_number() && value == Json(1)) || (value.is_boolean() && value.get<bool>());
+}
+using UnitFlag = Lenient<&flagOf>;
 
 using U = UniListDatum;
 constexpr auto kDatumSchema = schema(

@@ -4,6 +4,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <stdexcept>
 #include <utility>
@@ -339,6 +340,57 @@ private Q_SLOTS:
                                    "PUSH-1", "555444"}) {
             QVERIFY2(!all.contains(QLatin1String(secret)), secret);
         }
+    }
+
+    // Bodies this large are decoded on a worker: the mapping, one handler call on the UI
+    // thread before the completion, and the context rule all hold as for small ones.
+    void aReplyDecodedOnAWorkerIsMappedAlike_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("whole");  // the handler gets the padded body itself
+        QTest::newRow("200") << 200 << true;
+        QTest::newRow("500") << 500 << true;
+        QTest::newRow("422") << 422 << true;
+        QTest::newRow("404") << 404 << false;
+    }
+    void aReplyDecodedOnAWorkerIsMappedAlike() {
+        QFETCH(int, status);
+        QFETCH(bool, whole);
+        auto run = std::make_shared<GatewayRun>();
+        QThread *uiThread = QThread::currentThread();
+        bool onUiThread = false;
+        bool handledFirst = false;
+        Api::request(QStringLiteral("test Api"), HttpMethod::get,
+                     ApiHandler([&, run](const ApiReply &reply) {
+                         onUiThread = QThread::currentThread() == uiThread;
+                         handledFirst = !run->finished;
+                         ++run->handlerCalls;
+                         run->last = reply;
+                     }),
+                     nullptr,
+                     replyPath(status, "json", R"({"status":true})", QStringLiteral("pad=40000")),
+                     recordingFinish(run));
+        QVERIFY(settle(run, 20000));
+        QCOMPARE(run->handlerCalls, 1);
+        QVERIFY(onUiThread);
+        QVERIFY(handledFirst);
+        if (whole) {
+            QCOMPARE(int(run->last.json["rows"].size()), 40000);
+        } else {
+            QCOMPARE(run->last, statusFalse());
+        }
+    }
+
+    void aWorkerReplyToAClosedContextIsSkipped() {
+        auto run = std::make_shared<GatewayRun>();
+        auto *screen = new QObject;
+        Api::request(QStringLiteral("test Api"), HttpMethod::get,
+                     ApiHandler(screen, [run](const ApiReply &) { ++run->handlerCalls; }), nullptr,
+                     replyPath(200, "json", R"({"status":true})", QStringLiteral("pad=40000")),
+                     recordingFinish(run));
+        QTest::qWait(1);
+        delete screen;
+        QVERIFY(settle(run, 20000));
+        QCOMPARE(run->handlerCalls, 0);
     }
 
     void aLargeReplyIsLoggedCutAndRedacted() {

@@ -111,6 +111,17 @@ Json parse(const QString &text) {
     return *rules::decode(text.toUtf8());
 }
 
+// The kind of every value in document order, numbers by their kind.
+QString kinds(const Json &value) {
+    QString out = QString::number(int(value.type()));
+    if (value.is_structured()) {
+        for (const Json &item : value) {
+            out += QLatin1Char(',') + kinds(item);
+        }
+    }
+    return out;
+}
+
 QByteArray nestedLists(int depth) {
     return QByteArray(depth, '[') + QByteArray(depth, ']');
 }
@@ -386,6 +397,38 @@ private Q_SLOTS:
         const Json written =
             rule == QLatin1String("any") ? *rules::decode(value) : Json(value.toStdString());
         QCOMPARE(o.written, QString::fromStdString(rules::dump(written)));
+    }
+
+    // The fast reader must give the tree nlohmann's own reader gives: same keys in the same
+    // order, same values, same number kinds.
+    void decodeMatchesTheReader_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("kinds") << QByteArray(
+            R"({"w":18,"f":18.0,"e":1e2,"n":-3,"t":"x","b":true})");
+        QTest::newRow("negative zero") << QByteArray(R"([-0,-0.0,0,0.0])");
+        QTest::newRow("beyond signed 64 bits")
+            << QByteArray(R"([9223372036854775808,-9223372036854775808])");
+        QTest::newRow("beyond unsigned 64 bits") << QByteArray(R"([18446744073709551616])");
+        QTest::newRow("beyond double") << QByteArray(R"([1e400])");
+        QTest::newRow("key given twice") << QByteArray(R"({"a":1,"b":2,"a":3})");
+        QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF{\"a\":1}");
+        QTest::newRow("escapes") << QByteArray(R"({"k\u00e9y":"\ud83d\ude00\n"})");
+        QTest::newRow("broken utf-8") << QByteArray("[\"\xC3\"]");
+        QTest::newRow("trailing text") << QByteArray("[1] x");
+        QTest::newRow("nested order") << QByteArray(R"({"z":{"y":[{"x":1,"a":2}],"b":null}})");
+    }
+    void decodeMatchesTheReader() {
+        QFETCH(QByteArray, text);
+        const Json reference =
+            Json::parse(text.constData(), text.constData() + text.size(), nullptr, false);
+        const auto decoded = rules::decode(text);
+        QCOMPARE(decoded.has_value(), !reference.is_discarded());
+        if (!decoded) {
+            return;
+        }
+        QCOMPARE(QString::fromStdString(rules::dump(*decoded)),
+                 QString::fromStdString(rules::dump(reference)));
+        QCOMPARE(kinds(*decoded), kinds(reference));
     }
 
     void decodeNeverThrows() {

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QStringList>
+#include <QThreadPool>
 
 #include <QUrl>
 
@@ -74,6 +75,26 @@ void whenFinished(QNetworkReply *reply, std::function<void(const Outcome &)> fn)
     if (reply->isFinished()) {
         QMetaObject::invokeMethod(reply, once, Qt::QueuedConnection);
     }
+}
+
+// Replies at least this large are decoded, and their decoded tree freed, on a worker thread:
+// a stock page of several megabytes takes longer than a frame either way. Smaller ones stay
+// on the UI thread, where they cost less than the trip.
+constexpr qsizetype kWorkerBodySize = 256 * 1024;
+
+QThreadPool &replyWorkers() {
+    static QThreadPool *pool = [] {
+        auto *made = new QThreadPool;
+        made->setMaxThreadCount(2);
+        return made;
+    }();
+    return *pool;
+}
+
+// Hands a delivered reply to a worker so that freeing a large tree does not stall the UI.
+void retire(ApiReply &&value) {
+    auto held = std::make_shared<ApiReply>(std::move(value));
+    replyWorkers().start([held = std::move(held)]() mutable { held.reset(); });
 }
 
 // Runs on the next turn of the event loop, never inside the caller.
@@ -366,17 +387,45 @@ void Api::request(const QString &tag, HttpMethod method, ApiHandler handler,
                         body.dump(-1, ' ', false, ordered_json::error_handler_t::replace));
         QNetworkReply *reply = send(client, method, request, payload);
         const bool logReply = isGet || method == HttpMethod::post;
-        whenFinished(reply, [=](const Outcome &outcome) {
-            const ApiReply value = mapJsonOutcome(outcome);
+        // Logs and delivers on the UI thread; the reply's text for the log is made where the
+        // reply was decoded.
+        auto hand = [=](ApiReply value, const Outcome &outcome, const QString &logged, bool large) {
             if (!outcome.answered || outcome.status < 200 || outcome.status > 299) {
                 qCDebug(lcApi).noquote() << "API Error: " + tag + " status " +
                                                 QString::number(outcome.status) + " " +
                                                 outcome.error;
             }
             if (logReply && lcApi().isDebugEnabled()) {
-                qCDebug(lcApi).noquote() << tag + " Final Response : " + replyText(value);
+                qCDebug(lcApi).noquote() << tag + " Final Response : " + logged;
             }
             deliver(tag, handler, value, finished);
+            if (large) {
+                retire(std::move(value));
+            }
+        };
+        whenFinished(reply, [=](const Outcome &outcome) {
+            if (outcome.body.size() < kWorkerBodySize) {
+                ApiReply value = mapJsonOutcome(outcome);
+                const QString logged =
+                    logReply && lcApi().isDebugEnabled() ? replyText(value) : QString();
+                hand(std::move(value), outcome, logged, false);
+                return;
+            }
+            // The handler and its captures travel inside `back` and are only ever run and
+            // released on the UI thread; the worker sees the bytes and the tree.
+            auto back = std::make_shared<decltype(hand)>(hand);
+            replyWorkers().start(
+                [back = std::move(back), outcome = Outcome(outcome), logReply]() mutable {
+                    auto value = std::make_shared<ApiReply>(mapJsonOutcome(outcome));
+                    const QString logged =
+                        logReply && lcApi().isDebugEnabled() ? replyText(*value) : QString();
+                    Outcome status = outcome;
+                    status.body.clear();
+                    outcome.body.clear();
+                    later([back = std::move(back), value = std::move(value), status, logged] {
+                        (*back)(std::move(*value), status, logged, true);
+                    });
+                });
         });
     } catch (...) {
         // Nothing went out: the caller still hears back once, as for no reply.

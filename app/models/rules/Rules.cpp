@@ -323,6 +323,25 @@ Json NullableTextForm::write(const Value &value) {
     return textOrNull(value);
 }
 
+Json writeHeld(const std::optional<qint64> &value) {
+    return orNull(value);
+}
+Json writeHeld(const std::optional<bool> &value) {
+    return orNull(value);
+}
+Json writeHeld(const std::optional<QString> &value) {
+    return textOrNull(value);
+}
+Json writeHeld(const std::optional<Decimal> &value) {
+    return decimalToJson(value);
+}
+Json writeHeld(const QList<QString> &value) {
+    return TextList::write(value);
+}
+Json writeHeld(bool value) {
+    return Json(value);
+}
+
 bool LenientObject::read(const Json &value, Value &out, ReadError &) {
     out = value.is_object() ? value : Json();
     return true;

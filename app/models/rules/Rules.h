@@ -5,6 +5,8 @@
 
 #include <memory>
 #include <optional>
+#include <type_traits>
+#include <utility>
 
 #include "Converters.h"
 #include "DateTime.h"
@@ -178,6 +180,33 @@ struct LenientObject {
     using Value = Json;
     static bool read(const Json &value, Value &out, ReadError &error);
     static Json write(const Value &value);
+};
+
+// A lenient rule made of a conversion that never fails: `Convert` is any function
+// `Value(const Json &)`, and the value is written back by its type (see writeHeld) unless a
+// `Write` function `Json(const Value &)` is given.
+//   using DashInt = rules::Lenient<&PosDashboardModel::toInt>;
+Json writeHeld(const std::optional<qint64> &value);
+Json writeHeld(const std::optional<bool> &value);
+Json writeHeld(const std::optional<QString> &value);
+Json writeHeld(const std::optional<Decimal> &value);
+Json writeHeld(const QList<QString> &value);
+Json writeHeld(bool value);
+
+template <auto Convert, auto Write = nullptr>
+struct Lenient {
+    using Value = std::decay_t<decltype(Convert(std::declval<const Json &>()))>;
+    static bool read(const Json &value, Value &out, ReadError &) {
+        out = Convert(value);
+        return true;
+    }
+    static Json write(const Value &value) {
+        if constexpr (std::is_same_v<decltype(Write), std::nullptr_t>) {
+            return writeHeld(value);
+        } else {
+            return Write(value);
+        }
+    }
 };
 
 // --- nested records ---------------------------------------------------------------------

@@ -24,6 +24,43 @@ namespace rules {
 
 enum class Use { ReadWrite, ReadOnly, WriteOnly };
 
+// The keys of one object as a record reads them. Replies mostly send their keys in the
+// order the schema lists them, so each look-up starts after the key found last and wraps
+// round: a record of K keys reads in about K steps instead of K * K / 2.
+class ObjectFields {
+public:
+    explicit ObjectFields(const Json &object)
+        : m_object(object), m_fields(object.get_ref<const Json::object_t &>()) {}
+
+    const Json &object() const { return m_object; }
+
+    const Json &at(std::string_view key) const {
+        const std::size_t count = m_fields.size();
+        for (std::size_t step = 0; step < count; ++step) {
+            std::size_t index = m_next + step;
+            if (index >= count) {
+                index -= count;
+            }
+            const auto &field = m_fields.data()[index];
+            if (field.first.size() == key.size() && field.first == key) {
+                m_next = index + 1;
+                return field.second;
+            }
+        }
+        return null();
+    }
+
+private:
+    static const Json &null() {
+        static const Json none;
+        return none;
+    }
+
+    const Json &m_object;
+    const Json::object_t &m_fields;
+    mutable std::size_t m_next = 0;
+};
+
 template <class R, class Rule, class M, Use U>
 struct FieldEntry {
     static_assert(std::is_same_v<typename Rule::Value, M>,
@@ -31,11 +68,11 @@ struct FieldEntry {
     std::string_view key;
     M R::*member;
 
-    bool read(const Json &object, R &record, ReadError &error) const {
+    bool read(const ObjectFields &fields, R &record, ReadError &error) const {
         if constexpr (U == Use::WriteOnly) {
             return true;
         } else {
-            if (!Rule::read(valueAt(object, key), record.*member, error)) {
+            if (!Rule::read(fields.at(key), record.*member, error)) {
                 error.inKey(key);
                 return false;
             }
@@ -55,9 +92,9 @@ struct CheckEntry {
     std::string_view key;
 
     template <class R>
-    bool read(const Json &object, R &, ReadError &error) const {
+    bool read(const ObjectFields &fields, R &, ReadError &error) const {
         typename Rule::Value scratch{};
-        if (!Rule::read(valueAt(object, key), scratch, error)) {
+        if (!Rule::read(fields.at(key), scratch, error)) {
             error.inKey(key);
             return false;
         }
@@ -77,11 +114,11 @@ struct CustomEntry {
     ReadFn readFn;
     WriteFn writeFn;
 
-    bool read(const Json &object, R &record, ReadError &error) const {
+    bool read(const ObjectFields &fields, R &record, ReadError &error) const {
         if constexpr (std::is_same_v<ReadFn, std::nullptr_t>) {
             return true;
         } else {
-            return readFn(object, record, error);
+            return readFn(fields.object(), record, error);
         }
     }
     void write(const R &record, Json &out) const {
@@ -137,8 +174,9 @@ ReadResult<R> readRecord(const Json &object, const Schema &entries) {
     }
     R record{};
     ReadError error;
+    const ObjectFields fields(object);
     const bool ok = std::apply(
-        [&](const auto &...entry) { return (entry.read(object, record, error) && ...); }, entries);
+        [&](const auto &...entry) { return (entry.read(fields, record, error) && ...); }, entries);
     if (!ok) {
         return error;
     }
