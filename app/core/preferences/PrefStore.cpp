@@ -19,11 +19,11 @@ TANDIRO_LOGGING_CATEGORY(lcPrefs, "tandiro.prefs")
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+using PrefJson = nlohmann::ordered_json;
 
 struct Store {
     QString path;
-    Json values = Json::object();
+    PrefJson values = PrefJson::object();
     bool open = false;
 };
 
@@ -73,7 +73,7 @@ QString PrefStore::defaultFilePath() {
 bool PrefStore::init(const QString &path) {
     Store &s = store();
     s.path = path.isEmpty() ? defaultFilePath() : path;
-    s.values = Json::object();
+    s.values = PrefJson::object();
     s.open = true;
     ReplyCache::open(QFileInfo(s.path).dir().filePath(QStringLiteral("cache")));
 
@@ -81,10 +81,10 @@ bool PrefStore::init(const QString &path) {
     if (!file.exists()) {
         return true;
     }
-    Json parsed;
+    PrefJson parsed;
     if (file.open(QIODevice::ReadOnly)) {
         const QByteArray bytes = file.readAll();
-        parsed = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
+        parsed = PrefJson::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
         file.close();
     }
     if (parsed.is_object()) {
@@ -112,7 +112,7 @@ QString PrefStore::filePath() {
 }
 
 std::optional<QString> PrefStore::getString(const QString &key) {
-    const Json &v = opened().values;
+    const PrefJson &v = opened().values;
     const auto it = v.find(keyOf(key));
     if (it == v.end() || !it->is_string()) {
         return std::nullopt;
@@ -121,7 +121,7 @@ std::optional<QString> PrefStore::getString(const QString &key) {
 }
 
 std::optional<bool> PrefStore::getBool(const QString &key) {
-    const Json &v = opened().values;
+    const PrefJson &v = opened().values;
     const auto it = v.find(keyOf(key));
     if (it == v.end() || !it->is_boolean()) {
         return std::nullopt;
@@ -130,7 +130,7 @@ std::optional<bool> PrefStore::getBool(const QString &key) {
 }
 
 std::optional<qint64> PrefStore::getInt(const QString &key) {
-    const Json &v = opened().values;
+    const PrefJson &v = opened().values;
     const auto it = v.find(keyOf(key));
     if (it == v.end() || !it->is_number_integer()) {
         return std::nullopt;
@@ -139,13 +139,13 @@ std::optional<qint64> PrefStore::getInt(const QString &key) {
 }
 
 std::optional<QStringList> PrefStore::getStringList(const QString &key) {
-    const Json &v = opened().values;
+    const PrefJson &v = opened().values;
     const auto it = v.find(keyOf(key));
     if (it == v.end() || !it->is_array()) {
         return std::nullopt;
     }
     QStringList list;
-    for (const Json &item : *it) {
+    for (const PrefJson &item : *it) {
         if (item.is_string()) {
             list.append(QString::fromStdString(item.get<std::string>()));
         }
@@ -165,7 +165,7 @@ QStringList PrefStore::keys() {
     return list;
 }
 
-void PrefStore::put(const QString &key, Json value) {
+void PrefStore::put(const QString &key, PrefJson value) {
     opened().values[keyOf(key)] = std::move(value);
     save();
 }
@@ -183,7 +183,7 @@ void PrefStore::setInt(const QString &key, qint64 value) {
 }
 
 void PrefStore::setStringList(const QString &key, const QStringList &value) {
-    Json list = Json::array();
+    PrefJson list = PrefJson::array();
     for (const QString &item : value) {
         list.push_back(item.toStdString());
     }
@@ -198,7 +198,7 @@ void PrefStore::remove(const QString &key) {
 }
 
 void PrefStore::clear() {
-    opened().values = Json::object();
+    opened().values = PrefJson::object();
     save();
     ReplyCache::clear();
 }
@@ -221,7 +221,7 @@ bool PrefStore::save() {
     // Owner only before any byte is written: the store holds the sign-in token.
     ::fchmod(file.handle(), S_IRUSR | S_IWUSR);
 #endif
-    const std::string text = s.values.dump(1, '\t', false, Json::error_handler_t::replace);
+    const std::string text = s.values.dump(1, '\t', false, PrefJson::error_handler_t::replace);
     file.write(text.data(), static_cast<qint64>(text.size()));
     if (!file.commit()) {
         qCWarning(lcPrefs) << "cannot save the preferences file" << s.path;

@@ -7,10 +7,10 @@
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+using PrefJson = nlohmann::ordered_json;
 
-std::optional<Json> decode(const QByteArray &text) {
-    Json value = Json::parse(text.constBegin(), text.constEnd(), nullptr, false);
+std::optional<PrefJson> decode(const QByteArray &text) {
+    PrefJson value = PrefJson::parse(text.constBegin(), text.constEnd(), nullptr, false);
     if (value.is_discarded()) {
         return std::nullopt;
     }
@@ -118,7 +118,7 @@ void PrefUtils::setTheme(std::optional<bool> value) {
     }
 }
 
-std::optional<Json> PrefUtils::get_modules_catalog() {
+std::optional<PrefJson> PrefUtils::get_modules_catalog() {
     const QString name = QStringLiteral("modules_catalog");
     const auto text = cachedReply(name);
     if (!text || text->isEmpty()) {
@@ -138,16 +138,16 @@ void PrefUtils::set_modules_catalog(const QString &jsonText) {
     storeReply(QStringLiteral("modules_catalog"), jsonText);
 }
 
-Json PrefUtils::get_permission() {
+PrefJson PrefUtils::get_permission() {
     const QString name = QStringLiteral("permission");
     const auto text = cachedReply(name);
     if (!text || text->isEmpty()) {
-        return Json::array();
+        return PrefJson::array();
     }
     auto value = decode(*text);
     if (!value || !value->is_array()) {
         ReplyCache::remove(name);
-        return Json::array();
+        return PrefJson::array();
     }
     return *value;
 }

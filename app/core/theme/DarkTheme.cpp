@@ -5,10 +5,10 @@
 
 namespace {
 // Built on first use, with the primary colour of that moment.
-const Provider<ThemeData> theme{"darktheme",
-                                [] { return new ThemeData(ThemeData::appTheme(appPrimaryColor)); }};
+const Provider<ThemeData> darkTheme{
+    "darktheme", [] { return new ThemeData(ThemeData::appTheme(appPrimaryColor)); }};
 }  // namespace
 
 const ThemeData &DarkTheme::darktheme() {
-    return *appContainer().read(theme);
+    return *appContainer().read(darkTheme);
 }

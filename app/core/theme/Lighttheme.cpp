@@ -5,10 +5,10 @@
 
 namespace {
 // Built on first use, with the primary colour of that moment.
-const Provider<ThemeData> theme{"lighttheme",
-                                [] { return new ThemeData(ThemeData::appTheme(appPrimaryColor)); }};
+const Provider<ThemeData> lightTheme{
+    "lighttheme", [] { return new ThemeData(ThemeData::appTheme(appPrimaryColor)); }};
 }  // namespace
 
 const ThemeData &Lighttheme::lighttheme() {
-    return *appContainer().read(theme);
+    return *appContainer().read(lightTheme);
 }
