@@ -22,10 +22,10 @@ QString textAt(const nlohmann::ordered_json &object, const char *key) {
 
 NotificationService::TapOutcome NotificationService::handleNotificationTap(
     const QString &payload, LocalDbProvider *localprovider, AuthProvider *authprovider,
-    ChatUserListProvider *chatUserListProvider) {
+    ChatUserListProvider *chatUsers) {
     Q_UNUSED(localprovider)
     Q_UNUSED(authprovider)
-    Q_UNUSED(chatUserListProvider)
+    Q_UNUSED(chatUsers)
     if (payload.isEmpty()) {
         return TapOutcome::Ignored;
     }

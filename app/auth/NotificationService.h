@@ -19,5 +19,5 @@ public:
     // Never fails outward: whatever the payload holds, the outcome says what was done.
     static TapOutcome handleNotificationTap(const QString &payload, LocalDbProvider *localprovider,
                                             AuthProvider *authprovider,
-                                            ChatUserListProvider *chatUserListProvider);
+                                            ChatUserListProvider *chatUsers);
 };

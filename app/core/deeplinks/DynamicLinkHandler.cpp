@@ -12,8 +12,6 @@
 
 TANDIRO_LOGGING_CATEGORY(lcLinks, "tandiro.deeplinks")
 
-using engine::Json;
-
 namespace {
 const Provider<DynamicLinkHandler> dynamicLinkHandler{
     "dynamicLinkHandler", [] { return new DynamicLinkHandler(NativeChannels::messenger()); }};
@@ -83,7 +81,7 @@ void DynamicLinkHandler::listen() {
                 result.notImplemented();
                 return;
             }
-            const Json &args = call.arguments;
+            const engine::Json &args = call.arguments;
             const auto text = [&args](const char *key) {
                 return args.is_object() && args.contains(key) && args[key].is_string()
                            ? std::optional<QString>(
