@@ -1,6 +1,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QLoggingCategory>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -62,6 +63,14 @@ void enableApiDebug(QLoggingCategory *category) {
 }
 
 }  // namespace
+
+// A loaded machine can take longer than the suite's short time-out to make and send
+// 40,000 rows; the cases that use them are about the worker, not the time-out.
+auto longTransferTimeout() {
+    HttpClient &client = HttpClientFactory::jsonClient();
+    client.setTransferTimeout(20s);
+    return qScopeGuard([&client] { client.setTransferTimeout(400ms); });
+}
 
 class ApiRequestTest : public QObject {
     Q_OBJECT
@@ -355,6 +364,7 @@ private Q_SLOTS:
     void aReplyDecodedOnAWorkerIsMappedAlike() {
         QFETCH(int, status);
         QFETCH(bool, whole);
+        const auto restore = longTransferTimeout();
         auto run = std::make_shared<GatewayRun>();
         QThread *uiThread = QThread::currentThread();
         bool onUiThread = false;
@@ -381,6 +391,7 @@ private Q_SLOTS:
     }
 
     void aWorkerReplyToAClosedContextIsSkipped() {
+        const auto restore = longTransferTimeout();
         auto run = std::make_shared<GatewayRun>();
         auto *screen = new QObject;
         Api::request(QStringLiteral("test Api"), HttpMethod::get,
