@@ -8,6 +8,7 @@
 #include "components/HeaderServices.h"
 #include "components/MaterialIcon.h"
 #include "components/RoundedConatiner.h"
+#include "components/WindowWatch.h"
 #include "core/container/AppGlobals.h"
 #include "core/preferences/PrefUtils.h"
 #include "core/theme/HexColor.h"
@@ -77,14 +78,7 @@ void CustomBackButton::resizeEvent(QResizeEvent *event) {
 
 void CustomBackButton::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
-    // The layout follows the window's width, not the button's own.
-    if (m_watchedWindow != window()) {
-        if (m_watchedWindow) {
-            m_watchedWindow->removeEventFilter(this);
-        }
-        m_watchedWindow = window();
-        m_watchedWindow->installEventFilter(this);
-    }
+    watchWindow(this, m_watchedWindow);
     relayout();
 }
 

@@ -10,6 +10,7 @@
 #include "components/Regular.h"
 #include "components/Semibold.h"
 #include "components/SimpleContainer.h"
+#include "components/WindowWatch.h"
 #include "core/container/AppGlobals.h"
 #include "core/theme/HexColor.h"
 
@@ -182,13 +183,7 @@ QSize InvoiceCustomAppBar::sizeHint() const {
 
 void InvoiceCustomAppBar::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
-    if (m_watchedWindow != window()) {
-        if (m_watchedWindow) {
-            m_watchedWindow->removeEventFilter(this);
-        }
-        m_watchedWindow = window();
-        m_watchedWindow->installEventFilter(this);
-    }
+    watchWindow(this, m_watchedWindow);
     updateNarrow();
 }
 

@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "core/base/Notices.h"
+#include "core/container/ProviderContainer.h"
 #include "core/gateway/ApiLog.h"
 #include "core/gateway/HttpClientFactory.h"
 #include "core/preferences/PrefUtils.h"
@@ -82,13 +83,16 @@ void whenFinished(QNetworkReply *reply, std::function<void(const Outcome &)> fn)
 // on the UI thread, where they cost less than the trip.
 constexpr qsizetype kWorkerBodySize = 256 * 1024;
 
+// Owned by the app's container, so at exit it waits for a decode still running before the
+// objects that decode reaches go.
+const Provider<QThreadPool> replyWorkerPool{"replyWorkers", [] {
+                                                auto *made = new QThreadPool;
+                                                made->setMaxThreadCount(2);
+                                                return made;
+                                            }};
+
 QThreadPool &replyWorkers() {
-    static QThreadPool *pool = [] {
-        auto *made = new QThreadPool;
-        made->setMaxThreadCount(2);
-        return made;
-    }();
-    return *pool;
+    return *appContainer().read(replyWorkerPool);
 }
 
 // Hands a delivered reply to a worker so that freeing a large tree does not stall the UI.

@@ -10,38 +10,46 @@ TANDIRO_LOGGING_CATEGORY(lcCategories, "tandiro.business.categories")
 
 namespace business {
 
+template <class Model, class Datum>
+std::function<void(const ApiReply &)> RegistrationGroup::categoryReply(
+    const char *tag, RequestSequence &sequence, RequestSequence::Ticket ticket, bool &loading,
+    std::optional<Model> &model, QList<Datum> &list, Completion<bool> done) {
+    return [this, tag, &sequence, ticket, &loading, &model, &list, done](const ApiReply &reply) {
+        if (!sequence.isLatest(ticket)) {
+            done(false);
+            return;
+        }
+        if (reply.isEmptyText()) {
+            // nothing to apply
+        } else if (!reply.isTrue("success")) {
+            if (const auto message = BusinessServices::textOf(reply, "message")) {
+                m_services.toast(*message);
+            }
+        } else if (auto read = Model::fromJson(reply.json)) {
+            model = std::move(read).value();
+            list = model->data;
+            m_services.setLastCallOk(true);
+        } else {
+            qCWarning(lcCategories).noquote() << tag << "reply not read:" << read.error().text();
+        }
+        loading = false;
+        m_services.notify();
+        done(m_services.lastCallOk());
+    };
+}
+
 void RegistrationGroup::super_categories(QObject *context, Completion<bool> fn) {
     const Completion<bool> done(context, std::move(fn));
     const RequestSequence::Ticket ticket = m_superCategorySeq.next();
     m_superCategoriesLoading = true;
     m_services.setLastCallOk(false);
     m_services.notify();
-    m_services.send(QStringLiteral("super_categories Api"), HttpMethod::post,
-                    BusinessServices::Json{{"search", nullptr}, {"sort", nullptr}},
-                    QStringLiteral("bussiness/super_categories"),
-                    [this, ticket, done](const ApiReply &reply) {
-                        if (!m_superCategorySeq.isLatest(ticket)) {
-                            done(false);
-                            return;
-                        }
-                        if (reply.isEmptyText()) {
-                            // nothing to apply
-                        } else if (!reply.isTrue("success")) {
-                            if (const auto message = BusinessServices::textOf(reply, "message")) {
-                                m_services.toast(*message);
-                            }
-                        } else if (auto model = SuperCategoryModel::fromJson(reply.json)) {
-                            m_superCategoryModel = std::move(model).value();
-                            m_superCategories = m_superCategoryModel->data;
-                            m_services.setLastCallOk(true);
-                        } else {
-                            qCWarning(lcCategories).noquote()
-                                << "super_categories reply not read:" << model.error().text();
-                        }
-                        m_superCategoriesLoading = false;
-                        m_services.notify();
-                        done(m_services.lastCallOk());
-                    });
+    m_services.send(
+        QStringLiteral("super_categories Api"), HttpMethod::post,
+        BusinessServices::Json{{"search", nullptr}, {"sort", nullptr}},
+        QStringLiteral("bussiness/super_categories"),
+        categoryReply("super_categories", m_superCategorySeq, ticket, m_superCategoriesLoading,
+                      m_superCategoryModel, m_superCategories, done));
 }
 
 void RegistrationGroup::Sub_Childcategory(const QString &superCategoryId, QObject *context,
@@ -61,29 +69,8 @@ void RegistrationGroup::Sub_Childcategory(const QString &superCategoryId, QObjec
                                {"search", nullptr},
                                {"sort", nullptr}},
         QStringLiteral("bussiness/sub_child_category"),
-        [this, ticket, done](const ApiReply &reply) {
-            if (!m_subCategorySeq.isLatest(ticket)) {
-                done(false);
-                return;
-            }
-            if (reply.isEmptyText()) {
-                // nothing to apply
-            } else if (!reply.isTrue("success")) {
-                if (const auto message = BusinessServices::textOf(reply, "message")) {
-                    m_services.toast(*message);
-                }
-            } else if (auto model = SubChildCategoryModal::fromJson(reply.json)) {
-                m_subCategoryModel = std::move(model).value();
-                m_subCategories = m_subCategoryModel->data;
-                m_services.setLastCallOk(true);
-            } else {
-                qCWarning(lcCategories).noquote()
-                    << "sub_child_category reply not read:" << model.error().text();
-            }
-            m_subCategoriesLoading = false;
-            m_services.notify();
-            done(m_services.lastCallOk());
-        });
+        categoryReply("sub_child_category", m_subCategorySeq, ticket, m_subCategoriesLoading,
+                      m_subCategoryModel, m_subCategories, done));
 }
 
 void RegistrationGroup::toggleCategory(const SubChild_CategoryModalDatum &category) {

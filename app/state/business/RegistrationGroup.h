@@ -17,6 +17,7 @@
 #include "models/SuperCategoryModel.h"
 
 class AddBusinesProvider;
+struct ApiReply;
 
 namespace business {
 
@@ -142,6 +143,12 @@ private:
     QList<ChildCategoryDatum> m_selectedChildCategories;
     RequestSequence m_superCategorySeq;
     RequestSequence m_subCategorySeq;
+    // The handler both category lists share: applies the latest reply to model and list.
+    template <class Model, class Datum>
+    std::function<void(const ApiReply &)> categoryReply(const char *tag, RequestSequence &sequence,
+                                                        RequestSequence::Ticket ticket,
+                                                        bool &loading, std::optional<Model> &model,
+                                                        QList<Datum> &list, Completion<bool> done);
 
     QList<BusinessPages> m_businessPages;
     int m_businessPageIndex = 0;
