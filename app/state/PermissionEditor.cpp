@@ -58,8 +58,9 @@ QString messageOf(const ApiReply &reply) {
         return {};
     }
     const auto it = reply.json.find("message");
-    return it != reply.json.end() && it->is_string() ? QString::fromStdString(it->get<std::string>())
-                                                      : QString();
+    return it != reply.json.end() && it->is_string()
+               ? QString::fromStdString(it->get<std::string>())
+               : QString();
 }
 
 }  // namespace
@@ -111,11 +112,12 @@ void PermissionProvider::cachePermissionData(const Json &rows) {
                     on = moduleStatusOn(element.value("status", Json()));
                 }
             }
-            modules.push_back(Json{{"module_id", moduleId},
-                                   {"module_name", catalogued.name.value_or(QString()).toStdString()},
-                                   {"status", on},
-                                   {"icon", catalogued.icon.value_or(QString()).toStdString()},
-                                   {"permission", std::move(permission)}});
+            modules.push_back(
+                Json{{"module_id", moduleId},
+                     {"module_name", catalogued.name.value_or(QString()).toStdString()},
+                     {"status", on},
+                     {"icon", catalogued.icon.value_or(QString()).toStdString()},
+                     {"permission", std::move(permission)}});
         }
         m_editableRights.push_back(
             Json{{"business_id", businessId},
@@ -179,9 +181,9 @@ void PermissionProvider::onToggleChanged(qint64 businessId, qint64 moduleId, boo
     }
     (*module)["permission"] = std::move(permission);
     Q_EMIT changed();
-    qCDebug(lcRightsEditor).nospace() << "Toggle → Business=" << businessId
-                                      << " | Module=" << moduleId << " | Key=" << key
-                                      << " | Value=" << value;
+    qCDebug(lcRightsEditor).nospace()
+        << "Toggle → Business=" << businessId << " | Module=" << moduleId << " | Key=" << key
+        << " | Value=" << value;
 }
 
 void PermissionProvider::onSelectAllChanged(qint64 businessId, qint64 moduleId, bool value,
@@ -200,8 +202,8 @@ void PermissionProvider::onSelectAllChanged(qint64 businessId, qint64 moduleId, 
     (*module)["permission"] = std::move(permission);
     Q_EMIT changed();
     qCDebug(lcRightsEditor).nospace()
-        << "SelectAll → Business=" << businessId << " | Module=" << moduleId
-        << " | Value=" << value << " | Count=" << subModuleIds.size();
+        << "SelectAll → Business=" << businessId << " | Module=" << moduleId << " | Value=" << value
+        << " | Count=" << subModuleIds.size();
 }
 
 bool PermissionProvider::hasAtLeastOneModuleEnabled() const {
@@ -235,7 +237,8 @@ std::optional<QString> PermissionProvider::findModuleMissingSubModuleSelection()
             continue;
         }
         const Json businessValue = entry.value("business_id", Json());
-        const qint64 businessId = businessValue.is_number_integer() ? businessValue.get<qint64>() : 0;
+        const qint64 businessId =
+            businessValue.is_number_integer() ? businessValue.get<qint64>() : 0;
         for (const Json &module : *modules) {
             if (!module.is_object() || !isTrue(module.value("status", Json()))) {
                 continue;
@@ -303,51 +306,50 @@ void PermissionProvider::permissionupsert(QObject *context, const QString &devic
     const QPointer<QObject> screen(context);
     Api::request(
         QStringLiteral("permissionupsert Api"), HttpMethod::post,
-        ApiHandler(this,
-                   [this, screen, close, done](const ApiReply &reply) {
-                       const auto finish = [this, close, done] {
-                           close();
-                           Q_EMIT changed();
-                           done(m_lastLoadOk);
-                       };
-                       if (reply.isEmptyText()) {
-                           finish();
-                           return;
-                       }
-                       if (!reply.isTrue("success")) {
-                           const QString message = messageOf(reply);
-                           if (!message.isEmpty()) {
-                               presentNotice({Notice::Kind::Toast, message, QString(), nullptr});
-                           }
-                           finish();
-                           return;
-                       }
-                       m_lastLoadOk = true;
-                       if (m_screens.reloadLinkedDevices) {
-                           m_screens.reloadLinkedDevices();
-                       }
-                       const QString message = messageOf(reply);
-                       AddBusinesProvider *business = appContainer().read(addBusinesProvider);
-                       const auto revalidated = [this, screen, message, finish] {
-                           presentNotice(
-                               {Notice::Kind::SnackBar, message, QString(), screen.data()});
-                           Q_EMIT changed();
-                           finish();
-                       };
-                       const auto revalidate = [business, screen, revalidated] {
-                           business->revalidateSelectedBusinessAccess(
-                               screen.data(), Completion<>(revalidated));
-                       };
-                       business->pospermission(Completion<>([business, screen, revalidate] {
-                           if (business->businessList().isEmpty()) {
-                               business->MyBusineesList(screen.data(), false, {},
-                                                        Completion<bool>([revalidate](bool) {
-                                                            revalidate();
-                                                        }));
-                               return;
-                           }
-                           revalidate();
-                       }));
-                   }),
+        ApiHandler(
+            this,
+            [this, screen, close, done](const ApiReply &reply) {
+                const auto finish = [this, close, done] {
+                    close();
+                    Q_EMIT changed();
+                    done(m_lastLoadOk);
+                };
+                if (reply.isEmptyText()) {
+                    finish();
+                    return;
+                }
+                if (!reply.isTrue("success")) {
+                    const QString message = messageOf(reply);
+                    if (!message.isEmpty()) {
+                        presentNotice({Notice::Kind::Toast, message, QString(), nullptr});
+                    }
+                    finish();
+                    return;
+                }
+                m_lastLoadOk = true;
+                if (m_screens.reloadLinkedDevices) {
+                    m_screens.reloadLinkedDevices();
+                }
+                const QString message = messageOf(reply);
+                AddBusinesProvider *business = appContainer().read(addBusinesProvider);
+                const auto revalidated = [this, screen, message, finish] {
+                    presentNotice({Notice::Kind::SnackBar, message, QString(), screen.data()});
+                    Q_EMIT changed();
+                    finish();
+                };
+                const auto revalidate = [business, screen, revalidated] {
+                    business->revalidateSelectedBusinessAccess(screen.data(),
+                                                               Completion<>(revalidated));
+                };
+                business->pospermission(Completion<>([business, screen, revalidate] {
+                    if (business->businessList().isEmpty()) {
+                        business->MyBusineesList(
+                            screen.data(), false, {},
+                            Completion<bool>([revalidate](bool) { revalidate(); }));
+                        return;
+                    }
+                    revalidate();
+                }));
+            }),
         body, QStringLiteral("permission/upsert"));
 }

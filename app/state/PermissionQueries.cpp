@@ -137,8 +137,8 @@ const MybusinessDatum *PermissionProvider::businessFor(
     return nullptr;
 }
 
-bool PermissionProvider::hasSubPermission(qint64 businessId, bool isStaff,
-                                          const QString &moduleId, const QString &subModuleId,
+bool PermissionProvider::hasSubPermission(qint64 businessId, bool isStaff, const QString &moduleId,
+                                          const QString &subModuleId,
                                           const MybusinessDatum *businessOverride) const {
     if (!isSubModuleAvailableForBusiness(businessId, moduleId, subModuleId, businessOverride)) {
         return false;
