@@ -52,7 +52,8 @@ void showReplyMessage(const ApiReply &reply) {
 void PermissionProvider::loadCachedDevicePermissionOnly(QObject *context, Completion<bool> fn) {
     const Completion<bool> done(context, std::move(fn));
     bool took = false;
-    if (m_deviceRights.empty()) {
+    // A server reply, even an empty one, is newer than any cache.
+    if (m_deviceRights.empty() && !m_rightsFromServer) {
         const Json cached = PrefUtils::get_permission();
         if (!cached.empty()) {
             m_deviceRights = cached;
@@ -107,7 +108,7 @@ std::optional<QList<ModulewithsubListDatum>> PermissionProvider::sortedModules(
 
 bool PermissionProvider::takeCachedCatalog() {
     const auto cached = PrefUtils::get_modules_catalog();
-    if (!cached || !m_moduleCatalog.isEmpty()) {
+    if (!cached || !m_moduleCatalog.isEmpty() || m_catalogFromServer) {
         return false;
     }
     auto reply = ModulewithSubmoduleModel::fromJson(*cached);
@@ -157,6 +158,7 @@ void PermissionProvider::getModuleswithSubmodules(QObject *context, Completion<b
                        }
                        m_moduleCatalogModel = std::move(model).value();
                        m_moduleCatalog = *modules;
+                       m_catalogFromServer = true;
                        m_lastLoadOk = true;
                        Q_EMIT changed();
                        PrefUtils::set_modules_catalog(QString::fromStdString(reply.json.dump()));
@@ -187,26 +189,50 @@ void PermissionProvider::getSinglepermission(const QString &deviceId, bool permi
                                 }
                                 const auto found = reply.json.find("data");
                                 const Json data = found == reply.json.end() ? Json() : *found;
-                                m_posGate = readPosGate(data);
                                 const Json rows = data.is_object() && data.contains("permission") &&
                                                           data["permission"].is_array()
                                                       ? data["permission"]
                                                       : Json::array();
                                 if (permission_check) {
+                                    // Only this device's own check gates this device; a
+                                    // reply fetched to edit another one must not.
+                                    m_posGate = readPosGate(data);
                                     if (data.is_object()) {
                                         m_deviceRights = flattenModulePermissions(rows);
                                         PrefUtils::set_permission(
                                             QString::fromStdString(m_deviceRights.dump()));
                                         m_rightsLoaded = true;
+                                        m_rightsFromServer = true;
                                     }
                                 } else {
-                                    m_editableRights = rows;
+                                    cachePermissionData(rows);
                                 }
                                 m_lastLoadOk = true;
                                 Q_EMIT changed();
                                 done(true);
                             }),
                  Json::object(), ApiEndPoints::Singlepermission(deviceId));
+}
+
+bool PermissionProvider::moduleStatusOn(const Json &status) {
+    const QString text = textOf(status);
+    return isTrue(status) || text == QLatin1String("1") || text.toLower() == QLatin1String("true");
+}
+
+void PermissionProvider::resetPermissionState() {
+    m_deviceRights = Json::array();
+    m_editableRights = Json::array();
+    m_posGate.clear();
+    m_moduleCatalog.clear();
+    m_moduleCatalogModel.reset();
+    m_rightsLoaded = false;
+    m_lastLoadOk = false;
+    // The next session starts without server replies.
+    m_rightsFromServer = false;
+    m_catalogFromServer = false;
+    PrefUtils::set_permission(QString());
+    PrefUtils::set_modules_catalog(QString());
+    Q_EMIT changed();
 }
 
 PermissionProvider::PosGate PermissionProvider::readPosGate(const Json &data) {
@@ -257,9 +283,7 @@ nlohmann::ordered_json PermissionProvider::flattenModulePermissions(const Json &
             const std::string moduleId =
                 textOf(module.contains("module_id") ? module["module_id"] : Json()).toStdString();
             const Json status = module.contains("status") ? module["status"] : Json();
-            const QString statusText = textOf(status);
-            const bool on = isTrue(status) || statusText == QLatin1String("1") ||
-                            statusText.toLower() == QLatin1String("true");
+            const bool on = moduleStatusOn(status);
 
             Json subMap = Json::object();
             const auto permission = module.find("permission");

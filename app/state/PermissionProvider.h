@@ -17,7 +17,7 @@
 // Staff and device rights: the module catalogue, the signed-in device's flattened
 // rights, and the point-of-sale gate the server sends. The loads live in
 // PermissionProvider.cpp, the queries the business state asks in PermissionQueries.cpp;
-// the rights editor comes with the staff rights.
+// the rights editor's operations in PermissionEditor.cpp.
 class PermissionProvider final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(PermissionProvider)
@@ -26,7 +26,21 @@ public:
     // business id -> (sub-module id -> allowed)
     using PosGate = std::map<qint64, std::map<qint64, bool>>;
 
+    // What the rights save shows or starts beyond the state; the widgets layer fills it
+    // in. Without it nothing is shown.
+    struct Screens {
+        // Opens the blocking loading dialog and returns what closes exactly that one.
+        std::function<std::function<void()>(QObject *context)> showLoading;
+        // The confirmation sheet with one OK button that closes it.
+        std::function<void(QObject *context, const QString &title, const QString &message,
+                           int maxHeight)>
+            openConfirmation;
+        // Starts reloading the linked devices; not awaited.
+        std::function<void()> reloadLinkedDevices;
+    };
+
     PermissionProvider() = default;
+    void setScreens(Screens screens) { m_screens = std::move(screens); }
 
     // Takes the cached rights when none are loaded yet: true when it took them;
     // false when rights were loaded already or the cache is empty.
@@ -53,6 +67,11 @@ public:
     // {module_id, allow, business_permission: {business id: {sub-module id: bool}}}.
     static Json flattenModulePermissions(const Json &rows);
     static PosGate readPosGate(const Json &data);
+    // A module's status reads as on: true, 1, "1" or "true" in any case.
+    static bool moduleStatusOn(const Json &status);
+
+    // Empties rights, catalogue and gate, and the two preferences.
+    void resetPermissionState();
 
     // --- Queries (PermissionQueries.cpp); ids are compared on their text forms.
 
@@ -67,6 +86,28 @@ public:
     // The point-of-sale sub-modules the device's loaded rights allow in the business,
     // in the rights' order, that are available there.
     QList<qint64> getEnabledSubModuleIds(qint64 businessId) const;
+    // Available, and for a staff device allowed by the loaded rights.
+    bool hasSubPermission(qint64 businessId, bool isStaff, const QString &moduleId,
+                          const QString &subModuleId,
+                          const MybusinessDatum *businessOverride = nullptr) const;
+    // The catalogue's sub-modules of the module that the gate leaves open in the business
+    // and that fit its categories.
+    QList<ModulewithsubListDatum> getSubModulesOf(
+        qint64 moduleId, qint64 businessId,
+        const MybusinessDatum *businessOverride = nullptr) const;
+
+    // --- Rights editor (PermissionEditor.cpp), on editableRights.
+
+    // key "on" is the module's switch, any other key a sub-module id.
+    void onToggleChanged(qint64 businessId, qint64 moduleId, bool value, const QString &key);
+    void onSelectAllChanged(qint64 businessId, qint64 moduleId, bool value,
+                            const QStringList &subModuleIds);
+    bool hasAtLeastOneModuleEnabled() const;
+    // The name of the first switched-on module none of whose shown sub-modules is on.
+    std::optional<QString> findModuleMissingSubModuleSelection() const;
+    // Saves editableRights for the device after the two checks; done gets lastLoadOk.
+    void permissionupsert(QObject *context, const QString &deviceId, const QString &deviceName,
+                          Completion<bool> done = {});
 
     // Every operation runs done once, after its state was updated, unless context (when
     // given) has been destroyed by then.
@@ -86,6 +127,14 @@ Q_SIGNALS:
 
 private:
     bool takeCachedCatalog();
+    // editableRights from a rights reply's business rows, one entry per listed business.
+    void cachePermissionData(const Json &rows);
+    // The module element of the entry for the business, or null.
+    Json *editableModule(qint64 businessId, qint64 moduleId);
+    // Whether a sub-module of the map that the gate leaves open is on.
+    bool anyOpenSubModuleOn(qint64 businessId, const Json &permission) const;
+    const MybusinessDatum *businessFor(qint64 businessId,
+                                       const MybusinessDatum *businessOverride) const;
     bool isPosLocked(qint64 businessId, const QString &subModuleId) const;
     // The flattened entry of the module, or null.
     const Json *rightsEntry(const QString &moduleId) const;
@@ -95,8 +144,12 @@ private:
     static std::optional<QList<ModulewithsubListDatum>> sortedModules(
         const ModulewithSubmoduleModel &reply);
 
+    Screens m_screens;
     bool m_lastLoadOk = false;
     bool m_rightsLoaded = false;
+    // A server reply was applied: the caches may not replace it.
+    bool m_rightsFromServer = false;
+    bool m_catalogFromServer = false;
     Json m_deviceRights = Json::array();
     Json m_editableRights = Json::array();
     PosGate m_posGate;

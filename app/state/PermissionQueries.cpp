@@ -1,5 +1,7 @@
 #include <QSet>
 
+#include <algorithm>
+
 #include "core/container/ProviderContainer.h"
 #include "state/AddBusinesProvider.h"
 #include "state/PermissionProvider.h"
@@ -117,18 +119,69 @@ bool PermissionProvider::isSubModuleAvailableForBusiness(
     if (subModule == nullptr) {
         return true;
     }
-    const MybusinessDatum *business = businessOverride;
-    if (business == nullptr) {
-        // Looked up by business_id, the key the rights carry, as the business state does.
-        for (const MybusinessDatum &listed :
-             appContainer().read(addBusinesProvider)->businessList()) {
-            if (listed.business_id == businessId) {
-                business = &listed;
-                break;
-            }
+    const MybusinessDatum *business = businessFor(businessId, businessOverride);
+    return business == nullptr || fitsCategories(*subModule, *business);
+}
+
+const MybusinessDatum *PermissionProvider::businessFor(
+    qint64 businessId, const MybusinessDatum *businessOverride) const {
+    if (businessOverride != nullptr) {
+        return businessOverride;
+    }
+    // Looked up by business_id, the key the rights carry, as the business state does.
+    for (const MybusinessDatum &listed : appContainer().read(addBusinesProvider)->businessList()) {
+        if (listed.business_id == businessId) {
+            return &listed;
         }
     }
-    return business == nullptr || fitsCategories(*subModule, *business);
+    return nullptr;
+}
+
+bool PermissionProvider::hasSubPermission(qint64 businessId, bool isStaff, const QString &moduleId,
+                                          const QString &subModuleId,
+                                          const MybusinessDatum *businessOverride) const {
+    if (!isSubModuleAvailableForBusiness(businessId, moduleId, subModuleId, businessOverride)) {
+        return false;
+    }
+    if (!isStaff) {
+        return true;
+    }
+    if (!m_rightsLoaded || m_deviceRights.empty()) {
+        return false;
+    }
+    const Json *entry = rightsEntry(moduleId);
+    if (entry == nullptr) {
+        return false;
+    }
+    const Json *map = businessMap(entry, businessId);
+    if (map == nullptr) {
+        return false;
+    }
+    const auto it = map->find(subModuleId.toStdString());
+    return it != map->end() && isTrue(*it);
+}
+
+QList<ModulewithsubListDatum> PermissionProvider::getSubModulesOf(
+    qint64 moduleId, qint64 businessId, const MybusinessDatum *businessOverride) const {
+    QList<ModulewithsubListDatum> subModules;
+    const auto module =
+        std::find_if(m_moduleCatalog.begin(), m_moduleCatalog.end(),
+                     [moduleId](const ModulewithsubListDatum &m) { return m.id == moduleId; });
+    if (module == m_moduleCatalog.end()) {
+        return subModules;
+    }
+    const MybusinessDatum *business = businessFor(businessId, businessOverride);
+    for (const ModulewithsubListDatum &sub : module->sub_modules) {
+        const QString subId = sub.id ? QString::number(*sub.id) : QString();
+        if (isPosLocked(businessId, subId)) {
+            continue;
+        }
+        if (business != nullptr && !fitsCategories(sub, *business)) {
+            continue;
+        }
+        subModules.push_back(sub);
+    }
+    return subModules;
 }
 
 QList<qint64> PermissionProvider::getEnabledSubModuleIds(qint64 businessId) const {

@@ -1,7 +1,7 @@
 'use strict';
 // The business state's endpoints: the business list, dashboard figures, registration and
-// categories, parties with dues, invoice settings, legal registrations, reward coins and
-// label-printer settings. Replies are fixtures sent byte for byte. Everything is kept per
+// categories, parties with dues, invoice settings, legal registrations, reward coins,
+// label-printer settings and the staff rights save. Replies are fixtures sent byte for byte. Everything is kept per
 // authorization header, so test programs that run side by side (each with its own token)
 // never see each other's requests or scripts.
 //
@@ -35,6 +35,7 @@ const ROUTES = [
   ['label_printers/default', 'patch', '/api/label_printers/:id/default', 'business_state/label_default.json'],
   ['label_printers/one', 'get', '/api/label_printers/:id', 'label_printers/label_printer.json'],
   ['label_printers/update', 'put', '/api/label_printers/:id', 'business_state/label_saved.json'],
+  ['permission/upsert', 'post', '/api/permission/upsert', 'business_state/saved.json'],
 ];
 
 module.exports = function business(ctx) {
