@@ -10,6 +10,7 @@
 #include "engine/LogCategory.h"
 #include "state/AddBusinesProvider.h"
 #include "state/PermissionProvider.h"
+#include "state/RightsJson.h"
 
 TANDIRO_LOGGING_CATEGORY(lcRightsEditor, "tandiro.rights.editor")
 
@@ -27,9 +28,7 @@ std::string idText(const Json &value) {
     return value.is_null() ? std::string() : value.dump();
 }
 
-bool isTrue(const Json &value) {
-    return value.is_boolean() && value.get<bool>();
-}
+using rights_json::isTrue;
 
 // A sub-module switch is on when its status (or allow, without a status) is true.
 bool switchOn(const Json &value) {

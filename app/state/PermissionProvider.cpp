@@ -10,6 +10,7 @@
 #include "core/gateway/ApiEndPoints.h"
 #include "core/preferences/PrefUtils.h"
 #include "engine/LogCategory.h"
+#include "state/RightsJson.h"
 
 TANDIRO_LOGGING_CATEGORY(lcRights, "tandiro.rights")
 
@@ -34,9 +35,7 @@ std::optional<qint64> integerKey(const std::string &key) {
     return ok ? std::optional<qint64>(value) : std::nullopt;
 }
 
-bool isTrue(const Json &value) {
-    return value.is_boolean() && value.get<bool>();
-}
+using rights_json::isTrue;
 
 void showReplyMessage(const ApiReply &reply) {
     if (reply.isObject()) {

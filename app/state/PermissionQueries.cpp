@@ -5,6 +5,7 @@
 #include "core/container/ProviderContainer.h"
 #include "state/AddBusinesProvider.h"
 #include "state/PermissionProvider.h"
+#include "state/RightsJson.h"
 
 // The questions the business state and the screens ask of the rights.
 
@@ -18,9 +19,7 @@ std::optional<qint64> integerOf(const QString &text) {
     return ok ? std::optional<qint64>(value) : std::nullopt;
 }
 
-bool isTrue(const Json &value) {
-    return value.is_boolean() && value.get<bool>();
-}
+using rights_json::isTrue;
 
 // The sub-module's map of a rights entry under the business, or null.
 const Json *businessMap(const Json *entry, qint64 businessId) {

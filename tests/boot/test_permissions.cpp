@@ -3,8 +3,10 @@
 #include <nlohmann/json.hpp>
 
 #include "core/base/Notices.h"
+#include "core/container/ProviderContainer.h"
 #include "core/preferences/PrefStore.h"
 #include "core/preferences/PrefUtils.h"
+#include "state/AddBusinesProvider.h"
 #include "state/PermissionProvider.h"
 #include "support/BootTestSupport.h"
 
@@ -129,6 +131,12 @@ private Q_SLOTS:
     }
 
     void editingAnotherDeviceLeavesOwnRights() {
+        // The editor lays the reply out per listed business.
+        Waiter listed;
+        appContainer().read(addBusinesProvider)->MyBusineesList(this, false, {}, listed.fn());
+        QVERIFY(listed.wait());
+        const auto businesses = appContainer().read(addBusinesProvider)->businessList().size();
+        QVERIFY(businesses > 0);
         PermissionProvider rights;
         Waiter run;
         rights.getSinglepermission(boottest::unique(QStringLiteral("dev")), false, this, run.fn());
@@ -136,7 +144,7 @@ private Q_SLOTS:
         QCOMPARE(*run.result, true);
         QVERIFY(!rights.rightsLoaded());
         QVERIFY(rights.deviceRights().empty());
-        QCOMPARE(rights.editableRights().size(), 3u);
+        QCOMPARE(rights.editableRights().size(), size_t(businesses));
         QVERIFY(PrefUtils::get_permission().empty());
     }
 
