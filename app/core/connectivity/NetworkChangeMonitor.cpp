@@ -3,6 +3,7 @@
 #include <QLoggingCategory>
 #include <QNetworkInformation>
 
+#include "core/async/AfterFirstFrame.h"
 #include "engine/LogCategory.h"
 
 TANDIRO_LOGGING_CATEGORY(lcNetworkChanges, "tandiro.network")
@@ -12,7 +13,9 @@ NetworkChangeMonitor::NetworkChangeMonitor(QObject *parent) : QObject(parent) {}
 const Provider<NetworkChangeMonitor> NetworkChangeMonitor::s_system{
     "networkChangeMonitor", [] {
         auto *made = new NetworkChangeMonitor();
-        made->attachBackend();
+        // Loading the backend loads plugins and their libraries; the first frame
+        // need not wait for it, and the guard probes once on its own at start.
+        runAfterFirstFrame(made, [made] { made->attachBackend(); });
         return made;
     }};
 

@@ -25,6 +25,40 @@ QString systemSans() {
 // Faces already resolved, by the name asked for.
 const Provider<QHash<QString, QString>> resolvedFaces{"resolvedFaces"};
 
+// The shipped face files not registered yet, by their name in lower case without
+// separators ("poppinslatin400normal.woff"). Parsing all of them up front costs the first
+// frame tens of milliseconds, so each face's files are registered when it is first asked for.
+const Provider<QHash<QString, QString>> pendingFaceFiles{"pendingFaceFiles"};
+
+QString faceKey(const QString &name) {
+    QString key;
+    key.reserve(name.size());
+    for (const QChar c : name) {
+        if (c.isLetterOrNumber()) {
+            key.append(c.toLower());
+        }
+    }
+    return key;
+}
+
+void registerPendingFaces(const QString &requested) {
+    QHash<QString, QString> &pending = *appContainer().read(pendingFaceFiles);
+    const QString key = faceKey(requested);
+    if (pending.isEmpty() || key.isEmpty()) {
+        return;
+    }
+    for (auto it = pending.begin(); it != pending.end();) {
+        if (!it.key().startsWith(key)) {
+            ++it;
+            continue;
+        }
+        if (QFontDatabase::addApplicationFont(it.value()) < 0) {
+            qCWarning(lcFonts).noquote() << "face file not readable:" << it.value();
+        }
+        it = pending.erase(it);
+    }
+}
+
 }  // namespace
 
 QString AppFonts::family(const QString &requested) {
@@ -33,6 +67,8 @@ QString AppFonts::family(const QString &requested) {
     if (found != resolved.constEnd()) {
         return *found;
     }
+    registerPendingFaces(kDevanagari);
+    registerPendingFaces(requested);
     QString family = requested;
     if (requested.isEmpty() || !QFontDatabase::hasFamily(requested)) {
         family = systemSans();
@@ -67,19 +103,17 @@ int AppFonts::loadFaces(const QString &folder) {
         qCWarning(lcFonts).noquote() << "no face folder at" << folder;
         return 0;
     }
-    int loaded = 0;
+    QHash<QString, QString> &pending = *appContainer().read(pendingFaceFiles);
     const QStringList files = dir.entryList({QStringLiteral("*.ttf"), QStringLiteral("*.otf"),
                                              QStringLiteral("*.woff"), QStringLiteral("*.woff2")},
                                             QDir::Files, QDir::Name);
     for (const QString &file : files) {
-        if (QFontDatabase::addApplicationFont(dir.filePath(file)) >= 0) {
-            ++loaded;
-        } else {
-            qCWarning(lcFonts).noquote() << "face file not readable:" << file;
-        }
+        pending.insert(faceKey(file), dir.filePath(file));
     }
-    qCDebug(lcFonts) << "loaded" << loaded << "face files from" << folder;
-    return loaded;
+    // Faces resolved before these files were known are looked up again.
+    appContainer().read(resolvedFaces)->clear();
+    qCDebug(lcFonts) << "found" << files.size() << "face files in" << folder;
+    return int(files.size());
 }
 
 QFont AppFonts::systemFont(int pixelSize, QFont::Weight weight, qreal letterSpacing) {

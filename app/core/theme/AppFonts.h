@@ -4,7 +4,7 @@
 #include <QString>
 
 // The faces the screens ask for by name (Manrope, Poppins, Roboto, Inter, Courier
-// Prime, Noto). The app ships them and loads them at start-up; a face that is still
+// Prime, Noto). The app ships them and registers each when first asked for; a face that is still
 // missing falls back to the system sans. Hindi text in any of them takes its glyphs
 // from Noto Sans Devanagari.
 class AppFonts {
@@ -14,9 +14,10 @@ public:
     static QFont font(const QString &requested, qreal pixelSize, int weight = 400);
     // The same with extra space between letters, in logical pixels.
     static QFont font(const QString &requested, qreal pixelSize, int weight, qreal letterSpacing);
-    // Registers every face file (.ttf, .otf, .woff, .woff2) of a folder, so the app
-    // draws with the faces it ships rather than whatever the system has; answers how
-    // many were taken. A folder that is missing only logs.
+    // Takes the face files (.ttf, .otf, .woff, .woff2) of a folder, so the app draws with
+    // the faces it ships rather than whatever the system has; answers how many were found.
+    // A face's files are registered the first time family() is asked for it. A folder
+    // that is missing only logs.
     static int loadFaces(const QString &folder);
     // The system sans at a logical pixel size, weight and absolute letter spacing, as
     // the brand screens draw their words.
