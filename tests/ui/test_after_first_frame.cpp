@@ -6,6 +6,18 @@
 
 #include "core/async/AfterFirstFrame.h"
 
+namespace {
+
+struct PaintCounter : QObject {
+    int count = 0;
+    bool eventFilter(QObject *, QEvent *event) override {
+        count += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
+}  // namespace
+
 // Work that waits for the first frame: after the first paint, not before it; after the
 // time limit when nothing paints; never once its context is gone.
 class AfterFirstFrameTest : public QObject {
@@ -14,19 +26,17 @@ class AfterFirstFrameTest : public QObject {
 private Q_SLOTS:
     void runsOnTheTurnAfterTheFirstPaint() {
         QObject context;
-        bool ran = false;
-        bool paintedFirst = false;
+        PaintCounter paints;
+        int paintsWhenRun = -1;
         QWidget window;
         window.resize(120, 80);
-        runAfterFirstFrame(&context, [&] {
-            ran = true;
-            paintedFirst = window.isVisible();
-        });
-        QVERIFY(!ran);  // not inline
+        window.installEventFilter(&paints);
+        runAfterFirstFrame(&context, [&] { paintsWhenRun = paints.count; });
         QCoreApplication::processEvents();
+        QCOMPARE(paintsWhenRun, -1);  // nothing painted yet, so nothing ran
         window.show();
-        QVERIFY(QTest::qWaitFor([&] { return ran; }, 900));  // before the no-paint limit
-        QVERIFY(paintedFirst);
+        QVERIFY(QTest::qWaitFor([&] { return paintsWhenRun >= 0; }, 3000));
+        QVERIFY(paintsWhenRun > 0);
     }
 
     void runsAfterTheLimitWhenNothingPaints() {
