@@ -21,6 +21,8 @@ const QHash<QString, char16_t> &table() {
         {QStringLiteral("clear"), 0xe14c},
         {QStringLiteral("close"), 0xe5cd},
         {QStringLiteral("exit_to_app"), 0xe879},
+        {QStringLiteral("flash_off"), 0xe3e6},
+        {QStringLiteral("flash_on"), 0xe3e7},
         {QStringLiteral("image"), 0xe3f4},
         {QStringLiteral("keyboard_arrow_right"), 0xe315},
         {QStringLiteral("link"), 0xe157},
