@@ -34,7 +34,7 @@ qint64 billsPageCount(const BillsJson &data) {
     return rules::lenientWhole(billsMember(data, "totalPages")).value_or(1);
 }
 
-QStringList billTypeParts(const QString &billTypes) {
+QStringList billListTypeParts(const QString &billTypes) {
     QStringList parts;
     for (const QString &part : billTypes.split(QLatin1Char(','))) {
         const QString trimmed = part.trimmed();
@@ -45,7 +45,7 @@ QStringList billTypeParts(const QString &billTypes) {
     return parts;
 }
 
-bool isKnownBillType(const QString &type) {
+bool billListKnownType(const QString &type) {
     return type == QLatin1String("1") || type == QLatin1String("2") || type == QLatin1String("3") ||
            type == QLatin1String("4");
 }
@@ -149,7 +149,7 @@ void BillListsGroup::getgetbilllist(const BillListQuery &query, QObject *context
         }
         return;
     }
-    if (!isKnownBillType(billType)) {
+    if (!billListKnownType(billType)) {
         qCWarning(lcBillLists).noquote() << "Invalid bill_type: " + billType;
         refuse();
         return;
@@ -302,7 +302,7 @@ bool BillListsGroup::applyPartyPage(const ApiReply &reply, const PartyKey &key,
     }
     const BillsJson &data = billsMember(reply.json, "data");
     const BillsJson &bills = billsMember(data, "bills");
-    const QStringList wantedList = billTypeParts(query.bill_type);
+    const QStringList wantedList = billListTypeParts(query.bill_type);
     const QSet<QString> wanted(wantedList.cbegin(), wantedList.cend());
 
     QList<PartyBillRow> list =
@@ -386,7 +386,7 @@ void BillListsGroup::loadMoreUntilDone(const QString &billType, qint64 partyId, 
 void BillListsGroup::loadAllBills(const QString &billTypes, qint64 partyId, QObject *context,
                                   Completion<> fn) {
     const Completion<> done(context, std::move(fn));
-    const QStringList parts = billTypeParts(billTypes);
+    const QStringList parts = billListTypeParts(billTypes);
     // Types one after another: page 1 with a refresh, then up to 50 further pages.
     auto step = std::make_shared<std::function<void(qsizetype)>>();
     *step = [this, parts, partyId, done, weak = std::weak_ptr(step)](qsizetype index) {

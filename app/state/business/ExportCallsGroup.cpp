@@ -29,7 +29,7 @@ bool exportsNothingCame(const ApiReply &reply) {
     return reply.kind == ApiReply::Kind::Absent || reply.isEmptyText();
 }
 
-void addWhenGiven(ExportsJson &query, const char *key, const QString &value) {
+void exportAddWhenGiven(ExportsJson &query, const char *key, const QString &value) {
     if (!value.isEmpty()) {
         query[key] = value.toStdString();
     }
@@ -132,8 +132,8 @@ void ExportCallsGroup::getExportPreview(QObject *context, const QString &range,
     ExportsJson query{{"business_id", BusinessServices::utf8(m_owner.selectedBusinessId())},
                       {"range", BusinessServices::utf8(range)},
                       {"bill_type", BusinessServices::utf8(bill_type)}};
-    addWhenGiven(query, "from_date", fromDate);
-    addWhenGiven(query, "to_date", toDate);
+    exportAddWhenGiven(query, "from_date", fromDate);
+    exportAddWhenGiven(query, "to_date", toDate);
     m_services.send(QStringLiteral("export_preview Api"), HttpMethod::get, query,
                     QStringLiteral("bills/export/preview"),
                     [this, ticket, done](const ApiReply &reply) {
@@ -180,7 +180,7 @@ void ExportCallsGroup::getExportHistory(const QString &billType, const QString &
         m_services.notify();
     }
     ExportsJson query{{"business_id", BusinessServices::utf8(m_owner.selectedBusinessId())}};
-    addWhenGiven(query, "search", search.trimmed());
+    exportAddWhenGiven(query, "search", search.trimmed());
     query["page"] = page;
     query["limit"] = 10;
     query["bill_type"] = BusinessServices::utf8(billType);
