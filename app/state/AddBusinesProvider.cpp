@@ -6,4 +6,8 @@ AddBusinesProvider::AddBusinesProvider()
       DashboardGroup(*this, *this),
       ListsGroup(*this, *this),
       RegistrationGroup(*this, *this),
-      InvoiceSettingsGroup(*this, *this) {}
+      InvoiceSettingsGroup(*this, *this),
+      BillListsGroup(*this, *this),
+      PartiesGroup(*this, *this),
+      ReportCallsGroup(*this, *this),
+      ExportCallsGroup(*this, *this) {}

@@ -3,12 +3,16 @@
 #include <QObject>
 
 #include "core/container/ProviderContainer.h"
+#include "state/business/BillListsGroup.h"
 #include "state/business/BusinessListGroup.h"
 #include "state/business/BusinessServices.h"
 #include "state/business/DashboardGroup.h"
+#include "state/business/ExportCallsGroup.h"
 #include "state/business/InvoiceSettingsGroup.h"
 #include "state/business/ListsGroup.h"
+#include "state/business/PartiesGroup.h"
 #include "state/business/RegistrationGroup.h"
+#include "state/business/ReportCallsGroup.h"
 #include "state/business/ScannerGroup.h"
 
 // The one application-wide business state: the user's businesses and the current one,
@@ -29,7 +33,11 @@ class AddBusinesProvider final : public QObject,
                                  public business::ListsGroup,
                                  public business::RegistrationGroup,
                                  public business::InvoiceSettingsGroup,
-                                 public business::ScannerGroup {
+                                 public business::ScannerGroup,
+                                 public business::BillListsGroup,
+                                 public business::PartiesGroup,
+                                 public business::ReportCallsGroup,
+                                 public business::ExportCallsGroup {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(AddBusinesProvider)
 

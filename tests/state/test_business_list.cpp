@@ -271,6 +271,9 @@ private Q_SLOTS:
         QCOMPARE(dues.size(), 1u);
         QCOMPARE(partsOf(dues[0]), QStringList({"bussiness_id=57"}));
         QCOMPARE(m_provider->duePartyList().size(), 2);
+        // The first page of the business's bills came with it.
+        QVERIFY(m_provider->billListLoaded());
+        QCOMPARE(m_provider->billList().size(), 10);
         QVERIFY(m_provider->isStaff());  // the rights state was rebuilt last
     }
 

@@ -53,6 +53,10 @@ protected:
     friend class ListsGroup;
     friend class InvoiceSettingsGroup;
     friend class ScannerGroup;
+    friend class BillListsGroup;
+    friend class PartiesGroup;
+    friend class ReportCallsGroup;
+    friend class ExportCallsGroup;
 
     AddBusinesProvider &owner() const { return m_owner; }
     QObject *context() const;

@@ -10,13 +10,8 @@ TANDIRO_LOGGING_CATEGORY(lcLists, "tandiro.business.lists")
 namespace business {
 
 void ListsGroup::clearBusinessLists() {
-    m_partyBills = nlohmann::ordered_json::object();
-    m_invoiceList.clear();
+    m_owner.clearBillLists();
     m_duePartyList.clear();
-    m_billList.clear();
-    m_billListLoaded = false;
-    m_billListHasMore = true;
-    m_billListPage = 1;
 }
 
 void ListsGroup::getduepartylist(const QString &businessId, QObject *context, Completion<bool> fn) {

@@ -1,0 +1,128 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+#include "core/async/Completion.h"
+#include "core/async/RequestSequence.h"
+#include "core/gateway/ApiReply.h"
+#include "models/PartyListModel.h"
+#include "models/rules/JsonInstances.h"
+
+class AddBusinesProvider;
+
+namespace business {
+
+class BusinessServices;
+
+// One party's payment history as the dues screens page through it. A new entry is stored
+// on every change.
+using PartyPaymentRow = std::shared_ptr<const nlohmann::ordered_json>;
+
+struct PartyPaymentPage {
+    QList<PartyPaymentRow> payments{};  // rows as the server sent them, shared
+    qint64 page = 1;                    // the page asked for next (or now)
+    bool has_more = true;               // the last page had a row
+    bool is_loading = false;            // page 1 is being read
+    bool is_loading_more = false;       // a later page is being read
+};
+
+// The party form's fields, all as texts; party_id none for a new party.
+struct PartyForm {
+    QString party_name{};
+    QString contact_number{};
+    QString address{};
+    QString gst_number{};
+    QString state{};  // the state id; empty when none is chosen
+    QString credit_limit{};
+    QString opening_balance{};
+    QString pincode{};
+    std::optional<QString> party_id{};
+};
+
+// One bill's share of a payment: {bill_id, amount}.
+struct BillPaymentShare {
+    nlohmann::ordered_json bill_id{};
+    nlohmann::ordered_json amount{};
+};
+
+// The business's parties, the party chosen for the bill being entered, each party's
+// payment history and ledger, and the recording of payments against bills, after which
+// every list a payment changes is loaded again.
+class PartiesGroup {
+    Q_DISABLE_COPY_MOVE(PartiesGroup)
+
+public:
+    PartiesGroup(AddBusinesProvider &owner, BusinessServices &services)
+        : m_owner(owner), m_services(services) {}
+
+    const QList<PartyListDatum> &partyList() const { return m_partyList; }
+    const std::optional<PartyListModel> &partyListModel() const { return m_partyListModel; }
+    bool partyListLoading() const { return m_partyListLoading; }
+    const std::optional<PartyListDatum> &selectedParty() const { return m_selectedParty; }
+    void setSelectedParty(std::optional<PartyListDatum> party);
+    const QHash<QString, std::shared_ptr<const PartyPaymentPage>> &partyPayments() const {
+        return m_partyPayments;
+    }
+    std::shared_ptr<const PartyPaymentPage> partyPaymentPage(const QString &partyId) const {
+        return m_partyPayments.value(partyId);
+    }
+    bool paymentAdding() const { return m_paymentAdding; }
+    bool paymentAddOk() const { return m_paymentAddOk; }
+    bool multiPaymentAdding() const { return m_multiPaymentAdding; }
+    bool multiPaymentAddOk() const { return m_multiPaymentAddOk; }
+
+    // The business's parties; business_id is sent only when not empty. done gets
+    // lastCallOk.
+    void getparty_list(QObject *context, const QString &business_id = {},
+                       Completion<bool> done = {});
+    // Saves the party form under the loading dialog; the party list is reloaded whatever
+    // the answer. With selectAfterSave the saved party, with the id the server gave it,
+    // becomes the bill's party. done gets lastCallOk.
+    void partysave(const PartyForm &form, QObject *context, bool selectAfterSave,
+                   Completion<bool> done = {});
+    // A page of a party's payment history: page 1 with isRefresh, else the next one.
+    // done gets whether a page was applied.
+    void getpaymentlist(const QString &partyId, bool isRefresh = false, QObject *context = nullptr,
+                        Completion<bool> done = {});
+    // The party's ledger figures, kept under partyBills()[partyId].ledger.
+    void getLedger(const QString &partyId, QObject *context = nullptr, Completion<bool> done = {});
+    // One payment over several bills; on success the party's bills, ledger, the dues, the
+    // invoice list and the business-wide bill list are loaded again (the last one waited
+    // for). done gets paymentAddOk.
+    void paymentadd(QObject *context, const QString &partyId, const QString &paymentDate,
+                    const QString &paymentMode, const QList<BillPaymentShare> &payments,
+                    Completion<bool> done = {});
+    // One bill paid by several methods (payment: the method entries as the dues form
+    // builds them); the same refreshes. done gets multiPaymentAddOk.
+    void multiplepaymentadd(const nlohmann::ordered_json &billId, const QString &billTypes,
+                            QObject *context, bool fromBillCard, const QString &note,
+                            const QString &partyId, const nlohmann::ordered_json &payment,
+                            const QString &paymentDate, Completion<bool> done = {});
+
+private:
+    void storePaymentPage(const QString &partyId, PartyPaymentPage entry);
+    // What a recorded payment changes, loaded again; done once the bill list is.
+    void refreshAfterPayment(QObject *context, const QString &partyId, const QString &billTypes,
+                             bool partyBillsToo, Completion<> done);
+
+    AddBusinesProvider &m_owner;
+    BusinessServices &m_services;
+    QList<PartyListDatum> m_partyList;
+    std::optional<PartyListModel> m_partyListModel;
+    bool m_partyListLoading = false;
+    RequestSequence m_partyListSeq;
+    std::optional<PartyListDatum> m_selectedParty;
+    QHash<QString, std::shared_ptr<const PartyPaymentPage>> m_partyPayments;
+    bool m_paymentAdding = false;
+    bool m_paymentAddOk = false;
+    bool m_multiPaymentAdding = false;
+    bool m_multiPaymentAddOk = false;
+};
+
+}  // namespace business

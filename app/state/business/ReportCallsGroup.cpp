@@ -1,0 +1,203 @@
+#include "state/business/ReportCallsGroup.h"
+
+#include <QLoggingCategory>
+
+#include "engine/LogCategory.h"
+#include "models/rules/Converters.h"
+#include "state/AddBusinesProvider.h"
+
+TANDIRO_LOGGING_CATEGORY(lcReportCalls, "tandiro.business.reports")
+
+namespace business {
+
+namespace {
+
+using ReportsJson = nlohmann::ordered_json;
+
+QString entryKindName(ReportEntryKind kind) {
+    switch (kind) {
+        case ReportEntryKind::sale:
+            return QStringLiteral("sale");
+        case ReportEntryKind::saleReturn:
+            return QStringLiteral("saleReturn");
+        case ReportEntryKind::purchase:
+            return QStringLiteral("purchase");
+        case ReportEntryKind::purchaseReturn:
+            break;
+    }
+    return QStringLiteral("purchaseReturn");
+}
+
+QString entriesPath(ReportEntryKind kind) {
+    switch (kind) {
+        case ReportEntryKind::sale:
+            return QStringLiteral("bills/sale/entries");
+        case ReportEntryKind::saleReturn:
+            return QStringLiteral("bills/salereturn/entries");
+        case ReportEntryKind::purchase:
+            return QStringLiteral("bills/purchase/entries");
+        case ReportEntryKind::purchaseReturn:
+            break;
+    }
+    return QStringLiteral("bills/purchasereturn/entries");
+}
+
+bool reportsNothingCame(const ApiReply &reply) {
+    return reply.kind == ApiReply::Kind::Absent || reply.isEmptyText();
+}
+
+}  // namespace
+
+ReportsJson ReportCallsGroup::periodQuery(const ReportsJson &filters) const {
+    ReportsJson query{{"business_id", BusinessServices::utf8(m_owner.selectedBusinessId())}};
+    if (filters.is_object()) {
+        for (const auto &[key, value] : filters.items()) {
+            query[key] = value;
+        }
+    }
+    return query;
+}
+
+template <class Model>
+void ReportCallsGroup::loadSummary(const QString &tag, const QString &path, bool clearFirst,
+                                   bool &loading, std::optional<Model> &record,
+                                   const ReportsJson &filters, QObject *context,
+                                   Completion<bool> fn) {
+    const Completion<bool> done(context, std::move(fn));
+    loading = true;
+    if (clearFirst) {
+        record.reset();
+    }
+    m_services.setLastResultOk(false);
+    m_services.notify();
+    m_services.send(tag, HttpMethod::get, periodQuery(filters), path,
+                    [this, tag, &loading, &record, done](const ApiReply &reply) {
+                        if (reportsNothingCame(reply)) {
+                            // nothing to apply
+                        } else if (reply.isTrue("success") || reply.isTrue("status")) {
+                            if (auto model = Model::fromJson(reply.json)) {
+                                record = std::move(model).value();
+                                m_services.setLastResultOk(true);
+                            } else {
+                                qCWarning(lcReportCalls).noquote()
+                                    << tag.section(QLatin1Char(' '), 0, 0) +
+                                           " API parse error: " + model.error().text();
+                            }
+                        } else {
+                            m_services.toast(BusinessServices::textOr(
+                                reply, "message", QStringLiteral("Something went wrong")));
+                        }
+                        loading = false;
+                        m_services.notify();
+                        done(m_services.lastResultOk());
+                    });
+}
+
+void ReportCallsGroup::GetSaleReport(const ReportsJson &filters, QObject *context,
+                                     Completion<bool> done) {
+    loadSummary(QStringLiteral("sale_report Api"), QStringLiteral("bills/salereport"), true,
+                m_saleReportLoading, m_saleReport, filters, context, std::move(done));
+}
+
+void ReportCallsGroup::GetPurchaseReport(const ReportsJson &filters, QObject *context,
+                                         Completion<bool> done) {
+    loadSummary(QStringLiteral("purchase_report Api"), QStringLiteral("bills/purchase/report"),
+                false, m_purchaseReportLoading, m_purchaseReport, filters, context,
+                std::move(done));
+}
+
+void ReportCallsGroup::GetSaleReturnReport(const ReportsJson &filters, QObject *context,
+                                           Completion<bool> done) {
+    loadSummary(QStringLiteral("salereturn_report Api"), QStringLiteral("bills/salereturn/report"),
+                true, m_saleReturnReportLoading, m_saleReturnReport, filters, context,
+                std::move(done));
+}
+
+void ReportCallsGroup::GetPurchaseReturnReport(const ReportsJson &filters, QObject *context,
+                                               Completion<bool> done) {
+    loadSummary(QStringLiteral("purchasereturn_report Api"),
+                QStringLiteral("bills/purchasereturn/report"), true, m_purchaseReturnReportLoading,
+                m_purchaseReturnReport, filters, context, std::move(done));
+}
+
+const ReportEntriesState &ReportCallsGroup::entriesFor(ReportEntryKind kind) {
+    return m_reportEntries.try_emplace(kind).first->second;
+}
+
+void ReportCallsGroup::getReportEntries(const std::optional<QString> &contactNumber,
+                                        const ReportsJson &filters, ReportEntryKind kind,
+                                        bool loadMore, const std::optional<QString> &partyName,
+                                        QObject *context, Completion<bool> fn) {
+    const Completion<bool> done(context, std::move(fn));
+    entriesFor(kind);
+    ReportEntriesState &state = m_reportEntries[kind];
+    if (loadMore && (state.loading || !state.hasMore)) {
+        m_services.later([done] { done(false); });
+        return;
+    }
+    RequestSequence &sequence = m_reportEntriesRequestIds[kind];
+    const RequestSequence::Ticket ticket = sequence.next();
+    const qint64 page = loadMore ? state.page + 1 : 1;
+    state.loading = true;
+    m_services.notify();
+
+    ReportsJson query = periodQuery(filters);
+    query["page"] = page;
+    query["limit"] = 20;
+    if (partyName && !partyName->isEmpty()) {
+        query["party_name"] = BusinessServices::utf8(*partyName);
+    }
+    if (contactNumber && !contactNumber->isEmpty()) {
+        query["contact_number"] = BusinessServices::utf8(*contactNumber);
+    }
+    m_services.send(
+        entryKindName(kind) + QStringLiteral("_entries Api"), HttpMethod::get, query,
+        entriesPath(kind), [this, kind, ticket, page, loadMore, done](const ApiReply &reply) {
+            if (!m_reportEntriesRequestIds[kind].isLatest(ticket)) {
+                done(false);  // a newer request of this kind owns the list and its flag
+                return;
+            }
+            ReportEntriesState &now = m_reportEntries[kind];
+            bool applied = false;
+            if (reportsNothingCame(reply)) {
+                // nothing to apply
+            } else if (!reply.isTrue("status")) {
+                m_services.toast(BusinessServices::textOr(
+                    reply, "message", QStringLiteral("Failed to load entries")));
+            } else {
+                static const ReportsJson noData = ReportsJson::object();
+                const auto dataIt = reply.json.find("data");
+                const ReportsJson &data =
+                    dataIt != reply.json.end() && dataIt->is_object() ? *dataIt : noData;
+                QList<ReportEntry> rows;
+                for (const auto &[key, value] : data.items()) {
+                    if (value.is_array()) {
+                        rows.reserve(qsizetype(value.size()));
+                        for (const ReportsJson &row : value) {
+                            rows.append(ReportEntry::fromJson(row));
+                        }
+                        break;
+                    }
+                }
+                const auto pagination = data.find("pagination");
+                const qint64 pages =
+                    pagination != data.end() && pagination->is_object()
+                        ? rules::lenientWhole(pagination->value("totalPages", ReportsJson()))
+                              .value_or(1)
+                        : 1;
+                if (loadMore) {
+                    now.entries.append(std::move(rows));
+                } else {
+                    now.entries = std::move(rows);
+                }
+                now.page = page;
+                now.hasMore = page < pages;
+                applied = true;
+            }
+            now.loading = false;
+            m_services.notify();
+            done(applied);
+        });
+}
+
+}  // namespace business
