@@ -1,13 +1,16 @@
 // The application library's entry point: the engine calls it once the native
-// plugins are registered. Of the command-line arguments only the debug switch of the
-// component gallery means anything.
+// plugins are registered. Of the command-line arguments only the debug switches mean
+// anything: the component gallery's, and the receipt route's (ReceiptDebugSend).
 #include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QTimer>
 
 #include <cstdio>
 
+#include "billview/receipt/ReceiptDebugSend.h"
 #include "boot/StartupSequence.h"
+#include "core/base/AppPaths.h"
+#include "core/theme/AppFonts.h"
 #include "engine/AppEntry.h"
 #include "engine/Engine.h"
 #include "engine/EngineView.h"
@@ -29,6 +32,22 @@ extern "C" Q_DECL_EXPORT int tandiro_app_main(engine::Engine *engine) {
             delete root;
         }
     };
+
+    if (ReceiptDebugSend::wanted(host.arguments)) {
+        // Printer work without screens: the receipt goes out and the process ends.
+        if (!host.assetsDirectory.isEmpty()) {
+            AppPaths::setAssetsDirectory(host.assetsDirectory);
+        }
+        AppFonts::loadFaces(AppPaths::asset(QStringLiteral("assets/fonts")));
+        ReceiptDebugSend::run(host.arguments, [](int code, const QString &report) {
+            std::fprintf(code == 0 ? stdout : stderr, "Tandiro: %s\n",
+                         report.toLocal8Bit().constData());
+            std::fflush(code == 0 ? stdout : stderr);
+            QTimer::singleShot(0, QCoreApplication::instance(),
+                               [code] { QCoreApplication::exit(code); });
+        });
+        return 0;
+    }
 
     // Lives as long as the process, like everything it starts.
     auto *startup = new StartupSequence(std::move(host), QCoreApplication::instance());
