@@ -14,6 +14,7 @@
 #include "home/scanner/FrameDecoder.h"
 #include "home/scanner/QRScannerScreen.h"
 #include "home/scanner/ScannerOverlay.h"
+#include "home/scanner/ScannerPictures.h"
 #include "ui/Navigator.h"
 #include "ui/NavigatorKey.h"
 #include "ui/NoticeHost.h"
@@ -37,11 +38,10 @@ struct FakePicker {
     int asked = 0;
     std::function<void(const QString &)> pending;
     void install() {
-        QRScannerScreen::setPicturePicker(
-            [this](QWidget *, std::function<void(const QString &)> chosen) {
-                ++asked;
-                pending = std::move(chosen);
-            });
+        ScannerPictures::setPicker([this](QWidget *, std::function<void(const QString &)> chosen) {
+            ++asked;
+            pending = std::move(chosen);
+        });
     }
     void answer(const QString &path) {
         auto chosen = std::move(pending);
@@ -96,7 +96,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(m_nav.get()));
     }
     void cleanup() {
-        QRScannerScreen::setPicturePicker({});
+        ScannerPictures::setPicker({});
         m_nav.reset();
     }
 

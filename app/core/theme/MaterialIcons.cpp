@@ -15,11 +15,14 @@ const QHash<QString, char16_t> &table() {
         {QStringLiteral("arrow_back_ios_new_rounded"), 0xe2ea},
         {QStringLiteral("arrow_forward_ios"), 0xe5e1},
         {QStringLiteral("arrow_forward_ios_rounded"), 0xe5e1},
+        {QStringLiteral("autorenew"), 0xe863},
         {QStringLiteral("broken_image"), 0xe3ad},
         {QStringLiteral("check"), 0xe5ca},
+        {QStringLiteral("check_circle"), 0xe86c},
         {QStringLiteral("chevron_right"), 0xe5cc},
         {QStringLiteral("clear"), 0xe14c},
         {QStringLiteral("close"), 0xe5cd},
+        {QStringLiteral("error"), 0xe000},
         {QStringLiteral("exit_to_app"), 0xe879},
         {QStringLiteral("flash_off"), 0xe3e6},
         {QStringLiteral("flash_on"), 0xe3e7},
@@ -30,6 +33,8 @@ const QHash<QString, char16_t> &table() {
         {QStringLiteral("person"), 0xe7fd},
         {QStringLiteral("play_arrow"), 0xe037},
         {QStringLiteral("search"), 0xe8b6},
+        {QStringLiteral("zoom_in"), 0xe8ff},
+        {QStringLiteral("zoom_out"), 0xe900},
     };
     return icons;
 }

@@ -2,6 +2,7 @@
 
 #include <QCamera>
 #include <QCameraDevice>
+#include <QCameraFormat>
 #include <QLoggingCategory>
 #include <QMediaCaptureSession>
 #include <QMediaDevices>
@@ -40,6 +41,22 @@ bool CameraCodeScanner::start() {
         return false;
     }
     m_camera = new QCamera(device, this);
+    if (m_resolution.isValid()) {
+        QCameraFormat nearest;
+        qint64 best = -1;
+        for (const QCameraFormat &format : device.videoFormats()) {
+            const QSize size = format.resolution();
+            const qint64 distance = qAbs(qint64(size.width()) * size.height() -
+                                         qint64(m_resolution.width()) * m_resolution.height());
+            if (best < 0 || distance < best) {
+                best = distance;
+                nearest = format;
+            }
+        }
+        if (!nearest.isNull()) {
+            m_camera->setCameraFormat(nearest);
+        }
+    }
     m_session = new QMediaCaptureSession(this);
     m_sink = new QVideoSink(this);
     m_session->setCamera(m_camera);

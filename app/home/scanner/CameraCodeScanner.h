@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QSet>
+#include <QSize>
 #include <QStringList>
 
 #include <functional>
@@ -35,6 +36,9 @@ public:
 
     // zxing's format names ("QRCode", "EAN-13"); empty reads every format.
     void setFormats(const QStringList &formats);
+
+    // The frame size asked of the camera; the nearest it offers is taken.
+    void setResolution(const QSize &size) { m_resolution = size; }
 
     static bool cameraAvailable();
     // Starts the default camera; false when there is none.
@@ -76,5 +80,6 @@ private:
     QVideoSink *m_sink = nullptr;
     QImage m_preview;
     QSet<QString> m_reported;
+    QSize m_resolution;
     bool m_torchOn = false;
 };

@@ -2,16 +2,14 @@
 
 #include <QWidget>
 
-#include <functional>
+#include <memory>
 
 #include "core/async/Completion.h"
 #include "home/scanner/DetectedCode.h"
 
 class CameraCodeScanner;
 class NavRoute;
-class QLabel;
-class QPushButton;
-class QToolButton;
+class ScannerChrome;
 class ScannerOverlay;
 
 // A full-window scanner that reads one code and closes, handing the code's text to its
@@ -21,18 +19,12 @@ class QRScannerScreen final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(QRScannerScreen)
 public:
-    // Lets the user choose a picture; `chosen` gets its path, or an empty text for none.
-    using PicturePicker =
-        std::function<void(QWidget *parent, std::function<void(const QString &)> chosen)>;
-
     explicit QRScannerScreen(QWidget *parent = nullptr);
     ~QRScannerScreen() override;
 
     // Pushes the scanner on the window's navigator; done gets the text, or an invalid
     // value when the scanner closed without one.
     static NavRoute *push(QWidget *context, Completion<QVariant> done);
-    // Replaces the file dialog (tests); an empty picker restores it.
-    static void setPicturePicker(PicturePicker picker);
 
     CameraCodeScanner *scanner() const { return m_scanner; }
     ScannerOverlay *overlay() const { return m_overlay; }
@@ -49,17 +41,11 @@ protected:
 private:
     void close(const QVariant &result);
     void setPicking(bool picking);
-    void showTorch();
 
     CameraCodeScanner *m_scanner;
     ScannerOverlay *m_overlay;
     QWidget *m_controls;
-    QWidget *m_pickingVeil;
-    QToolButton *m_torch = nullptr;
-    QPushButton *m_gallery = nullptr;
-    QWidget *m_galleryMark = nullptr;
-    QLabel *m_galleryIcon = nullptr;
-    QLabel *m_galleryText = nullptr;
+    std::unique_ptr<ScannerChrome> m_chrome;
     bool m_torchOn = false;
     bool m_done = false;
     bool m_picking = false;
