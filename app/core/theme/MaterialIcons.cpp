@@ -15,8 +15,10 @@ const QHash<QString, char16_t> &table() {
         {QStringLiteral("arrow_back_ios_new_rounded"), 0xe2ea},
         {QStringLiteral("arrow_forward_ios"), 0xe5e1},
         {QStringLiteral("arrow_forward_ios_rounded"), 0xe5e1},
+        {QStringLiteral("bluetooth"), 0xe1a7},
         {QStringLiteral("broken_image"), 0xe3ad},
         {QStringLiteral("check"), 0xe5ca},
+        {QStringLiteral("check_circle"), 0xe86c},
         {QStringLiteral("chevron_right"), 0xe5cc},
         {QStringLiteral("clear"), 0xe14c},
         {QStringLiteral("close"), 0xe5cd},
@@ -28,6 +30,8 @@ const QHash<QString, char16_t> &table() {
         {QStringLiteral("person"), 0xe7fd},
         {QStringLiteral("play_arrow"), 0xe037},
         {QStringLiteral("search"), 0xe8b6},
+        {QStringLiteral("usb"), 0xe1e0},
+        {QStringLiteral("wifi"), 0xe63e},
     };
     return icons;
 }
