@@ -105,6 +105,8 @@ void NetworkPrinter::send(const QByteArray &bytes, const QString &ip,
     job->done = std::move(done);
     job->socket = new QTcpSocket();
     job->timer.setSingleShot(true);
+    // The waits are part of the send: a coarse timer may fire a few per cent early.
+    job->timer.setTimerType(Qt::PreciseTimer);
     QTcpSocket *socket = job->socket;
 
     // Every connection has the socket as its context: once finish() lets the socket

@@ -35,8 +35,7 @@ const Provider<std::unique_ptr<BluetoothPrinterLink>> bluetoothPrinterLink{
 
 // Everything BlueZ knows, from its object manager; nothing when there is no system
 // bus or no BlueZ on it.
-void readBluezObjects(std::function<void(const BluezObjects &)> then) {
-    QDBusConnection bus = QDBusConnection::systemBus();
+void readBluezObjects(const QDBusConnection &bus, std::function<void(const BluezObjects &)> then) {
     if (!bus.isConnected()) {
         then({});
         return;
@@ -70,12 +69,14 @@ void BluetoothPrinterLink::setInstanceForTests(std::unique_ptr<BluetoothPrinterL
     *appContainer().read(bluetoothPrinterLink) = std::move(link);
 }
 
+RfcommPrinterLink::RfcommPrinterLink(QDBusConnection bus) : m_bus(std::move(bus)) {}
+
 RfcommPrinterLink::~RfcommPrinterLink() {
     dropSocket();
 }
 
 void RfcommPrinterLink::isOn(Completion<bool> done) {
-    readBluezObjects([done](const BluezObjects &objects) {
+    readBluezObjects(m_bus, [done](const BluezObjects &objects) {
         const QString adapter = QStringLiteral("org.bluez.Adapter1");
         for (const BluezInterfaces &interfaces : objects) {
             if (interfaces.contains(adapter) &&
@@ -89,7 +90,7 @@ void RfcommPrinterLink::isOn(Completion<bool> done) {
 }
 
 void RfcommPrinterLink::pairedDevices(Completion<QList<BluetoothDevice>> done) {
-    readBluezObjects([done](const BluezObjects &objects) {
+    readBluezObjects(m_bus, [done](const BluezObjects &objects) {
         const QString device = QStringLiteral("org.bluez.Device1");
         QList<BluetoothDevice> paired;
         for (const BluezInterfaces &interfaces : objects) {

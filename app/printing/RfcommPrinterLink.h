@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDBusConnection>
 #include <QObject>
 #include <QPointer>
 
@@ -13,7 +14,8 @@ class RfcommPrinterLink final : public QObject, public BluetoothPrinterLink {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(RfcommPrinterLink)
 public:
-    RfcommPrinterLink() = default;
+    // BlueZ is asked on the given bus; tests hand in a private one.
+    explicit RfcommPrinterLink(QDBusConnection bus = QDBusConnection::systemBus());
     ~RfcommPrinterLink() override;
 
     void isOn(Completion<bool> done) override;
@@ -26,5 +28,6 @@ public:
 private:
     void dropSocket();
 
+    QDBusConnection m_bus;
     QPointer<QBluetoothSocket> m_socket;
 };
