@@ -32,4 +32,7 @@ inline constexpr char kUpdater[] = "tandiro/updater";
 // Runner services beyond the plugin table: the system theme.
 inline constexpr char kSystemTheme[] = "tandiro/system_theme";
 
+// The system print spooler: installed printers and raw print jobs.
+inline constexpr char kPrintSpooler[] = "tandiro/print_spooler";
+
 }  // namespace engine::channels

@@ -5,6 +5,7 @@
 #include "runner/plugins/app_shortcuts/AppShortcutsPlugin.h"
 #include "runner/plugins/deep_links/DeepLinksPlugin.h"
 #include "runner/plugins/local_notifications/LocalNotificationsPlugin.h"
+#include "runner/plugins/print_spooler/PrintSpoolerPlugin.h"
 #include "runner/plugins/standin/StandInPlugin.h"
 #include "runner/plugins/system_theme/SystemThemePlugin.h"
 #include "runner/plugins/system_tray/SystemTrayPlugin.h"
@@ -58,6 +59,7 @@ RegisteredPlugins RegisterNativePlugins(engine::Engine *engine, PlatformHost *ho
 
     // Runner services the application reaches over channels of their own.
     registerSystemThemePlugin(reg("SystemThemePlugin"), host);
+    registerPrintSpoolerPlugin(reg("PrintSpoolerPlugin"));
     return plugins;
 }
 

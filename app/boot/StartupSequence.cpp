@@ -36,6 +36,7 @@
 #include "ui/AppRoutes.h"
 #include "ui/BusinessProviderScreens.h"
 #include "ui/CommonProviderScreens.h"
+#include "ui/RolePrinterPickerSheet.h"
 #include "ui/ComponentGallery.h"
 #include "ui/HeaderServicesInstall.h"
 #include "ui/NoInternetSheet.h"
@@ -75,6 +76,7 @@ void connectSettingsProvider(ProviderContainer &container) {
     CommonProviderScreens::install(*common);
     AddBusinesProvider *business = container.read(addBusinesProvider);
     BusinessProviderScreens::install(*business);
+    RolePrinterPickerSheet::install();
     common->setCurrentBusinessIdSource([business]() -> std::optional<qint64> {
         const auto &selected = business->selectedBusiness();
         return selected ? selected->business_id : std::nullopt;

@@ -16,6 +16,7 @@ const QHash<QString, char16_t> &table() {
         {QStringLiteral("arrow_forward_ios"), 0xe5e1},
         {QStringLiteral("arrow_forward_ios_rounded"), 0xe5e1},
         {QStringLiteral("autorenew"), 0xe863},
+        {QStringLiteral("bluetooth"), 0xe1a7},
         {QStringLiteral("broken_image"), 0xe3ad},
         {QStringLiteral("check"), 0xe5ca},
         {QStringLiteral("check_circle"), 0xe86c},
@@ -33,6 +34,8 @@ const QHash<QString, char16_t> &table() {
         {QStringLiteral("person"), 0xe7fd},
         {QStringLiteral("play_arrow"), 0xe037},
         {QStringLiteral("search"), 0xe8b6},
+        {QStringLiteral("usb"), 0xe1e0},
+        {QStringLiteral("wifi"), 0xe63e},
         {QStringLiteral("zoom_in"), 0xe8ff},
         {QStringLiteral("zoom_out"), 0xe900},
     };

@@ -1,0 +1,157 @@
+#include "printing/NetworkPrinter.h"
+
+#include <QHostAddress>
+#include <QPointer>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <memory>
+
+#include "core/container/ProviderContainer.h"
+
+namespace {
+
+constexpr int kNetworkConnectTimeoutMs = 5000;
+constexpr int kNetworkAfterFlushMs = 800;
+// Not a wait of the send itself: a bound on a close the peer never acknowledges.
+constexpr int kNetworkCloseBoundMs = 5000;
+
+const Provider<quint16> networkPrinterPort{
+    "networkPrinterPort", [] { return new quint16(NetworkPrinter::kDefaultPort); }};
+
+// One send in flight: the socket, its timer and where it stands.
+struct NetworkSend {
+    enum class Phase { Connecting, Writing, Waiting, Closing };
+
+    QByteArray bytes;
+    QString ip;
+    Completion<std::optional<QString>> done;
+    QTcpSocket *socket = nullptr;
+    QTimer timer;
+    Phase phase = Phase::Connecting;
+    bool finished = false;
+
+    // Answers once, then lets the socket go on a later turn.
+    void finish(const std::optional<QString> &error) {
+        if (finished) {
+            return;
+        }
+        finished = true;
+        timer.stop();
+        QObject::disconnect(socket, nullptr, nullptr, nullptr);
+        socket->abort();
+        socket->deleteLater();
+        done(error);
+    }
+    void fail(const QString &reason) {
+        finish(QStringLiteral("Could not reach printer at ") + ip + QStringLiteral(". ") + reason);
+    }
+    void flushed() {
+        phase = Phase::Waiting;
+        timer.start(kNetworkAfterFlushMs);
+    }
+    void close() {
+        phase = Phase::Closing;
+        if (socket->state() == QAbstractSocket::UnconnectedState) {
+            finish(std::nullopt);
+            return;
+        }
+        timer.start(kNetworkCloseBoundMs);
+        socket->disconnectFromHost();
+        if (socket->state() == QAbstractSocket::UnconnectedState) {
+            finish(std::nullopt);
+        }
+    }
+};
+
+}  // namespace
+
+quint16 NetworkPrinter::port() {
+    return *appContainer().read(networkPrinterPort);
+}
+
+void NetworkPrinter::setPort(quint16 value) {
+    *appContainer().read(networkPrinterPort) = value;
+}
+
+void NetworkPrinter::checkReachable(const QString &ip, Completion<bool> done) {
+    auto *socket = new QTcpSocket();
+    auto *timer = new QTimer(socket);
+    timer->setSingleShot(true);
+    auto answered = std::make_shared<bool>(false);
+    auto answer = [socket, done, answered](bool reachable) {
+        if (*answered) {
+            return;
+        }
+        *answered = true;
+        QObject::disconnect(socket, nullptr, nullptr, nullptr);
+        socket->abort();
+        socket->deleteLater();
+        done(reachable);
+    };
+    QObject::connect(socket, &QTcpSocket::connected, socket, [answer] { answer(true); });
+    QObject::connect(socket, &QTcpSocket::errorOccurred, socket, [answer] { answer(false); });
+    QObject::connect(timer, &QTimer::timeout, socket, [answer] { answer(false); });
+    timer->start(kNetworkConnectTimeoutMs);
+    socket->connectToHost(ip, port());
+}
+
+void NetworkPrinter::send(const QByteArray &bytes, const QString &ip,
+                          Completion<std::optional<QString>> done) {
+    using Phase = NetworkSend::Phase;
+    auto job = std::make_shared<NetworkSend>();
+    job->bytes = bytes;
+    job->ip = ip;
+    job->done = std::move(done);
+    job->socket = new QTcpSocket();
+    job->timer.setSingleShot(true);
+    // The waits are part of the send: a coarse timer may fire a few per cent early.
+    job->timer.setTimerType(Qt::PreciseTimer);
+    QTcpSocket *socket = job->socket;
+
+    // Every connection has the socket as its context: once finish() lets the socket
+    // go, the lambdas and with them the job go too.
+    QObject::connect(&job->timer, &QTimer::timeout, socket, [job] {
+        switch (job->phase) {
+            case Phase::Connecting:
+                job->fail(QStringLiteral("Connection timed out"));
+                break;
+            case Phase::Writing:
+                break;  // not timed: the connection's own errors end it
+            case Phase::Waiting:
+                job->close();
+                break;
+            case Phase::Closing:
+                job->finish(std::nullopt);
+                break;
+        }
+    });
+    QObject::connect(socket, &QTcpSocket::connected, socket, [job] {
+        job->timer.stop();
+        job->phase = Phase::Writing;
+        if (job->bytes.isEmpty()) {
+            job->flushed();
+        } else if (job->socket->write(job->bytes) != job->bytes.size()) {
+            job->fail(job->socket->errorString());
+        }
+    });
+    QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [job](qint64) {
+        if (job->phase == Phase::Writing && job->socket->bytesToWrite() == 0) {
+            job->flushed();
+        }
+    });
+    QObject::connect(socket, &QTcpSocket::disconnected, socket, [job] {
+        if (job->phase == Phase::Closing) {
+            job->finish(std::nullopt);
+        }
+    });
+    QObject::connect(socket, &QTcpSocket::errorOccurred, socket, [job] {
+        // Once every byte is out, a printer hanging up is its own business and errors
+        // of the close are ignored.
+        if (job->phase == Phase::Connecting || job->phase == Phase::Writing) {
+            job->fail(job->socket->errorString());
+        }
+    });
+    job->timer.start(kNetworkConnectTimeoutMs);
+    socket->connectToHost(ip, port());
+}
