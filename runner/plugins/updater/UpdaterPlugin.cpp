@@ -9,7 +9,7 @@
 #include "engine/MethodChannel.h"
 #include "engine/PluginRegistrar.h"
 
-TANDIRO_LOGGING_CATEGORY(lcUpdater, "tandiro.runner.updater")
+TANDIRO_LOGGING_CATEGORY(lcUpdaterPlugin, "tandiro.runner.updater")
 
 namespace runner {
 
@@ -71,7 +71,7 @@ void registerUpdaterPlugin(engine::PluginRegistrar *registrar,
                 if (call.method == QLatin1String("verifyInstaller")) {
                     const auto outcome =
                         services->verify(path, engine::textArgument(call.arguments, "publisher"));
-                    qCDebug(lcUpdater).noquote()
+                    qCDebug(lcUpdaterPlugin).noquote()
                         << "installer signature" << (outcome.ok ? "accepted" : "refused:")
                         << outcome.message;
                     answer(result, outcome, engine::Json{{"signer", outcome.signer.toStdString()}});
