@@ -45,8 +45,10 @@ private:
     QTcpServer m_server;
 };
 
+// The 80 mm receipt the receipt builder makes of a fixture bill (its golden bytes).
 QByteArray fixtureReceipt() {
-    QFile file(qEnvironmentVariable("TANDIRO_FIXTURES") + QStringLiteral("/printing/receipt.bin"));
+    QFile file(qEnvironmentVariable("TANDIRO_FIXTURES") +
+               QStringLiteral("/receipt/receipt_80mm.bin"));
     if (!file.open(QIODevice::ReadOnly)) {
         qWarning("no receipt fixture");
         return {};
