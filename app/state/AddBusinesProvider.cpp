@@ -6,4 +6,8 @@ AddBusinesProvider::AddBusinesProvider()
       DashboardGroup(*this, *this),
       ListsGroup(*this, *this),
       RegistrationGroup(*this, *this),
-      InvoiceSettingsGroup(*this, *this) {}
+      InvoiceSettingsGroup(*this, *this),
+      CatalogueGroup(*this, *this),
+      StockAuditGroup(*this, *this),
+      StickerGroup(*this, *this),
+      ProductSaveGroup(*this, *this) {}

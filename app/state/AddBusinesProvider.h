@@ -5,11 +5,15 @@
 #include "core/container/ProviderContainer.h"
 #include "state/business/BusinessListGroup.h"
 #include "state/business/BusinessServices.h"
+#include "state/business/CatalogueGroup.h"
 #include "state/business/DashboardGroup.h"
 #include "state/business/InvoiceSettingsGroup.h"
 #include "state/business/ListsGroup.h"
+#include "state/business/ProductSaveGroup.h"
 #include "state/business/RegistrationGroup.h"
 #include "state/business/ScannerGroup.h"
+#include "state/business/StickerGroup.h"
+#include "state/business/StockAuditGroup.h"
 
 // The one application-wide business state: the user's businesses and the current one,
 // and beside them one group of state for each kind of business data the screens load,
@@ -29,7 +33,11 @@ class AddBusinesProvider final : public QObject,
                                  public business::ListsGroup,
                                  public business::RegistrationGroup,
                                  public business::InvoiceSettingsGroup,
-                                 public business::ScannerGroup {
+                                 public business::ScannerGroup,
+                                 public business::CatalogueGroup,
+                                 public business::StockAuditGroup,
+                                 public business::StickerGroup,
+                                 public business::ProductSaveGroup {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(AddBusinesProvider)
 

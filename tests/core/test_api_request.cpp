@@ -253,6 +253,9 @@ private Q_SLOTS:
         QCOMPARE(str(echoed(bare)["url"]), QStringLiteral("/api/test/gateway/echo?a=1"));
         const GatewayRun none = runRequest(HttpMethod::get, "test/gateway/echo", {{"k", "v"}});
         QCOMPARE(str(echoed(none)["url"]), QStringLiteral("/api/test/gateway/echo?k=v"));
+        const GatewayRun unset =
+            runRequest(HttpMethod::get, "test/gateway/echo", {{"k", nullptr}, {"j", "1"}});
+        QCOMPARE(str(echoed(unset)["url"]), QStringLiteral("/api/test/gateway/echo?k&j=1"));
     }
 
     void otherMethodsSendOneJsonObject_data() { addBodyMethodRows(); }

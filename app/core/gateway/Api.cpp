@@ -278,6 +278,9 @@ void appendQuery(QStringList &pairs, const QString &key, const ordered_json &val
         for (const auto &item : value) {
             appendQuery(pairs, key, item);
         }
+    } else if (value.is_null()) {
+        // A parameter without a value travels as the bare key.
+        pairs.append(encoded(key));
     } else {
         pairs.append(encoded(key) + QLatin1Char('=') + encoded(scalarText(value)));
     }

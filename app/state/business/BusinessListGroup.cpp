@@ -182,8 +182,8 @@ void BusinessListGroup::refreshCurrentBusinessData(QObject *context, Completion<
         m_services.later([done] { done(); });
         return;
     }
-    // The stock list's and the bill list's first pages join these with their groups.
-    auto pending = std::make_shared<int>(3);
+    // The bill list's first page joins these with its group.
+    auto pending = std::make_shared<int>(4);
     const auto oneEnded = [this, pending, done] {
         if (--*pending == 0) {
             m_owner.pospermission(Completion<>([done] { done(); }));
@@ -193,6 +193,7 @@ void BusinessListGroup::refreshCurrentBusinessData(QObject *context, Completion<
     m_owner.getposdashboard(businessId, context, ended);
     m_owner.getduepartylist(businessId, context, ended);
     appContainer().read(commonProvider)->getpayment_method_list(nullptr, ended);
+    m_owner.getStock_list(false, QStringLiteral("1"), businessId, context, ended);
 }
 
 void BusinessListGroup::revalidateSelectedBusinessAccess(QObject *context, Completion<> fn) {

@@ -53,6 +53,10 @@ protected:
     friend class ListsGroup;
     friend class InvoiceSettingsGroup;
     friend class ScannerGroup;
+    friend class CatalogueGroup;
+    friend class StockAuditGroup;
+    friend class StickerGroup;
+    friend class ProductSaveGroup;
 
     AddBusinesProvider &owner() const { return m_owner; }
     QObject *context() const;
