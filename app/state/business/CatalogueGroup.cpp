@@ -17,6 +17,12 @@ namespace {
 
 using CatalogueJson = nlohmann::ordered_json;
 
+// A stock page as read off the UI thread.
+struct StockPageRead {
+    bool status = false;
+    std::optional<rules::ReadResult<StockListModel>> model;
+};
+
 void dropRows(QList<StockRow> &rows, const QList<StockRow> &leaving) {
     if (leaving.isEmpty()) {
         return;
@@ -77,11 +83,23 @@ void CatalogueGroup::getStock_list(bool loadMore, const QString &posType, const 
     params["low_stock"] = nullptr;
     params["pos_type"] = BusinessServices::utf8(posType);
     params["page"] = std::to_string(m_stockListPage);
-    m_services.send(QStringLiteral("Stock_list Api"), HttpMethod::get, params,
-                    QStringLiteral("product/stock/list"),
-                    [this, loadMore, ticket, done](const ApiReply &reply) {
-                        applyStockPage(reply, loadMore, ticket, done);
-                    });
+    // A page of 1000 rows takes longer to read than a frame: the records are made where
+    // the reply was decoded, and the tree goes there too.
+    m_services.sendReading(
+        QStringLiteral("Stock_list Api"), HttpMethod::get, params,
+        QStringLiteral("product/stock/list"),
+        [](ApiReply &reply) {
+            auto page = std::make_shared<StockPageRead>();
+            page->status = reply.isTrue("status");
+            if (page->status) {
+                page->model = StockListModel::fromJson(reply.json);
+            }
+            reply.json = nullptr;
+            reply.read = std::move(page);
+        },
+        [this, loadMore, ticket, done](const ApiReply &reply) {
+            applyStockPage(reply, loadMore, ticket, done);
+        });
 }
 
 void CatalogueGroup::applyStockPage(const ApiReply &reply, bool loadMore,
@@ -92,17 +110,18 @@ void CatalogueGroup::applyStockPage(const ApiReply &reply, bool loadMore,
         return;
     }
     bool applied = false;
-    if (reply.isTrue("status")) {
-        auto model = StockListModel::fromJson(reply.json);
+    const auto *page = static_cast<const StockPageRead *>(reply.read.get());
+    if (page != nullptr && page->status && page->model) {
+        const rules::ReadResult<StockListModel> &model = *page->model;
         if (model) {
+            m_stockListModel = model.value();
             QList<StockRow> rows;
-            if (model->data) {
-                rows = std::move(model->data->data);
-            }
-            m_stockListModel = std::move(model).value();
-            QList<StockRow> page = takePage(std::move(rows), loadMore);
             if (m_stockListModel->data) {
-                m_stockListModel->data->data = std::move(page);
+                rows = std::exchange(m_stockListModel->data->data, {});
+            }
+            QList<StockRow> taken = takePage(std::move(rows), loadMore);
+            if (m_stockListModel->data) {
+                m_stockListModel->data->data = std::move(taken);
             }
             applied = true;
         } else {
