@@ -382,7 +382,6 @@ void CatalogueGroup::Getstock_imei_list(const QString &stockId, QObject *context
                     if (read) {
                         row->imei = serials;
                         m_serialList = std::move(serials);
-                        m_services.setLastCallOk(true);
                         m_services.notify();
                     }
                 }

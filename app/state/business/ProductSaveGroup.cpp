@@ -18,12 +18,12 @@ namespace {
 
 using SaveJson = nlohmann::ordered_json;
 
-const SaveJson &keyOf(const SaveJson &object, const char *key) {
+const SaveJson &savedValueAt(const SaveJson &object, const char *key) {
     return rules::valueAt(object, key);
 }
 
 // The first of the values that is there (not null).
-const SaveJson &firstPresent(std::initializer_list<const SaveJson *> values) {
+const SaveJson &firstSavedValue(std::initializer_list<const SaveJson *> values) {
     static const SaveJson none;
     for (const SaveJson *value : values) {
         if (!value->is_null()) {
@@ -33,12 +33,13 @@ const SaveJson &firstPresent(std::initializer_list<const SaveJson *> values) {
     return none;
 }
 
-std::optional<QString> textOfValue(const SaveJson &value) {
+std::optional<QString> savedText(const SaveJson &value) {
     return value.is_null() ? std::nullopt : std::optional<QString>(rules::textForm(value));
 }
 
 // A value the table wants as a whole number; false when it is there with another kind.
-bool wholeAt(const SaveJson &value, std::optional<qint64> &into, const char *key, QString *error) {
+bool readSavedWhole(const SaveJson &value, std::optional<qint64> &into, const char *key,
+                    QString *error) {
     if (value.is_null()) {
         into.reset();
         return true;
@@ -53,7 +54,7 @@ bool wholeAt(const SaveJson &value, std::optional<qint64> &into, const char *key
 }
 
 template <class T>
-bool listAt(const SaveJson &value, QList<T> &into, const char *key, QString *error) {
+bool readSavedList(const SaveJson &value, QList<T> &into, const char *key, QString *error) {
     into.clear();
     if (value.is_null()) {
         return true;
@@ -162,7 +163,7 @@ std::optional<qint64> ProductSaveGroup::resolveLabelId(const SaveJson &value) {
     } else if (!value.is_object()) {
         return std::nullopt;
     }
-    const SaveJson &id = keyOf(*label, "id");
+    const SaveJson &id = savedValueAt(*label, "id");
     if (id.is_null()) {
         return std::nullopt;
     }
@@ -174,35 +175,41 @@ std::optional<StockListDatum> ProductSaveGroup::stockRowFromReply(const SaveJson
                                                                   QString *error) {
     QString unused;
     QString *why = error != nullptr ? error : &unused;
-    const SaveJson &stock = keyOf(data, "stock");
-    const auto at = [&stock](const char *key) -> const SaveJson & { return keyOf(stock, key); };
+    const SaveJson &stock = savedValueAt(data, "stock");
+    const auto at = [&stock](const char *key) -> const SaveJson & {
+        return savedValueAt(stock, key);
+    };
     StockListDatum row;
 
-    if (!wholeAt(firstPresent({&at("id"), &at("stock_id")}), row.stock_id, "stock.id", why) ||
-        !wholeAt(at("variant_id"), row.variant_id, "stock.variant_id", why) ||
-        !wholeAt(firstPresent({&at("product_type"), &keyOf(data, "product_type")}),
-                 row.product_type, "product_type", why)) {
+    if (!readSavedWhole(firstSavedValue({&at("id"), &at("stock_id")}), row.stock_id, "stock.id",
+                        why) ||
+        !readSavedWhole(at("variant_id"), row.variant_id, "stock.variant_id", why) ||
+        !readSavedWhole(firstSavedValue({&at("product_type"), &savedValueAt(data, "product_type")}),
+                        row.product_type, "product_type", why)) {
         return std::nullopt;
     }
     row.productId = rules::tolerantWhole(at("product_id"));
     row.product_name =
-        textOfValue(firstPresent({&keyOf(data, "product_name"), &keyOf(payload, "product_name"),
-                                  &at("product_name")}))
+        savedText(firstSavedValue({&savedValueAt(data, "product_name"),
+                                   &savedValueAt(payload, "product_name"), &at("product_name")}))
             .value_or(QString());
-    row.menu_label_id = resolveLabelId(at("label").is_null() ? keyOf(data, "label") : at("label"));
-    row.shop_id = rules::tolerantWhole(firstPresent({&keyOf(data, "shop_id"), &at("shop_id")}));
-    const SaveJson &tracking = firstPresent({&at("tracking_type"), &keyOf(data, "tracking_type")});
+    row.menu_label_id =
+        resolveLabelId(at("label").is_null() ? savedValueAt(data, "label") : at("label"));
+    row.shop_id =
+        rules::tolerantWhole(firstSavedValue({&savedValueAt(data, "shop_id"), &at("shop_id")}));
+    const SaveJson &tracking =
+        firstSavedValue({&at("tracking_type"), &savedValueAt(data, "tracking_type")});
     if (!tracking.is_null() && !tracking.is_string()) {
         *why = QStringLiteral("tracking_type: a text is due, found ") + rules::kindName(tracking);
         return std::nullopt;
     }
-    row.tracking_type = textOfValue(tracking);
-    row.unit_type = textOfValue(at("unit_type")).value_or(QStringLiteral("Piece"));
+    row.tracking_type = savedText(tracking);
+    row.unit_type = savedText(at("unit_type")).value_or(QStringLiteral("Piece"));
 
-    const QString sale = textOfValue(at("sale_price")).value_or(QStringLiteral("0"));
+    const QString sale = savedText(at("sale_price")).value_or(QStringLiteral("0"));
     row.CustomsalePrice = sale;
     row.salePrice = Decimal::parse(QStringView(sale));
-    const QString purchase = textOfValue(at("purchase_price")).value_or(QStringLiteral("0"));
+    const QString purchase = savedText(at("purchase_price")).value_or(QStringLiteral("0"));
     row.CustomsalepurchasePrice = purchase;
     row.purchasePrice = Decimal::parse(QStringView(purchase));
     if (!row.purchasePrice) {
@@ -211,27 +218,30 @@ std::optional<StockListDatum> ProductSaveGroup::stockRowFromReply(const SaveJson
     }
     row.mrp = rules::lenientDecimal(at("mrp")).value_or(Decimal());
     row.gst_percent = rules::lenientDecimal(at("gst_percent")).value_or(Decimal());
-    row.sale_discount = textOfValue(at("sale_discount")).value_or(QStringLiteral("0"));
-    row.wholesale_price = textOfValue(at("wholesale_price"));
-    if (const auto barcode = textOfValue(at("barcode"))) {
+    row.sale_discount = savedText(at("sale_discount")).value_or(QStringLiteral("0"));
+    row.wholesale_price = savedText(at("wholesale_price"));
+    if (const auto barcode = savedText(at("barcode"))) {
         row.barcode = barcode->toStdString();
     }
-    row.hsn = textOfValue(at("hsn"));
+    row.hsn = savedText(at("hsn"));
     row.min_wholesale_qty = rules::tolerantWhole(at("min_wholesale_qty")).value_or(0);
     row.low_stock_alert = rules::tolerantWhole(at("low_stock_alert")).value_or(0);
     row.qty_on_hand =
-        textOfValue(firstPresent({&at("qty_on_hand"), &at("qty")})).value_or(QStringLiteral("0"));
+        savedText(firstSavedValue({&at("qty_on_hand"), &at("qty")})).value_or(QStringLiteral("0"));
     row.food_type = rules::tolerantWhole(at("food_type"));
     row.is_inventory_manage = rules::tolerantWhole(at("is_inventory_manage"));
     row.iskot_allow = rules::tolerantWhole(at("iskot_allow"));
-    if (!listAt(firstPresent({&at("units"), &keyOf(data, "units")}), row.units, "units", why) ||
-        !listAt(firstPresent({&at("batches"), &keyOf(data, "batches")}), row.batches, "batches",
-                why) ||
-        !listAt(firstPresent({&at("imei"), &keyOf(data, "imei")}), row.imei, "imei", why)) {
+    if (!readSavedList(firstSavedValue({&at("units"), &savedValueAt(data, "units")}), row.units,
+                       "units", why) ||
+        !readSavedList(firstSavedValue({&at("batches"), &savedValueAt(data, "batches")}),
+                       row.batches, "batches", why) ||
+        !readSavedList(firstSavedValue({&at("imei"), &savedValueAt(data, "imei")}), row.imei,
+                       "imei", why)) {
         return std::nullopt;
     }
-    row.thumbnail = textOfValue(firstPresent({&at("thumbnail"), &keyOf(data, "thumbnail")}));
-    const SaveJson &images = firstPresent({&at("images"), &keyOf(data, "images")});
+    row.thumbnail =
+        savedText(firstSavedValue({&at("thumbnail"), &savedValueAt(data, "thumbnail")}));
+    const SaveJson &images = firstSavedValue({&at("images"), &savedValueAt(data, "images")});
     if (!images.is_null() && !images.is_array()) {
         *why = QStringLiteral("images: a list is due, found ") + rules::kindName(images);
         return std::nullopt;
@@ -348,9 +358,10 @@ void ProductSaveGroup::applyStockAdd(const ApiReply &reply, QObject *screen,
         return;
     }
     const bool status = reply.isTrue("status");
-    const SaveJson &messageValue = reply.isObject() ? keyOf(reply.json, "message") : SaveJson();
-    const QString message = textOfValue(messageValue).value_or(QStringLiteral("Unknown error"));
-    const SaveJson &data = reply.isObject() ? keyOf(reply.json, "data") : SaveJson();
+    const SaveJson &messageValue =
+        reply.isObject() ? savedValueAt(reply.json, "message") : SaveJson();
+    const QString message = savedText(messageValue).value_or(QStringLiteral("Unknown error"));
+    const SaveJson &data = reply.isObject() ? savedValueAt(reply.json, "data") : SaveJson();
     if (!status) {
         m_services.snackBar(screen, message);
     } else if (data.is_null()) {
@@ -411,16 +422,17 @@ void ProductSaveGroup::BatchStockAdd(QObject *context, const SaveJson &payload,
                 showWarning(QStringLiteral("Empty response from server"));
             } else {
                 const QString message = reply.isObject()
-                                            ? textOfValue(keyOf(reply.json, "message"))
+                                            ? savedText(savedValueAt(reply.json, "message"))
                                                   .value_or(QStringLiteral("Unknown error"))
                                             : QStringLiteral("Unknown error");
-                const SaveJson &data = reply.isObject() ? keyOf(reply.json, "data") : SaveJson();
+                const SaveJson &data =
+                    reply.isObject() ? savedValueAt(reply.json, "data") : SaveJson();
                 QList<Batch> batches;
                 QString error;
                 if (!reply.isTrue("status") || data.is_null() || !stock) {
                     m_services.snackBar(screen.data(), message);
-                } else if (!listAt(keyOf(keyOf(data, "stock"), "batches"), batches, "batches",
-                                   &error)) {
+                } else if (!readSavedList(savedValueAt(savedValueAt(data, "stock"), "batches"),
+                                          batches, "batches", &error)) {
                     qCDebug(lcProductSave).noquote() << "BatchStockAdd parse error: " + error;
                 } else {
                     const auto keyText = [](const StockListDatum &row) {
