@@ -147,6 +147,45 @@ void gatewayStall(benchmark::State &state) {
     state.counters["stall_ms"] = worst;
 }
 
+// The same reply read into records the way the business state reads a stock page: in the
+// gateway's reader, where the body was decoded; the handler only takes the rows.
+void gatewayRecordsStall(benchmark::State &state) {
+    static GatewaySetup setup;
+    Urls::setOrigin(QStringLiteral("http://127.0.0.1:%1/").arg(stockPort()));
+    double worst = 0;
+    for (auto _ : state) {
+        qsizetype rows = 0;
+        const double gap = longestTickGapMs([&](std::function<void()> done) {
+            Api::request(
+                QStringLiteral("bench stock records"), HttpMethod::get,
+                ApiHandler([&rows](const ApiReply &reply) {
+                    const auto *model = static_cast<const StockListModel *>(reply.read.get());
+                    if (model != nullptr && model->data) {
+                        StockLists lists;
+                        lists.all = model->data->data;
+                        lists.shown = lists.all;
+                        rows = lists.all.size();
+                    }
+                }),
+                nullptr, QStringLiteral("product/stock/list"), Api::Reader([](ApiReply &reply) {
+                    auto model = StockListModel::fromJson(reply.json);
+                    reply.json = nullptr;
+                    if (model) {
+                        reply.read =
+                            std::make_shared<const StockListModel>(std::move(model).value());
+                    }
+                }),
+                Completion<>(done));
+        });
+        if (rows == 0) {
+            state.SkipWithError("the reader made no rows");
+            return;
+        }
+        worst = std::max(worst, gap);
+    }
+    state.counters["stall_ms"] = worst;
+}
+
 // The same transfer with a plain network manager that drops the bytes.
 void plainTransferStall(benchmark::State &state) {
     QNetworkAccessManager network;
@@ -175,6 +214,8 @@ void plainTransferStall(benchmark::State &state) {
 
 void registerGatewayBenchmarks() {
     benchmark::RegisterBenchmark("gateway/stock_reply_stall", gatewayStall)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("gateway/stock_records_stall", gatewayRecordsStall)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("gateway/plain_transfer_stall", plainTransferStall)
         ->Unit(benchmark::kMillisecond);

@@ -10,4 +10,8 @@ AddBusinesProvider::AddBusinesProvider()
       BillListsGroup(*this, *this),
       PartiesGroup(*this, *this),
       ReportCallsGroup(*this, *this),
-      ExportCallsGroup(*this, *this) {}
+      ExportCallsGroup(*this, *this),
+      CatalogueGroup(*this, *this),
+      StockAuditGroup(*this, *this),
+      StickerGroup(*this, *this),
+      ProductSaveGroup(*this, *this) {}

@@ -6,14 +6,18 @@
 #include "state/business/BillListsGroup.h"
 #include "state/business/BusinessListGroup.h"
 #include "state/business/BusinessServices.h"
+#include "state/business/CatalogueGroup.h"
 #include "state/business/DashboardGroup.h"
 #include "state/business/ExportCallsGroup.h"
 #include "state/business/InvoiceSettingsGroup.h"
 #include "state/business/ListsGroup.h"
 #include "state/business/PartiesGroup.h"
+#include "state/business/ProductSaveGroup.h"
 #include "state/business/RegistrationGroup.h"
 #include "state/business/ReportCallsGroup.h"
 #include "state/business/ScannerGroup.h"
+#include "state/business/StickerGroup.h"
+#include "state/business/StockAuditGroup.h"
 
 // The one application-wide business state: the user's businesses and the current one,
 // and beside them one group of state for each kind of business data the screens load,
@@ -37,7 +41,11 @@ class AddBusinesProvider final : public QObject,
                                  public business::BillListsGroup,
                                  public business::PartiesGroup,
                                  public business::ReportCallsGroup,
-                                 public business::ExportCallsGroup {
+                                 public business::ExportCallsGroup,
+                                 public business::CatalogueGroup,
+                                 public business::StockAuditGroup,
+                                 public business::StickerGroup,
+                                 public business::ProductSaveGroup {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(AddBusinesProvider)
 

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QThread>
 
+#include <atomic>
 #include <stdexcept>
 #include <utility>
 
@@ -253,6 +254,9 @@ private Q_SLOTS:
         QCOMPARE(str(echoed(bare)["url"]), QStringLiteral("/api/test/gateway/echo?a=1"));
         const GatewayRun none = runRequest(HttpMethod::get, "test/gateway/echo", {{"k", "v"}});
         QCOMPARE(str(echoed(none)["url"]), QStringLiteral("/api/test/gateway/echo?k=v"));
+        const GatewayRun unset =
+            runRequest(HttpMethod::get, "test/gateway/echo", {{"k", nullptr}, {"j", "1"}});
+        QCOMPARE(str(echoed(unset)["url"]), QStringLiteral("/api/test/gateway/echo?k&j=1"));
     }
 
     void otherMethodsSendOneJsonObject_data() { addBodyMethodRows(); }
@@ -388,6 +392,43 @@ private Q_SLOTS:
         } else {
             QCOMPARE(run->last, statusFalse());
         }
+    }
+
+    // The reader runs where the body was decoded and hands its result to the handler.
+    void aReaderRunsWhereTheReplyWasDecoded_data() {
+        QTest::addColumn<QString>("pad");
+        QTest::addColumn<bool>("onWorker");
+        QTest::newRow("large body") << "pad=40000" << true;
+        QTest::newRow("small body") << "pad=1" << false;
+    }
+    void aReaderRunsWhereTheReplyWasDecoded() {
+        QFETCH(QString, pad);
+        QFETCH(bool, onWorker);
+        const auto restore = longTransferTimeout();
+        auto run = std::make_shared<GatewayRun>();
+        QThread *uiThread = QThread::currentThread();
+        auto readOnWorker = std::make_shared<std::atomic<int>>(-1);
+        std::optional<int> rowsSeen;
+        Api::request(QStringLiteral("test Api"), HttpMethod::get,
+                     ApiHandler([&rowsSeen, run](const ApiReply &reply) {
+                         ++run->handlerCalls;
+                         if (reply.read) {
+                             rowsSeen = *static_cast<const int *>(reply.read.get());
+                         }
+                         run->last = reply;
+                     }),
+                     nullptr, replyPath(200, "json", R"({"status":true})", pad),
+                     Api::Reader([uiThread, readOnWorker](ApiReply &reply) {
+                         *readOnWorker = QThread::currentThread() != uiThread ? 1 : 0;
+                         reply.read = std::make_shared<const int>(int(reply.json["rows"].size()));
+                         reply.json = nullptr;
+                     }),
+                     recordingFinish(run));
+        QVERIFY(settle(run, 20000));
+        QCOMPARE(run->handlerCalls, 1);
+        QCOMPARE(readOnWorker->load(), onWorker ? 1 : 0);
+        QCOMPARE(rowsSeen.value_or(-1), onWorker ? 40000 : 1);
+        QVERIFY(run->last.json.is_null());
     }
 
     void aWorkerReplyToAClosedContextIsSkipped() {

@@ -278,6 +278,9 @@ void appendQuery(QStringList &pairs, const QString &key, const ordered_json &val
         for (const auto &item : value) {
             appendQuery(pairs, key, item);
         }
+    } else if (value.is_null()) {
+        // A parameter without a value travels as the bare key.
+        pairs.append(encoded(key));
     } else {
         pairs.append(encoded(key) + QLatin1Char('=') + encoded(scalarText(value)));
     }
@@ -361,6 +364,18 @@ QByteArray newBoundary() {
 
 void Api::request(const QString &tag, HttpMethod method, ApiHandler handler,
                   const ordered_json &params, const QString &path, Completion<> finished) {
+    request(tag, method, std::move(handler), params, path, Reader(), std::move(finished));
+}
+
+void Api::request(const QString &tag, HttpMethod method, ApiHandler handler,
+                  const ordered_json &params, const QString &path, Reader reader,
+                  Completion<> finished) {
+    // A reader that throws leaves the reply without its result; the handler still runs.
+    const auto readReply = [tag, reader](ApiReply &value) {
+        if (reader) {
+            guarded(tag, [&] { reader(value); });
+        }
+    };
     try {
         const QByteArray authorization = authorizationNow();
         HttpClient &client = HttpClientFactory::jsonClient();
@@ -380,7 +395,11 @@ void Api::request(const QString &tag, HttpMethod method, ApiHandler handler,
         if (!HttpClient::staysBelowBase(path)) {
             qCDebug(lcApi).noquote()
                 << "API Error: " + tag + " path leaves the API: " + ApiLog::path(path);
-            later([=] { deliver(tag, handler, statusFalse(), finished); });
+            later([=] {
+                ApiReply value = statusFalse();
+                readReply(value);
+                deliver(tag, handler, value, finished);
+            });
             return;
         }
         QNetworkRequest request = client.makeRequest(isGet ? withQuery(path, body) : path);
@@ -412,29 +431,35 @@ void Api::request(const QString &tag, HttpMethod method, ApiHandler handler,
                 ApiReply value = mapJsonOutcome(outcome);
                 const QString logged =
                     logReply && lcApi().isDebugEnabled() ? replyText(value) : QString();
+                readReply(value);
                 hand(std::move(value), outcome, logged, false);
                 return;
             }
             // The handler and its captures travel inside `back` and are only ever run and
             // released on the UI thread; the worker sees the bytes and the tree.
             auto back = std::make_shared<decltype(hand)>(hand);
-            replyWorkers().start(
-                [back = std::move(back), outcome = Outcome(outcome), logReply]() mutable {
-                    auto value = std::make_shared<ApiReply>(mapJsonOutcome(outcome));
-                    const QString logged =
-                        logReply && lcApi().isDebugEnabled() ? replyText(*value) : QString();
-                    Outcome status = outcome;
-                    status.body.clear();
-                    outcome.body.clear();
-                    later([back = std::move(back), value = std::move(value), status, logged] {
-                        (*back)(std::move(*value), status, logged, true);
-                    });
+            replyWorkers().start([back = std::move(back), outcome = Outcome(outcome), logReply,
+                                  readReply]() mutable {
+                auto value = std::make_shared<ApiReply>(mapJsonOutcome(outcome));
+                const QString logged =
+                    logReply && lcApi().isDebugEnabled() ? replyText(*value) : QString();
+                readReply(*value);
+                Outcome status = outcome;
+                status.body.clear();
+                outcome.body.clear();
+                later([back = std::move(back), value = std::move(value), status, logged] {
+                    (*back)(std::move(*value), status, logged, true);
                 });
+            });
         });
     } catch (...) {
         // Nothing went out: the caller still hears back once, as for no reply.
         qCDebug(lcApi).noquote() << "API Error: " + tag + " request not sent";
-        later([=] { deliver(tag, handler, statusFalse(), finished); });
+        later([=] {
+            ApiReply value = statusFalse();
+            readReply(value);
+            deliver(tag, handler, value, finished);
+        });
     }
 }
 

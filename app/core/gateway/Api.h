@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 #include "core/async/Completion.h"
 #include "core/gateway/ApiReply.h"
 #include "core/gateway/FormData.h"
@@ -33,6 +35,15 @@ public:
     // Redirects are never followed: a 3xx is one more failed status.
     static void request(const QString &tag, HttpMethod method, ApiHandler handler,
                         const nlohmann::ordered_json &params, const QString &path,
+                        Completion<> finished = {});
+
+    // Turns the mapped reply into what its handler needs (a record), and may drop the
+    // decoded tree. Runs once where the reply was decoded: on a worker thread for a large
+    // body, so it touches nothing but the reply. The handler finds the result in `read`.
+    using Reader = std::function<void(ApiReply &)>;
+    // request(), with reader run on the reply before the handler gets it.
+    static void request(const QString &tag, HttpMethod method, ApiHandler handler,
+                        const nlohmann::ordered_json &params, const QString &path, Reader reader,
                         Completion<> finished = {});
 
     // Multipart form request; snack bars go to `context`. With `get` nothing is sent

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <memory>
+
 #include "core/async/Completion.h"
 #include "core/gateway/BaseResponse.h"
 
@@ -21,6 +23,9 @@ struct ApiReply {
     nlohmann::ordered_json json;
     QString text;
     BaseResponse base;
+    // What the request's reader made of the reply where it was decoded (on a worker for a
+    // large body); null when the request had no reader.
+    std::shared_ptr<const void> read;
 
     static ApiReply absent() { return {}; }
     static ApiReply fromJson(nlohmann::ordered_json value);

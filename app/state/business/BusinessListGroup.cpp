@@ -182,8 +182,7 @@ void BusinessListGroup::refreshCurrentBusinessData(QObject *context, Completion<
         m_services.later([done] { done(); });
         return;
     }
-    // The stock list's first page joins these with its group.
-    auto pending = std::make_shared<int>(4);
+    auto pending = std::make_shared<int>(5);
     const auto oneEnded = [this, pending, done] {
         if (--*pending == 0) {
             m_owner.pospermission(Completion<>([done] { done(); }));
@@ -194,6 +193,7 @@ void BusinessListGroup::refreshCurrentBusinessData(QObject *context, Completion<
     m_owner.getduepartylist(businessId, context, ended);
     m_owner.refreshInvoiceList(businessId, context, ended);
     appContainer().read(commonProvider)->getpayment_method_list(nullptr, ended);
+    m_owner.getStock_list(false, QStringLiteral("1"), businessId, context, ended);
 }
 
 void BusinessListGroup::revalidateSelectedBusinessAccess(QObject *context, Completion<> fn) {

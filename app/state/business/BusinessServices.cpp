@@ -38,6 +38,13 @@ void BusinessServices::send(const QString &tag, HttpMethod method, const Json &p
     Api::request(tag, method, ApiHandler(&m_owner, std::move(reply)), params, path);
 }
 
+void BusinessServices::sendReading(const QString &tag, HttpMethod method, const Json &params,
+                                   const QString &path, std::function<void(ApiReply &)> reader,
+                                   Reply reply) const {
+    Api::request(tag, method, ApiHandler(&m_owner, std::move(reply)), params, path,
+                 std::move(reader));
+}
+
 void BusinessServices::sendForm(const QString &tag, QObject *context, HttpMethod method,
                                 const FormData &form, const QString &path, Reply reply) const {
     Api::formdatarequest(tag, context, true, method, ApiHandler(&m_owner, std::move(reply)), form,

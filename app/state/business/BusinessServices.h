@@ -57,6 +57,10 @@ protected:
     friend class PartiesGroup;
     friend class ReportCallsGroup;
     friend class ExportCallsGroup;
+    friend class CatalogueGroup;
+    friend class StockAuditGroup;
+    friend class StickerGroup;
+    friend class ProductSaveGroup;
 
     AddBusinesProvider &owner() const { return m_owner; }
     QObject *context() const;
@@ -75,6 +79,10 @@ protected:
 
     void send(const QString &tag, HttpMethod method, const Json &params, const QString &path,
               Reply reply) const;
+    // send(), with reader run on the reply where it was decoded (off the UI thread for a
+    // large body); the handler finds its result in the reply's `read`.
+    void sendReading(const QString &tag, HttpMethod method, const Json &params, const QString &path,
+                     std::function<void(ApiReply &)> reader, Reply reply) const;
     // A multipart request; the handler always gets the raw reply.
     void sendForm(const QString &tag, QObject *context, HttpMethod method, const FormData &form,
                   const QString &path, Reply reply) const;
