@@ -28,6 +28,19 @@ const QHash<QString, char16_t> &table() {
         {QStringLiteral("person"), 0xe7fd},
         {QStringLiteral("play_arrow"), 0xe037},
         {QStringLiteral("search"), 0xe8b6},
+        {QStringLiteral("camera_alt"), 0xe3b0},
+        {QStringLiteral("check_circle"), 0xe86c},
+        {QStringLiteral("cloud_upload"), 0xe2c3},
+        {QStringLiteral("delete"), 0xe872},
+        {QStringLiteral("edit"), 0xe3c9},
+        {QStringLiteral("file_copy"), 0xe173},
+        {QStringLiteral("keyboard_arrow_down"), 0xe313},
+        {QStringLiteral("keyboard_arrow_up"), 0xe316},
+        {QStringLiteral("photo_library"), 0xe413},
+        {QStringLiteral("search_off"), 0xea76},
+        {QStringLiteral("star"), 0xe838},
+        {QStringLiteral("star_border"), 0xe83a},
+        {QStringLiteral("star_half"), 0xe839},
     };
     return icons;
 }
