@@ -238,7 +238,7 @@ QString AllDropdownTrigger::entryLabel(int entry) const {
 }
 
 void AllDropdownTrigger::showInlineDropdown() {
-    if (m_overlay || !isVisible()) {
+    if ((m_overlay && !m_overlay->isClosing()) || !isVisible()) {
         return;  // not on screen, or already open
     }
     const QRect field = WindowOverlay::rectInWindow(this);
@@ -344,6 +344,10 @@ void AllDropdownTrigger::showInlineDropdown() {
     });
 }
 
+WindowOverlay *AllDropdownTrigger::inlineList() const {
+    return m_overlay && !m_overlay->isClosing() ? m_overlay.data() : nullptr;
+}
+
 void AllDropdownTrigger::refreshInline() {
     if (!m_inlineModel) {
         return;
@@ -364,7 +368,7 @@ void AllDropdownTrigger::refreshInline() {
 }
 
 void AllDropdownTrigger::toggleInline(int sourceRow) {
-    if (!m_overlay) {
+    if (!m_overlay || m_overlay->isClosing() || m_inlineModel == nullptr) {
         return;
     }
     if (!m_e.multiple) {

@@ -75,7 +75,7 @@ public:
     // Runs what a tap runs.
     void handleTap();
     // The open inline list, for tests: its layer, search box and rows.
-    WindowOverlay *inlineList() const { return m_overlay; }
+    WindowOverlay *inlineList() const;
     QWidget *inlineSearch() const { return m_inlineSearch; }
     ChoiceListView *inlineRows() const { return m_inlineRows; }
     QWidget *box() const { return m_box; }
