@@ -6,7 +6,8 @@
 //   POST script {keyword, delay}  delays the answer for that keyword, in ms.
 //   GET  asks                 {asks: [keyword, ...]} in the order they arrived.
 //   POST reset                forgets asks and delays.
-// Kept per authorization header, so test programs running side by side stay apart.
+// Kept per authorization header, so test programs running side by side stay apart; the
+// test's own calls name theirs in the query as `as` ("Bearer <token>").
 
 const NAMES = ['Basmati Rice', 'Basmati Rice 5kg', 'Brown Rice', 'Rice Flour', 'Ricotta',
   'Paneer', 'Paneer Tikka'];
@@ -14,7 +15,7 @@ const NAMES = ['Basmati Rice', 'Basmati Rice 5kg', 'Brown Rice', 'Rice Flour', '
 module.exports = function suggestions(ctx) {
   const scopes = new Map();
   const scopeOf = (req) => {
-    const key = req.get('authorization') || '';
+    const key = String(req.query.as || req.get('authorization') || '');
     if (!scopes.has(key)) scopes.set(key, { asks: [], delays: new Map() });
     return scopes.get(key);
   };
@@ -38,7 +39,7 @@ module.exports = function suggestions(ctx) {
   });
 
   ctx.app.post('/api/test/suggest/reset', (req, res) => {
-    scopes.delete(req.get('authorization') || '');
+    scopes.delete(String(req.query.as || req.get('authorization') || ''));
     res.json({ status: true });
   });
 };
