@@ -1,5 +1,6 @@
 #include "components/SlidableController.h"
 
+#include <QSignalBlocker>
 #include <QVariantAnimation>
 
 #include <cmath>
@@ -82,9 +83,13 @@ void SlidableController::setRatio(qreal r) {
 void SlidableController::runTo(qreal value, bool closingRun) {
     m_animation->stop();
     m_closing = closingRun;
-    m_animation->setStartValue(m_value);
-    m_animation->setEndValue(value);
-    m_animation->setDuration(kMoveMs);
+    {
+        // Setting the ends of a spent animation would report its old values.
+        const QSignalBlocker quiet(m_animation);
+        m_animation->setStartValue(m_value);
+        m_animation->setEndValue(value);
+        m_animation->setDuration(kMoveMs);
+    }
     m_animation->start();
 }
 

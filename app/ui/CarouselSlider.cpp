@@ -1,6 +1,7 @@
 #include "ui/CarouselSlider.h"
 
 #include <QMouseEvent>
+#include <QSignalBlocker>
 #include <QVariantAnimation>
 
 #include <cmath>
@@ -110,9 +111,13 @@ void CarouselSlider::tick() {
 
 void CarouselSlider::animateTo(int page, std::chrono::milliseconds duration) {
     m_animation->stop();
-    m_animation->setStartValue(m_position);
-    m_animation->setEndValue(qreal(page));
-    m_animation->setDuration(int(duration.count()));
+    {
+        // Setting the ends of a spent animation would report its old values.
+        const QSignalBlocker quiet(m_animation);
+        m_animation->setStartValue(m_position);
+        m_animation->setEndValue(qreal(page));
+        m_animation->setDuration(int(duration.count()));
+    }
     m_animation->start();
 }
 
