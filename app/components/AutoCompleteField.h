@@ -112,10 +112,10 @@ template <class T>
 class AutoCompleteField final : public AutoCompleteFieldBase {
 public:
     struct Params {
-        QString label;
+        QString label{};
         TextEditingController *controller = nullptr;
         QList<T> suggestions{};
-        std::function<QString(const T &)> itemLabel;
+        std::function<QString(const T &)> itemLabel{};
         std::function<void(const QString &, Completion<AutoCompleteResult<T>>)> onSearch{};
         std::function<void(const T &)> onSelected{};
         std::function<void(const QString &)> onChanged{};

@@ -95,6 +95,7 @@ CustomeCheckbox::CustomeCheckbox(bool value, const QString &label,
                                .start = true},
                               row);
         m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_label->setMinimumWidth(m_label->sizeHint().width());
         inner->addWidget(m_label);
     }
     layout->addWidget(row);

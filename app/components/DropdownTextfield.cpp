@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "components/FieldEditor.h"
+#include "components/MaterialIcon.h"
 #include "components/Regular.h"
 #include "components/TextEditingController.h"
 #include "components/WindowOverlay.h"
@@ -332,13 +333,19 @@ CustomDropdown::CustomDropdown(std::optional<QString> value, const QStringList &
     m_combo->setPlaceholderText(hint);
     m_combo->setCurrentIndex(m_value ? int(items.indexOf(*m_value)) : -1);
     m_combo->setStyleSheet(QStringLiteral(
-        "QComboBox { border: none; background: white; color: #858597; }"
+        "QComboBox { border: none; background: white; color: #858597; padding-right: 24px; }"
+        "QComboBox::drop-down { border: none; width: 0px; }"
+        "QComboBox::down-arrow { image: none; width: 0px; }"
         "QComboBox QAbstractItemView { background: white; color: #858597; }"));
     QPalette p = m_combo->palette();
     p.setColor(QPalette::PlaceholderText, HexColor(QStringLiteral("B8B8B8")));
     m_combo->setPalette(p);
     connect(m_combo, &QComboBox::activated, this, [this](int index) { choose(index); });
     layout->addWidget(m_combo);
+    auto *chevron = new MaterialIcon(QStringLiteral("keyboard_arrow_down"), 24,
+                                     HexColor(QStringLiteral("#BDBDBD")), this);
+    chevron->move(0, 13);
+    m_chevron = chevron;
 }
 
 QString CustomDropdown::shownText() const {
@@ -349,6 +356,12 @@ void CustomDropdown::choose(int index) {
     if (index >= 0 && index < m_items.size() && m_onChanged) {
         m_onChanged(m_items.at(index));
     }
+}
+
+void CustomDropdown::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    m_chevron->move(width() - 8 - m_chevron->width(), (height() - m_chevron->height()) / 2);
+    m_chevron->raise();
 }
 
 void CustomDropdown::paintEvent(QPaintEvent *) {

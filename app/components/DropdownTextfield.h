@@ -84,12 +84,12 @@ class DropdownTextfield final : public DropdownTextfieldBase {
 public:
     struct Params {
         TextEditingController *controller = nullptr;
-        QList<T> options;
-        std::function<QString(const T &)> searchText;
-        std::function<QString(const T &)> optionLabel;
-        std::function<std::optional<QString>(const T &)> selectedText;
-        QString heading;
-        QString hint;
+        QList<T> options{};
+        std::function<QString(const T &)> searchText{};
+        std::function<QString(const T &)> optionLabel{};
+        std::function<std::optional<QString>(const T &)> selectedText{};
+        QString heading{};
+        QString hint{};
         FormatterList inputFormatters{};
         QWidget *suffix = nullptr;
         std::function<void(const QString &)> onChanged{};
@@ -147,6 +147,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     std::optional<QString> m_value;
@@ -154,4 +155,5 @@ private:
     std::function<void(const QString &)> m_onChanged;
     QString m_hint;
     class QComboBox *m_combo;
+    QWidget *m_chevron = nullptr;
 };

@@ -99,7 +99,7 @@ template <class T>
 class ORV_Dropdown final : public OrvDropdownBase {
 public:
     struct Params {
-        QList<T> items;
+        QList<T> items{};
         std::optional<T> initialItem{};
         QList<T> initialItems{};
         QString hintText = QStringLiteral("Select value");

@@ -63,9 +63,9 @@ public:
     // Pushes the page for items of any type; done gets the result, or nothing.
     template <class T>
     struct Options {
-        QString title;
-        QList<T> items;
-        std::function<QString(const T &)> itemLabel;
+        QString title{};
+        QList<T> items{};
+        std::function<QString(const T &)> itemLabel{};
         QString searchHint = QStringLiteral("Search...");
         std::optional<T> selectedItem{};
         QList<T> selectedItems{};

@@ -19,8 +19,8 @@ class TextElement;
 // The settings of a selection trigger field with items of type T.
 template <class T>
 struct AllDropdownTriggerParams {
-    QList<T> items;
-    std::function<QString(const T &)> itemLabel;
+    QList<T> items{};
+    std::function<QString(const T &)> itemLabel{};
     std::function<QString(const T &)> subtitleBuilder{};
     std::optional<T> selectedItem{};
     QList<T> selectedItems{};
@@ -28,7 +28,7 @@ struct AllDropdownTriggerParams {
     bool isCheckbox = false;
     std::function<void(const T &)> onSelected{};
     std::function<void(const QList<T> &)> onChanged{};
-    QString title;
+    QString title{};
     QString hint = QStringLiteral("Select");
     bool showLabel = false;
     QString heading{};
