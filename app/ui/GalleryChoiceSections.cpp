@@ -226,11 +226,15 @@ void togglesSection(QVBoxLayout *s, QWidget *o) {
     line->addWidget(new CustomToggleSwitch(false, {}, o));
     line->addWidget(new CustomToggleSwitch(
         false, {.value = true, .activeColor = HexColor(appPrimaryColor)}, o));
-    line->addWidget(new CustomeCheckbox(true, QStringLiteral("Ticked"), {}, o));
-    line->addWidget(new CustomeCheckbox(false, QStringLiteral("Not ticked"), {}, o));
-    line->addWidget(new CustomeCheckbox(false, QString(), {}, o));
     line->addStretch(1);
     s->addLayout(line);
+    auto *boxes = new QHBoxLayout();
+    boxes->setSpacing(16);
+    boxes->addWidget(new CustomeCheckbox(true, QStringLiteral("Ticked"), {}, o));
+    boxes->addWidget(new CustomeCheckbox(false, QStringLiteral("Not ticked"), {}, o));
+    boxes->addWidget(new CustomeCheckbox(false, QString(), {}, o));
+    boxes->addStretch(1);
+    s->addLayout(boxes);
     s->addWidget(new StarRating(3.5, {}, o));
     s->addWidget(new StarRating(1.4, {}, o));
 }
