@@ -93,24 +93,24 @@ ActionTileWithIcon::ActionTileWithIcon(const QString &imagePath, std::function<v
 
     auto *texts = new QVBoxLayout();
     texts->setSpacing(0);
-    texts->addWidget(new MonoRopeText(
-        title, 16,
-        {.color = m_params.labelColor.isEmpty() ? ink : m_params.labelColor,
-         .fontWeight = 500,
-         .lines = 2,
-         .start = true},
-        this));
+    texts->addWidget(
+        new MonoRopeText(title, 16,
+                         {.color = m_params.labelColor.isEmpty() ? ink : m_params.labelColor,
+                          .fontWeight = 500,
+                          .lines = 2,
+                          .start = true},
+                         this));
     if (!m_params.subtitle.isEmpty()) {
-        m_subtitle = new MonoRopeText(
-            m_params.subtitle, 12, {.color = QStringLiteral("#8E8E93"), .lines = 2, .start = true},
-            this);
+        m_subtitle =
+            new MonoRopeText(m_params.subtitle, 12,
+                             {.color = QStringLiteral("#8E8E93"), .lines = 2, .start = true}, this);
         texts->addWidget(m_subtitle);
     }
     row->addLayout(texts, 1);
     if (m_params.showArrow) {
         row->addSpacing(10);
-        m_arrow = new MaterialIcon(QStringLiteral("arrow_forward_ios_rounded"), 18, HexColor(ink),
-                                   this);
+        m_arrow =
+            new MaterialIcon(QStringLiteral("arrow_forward_ios_rounded"), 18, HexColor(ink), this);
         row->addWidget(m_arrow, 0, Qt::AlignVCenter);
     }
     setCursor(Qt::PointingHandCursor);
@@ -128,8 +128,8 @@ void ActionTileWithIcon::paintEvent(QPaintEvent *) {
     }
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(HexColor(m_params.borderColor.isEmpty() ? appPrimaryColor : m_params.borderColor),
-                  1));
+    p.setPen(
+        QPen(HexColor(m_params.borderColor.isEmpty() ? appPrimaryColor : m_params.borderColor), 1));
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
 }
 

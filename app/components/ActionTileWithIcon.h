@@ -8,11 +8,11 @@
 // The optional settings of an ActionTileWithIcon.
 struct ActionTileWithIconParams {
     QString subtitle{};
-    QString icon{};              // a Material icon name; replaces the picture
+    QString icon{};               // a Material icon name; replaces the picture
     QWidget *newchild = nullptr;  // replaces the whole leading circle; taken over
-    QString iconColor{};         // its presence also spaces the leading icon by 8
+    QString iconColor{};          // its presence also spaces the leading icon by 8
     QString bgColor = QStringLiteral("#DEEBFF");
-    QString labelColor{};  // white in the dark palette, black in the light one
+    QString labelColor{};          // white in the dark palette, black in the light one
     std::optional<qreal> hight{};  // 24 for an icon, 10 for a picture
     bool showArrow = true;
     bool showBorder = false;
@@ -27,8 +27,8 @@ class ActionTileWithIcon final : public QWidget {
 public:
     using Params = ActionTileWithIconParams;
 
-    ActionTileWithIcon(const QString &imagePath, std::function<void()> action,
-                       const QString &title, Params params = {}, QWidget *parent = nullptr);
+    ActionTileWithIcon(const QString &imagePath, std::function<void()> action, const QString &title,
+                       Params params = {}, QWidget *parent = nullptr);
 
     QWidget *leading() const { return m_leading; }
     // "icon", "svg", "raster" or "child": what the leading part shows.

@@ -12,8 +12,8 @@
 #include "components/Loading.h"
 #include "components/MaterialIcon.h"
 #include "components/Tappable.h"
-#include "components/TextElement.h"
 #include "components/TextEditingController.h"
+#include "components/TextElement.h"
 #include "core/container/AppGlobals.h"
 #include "core/theme/AppFonts.h"
 #include "core/theme/HexColor.h"
@@ -45,7 +45,8 @@ protected:
 AutoCompleteFieldBase::AutoCompleteFieldBase(AutoCompleteFieldSpec spec, QWidget *parent)
     : QWidget(parent),
       m_spec(std::move(spec)),
-      m_timers(m_spec.timers ? m_spec.timers : std::shared_ptr<TimerSource>(TimerSource::makeSystem())) {
+      m_timers(m_spec.timers ? m_spec.timers
+                             : std::shared_ptr<TimerSource>(TimerSource::makeSystem())) {
     setObjectName(QStringLiteral("AutoCompleteField"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

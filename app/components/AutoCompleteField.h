@@ -46,7 +46,7 @@ struct AutoCompleteFieldSpec {
     FieldValidator validator{};
     std::function<void()> onEditingComplete{};
     std::optional<QMargins> contentPadding{};
-    std::optional<int> height{};  // of the box; 40 when absent
+    std::optional<int> height{};            // of the box; 40 when absent
     std::shared_ptr<TimerSource> timers{};  // the event loop's when absent
 };
 

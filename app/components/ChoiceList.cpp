@@ -147,11 +147,10 @@ public:
             const int icon = m_look.compact ? 18 : 20;
             painter->setFont(MaterialIcons::font(icon));
             painter->setPen(m_look.compact ? choiceInk() : primary);
-            painter->drawText(QRect(right - icon, row.center().y() - icon / 2, icon, icon),
-                              Qt::AlignCenter,
-                              QString(MaterialIcons::codepoint(m_look.compact
-                                                                   ? QStringLiteral("check")
-                                                                   : QStringLiteral("check_circle"))));
+            painter->drawText(
+                QRect(right - icon, row.center().y() - icon / 2, icon, icon), Qt::AlignCenter,
+                QString(MaterialIcons::codepoint(m_look.compact ? QStringLiteral("check")
+                                                                : QStringLiteral("check_circle"))));
             right -= icon + 8;
         }
         const QFont lf = labelFont(selected && !m_look.compact);
@@ -180,7 +179,8 @@ public:
             const qreal ly = option.rect.bottom() - 0.5;
             for (qreal x = option.rect.left() + m_look.dividerInset; x < option.rect.right();
                  x += 8) {
-                painter->drawLine(QPointF(x, ly), QPointF(qMin(x + 5, qreal(option.rect.right())), ly));
+                painter->drawLine(QPointF(x, ly),
+                                  QPointF(qMin(x + 5, qreal(option.rect.right())), ly));
             }
         }
         painter->restore();

@@ -97,15 +97,14 @@ void DashedBorder::paint(QPainter &painter, const QRectF &rect, const CornerRadi
                 bottomStraight = W - br - bl;
     // Each run from the middle of one corner arc to the middle of the next.
     const qreal runStart[4] = {
-        -arc(bl) / 2,                                                        // left
-        leftStraight + arc(tl) / 2,                                          // top
-        leftStraight + arc(tl) + topStraight + arc(tr) / 2,                  // right
+        -arc(bl) / 2,                                                                 // left
+        leftStraight + arc(tl) / 2,                                                   // top
+        leftStraight + arc(tl) + topStraight + arc(tr) / 2,                           // right
         leftStraight + arc(tl) + topStraight + arc(tr) + rightStraight + arc(br) / 2  // bottom
     };
-    const qreal runLength[4] = {arc(bl) / 2 + leftStraight + arc(tl) / 2,
-                                arc(tl) / 2 + topStraight + arc(tr) / 2,
-                                arc(tr) / 2 + rightStraight + arc(br) / 2,
-                                arc(br) / 2 + bottomStraight + arc(bl) / 2};
+    const qreal runLength[4] = {
+        arc(bl) / 2 + leftStraight + arc(tl) / 2, arc(tl) / 2 + topStraight + arc(tr) / 2,
+        arc(tr) / 2 + rightStraight + arc(br) / 2, arc(br) / 2 + bottomStraight + arc(bl) / 2};
     const Side order[4] = {left, top, right, bottom};
     for (int s = 0; s < 4; ++s) {
         strokeSide(order[s]);

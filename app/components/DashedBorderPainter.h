@@ -9,8 +9,7 @@ class QPainter;
 // by a gap, from the lower end of the left side upwards and round.
 class DashedBorderPainter {
 public:
-    DashedBorderPainter(QColor color, qreal strokeWidth, qreal dashLength, qreal gap,
-                        qreal radius);
+    DashedBorderPainter(QColor color, qreal strokeWidth, qreal dashLength, qreal gap, qreal radius);
 
     void paint(QPainter &painter, const QSizeF &size) const;
     bool shouldRepaint(const DashedBorderPainter &old) const;

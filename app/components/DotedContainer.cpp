@@ -74,8 +74,9 @@ void DotedContainer::paintEvent(QPaintEvent *) {
     painter.setRenderHint(QPainter::Antialiasing);
     const bool content = m_params.child != nullptr;
     const std::optional<QColor> fill =
-        m_params.backgroundColor ? m_params.backgroundColor
-                                 : (content ? std::nullopt : std::optional<QColor>(QColor(0xFA, 0xFA, 0xFA)));
+        m_params.backgroundColor
+            ? m_params.backgroundColor
+            : (content ? std::nullopt : std::optional<QColor>(QColor(0xFA, 0xFA, 0xFA)));
     if (fill) {
         QPainterPath box;
         box.addRoundedRect(QRectF(rect()), m_params.radius, m_params.radius);

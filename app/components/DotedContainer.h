@@ -9,7 +9,7 @@
 // The optional settings of a DotedContainer.
 struct DotedContainerParams {
     std::function<void()> onTap{};
-    QString icon{};             // a Material icon name
+    QString icon{};              // a Material icon name
     QWidget *picture = nullptr;  // replaces the icon; taken over
     qreal iconSize = 40;
     QString iconColor = QStringLiteral("#BDBDBD");

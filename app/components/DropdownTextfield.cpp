@@ -160,7 +160,8 @@ DropdownTextfieldBase::DropdownTextfieldBase(DropdownTextfieldSpec spec, QWidget
     m_field = new FormTextField(m_spec.controller, look, std::move(behaviour), box);
     boxLayout->addWidget(m_field);
     column->addWidget(box);
-    m_errorLine = new Regular(QString(), 11, {.color = QStringLiteral("#FF0000"), .start = true}, this);
+    m_errorLine =
+        new Regular(QString(), 11, {.color = QStringLiteral("#FF0000"), .start = true}, this);
     m_errorLine->setContentsMargins(12, 4, 0, 0);
     m_errorLine->setMinimumHeight(18);
     m_errorLine->hide();

@@ -114,8 +114,8 @@ protected:
 // One line of the field's content: the chosen text or the hint, cut with an ellipsis.
 void drawContent(QPainter &p, const QRect &r, const QString &text, bool hint,
                  const ORVDropdownDecoration &look) {
-    const QFont f = AppFonts::font(QStringLiteral("Manrope"), hint ? look.hintSize : look.headerSize,
-                                   hint ? 400 : 500);
+    const QFont f = AppFonts::font(QStringLiteral("Manrope"),
+                                   hint ? look.hintSize : look.headerSize, hint ? 400 : 500);
     p.setFont(f);
     p.setPen(hint ? look.hintColor : QColor(Qt::black));
     p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter,
@@ -127,7 +127,8 @@ class OrvHeader final : public QWidget {
 public:
     OrvHeader(OrvDropdownBase *field, const ORVDropdownDecoration &look, QWidget *parent)
         : QWidget(parent), m_field(field), m_look(look) {
-        setFixedHeight(16 + QFontMetrics(AppFonts::font(QStringLiteral("Manrope"), 16)).height() + 16);
+        setFixedHeight(16 + QFontMetrics(AppFonts::font(QStringLiteral("Manrope"), 16)).height() +
+                       16);
         setCursor(Qt::PointingHandCursor);
     }
 
@@ -207,7 +208,7 @@ QString OrvDropdownBase::shownText() const {
 
 bool OrvDropdownBase::validate() {
     m_error = m_type == Type::multipleSelect && m_listValidator ? m_listValidator(m_chosenList)
-                                                                 : std::nullopt;
+                                                                : std::nullopt;
     const int base = m_type == Type::singleSelect ? 16 * 2 : 10 * 2;
     setFixedHeight(base + QFontMetrics(AppFonts::font(QStringLiteral("Manrope"), 16)).height() + 4 +
                    (m_error ? 20 : 0));
@@ -250,8 +251,8 @@ void OrvDropdownBase::rebuildShown() {
     }
     QList<OrvRowsModel::Row> rows;
     for (int i : m_shown) {
-        const bool selected = m_type == Type::multipleSelect ? m_chosenList.contains(i)
-                                                             : (!exclude && m_chosen == i);
+        const bool selected =
+            m_type == Type::multipleSelect ? m_chosenList.contains(i) : (!exclude && m_chosen == i);
         rows.append({m_labels.at(i), selected});
     }
     if (m_model != nullptr) {
@@ -292,10 +293,10 @@ void OrvDropdownBase::showOverlay() {
     m_rows->setMouseTracking(true);
     m_rows->setFocusPolicy(Qt::NoFocus);
     m_rows->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_rows->verticalScrollBar()->setStyleSheet(QStringLiteral(
-        "QScrollBar:vertical { width: 5px; background: transparent; }"
-        "QScrollBar::handle:vertical { background: #E0E0E0; border-radius: 2px; }"
-        "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"));
+    m_rows->verticalScrollBar()->setStyleSheet(
+        QStringLiteral("QScrollBar:vertical { width: 5px; background: transparent; }"
+                       "QScrollBar::handle:vertical { background: #E0E0E0; border-radius: 2px; }"
+                       "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"));
     m_rows->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     connect(m_rows, &QListView::clicked, this,
             [this](const QModelIndex &index) { onItemSelect(m_shown.value(index.row(), -1)); });
@@ -342,8 +343,8 @@ void OrvDropdownBase::placeList() {
     const QRect field = WindowOverlay::rectInWindow(this);
     const int width = field.width() + 24;
     const int total = content + 12;
-    const QPoint at = m_downward ? field.topLeft() + QPoint(-12, 0)
-                                 : field.topLeft() + QPoint(-12, 64 - total);
+    const QPoint at =
+        m_downward ? field.topLeft() + QPoint(-12, 0) : field.topLeft() + QPoint(-12, 64 - total);
     m_overlay->placePanel(QRect(at, QSize(width, total)));
     applyReveal(m_animation->currentValue().toReal());
 }

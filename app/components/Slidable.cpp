@@ -45,7 +45,8 @@ public:
         if (gesture && gesture->kind == Kind::Opening && m_spec.openThreshold <= extentRatio()) {
             c->openCurrentActionPane();
         } else if (gesture && gesture->kind == Kind::Directional &&
-                   ((gesture->direction == GestureDirection::opening && p >= m_spec.openThreshold) ||
+                   ((gesture->direction == GestureDirection::opening &&
+                     p >= m_spec.openThreshold) ||
                     (gesture->direction == GestureDirection::closing &&
                      p > m_spec.closeThreshold))) {
             c->openCurrentActionPane();

@@ -46,7 +46,7 @@ void SlidableController::setDirection(int direction) {
         return;
     }
     m_direction = direction;
-    const ActionPaneType type = direction == 0 ? ActionPaneType::none
+    const ActionPaneType type = direction == 0                     ? ActionPaneType::none
                                 : (direction > 0) == isLeftToRight ? ActionPaneType::start
                                                                    : ActionPaneType::end;
     if (type != m_paneType) {

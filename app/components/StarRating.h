@@ -11,8 +11,8 @@ class StarRating final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(StarRating)
 public:
-    StarRating(qreal rating, std::function<void(qreal)> onRatingChanged,
-               QWidget *parent = nullptr, QColor color = QColor(0xFF, 0x98, 0x00), qreal size = 40);
+    StarRating(qreal rating, std::function<void(qreal)> onRatingChanged, QWidget *parent = nullptr,
+               QColor color = QColor(0xFF, 0x98, 0x00), qreal size = 40);
 
     void setRating(qreal rating);
     qreal rating() const { return m_rating; }

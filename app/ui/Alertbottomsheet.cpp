@@ -25,10 +25,9 @@ Alertbottomsheet::Alertbottomsheet(std::function<void()> onDelete, const QString
     column->setContentsMargins(14, 14, 14, 14);
     column->setSpacing(0);
     auto *header = new QHBoxLayout();
-    header->addWidget(
-        new Regular(TranslateContextX::tr(this, QStringLiteral("delaccount")), 16,
-                    {.fontWeight = 500}, box),
-        1);
+    header->addWidget(new Regular(TranslateContextX::tr(this, QStringLiteral("delaccount")), 16,
+                                  {.fontWeight = 500}, box),
+                      1);
     header->addWidget(SheetBox::closeIcon(this));
     column->addLayout(header);
     column->addSpacing(15);

@@ -63,7 +63,8 @@ AllDropdown::AllDropdown(AllDropdownSpec spec, QWidget *parent)
         }
         auto *label = new Regular(QStringLiteral("Done"), 14,
                                   {.color = appPrimaryColor, .fontWeight = 600}, nullptr);
-        m_done = new Tappable(label, [this] { done(); }, header, QMargins(8, 8, 8, 8));
+        m_done = new Tappable(
+            label, [this] { done(); }, header, QMargins(8, 8, 8, 8));
         m_done->setObjectName(QStringLiteral("AllDropdownDone"));
         bar->addWidget(m_done);
     } else {
@@ -73,8 +74,9 @@ AllDropdown::AllDropdown(AllDropdownSpec spec, QWidget *parent)
         }
     }
     m_spec.actions.clear();
-    m_close = new Tappable(new MaterialIcon(QStringLiteral("close"), 24, HexColor(pageInk())),
-                           [this] { close({}); }, header, QMargins(4, 4, 4, 4));
+    m_close = new Tappable(
+        new MaterialIcon(QStringLiteral("close"), 24, HexColor(pageInk())), [this] { close({}); },
+        header, QMargins(4, 4, 4, 4));
     m_close->setObjectName(QStringLiteral("AllDropdownClose"));
     m_close->setToolTip(QStringLiteral("Close"));
     bar->addWidget(m_close);

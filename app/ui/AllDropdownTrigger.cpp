@@ -64,12 +64,13 @@ protected:
         const int chevron = 24;
         p.setFont(MaterialIcons::font(chevron));
         p.setPen(m_enabled ? HexColor(triggerInk()) : HexColor(QStringLiteral("#676767")));
-        p.drawText(QRectF(inner.right() - chevron, inner.center().y() - chevron / 2.0, chevron,
-                          chevron),
-                   Qt::AlignCenter, QString(MaterialIcons::codepoint(QStringLiteral("keyboard_arrow_down"))));
+        p.drawText(
+            QRectF(inner.right() - chevron, inner.center().y() - chevron / 2.0, chevron, chevron),
+            Qt::AlignCenter,
+            QString(MaterialIcons::codepoint(QStringLiteral("keyboard_arrow_down"))));
         const QFont tf = AppFonts::font(QStringLiteral("Manrope"), 14);
         const QFontMetrics tm(tf);
-        QColor ink = !m_enabled  ? colorWithOpacity(QStringLiteral("#676767"), 0.6)
+        QColor ink = !m_enabled ? colorWithOpacity(QStringLiteral("#676767"), 0.6)
                      : m_chosen ? (appIsDark ? QColor(Qt::white) : QColor(Qt::black))
                                 : HexColor(QStringLiteral("#676767"));
         p.setFont(tf);
@@ -169,8 +170,8 @@ void AllDropdownTrigger::rebuild() {
     } else {
         column->setContentsMargins(0, 8, 0, 8);
         if (!m_e.heading.isEmpty()) {
-            inner->addWidget(new Regular(m_e.heading, 14, {.color = triggerInk(), .start = true},
-                                         m_content));
+            inner->addWidget(
+                new Regular(m_e.heading, 14, {.color = triggerInk(), .start = true}, m_content));
             inner->addSpacing(6);
         }
         m_box = new TriggerBox(m_displayLabel, m_hasSelection, m_e.enabled,
@@ -212,24 +213,23 @@ void AllDropdownTrigger::handleTap() {
     const bool multiple = m_e.multiple;
     auto pickOne = m_e.pickOne;
     auto pickMany = m_e.pickMany;
-    m_e.openPage(this, m_tabIndex,
-                 [self, multiple, pickOne, pickMany](const QVariant &value) {
-                     if (!value.canConvert<DropdownChoiceIndices>()) {
-                         return;  // closed without a choice
-                     }
-                     const auto result = value.value<DropdownChoiceIndices>();
-                     if (multiple) {
-                         // "Done" with nothing chosen clears the choice.
-                         pickMany(result.entries);
-                     } else if (!result.entries.isEmpty()) {
-                         pickOne(result.entries.first());
-                     } else {
-                         return;
-                     }
-                     if (self) {
-                         self->m_tabIndex = result.tabIndex;
-                     }
-                 });
+    m_e.openPage(this, m_tabIndex, [self, multiple, pickOne, pickMany](const QVariant &value) {
+        if (!value.canConvert<DropdownChoiceIndices>()) {
+            return;  // closed without a choice
+        }
+        const auto result = value.value<DropdownChoiceIndices>();
+        if (multiple) {
+            // "Done" with nothing chosen clears the choice.
+            pickMany(result.entries);
+        } else if (!result.entries.isEmpty()) {
+            pickOne(result.entries.first());
+        } else {
+            return;
+        }
+        if (self) {
+            self->m_tabIndex = result.tabIndex;
+        }
+    });
 }
 
 QString AllDropdownTrigger::entryLabel(int entry) const {

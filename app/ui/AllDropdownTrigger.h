@@ -205,7 +205,8 @@ void AllDropdownTrigger::setParams(AllDropdownTriggerParams<T> p) {
     };
     bool singleChanged = !m_everSet;
     if (!p.multiple) {
-        const std::optional<T> *previous = static_cast<const std::optional<T> *>(m_lastSingle.get());
+        const std::optional<T> *previous =
+            static_cast<const std::optional<T> *>(m_lastSingle.get());
         if (previous == nullptr) {
             singleChanged = true;
         } else if constexpr (std::equality_comparable<T>) {

@@ -30,7 +30,8 @@ CarouselSlider::CarouselSlider(CarouselOptions options, int itemCount, ItemBuild
       m_count(itemCount),
       m_builder(std::move(itemBuilder)),
       m_controller(controller),
-      m_timers(timers ? std::move(timers) : std::shared_ptr<TimerSource>(TimerSource::makeSystem())),
+      m_timers(timers ? std::move(timers)
+                      : std::shared_ptr<TimerSource>(TimerSource::makeSystem())),
       m_animation(new QVariantAnimation(this)) {
     setObjectName(QStringLiteral("CarouselSlider"));
     setFixedHeight(qRound(m_options.height));
@@ -127,7 +128,8 @@ void CarouselSlider::setPosition(qreal position) {
     if (page != m_reportedPage) {
         m_reportedPage = page;
         if (m_options.onPageChanged) {
-            m_options.onPageChanged(itemIndexOf(page, m_count), CarouselPageChangedReason::controller);
+            m_options.onPageChanged(itemIndexOf(page, m_count),
+                                    CarouselPageChangedReason::controller);
         }
     }
     layoutSlides();
@@ -137,8 +139,8 @@ QWidget *CarouselSlider::slide(int pagePosition) {
     if (QWidget *made = m_slides.value(pagePosition)) {
         return made;
     }
-    QWidget *made = m_builder ? m_builder(this, itemIndexOf(pagePosition, m_count), pagePosition)
-                              : nullptr;
+    QWidget *made =
+        m_builder ? m_builder(this, itemIndexOf(pagePosition, m_count), pagePosition) : nullptr;
     if (made == nullptr) {
         made = new QWidget(this);
     }

@@ -14,10 +14,9 @@
 TANDIRO_LOGGING_CATEGORY(lcConfirmSheet, "tandiro.components")
 
 ChildbottomsheetConfirmation::ChildbottomsheetConfirmation(const QString &title,
-                                                           const QString &message,
-                                                           qreal minHeight, qreal maxHeight,
-                                                           QWidget *action, QWidget *content,
-                                                           QWidget *parent)
+                                                           const QString &message, qreal minHeight,
+                                                           qreal maxHeight, QWidget *action,
+                                                           QWidget *content, QWidget *parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("ChildbottomsheetConfirmation"));
     setMinimumHeight(qRound(minHeight));

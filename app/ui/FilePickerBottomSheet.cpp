@@ -39,9 +39,9 @@ protected:
 
 void dialogOpen(QFileDialog::FileMode mode, const QString &filter,
                 std::function<void(QStringList)> done) {
-    auto *dialog = new QFileDialog(nullptr, QString(),
-                                   QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
-                                   filter);
+    auto *dialog =
+        new QFileDialog(nullptr, QString(),
+                        QStandardPaths::writableLocation(QStandardPaths::PicturesLocation), filter);
     dialog->setFileMode(mode);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(dialog, &QFileDialog::filesSelected, dialog,
@@ -94,7 +94,10 @@ QWidget *FilePickerBottomSheet::icons(const QString &icon, const QString &label,
 FilePickerBottomSheet::FilePickerBottomSheet(bool remove,
                                              std::function<void(std::optional<QString>)> onImage,
                                              Params params, QWidget *parent)
-    : QWidget(parent), m_remove(remove), m_onImage(std::move(onImage)), m_params(std::move(params)) {
+    : QWidget(parent),
+      m_remove(remove),
+      m_onImage(std::move(onImage)),
+      m_params(std::move(params)) {
     setObjectName(QStringLiteral("FilePickerBottomSheet"));
     setFixedHeight(200);
     auto *outer = new QVBoxLayout(this);
@@ -106,8 +109,8 @@ FilePickerBottomSheet::FilePickerBottomSheet(bool remove,
     column->setContentsMargins(0, 8, 0, 0);
     column->setSpacing(0);
     const QString ink = appIsDark ? QStringLiteral("#FFFFFF") : QStringLiteral("#000000");
-    column->addWidget(new Semibold(TranslateContextX::tr(this, QStringLiteral("action")), 16, ink,
-                                   {}, box));
+    column->addWidget(
+        new Semibold(TranslateContextX::tr(this, QStringLiteral("action")), 16, ink, {}, box));
     auto *divider = new QWidget(box);
     divider->setFixedHeight(1);
     divider->setStyleSheet(QStringLiteral("background: rgba(128,128,128,90);"));
@@ -122,17 +125,18 @@ FilePickerBottomSheet::FilePickerBottomSheet(bool remove,
     };
     add(QStringLiteral("gallery"), QStringLiteral("photo_library"),
         [this] { pick(ImageSource::gallery); });
-    add(QStringLiteral("camera"), QStringLiteral("camera_alt"), [this] { pick(ImageSource::camera); });
+    add(QStringLiteral("camera"), QStringLiteral("camera_alt"),
+        [this] { pick(ImageSource::camera); });
     if (m_params.type == FilePickerType::forMultifile) {
         add(QStringLiteral("File"), QStringLiteral("file_copy"), [this] {
             auto onFiles = m_params.onFiles;
             SheetBox::closeSheet(this);
-            FilePickerServices::current().pickFiles(
-                {"jpg", "png", "jpeg", "pdf", "doc", "docx"}, [onFiles](const QStringList &files) {
-                    if (!files.isEmpty() && onFiles) {
-                        onFiles(files);
-                    }
-                });
+            FilePickerServices::current().pickFiles({"jpg", "png", "jpeg", "pdf", "doc", "docx"},
+                                                    [onFiles](const QStringList &files) {
+                                                        if (!files.isEmpty() && onFiles) {
+                                                            onFiles(files);
+                                                        }
+                                                    });
         });
     }
     if (m_remove) {

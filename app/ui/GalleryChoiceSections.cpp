@@ -49,23 +49,23 @@ QVBoxLayout *gallerySection(QVBoxLayout *page, QWidget *owner, const QString &na
     return column;
 }
 
-const QList<QString> kGalleryUnits{"Kilogram", "Gram", "Litre", "Millilitre", "Piece",
-                                   "Box",      "Dozen", "Packet"};
+const QList<QString> kGalleryUnits{"Kilogram", "Gram", "Litre", "Millilitre",
+                                   "Piece",    "Box",  "Dozen", "Packet"};
 
 QString same(const QString &s) {
     return s;
 }
 
 void selectionSection(QVBoxLayout *s, QWidget *o) {
-    s->addWidget(new AllDropdownTrigger(AllDropdownTriggerParams<QString>{
-                                            .items = {"GST 0%", "GST 5%", "GST 12%", "GST 18%"},
-                                            .itemLabel = same,
-                                            .selectedItem = QStringLiteral("GST 18%"),
-                                            .title = "Select GST Slab",
-                                            .hint = "GST Slab",
-                                            .showLabel = true,
-                                            .heading = "Tax"},
-                                        o));
+    s->addWidget(new AllDropdownTrigger(
+        AllDropdownTriggerParams<QString>{.items = {"GST 0%", "GST 5%", "GST 12%", "GST 18%"},
+                                          .itemLabel = same,
+                                          .selectedItem = QStringLiteral("GST 18%"),
+                                          .title = "Select GST Slab",
+                                          .hint = "GST Slab",
+                                          .showLabel = true,
+                                          .heading = "Tax"},
+        o));
     s->addWidget(new AllDropdownTrigger(
         AllDropdownTriggerParams<QString>{.items = kGalleryUnits,
                                           .itemLabel = same,
@@ -75,16 +75,15 @@ void selectionSection(QVBoxLayout *s, QWidget *o) {
                                           .title = "Select Category",
                                           .hint = "Select Category"},
         o));
-    s->addWidget(new AllDropdownTrigger(AllDropdownTriggerParams<QString>{
-                                            .items = kGalleryUnits,
-                                            .itemLabel = same,
-                                            .title = "Select Unit",
-                                            .hint = "Select (disabled)",
-                                            .enabled = false},
-                                        o));
-    s->addWidget(new AllDropdownTrigger(AllDropdownTriggerParams<QString>{
-                                            .items = {}, .itemLabel = same, .isLoading = true},
-                                        o));
+    s->addWidget(
+        new AllDropdownTrigger(AllDropdownTriggerParams<QString>{.items = kGalleryUnits,
+                                                                 .itemLabel = same,
+                                                                 .title = "Select Unit",
+                                                                 .hint = "Select (disabled)",
+                                                                 .enabled = false},
+                               o));
+    s->addWidget(new AllDropdownTrigger(
+        AllDropdownTriggerParams<QString>{.items = {}, .itemLabel = same, .isLoading = true}, o));
     // The page itself, as the narrow window shows it.
     AllDropdownSpec page;
     page.title = QStringLiteral("Select Unit");
@@ -109,12 +108,12 @@ void autocompleteSection(QVBoxLayout *s, QWidget *o) {
                                                  .suggestions = {"Basmati Rice", "Basmati 5kg"},
                                                  .itemLabel = same},
                                                 o));
-    s->addWidget(new AutoCompleteField<QString>(
-        {.label = "Product name (loading)",
-         .controller = new TextEditingController(QString(), o),
-         .itemLabel = same,
-         .isLoading = true},
-        o));
+    s->addWidget(
+        new AutoCompleteField<QString>({.label = "Product name (loading)",
+                                        .controller = new TextEditingController(QString(), o),
+                                        .itemLabel = same,
+                                        .isLoading = true},
+                                       o));
 }
 
 struct GalleryParty {
@@ -196,10 +195,9 @@ void swipeableSection(QVBoxLayout *s, QWidget *o) {
 }
 
 void sheetsSection(QVBoxLayout *s, QWidget *o) {
-    s->addWidget(new ActionTileWithIcon(QString(), {}, QStringLiteral("Language"),
-                                        {.subtitle = QStringLiteral("English, Hindi"),
-                                         .icon = QStringLiteral("link")},
-                                        o));
+    s->addWidget(new ActionTileWithIcon(
+        QString(), {}, QStringLiteral("Language"),
+        {.subtitle = QStringLiteral("English, Hindi"), .icon = QStringLiteral("link")}, o));
     s->addWidget(new ActionTileWithIcon(QStringLiteral("assets/images/delete.svg"), {},
                                         QStringLiteral("Outlined, picture, no arrow"),
                                         {.iconColor = QStringLiteral("#FF0000"),
@@ -207,15 +205,15 @@ void sheetsSection(QVBoxLayout *s, QWidget *o) {
                                          .showArrow = false,
                                          .showBorder = true},
                                         o));
-    s->addWidget(new MultiActionBottomSheet(
-        QStringLiteral("Do you want to remove this item?"),
-        {ActionItem{"Yes", "", {}, "check", "#16A34A"}, ActionItem{"No", "", {}, "close", "#FF0000"}},
-        o));
+    s->addWidget(new MultiActionBottomSheet(QStringLiteral("Do you want to remove this item?"),
+                                            {ActionItem{"Yes", "", {}, "check", "#16A34A"},
+                                             ActionItem{"No", "", {}, "close", "#FF0000"}},
+                                            o));
     s->addWidget(new ChildbottomsheetConfirmation(QStringLiteral("Delete Product"),
                                                   QStringLiteral("This cannot be undone."), 50, 220,
                                                   nullptr, nullptr, o));
-    s->addWidget(new Alertbottomsheet({}, QStringLiteral("Your account and data will be removed."),
-                                      o));
+    s->addWidget(
+        new Alertbottomsheet({}, QStringLiteral("Your account and data will be removed."), o));
     s->addWidget(new FilePickerBottomSheet(true, {}, {.type = FilePickerType::forMultifile}, o));
 }
 
@@ -242,8 +240,7 @@ void togglesSection(QVBoxLayout *s, QWidget *o) {
 // A box drawn with the dashed border, square or rounded.
 class DashedBox final : public QWidget {
 public:
-    DashedBox(qreal radius, QSize size, QWidget *parent)
-        : QWidget(parent), m_radius(radius) {
+    DashedBox(qreal radius, QSize size, QWidget *parent) : QWidget(parent), m_radius(radius) {
         setFixedSize(size);
     }
 
@@ -288,7 +285,8 @@ void carouselSection(QVBoxLayout *s, QWidget *o) {
             auto *slide = new QLabel(QStringLiteral("Slide %1").arg(index + 1), parent);
             slide->setAlignment(Qt::AlignCenter);
             slide->setStyleSheet(
-                QStringLiteral("background: %1; color: white; font-size: 20px; border-radius: 12px;")
+                QStringLiteral(
+                    "background: %1; color: white; font-size: 20px; border-radius: 12px;")
                     .arg(colours.at(index)));
             return slide;
         },
@@ -318,9 +316,8 @@ void addGalleryChoiceSections(QVBoxLayout *page, QWidget *owner) {
     };
     int i = 0;
     for (const auto &[title, build] : builders) {
-        QVBoxLayout *column =
-            gallerySection(page, owner, QString::fromLatin1(kChoiceSections[i++]),
-                           QString::fromLatin1(title));
+        QVBoxLayout *column = gallerySection(page, owner, QString::fromLatin1(kChoiceSections[i++]),
+                                             QString::fromLatin1(title));
         build(column, column->parentWidget());
     }
 }

@@ -14,8 +14,8 @@ SheetBox::SheetBox(QColor fill, CornerRadii radii, QWidget *parent)
     : QWidget(parent), m_fill(std::move(fill)), m_radii(radii) {}
 
 SheetBox *SheetBox::actionBox(QWidget *tile, QWidget *parent) {
-    auto *box = new SheetBox(colorWithOpacity(QStringLiteral("D9D9D9"), 0.2), CornerRadii::all(10),
-                             parent);
+    auto *box =
+        new SheetBox(colorWithOpacity(QStringLiteral("D9D9D9"), 0.2), CornerRadii::all(10), parent);
     box->setObjectName(QStringLiteral("SheetActionBox"));
     auto *layout = new QHBoxLayout(box);
     layout->setContentsMargins(8, 8, 8, 8);
@@ -31,7 +31,8 @@ void SheetBox::closeSheet(QWidget *sheet) {
 
 QWidget *SheetBox::closeIcon(QWidget *sheet) {
     auto *icon = new Tappable(
-        new MaterialIcon(QStringLiteral("close"), 24, appIsDark ? QColor(Qt::white) : QColor(Qt::black)),
+        new MaterialIcon(QStringLiteral("close"), 24,
+                         appIsDark ? QColor(Qt::white) : QColor(Qt::black)),
         [sheet] { closeSheet(sheet); }, sheet);
     icon->setObjectName(QStringLiteral("SheetClose"));
     return icon;

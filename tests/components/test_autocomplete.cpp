@@ -4,8 +4,6 @@
 
 #include <memory>
 
-#include "shared/ManualTimers.h"
-#include "shared/ServerCall.h"
 #include "components/AutoCompleteField.h"
 #include "components/ChoiceList.h"
 #include "components/FieldEditor.h"
@@ -15,6 +13,8 @@
 #include "core/gateway/HttpClientFactory.h"
 #include "core/preferences/PrefStore.h"
 #include "core/preferences/PrefUtils.h"
+#include "shared/ManualTimers.h"
+#include "shared/ServerCall.h"
 
 using nlohmann::ordered_json;
 using namespace std::chrono_literals;
@@ -55,21 +55,21 @@ class AutocompleteTest : public QObject {
 
     // The product form's search: the server's names for the text.
     void search(const QString &text, Completion<AutoCompleteResult<QString>> done) {
-        Api::request(
-            QStringLiteral("Product_autocomplete Api"), HttpMethod::get,
-            ApiHandler([this, done](const ApiReply &reply) {
-                ++m_searchesEnded;
-                if (!reply.isTrue("status")) {
-                    done({std::nullopt, QStringLiteral("no reply")});
-                    return;
-                }
-                QList<QString> names;
-                for (const auto &row : reply.json["data"]) {
-                    names << QString::fromStdString(row["name"].get<std::string>());
-                }
-                done({names, {}});
-            }),
-            ordered_json{{"keyword", text.toStdString()}}, QStringLiteral("test/suggest/products"));
+        Api::request(QStringLiteral("Product_autocomplete Api"), HttpMethod::get,
+                     ApiHandler([this, done](const ApiReply &reply) {
+                         ++m_searchesEnded;
+                         if (!reply.isTrue("status")) {
+                             done({std::nullopt, QStringLiteral("no reply")});
+                             return;
+                         }
+                         QList<QString> names;
+                         for (const auto &row : reply.json["data"]) {
+                             names << QString::fromStdString(row["name"].get<std::string>());
+                         }
+                         done({names, {}});
+                     }),
+                     ordered_json{{"keyword", text.toStdString()}},
+                     QStringLiteral("test/suggest/products"));
     }
 
     FieldEditor *editor() const { return m_field->field()->editor(); }

@@ -25,10 +25,10 @@ QString slabLabel(const GstSlab &s) {
     return s.name;
 }
 
-const QList<GstSlab> kSlabs{{0, "GST 0%"}, {5, "GST 5%"}, {12, "GST 12%"}, {18, "GST 18%"},
-                            {28, "GST 28%"}};
-const QStringList kCategories{"Grocery", "Dairy", "Snacks", "Beverages", "Bakery", "Frozen",
-                              "Household"};
+const QList<GstSlab> kSlabs{
+    {0, "GST 0%"}, {5, "GST 5%"}, {12, "GST 12%"}, {18, "GST 18%"}, {28, "GST 28%"}};
+const QStringList kCategories{"Grocery", "Dairy",  "Snacks",   "Beverages",
+                              "Bakery",  "Frozen", "Household"};
 
 // Taps a shown row of a choice list.
 void tapRow(ChoiceListView *list, int shownRow) {
@@ -170,8 +170,8 @@ private Q_SLOTS:
         QCOMPARE(changes, (QList<QStringList>{{"Dairy"}}));
 
         QTest::mouseClick(trigger, Qt::LeftButton);
-        tapRow(trigger->inlineRows(), 2);  // Snacks
-        tapRow(trigger->inlineRows(), 5);  // Frozen
+        tapRow(trigger->inlineRows(), 2);           // Snacks
+        tapRow(trigger->inlineRows(), 5);           // Frozen
         QVERIFY(trigger->inlineList() != nullptr);  // stays open
         trigger->inlineList()->close();
         QCOMPARE(changes.last(), (QStringList{"Dairy", "Snacks", "Frozen"}));
@@ -248,14 +248,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QStringList>("shown");
         QTest::addColumn<QString>("message");
-        QTest::newRow("nothing to list") << QStringList() << "" << QStringList()
-                                         << "No items available";
-        QTest::newRow("nothing found") << QStringList() << "ab" << QStringList()
-                                       << "No results for \"ab\"";
-        QTest::newRow("blanks list all") << QStringList{"Kg", "Box"} << "  "
-                                         << QStringList{"Kg", "Box"} << "";
-        QTest::newRow("blanks quoted when empty") << QStringList() << "  " << QStringList()
-                                                  << "No results for \"  \"";
+        QTest::newRow("nothing to list")
+            << QStringList() << "" << QStringList() << "No items available";
+        QTest::newRow("nothing found")
+            << QStringList() << "ab" << QStringList() << "No results for \"ab\"";
+        QTest::newRow("blanks list all")
+            << QStringList{"Kg", "Box"} << "  " << QStringList{"Kg", "Box"} << "";
+        QTest::newRow("blanks quoted when empty")
+            << QStringList() << "  " << QStringList() << "No results for \"  \"";
         QTest::newRow("capitals") << QStringList{"Basmati rice", "Box", "Rice flour"} << "RICE"
                                   << QStringList{"Basmati rice", "Rice flour"} << "";
     }

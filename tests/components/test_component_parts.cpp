@@ -54,14 +54,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("count");
         QTest::addColumn<Dashes>("firstTwo");
         QTest::addColumn<Dash>("last");
-        QTest::newRow("100") << 100.0 << 11 << Dashes{{0, 2.5}, {7.5, 12.5}}
-                             << Dash(97.5, 100);
-        QTest::newRow("40") << 40.0 << 5 << Dashes{{0, 2.5}, {7.5, 12.5}}
-                            << Dash(37.5, 40);
-        QTest::newRow("105") << 105.0 << 11 << Dashes{{0, 2.5}, {8, 13}}
-                             << Dash(102.5, 105);
-        QTest::newRow("15") << 15.0 << 2 << Dashes{{0, 2.5}, {12.5, 15}}
-                            << Dash(12.5, 15);
+        QTest::newRow("100") << 100.0 << 11 << Dashes{{0, 2.5}, {7.5, 12.5}} << Dash(97.5, 100);
+        QTest::newRow("40") << 40.0 << 5 << Dashes{{0, 2.5}, {7.5, 12.5}} << Dash(37.5, 40);
+        QTest::newRow("105") << 105.0 << 11 << Dashes{{0, 2.5}, {8, 13}} << Dash(102.5, 105);
+        QTest::newRow("15") << 15.0 << 2 << Dashes{{0, 2.5}, {12.5, 15}} << Dash(12.5, 15);
         QTest::newRow("8") << 8.0 << 1 << Dashes{{0, 2.5}} << Dash(0, 2.5);
     }
     void dashRule() {
@@ -151,10 +147,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<qreal>("size");
         QTest::addColumn<int>("padding");
-        QTest::newRow("icon") << "" << "link" << "" << "icon" << 24.0 << 0;
-        QTest::newRow("icon tinted") << "" << "link" << "#FF0000" << "icon" << 24.0 << 8;
-        QTest::newRow("vector") << "assets/images/delete.svg" << "" << "" << "svg" << 10.0 << 0;
-        QTest::newRow("raster PNG") << "assets/app_icon.PNG" << "" << "" << "raster" << 10.0 << 0;
+        QTest::newRow("icon") << ""
+                              << "link"
+                              << ""
+                              << "icon" << 24.0 << 0;
+        QTest::newRow("icon tinted") << ""
+                                     << "link"
+                                     << "#FF0000"
+                                     << "icon" << 24.0 << 8;
+        QTest::newRow("vector") << "assets/images/delete.svg"
+                                << ""
+                                << ""
+                                << "svg" << 10.0 << 0;
+        QTest::newRow("raster PNG") << "assets/app_icon.PNG"
+                                    << ""
+                                    << ""
+                                    << "raster" << 10.0 << 0;
     }
     void tileLeadingPart() {
         QFETCH(QString, path);
@@ -229,17 +237,16 @@ private Q_SLOTS:
         QCOMPARE(plain.actionNames(), (QStringList{"gallery", "camera"}));
         QList<QStringList> files;
         QList<std::optional<QString>> images;
-        FilePickerBottomSheet full(
-            true, [&](const std::optional<QString> &p) { images << p; },
-            {.type = FilePickerType::forMultifile,
-             .onFiles = [&](const QStringList &f) { files << f; }});
+        FilePickerBottomSheet full(true, [&](const std::optional<QString> &p) { images << p; },
+                                   {.type = FilePickerType::forMultifile,
+                                    .onFiles = [&](const QStringList &f) { files << f; }});
         QCOMPARE(full.actionNames(), (QStringList{"gallery", "camera", "File", "remove"}));
         full.trigger(QStringLiteral("File"));
         QCOMPARE(files, QList<QStringList>{picked});
         full.trigger(QStringLiteral("camera"));
         full.trigger(QStringLiteral("remove"));
-        QCOMPARE(images, (QList<std::optional<QString>>{QStringLiteral("/tmp/photo.jpg"),
-                                                        std::nullopt}));
+        QCOMPARE(images,
+                 (QList<std::optional<QString>>{QStringLiteral("/tmp/photo.jpg"), std::nullopt}));
         QVERIFY(images.size() == 2 && files.size() == 1);
         FilePickerServices::current() = saved;
     }
@@ -304,12 +311,11 @@ private Q_SLOTS:
         QWidget window;
         auto *column = new QVBoxLayout(&window);
         QStringList changed;
-        auto *two = new ORV_Dropdown<QString>(
-            {.items = {"Retail", "Restaurant"},
-             .initialItem = QStringLiteral("Retail"),
-             .onChanged = [&](const QString &s) { changed << s; },
-             .text = [](const QString &s) { return s; }},
-            &window);
+        auto *two = new ORV_Dropdown<QString>({.items = {"Retail", "Restaurant"},
+                                               .initialItem = QStringLiteral("Retail"),
+                                               .onChanged = [&](const QString &s) { changed << s; },
+                                               .text = [](const QString &s) { return s; }},
+                                              &window);
         auto *one = new ORV_Dropdown<QString>({.items = {"Only"},
                                                .initialItem = QStringLiteral("Only"),
                                                .onChanged = [&](const QString &s) { changed << s; },

@@ -242,11 +242,12 @@ private Q_SLOTS:
     // Dragging back from the first slide shows the last one.
     void dragsBackPastTheStart() {
         auto timers = std::make_shared<ManualTimers>();
-        CarouselSlider carousel({}, 3,
-                                [](QWidget *p, int index, int) {
-                                    return new QLabel(QStringLiteral("slide %1").arg(index), p);
-                                },
-                                nullptr, nullptr, timers);
+        CarouselSlider carousel(
+            {}, 3,
+            [](QWidget *p, int index, int) {
+                return new QLabel(QStringLiteral("slide %1").arg(index), p);
+            },
+            nullptr, nullptr, timers);
         carousel.resize(400, 340);
         carousel.show();
         QVERIFY(QTest::qWaitForWindowExposed(&carousel));
