@@ -10,6 +10,7 @@
 #include "core/container/AppGlobals.h"
 #include "ui/AllDropdown.h"
 #include "ui/AllDropdownTrigger.h"
+#include "ui/AppRoutes.h"
 #include "ui/Navigator.h"
 #include "ui/support/ResultProbe.h"
 
@@ -241,6 +242,21 @@ private Q_SLOTS:
         QTest::mouseClick(page->closeButton(), Qt::LeftButton);
         QTRY_COMPARE(calls, 1);
         QVERIFY(!got.has_value());
+    }
+
+    // The shared route opens the page in single choice; the pick reaches the callback.
+    void appRouteOpensThePage() {
+        openForm(449);
+        QString selected;
+        AppRoutes::gotoAllDropdown<QString>(
+            m_form, {"Cash", "UPI"}, [](const QString &s) { return s; },
+            [&](const QString &s) { selected = s; }, QString("UPI"), "Pay by");
+        AllDropdown *page = openPage(m_nav.get());
+        QVERIFY(page != nullptr);
+        QVERIFY(page->list()->choices()->isChosen(1));
+        tapRow(page->list(), 0);
+        QCOMPARE(selected, QStringLiteral("Cash"));
+        QTRY_COMPARE(m_nav->count(), 1);
     }
 
     void pageSearch_data() {
