@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QList>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <concepts>
@@ -117,7 +118,51 @@ public:
         return new ORV_Dropdown(Type::multipleSelect, std::move(p), parent);
     }
 
+    // The caller's rebuild with a new initial item: a different one, not already
+    // chosen, becomes the choice after the frame (reported and validated).
+    void setInitialItem(const std::optional<T> &item) {
+        const bool changed = !sameItem(item, m_initialItem);
+        m_initialItem = item;
+        const std::optional<int> at = item ? indexOf(*item) : std::nullopt;
+        if (changed && at && at != chosen()) {
+            QPointer<ORV_Dropdown> self(this);
+            QTimer::singleShot(0, this, [self, at] {
+                if (self) {
+                    self->setSingleChoice(at, true);
+                }
+            });
+        }
+    }
+    // The same for a new initial list; an absent list is an empty one.
+    void setInitialItems(const QList<T> &items) {
+        QList<int> at;
+        for (const T &item : items) {
+            if (const auto i = indexOf(item)) {
+                at << *i;
+            }
+        }
+        if (at != chosenList()) {
+            QPointer<ORV_Dropdown> self(this);
+            QTimer::singleShot(0, this, [self, at] {
+                if (self) {
+                    self->setMultiChoice(at, true);
+                }
+            });
+        }
+    }
+
 private:
+    static bool sameItem(const std::optional<T> &a, const std::optional<T> &b) {
+        if (a.has_value() != b.has_value()) {
+            return false;
+        }
+        if constexpr (std::equality_comparable<T>) {
+            return !a || *a == *b;
+        } else {
+            return !a;
+        }
+    }
+
     ORV_Dropdown(Type type, Params p, QWidget *parent)
         : OrvDropdownBase(type, labelsOf(p), p.hintText, p.decoration, parent), m_items(p.items) {
         m_reportSingle = [this, f = p.onChanged](int i) {
@@ -135,6 +180,7 @@ private:
                 return f(itemsAt(list));
             };
         }
+        m_initialItem = p.initialItem;
         if (type == Type::singleSelect && p.initialItem) {
             setSingleChoice(indexOf(*p.initialItem), false);
         }
@@ -175,4 +221,5 @@ private:
     }
 
     QList<T> m_items;
+    std::optional<T> m_initialItem;
 };

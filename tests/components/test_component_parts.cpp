@@ -334,10 +334,17 @@ private Q_SLOTS:
         finishNow(two->animation());
         QVERIFY(!two->isOpen());
 
+        // A rebuild with another initial item chooses it after the frame.
+        two->setInitialItem(QStringLiteral("Retail"));      // the same as before: nothing
+        two->setInitialItem(QStringLiteral("Restaurant"));  // already chosen: nothing
+        two->setInitialItem(QStringLiteral("Retail"));
+        QCOMPARE(changed.size(), 1);
+        QTRY_COMPARE(changed, (QStringList{"Restaurant", "Retail"}));
+
         one->showOverlay();
         QCOMPARE(one->shownItems(), QList<int>{0});
         one->onItemSelect(0);  // already chosen: no call
-        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.size(), 2);
         QVERIFY(!one->isOpen());
     }
 
