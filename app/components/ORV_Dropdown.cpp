@@ -112,8 +112,8 @@ protected:
 };
 
 // One line of the field's content: the chosen text or the hint, cut with an ellipsis.
-void drawContent(QPainter &p, const QRect &r, const QString &text, bool hint,
-                 const ORVDropdownDecoration &look) {
+void orvDrawContent(QPainter &p, const QRect &r, const QString &text, bool hint,
+                    const ORVDropdownDecoration &look) {
     const QFont f = AppFonts::font(QStringLiteral("Manrope"),
                                    hint ? look.hintSize : look.headerSize, hint ? 400 : 500);
     p.setFont(f);
@@ -137,8 +137,8 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRect r = rect().adjusted(16, 0, -16, 0);
-        drawContent(p, r.adjusted(0, 0, -32, 0), m_field->shownText(), m_field->showsHint(),
-                    m_look);
+        orvDrawContent(p, r.adjusted(0, 0, -32, 0), m_field->shownText(), m_field->showsHint(),
+                       m_look);
         p.setFont(MaterialIcons::font(20));
         p.setPen(Qt::black);
         p.drawText(QRect(r.right() - 20, r.center().y() - 10, 20, 20), Qt::AlignCenter,
@@ -404,7 +404,7 @@ void OrvDropdownBase::paintEvent(QPaintEvent *) {
     }
     const int padH = m_type == Type::singleSelect ? 16 : 12;
     const QRect content(padH, 0, width() - 2 * padH - 12 - 24, fieldHeight);
-    drawContent(p, content, shownText(), showsHint(), m_look);
+    orvDrawContent(p, content, shownText(), showsHint(), m_look);
     p.setFont(MaterialIcons::font(24));
     p.setPen(QColor(0x67, 0x67, 0x67));
     p.drawText(QRect(width() - padH - 24, fieldHeight / 2 - 12, 24, 24), Qt::AlignCenter,

@@ -37,8 +37,8 @@ protected:
     }
 };
 
-void dialogOpen(QFileDialog::FileMode mode, const QString &filter,
-                std::function<void(QStringList)> done) {
+void pickerDialogOpen(QFileDialog::FileMode mode, const QString &filter,
+                      std::function<void(QStringList)> done) {
     auto *dialog =
         new QFileDialog(nullptr, QString(),
                         QStandardPaths::writableLocation(QStandardPaths::PicturesLocation), filter);
@@ -57,21 +57,22 @@ FilePickerServices &FilePickerServices::current() {
             if (source == ImageSource::camera) {
                 return;  // no camera here: reported like a refused permission, silently
             }
-            dialogOpen(QFileDialog::ExistingFile, QStringLiteral("Images (*.png *.jpg *.jpeg)"),
-                       [done](const QStringList &files) {
-                           if (!files.isEmpty()) {
-                               done(files.first());
-                           }
-                       });
+            pickerDialogOpen(QFileDialog::ExistingFile,
+                             QStringLiteral("Images (*.png *.jpg *.jpeg)"),
+                             [done](const QStringList &files) {
+                                 if (!files.isEmpty()) {
+                                     done(files.first());
+                                 }
+                             });
         },
         [](const QStringList &extensions, std::function<void(QStringList)> done) {
             QStringList patterns;
             for (const QString &e : extensions) {
                 patterns << QStringLiteral("*.") + e;
             }
-            dialogOpen(QFileDialog::ExistingFiles,
-                       QStringLiteral("Files (%1)").arg(patterns.join(QLatin1Char(' '))),
-                       std::move(done));
+            pickerDialogOpen(QFileDialog::ExistingFiles,
+                             QStringLiteral("Files (%1)").arg(patterns.join(QLatin1Char(' '))),
+                             std::move(done));
         }};
     return services;
 }

@@ -52,14 +52,14 @@ QVBoxLayout *gallerySection(QVBoxLayout *page, QWidget *owner, const QString &na
 const QList<QString> kGalleryUnits{"Kilogram", "Gram", "Litre", "Millilitre",
                                    "Piece",    "Box",  "Dozen", "Packet"};
 
-QString same(const QString &s) {
+QString galleryLabel(const QString &s) {
     return s;
 }
 
 void selectionSection(QVBoxLayout *s, QWidget *o) {
     s->addWidget(new AllDropdownTrigger(
         AllDropdownTriggerParams<QString>{.items = {"GST 0%", "GST 5%", "GST 12%", "GST 18%"},
-                                          .itemLabel = same,
+                                          .itemLabel = galleryLabel,
                                           .selectedItem = QStringLiteral("GST 18%"),
                                           .title = "Select GST Slab",
                                           .hint = "GST Slab",
@@ -68,7 +68,7 @@ void selectionSection(QVBoxLayout *s, QWidget *o) {
         o));
     s->addWidget(new AllDropdownTrigger(
         AllDropdownTriggerParams<QString>{.items = kGalleryUnits,
-                                          .itemLabel = same,
+                                          .itemLabel = galleryLabel,
                                           .selectedItems = {"Box", "Dozen", "Packet", "Gram"},
                                           .multiple = true,
                                           .isCheckbox = true,
@@ -77,13 +77,15 @@ void selectionSection(QVBoxLayout *s, QWidget *o) {
         o));
     s->addWidget(
         new AllDropdownTrigger(AllDropdownTriggerParams<QString>{.items = kGalleryUnits,
-                                                                 .itemLabel = same,
+                                                                 .itemLabel = galleryLabel,
                                                                  .title = "Select Unit",
                                                                  .hint = "Select (disabled)",
                                                                  .enabled = false},
                                o));
     s->addWidget(new AllDropdownTrigger(
-        AllDropdownTriggerParams<QString>{.items = {}, .itemLabel = same, .isLoading = true}, o));
+        AllDropdownTriggerParams<QString>{
+            .items = {}, .itemLabel = galleryLabel, .isLoading = true},
+        o));
     // The page itself, as the narrow window shows it.
     AllDropdownSpec page;
     page.title = QStringLiteral("Select Unit");
@@ -106,12 +108,12 @@ void autocompleteSection(QVBoxLayout *s, QWidget *o) {
     s->addWidget(new AutoCompleteField<QString>({.label = "Product name",
                                                  .controller = typed,
                                                  .suggestions = {"Basmati Rice", "Basmati 5kg"},
-                                                 .itemLabel = same},
+                                                 .itemLabel = galleryLabel},
                                                 o));
     s->addWidget(
         new AutoCompleteField<QString>({.label = "Product name (loading)",
                                         .controller = new TextEditingController(QString(), o),
-                                        .itemLabel = same,
+                                        .itemLabel = galleryLabel,
                                         .isLoading = true},
                                        o));
 }
@@ -148,10 +150,11 @@ void dropdownsSection(QVBoxLayout *s, QWidget *o) {
     ORVDropdownDecoration look;
     look.borderColor = QColor(0xE0, 0xE0, 0xE0);
     s->addWidget(new ORV_Dropdown<QString>(
-        {.items = {"Retail", "Restaurant", "Wholesale"}, .text = same, .decoration = look}, o));
+        {.items = {"Retail", "Restaurant", "Wholesale"}, .text = galleryLabel, .decoration = look},
+        o));
     s->addWidget(new ORV_Dropdown<QString>({.items = {"Retail", "Restaurant", "Wholesale"},
                                             .initialItem = QStringLiteral("Restaurant"),
-                                            .text = same,
+                                            .text = galleryLabel,
                                             .decoration = look},
                                            o));
     auto *multi = ORV_Dropdown<QString>::multiSelect(
@@ -159,7 +162,7 @@ void dropdownsSection(QVBoxLayout *s, QWidget *o) {
          .listValidator = [](const QList<QString> &l) -> std::optional<QString> {
              return l.isEmpty() ? std::optional<QString>("Choose a category") : std::nullopt;
          },
-         .text = same,
+         .text = galleryLabel,
          .decoration = look},
         o);
     multi->validate();
