@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "core/container/ProviderContainer.h"
+#include "ui/AllDropdown.h"
 #include "ui/Navigator.h"
 #include "ui/PlaceholderPage.h"
 
@@ -52,6 +53,21 @@ AppRouteScreens &AppRoutes::screens() {
 }
 
 void AppRoutes::openDropdown(QWidget *context, const DropdownRequest &request) {
+    if (!screens().allDropdown) {
+        // The shared selection page, unless a subsystem put its own screen in.
+        AllDropdownSpec spec;
+        spec.title = request.title;
+        spec.labels = request.labels;
+        spec.subtitles = request.subtitles;
+        spec.searchHint = request.searchHint;
+        if (request.selectedIndex >= 0) {
+            spec.selectedItem = request.selectedIndex;
+        }
+        spec.tabCount = int(request.tabItems.size());
+        spec.onSelected = request.onSelected;
+        AllDropdown::openSpec(context, std::move(spec), {});
+        return;
+    }
     open(context, QStringLiteral("AllDropdown"), factoryCall(screens().allDropdown, request));
 }
 

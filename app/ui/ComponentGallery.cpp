@@ -43,6 +43,7 @@
 #include "core/base/AppPaths.h"
 #include "core/container/AppGlobals.h"
 #include "core/theme/HexColor.h"
+#include "ui/GalleryChoiceSections.h"
 
 namespace {
 
@@ -327,6 +328,7 @@ void ComponentGallery::rebuild() {
         Section section(page, QString::fromLatin1(name), titles.at(i++), m_content);
         build(section);
     }
+    addGalleryChoiceSections(page, m_content);
     page->addStretch(1);
     m_scroll->setWidget(m_content);
     update();

@@ -7,6 +7,7 @@
 #include "core/container/AppGlobals.h"
 #include "core/theme/AppFonts.h"
 #include "ui/ComponentGallery.h"
+#include "ui/GalleryChoiceSections.h"
 #include "ui/HeaderServicesInstall.h"
 
 namespace {
@@ -103,8 +104,13 @@ private Q_SLOTS:
         QVERIFY(page.save(name));
         QCOMPARE(page.width(), gallery.findChild<QScrollArea *>()->viewport()->width());
 
-        const QStringList sections{"text",    "buttons", "fields",  "formatters", "search",
-                                   "headers", "boxes",   "loaders", "animations"};
+        QStringList sections{"text",    "buttons", "fields",  "formatters", "search",
+                             "headers", "boxes",   "loaders", "animations"};
+        int choiceCount = 0;
+        const char *const *choice = galleryChoiceSectionNames(&choiceCount);
+        for (int i = 0; i < choiceCount; ++i) {
+            sections << QString::fromLatin1(choice[i]);
+        }
         for (const QString &section : sections) {
             auto *box = content->findChild<QWidget *>(QStringLiteral("gallery_") + section);
             QVERIFY2(box != nullptr, qPrintable(section));

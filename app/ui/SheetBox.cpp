@@ -1,0 +1,45 @@
+#include "ui/SheetBox.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+
+#include "components/MaterialIcon.h"
+#include "components/Tappable.h"
+#include "components/TextElement.h"
+#include "core/container/AppGlobals.h"
+#include "core/theme/HexColor.h"
+#include "ui/NavRoute.h"
+
+SheetBox::SheetBox(QColor fill, CornerRadii radii, QWidget *parent)
+    : QWidget(parent), m_fill(std::move(fill)), m_radii(radii) {}
+
+SheetBox *SheetBox::actionBox(QWidget *tile, QWidget *parent) {
+    auto *box =
+        new SheetBox(colorWithOpacity(QStringLiteral("D9D9D9"), 0.2), CornerRadii::all(10), parent);
+    box->setObjectName(QStringLiteral("SheetActionBox"));
+    auto *layout = new QHBoxLayout(box);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->addWidget(tile);
+    return box;
+}
+
+void SheetBox::closeSheet(QWidget *sheet) {
+    if (NavRoute *route = NavRoute::of(sheet)) {
+        route->close();
+    }
+}
+
+QWidget *SheetBox::closeIcon(QWidget *sheet) {
+    auto *icon = new Tappable(
+        new MaterialIcon(QStringLiteral("close"), 24,
+                         appIsDark ? QColor(Qt::white) : QColor(Qt::black)),
+        [sheet] { closeSheet(sheet); }, sheet);
+    icon->setObjectName(QStringLiteral("SheetClose"));
+    return icon;
+}
+
+void SheetBox::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillPath(roundedBoxPath(QRectF(rect()), m_radii), m_fill);
+}
