@@ -36,10 +36,10 @@
 #include "ui/AppRoutes.h"
 #include "ui/BusinessProviderScreens.h"
 #include "ui/CommonProviderScreens.h"
-#include "ui/RolePrinterPickerSheet.h"
 #include "ui/ComponentGallery.h"
 #include "ui/HeaderServicesInstall.h"
 #include "ui/NoInternetSheet.h"
+#include "ui/RolePrinterPickerSheet.h"
 #include "ui/ScreenNotices.h"
 
 TANDIRO_LOGGING_CATEGORY(lcStartup, "tandiro.startup")
