@@ -18,10 +18,13 @@ void PanelPageScope::setPushed(bool pushed) {
 }
 
 void PanelPageScope::setScreen(QWidget *screen) {
-    if (screen == m_screen) {
+    // Another shell's scope may have taken the screen in meanwhile: take it back.
+    if (screen == m_screen && (screen == nullptr || screen->parentWidget() == this)) {
         return;
     }
-    takeScreen();
+    if (screen != m_screen) {
+        takeScreen();
+    }
     m_screen = screen;
     if (screen != nullptr) {
         layout()->addWidget(screen);

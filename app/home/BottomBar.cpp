@@ -605,7 +605,7 @@ PanelPageScope *BottomBar::keyedPage(const PanelPage &page, bool pushed) {
         scope->setObjectName(QStringLiteral("PanelPageScope:") + page.name);
     }
     scope->setPushed(pushed);
-    if (page.screen && scope->screen() != page.screen) {
+    if (page.screen) {
         scope->setScreen(page.screen);
     }
     return scope;

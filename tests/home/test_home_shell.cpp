@@ -305,6 +305,71 @@ private Q_SLOTS:
         QVERIFY(!home->mobileLayout());
     }
 
+    // A companion takes the master pane from the root screen while its owner is open; a
+    // module page replaces the root screen and, narrow, covers it.
+    void companionAndModulePages() {
+        BottomBar *home = shell();
+        auto *owner = new FormPage(QStringLiteral("owner"));
+        auto *companion = new FormPage(QStringLiteral("companion"));
+        panel()->push(QStringLiteral("owner"), owner);
+        settle();
+        QVERIFY(panel()->setMasterCompanion(owner, companion));
+        settle();
+        QVERIFY(companion->isVisible());
+        QVERIFY(owner->isVisible());
+        QVERIFY(!home->rootScreen()->isVisible());
+        QVERIFY(home->masterPane()->isAncestorOf(companion));
+        QVERIFY(PanelPageScope::isPushedOf(companion));
+        panel()->pop();
+        settle();
+        QVERIFY(home->rootScreen()->isVisible());
+
+        auto *module = new FormPage(QStringLiteral("module"));
+        panel()->setRoot(module, QStringLiteral("module"));
+        settle();
+        QVERIFY(module->isVisible());
+        QVERIFY(!home->rootScreen()->isVisible());
+        // The module page is not a pushed page: its header has the back button.
+        QVERIFY(!PanelPageScope::isPushedOf(module));
+        QVERIFY(module->header->backButton()->isVisible());
+        m_window.resize(400, 720);
+        settle();
+        QVERIFY(module->isVisible());
+        QVERIFY(!home->rootScreen()->isVisible());
+        QVERIFY(panel()->back());
+        settle();
+        QVERIFY(home->rootScreen()->isVisible());
+        m_window.resize(1280, 720);
+        settle();
+    }
+
+    // Two shells at once: the newer shows content one frame after it is made; when it
+    // closes, the older takes its pages back.
+    void secondShellTakesOverAndHandsBack() {
+        BottomBar *older = shell();
+        auto *page = new FormPage(QStringLiteral("kept"));
+        panel()->push(QStringLiteral("kept"), page);
+        settle();
+        page->field->setText(QStringLiteral("alive"));
+        NavRoute *route =
+            m_navigator->pushPage(QString(), [](QWidget *) { return new BottomBar(false); });
+        auto *newer = qobject_cast<BottomBar *>(route->content());
+        QVERIFY(newer != nullptr);
+        QCOMPARE(BottomBar::activeShell(), older);
+        settle();
+        QCOMPARE(BottomBar::activeShell(), newer);
+        QVERIFY(newer->isAncestorOf(page));
+        QVERIFY(page->isVisible());
+        route->close();
+        QVERIFY(QTest::qWaitFor([older] { return BottomBar::activeShell() == older; }, 2000));
+        settle();
+        QVERIFY(older->isAncestorOf(page));
+        QVERIFY(page->isVisible());
+        QCOMPARE(page->field->text(), QStringLiteral("alive"));
+        panel()->pop();
+        settle();
+    }
+
     void edgeSwipe_data() {
         QTest::addColumn<int>("startX");
         QTest::addColumn<int>("distance");
@@ -549,6 +614,64 @@ private Q_SLOTS:
         QVERIFY(!rights()->rightsLoaded());
         QVERIFY(!BottomBar::bootDone());
         QCOMPARE(PrefUtils::getToken(), std::nullopt);
+    }
+
+    // The server refuses the session at its check: the sign-in screen goes on top of the
+    // screens, the session is reset.
+    void refusedSessionPutsSignInOnTop() {
+        BottomBar *home = signIn(uniqueToken(QStringLiteral("expired")), false);
+        QVERIFY(home != nullptr);
+        QVERIFY(QTest::qWaitFor(
+            [this] {
+                NavRoute *top = m_navigator->topRoute();
+                return top && qobject_cast<LoginScreen *>(top->content()) != nullptr;
+            },
+            8000));
+        settle();
+        QCOMPARE(m_navigator->count(), 3);
+        QVERIFY(qobject_cast<BottomBar *>(m_navigator->routes().at(1)->content()) == home);
+        QCOMPARE(PrefUtils::getToken(), std::nullopt);
+        QVERIFY(!BottomBar::bootDone());
+        QVERIFY(business()->businessList().isEmpty());
+    }
+
+    // An account without a business on a phone-sized window: the intro is a panel page,
+    // and the back action offers to leave instead of closing it.
+    void introOnTopOffersExit() {
+        const QString token = uniqueToken(QStringLiteral("home-empty"));
+        commontest::call(HttpMethod::post, QStringLiteral("test/business/script"),
+                         {{"token", token.toStdString()},
+                          {"route", "my_bussinesses"},
+                          {"fixture", "business_state/businesses_empty.json"},
+                          {"times", 0}});
+        m_window.resize(400, 720);
+        settle();
+        BottomBar *home = signIn(token, true);
+        QVERIFY(home != nullptr);
+        QVERIFY(QTest::qWaitFor(
+            [this] {
+                const auto top = panel()->current();
+                return top && top->name == QStringLiteral("InvoiceIntroScreen");
+            },
+            8000));
+        settle();
+        QCOMPARE(toString(business()->businessFetchState()), toString(BusinessFetchState::empty));
+        QVERIFY(home->_introOnTop());
+        QVERIFY(!home->edgeSwipe()->swipeEnabled());
+        const int routes = m_navigator->count();
+        QVERIFY(!m_navigator->maybePop());
+        settle();
+        QCOMPARE(m_navigator->count(), routes + 1);
+        QWidget *sheet = m_navigator->topRoute()->content();
+        QVERIFY(sheet->objectName() == QStringLiteral("ExitSheet") ||
+                sheet->findChild<QWidget *>(QStringLiteral("ExitSheet")) != nullptr);
+        render(QStringLiteral("shell-400-exit-sheet"));
+        m_navigator->topRoute()->close();
+        settle();
+        QCOMPARE(panel()->stack().size(), 1);
+        QCOMPARE(panel()->stack().first().name, QStringLiteral("InvoiceIntroScreen"));
+        m_window.resize(1280, 720);
+        settle();
     }
 
     void cleanupTestCase() { BottomBar::exitApplication() = {}; }
