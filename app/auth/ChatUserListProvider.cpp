@@ -5,6 +5,7 @@
 #include "core/gateway/Api.h"
 #include "core/gateway/FormData.h"
 #include "core/preferences/PrefUtils.h"
+#include "core/realtime/SocketAck.h"
 #include "core/realtime/SocketIoClient.h"
 #include "core/realtime/SocketManager.h"
 #include "engine/LogCategory.h"
@@ -28,8 +29,11 @@ void ChatUserListProvider::initializeSocket(LocalDbProvider *localDbProvider) {
         socket->on(QStringLiteral("connect"), this, [this](const auto &, const auto &) {
             qCDebug(lcRealtimeLink) << "socket connected";
             m_socketConnected = true;
+            checkLogin();
             Q_EMIT changed();
         });
+        socket->on(QStringLiteral("logout"), this,
+                   [this](const auto &, const auto &) { endSession(SessionEnd::forcedLogout); });
         socket->on(QStringLiteral("disconnect"), this, [this](const auto &args, const auto &) {
             qCDebug(lcRealtimeLink) << "socket disconnected:" << args.dump().c_str();
             m_socketConnected = false;
@@ -43,6 +47,41 @@ void ChatUserListProvider::initializeSocket(LocalDbProvider *localDbProvider) {
     if (!socket->connected()) {
         socket->connect();
     }
+}
+
+void ChatUserListProvider::checkLogin() {
+    const nlohmann::ordered_json payload{
+        {"id", m_userId.toStdString()},
+        {"product", "2"},
+        {"token", PrefUtils::getToken().value_or(QString()).toStdString()}};
+    m_sockets.socket()->emitWithAck(
+        QStringLiteral("check_login"), nlohmann::ordered_json::array({payload}), this,
+        Completion<SocketAckReply>([this](const SocketAckReply &reply) {
+            if (!reply.ok || reply.args.empty() || !reply.args[0].is_object()) {
+                return;
+            }
+            const auto status = reply.args[0].find("status");
+            // Only a boolean answer counts; anything else neither confirms nor ends.
+            if (status != reply.args[0].end() && status->is_boolean() && !status->get<bool>()) {
+                endSession(SessionEnd::rejectedLogin);
+            }
+        }));
+}
+
+void ChatUserListProvider::endSession(SessionEnd how) {
+    qCDebug(lcRealtimeLink) << "session ended by the server";
+    PrefUtils::setToken(QString());
+    PrefUtils::clearPrefs();
+    disconnectSocket();
+    if (m_sessionEnd) {
+        m_sessionEnd(how);
+    }
+}
+
+void ChatUserListProvider::disconnectSocket() {
+    m_sockets.socket()->disconnect();
+    m_socketConnected = false;
+    Q_EMIT changed();
 }
 
 void ChatUserListProvider::checkUserExist(QObject *context, const QString &phone,

@@ -19,6 +19,9 @@ class ChatUserListProvider final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ChatUserListProvider)
 public:
+    // How the server ended the session: a pushed "logout", or a refused "check_login".
+    enum class SessionEnd { forcedLogout, rejectedLogin };
+
     ChatUserListProvider(const Provider<ChatUserListProvider> &self, SocketManager &sockets);
     static ChatUserListProvider *create();
 
@@ -31,6 +34,17 @@ public:
     void checkUserExist(QObject *context, const QString &phone, Completion<bool> done = {});
     const std::optional<nlohmann::ordered_json> &foundUser() const { return m_foundUser; }
 
+    // What happens beyond the preferences and the connection when the server ends the
+    // session; the home shell fills it in (its one session reset and the sign-in screen).
+    void setSessionEndHandler(std::function<void(SessionEnd)> handler) {
+        m_sessionEnd = std::move(handler);
+    }
+    // The server ended the session: the preferences are cleared, the connection closed,
+    // then the handler runs.
+    void endSession(SessionEnd how);
+
+    // Closes the shared connection (sign-out); it stays closed until the next start.
+    void disconnectSocket();
     // Only notifies the listeners.
     void refresh() { Q_EMIT changed(); }
 
@@ -46,6 +60,9 @@ private:
     SocketManager &m_sockets;
     QString m_userId;
     std::optional<nlohmann::ordered_json> m_foundUser;
+    void checkLogin();
+
+    std::function<void(SessionEnd)> m_sessionEnd;
     bool m_handlersRegistered = false;
     bool m_socketConnected = false;
 };

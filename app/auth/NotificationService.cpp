@@ -1,5 +1,6 @@
 #include "auth/NotificationService.h"
 
+#include <QCoreApplication>
 #include <QLoggingCategory>
 
 #include "models/rules/JsonInstances.h"
@@ -19,6 +20,11 @@ QString textAt(const nlohmann::ordered_json &object, const char *key) {
 }
 
 }  // namespace
+
+void NotificationService::appTerminatedMessageHandle(Completion<> done) {
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [done = std::move(done)] { done(); }, Qt::QueuedConnection);
+}
 
 NotificationService::TapOutcome NotificationService::handleNotificationTap(
     const QString &payload, LocalDbProvider *localprovider, AuthProvider *authprovider,

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "core/async/Completion.h"
+
 class AuthProvider;
 class ChatUserListProvider;
 class LocalDbProvider;
@@ -15,6 +17,11 @@ public:
         Unreadable,  // not a JSON object
         Logged,      // read; no screen for its type yet
     };
+
+    // Handles the notification that launched the application, once per process; later
+    // calls end at once. No launch message is known on this desktop yet, so it only
+    // answers on the next turn.
+    static void appTerminatedMessageHandle(Completion<> done);
 
     // Never fails outward: whatever the payload holds, the outcome says what was done.
     static TapOutcome handleNotificationTap(const QString &payload, LocalDbProvider *localprovider,

@@ -37,7 +37,6 @@
 #include "ui/BusinessProviderScreens.h"
 #include "ui/CommonProviderScreens.h"
 #include "ui/ComponentGallery.h"
-#include "ui/HeaderServicesInstall.h"
 #include "ui/NoInternetSheet.h"
 #include "ui/RolePrinterPickerSheet.h"
 #include "ui/ScreenNotices.h"
@@ -223,7 +222,7 @@ std::vector<StartupSequence::Step> StartupSequence::steps() {
         ProviderContainer &container = appContainer();
         registerHomeScreens(AppRoutes::screens());
         connectSettingsProvider(container);
-        installHeaderServices();
+        installHomeServices();
         const QString first = m_host.arguments.contains(ComponentGallery::commandLineSwitch())
                                   ? ComponentGallery::routeName()
                                   : QStringLiteral("/");

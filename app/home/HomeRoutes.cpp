@@ -1,10 +1,57 @@
 #include "home/HomeRoutes.h"
 
+#include <QWidget>
+
+#include "auth/AuthProvider.h"
+#include "auth/ChatUserListProvider.h"
+#include "core/container/ProviderContainer.h"
 #include "home/BottomBar.h"
 #include "home/LoginScreen.h"
+#include "home/SessionReset.h"
+#include "state/AddBusinesProvider.h"
 #include "ui/AppRouteScreens.h"
+#include "ui/AppRoutes.h"
+#include "ui/Dialogs.h"
+#include "ui/HeaderServicesInstall.h"
+#include "ui/Navigator.h"
+#include "ui/NavigatorKey.h"
 
 void registerHomeScreens(AppRouteScreens &screens) {
     screens.loginScreen = [](bool flag) -> QWidget * { return new LoginScreen(flag); };
     screens.bottomBar = [](bool isNewLogin) -> QWidget * { return new BottomBar(isNewLogin); };
+}
+
+void installHomeServices() {
+    ProviderContainer &container = appContainer();
+    AuthProvider::Screens auth;
+    auth.showLoading = [](QObject *context) -> std::function<void()> {
+        const LoadingHandle handle = showLoading(qobject_cast<QWidget *>(context));
+        return [handle] { hideLoading(handle); };
+    };
+    auth.openLoginScreen = [](QObject *) {
+        AppRoutes::gotoLoginScreen(navigatorKey.currentContext());
+    };
+    container.read(authProvider)->setScreens(std::move(auth));
+
+    container.read(chatUserListProvider)
+        ->setSessionEndHandler([](ChatUserListProvider::SessionEnd how) {
+            resetSession();
+            Navigator *root = navigatorKey.currentState();
+            if (root == nullptr) {
+                return;
+            }
+            // A pushed sign-out replaces every screen; a refused session leaves them
+            // under the sign-in screen.
+            if (how == ChatUserListProvider::SessionEnd::forcedLogout) {
+                root->popUntil([](const QString &) { return false; });
+            }
+            AppRoutes::gotoLoginScreen(root);
+        });
+
+    installHeaderServices(
+        [] {
+            return appContainer().read(addBusinesProvider)->businessFetchState() ==
+                   BusinessFetchState::empty;
+        },
+        [](QWidget *) { BottomBar::showExitSheet(); });
 }

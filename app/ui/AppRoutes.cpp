@@ -76,6 +76,12 @@ void AppRoutes::gotoServiceAdd(QWidget *context, const QVariant &stockRow) {
 }
 
 void AppRoutes::gotoBottomBar(QWidget *context, bool is_new_login) {
+    // A sign-in replaces the screens above the first one (the sign-in screen, the shell
+    // of an earlier session) instead of stacking another shell on them.
+    if (Navigator *navigator = Navigator::of(context)) {
+        navigator->popUntil([](const QString &) { return false; });
+        context = navigator;
+    }
     open(context, QStringLiteral("BottomBar"), factoryCall(screens().bottomBar, is_new_login));
 }
 

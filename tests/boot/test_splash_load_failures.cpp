@@ -47,9 +47,15 @@ private Q_SLOTS:
     void failingLoadsAreToldOnceAndComeBackAtTheNextJoin() {
         QVERIFY(qobject_cast<BottomBar *>(m_app.openSplash()) != nullptr);
         PermissionProvider *rights = appContainer().read(permissionProvider);
-        QVERIFY(
-            QTest::qWaitFor([this] { return asks() == std::pair<size_t, size_t>(1, 1); }, 5000));
+        // The home shell asks again at its own start (the catalogue joins the splash's
+        // load when that is still running): count from when both have been answered.
+        QVERIFY(QTest::qWaitFor([this] { return asks().first >= 1 && asks().second == 2; }, 5000));
         QVERIFY(QTest::qWaitFor([] { return !busy(); }, 5000));
+        QTest::qWait(100);
+        const auto [catalogue, rightsAsked] = asks();
+        const auto after = [catalogue, rightsAsked](size_t joins) {
+            return std::pair<size_t, size_t>(catalogue + joins, rightsAsked + joins);
+        };
         QCOMPARE(m_notices, QStringList{StartupLoads::failureNotice()});
         QVERIFY(!rights->rightsLoaded());
         QVERIFY(rights->moduleCatalog().isEmpty());
@@ -57,8 +63,7 @@ private Q_SLOTS:
 
         // Still failing at the next join: asked again, not told again.
         QVERIFY(dropSocket());
-        QVERIFY(
-            QTest::qWaitFor([this] { return asks() == std::pair<size_t, size_t>(2, 2); }, 5000));
+        QVERIFY(QTest::qWaitFor([this, &after] { return asks() == after(1); }, 5000));
         QVERIFY(QTest::qWaitFor([] { return !busy(); }, 5000));
         QTest::qWait(100);
         QCOMPARE(m_notices.size(), 1);
@@ -74,14 +79,14 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([] { return !busy(); }, 5000));
         QVERIFY(!StartupLoads::instance().catalogueDue());
         QVERIFY(!StartupLoads::instance().rightsDue());
-        QCOMPARE(asks(), (std::pair<size_t, size_t>(3, 3)));
+        QCOMPARE(asks(), after(2));
         QCOMPARE(m_notices.size(), 1);
 
         // Nothing is due any more: a later join loads nothing.
         QVERIFY(dropSocket());
         QVERIFY(QTest::qWaitFor([this] { return socketConnected() == 1; }, 5000));
         QTest::qWait(200);
-        QCOMPARE(asks(), (std::pair<size_t, size_t>(3, 3)));
+        QCOMPARE(asks(), after(2));
     }
 
 private:

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QWidget>
+
+// The root screen of a staff device that may not use the point of sale: a message, a
+// sign-out action in the header and a button that leaves the application.
+class NoAuthorized final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(NoAuthorized)
+public:
+    explicit NoAuthorized(QWidget *parent = nullptr);
+
+    static QString message();
+
+    // The sign-out confirmation, on the root navigator.
+    void _showLogoutDialog();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
