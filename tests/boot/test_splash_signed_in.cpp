@@ -47,9 +47,10 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([this] { return boottest::socketSeen(m_token)["connected"] == 1; },
                                 5000));
 
-        // The server was asked for this device's rights with the session's token.
+        // The server was asked for this device's rights with the session's token (by the
+        // splash, and by the home shell's start too when the splash's answer is not in yet).
         QVERIFY(QTest::qWaitFor(
-            [this] { return boottest::permissionAsks(m_device)["asks"].size() == 1; }, 5000));
+            [this] { return boottest::permissionAsks(m_device)["asks"].size() >= 1; }, 5000));
         const ordered_json ask = boottest::permissionAsks(m_device)["asks"][0];
         QCOMPARE(QString::fromStdString(ask["authorization"]), QStringLiteral("Bearer ") + m_token);
 
@@ -67,13 +68,16 @@ private Q_SLOTS:
 
     void aSecondSplashCompletesBootNavigationOnlyOnce() {
         QSignalSpy completions(&bootNavigationComplete(), &OneShotSignal::completed);
+        const std::size_t asked = boottest::permissionAsks(m_device)["asks"].size();
         bool signedIn = false;
         QVERIFY(qobject_cast<BottomBar *>(m_app.openSplash(&signedIn)) != nullptr);
         QVERIFY(signedIn);
         QCOMPARE(completions.count(), 0);
         QVERIFY(bootNavigationComplete().isCompleted());
+        // The second splash asks for the rights again.
         QVERIFY(QTest::qWaitFor(
-            [this] { return boottest::permissionAsks(m_device)["asks"].size() == 2; }, 5000));
+            [this, asked] { return boottest::permissionAsks(m_device)["asks"].size() > asked; },
+            5000));
         // Still the one connection.
         QCOMPARE(boottest::socketSeen(m_token)["connections"].size(), 1u);
     }

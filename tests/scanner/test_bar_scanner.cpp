@@ -99,6 +99,11 @@ private Q_SLOTS:
         m_screen->resize(420, 800);
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        // Looking for a camera can hold the event loop past the test server's short ping
+        // time-out, and the connection then comes back by itself: every case starts
+        // connected.
+        SocketIoClient *socket = SocketManager::instance().socket();
+        QVERIFY(QTest::qWaitFor([socket] { return socket->connected(); }, 15000));
     }
     void cleanup() {
         ScannerPictures::setPicker({});
