@@ -21,6 +21,8 @@
 
 namespace {
 
+// Lines are one pixel of the layout, three quarters of a point.
+constexpr qreal kPdfLine = 1;
 const QColor kPdfGrey(0x75, 0x75, 0x75);
 const QColor kPdfShade(0xEE, 0xEE, 0xEE);
 const QString kPdfRupee = QStringLiteral("\u20B9");
@@ -82,13 +84,24 @@ public:
         m_cursor.insertText(text, format);
     }
 
-    // A full-width line across the column.
+    // A full-width line across the column: the top border of an empty cell, so it draws
+    // like the table lines, whatever comes before it.
     void rule() {
-        QTextBlockFormat block;
-        block.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth,
-                          QTextLength(QTextLength::PercentageLength, 100));
-        startBlock(block);
-        m_cursor.setBlockCharFormat(charFormat(2, false, Qt::black));
+        QTextTable *line = table(1, {1}, false, 0);
+        QTextTableFormat frame = line->format();
+        frame.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+        line->setFormat(frame);
+        QTextTableCell cell = line->cellAt(0, 0);
+        QTextTableCellFormat format = cell.format().toTableCellFormat();
+        format.setTopBorder(kPdfLine);
+        format.setTopBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+        format.setTopBorderBrush(Qt::black);
+        cell.setFormat(format);
+        QTextCursor inside = cell.firstCursorPosition();
+        QTextBlockFormat empty;
+        empty.setLineHeight(1, QTextBlockFormat::FixedHeight);
+        inside.setBlockFormat(empty);
+        inside.setBlockCharFormat(charFormat(1, false, Qt::black));
     }
 
     void image(const QString &name, const QImage &picture, qreal boxPoints) {
@@ -136,7 +149,7 @@ public:
         format.setTopMargin(m_gap * m_k);
         format.setBorderCollapse(true);
         if (ruled) {
-            format.setBorder(0.6 * m_k);
+            format.setBorder(kPdfLine);
             format.setBorderBrush(Qt::black);
             format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
         } else {
