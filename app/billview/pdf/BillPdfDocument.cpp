@@ -84,23 +84,17 @@ public:
         m_cursor.insertText(text, format);
     }
 
-    // A full-width line across the column: the top border of an empty cell, so it draws
-    // like the table lines, whatever comes before it.
+    // A full-width line across the column: an empty cell one line thick, filled.
     void rule() {
         QTextTable *line = table(1, {1}, false, 0);
-        QTextTableFormat frame = line->format();
-        frame.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
-        line->setFormat(frame);
         QTextTableCell cell = line->cellAt(0, 0);
         QTextTableCellFormat format = cell.format().toTableCellFormat();
-        format.setTopBorder(kPdfLine);
-        format.setTopBorderStyle(QTextFrameFormat::BorderStyle_Solid);
-        format.setTopBorderBrush(Qt::black);
+        format.setBackground(QColor(0x9E, 0x9E, 0x9E));
         cell.setFormat(format);
         QTextCursor inside = cell.firstCursorPosition();
-        QTextBlockFormat empty;
-        empty.setLineHeight(1, QTextBlockFormat::FixedHeight);
-        inside.setBlockFormat(empty);
+        QTextBlockFormat thin;
+        thin.setLineHeight(kPdfLine, QTextBlockFormat::FixedHeight);
+        inside.setBlockFormat(thin);
         inside.setBlockCharFormat(charFormat(1, false, Qt::black));
     }
 
