@@ -209,6 +209,7 @@ InvoiceSetup::InvoiceSetup(QWidget *parent)
         params.headingtext = TranslateX::tr(key);
         auto *f = new HeadingTextFormField(controller, TranslateX::tr(key), params, prefixCard);
         f->setObjectName(name);
+        controller->setObjectName(name);
         prefixColumn->addWidget(f);
         return f;
     };
