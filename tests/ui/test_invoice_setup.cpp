@@ -39,6 +39,7 @@ TextEditingController *controllerOf(QWidget *root, const QString &name) {
 }
 
 void savePicture(QWidget *widget, const QString &name) {
+    QTest::qWait(100);  // rows added to a shown sheet appear on a later turn
     const QString path = QDir::current().absoluteFilePath(name);
     widget->grab().save(path);
     qInfo().noquote() << "picture" << path;

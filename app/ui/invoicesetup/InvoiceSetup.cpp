@@ -366,6 +366,7 @@ void InvoiceSetup::save() {
 void InvoiceSetup::rebuildLegal() {
     while (QLayoutItem *item = m_legalList->takeAt(0)) {
         if (QWidget *w = item->widget()) {
+            w->hide();
             w->deleteLater();
         }
         delete item;
@@ -389,6 +390,7 @@ void InvoiceSetup::rebuildLegal() {
 void InvoiceSetup::rebuildTerms() {
     while (QLayoutItem *item = m_termsList->takeAt(0)) {
         if (QWidget *w = item->widget()) {
+            w->hide();
             w->deleteLater();
         }
         delete item;

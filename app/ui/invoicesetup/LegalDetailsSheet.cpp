@@ -34,6 +34,10 @@ LegalDetailsSheet::LegalDetailsSheet(const QList<LegalRowMap> &rows,
                                      QWidget *parent)
     : QWidget(parent), m_types(types), m_typesLoaded(typesLoaded) {
     setObjectName(QStringLiteral("legalSheet"));
+    setAutoFillBackground(true);
+    QPalette sheetPalette = palette();
+    sheetPalette.setColor(QPalette::Window, Qt::white);
+    setPalette(sheetPalette);
     for (const LegalRowMap &initial : rows) {
         const QString label = initial.label.toLower();
         Row row;
@@ -236,6 +240,7 @@ void LegalDetailsSheet::_save() {
 void LegalDetailsSheet::rebuild() {
     while (QLayoutItem *item = m_rowsLayout->takeAt(0)) {
         if (QWidget *w = item->widget()) {
+            w->hide();
             w->deleteLater();
         }
         delete item;

@@ -34,6 +34,10 @@ QPushButton *termsDeleteBox(QWidget *parent) {
 
 TermsBottomSheet::TermsBottomSheet(const QList<QString> &terms, QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("termsSheet"));
+    setAutoFillBackground(true);
+    QPalette sheetPalette = palette();
+    sheetPalette.setColor(QPalette::Window, Qt::white);
+    setPalette(sheetPalette);
     for (const QString &term : terms) {
         _controllers.append(new TextEditingController(term, this));
     }
@@ -164,6 +168,7 @@ void TermsBottomSheet::_save() {
 void TermsBottomSheet::rebuildFields() {
     while (QLayoutItem *item = m_fields->takeAt(0)) {
         if (QWidget *w = item->widget()) {
+            w->hide();
             w->deleteLater();
         }
         delete item;
