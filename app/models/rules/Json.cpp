@@ -2,6 +2,10 @@
 
 #include <simdjson.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <cmath>
 #include <cstring>
 
@@ -157,6 +161,17 @@ std::optional<Json> decode(std::string_view text) {
 
 std::optional<Json> decode(const QByteArray &text) {
     return decode(std::string_view(text.constData(), size_t(text.size())));
+}
+
+void releaseFreedTree(qsizetype bodyBytes) {
+#if defined(__GLIBC__)
+    constexpr qsizetype kLargeReply = 1 << 20;
+    if (bodyBytes >= kLargeReply) {
+        malloc_trim(0);
+    }
+#else
+    Q_UNUSED(bodyBytes)
+#endif
 }
 
 std::string dump(const Json &value) {

@@ -23,6 +23,12 @@ inline constexpr int kMaxDepth = 512;
 // throws. Every reply and realtime payload is decoded here.
 std::optional<Json> decode(const QByteArray &text);
 std::optional<Json> decode(std::string_view text);
+
+// After the tree of a large reply (bodyBytes) has been freed: hands the allocator's free
+// memory back to the system. The C library keeps the freed nodes of a big tree otherwise,
+// and the app would hold the peak for the rest of the session.
+void releaseFreedTree(qsizetype bodyBytes);
+
 // Compact JSON text; invalid UTF-8 in a string is replaced, never thrown over.
 std::string dump(const Json &value);
 

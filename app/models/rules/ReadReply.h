@@ -19,6 +19,7 @@ ReadResult<T> readReply(const QByteArray &body) {
         }
         return T::fromJson(*json);
     }();
+    releaseFreedTree(body.size());
     return result;
 }
 
