@@ -42,11 +42,11 @@ protected:
 
 }  // namespace
 
-AutoCompleteFieldBase::AutoCompleteFieldBase(AutoCompleteFieldSpec spec, QWidget *parent)
+AutoCompleteFieldBase::AutoCompleteFieldBase(AutoCompleteFieldSetup setup, QWidget *parent)
     : QWidget(parent),
-      m_spec(std::move(spec)),
-      m_timers(m_spec.timers ? m_spec.timers
-                             : std::shared_ptr<TimerSource>(TimerSource::makeSystem())) {
+      m_setup(std::move(setup)),
+      m_timers(m_setup.timers ? m_setup.timers
+                              : std::shared_ptr<TimerSource>(TimerSource::makeSystem())) {
     setObjectName(QStringLiteral("AutoCompleteField"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -62,14 +62,14 @@ AutoCompleteFieldBase::AutoCompleteFieldBase(AutoCompleteFieldSpec spec, QWidget
     look.focusedError = look.error;
     look.textFont = AppFonts::font(QStringLiteral("Manrope"), 14);
     look.textColor = HexColor(ink);
-    look.hint = m_spec.label;
+    look.hint = m_setup.label;
     look.hintFont = AppFonts::font(QStringLiteral("Manrope"), 12);
     look.hintColor = HexColor(QStringLiteral("#676767"));
-    look.label = m_spec.label;
+    look.label = m_setup.label;
     look.labelFont = AppFonts::font(QStringLiteral("Manrope"), 12);
     look.labelColor = HexColor(QStringLiteral("#676767"));
-    look.padding = m_spec.contentPadding.value_or(QMargins(8, 10, 8, 10));
-    look.fixedHeight = m_spec.height.value_or(40);
+    look.padding = m_setup.contentPadding.value_or(QMargins(8, 10, 8, 10));
+    look.fixedHeight = m_setup.height.value_or(40);
     look.errorColor = Qt::transparent;
 
     m_end = new QStackedWidget();
@@ -86,28 +86,28 @@ AutoCompleteFieldBase::AutoCompleteFieldBase(AutoCompleteFieldSpec spec, QWidget
 
     FieldBehaviour behaviour;
     // A failed check shows only as the red outline: the message stays unshown.
-    if (m_spec.validator) {
+    if (m_setup.validator) {
         behaviour.validator = [this](const QString &text) -> std::optional<QString> {
-            m_message = m_spec.validator(text);
+            m_message = m_setup.validator(text);
             return m_message ? std::optional<QString>(QString()) : std::nullopt;
         };
     }
     behaviour.onChanged = [this](const QString &text) { onTextChanged(text); };
-    behaviour.inputFormatters = m_spec.inputFormatters;
-    behaviour.enabled = m_spec.enabled.value_or(true);
-    behaviour.type = m_spec.keyboardType;
+    behaviour.inputFormatters = m_setup.inputFormatters;
+    behaviour.enabled = m_setup.enabled.value_or(true);
+    behaviour.type = m_setup.keyboardType;
     behaviour.suffixIcon = m_end;
     behaviour.suffixIconMinimum = QSize(30, 26);
-    m_field = new FormTextField(m_spec.controller, look, std::move(behaviour), this);
+    m_field = new FormTextField(m_setup.controller, look, std::move(behaviour), this);
     column->addWidget(m_field);
     connect(m_field, &FormTextField::focusChanged, this, &AutoCompleteFieldBase::onFocusChange);
     connect(m_field, &FormTextField::submitted, this, [this] {
-        if (m_spec.onEditingComplete) {
-            m_spec.onEditingComplete();
+        if (m_setup.onEditingComplete) {
+            m_setup.onEditingComplete();
         }
     });
-    if (m_spec.controller) {
-        connect(m_spec.controller, &TextEditingController::changed, this, [this] { refresh(); });
+    if (m_setup.controller) {
+        connect(m_setup.controller, &TextEditingController::changed, this, [this] { refresh(); });
     }
 
     m_panel = new QWidget(this);
@@ -145,14 +145,14 @@ bool AutoCompleteFieldBase::clearShown() const {
 }
 
 void AutoCompleteFieldBase::setLoading(bool loading) {
-    m_spec.isLoading = loading;
+    m_setup.isLoading = loading;
     refresh();
 }
 
 void AutoCompleteFieldBase::setSuggestionLabels(const QStringList &labels) {
     m_model->setSource(labels, {});
     m_hasSuggestions = !labels.isEmpty();
-    const QString t = m_spec.controller ? m_spec.controller->text().trimmed() : QString();
+    const QString t = m_setup.controller ? m_setup.controller->text().trimmed() : QString();
     m_showing = m_hasSuggestions && t.size() >= kMinChars && focused();
     refresh();
 }
@@ -160,8 +160,8 @@ void AutoCompleteFieldBase::setSuggestionLabels(const QStringList &labels) {
 void AutoCompleteFieldBase::onTextChanged(const QString &text) {
     m_timers->cancel(m_pause);
     m_pause = 0;
-    if (m_spec.onChanged) {
-        m_spec.onChanged(text);
+    if (m_setup.onChanged) {
+        m_setup.onChanged(text);
     }
     const QString t = text.trimmed();
     if (t.size() < kMinChars) {
@@ -189,7 +189,7 @@ void AutoCompleteFieldBase::runSearch(const QString &text) {
         if (!end.error.isEmpty()) {
             qCDebug(lcAutocomplete).noquote() << "Autocomplete search error: " + end.error;
         }
-        const QString now = m_spec.controller ? m_spec.controller->text().trimmed() : QString();
+        const QString now = m_setup.controller ? m_setup.controller->text().trimmed() : QString();
         // A newer search, or typing since, makes this one stale.
         if (seq != m_searchSeq || m_pause != 0 || now != text) {
             return;
@@ -201,11 +201,11 @@ void AutoCompleteFieldBase::runSearch(const QString &text) {
         m_showing = m_hasSuggestions && focused();
         refresh();
     };
-    if (!m_spec.onSearch) {
+    if (!m_setup.onSearch) {
         finish({});
         return;
     }
-    m_spec.onSearch(text, Completion<AutoCompleteSearchEnd>(finish));
+    m_setup.onSearch(text, Completion<AutoCompleteSearchEnd>(finish));
 }
 
 void AutoCompleteFieldBase::onFocusChange(bool hasFocus) {
@@ -225,14 +225,14 @@ void AutoCompleteFieldBase::onFocusChange(bool hasFocus) {
 void AutoCompleteFieldBase::selectIndex(int index) {
     const QString label = m_model->label(index);
     qCDebug(lcAutocomplete).noquote() << "AUTOCOMPLETE selected: " + label;
-    if (m_spec.controller) {
-        m_spec.controller->setValue(TextEditingValue::withCursor(label, int(label.size())));
+    if (m_setup.controller) {
+        m_setup.controller->setValue(TextEditingValue::withCursor(label, int(label.size())));
     }
     m_showing = false;
     m_field->editor()->clearFocus();
     refresh();
-    if (m_spec.onSelected) {
-        m_spec.onSelected(index);
+    if (m_setup.onSelected) {
+        m_setup.onSelected(index);
     }
 }
 
@@ -241,15 +241,15 @@ void AutoCompleteFieldBase::clearText() {
     m_pause = 0;
     m_searching = false;
     m_showing = false;
-    if (m_spec.controller) {
-        m_spec.controller->clear();  // the controller's change calls no onChanged
+    if (m_setup.controller) {
+        m_setup.controller->clear();  // the controller's change calls no onChanged
     }
     refresh();
 }
 
 void AutoCompleteFieldBase::refresh() {
-    const bool hasText = m_spec.controller && !m_spec.controller->text().isEmpty();
-    m_end->setCurrentIndex(m_searching || m_spec.isLoading ? 1 : (hasText ? 2 : 0));
+    const bool hasText = m_setup.controller && !m_setup.controller->text().isEmpty();
+    m_end->setCurrentIndex(m_searching || m_setup.isLoading ? 1 : (hasText ? 2 : 0));
     m_panel->setVisible(m_showing && m_hasSuggestions);
     if (m_panel->isVisibleTo(this)) {
         m_rows->setFixedHeight(qMin(250 - 30, m_rows->contentHeight(250)));

@@ -33,7 +33,7 @@ struct AutoCompleteResult {
 };
 
 // The settings of an autocomplete field, in text form (see AutoCompleteField<T>).
-struct AutoCompleteFieldSpec {
+struct AutoCompleteFieldSetup {
     QString label;
     TextEditingController *controller = nullptr;  // stays the caller's
     std::function<void(const QString &, Completion<AutoCompleteSearchEnd>)> onSearch{};
@@ -62,7 +62,7 @@ public:
     static constexpr std::chrono::milliseconds kPause{400};
     static constexpr std::chrono::milliseconds kBlurHide{180};
 
-    explicit AutoCompleteFieldBase(AutoCompleteFieldSpec spec, QWidget *parent = nullptr);
+    explicit AutoCompleteFieldBase(AutoCompleteFieldSetup setup, QWidget *parent = nullptr);
     ~AutoCompleteFieldBase() override;
 
     FormTextField *field() const { return m_field; }
@@ -89,7 +89,7 @@ private:
     void refresh();
     bool focused() const;
 
-    AutoCompleteFieldSpec m_spec;
+    AutoCompleteFieldSetup m_setup;
     FormTextField *m_field = nullptr;
     QStackedWidget *m_end = nullptr;
     QWidget *m_panel = nullptr;
@@ -131,7 +131,7 @@ public:
     };
 
     explicit AutoCompleteField(Params p, QWidget *parent = nullptr)
-        : AutoCompleteFieldBase(toSpec(p, this), parent), m_itemLabel(p.itemLabel) {
+        : AutoCompleteFieldBase(toSetup(p, this), parent), m_itemLabel(p.itemLabel) {
         m_onSelected = std::move(p.onSelected);
         setSuggestions(p.suggestions);
     }
@@ -147,8 +147,8 @@ public:
     const QList<T> &suggestions() const { return m_items; }
 
 private:
-    static AutoCompleteFieldSpec toSpec(Params &p, AutoCompleteField *self) {
-        AutoCompleteFieldSpec s;
+    static AutoCompleteFieldSetup toSetup(Params &p, AutoCompleteField *self) {
+        AutoCompleteFieldSetup s;
         s.label = p.label;
         s.controller = p.controller;
         if (p.onSearch) {

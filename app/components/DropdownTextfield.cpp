@@ -120,14 +120,14 @@ protected:
 
 }  // namespace
 
-DropdownTextfieldBase::DropdownTextfieldBase(DropdownTextfieldSpec spec, QWidget *parent)
-    : QWidget(parent), m_spec(std::move(spec)) {
+DropdownTextfieldBase::DropdownTextfieldBase(DropdownTextfieldSetup setup, QWidget *parent)
+    : QWidget(parent), m_setup(std::move(setup)) {
     setObjectName(QStringLiteral("DropdownTextfield"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     const QString accent = appIsDark ? QStringLiteral("#FFFFFF") : QStringLiteral("#0B141B");
-    column->addWidget(new Regular(m_spec.heading, 14, {.color = accent, .start = true}, this));
+    column->addWidget(new Regular(m_setup.heading, 14, {.color = accent, .start = true}, this));
     FieldLook look;
     look.enabled = {FieldBorderStyle::Kind::Outline, HexColor(QStringLiteral("#BDBDBD")), 1, 6};
     look.focused = look.enabled;
@@ -136,17 +136,17 @@ DropdownTextfieldBase::DropdownTextfieldBase(DropdownTextfieldSpec spec, QWidget
     look.focusedError = look.error;
     look.textFont = AppFonts::font(QStringLiteral("Manrope"), 12, 500);
     look.textColor = appIsDark ? QColor(Qt::white) : QColor(Qt::black);
-    look.hint = m_spec.hint;
+    look.hint = m_setup.hint;
     look.hintFont = AppFonts::font(QStringLiteral("Manrope"), 12);
     look.hintColor = HexColor(accent);
     look.fixedHeight = 48;
     look.padding = QMargins(12, 8, 8, 8);
     FieldBehaviour behaviour;
     behaviour.onChanged = [this](const QString &text) { onTyped(text); };
-    behaviour.inputFormatters = m_spec.inputFormatters;
+    behaviour.inputFormatters = m_setup.inputFormatters;
     behaviour.type = KeyboardType::Number;
     behaviour.textInputAction = TextInputAction::Next;
-    behaviour.suffixIcon = m_spec.suffix;
+    behaviour.suffixIcon = m_setup.suffix;
     behaviour.suffixIconMinimum = QSize(30, 30);
     // The outline follows our own message; the line under it is ours too.
     behaviour.validator = [this](const QString &) -> std::optional<QString> {
@@ -157,7 +157,7 @@ DropdownTextfieldBase::DropdownTextfieldBase(DropdownTextfieldSpec spec, QWidget
     box->setFixedHeight(56);
     auto *boxLayout = new QVBoxLayout(box);
     boxLayout->setContentsMargins(0, 4, 0, 4);
-    m_field = new FormTextField(m_spec.controller, look, std::move(behaviour), box);
+    m_field = new FormTextField(m_setup.controller, look, std::move(behaviour), box);
     boxLayout->addWidget(m_field);
     column->addWidget(box);
     m_errorLine =
@@ -202,15 +202,16 @@ void DropdownTextfieldBase::setRecords(QStringList searchTexts, QList<OfferedRow
 }
 
 void DropdownTextfieldBase::onTyped(const QString &text) {
-    if (m_spec.onChanged) {
-        m_spec.onChanged(text);
+    if (m_setup.onChanged) {
+        m_setup.onChanged(text);
     }
     runValidator(text);
     refreshOffer();
 }
 
 void DropdownTextfieldBase::runValidator(const QString &text) {
-    const std::optional<QString> message = m_spec.validator ? m_spec.validator(text) : std::nullopt;
+    const std::optional<QString> message =
+        m_setup.validator ? m_setup.validator(text) : std::nullopt;
     if (message == m_error) {
         return;
     }
@@ -292,11 +293,11 @@ void DropdownTextfieldBase::choose(int index) {
         return;
     }
     const QString t = m_selectedText ? m_selectedText(index).value_or(QString()) : QString();
-    if (m_spec.controller) {
-        m_spec.controller->setValue(TextEditingValue::withCursor(t, int(t.size())));
+    if (m_setup.controller) {
+        m_setup.controller->setValue(TextEditingValue::withCursor(t, int(t.size())));
     }
-    if (m_spec.onChanged) {
-        m_spec.onChanged(t);
+    if (m_setup.onChanged) {
+        m_setup.onChanged(t);
     }
     runValidator(t);
     refreshOffer();

@@ -22,7 +22,7 @@ struct OfferedRow {
 };
 
 // The settings of a DropdownTextfield in text form (see DropdownTextfield<T>).
-struct DropdownTextfieldSpec {
+struct DropdownTextfieldSetup {
     TextEditingController *controller = nullptr;  // stays the caller's
     QString heading;
     QString hint;
@@ -39,7 +39,7 @@ class DropdownTextfieldBase : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(DropdownTextfieldBase)
 public:
-    DropdownTextfieldBase(DropdownTextfieldSpec spec, QWidget *parent = nullptr);
+    DropdownTextfieldBase(DropdownTextfieldSetup setup, QWidget *parent = nullptr);
     ~DropdownTextfieldBase() override;
 
     // Runs the validator on the current text and shows its message; true without one.
@@ -65,7 +65,7 @@ private:
     void refreshOffer();
     void showPanel(bool show);
 
-    DropdownTextfieldSpec m_spec;
+    DropdownTextfieldSetup m_setup;
     FormTextField *m_field;
     TextElement *m_errorLine = nullptr;
     QStringList m_search;

@@ -13,9 +13,9 @@
 // actions by the drawer motion.
 class Slidable::Pane final : public QWidget, public SlidableActionPaneConfigurator {
 public:
-    Pane(Slidable *row, const ActionPane &spec) : QWidget(row), m_row(row), m_spec(spec) {
+    Pane(Slidable *row, const ActionPane &setup) : QWidget(row), m_row(row), m_setup(setup) {
         setObjectName(QStringLiteral("ActionPane"));
-        for (CustomSlidableAction *action : m_spec.children) {
+        for (CustomSlidableAction *action : m_setup.children) {
             action->setParent(this);
             action->show();
         }
@@ -26,7 +26,7 @@ public:
             m_row->m_controller->actionPaneConfigurator = nullptr;
         }
         // The actions go back to the row, which shows them again next time.
-        for (CustomSlidableAction *action : m_spec.children) {
+        for (CustomSlidableAction *action : m_setup.children) {
             action->hide();
             action->setParent(m_row);
             action->hide();
@@ -34,21 +34,21 @@ public:
     }
 
     qreal normalizeRatio(qreal r) const override {
-        return std::copysign(qBound(0.0, std::abs(r), m_spec.extentRatio), r);
+        return std::copysign(qBound(0.0, std::abs(r), m_setup.extentRatio), r);
     }
-    qreal extentRatio() const override { return m_spec.extentRatio; }
+    qreal extentRatio() const override { return m_setup.extentRatio; }
     void handleEndGestureChanged() override {
         SlidableController *c = m_row->m_controller;
         const auto gesture = c->endGesture();
         const qreal p = c->animationValue();
         using Kind = SlidableEndGesture::Kind;
-        if (gesture && gesture->kind == Kind::Opening && m_spec.openThreshold <= extentRatio()) {
+        if (gesture && gesture->kind == Kind::Opening && m_setup.openThreshold <= extentRatio()) {
             c->openCurrentActionPane();
         } else if (gesture && gesture->kind == Kind::Directional &&
                    ((gesture->direction == GestureDirection::opening &&
-                     p >= m_spec.openThreshold) ||
+                     p >= m_setup.openThreshold) ||
                     (gesture->direction == GestureDirection::closing &&
-                     p > m_spec.closeThreshold))) {
+                     p > m_setup.closeThreshold))) {
             c->openCurrentActionPane();
         } else {
             c->close();
@@ -57,15 +57,15 @@ public:
 
     // Lays the actions out for the row's width w and the entrance position t.
     void place(int w, qreal t, bool atRight) {
-        const int paneWidth = qRound(w * m_spec.extentRatio);
+        const int paneWidth = qRound(w * m_setup.extentRatio);
         const int h = m_row->height();
         setGeometry(atRight ? w - paneWidth : 0, 0, paneWidth, h);
         int total = 0;
-        for (CustomSlidableAction *action : m_spec.children) {
+        for (CustomSlidableAction *action : m_setup.children) {
             total += action->flex();
         }
         qreal x = 0;
-        for (CustomSlidableAction *action : m_spec.children) {
+        for (CustomSlidableAction *action : m_setup.children) {
             const qreal e = total > 0 ? qreal(paneWidth) * action->flex() / total : 0;
             // An end pane's actions come in from the pane's outer edge.
             const qreal from = paneWidth;
@@ -75,25 +75,25 @@ public:
             x += e;
         }
         // Painted from the first action to the last: the later ones lie on top.
-        for (CustomSlidableAction *action : m_spec.children) {
+        for (CustomSlidableAction *action : m_setup.children) {
             action->raise();
         }
     }
 
 private:
     Slidable *m_row;
-    ActionPane m_spec;
+    ActionPane m_setup;
 };
 
 Slidable::Slidable(QWidget *child, ActionPane endActionPane, QWidget *parent, bool closeOnScroll)
     : QWidget(parent),
       m_controller(new SlidableController(this)),
       m_child(child),
-      m_spec(std::move(endActionPane)),
+      m_setup(std::move(endActionPane)),
       m_closeOnScroll(closeOnScroll) {
     setObjectName(QStringLiteral("Slidable"));
     m_child->setParent(this);
-    for (CustomSlidableAction *action : m_spec.children) {
+    for (CustomSlidableAction *action : m_setup.children) {
         action->setParent(this);
         action->hide();
     }
@@ -101,7 +101,7 @@ Slidable::Slidable(QWidget *child, ActionPane endActionPane, QWidget *parent, bo
     m_controller->enableStartActionPane = false;
     m_controller->startActionPaneExtentRatio = 0;
     m_controller->enableEndActionPane = true;
-    m_controller->endActionPaneExtentRatio = m_spec.extentRatio;
+    m_controller->endActionPaneExtentRatio = m_setup.extentRatio;
     updateIsLeftToRight();
     connect(m_controller, &SlidableController::actionPaneTypeChanged, this,
             &Slidable::handleActionPanelTypeChanged);
@@ -129,7 +129,7 @@ QWidget *Slidable::actionPane() const {
 }
 
 qreal Slidable::entrance() const {
-    return Curves::interval(m_controller->animationValue(), 0, m_spec.extentRatio);
+    return Curves::interval(m_controller->animationValue(), 0, m_setup.extentRatio);
 }
 
 QRect Slidable::paneClip() const {
@@ -155,7 +155,7 @@ void Slidable::updateIsLeftToRight() {
 void Slidable::handleActionPanelTypeChanged() {
     const bool show = m_controller->actionPaneType() == ActionPaneType::end;
     if (show && m_pane == nullptr) {
-        m_pane = new Pane(this, m_spec);
+        m_pane = new Pane(this, m_setup);
         m_pane->show();
     } else if (!show && m_pane != nullptr) {
         delete m_pane;

@@ -59,7 +59,7 @@ private:
 
     SlidableController *m_controller;
     QWidget *m_child;
-    ActionPane m_spec;
+    ActionPane m_setup;
     Pane *m_pane = nullptr;
     bool m_closeOnScroll;
     QPointer<QAbstractScrollArea> m_scrollArea;

@@ -28,12 +28,12 @@ QString pageInk() {
 
 }  // namespace
 
-AllDropdown::AllDropdown(AllDropdownSpec spec, QWidget *parent)
+AllDropdown::AllDropdown(AllDropdownSetup setup, QWidget *parent)
     : QWidget(parent),
-      m_spec(std::move(spec)),
-      m_pending(m_spec.selectedEntries),
-      m_single(m_spec.selectedItem),
-      m_tabIndex(m_spec.selectedTabIndex.value_or(0)),
+      m_setup(std::move(setup)),
+      m_pending(m_setup.selectedEntries),
+      m_single(m_setup.selectedItem),
+      m_tabIndex(m_setup.selectedTabIndex.value_or(0)),
       m_query(new TextEditingController(QString(), this)),
       m_model(new ChoiceListModel(this)) {
     setObjectName(QStringLiteral("AllDropdown"));
@@ -50,15 +50,15 @@ AllDropdown::AllDropdown(AllDropdownSpec spec, QWidget *parent)
     bar->setSpacing(8);
     m_back = new CustomBackButton({.onTap = [this] { close({}); }, .showOnWide = true}, header);
     bar->addWidget(m_back);
-    bar->addWidget(new Regular(m_spec.title, 14,
+    bar->addWidget(new Regular(m_setup.title, 14,
                                {.color = appIsDark ? QStringLiteral("#FFFFFF") : appPrimaryColor,
                                 .fontWeight = 600,
                                 .lines = 1,
                                 .start = true},
                                header),
                    1);
-    if (m_spec.multiple) {
-        for (QWidget *unused : m_spec.actions) {
+    if (m_setup.multiple) {
+        for (QWidget *unused : m_setup.actions) {
             delete unused;
         }
         auto *label = new Regular(QStringLiteral("Done"), 14,
@@ -68,12 +68,12 @@ AllDropdown::AllDropdown(AllDropdownSpec spec, QWidget *parent)
         m_done->setObjectName(QStringLiteral("AllDropdownDone"));
         bar->addWidget(m_done);
     } else {
-        for (QWidget *action : m_spec.actions) {
+        for (QWidget *action : m_setup.actions) {
             action->setParent(header);
             bar->addWidget(action);
         }
     }
-    m_spec.actions.clear();
+    m_setup.actions.clear();
     m_close = new Tappable(
         new MaterialIcon(QStringLiteral("close"), 24, HexColor(pageInk())), [this] { close({}); },
         header, QMargins(4, 4, 4, 4));
@@ -85,17 +85,17 @@ AllDropdown::AllDropdown(AllDropdownSpec spec, QWidget *parent)
     auto *searchRow = new QHBoxLayout();
     searchRow->setContentsMargins(10, 0, 10, 0);
     m_search = new HeadingTextFormField(
-        m_query, m_spec.searchHint,
+        m_query, m_setup.searchHint,
         {.onChanged = [this](const QString &text) { onSearchChanged(text); }}, this);
     searchRow->addWidget(m_search);
     column->addLayout(searchRow);
 
     m_body = new QStackedLayout();
-    m_model->setSource(m_spec.labels, m_spec.subtitles);
+    m_model->setSource(m_setup.labels, m_setup.subtitles);
     auto *listBox = new QWidget(this);
     auto *listColumn = new QVBoxLayout(listBox);
     listColumn->setContentsMargins(0, 8, 0, 8);
-    const bool checkbox = m_spec.multiple || m_spec.isCheckbox;
+    const bool checkbox = m_setup.multiple || m_setup.isCheckbox;
     m_list = new ChoiceListView(m_model, {.compact = false, .showCheckbox = checkbox}, listBox);
     listColumn->addWidget(m_list);
     connect(m_list, &ChoiceListView::rowTapped, this, &AllDropdown::handleTileTap);
@@ -120,10 +120,10 @@ AllDropdown::AllDropdown(AllDropdownSpec spec, QWidget *parent)
     updateWidth();
 }
 
-void AllDropdown::openSpec(QWidget *context, AllDropdownSpec spec, Completion<QVariant> done) {
+void AllDropdown::openSetup(QWidget *context, AllDropdownSetup setup, Completion<QVariant> done) {
     Navigator *navigator = Navigator::of(context);
     if (navigator == nullptr) {
-        for (QWidget *unused : spec.actions) {
+        for (QWidget *unused : setup.actions) {
             delete unused;
         }
         PendingResult(std::move(done)).complete();
@@ -131,15 +131,15 @@ void AllDropdown::openSpec(QWidget *context, AllDropdownSpec spec, Completion<QV
     }
     navigator->pushPage(
         QString(),
-        [spec = std::move(spec)](QWidget *parent) mutable -> QWidget * {
-            return new AllDropdown(std::move(spec), parent);
+        [setup = std::move(setup)](QWidget *parent) mutable -> QWidget * {
+            return new AllDropdown(std::move(setup), parent);
         },
         std::move(done));
 }
 
 QString AllDropdown::labelOf(int entry) const {
-    const int count = int(m_spec.labels.size());
-    return entry < count ? m_spec.labels.value(entry) : m_spec.choiceLabels.value(entry - count);
+    const int count = int(m_setup.labels.size());
+    return entry < count ? m_setup.labels.value(entry) : m_setup.choiceLabels.value(entry - count);
 }
 
 QString AllDropdown::emptyMessage() const {
@@ -164,7 +164,7 @@ void AllDropdown::onSearchChanged(const QString &text) {
 
 void AllDropdown::refreshChosen() {
     QStringList chosen;
-    if (m_spec.multiple) {
+    if (m_setup.multiple) {
         for (int entry : m_pending) {
             chosen << labelOf(entry);
         }
@@ -185,8 +185,8 @@ void AllDropdown::handleTileTap(int sourceRow) {
     if (m_closed) {
         return;
     }
-    if (m_spec.multiple) {
-        const QString label = m_spec.labels.value(sourceRow);
+    if (m_setup.multiple) {
+        const QString label = m_setup.labels.value(sourceRow);
         for (int i = 0; i < m_pending.size(); ++i) {
             if (labelOf(m_pending.at(i)) == label) {
                 m_pending.removeAt(i);
@@ -200,14 +200,14 @@ void AllDropdown::handleTileTap(int sourceRow) {
     }
     m_single = sourceRow;
     refreshChosen();
-    if (m_spec.onSelected) {
-        m_spec.onSelected(sourceRow);
+    if (m_setup.onSelected) {
+        m_setup.onSelected(sourceRow);
     }
     close(QVariant::fromValue(DropdownChoiceIndices{{sourceRow}, m_tabIndex}));
 }
 
 void AllDropdown::done() {
-    if (m_spec.multiple) {
+    if (m_setup.multiple) {
         // Nothing chosen is a choice too: it clears what was chosen before.
         close(QVariant::fromValue(DropdownChoiceIndices{m_pending, m_tabIndex}));
     }

@@ -34,7 +34,7 @@ struct DropdownResult {
 };
 
 // The page's parameters in text form: items and choices as labels.
-struct AllDropdownSpec {
+struct AllDropdownSetup {
     QString title;
     QStringList labels;
     QStringList subtitles;  // empty without a subtitle builder
@@ -58,7 +58,7 @@ class AllDropdown final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(AllDropdown)
 public:
-    explicit AllDropdown(AllDropdownSpec spec, QWidget *parent = nullptr);
+    explicit AllDropdown(AllDropdownSetup setup, QWidget *parent = nullptr);
 
     // Pushes the page for items of any type; done gets the result, or nothing.
     template <class T>
@@ -81,7 +81,7 @@ public:
     static void open(QWidget *context, Options<T> options,
                      Completion<std::optional<DropdownResult<T>>> done = {});
     // The same in text form; done gets the route's value.
-    static void openSpec(QWidget *context, AllDropdownSpec spec, Completion<QVariant> done);
+    static void openSetup(QWidget *context, AllDropdownSetup setup, Completion<QVariant> done);
 
     // For tests and the gallery.
     ChoiceListView *list() const { return m_list; }
@@ -108,7 +108,7 @@ private:
     void close(const QVariant &result);
     QString labelOf(int entry) const;
 
-    AllDropdownSpec m_spec;
+    AllDropdownSetup m_setup;
     QList<int> m_pending;
     std::optional<int> m_single;
     int m_tabIndex = 0;
@@ -129,13 +129,13 @@ private:
 template <class T>
 void AllDropdown::open(QWidget *context, Options<T> o,
                        Completion<std::optional<DropdownResult<T>>> done) {
-    AllDropdownSpec spec;
-    spec.title = o.title;
-    spec.searchHint = o.searchHint;
+    AllDropdownSetup setup;
+    setup.title = o.title;
+    setup.searchHint = o.searchHint;
     for (const T &item : o.items) {
-        spec.labels << (o.itemLabel ? o.itemLabel(item) : QString());
+        setup.labels << (o.itemLabel ? o.itemLabel(item) : QString());
         if (o.subtitleBuilder) {
-            spec.subtitles << o.subtitleBuilder(item);
+            setup.subtitles << o.subtitleBuilder(item);
         }
     }
     // The given choices travel beside the items, so the page returns them unchanged.
@@ -143,28 +143,28 @@ void AllDropdown::open(QWidget *context, Options<T> o,
     const int count = int(o.items.size());
     if (o.selectedItem) {
         extra << *o.selectedItem;
-        spec.choiceLabels << (o.itemLabel ? o.itemLabel(*o.selectedItem) : QString());
-        spec.selectedItem = count;
+        setup.choiceLabels << (o.itemLabel ? o.itemLabel(*o.selectedItem) : QString());
+        setup.selectedItem = count;
     }
     for (const T &chosen : o.selectedItems) {
-        spec.selectedEntries << count + int(extra.size());
+        setup.selectedEntries << count + int(extra.size());
         extra << chosen;
-        spec.choiceLabels << (o.itemLabel ? o.itemLabel(chosen) : QString());
+        setup.choiceLabels << (o.itemLabel ? o.itemLabel(chosen) : QString());
     }
-    spec.multiple = o.multiple;
-    spec.isCheckbox = o.isCheckbox;
-    spec.actions = o.actions;
-    spec.tabCount = o.tabItemCount;
-    spec.selectedTabIndex = o.selectedTabIndex;
+    setup.multiple = o.multiple;
+    setup.isCheckbox = o.isCheckbox;
+    setup.actions = o.actions;
+    setup.tabCount = o.tabItemCount;
+    setup.selectedTabIndex = o.selectedTabIndex;
     auto itemAt = [items = o.items, extra, count](int entry) -> const T & {
         return entry < count ? items.at(entry) : extra.at(entry - count);
     };
     if (o.onSelected) {
-        spec.onSelected = [itemAt, onSelected = o.onSelected](int entry) {
+        setup.onSelected = [itemAt, onSelected = o.onSelected](int entry) {
             onSelected(itemAt(entry));
         };
     }
-    openSpec(context, std::move(spec), [itemAt, done](const QVariant &value) {
+    openSetup(context, std::move(setup), [itemAt, done](const QVariant &value) {
         if (!value.canConvert<DropdownChoiceIndices>()) {
             done(std::nullopt);
             return;

@@ -175,33 +175,34 @@ void AllDropdownTrigger::setParams(AllDropdownTriggerParams<T> p) {
     };
     e.openPage = [p](QWidget *context, int tabIndex, Completion<QVariant> done) {
         // The page's own entries number the items, then its given choices, as ours do.
-        AllDropdownSpec spec;
-        spec.title = p.title;
-        spec.searchHint = p.searchHint;
+        AllDropdownSetup setup;
+        setup.title = p.title;
+        setup.searchHint = p.searchHint;
         for (const T &item : p.items) {
-            spec.labels << (p.itemLabel ? p.itemLabel(item) : QString());
+            setup.labels << (p.itemLabel ? p.itemLabel(item) : QString());
             if (p.subtitleBuilder) {
-                spec.subtitles << p.subtitleBuilder(item);
+                setup.subtitles << p.subtitleBuilder(item);
             }
         }
         const int n = int(p.items.size());
         if (p.multiple) {
             for (int k = 0; k < p.selectedItems.size(); ++k) {
-                spec.selectedEntries << n + k;
-                spec.choiceLabels << (p.itemLabel ? p.itemLabel(p.selectedItems.at(k)) : QString());
+                setup.selectedEntries << n + k;
+                setup.choiceLabels
+                    << (p.itemLabel ? p.itemLabel(p.selectedItems.at(k)) : QString());
             }
-            spec.multiple = true;
-            spec.isCheckbox = p.isCheckbox;
+            setup.multiple = true;
+            setup.isCheckbox = p.isCheckbox;
         } else if (p.selectedItem) {
             // Single choice has no given list: the choice stands at the first extra entry.
-            spec.choiceLabels << (p.itemLabel ? p.itemLabel(*p.selectedItem) : QString());
-            spec.selectedItem = n;
+            setup.choiceLabels << (p.itemLabel ? p.itemLabel(*p.selectedItem) : QString());
+            setup.selectedItem = n;
         }
         if (p.actions) {
-            spec.actions = p.actions();
+            setup.actions = p.actions();
         }
-        spec.selectedTabIndex = tabIndex;
-        AllDropdown::openSpec(context, std::move(spec), std::move(done));
+        setup.selectedTabIndex = tabIndex;
+        AllDropdown::openSetup(context, std::move(setup), std::move(done));
     };
     bool singleChanged = !m_everSet;
     if (!p.multiple) {

@@ -55,17 +55,17 @@ AppRouteScreens &AppRoutes::screens() {
 void AppRoutes::openDropdown(QWidget *context, const DropdownRequest &request) {
     if (!screens().allDropdown) {
         // The shared selection page, unless a subsystem put its own screen in.
-        AllDropdownSpec spec;
-        spec.title = request.title;
-        spec.labels = request.labels;
-        spec.subtitles = request.subtitles;
-        spec.searchHint = request.searchHint;
+        AllDropdownSetup setup;
+        setup.title = request.title;
+        setup.labels = request.labels;
+        setup.subtitles = request.subtitles;
+        setup.searchHint = request.searchHint;
         if (request.selectedIndex >= 0) {
-            spec.selectedItem = request.selectedIndex;
+            setup.selectedItem = request.selectedIndex;
         }
-        spec.tabCount = int(request.tabItems.size());
-        spec.onSelected = request.onSelected;
-        AllDropdown::openSpec(context, std::move(spec), {});
+        setup.tabCount = int(request.tabItems.size());
+        setup.onSelected = request.onSelected;
+        AllDropdown::openSetup(context, std::move(setup), {});
         return;
     }
     open(context, QStringLiteral("AllDropdown"), factoryCall(screens().allDropdown, request));

@@ -87,7 +87,7 @@ void selectionSection(QVBoxLayout *s, QWidget *o) {
             .items = {}, .itemLabel = galleryLabel, .isLoading = true},
         o));
     // The page itself, as the narrow window shows it.
-    AllDropdownSpec page;
+    AllDropdownSetup page;
     page.title = QStringLiteral("Select Unit");
     page.labels = kGalleryUnits;
     page.subtitles = QStringList{"kg", "g", "l", "ml", "pcs", "box", "dz", "pkt"};
@@ -96,7 +96,7 @@ void selectionSection(QVBoxLayout *s, QWidget *o) {
     auto *dropdown = new AllDropdown(page, o);
     dropdown->setFixedHeight(360);
     s->addWidget(dropdown);
-    AllDropdownSpec empty;
+    AllDropdownSetup empty;
     empty.title = QStringLiteral("Select Reason");
     auto *none = new AllDropdown(empty, o);
     none->setFixedHeight(220);

@@ -280,9 +280,9 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(QStringList, shown);
         QFETCH(QString, message);
-        AllDropdownSpec spec;
-        spec.labels = items;
-        AllDropdown page(spec);
+        AllDropdownSetup setup;
+        setup.labels = items;
+        AllDropdown page(setup);
         page.resize(400, 600);
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
@@ -303,12 +303,12 @@ private Q_SLOTS:
 
     // Items are told apart by their labels only: two "Box" rows are one choice.
     void sameLabelIsOneChoice() {
-        AllDropdownSpec spec;
-        spec.labels = QStringList{"Box", "Kg", "Box"};
-        spec.multiple = true;
-        spec.selectedEntries = {1};
-        spec.choiceLabels = {"Kg"};
-        AllDropdown page(spec);
+        AllDropdownSetup setup;
+        setup.labels = QStringList{"Box", "Kg", "Box"};
+        setup.multiple = true;
+        setup.selectedEntries = {1};
+        setup.choiceLabels = {"Kg"};
+        AllDropdown page(setup);
         page.tapRow(2);
         QVERIFY(page.list()->choices()->isChosen(0));
         QVERIFY(page.list()->choices()->isChosen(2));
