@@ -1,10 +1,8 @@
 #include "billview/receipt/CounterReceipt.h"
 
 #include <QCoreApplication>
-#include <QHash>
-#include <QLocale>
-#include <QTime>
 
+#include "billview/receipt/ReceiptHeader.h"
 #include "core/gateway/Urls.h"
 #include "models/rules/Converters.h"
 
@@ -12,10 +10,6 @@ namespace {
 
 using CounterAlign = EscPosBuilder::Align;
 using CounterColumn = EscPosBuilder::Column;
-
-QString counterText(const std::optional<QString> &text) {
-    return text.value_or(QString());
-}
 
 // The shortest decimal text with at least one decimal: 18.0, 12.5, 1180.0.
 QString counterShortDecimal(const Decimal &value) {
@@ -32,44 +26,6 @@ QString counterShortDecimal(const Decimal &value) {
         text += QStringLiteral(".0");
     }
     return text;
-}
-
-QString counterTime(const QString &stored) {
-    const QStringList parts = stored.split(QLatin1Char(':'));
-    if (parts.size() < 2) {
-        return QString();
-    }
-    const auto number = [](const QString &part) {
-        bool ok = false;
-        const int value = part.trimmed().toInt(&ok);
-        return ok ? value : 0;
-    };
-    const QTime time(number(parts[0]), number(parts[1]), parts.size() > 2 ? number(parts[2]) : 0);
-    return time.isValid() ? QLocale::c().toString(time, QStringLiteral("hh:mm AP")) : stored;
-}
-
-QString counterBatchDate(const std::optional<DateTime> &date) {
-    if (!date || !date->isValid()) {
-        return QStringLiteral("-");
-    }
-    return QLocale::c().toString(date->date(), QStringLiteral("dd MMM yyyy"));
-}
-
-// The first contact's phone; none when the contact list is not JSON text.
-std::optional<QString> counterBusinessPhone(const std::optional<QString> &contactDetails) {
-    const QString text = counterText(contactDetails).trimmed();
-    if (text.isEmpty()) {
-        return QString();
-    }
-    const std::optional<rules::Json> json = rules::decode(text.toUtf8());
-    if (!json) {
-        return std::nullopt;
-    }
-    if (!json->is_array() || json->empty() || !json->front().is_object()) {
-        return QString();
-    }
-    const auto phone = json->front().find("phone");
-    return phone == json->front().end() ? QString() : BillFigures::jsonText(*phone);
 }
 
 // Writes the counter layout on the builder: header pictures, detail and total rows, and
@@ -130,7 +86,7 @@ void CounterReceipt::buildInvoiceBytes(const BillDetailsModel &reply, const Sour
                                        Completion<Result> done) {
     const std::optional<Bill> bill = BillFigures::billOf(reply);
     const BillFigures figures(bill, sources.settings);
-    const QString logoPath = bill ? counterText(bill->Bussiness_logo).trimmed() : QString();
+    const QString logoPath = bill ? receipt::text(bill->Bussiness_logo).trimmed() : QString();
     if (!bill || !figures._showShopLogo() || logoPath.isEmpty()) {
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
@@ -166,62 +122,13 @@ CounterReceipt::Result CounterReceipt::buildWithLogo(const BillDetailsModel &rep
                           .scaledToWidth(150, Qt::FastTransformation));
         b.feed(1);
     }
-    w.printCentered(BillFigures::_invoiceTitle(&bill));
-    w.printCentered(bill.bussiness_name.value_or(QStringLiteral("Business")));
-    if (figures._showMobileNumber()) {
-        const std::optional<QString> phone = counterBusinessPhone(bill.contact_details);
-        if (!phone) {
-            return {false, {}, QStringLiteral("the business contact details are not valid JSON")};
-        }
-        w.printCentered(QStringLiteral("MOBILE: ") + *phone);
-    }
-    const QString businessGst = counterText(bill.bussiness_gst_number);
-    if (!businessGst.isEmpty()) {
-        w.printCentered(QStringLiteral("GST: ") + businessGst);
-    }
-    const QString city = counterText(bill.bussiness_city);
-    const QString place = city.isEmpty() ? counterText(bill.address_1) : city;
-    if (!place.isEmpty()) {
-        w.printCentered(QStringLiteral("ADD: ") + place);
-    }
     const auto [legalRows, terms] = figures._getSettingsTermsAndLegal();
-    for (const LegalRow &legal : legalRows) {
-        w.printCentered(legal.label + QStringLiteral(": ") + legal.value);
+    const receipt::HeaderRules header{true, false, QStringLiteral("CASH")};
+    if (!receipt::writeBusinessLines(w, figures, bill, legalRows, header)) {
+        return {false, {}, QStringLiteral("the business contact details are not valid JSON")};
     }
-
     b.rule();
-    if (!bill.invoice_id.isEmpty()) {
-        w.printRow(QStringLiteral("Invoice ID:"), QLatin1Char('#') + bill.invoice_id);
-    }
-    if (bill.invoice_date && bill.invoice_date->isValid()) {
-        const QString date =
-            QLocale::c().toString(bill.invoice_date->date(), QStringLiteral("dd-MMM-yyyy"));
-        w.printRow(
-            QStringLiteral("Date:"),
-            (date + QLatin1Char(' ') + counterTime(counterText(bill.invoice_time))).trimmed());
-    }
-    const QString partyName = BillFigures::jsonText(bill.party_name);
-    if (!partyName.isEmpty()) {
-        w.printRow(QStringLiteral("Party Name:"), partyName);
-    } else if (rules::lenientWhole(bill.party_id) == 0) {
-        w.printRow(QStringLiteral("Party Name:"), QStringLiteral("CASH"));
-    }
-    const QString partyPhone = BillFigures::jsonText(bill.contact_number);
-    if (!partyPhone.isEmpty()) {
-        w.printRow(QStringLiteral("Party Phone:"), partyPhone);
-    }
-    const QString partyAddress = BillFigures::jsonText(bill.address);
-    if (!partyAddress.isEmpty()) {
-        w.printRow(QStringLiteral("Party Address:"), partyAddress);
-    }
-    const QString partyGst = BillFigures::jsonText(bill.gst_number);
-    if (!partyGst.isEmpty()) {
-        w.printRow(QStringLiteral("Party GST:"), partyGst);
-    }
-    const QString table = bill.extra_data ? counterText(bill.extra_data->table_name) : QString();
-    if (!table.isEmpty()) {
-        w.printRow(QStringLiteral("Dine In:"), table);
-    }
+    receipt::writeBillRows(w, bill, header);
 
     b.rule();
     w.row({{QStringLiteral("Item"), 5, CounterAlign::Left},
@@ -231,19 +138,10 @@ CounterReceipt::Result CounterReceipt::buildWithLogo(const BillDetailsModel &rep
     b.rule();
 
     // Groups by the rate's text, in order of their first line.
-    QList<QString> groupKeys;
-    QHash<QString, QList<qsizetype>> groups;
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        const QString key = counterShortDecimal(BillFigures::readNumber(items[i].gst_pct));
-        auto found = groups.find(key);
-        if (found == groups.end()) {
-            groupKeys.append(key);
-            found = groups.insert(key, {});
-        }
-        found->append(i);
-    }
-    for (const QString &key : groupKeys) {
-        const QList<qsizetype> &members = groups[key];
+    const auto groups = receipt::groupLines(items, [](const BillItem &item) {
+        return counterShortDecimal(BillFigures::readNumber(item.gst_pct));
+    });
+    for (const auto &[key, members] : groups) {
         if (BillFigures::readNumber(items[members.front()].gst_pct) > Decimal()) {
             w.line(QStringLiteral("GST @ ") + key + QLatin1Char('%'), CounterAlign::Left);
         }
@@ -252,16 +150,16 @@ CounterReceipt::Result CounterReceipt::buildWithLogo(const BillDetailsModel &rep
             const Decimal qty = BillFigures::readNumber(item.qty);
             const Decimal rate = BillFigures::readNumber(item.rate);
             const bool batched = BillFigures::isBatched(item);
-            w.row({{counterText(item.product_name).left(16), 5, CounterAlign::Left},
+            w.row({{receipt::text(item.product_name).left(16), 5, CounterAlign::Left},
                    {batched ? QString() : BillFigures::_qtyWithUnit(item), 2, CounterAlign::Right},
                    {batched ? QString() : fmt(rate), 3, CounterAlign::Right},
                    {batched ? QString() : fmt(rate * qty), 2, CounterAlign::Right}});
-            const QString hsn = counterText(item.hsn_code);
+            const QString hsn = receipt::text(item.hsn_code);
             if (!hsn.isEmpty()) {
                 w.line(QStringLiteral("HSN: ") + hsn, CounterAlign::Left);
             }
             for (const Item &serial : item.item) {
-                const QString number = counterText(serial.imei_number);
+                const QString number = receipt::text(serial.imei_number);
                 if (!number.isEmpty()) {
                     w.line(QStringLiteral(" IMEI- ") + number, CounterAlign::Left);
                 }
@@ -270,12 +168,7 @@ CounterReceipt::Result CounterReceipt::buildWithLogo(const BillDetailsModel &rep
                 continue;
             }
             for (const InvoiceBatch &batch : item.inovicebatch) {
-                const QString number = counterText(batch.batch_number);
-                w.line(QStringLiteral(" Batch: ") +
-                           (number.isEmpty() ? QStringLiteral("-") : number) +
-                           QStringLiteral("  MFG:") + counterBatchDate(batch.mfg_date) +
-                           QStringLiteral(" EXP:") + counterBatchDate(batch.expiry_date),
-                       CounterAlign::Left);
+                w.line(receipt::batchLine(batch, false), CounterAlign::Left);
                 const Decimal batchQty = BillFigures::readNumber(batch.batch_qty);
                 const Decimal batchRate = BillFigures::readNumber(batch.batch_rate);
                 w.row({{QString(), 5, CounterAlign::Left},
@@ -339,7 +232,7 @@ CounterReceipt::Result CounterReceipt::buildWithLogo(const BillDetailsModel &rep
         for (const ExtraCharge &charge : bill.extra_charges) {
             const Decimal amount = BillFigures::readNumber(charge.amount);
             const Decimal pct = BillFigures::_ecGstPctView(charge);
-            QString label = counterText(charge.charge_name);
+            QString label = receipt::text(charge.charge_name);
             if (pct > Decimal()) {
                 label += QStringLiteral(" (") + fmt(pct) + QStringLiteral("%)");
             }
@@ -359,12 +252,8 @@ CounterReceipt::Result CounterReceipt::buildWithLogo(const BillDetailsModel &rep
 
     const QString roundoffType = BillFigures::jsonText(bill.roundoff_type).trimmed();
     if (bill.roundoff_amount && !roundoffType.isEmpty()) {
-        QString amountText = *bill.roundoff_amount;
-        const qsizetype minus = amountText.indexOf(QLatin1Char('-'));
-        if (minus >= 0) {
-            amountText.remove(minus, 1);
-        }
-        w.totalRow(QStringLiteral("Round Off"), roundoffType + rs + amountText);
+        w.totalRow(QStringLiteral("Round Off"),
+                   roundoffType + rs + receipt::roundOffAmount(*bill.roundoff_amount));
         b.rule();
     }
 

@@ -3,19 +3,17 @@
 #include <QCoreApplication>
 #include <QFont>
 #include <QGuiApplication>
-#include <QHash>
-#include <QLocale>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QTextLayout>
-#include <QTime>
 
 #include <cmath>
 
 #include "billview/figures/UpiQr.h"
+#include "billview/receipt/ReceiptHeader.h"
 #include "core/gateway/Urls.h"
 #include "core/preferences/PrefStore.h"
 #include "engine/LogCategory.h"
@@ -46,57 +44,10 @@ ReceiptPictureSize receiptTextPicture(bool is80) {
     return is80 ? ReceiptPictureSize{560, 22, 2} : ReceiptPictureSize{400, 18, 2};
 }
 
-QString receiptText(const std::optional<QString> &text) {
-    return text.value_or(QString());
-}
-
 QImage receiptScaledGrey(const QImage &picture, int width, Qt::TransformationMode mode) {
     return picture.convertToFormat(QImage::Format_Grayscale8)
         .scaledToWidth(width, mode)
         .convertToFormat(QImage::Format_Grayscale8);
-}
-
-// The bill's time of day: "hh:mm AM" from hours, minutes and optional seconds; the stored
-// text when those make no time.
-QString receiptTimeText(const QString &stored) {
-    const QStringList parts = stored.split(QLatin1Char(':'));
-    if (parts.size() < 2) {
-        return QString();
-    }
-    const auto number = [](const QString &part) {
-        bool ok = false;
-        const int value = part.trimmed().toInt(&ok);
-        return ok ? value : 0;
-    };
-    const QTime time(number(parts[0]), number(parts[1]), parts.size() > 2 ? number(parts[2]) : 0);
-    if (!time.isValid()) {
-        return stored;
-    }
-    return QLocale::c().toString(time, QStringLiteral("hh:mm AP"));
-}
-
-QString receiptBatchDate(const std::optional<DateTime> &date) {
-    if (!date || !date->isValid()) {
-        return QStringLiteral("-");
-    }
-    return QLocale::c().toString(date->date(), QStringLiteral("dd MMM yyyy"));
-}
-
-// The first contact's phone of the business's contact list; none when the text is no JSON.
-std::optional<QString> receiptBusinessPhone(const std::optional<QString> &contactDetails) {
-    const QString text = receiptText(contactDetails).trimmed();
-    if (text.isEmpty()) {
-        return QString();
-    }
-    const std::optional<rules::Json> json = rules::decode(text.toUtf8());
-    if (!json) {
-        return std::nullopt;
-    }
-    if (!json->is_array() || json->empty() || !json->front().is_object()) {
-        return QString();
-    }
-    const auto phone = json->front().find("phone");
-    return phone == json->front().end() ? QString() : BillFigures::jsonText(*phone);
 }
 
 // The receipt being written: the builder and the paper's layouts.
@@ -359,7 +310,7 @@ void InvoiceReceipt::_buildInvoiceBytes(const BillDetailsModel &reply, const Sou
                                         Completion<Result> done) {
     const std::optional<Bill> bill = BillFigures::billOf(reply);
     const BillFigures figures(bill, sources.settings);
-    const QString logoPath = bill ? receiptText(bill->Bussiness_logo).trimmed() : QString();
+    const QString logoPath = bill ? receipt::text(bill->Bussiness_logo).trimmed() : QString();
     if (!bill || !figures._showShopLogo() || logoPath.isEmpty()) {
         // Delivered on a later turn, like a build that waited for its logo.
         QMetaObject::invokeMethod(
@@ -409,83 +360,26 @@ InvoiceReceipt::Result InvoiceReceipt::buildWithLogo(const BillDetailsModel &rep
         b.columnImage(receiptScaledGrey(*logo, is80 ? 150 : 100, Qt::SmoothTransformation));
         b.feed(1);
     }
-    // 3. to 8.
-    w.printCentered(BillFigures::_invoiceTitle(&bill));
-    w.printCentered(bill.bussiness_name.value_or(QStringLiteral("Business")));
-    if (figures._showMobileNumber()) {
-        const std::optional<QString> phone = receiptBusinessPhone(bill.contact_details);
-        if (!phone) {
-            return {false, {}, QStringLiteral("the business contact details are not valid JSON")};
-        }
-        w.printCentered(QStringLiteral("MOBILE: ") + *phone);
+    // 3. to 13.
+    const receipt::HeaderRules header{gstOff, true, QStringLiteral("Walk In Customer")};
+    if (!receipt::writeBusinessLines(w, figures, bill, legalRows, header)) {
+        return {false, {}, QStringLiteral("the business contact details are not valid JSON")};
     }
-    const QString businessGst = receiptText(bill.bussiness_gst_number);
-    if (gstOff && !businessGst.isEmpty()) {
-        w.printCentered(QStringLiteral("GST: ") + businessGst);
-    }
-    const QString city = receiptText(bill.bussiness_city).trimmed();
-    const QString place = city.isEmpty() ? receiptText(bill.address_1) : city;
-    if (!place.isEmpty()) {
-        w.printCentered(QStringLiteral("ADD: ") + place);
-    }
-    for (const LegalRow &legal : legalRows) {
-        w.printCentered(legal.label + QStringLiteral(": ") + legal.value);
-    }
-    // 9. to 13.
     b.rule();
-    if (!bill.invoice_id.isEmpty()) {
-        w.printRow(QStringLiteral("Invoice ID:"), QLatin1Char('#') + bill.invoice_id);
-    }
-    if (bill.invoice_date && bill.invoice_date->isValid()) {
-        const QString date =
-            QLocale::c().toString(bill.invoice_date->date(), QStringLiteral("dd-MMM-yyyy"));
-        w.printRow(
-            QStringLiteral("Date:"),
-            (date + QLatin1Char(' ') + receiptTimeText(receiptText(bill.invoice_time))).trimmed());
-    }
-    const QString partyName = BillFigures::jsonText(bill.party_name);
-    if (!partyName.isEmpty()) {
-        w.printRow(QStringLiteral("Party Name:"), partyName);
-    } else if (rules::lenientWhole(bill.party_id) == 0) {
-        w.printRow(QStringLiteral("Party Name:"), QStringLiteral("Walk In Customer"));
-    }
-    const QString partyPhone = BillFigures::jsonText(bill.contact_number);
-    if (!partyPhone.isEmpty()) {
-        w.printRow(QStringLiteral("Party Phone:"), partyPhone);
-    }
-    const QString partyAddress = BillFigures::jsonText(bill.address);
-    if (!partyAddress.isEmpty()) {
-        w.printRow(QStringLiteral("Party Address:"), partyAddress);
-    }
-    const QString partyGst = BillFigures::jsonText(bill.gst_number);
-    if (gstOff && !partyGst.isEmpty()) {
-        w.printRow(QStringLiteral("Party GST:"), partyGst);
-    }
-    if (bill.extra_data && !receiptText(bill.extra_data->table_name).isEmpty()) {
-        w.printRow(QStringLiteral("Dine In:"), *bill.extra_data->table_name);
-    }
+    receipt::writeBillRows(w, bill, header);
     // 14.
     b.rule();
     w.row(w.itemColumns(QStringLiteral("Item"), QStringLiteral("Qty"), QStringLiteral("Price"),
                         QStringLiteral("Amt")));
     b.rule();
     // 15. Groups by GST key in order of first appearance.
-    QList<QString> groupKeys;
-    QHash<QString, QList<qsizetype>> groups;
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        const QString key = figures._gstKey(items[i]);
-        auto found = groups.find(key);
-        if (found == groups.end()) {
-            groupKeys.append(key);
-            found = groups.insert(key, {});
-        }
-        found->append(i);
-    }
-    for (const QString &key : groupKeys) {
+    const auto groups =
+        receipt::groupLines(items, [&](const BillItem &item) { return figures._gstKey(item); });
+    for (const auto &[key, members] : groups) {
         if (figures._hasGstUi(key)) {
             w.line(QStringLiteral("GST @ ") + key + QLatin1Char('%'), Align::Left);
         }
-        for (const qsizetype index : groups.value(key)) {
+        for (const qsizetype index : members) {
             const BillItem &item = items[index];
             const Decimal qty = BillFigures::readNumber(item.qty);
             const Decimal rate = BillFigures::readNumber(item.rate);
@@ -507,12 +401,12 @@ InvoiceReceipt::Result InvoiceReceipt::buildWithLogo(const BillDetailsModel &rep
             w.row(w.itemColumns(name, batched ? QString() : BillFigures::_qtyWithUnit(item),
                                 batched ? QString() : fmt(price),
                                 batched ? QString() : fmt(amount)));
-            const QString hsn = receiptText(item.hsn_code);
+            const QString hsn = receipt::text(item.hsn_code);
             if (!hsn.isEmpty()) {
                 w.line(QStringLiteral("HSN: ") + hsn, Align::Left);
             }
             for (const Item &serial : item.item) {
-                const QString number = receiptText(serial.imei_number);
+                const QString number = receipt::text(serial.imei_number);
                 if (!number.isEmpty()) {
                     w.line(QStringLiteral(" IMEI- ") + number, Align::Left);
                 }
@@ -525,12 +419,7 @@ InvoiceReceipt::Result InvoiceReceipt::buildWithLogo(const BillDetailsModel &rep
                        : Decimal::fromWhole(1) +
                              BillFigures::readNumber(item.gst_pct) * Decimal::fromUnits(1, 2);
             for (const InvoiceBatch &batch : item.inovicebatch) {
-                const QString number = receiptText(batch.batch_number).trimmed();
-                w.line(QStringLiteral(" Batch: ") +
-                           (number.isEmpty() ? QStringLiteral("-") : number) +
-                           QStringLiteral("  MFG:") + receiptBatchDate(batch.mfg_date) +
-                           QStringLiteral(" EXP:") + receiptBatchDate(batch.expiry_date),
-                       Align::Left);
+                w.line(receipt::batchLine(batch, true), Align::Left);
                 const Decimal batchQty = BillFigures::readNumber(batch.batch_qty);
                 const Decimal batchPrice = BillFigures::readNumber(batch.batch_rate) * factor;
                 w.row(w.batchColumns(BillFigures::_batchQtyWithUnit(item, batch, batchQty),
@@ -595,12 +484,8 @@ InvoiceReceipt::Result InvoiceReceipt::buildWithLogo(const BillDetailsModel &rep
     const QString roundoffType = BillFigures::jsonText(bill.roundoff_type);
     if (bill.roundoff_amount && !BillFigures::readNumber(bill.roundoff_amount).isZero() &&
         !roundoffType.trimmed().isEmpty()) {
-        QString amountText = *bill.roundoff_amount;
-        const qsizetype minus = amountText.indexOf(QLatin1Char('-'));
-        if (minus >= 0) {
-            amountText.remove(minus, 1);
-        }
-        w.totalRow(QStringLiteral("Round Off"), roundoffType + rs + amountText);
+        w.totalRow(QStringLiteral("Round Off"),
+                   roundoffType + rs + receipt::roundOffAmount(*bill.roundoff_amount));
         b.rule();
     }
     // 21. and 22.
