@@ -13,6 +13,7 @@
 #include <QTextDocument>
 #include <QTextTable>
 
+#include "billview/figures/LineGroups.h"
 #include "core/preferences/PrefStore.h"
 #include "core/text/TextHelpers.h"
 #include "core/theme/AppFonts.h"
@@ -253,19 +254,8 @@ PdfItemFigures pdfItemFigures(const BillItem &item, bool gstOn) {
 
 // Item indexes by GST key, the keys in order of their first item.
 QList<std::pair<QString, QList<qsizetype>>> pdfItemGroups(const PdfBillInputs &in) {
-    QList<std::pair<QString, QList<qsizetype>>> groups;
-    QHash<QString, qsizetype> at;
-    const QList<BillItem> &items = in.bill.bill_items;
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        const QString key = in.figures._gstKey(items[i]);
-        auto found = at.constFind(key);
-        if (found == at.constEnd()) {
-            found = at.insert(key, groups.size());
-            groups.append({key, {}});
-        }
-        groups[*found].second.append(i);
-    }
-    return groups;
+    return groupBillLines(in.bill.bill_items,
+                          [&](const BillItem &item) { return in.figures._gstKey(item); });
 }
 
 QString pdfDateValue(const Bill &bill, const QString &beforeTime) {

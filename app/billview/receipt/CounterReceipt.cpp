@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include "billview/figures/LineGroups.h"
 #include "billview/receipt/ReceiptHeader.h"
 #include "core/gateway/Urls.h"
 #include "models/rules/Converters.h"
@@ -138,7 +139,7 @@ CounterReceipt::Result CounterReceipt::buildWithLogo(const BillDetailsModel &rep
     b.rule();
 
     // Groups by the rate's text, in order of their first line.
-    const auto groups = receipt::groupLines(items, [](const BillItem &item) {
+    const auto groups = groupBillLines(items, [](const BillItem &item) {
         return counterShortDecimal(BillFigures::readNumber(item.gst_pct));
     });
     for (const auto &[key, members] : groups) {

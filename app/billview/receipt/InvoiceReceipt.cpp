@@ -12,6 +12,7 @@
 
 #include <cmath>
 
+#include "billview/figures/LineGroups.h"
 #include "billview/figures/UpiQr.h"
 #include "billview/receipt/ReceiptHeader.h"
 #include "core/gateway/Urls.h"
@@ -374,7 +375,7 @@ InvoiceReceipt::Result InvoiceReceipt::buildWithLogo(const BillDetailsModel &rep
     b.rule();
     // 15. Groups by GST key in order of first appearance.
     const auto groups =
-        receipt::groupLines(items, [&](const BillItem &item) { return figures._gstKey(item); });
+        groupBillLines(items, [&](const BillItem &item) { return figures._gstKey(item); });
     for (const auto &[key, members] : groups) {
         if (figures._hasGstUi(key)) {
             w.line(QStringLiteral("GST @ ") + key + QLatin1Char('%'), Align::Left);

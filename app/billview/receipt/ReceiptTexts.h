@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -31,22 +30,5 @@ std::optional<QString> businessPhone(const std::optional<QString> &contactDetail
 
 // The round-off amount as printed after its sign: the stored text without its minus.
 QString roundOffAmount(const QString &stored);
-
-// Item indexes grouped by a key, groups and members in the order of their first line.
-template <class KeyOf>
-QList<std::pair<QString, QList<qsizetype>>> groupLines(const QList<BillItem> &items, KeyOf keyOf) {
-    QList<std::pair<QString, QList<qsizetype>>> groups;
-    QHash<QString, qsizetype> place;
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        const QString key = keyOf(items[i]);
-        auto found = place.constFind(key);
-        if (found == place.constEnd()) {
-            found = place.insert(key, groups.size());
-            groups.append({key, {}});
-        }
-        groups[*found].second.append(i);
-    }
-    return groups;
-}
 
 }  // namespace receipt
