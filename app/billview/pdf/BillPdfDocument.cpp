@@ -3,7 +3,6 @@
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QGuiApplication>
-#include <QHash>
 #include <QLocale>
 #include <QPagedPaintDevice>
 #include <QPainter>
