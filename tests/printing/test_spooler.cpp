@@ -13,6 +13,7 @@
 #include "engine/PluginRegistrar.h"
 #include "printing/UsbPrinterHelper.h"
 #include "runner/plugins/print_spooler/CupsSpooler.h"
+#include "runner/plugins/print_spooler/LoadedSpooler.h"
 #include "runner/plugins/print_spooler/PrintSpoolerPlugin.h"
 #include "shared/FakePlatformChannel.h"
 #include "support/PrintingTestSupport.h"
@@ -245,6 +246,21 @@ private slots:
         QVERIFY(!spooler.rawPrint("Anything", "Tandiro Receipt", "x"));
     }
 
+    // The runner's spooler loads its module on the first question, not before; a module
+    // that is not there answers nothing.
+    void spoolerModuleLoadsOnFirstUse() {
+        runner::LoadedSpooler loaded(QStringLiteral("tandiro_cups"),
+                                     QDir::tempPath() + "/tandiro-no-cups-here.sock");
+        QVERIFY(!loaded.isLoaded());
+        QVERIFY(!loaded.installedPrinters());
+        QVERIFY(loaded.isLoaded());
+
+        runner::LoadedSpooler missing(QStringLiteral("tandiro_no_such_module"));
+        QVERIFY(!missing.installedPrinters());
+        QVERIFY(!missing.rawPrint("Anything", "Tandiro Receipt", "x"));
+        QVERIFY(!missing.isLoaded());
+    }
+
     // The CUPS layer and the app's helper over the channel, against a real scheduler.
     void rawJobsThroughAPrivateScheduler() {
         PrivateCups cups;
@@ -265,8 +281,9 @@ private slots:
 
         // Through the channel, as the app prints.
         engine::PluginRegistrar registrar("PrintSpoolerPlugin", &m_messenger, nullptr);
-        runner::registerPrintSpoolerPlugin(&registrar,
-                                           std::make_shared<runner::CupsSpooler>(cups.socket()));
+        runner::registerPrintSpoolerPlugin(
+            &registrar,
+            std::make_shared<runner::LoadedSpooler>(QStringLiteral("tandiro_cups"), cups.socket()));
         QCOMPARE(listedDevices().size(), 2);
         const SavedPrinter printer = usbPrinter(QStringLiteral("Tandiro_Raw"));
         QVERIFY(presentNow(printer));

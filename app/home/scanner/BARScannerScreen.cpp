@@ -1,11 +1,9 @@
 #include "home/scanner/BARScannerScreen.h"
 
-#include <QAudioOutput>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLoggingCategory>
-#include <QMediaPlayer>
 #include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -24,6 +22,7 @@
 #include "engine/LogCategory.h"
 #include "home/scanner/CameraCodeScanner.h"
 #include "home/scanner/Haptics.h"
+#include "home/scanner/MediaDevices.h"
 #include "home/scanner/ScannerChrome.h"
 #include "home/scanner/ScannerOverlay.h"
 #include "home/scanner/ScannerPictures.h"
@@ -186,22 +185,20 @@ void BARScannerScreen::_initBeep() {
         qCDebug(lcBarScanner).noquote() << "beep init error: no file at" << path;
         return;
     }
-    m_beepOutput = new QAudioOutput(this);
-    m_beepOutput->setVolume(1.0f);
-    m_beep = new QMediaPlayer(this);
-    m_beep->setAudioOutput(m_beepOutput);
-    m_beep->setSource(QUrl::fromLocalFile(path));
-    connect(m_beep, &QMediaPlayer::errorOccurred, this,
-            [this](QMediaPlayer::Error, const QString &text) {
-                qCDebug(lcBarScanner).noquote() << "beep play error:" << text;
-            });
-    m_beepReady = true;
+    MediaBackend *media = MediaDevices::backend();
+    if (!media) {
+        qCDebug(lcBarScanner).noquote() << "beep init error: no media module";
+        return;
+    }
+    m_beep = media->openBeep(this, path, [](const QString &text) {
+        qCDebug(lcBarScanner).noquote() << "beep play error:" << text;
+    });
+    m_beepReady = m_beep != nullptr;
 }
 
 void BARScannerScreen::_beepOnScan() {
     Haptics::mediumImpact();
     if (m_beepReady && m_beep) {
-        m_beep->setPosition(0);
         m_beep->play();
     }
 }

@@ -12,9 +12,8 @@
 #include "models/rules/JsonInstances.h"
 
 class CameraCodeScanner;
-class QAudioOutput;
 class QLabel;
-class QMediaPlayer;
+class ScanBeep;
 class QSlider;
 class ScannerChrome;
 class ScannerOverlay;
@@ -85,8 +84,7 @@ private:
     QLabel *m_statusIcon = nullptr;
     QLabel *m_statusLine = nullptr;
     QSlider *m_zoomSlider = nullptr;
-    QMediaPlayer *m_beep = nullptr;
-    QAudioOutput *m_beepOutput = nullptr;
+    std::unique_ptr<ScanBeep> m_beep;
 
     bool m_torchOn = false;
     bool m_picking = false;

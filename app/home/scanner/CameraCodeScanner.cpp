@@ -1,16 +1,10 @@
 #include "home/scanner/CameraCodeScanner.h"
 
-#include <QCamera>
-#include <QCameraDevice>
-#include <QCameraFormat>
 #include <QLoggingCategory>
-#include <QMediaCaptureSession>
-#include <QMediaDevices>
-#include <QVideoFrame>
-#include <QVideoSink>
 
 #include "engine/LogCategory.h"
 #include "home/scanner/FrameDecoder.h"
+#include "home/scanner/MediaDevices.h"
 
 TANDIRO_LOGGING_CATEGORY(lcCodeScanner, "tandiro.scanner")
 
@@ -28,64 +22,32 @@ void CameraCodeScanner::setFormats(const QStringList &formats) {
 }
 
 bool CameraCodeScanner::cameraAvailable() {
-    return !QMediaDevices::videoInputs().isEmpty();
+    MediaBackend *media = MediaDevices::backend();
+    return media && media->cameraAvailable();
 }
 
 bool CameraCodeScanner::start() {
-    if (m_camera) {
+    if (m_feed) {
         return true;
     }
-    const QCameraDevice device = QMediaDevices::defaultVideoInput();
-    if (device.isNull()) {
+    MediaBackend *media = MediaDevices::backend();
+    m_feed = media ? media->openCamera(this, m_resolution,
+                                       [this](const QImage &frame) { feedFrame(frame); })
+                   : nullptr;
+    if (!m_feed) {
         qCInfo(lcCodeScanner) << "no camera; only pictures can be read";
         return false;
     }
-    m_camera = new QCamera(device, this);
-    if (m_resolution.isValid()) {
-        QCameraFormat nearest;
-        qint64 best = -1;
-        for (const QCameraFormat &format : device.videoFormats()) {
-            const QSize size = format.resolution();
-            const qint64 distance = qAbs(qint64(size.width()) * size.height() -
-                                         qint64(m_resolution.width()) * m_resolution.height());
-            if (best < 0 || distance < best) {
-                best = distance;
-                nearest = format;
-            }
-        }
-        if (!nearest.isNull()) {
-            m_camera->setCameraFormat(nearest);
-        }
-    }
-    m_session = new QMediaCaptureSession(this);
-    m_sink = new QVideoSink(this);
-    m_session->setCamera(m_camera);
-    m_session->setVideoSink(m_sink);
-    connect(m_sink, &QVideoSink::videoFrameChanged, this, &CameraCodeScanner::onVideoFrame);
-    connect(m_camera, &QCamera::errorOccurred, this, [](QCamera::Error, const QString &text) {
-        qCWarning(lcCodeScanner).noquote() << "camera:" << text;
-    });
-    m_camera->start();
     return true;
 }
 
 void CameraCodeScanner::stop() {
-    if (!m_camera) {
-        return;
-    }
-    m_camera->stop();
-    delete m_session;
-    delete m_sink;
-    delete m_camera;
-    m_session = nullptr;
-    m_sink = nullptr;
-    m_camera = nullptr;
+    m_feed.reset();
     m_torchOn = false;
 }
 
 bool CameraCodeScanner::torchSupported() const {
-    return m_camera && (m_camera->isTorchModeSupported(QCamera::TorchOn) ||
-                        m_camera->isFlashModeSupported(QCamera::FlashOn));
+    return m_feed && m_feed->torchSupported();
 }
 
 void CameraCodeScanner::toggleTorch() {
@@ -93,28 +55,17 @@ void CameraCodeScanner::toggleTorch() {
         return;
     }
     m_torchOn = !m_torchOn;
-    if (m_camera->isTorchModeSupported(QCamera::TorchOn)) {
-        m_camera->setTorchMode(m_torchOn ? QCamera::TorchOn : QCamera::TorchOff);
-    } else {
-        m_camera->setFlashMode(m_torchOn ? QCamera::FlashOn : QCamera::FlashOff);
-    }
+    m_feed->setTorch(m_torchOn);
 }
 
 bool CameraCodeScanner::zoomSupported() const {
-    return m_camera && m_camera->maximumZoomFactor() > m_camera->minimumZoomFactor();
+    return m_feed && m_feed->zoomSupported();
 }
 
 void CameraCodeScanner::setZoomScale(qreal scale) {
-    if (!zoomSupported()) {
-        return;
+    if (zoomSupported()) {
+        m_feed->setZoomScale(scale);
     }
-    const qreal low = m_camera->minimumZoomFactor();
-    const qreal high = m_camera->maximumZoomFactor();
-    m_camera->setZoomFactor(low + (high - low) * qBound(0.0, scale, 1.0));
-}
-
-void CameraCodeScanner::onVideoFrame(const QVideoFrame &frame) {
-    feedFrame(frame.toImage());
 }
 
 void CameraCodeScanner::feedFrame(const QImage &frame) {

@@ -12,15 +12,13 @@
 
 #include "home/scanner/DetectedCode.h"
 
+class CameraFeed;
 class FrameDecoder;
-class QCamera;
-class QMediaCaptureSession;
-class QVideoFrame;
-class QVideoSink;
 
-// The camera code scanner the scanner screens read with: the desktop's camera through Qt
-// Multimedia, its frames decoded on a worker by zxing-cpp, and pictures from disk through
-// the same decoding. A machine without a camera still analyses pictures.
+// The camera code scanner the scanner screens read with: the desktop's camera (from the
+// media module, loaded when a camera is first asked for), its frames decoded on a worker by
+// zxing-cpp, and pictures from disk through the same decoding. A machine without a camera still
+// analyses pictures.
 class CameraCodeScanner final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CameraCodeScanner)
@@ -44,7 +42,7 @@ public:
     // Starts the default camera; false when there is none.
     bool start();
     void stop();
-    bool running() const { return m_camera != nullptr; }
+    bool running() const { return m_feed != nullptr; }
 
     bool torchSupported() const;
     bool torchOn() const { return m_torchOn; }
@@ -70,14 +68,11 @@ Q_SIGNALS:
     void previewChanged();
 
 private:
-    void onVideoFrame(const QVideoFrame &frame);
     void onFrameDecoded(const BarcodeCapture &capture);
 
     Detection m_detection;
     std::unique_ptr<FrameDecoder> m_decoder;
-    QCamera *m_camera = nullptr;
-    QMediaCaptureSession *m_session = nullptr;
-    QVideoSink *m_sink = nullptr;
+    std::unique_ptr<CameraFeed> m_feed;
     QImage m_preview;
     QSet<QString> m_reported;
     QSize m_resolution;

@@ -1,5 +1,7 @@
 #include "runner/plugins/print_spooler/CupsSpooler.h"
 
+#include "runner/plugins/print_spooler/CupsModule.h"
+
 #include <QLoggingCategory>
 
 #include <cups/cups.h>
@@ -102,8 +104,8 @@ bool CupsSpooler::rawPrint(const QString &printer, const QString &document,
     return written && finished;
 }
 
-std::unique_ptr<PrintSpooler> makeSystemSpooler() {
-    return std::make_unique<CupsSpooler>();
-}
-
 }  // namespace runner
+
+runner::PrintSpooler *tandiro_new_cups_spooler(const char *server) {
+    return new runner::CupsSpooler(QString::fromUtf8(server ? server : ""));
+}

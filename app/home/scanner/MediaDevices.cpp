@@ -1,0 +1,37 @@
+#include "home/scanner/MediaDevices.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLibrary>
+#include <QLoggingCategory>
+
+#include "engine/LogCategory.h"
+
+TANDIRO_LOGGING_CATEGORY(lcMediaDevices, "tandiro.scanner.media")
+
+namespace MediaDevices {
+
+MediaBackend *backend() {
+    static MediaBackend *const loaded = []() -> MediaBackend * {
+        using Entry = MediaBackend *(*)();
+        QStringList places;
+        if (QCoreApplication::instance()) {
+            places << QDir(QCoreApplication::applicationDirPath()).filePath("tandiro_media");
+        }
+        places << QStringLiteral("tandiro_media");
+        for (const QString &place : places) {
+            // Never unloaded: the objects it hands out run its code until the process ends.
+            auto *library = new QLibrary(place);
+            if (const auto entry =
+                    reinterpret_cast<Entry>(library->resolve("tandiro_media_backend"))) {
+                return entry();
+            }
+            delete library;
+        }
+        qCInfo(lcMediaDevices) << "no media module: no camera and no scan sound";
+        return nullptr;
+    }();
+    return loaded;
+}
+
+}  // namespace MediaDevices

@@ -1,0 +1,10 @@
+# Fails when the executable links a library the start-up must not wait for.
+execute_process(COMMAND readelf -d ${EXECUTABLE} OUTPUT_VARIABLE dynamic RESULT_VARIABLE failed)
+if(failed)
+    message(FATAL_ERROR "readelf could not read ${EXECUTABLE}")
+endif()
+foreach(library IN LISTS FORBIDDEN)
+    if(dynamic MATCHES "NEEDED[^\n]*${library}")
+        message(FATAL_ERROR "${EXECUTABLE} links ${library} at start-up")
+    endif()
+endforeach()
