@@ -39,6 +39,11 @@ QColor listTint(qreal alpha) {
     return tint;
 }
 
+// The primary colour reads poorly on the dark cards.
+QColor listLetterColor() {
+    return appIsDark ? QColor(0xDB, 0xE6, 0xFF) : QColor(appPrimaryColor);
+}
+
 QFont listFont(qreal size, int weight = 400) {
     return AppFonts::font(QStringLiteral("Manrope"), size, weight);
 }
@@ -184,7 +189,7 @@ void DuesListView::paintEvent(QPaintEvent *event) {
         painter.fillPath(boxPath, listTint(0.12));
         const QString letter = letterOf(party);
         const bool whole = letter.size() > 1;
-        painter.setPen(QColor(appPrimaryColor));
+        painter.setPen(listLetterColor());
         painter.setFont(listFont(whole ? 9 : 20, 700));
         painter.drawText(box.adjusted(2, 2, -2, -2),
                          Qt::AlignCenter | (whole ? Qt::TextWordWrap : Qt::TextSingleLine), letter);
@@ -271,7 +276,7 @@ void BillCardsView::paintEvent(QPaintEvent *event) {
         QPainterPath boxPath;
         boxPath.addRoundedRect(QRectF(box), 10, 10);
         painter.fillPath(boxPath, listTint(0.12));
-        painter.setPen(QColor(appPrimaryColor));
+        painter.setPen(listLetterColor());
         if (bill.party_name.is_string() && name.isEmpty()) {
             painter.setFont(listFont(8, 700));
             painter.drawText(box.adjusted(2, 2, -2, -2), Qt::AlignCenter | Qt::TextWordWrap,

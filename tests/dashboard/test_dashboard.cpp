@@ -167,6 +167,7 @@ private Q_SLOTS:
         PrefStore::clear();
         AppPaths::setAssetsDirectory(qEnvironmentVariable("TANDIRO_ASSETS"));
         installNoticePresenter();
+        setNoticeDurations({.snackBarMs = 1200, .queuedSnackBarMs = 1200, .toastMs = 600});
         bool english = false;
         TranslationProvider::instance().changeLanguage(
             QStringLiteral("en"), nullptr, Completion<>([&english] { english = true; }));
@@ -588,6 +589,53 @@ private Q_SLOTS:
         const auto m = dashboardsheets::logoutMeasures(width);
         QCOMPARE(m.maxWidth, maxWidth);
         QCOMPARE(m.button, button);
+    }
+
+    // A staff device without a current business: "KelID" and 0, "SELECT BUSINESS", the
+    // sign-out icon and an empty body; the next list load makes the first active current.
+    void noCurrentBusiness() {
+        NewInvoiceDashboard *dashboard = openDashboard(true);
+        QVERIFY(QTest::qWaitFor([dashboard] { return dashboard->isStaff(); }, 3000));
+        business()->resetBusinessList();
+        settle();
+        QCOMPARE(dashboard->page(), NewInvoiceDashboard::Page::content);
+        QCOMPARE(dashboard->kelIdText(), QStringLiteral("KelID0"));
+        QCOMPARE(dashboard->businessNameText(), QStringLiteral("SELECT BUSINESS"));
+        QCOMPARE(dashboard->body(), NewInvoiceDashboard::Body::none);
+        QVERIFY(dashboard->showsLogoutIcon());
+        PrefStore::remove(QStringLiteral("lastSelectedBusinessId"));
+        bool done = false;
+        business()->MyBusineesList(nullptr, false, {},
+                                   Completion<bool>([&done](bool) { done = true; }));
+        QVERIFY(QTest::qWaitFor([&done] { return done; }, 5000));
+        QVERIFY(QTest::qWaitFor(
+            [dashboard] { return dashboard->kelIdText() == QStringLiteral("KelID7351"); }, 3000));
+    }
+
+    // The test server's demo business, as scripts/run shows it, in both palettes.
+    void demoBusinessPictures() {
+        businesstest::reset(m_token);
+        PrefStore::remove(QStringLiteral("lastSelectedBusinessId"));
+        bool done = false;
+        business()->MyBusineesList(nullptr, false, {},
+                                   Completion<bool>([&done](bool) { done = true; }));
+        QVERIFY(QTest::qWaitFor([&done] { return done; }, 5000));
+        QCOMPARE(business()->selectedBusinessId(), QStringLiteral("57"));
+        m_window.resize(1280, 900);
+        for (const bool dark : {false, true}) {
+            appIsDark = dark;
+            NewInvoiceDashboard *dashboard = openDashboard(false);
+            QVERIFY(QTest::qWaitFor([this] { return business()->billList().size() >= 10; }, 5000));
+            QVERIFY(
+                QTest::qWaitFor([dashboard] { return dashboard->duesView()->count() == 2; }, 5000));
+            QTest::qWait(1300);  // the snack bars of earlier steps are gone
+            const QString palette = dark ? QStringLiteral("dark") : QStringLiteral("light");
+            shot(QStringLiteral("demo-") + palette);
+            QScrollBar *bar = dashboard->scrollArea()->verticalScrollBar();
+            bar->setValue(dashboard->billsSection()->y() - 20);
+            shot(QStringLiteral("demo-bills-") + palette);
+        }
+        appIsDark = false;
     }
 
     // The desktop's registry: a handler counts once its desktop file is installed.
