@@ -27,6 +27,7 @@
 #include "core/shell/NotificationTapListener.h"
 #include "core/shell/SystemChrome.h"
 #include "core/theme/AppFonts.h"
+#include "dashboard/DashboardScreens.h"
 #include "engine/LogCategory.h"
 #include "home/HomeRoutes.h"
 #include "printing/WifiPrinterAutoConnect.h"
@@ -221,6 +222,7 @@ std::vector<StartupSequence::Step> StartupSequence::steps() {
     add("root application", [this](const Next &next) {
         ProviderContainer &container = appContainer();
         registerHomeScreens(AppRoutes::screens());
+        registerDashboardScreens();
         connectSettingsProvider(container);
         installHomeServices();
         const QString first = m_host.arguments.contains(ComponentGallery::commandLineSwitch())

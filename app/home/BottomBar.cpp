@@ -28,6 +28,7 @@
 #include "home/ShellPanes.h"
 #include "state/AddBusinesProvider.h"
 #include "state/PermissionProvider.h"
+#include "state/PosRestriction.h"
 #include "ui/AdaptiveSheet.h"
 #include "ui/NavRoute.h"
 #include "ui/NavRouter.h"
@@ -74,29 +75,6 @@ void raceWithTimer(QObject *context, int ms, const std::function<void(Completion
 QWidget *madeOrPlaceholder(const std::function<QWidget *()> &make, const QString &name) {
     QWidget *screen = make ? make() : nullptr;
     return screen != nullptr ? screen : new PlaceholderPage(name);
-}
-
-// Whether the rights allow module 1 at all: an entry whose module_id is the text "1"
-// and whose allow is true.
-bool posModuleAllowed(const PermissionProvider &rights) {
-    for (const auto &entry : rights.deviceRights()) {
-        if (!entry.is_object()) {
-            continue;
-        }
-        const auto id = entry.find("module_id");
-        const auto allow = entry.find("allow");
-        if (id != entry.end() && id->is_string() && id->get<std::string>() == "1" &&
-            allow != entry.end() && allow->is_boolean() && allow->get<bool>()) {
-            return true;
-        }
-    }
-    return false;
-}
-
-std::optional<qint64> wholeOf(const QString &text) {
-    bool ok = false;
-    const qint64 value = text.toLongLong(&ok);
-    return ok ? std::optional<qint64>(value) : std::nullopt;
 }
 
 // The exit sheet's content.
@@ -446,66 +424,16 @@ void BottomBar::onBusinessChanged() {
 BottomBar::RootScreen BottomBar::_resolveRoot(const PermissionProvider &rights,
                                               const AddBusinesProvider &business,
                                               bool isLinkedDevice) {
-    if (!isLinkedDevice || !rights.rightsLoaded()) {
-        return RootScreen::dashboard;
-    }
-    if (!posModuleAllowed(rights)) {
-        return RootScreen::noAuthorized;
-    }
-    const std::optional<MybusinessDatum> &selected = business.selectedBusiness();
-    const MybusinessDatum *current = selected ? &*selected : nullptr;
-    if (current != nullptr) {
-        for (const MybusinessDatum &listed : business.businessList()) {
-            if (listed.id == current->id) {
-                current = &listed;
-                break;
-            }
-        }
-    }
-    if (current == nullptr || current->status != 1) {
-        return RootScreen::dashboard;
-    }
-    std::optional<qint64> tablesId;
-    std::optional<qint64> kitchenId;
-    QList<qint64> candidates{10};
-    const auto addCandidate = [&candidates](const QString &text) {
-        if (const auto id = wholeOf(text); id && !candidates.contains(*id)) {
-            candidates.append(*id);
-        }
-    };
-    for (const QuickActionItem &action : business.quickActions()) {
-        if (!action.subModuleId) {
-            continue;
-        }
-        if (*action.subModuleId == QLatin1String("5")) {
-            tablesId = 5;
-        } else if (*action.subModuleId == QLatin1String("6")) {
-            kitchenId = 6;
-        }
-        addCandidate(*action.subModuleId);
-    }
-    for (const QString &id : business.moreSubModuleIds()) {
-        addCandidate(id);
-    }
-    // Rights rows are keyed by business_id, the key the rights reply carries.
-    const qint64 businessId = current->business_id.value_or(0);
-    std::optional<qint64> allowed;
-    int allowedCount = 0;
-    for (const qint64 candidate : std::as_const(candidates)) {
-        if (rights.hasSubPermission(businessId, isLinkedDevice, QStringLiteral("1"),
-                                    QString::number(candidate), current)) {
-            allowed = candidate;
-            ++allowedCount;
-        }
-    }
-    if (allowedCount != 1) {
-        return RootScreen::dashboard;
-    }
-    if (allowed == tablesId) {
-        return RootScreen::tables;
-    }
-    if (allowed == kitchenId) {
-        return RootScreen::kitchen;
+    // The dashboard confines its panel root by the same rule.
+    switch (posrestriction::target(rights, business, isLinkedDevice)) {
+        case PosRestriction::noauth:
+            return RootScreen::noAuthorized;
+        case PosRestriction::tables:
+            return RootScreen::tables;
+        case PosRestriction::kitchen:
+            return RootScreen::kitchen;
+        case PosRestriction::none:
+            break;
     }
     return RootScreen::dashboard;
 }

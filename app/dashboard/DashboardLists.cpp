@@ -1,0 +1,372 @@
+#include "dashboard/DashboardLists.h"
+
+#include <QHash>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QSvgRenderer>
+
+#include "core/base/AppPaths.h"
+#include "core/container/AppGlobals.h"
+#include "core/theme/AppFonts.h"
+#include "core/theme/MaterialIcons.h"
+#include "models/rules/Decimal.h"
+
+namespace {
+
+constexpr QRgb listDueRed = 0xFFEC3B10;
+
+QColor listCardColor() {
+    return appIsDark ? QColor(0x26, 0x32, 0x3A) : QColor(Qt::white);
+}
+
+QColor listBorderColor() {
+    return appIsDark ? QColor(255, 255, 255, 60) : QColor(0xEB, 0xEB, 0xEB);
+}
+
+QColor listTextColor() {
+    return appIsDark ? QColor(Qt::white) : QColor(0x1D, 0x26, 0x2C);
+}
+
+QColor listSecondaryColor() {
+    return appIsDark ? QColor(0xB0, 0xB8, 0xBE) : QColor(0x6B, 0x72, 0x80);
+}
+
+QColor listTint(qreal alpha) {
+    QColor tint(appPrimaryColor);
+    tint.setAlphaF(float(alpha));
+    return tint;
+}
+
+// The primary colour reads poorly on the dark cards.
+QColor listLetterColor() {
+    return appIsDark ? QColor(0xDB, 0xE6, 0xFF) : QColor(appPrimaryColor);
+}
+
+QFont listFont(qreal size, int weight = 400) {
+    return AppFonts::font(QStringLiteral("Manrope"), size, weight);
+}
+
+void listCard(QPainter &painter, const QRect &rect) {
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    painter.fillPath(path, listCardColor());
+    painter.setPen(QPen(listBorderColor(), 1));
+    painter.drawPath(path);
+}
+
+void listPicture(QPainter &painter, const QString &asset, const QRect &rect) {
+    static QHash<QString, QSvgRenderer *> renderers;
+    QSvgRenderer *&renderer = renderers[asset];
+    if (renderer == nullptr) {
+        renderer = new QSvgRenderer(AppPaths::asset(asset));
+    }
+    if (renderer->isValid()) {
+        renderer->render(&painter, QRectF(rect));
+    }
+}
+
+QString listJsonText(const rules::Json &value) {
+    if (value.is_string()) {
+        return QString::fromStdString(value.get<std::string>());
+    }
+    if (value.is_number_integer()) {
+        return QString::number(value.get<qint64>());
+    }
+    return {};
+}
+
+// Two decimals of a text amount; a missing or unreadable one is 0.
+QString listAmount(const std::optional<QString> &text) {
+    const auto value = Decimal::parse(text.value_or(QStringLiteral("0")));
+    return (value ? *value : Decimal::fromWhole(0)).rounded(2).toString();
+}
+
+int listRowAt(int y, int pitch, qsizetype count) {
+    if (y < 0) {
+        return -1;
+    }
+    const int row = y / pitch;
+    return row < count && y - row * pitch < pitch - DuesListView::gap ? row : -1;
+}
+
+}  // namespace
+
+// --- Dues
+
+DuesListView::DuesListView(QWidget *parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("DuesListView"));
+    setFixedHeight(0);
+}
+
+void DuesListView::setParties(const QList<DuePartyListDatum> &parties) {
+    m_parties = parties;
+    const int rows = int(m_parties.size());
+    setFixedHeight(rows == 0 ? 0 : rows * (cardHeight + gap) - gap);
+    update();
+}
+
+QString DuesListView::letterOf(const DuePartyListDatum &party) {
+    if (!party.party_name) {
+        return QStringLiteral("W");
+    }
+    if (party.party_name->isEmpty()) {
+        return QStringLiteral("Walk In Customer");
+    }
+    return party.party_name->left(1).toUpper();
+}
+
+QRect DuesListView::cardRect(int row) const {
+    return {0, row * (cardHeight + gap), width(), cardHeight};
+}
+
+QRect DuesListView::numberRect(int row) const {
+    const QRect card = cardRect(row);
+    return {card.left() + 68, card.top() + 40, qMax(0, card.width() - 68 - 150), 22};
+}
+
+QRect DuesListView::callRect(int row) const {
+    if (m_parties.at(row).contact_number.value_or(QString()).isEmpty()) {
+        return {};
+    }
+    const QRect card = cardRect(row);
+    return {card.right() - 12 - 24 - 12 - 24, card.top() + 40, 24, 24};
+}
+
+QRect DuesListView::whatsappRect(int row) const {
+    if (m_parties.at(row).contact_number.value_or(QString()).isEmpty()) {
+        return {};
+    }
+    const QRect card = cardRect(row);
+    return {card.right() - 12 - 24, card.top() + 40, 24, 24};
+}
+
+DuesListView::Hit DuesListView::hitAt(const QPoint &point, int *row) const {
+    const int found = listRowAt(point.y(), cardHeight + gap, m_parties.size());
+    if (row != nullptr) {
+        *row = found;
+    }
+    if (found < 0 || point.x() < 0 || point.x() >= width()) {
+        return Hit::none;
+    }
+    if (callRect(found).contains(point)) {
+        return Hit::call;
+    }
+    if (whatsappRect(found).contains(point)) {
+        return Hit::whatsapp;
+    }
+    if (numberRect(found).contains(point)) {
+        return Hit::number;
+    }
+    return Hit::card;
+}
+
+void DuesListView::mouseReleaseEvent(QMouseEvent *event) {
+    if (event->button() != Qt::LeftButton) {
+        return;
+    }
+    int row = -1;
+    const Hit hit = hitAt(event->position().toPoint(), &row);
+    if (hit != Hit::none && onTap) {
+        onTap(row, hit);
+    }
+}
+
+void DuesListView::paintEvent(QPaintEvent *event) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const int pitch = cardHeight + gap;
+    const int first = qMax(0, event->rect().top() / pitch);
+    const int last = qMin(int(m_parties.size()) - 1, event->rect().bottom() / pitch);
+    for (int row = first; row <= last; ++row) {
+        const DuePartyListDatum &party = m_parties.at(row);
+        const QRect card = cardRect(row);
+        listCard(painter, card);
+        const QRect box(card.left() + 12, card.top() + 14, 48, 48);
+        QPainterPath boxPath;
+        boxPath.addRoundedRect(QRectF(box), 10, 10);
+        painter.fillPath(boxPath, listTint(0.12));
+        const QString letter = letterOf(party);
+        const bool whole = letter.size() > 1;
+        painter.setPen(listLetterColor());
+        painter.setFont(listFont(whole ? 9 : 20, 700));
+        painter.drawText(box.adjusted(2, 2, -2, -2),
+                         Qt::AlignCenter | (whole ? Qt::TextWordWrap : Qt::TextSingleLine), letter);
+
+        const QString number = party.contact_number.value_or(QString());
+        const int textLeft = card.left() + 68;
+        const int textWidth = qMax(0, card.width() - 68 - 150);
+        painter.setPen(listTextColor());
+        painter.setFont(listFont(15, 600));
+        painter.drawText(QRect(textLeft, card.top() + 14, textWidth, 22),
+                         Qt::AlignLeft | Qt::AlignVCenter,
+                         painter.fontMetrics().elidedText(
+                             party.party_name.value_or(QString()) + QLatin1Char(' '),
+                             Qt::ElideRight, textWidth));
+        painter.setPen(listSecondaryColor());
+        painter.setFont(listFont(13));
+        painter.drawText(numberRect(row), Qt::AlignLeft | Qt::AlignVCenter,
+                         QLatin1Char(' ') + number);
+
+        painter.setPen(QColor::fromRgba(listDueRed));
+        painter.setFont(listFont(15, 700));
+        painter.drawText(QRect(card.right() - 150, card.top() + 12, 138, 24),
+                         Qt::AlignRight | Qt::AlignVCenter,
+                         QStringLiteral("₹") + party.total_due.value_or(QString()));
+        if (!number.isEmpty()) {
+            listPicture(painter, QStringLiteral("images/call.svg"), callRect(row));
+            listPicture(painter, QStringLiteral("images/whatsappicon.svg"), whatsappRect(row));
+        }
+    }
+}
+
+// --- Bills
+
+BillCardsView::BillCardsView(QWidget *parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("BillCardsView"));
+    setFixedHeight(0);
+}
+
+QString BillCardsView::cardKey(const InvoiceBill &bill) {
+    return bill.order_id.value_or(QString()) + QLatin1Char('_') +
+           bill.balance_due_amount.value_or(QString()) + QLatin1Char('_') +
+           bill.status.value_or(QString());
+}
+
+void BillCardsView::setBills(const QList<InvoiceBill> &bills, qsizetype shown) {
+    m_bills = bills;
+    m_shown = qBound(qsizetype(0), shown, m_bills.size());
+    const int rows = int(m_shown);
+    setFixedHeight(rows == 0 ? 0 : rows * (cardHeight + gap) - gap);
+    update();
+}
+
+QRect BillCardsView::cardRect(int row) const {
+    return {0, row * (cardHeight + gap), width(), cardHeight};
+}
+
+void BillCardsView::mouseReleaseEvent(QMouseEvent *event) {
+    if (event->button() != Qt::LeftButton) {
+        return;
+    }
+    const int row = listRowAt(event->position().toPoint().y(), cardHeight + gap, m_shown);
+    if (row >= 0 && onTap) {
+        onTap(row);
+    }
+}
+
+void BillCardsView::paintEvent(QPaintEvent *event) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const int pitch = cardHeight + gap;
+    const int first = qMax(0, event->rect().top() / pitch);
+    const int last = qMin(int(m_shown) - 1, event->rect().bottom() / pitch);
+    for (int row = first; row <= last; ++row) {
+        const InvoiceBill &bill = m_bills.at(row);
+        const QRect card = cardRect(row);
+        listCard(painter, card);
+
+        const QString name = listJsonText(bill.party_name);
+        const bool published = bill.status == QStringLiteral("1");
+        const auto due = Decimal::parse(bill.balance_due_amount.value_or(QStringLiteral("0")));
+        const bool hasDue = published && due && !due->isNegative() && !due->isZero();
+
+        const QRect box(card.left() + 12, card.top() + 12, 44, 44);
+        QPainterPath boxPath;
+        boxPath.addRoundedRect(QRectF(box), 10, 10);
+        painter.fillPath(boxPath, listTint(0.12));
+        painter.setPen(listLetterColor());
+        if (bill.party_name.is_string() && name.isEmpty()) {
+            painter.setFont(listFont(8, 700));
+            painter.drawText(box.adjusted(2, 2, -2, -2), Qt::AlignCenter | Qt::TextWordWrap,
+                             QStringLiteral("Walk In Customer"));
+        } else {
+            painter.setFont(listFont(18, 700));
+            painter.drawText(box, Qt::AlignCenter,
+                             name.isEmpty() ? QStringLiteral("W") : name.left(1).toUpper());
+        }
+
+        const int textLeft = box.right() + 12;
+        const int amountWidth = 150;
+        const int textWidth = qMax(0, card.right() - amountWidth - textLeft);
+        painter.setPen(listTextColor());
+        painter.setFont(listFont(14, 700));
+        const QString title = name.isEmpty() ? QStringLiteral("WALK IN CUSTOMER")
+                                             : name.section(QLatin1Char(' '), 0, 0).toUpper();
+        painter.drawText(QRect(textLeft, card.top() + 10, textWidth, 20),
+                         Qt::AlignLeft | Qt::AlignVCenter,
+                         painter.fontMetrics().elidedText(title, Qt::ElideRight, textWidth));
+        painter.setFont(listFont(12));
+        painter.setPen(listSecondaryColor());
+        const QString contact = listJsonText(bill.contact_number);
+        int lineTop = card.top() + 30;
+        if (!contact.isEmpty()) {
+            painter.drawText(QRect(textLeft, lineTop, textWidth, 16),
+                             Qt::AlignLeft | Qt::AlignVCenter, contact);
+            lineTop += 16;
+        }
+        if (bill.invoice_date) {
+            painter.drawText(
+                QRect(textLeft, lineTop, textWidth, 16), Qt::AlignLeft | Qt::AlignVCenter,
+                bill.invoice_date->toQDateTime().toString(QStringLiteral("dd MMM yyyy")));
+        }
+
+        const QRect amount(card.right() - amountWidth - 12, card.top() + 10, amountWidth, 20);
+        painter.setPen(listTextColor());
+        painter.setFont(listFont(14, 700));
+        painter.drawText(
+            amount, Qt::AlignRight | Qt::AlignVCenter,
+            QStringLiteral("Total: ₹") +
+                listAmount(bill.bill_type == 3 ? bill.last_paid_amount : bill.total_amount));
+        if (hasDue) {
+            const QString chip = QStringLiteral("Due: ₹") + listAmount(bill.balance_due_amount);
+            painter.setFont(listFont(12, 600));
+            const int chipWidth = painter.fontMetrics().horizontalAdvance(chip) + 16;
+            const QRect chipRect(amount.right() - chipWidth, amount.bottom() + 6, chipWidth, 22);
+            QPainterPath chipPath;
+            chipPath.addRoundedRect(QRectF(chipRect), 11, 11);
+            painter.fillPath(chipPath, QColor(0xEC, 0x3B, 0x10, 30));
+            painter.setPen(QColor::fromRgba(listDueRed));
+            painter.drawText(chipRect, Qt::AlignCenter, chip);
+        }
+
+        const int dividerY = card.top() + 72;
+        painter.setPen(QPen(listBorderColor(), 1));
+        painter.drawLine(card.left() + 12, dividerY, card.right() - 12, dividerY);
+        const QRect bottom(card.left() + 12, dividerY + 4, card.width() - 24,
+                           card.bottom() - dividerY - 6);
+        painter.setFont(listFont(12, 600));
+        int x = bottom.left();
+        if (published) {
+            painter.setPen(listTextColor());
+            const QString number = QLatin1Char('#') + bill.invoice_id;
+            painter.drawText(QRect(x, bottom.top(), bottom.width() - 40, bottom.height()),
+                             Qt::AlignLeft | Qt::AlignVCenter, number);
+            x += painter.fontMetrics().horizontalAdvance(number) + 12;
+        }
+        const auto tag = [&](const QString &text, const QColor &color) {
+            const int w = painter.fontMetrics().horizontalAdvance(text) + 16;
+            const QRect r(x, bottom.center().y() - 11, w, 22);
+            QPainterPath path;
+            path.addRoundedRect(QRectF(r), 11, 11);
+            QColor fill = color;
+            fill.setAlpha(36);
+            painter.fillPath(path, fill);
+            painter.setPen(color);
+            painter.drawText(r, Qt::AlignCenter, text);
+            x += w + 8;
+        };
+        if (bill.status == QStringLiteral("2")) {
+            tag(QStringLiteral("Draft / Estimate"), QColor(0xF5, 0x9E, 0x0B));
+        } else if (bill.status == QStringLiteral("3")) {
+            tag(QStringLiteral("Cancel"), QColor::fromRgba(listDueRed));
+        }
+        if (published) {
+            painter.setFont(MaterialIcons::font(20));
+            painter.setPen(QColor(0x16, 0xA3, 0x4A));
+            painter.drawText(QRect(bottom.right() - 24, bottom.top(), 24, bottom.height()),
+                             Qt::AlignCenter, QString(QChar(char16_t(0xe8f4))));
+        }
+    }
+}
