@@ -364,6 +364,13 @@ private Q_SLOTS:
         QCOMPARE(m_printer->jobs().size(), prints);
     }
 
+    // The bill id is one path segment, whatever it holds: it cannot reach another endpoint.
+    void billIdStaysOnePathSegment() {
+        const QString id = QStringLiteral("4201/../../pos_settings?business_id=1");
+        QVERIFY(!loadBillIntoStore(id));
+        QVERIFY(askedBillIds().contains(id));
+    }
+
     // A view closed within 300 ms of opening never asks for its bill.
     void closedEarlyRequestsNothing() {
         const int asked = billRequests("4208");

@@ -71,7 +71,8 @@ public:
     void _onCollectSelect(const QString &upiLink);
 
 Q_SIGNALS:
-    // The start-up sequence is over: the follow-ups ran or were started, or it ended early.
+    // The start-up reached its follow-ups: they ran, or were started (the collect sheet).
+    // Not emitted when the view went first.
     void startupFinished();
     // Something the screen shows changed.
     void rebuildRequested();

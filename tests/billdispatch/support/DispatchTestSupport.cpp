@@ -1,6 +1,7 @@
 #include "billdispatch/support/DispatchTestSupport.h"
 
 #include <QEventLoop>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -60,16 +61,33 @@ bool isWholeReceipt(const QByteArray &bytes) {
            bytes.endsWith(QByteArray("\x1d\x56\x31", 3));
 }
 
-int billRequests(const QString &billId) {
+namespace {
+
+QJsonObject dispatchTestGet(const QString &path) {
     QNetworkAccessManager manager;
-    QNetworkReply *reply = manager.get(QNetworkRequest(QUrl(
-        qEnvironmentVariable("TANDIRO_TEST_SERVER") + "api/test/bill_dispatch/seen?id=" + billId)));
+    QNetworkReply *reply =
+        manager.get(QNetworkRequest(QUrl(qEnvironmentVariable("TANDIRO_TEST_SERVER") + path)));
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     loop.exec();
     const QJsonObject body = QJsonDocument::fromJson(reply->readAll()).object();
     reply->deleteLater();
-    return body.value("count").toInt(-1);
+    return body;
+}
+
+}  // namespace
+
+int billRequests(const QString &billId) {
+    return dispatchTestGet("api/test/bill_dispatch/seen?id=" + billId).value("count").toInt(-1);
+}
+
+QStringList askedBillIds() {
+    QStringList ids;
+    const QJsonArray asked = dispatchTestGet("api/test/bill_dispatch/asked").value("ids").toArray();
+    for (const QJsonValue &id : asked) {
+        ids << id.toString();
+    }
+    return ids;
 }
 
 bool loadBillIntoStore(const QString &billId) {

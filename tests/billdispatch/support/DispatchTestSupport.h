@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QTcpServer>
 
 #include <memory>
@@ -37,6 +38,8 @@ bool isWholeReceipt(const QByteArray &bytes);
 
 // How often the test server was asked for a bill.
 int billRequests(const QString &billId);
+// Every bill id the test server was asked for, as it arrived.
+QStringList askedBillIds();
 // Loads a bill of the test server into the bill views' store; true when it loaded.
 bool loadBillIntoStore(const QString &billId);
 

@@ -5,6 +5,7 @@
 //                                       party), 4209 cancelled (status "3")
 // Test-only endpoints below /api/test/bill_dispatch/:
 //   GET  seen?id=ID   {count}: how often that bill was asked for
+//   GET  asked        {ids}: every bill id GET bills/getbill/ was asked for, decoded
 //   POST reset        forgets the counts
 
 const fs = require('fs');
@@ -12,9 +13,11 @@ const path = require('path');
 
 module.exports = function billDispatch(ctx) {
   const seen = new Map();
+  const asked = [];
   const source = path.join(ctx.fixturesDir, 'receipt', 'bill_intra.json');
 
   ctx.app.get('/api/bills/getbill/:id', (req, res, next) => {
+    asked.push(req.params.id);
     const id = Number(req.params.id);
     if (!(id >= 4201 && id <= 4209)) {
       next();
@@ -39,8 +42,13 @@ module.exports = function billDispatch(ctx) {
     res.json({ status: true, count: seen.get(String(req.query.id)) || 0 });
   });
 
+  ctx.app.get('/api/test/bill_dispatch/asked', (_req, res) => {
+    res.json({ status: true, ids: asked });
+  });
+
   ctx.app.post('/api/test/bill_dispatch/reset', (_req, res) => {
     seen.clear();
+    asked.length = 0;
     res.json({ status: true });
   });
 };
