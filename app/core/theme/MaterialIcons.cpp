@@ -41,6 +41,8 @@ const QHash<QString, char16_t> &table() {
         {QStringLiteral("person"), 0xe7fd},
         {QStringLiteral("photo_library"), 0xe413},
         {QStringLiteral("play_arrow"), 0xe037},
+        {QStringLiteral("print"), 0xe8ad},
+        {QStringLiteral("refresh"), 0xe5d5},
         {QStringLiteral("search"), 0xe8b6},
         {QStringLiteral("search_off"), 0xea76},
         {QStringLiteral("star"), 0xe838},

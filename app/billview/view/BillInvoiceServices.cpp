@@ -1,0 +1,321 @@
+#include "billview/view/BillInvoiceServices.h"
+
+#include <QHostAddress>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QNetworkInterface>
+#include <QPushButton>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <memory>
+
+#include "auth/ChatUserListProvider.h"
+#include "billview/pdf/BillPdfFile.h"
+#include "billview/pdf/PartyChatInvoice.h"
+#include "billview/print/BillPrintDialog.h"
+#include "billview/view/BillInvoiceScreenState.h"
+#include "core/base/Notices.h"
+#include "core/container/ProviderContainer.h"
+#include "core/gateway/Api.h"
+#include "engine/LogCategory.h"
+#include "state/AddBusinesProvider.h"
+#include "state/CommonProvider.h"
+#include "ui/AdaptiveSheet.h"
+#include "ui/Dialogs.h"
+#include "ui/NavRoute.h"
+#include "ui/PanelNavigationProvider.h"
+#include "ui/Responsive.h"
+#include "ui/Util.h"
+
+TANDIRO_LOGGING_CATEGORY(lcBillViewServices, "tandiro.billview.services")
+
+namespace {
+
+// The bill the bill views show, until the business state keeps it.
+struct BillViewLoadedBill {
+    std::optional<BillDetailsModel> bill;
+    bool loading = false;
+};
+
+const Provider<BillViewLoadedBill> billViewLoadedBill{"billViewLoadedBill",
+                                                      [] { return new BillViewLoadedBill(); }};
+
+const Provider<BillInvoiceServices> billInvoiceServices{"billInvoiceServices",
+                                                        [] { return new BillInvoiceServices(); }};
+
+QString billViewReplyMessage(const ApiReply &reply) {
+    if (reply.isObject()) {
+        const auto it = reply.json.find("message");
+        if (it != reply.json.end() && it->is_string() && !it->get<std::string>().empty()) {
+            return QString::fromStdString(it->get<std::string>());
+        }
+    }
+    return QStringLiteral("Failed");
+}
+
+void billViewLoadBill(const QString &billId, QObject *context, Completion<bool> done) {
+    BillViewLoadedBill &store = *appContainer().read(billViewLoadedBill);
+    store.loading = true;
+    // The id becomes one path segment whatever it holds.
+    const QString segment = QString::fromLatin1(QUrl::toPercentEncoding(billId));
+    Api::request(QStringLiteral("getbill Api"), HttpMethod::get,
+                 ApiHandler(context,
+                            [done](const ApiReply &reply) {
+                                BillViewLoadedBill &loaded =
+                                    *appContainer().read(billViewLoadedBill);
+                                loaded.loading = false;
+                                if (reply.isObject() && reply.isTrue("status")) {
+                                    if (auto read = BillDetailsModel::fromJson(reply.json)) {
+                                        loaded.bill = std::move(read).value();
+                                        done(true);
+                                        return;
+                                    }
+                                    qCWarning(lcBillViewServices) << "bill reply not readable";
+                                }
+                                presentNotice({Notice::Kind::Toast, billViewReplyMessage(reply),
+                                               QString(), nullptr});
+                                done(false);
+                            }),
+                 nlohmann::ordered_json::object(), QStringLiteral("bills/getbill/") + segment);
+}
+
+void billViewUpdateDue(const Decimal &amount) {
+    BillViewLoadedBill &store = *appContainer().read(billViewLoadedBill);
+    if (!store.bill || !store.bill->data || !store.bill->data->bill) {
+        return;
+    }
+    Bill &bill = *store.bill->data->bill;
+    bill.balance_due_amount = bill.balance_due_amount.value_or(Decimal{}) - amount;
+}
+
+// The collect sheet until the real one comes with the bill view screen: it shows what
+// would be collected and only closes, so nothing prints without a recorded payment.
+QWidget *collectPlaceholder(QWidget *parent, const CollectSheetRequest &request) {
+    auto *body = new QWidget(parent);
+    body->setObjectName(QStringLiteral("collectPaymentSheet"));
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(20, 20, 20, 16);
+    column->setSpacing(10);
+    auto *title = new QLabel(QStringLiteral("Collect Payment"), body);
+    QFont bold = title->font();
+    bold.setPixelSize(17);
+    bold.setBold(true);
+    title->setFont(bold);
+    column->addWidget(title);
+    column->addWidget(new QLabel(request.partyName, body));
+    column->addWidget(new QLabel(QStringLiteral("₹") + BillFigures::_fmt(request.amount), body));
+    auto *skip = new QPushButton(QStringLiteral("Skip"), body);
+    skip->setObjectName(QStringLiteral("skip"));
+    QObject::connect(skip, &QPushButton::clicked, body, [body] {
+        if (NavRoute *route = NavRoute::of(body)) {
+            route->close();
+        }
+    });
+    column->addWidget(skip, 0, Qt::AlignRight);
+    return body;
+}
+
+void billViewProbe(const QString &host, quint16 port, int timeoutMs, Completion<bool> open) {
+    auto *socket = new QTcpSocket();
+    auto *timer = new QTimer(socket);
+    timer->setSingleShot(true);
+    auto answered = std::make_shared<bool>(false);
+    auto answer = [socket, open, answered](bool reachable) {
+        if (*answered) {
+            return;
+        }
+        *answered = true;
+        QObject::disconnect(socket, nullptr, nullptr, nullptr);
+        socket->abort();
+        socket->deleteLater();
+        open(reachable);
+    };
+    QObject::connect(socket, &QTcpSocket::connected, socket, [answer] { answer(true); });
+    QObject::connect(socket, &QTcpSocket::errorOccurred, socket, [answer] { answer(false); });
+    QObject::connect(timer, &QTimer::timeout, socket, [answer] { answer(false); });
+    timer->start(timeoutMs);
+    socket->connectToHost(QHostAddress(host), port);
+}
+
+std::optional<QString> billViewWifiAddress() {
+    const auto interfaces = QNetworkInterface::allInterfaces();
+    for (const QNetworkInterface &nic : interfaces) {
+        if (nic.type() != QNetworkInterface::Wifi || !(nic.flags() & QNetworkInterface::IsUp)) {
+            continue;
+        }
+        for (const QNetworkAddressEntry &entry : nic.addressEntries()) {
+            if (entry.ip().protocol() == QAbstractSocket::IPv4Protocol) {
+                return entry.ip().toString();
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+QStringList billViewInterfaceAddresses() {
+    QStringList all;
+    const auto addresses = QNetworkInterface::allAddresses();
+    for (const QHostAddress &address : addresses) {
+        if (address.protocol() == QAbstractSocket::IPv4Protocol) {
+            all << address.toString();
+        }
+    }
+    return all;
+}
+
+}  // namespace
+
+void BillInvoiceServices::set(BillInvoiceServices services) {
+    *appContainer().read(billInvoiceServices) = std::move(services);
+}
+
+BillInvoiceServices BillInvoiceServices::current() {
+    return withDefaults(*appContainer().read(billInvoiceServices));
+}
+
+BillInvoiceServices BillInvoiceServices::defaults() {
+    return withDefaults({});
+}
+
+BillInvoiceServices BillInvoiceServices::withDefaults(BillInvoiceServices s) {
+    if (!s.loadBill) {
+        s.loadBill = &billViewLoadBill;
+    }
+    if (!s.loadedBill) {
+        s.loadedBill = []() -> const BillDetailsModel * {
+            const BillViewLoadedBill &store = *appContainer().read(billViewLoadedBill);
+            return store.bill ? &*store.bill : nullptr;
+        };
+    }
+    if (!s.resetLoadedBill) {
+        s.resetLoadedBill = [] {
+            BillViewLoadedBill &store = *appContainer().read(billViewLoadedBill);
+            store.bill.reset();
+            store.loading = true;
+        };
+    }
+    if (!s.updateDue) {
+        s.updateDue = &billViewUpdateDue;
+    }
+    if (!s.loadInvoiceSettings) {
+        s.loadInvoiceSettings = [](QObject *context, Completion<> done) {
+            AddBusinesProvider *business = appContainer().read(addBusinesProvider);
+            const auto &current = business->selectedBusiness();
+            const QString id = current && current->id ? QString::number(*current->id) : QString();
+            business->getinvoiceSettings(id, context, QStringLiteral("1"),
+                                         [done](bool) { done(); });
+        };
+    }
+    if (!s.loadSwitches) {
+        s.loadSwitches = [](QObject *context, Completion<> done) {
+            appContainer().read(commonProvider)->getpossetting(context, [done](bool) { done(); });
+        };
+    }
+    if (!s.loadPaymentAccounts) {
+        s.loadPaymentAccounts = [](QObject *context, Completion<> done) {
+            appContainer().read(commonProvider)->getpayment_method_list(context, [done](bool) {
+                done();
+            });
+        };
+    }
+    if (!s.isPermissionIdOn) {
+        s.isPermissionIdOn = [](qint64 id, bool defaultValue) {
+            return appContainer().read(commonProvider)->isPermissionIdOn(id, defaultValue);
+        };
+    }
+    if (!s.paymentAccounts) {
+        s.paymentAccounts = [] { return appContainer().read(commonProvider)->paymentMethods(); };
+    }
+    if (!s.invoiceSettings) {
+        s.invoiceSettings = []() -> std::optional<InvoiceSettingData> {
+            const auto &stored = appContainer().read(addBusinesProvider)->invoiceSetting();
+            if (stored && stored->data) {
+                return stored->data;
+            }
+            return std::nullopt;
+        };
+    }
+    if (!s.sendToPartyChat) {
+        s.sendToPartyChat = [](BillInvoiceScreenState &view, Completion<> done) {
+            const QPointer<BillInvoiceScreenState> state(&view);
+            BillPdfFile::Sources sources;
+            sources.settings = view.viewSettings();
+            sources.billId = view.args().billId;
+            PartyChatInvoice::Screens screens;
+            screens.mounted = [state] { return state && state->mounted(); };
+            screens.loading = [state]() -> std::function<void()> {
+                if (!state || !state->view()) {
+                    return [] {};
+                }
+                const LoadingHandle handle = showLoading(state->view());
+                return [handle] { hideLoading(handle); };
+            };
+            screens.snackBar = [state](const QString &text) {
+                if (state && state->mounted()) {
+                    Util::showSnackBar(state->view(), text);
+                }
+            };
+            const QString userId = appContainer().read(chatUserListProvider)->userId();
+            PartyChatInvoice::_sendInvoiceToPartyChat(view.loadedBill(), view.pdfFiles(), sources,
+                                                      userId, screens,
+                                                      &PartyChatInvoice::saveToSentDocuments, done);
+        };
+    }
+    if (!s.openCollectSheet) {
+        s.openCollectSheet = [](QWidget *view, const CollectSheetRequest &request) {
+            Util::AdaptiveSheetOptions options;
+            options.showCloseButton = false;
+            Util::showAdaptiveSheet(
+                view, [request](QWidget *parent) { return collectPlaceholder(parent, request); },
+                {}, options);
+        };
+    }
+    if (!s.fixDetailPaneWidth) {
+        s.fixDetailPaneWidth = [](QWidget *view) {
+            if (!Responsive::isMobile(view)) {
+                appContainer().read(panelNavProvider)->setDetailPaneFixedWidth();
+            }
+        };
+    }
+    if (!s.bluetoothPermission) {
+        // A desktop asks for no Bluetooth permission at run time.
+        s.bluetoothPermission = [](Completion<bool> granted) { granted(true); };
+    }
+    if (!s.showPrinterList) {
+        s.showPrinterList = [](QWidget *, Completion<std::optional<QString>> address) {
+            qCInfo(lcBillViewServices) << "no Bluetooth printer list installed";
+            address(std::nullopt);
+        };
+    }
+    if (!s.printRegular) {
+        s.printRegular = [](BillInvoiceScreenState &view, const BillDetailsModel &reply,
+                            Completion<bool> done) {
+            BillPrintDialog::Sources sources;
+            sources.settings = view.viewSettings();
+            sources.billId = view.args().billId;
+            view.pdfFiles()._loadPdfFonts();
+            sources.faces = view.pdfFiles().faces();
+            BillPrintDialog::_printRegular(reply, sources, view.view(), done);
+        };
+    }
+    if (!s.wifiWatcherConnected) {
+        s.wifiWatcherConnected = [] { return false; };
+    }
+    if (!s.wifiWatcherCheck) {
+        // The watcher keeps no reading of its own yet: its check is over at once.
+        s.wifiWatcherCheck = [](Completion<> done) { QTimer::singleShot(0, [done] { done(); }); };
+    }
+    if (!s.wifiAddress) {
+        s.wifiAddress = &billViewWifiAddress;
+    }
+    if (!s.interfaceAddresses) {
+        s.interfaceAddresses = &billViewInterfaceAddresses;
+    }
+    if (!s.probe) {
+        s.probe = &billViewProbe;
+    }
+    return s;
+}

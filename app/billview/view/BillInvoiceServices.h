@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+#include "billview/receipt/InvoiceReceipt.h"
+#include "core/async/Completion.h"
+#include "models/BillDetailsModel.h"
+#include "models/InvoiceSettingModel.h"
+#include "models/PaymentMethodModel.h"
+#include "models/rules/Decimal.h"
+
+class BillInvoiceScreenState;
+class QWidget;
+
+// What the collect-payment sheet is opened with.
+struct CollectSheetRequest {
+    qint64 billId = 0;
+    QString partyName;
+    QString contactNumber;
+    QString invoiceNumber;
+    Decimal amount{};
+    qint64 partyId = 0;
+    std::optional<QString> paymentMode;
+    // After the payment was recorded and the sheet has closed itself.
+    std::function<void()> onPaid;
+    // With the UPI link of each account the sheet selects.
+    std::function<void(const QString &upiLink)> onSelect;
+};
+
+// What the bill view reaches outside itself. Empty members take the app's own; tests
+// replace what they must drive.
+struct BillInvoiceServices {
+    // The loaded bill. Until the business state keeps the current bill, the bill view's
+    // own store holds it: loaded by GET bills/getbill/<id>, shared by every bill view.
+    std::function<void(const QString &billId, QObject *context, Completion<bool> done)> loadBill;
+    std::function<const BillDetailsModel *()> loadedBill;
+    // None loaded, the loading flag on: what a new view shows first.
+    std::function<void()> resetLoadedBill;
+    std::function<void(const Decimal &amount)> updateDue;
+
+    // The data the outputs read besides the bill.
+    std::function<void(QObject *context, Completion<> done)> loadInvoiceSettings;
+    std::function<void(QObject *context, Completion<> done)> loadSwitches;
+    std::function<void(QObject *context, Completion<> done)> loadPaymentAccounts;
+    std::function<bool(qint64 id, bool defaultValue)> isPermissionIdOn;
+    std::function<QList<PaymentMethodResult>()> paymentAccounts;
+    std::function<std::optional<InvoiceSettingData>()> invoiceSettings;
+
+    // Follow-ups of a new bill.
+    std::function<void(BillInvoiceScreenState &view, Completion<> done)> sendToPartyChat;
+    std::function<void(QWidget *view, const CollectSheetRequest &request)> openCollectSheet;
+    // The detail pane's fixed width, on a wide window.
+    std::function<void(QWidget *view)> fixDetailPaneWidth;
+
+    // Printing.
+    std::function<void(Completion<bool> granted)> bluetoothPermission;
+    // The paired-printer list; answers the address of the printer it connected, or none.
+    std::function<void(QWidget *view, Completion<std::optional<QString>> address)> showPrinterList;
+    // The PDF page through the system print dialog; true once printed.
+    std::function<void(BillInvoiceScreenState &view, const BillDetailsModel &reply,
+                       Completion<bool> done)>
+        printRegular;
+    std::function<bool()> wifiWatcherConnected;
+    std::function<void(Completion<> done)> wifiWatcherCheck;
+    InvoiceReceipt::ImageFetch fetchImage;  // empty: the receipt's own fetch
+
+    // The Wi-Fi picker's scan: the machine's Wi-Fi address (none when unknown), the IPv4
+    // addresses of all its interfaces, and one probe of a host's port.
+    std::function<std::optional<QString>()> wifiAddress;
+    std::function<QStringList()> interfaceAddresses;
+    std::function<void(const QString &host, quint16 port, int timeoutMs, Completion<bool> open)>
+        probe;
+
+    static void set(BillInvoiceServices services);
+    // The installed services with the app's own in place of the empty members.
+    static BillInvoiceServices current();
+    // The app's own, whatever is installed.
+    static BillInvoiceServices defaults();
+
+private:
+    static BillInvoiceServices withDefaults(BillInvoiceServices services);
+};
