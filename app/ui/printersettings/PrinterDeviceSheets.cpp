@@ -126,6 +126,8 @@ QWidget *scrollingList(QWidget *sheet, QVBoxLayout **list, QWidget **host) {
     scroll->setFrameShape(QFrame::NoFrame);
     auto *inner = new QWidget(scroll);
     inner->setObjectName(QStringLiteral("deviceList"));
+    paintWhite(inner);
+    paintWhite(scroll->viewport());
     auto *column = new QVBoxLayout(inner);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -173,6 +175,7 @@ QWidget *busyState(const QString &line, QWidget *parent) {
 WifiDeviceSheet::WifiDeviceSheet(PrinterSettingsScreen *screen, QWidget *parent)
     : QWidget(parent), m_screen(screen) {
     setObjectName(QStringLiteral("wifiDeviceSheet"));
+    paintWhite(this);
     setMinimumHeight(deviceSheetHeight(screen, 0.7));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 16, 20, 20);
@@ -242,8 +245,7 @@ void WifiDeviceSheet::refresh() {
         }
         const bool connected = state.isConnected() && state.printerIp() == device.ip;
         QWidget *row =
-            deviceRow(connected ? QStringLiteral("wifi") : QStringLiteral("wifi_find"),
-                      connected ? kGreen : kGrey, device.name,
+            deviceRow(QStringLiteral("wifi"), connected ? kGreen : kGrey, device.name,
                       device.ip + QLatin1Char(':') + QString::number(device.port), m_listHost);
         row->setProperty("ip", device.ip);
         auto *line = static_cast<QHBoxLayout *>(row->layout());
@@ -269,6 +271,7 @@ void WifiDeviceSheet::refresh() {
 ManualIpSheet::ManualIpSheet(PrinterSettingsScreen *screen, QWidget *parent)
     : QWidget(parent), m_field(new QLineEdit(this)) {
     setObjectName(QStringLiteral("manualIpSheet"));
+    paintWhite(this);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 16, 20, 20);
     column->setSpacing(12);
@@ -309,6 +312,7 @@ ManualIpSheet::ManualIpSheet(PrinterSettingsScreen *screen, QWidget *parent)
 UsbDeviceSheet::UsbDeviceSheet(PrinterSettingsScreen *screen, QWidget *parent)
     : QWidget(parent), m_screen(screen) {
     setObjectName(QStringLiteral("usbDeviceSheet"));
+    paintWhite(this);
     setMinimumHeight(deviceSheetHeight(screen, 0.6));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 16, 20, 20);
@@ -373,6 +377,7 @@ void UsbDeviceSheet::refresh() {
 BluetoothDeviceSheet::BluetoothDeviceSheet(PrinterSettingsScreen *screen, QWidget *parent)
     : QWidget(parent), m_screen(screen) {
     setObjectName(QStringLiteral("bluetoothDeviceSheet"));
+    paintWhite(this);
     setMinimumHeight(deviceSheetHeight(screen, 0.55));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 16, 20, 20);
@@ -424,6 +429,7 @@ void BluetoothDeviceSheet::refresh() {
 RenamePrinterSheet::RenamePrinterSheet(const SavedPrinter &printer, QWidget *parent)
     : QWidget(parent), m_field(new QLineEdit(printer.name, this)) {
     setObjectName(QStringLiteral("renamePrinterSheet"));
+    paintWhite(this);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 12, 20, 20);
     column->setSpacing(10);
@@ -458,6 +464,7 @@ RenamePrinterSheet::RenamePrinterSheet(const SavedPrinter &printer, QWidget *par
 PrinterProgressSheet::PrinterProgressSheet(const QString &message, QWidget *parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("printerProgress"));
+    paintWhite(this);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(24, 24, 24, 24);
     row->setSpacing(16);

@@ -94,4 +94,11 @@ QWidget *divider(QWidget *parent) {
     return line;
 }
 
+void paintWhite(QWidget *widget) {
+    widget->setAutoFillBackground(true);
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    widget->setPalette(palette);
+}
+
 }  // namespace printersettings

@@ -31,5 +31,7 @@ QLabel *badge(const QString &label, QWidget *parent);
 // A bordered box with a plus icon and a line, as a button.
 QPushButton *addBox(const QString &name, const QString &label, QWidget *parent);
 QWidget *divider(QWidget *parent);
+// Sheets fill their own background: the sheet's frame draws none behind them.
+void paintWhite(QWidget *widget);
 
 }  // namespace printersettings
