@@ -15,7 +15,7 @@
 #include "ui/printersettings/PrinterSettingsParts.h"
 #include "ui/printersettings/PrinterSettingsScreen.h"
 
-using namespace printersettings;
+namespace pparts = printersettings;
 
 namespace {
 
@@ -34,13 +34,14 @@ void closeSheetOf(QWidget *content, const QVariant &result = {}) {
 // Title, the refresh slot (a spinner while busy) and the close button.
 QHBoxLayout *deviceSheetHeader(QWidget *sheet, const QString &title, QWidget **refreshSlot) {
     auto *header = new QHBoxLayout;
-    header->addWidget(text(title, 18, kInk, sheet, true), 1);
+    header->addWidget(pparts::text(title, 18, pparts::kInk, sheet, true), 1);
     auto *slot = new QWidget(sheet);
     slot->setObjectName(QStringLiteral("refreshSlot"));
     slot->setFixedSize(30, 30);
     header->addWidget(slot);
     *refreshSlot = slot;
-    auto *close = iconButton(QStringLiteral("close"), QStringLiteral("close"), kInk, sheet);
+    auto *close =
+        pparts::iconButton(QStringLiteral("close"), QStringLiteral("close"), pparts::kInk, sheet);
     QObject::connect(close, &QPushButton::clicked, sheet, [sheet] { closeSheetOf(sheet); });
     header->addWidget(close);
     return header;
@@ -59,7 +60,8 @@ void fillRefreshSlot(QWidget *slot, bool busy, const std::function<void()> &refr
         spinner->show();
         return;
     }
-    auto *button = iconButton(QStringLiteral("refresh"), QStringLiteral("refresh"), kInk, slot);
+    auto *button = pparts::iconButton(QStringLiteral("refresh"), QStringLiteral("refresh"),
+                                      pparts::kInk, slot);
     QObject::connect(button, &QPushButton::clicked, slot, refresh);
     button->show();
 }
@@ -81,7 +83,7 @@ QPushButton *connectButton(QWidget *parent) {
     button->setStyleSheet(
         QStringLiteral("QPushButton { background: %1; color: white; border: none;"
                        " border-radius: 8px; padding: 6px 14px; font-weight: 600; }")
-            .arg(primary().name()));
+            .arg(pparts::primary().name()));
     return button;
 }
 
@@ -95,10 +97,10 @@ QWidget *deviceRow(const QString &icon, const QColor &iconColor, const QString &
     line->addWidget(new MaterialIcon(icon, 24, iconColor, row));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto *title = text(name, 14, kInk, row, true);
+    auto *title = pparts::text(name, 14, pparts::kInk, row, true);
     title->setObjectName(QStringLiteral("deviceName"));
     texts->addWidget(title);
-    auto *address = text(second, 12, kGrey, row);
+    auto *address = pparts::text(second, 12, pparts::kGrey, row);
     address->setObjectName(QStringLiteral("deviceAddress"));
     texts->addWidget(address);
     line->addLayout(texts, 1);
@@ -113,10 +115,10 @@ QPushButton *sheetButton(const QString &name, const QString &label, bool filled,
     button->setStyleSheet(
         filled ? QStringLiteral("QPushButton { background: %1; color: white; border: none;"
                                 " border-radius: 10px; font-weight: 600; }")
-                     .arg(primary().name())
+                     .arg(pparts::primary().name())
                : QStringLiteral("QPushButton { background: white; color: %1; border: 1px solid %1;"
                                 " border-radius: 10px; font-weight: 600; }")
-                     .arg(primary().name()));
+                     .arg(pparts::primary().name()));
     return button;
 }
 
@@ -126,8 +128,8 @@ QWidget *scrollingList(QWidget *sheet, QVBoxLayout **list, QWidget **host) {
     scroll->setFrameShape(QFrame::NoFrame);
     auto *inner = new QWidget(scroll);
     inner->setObjectName(QStringLiteral("deviceList"));
-    paintWhite(inner);
-    paintWhite(scroll->viewport());
+    pparts::paintWhite(inner);
+    pparts::paintWhite(scroll->viewport());
     auto *column = new QVBoxLayout(inner);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -145,13 +147,13 @@ QWidget *emptyState(const QString &icon, const QString &title, const QString &hi
     column->setContentsMargins(0, 30, 0, 30);
     column->setAlignment(Qt::AlignHCenter);
     if (!icon.isEmpty()) {
-        column->addWidget(new MaterialIcon(icon, 48, kGrey, box), 0, Qt::AlignHCenter);
+        column->addWidget(new MaterialIcon(icon, 48, pparts::kGrey, box), 0, Qt::AlignHCenter);
     }
-    auto *titleLabel = text(title, 15, kGrey, box, true);
+    auto *titleLabel = pparts::text(title, 15, pparts::kGrey, box, true);
     titleLabel->setObjectName(QStringLiteral("emptyTitle"));
     column->addWidget(titleLabel, 0, Qt::AlignHCenter);
     if (!hint.isEmpty()) {
-        column->addWidget(text(hint, 12, kGrey, box), 0, Qt::AlignHCenter);
+        column->addWidget(pparts::text(hint, 12, pparts::kGrey, box), 0, Qt::AlignHCenter);
     }
     return box;
 }
@@ -163,7 +165,7 @@ QWidget *busyState(const QString &line, QWidget *parent) {
     column->setContentsMargins(0, 30, 0, 30);
     column->addWidget(new Loading(36, 3, box), 0, Qt::AlignHCenter);
     if (!line.isEmpty()) {
-        column->addWidget(text(line, 13, kGrey, box), 0, Qt::AlignHCenter);
+        column->addWidget(pparts::text(line, 13, pparts::kGrey, box), 0, Qt::AlignHCenter);
     }
     return box;
 }
@@ -175,28 +177,28 @@ QWidget *busyState(const QString &line, QWidget *parent) {
 WifiDeviceSheet::WifiDeviceSheet(PrinterSettingsScreen *screen, QWidget *parent)
     : QWidget(parent), m_screen(screen) {
     setObjectName(QStringLiteral("wifiDeviceSheet"));
-    paintWhite(this);
+    pparts::paintWhite(this);
     setMinimumHeight(deviceSheetHeight(screen, 0.7));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 16, 20, 20);
     column->setSpacing(10);
     column->addLayout(deviceSheetHeader(this, QStringLiteral("WiFi Printers"), &m_refresh));
-    auto *info =
-        text(QStringLiteral("Automatic scan finds nearby printers. Tap to connect instantly."), 12,
-             QColor(0x15, 0x65, 0xC0), this);
+    auto *info = pparts::text(
+        QStringLiteral("Automatic scan finds nearby printers. Tap to connect instantly."), 12,
+        QColor(0x15, 0x65, 0xC0), this);
     info->setWordWrap(true);
     info->setStyleSheet(
         QStringLiteral("color: #1565C0; background: #E3F2FD; border-radius: 8px;"
                        " padding: 8px;"));
     column->addWidget(info);
-    m_status = text(QString(), 12, kInk, this, true);
+    m_status = pparts::text(QString(), 12, pparts::kInk, this, true);
     m_status->setObjectName(QStringLiteral("status"));
     m_status->setStyleSheet(
         QStringLiteral("color: #424242; background: #F5F5F5; border-radius: 8px;"
                        " padding: 8px;"));
     auto *statusRow = new QHBoxLayout;
     statusRow->addWidget(m_status, 1);
-    m_count = text(QString(), 12, kGrey, this, true);
+    m_count = pparts::text(QString(), 12, pparts::kGrey, this, true);
     m_count->setObjectName(QStringLiteral("count"));
     statusRow->addWidget(m_count);
     column->addLayout(statusRow);
@@ -241,16 +243,16 @@ void WifiDeviceSheet::refresh() {
     for (qsizetype i = 0; i < devices.size(); ++i) {
         const WifiDevice device = devices[i];
         if (i > 0) {
-            m_list->addWidget(divider(m_listHost));
+            m_list->addWidget(pparts::divider(m_listHost));
         }
         const bool connected = state.isConnected() && state.printerIp() == device.ip;
-        QWidget *row =
-            deviceRow(QStringLiteral("wifi"), connected ? kGreen : kGrey, device.name,
-                      device.ip + QLatin1Char(':') + QString::number(device.port), m_listHost);
+        QWidget *row = deviceRow(
+            QStringLiteral("wifi"), connected ? pparts::kGreen : pparts::kGrey, device.name,
+            device.ip + QLatin1Char(':') + QString::number(device.port), m_listHost);
         row->setProperty("ip", device.ip);
         auto *line = static_cast<QHBoxLayout *>(row->layout());
         if (connected) {
-            line->addWidget(badge(QStringLiteral("Connected"), row));
+            line->addWidget(pparts::badge(QStringLiteral("Connected"), row));
         } else {
             auto *button = connectButton(row);
             const QPointer<WifiDeviceSheet> self(this);
@@ -271,19 +273,20 @@ void WifiDeviceSheet::refresh() {
 ManualIpSheet::ManualIpSheet(PrinterSettingsScreen *screen, QWidget *parent)
     : QWidget(parent), m_field(new QLineEdit(this)) {
     setObjectName(QStringLiteral("manualIpSheet"));
-    paintWhite(this);
+    pparts::paintWhite(this);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 16, 20, 20);
     column->setSpacing(12);
-    column->addWidget(text(QStringLiteral("Enter Printer IP Address"), 18, kInk, this, true));
-    auto *note =
-        text(QStringLiteral("Make sure your printer and phone are on the same WiFi network."), 12,
-             kGrey, this);
+    column->addWidget(
+        pparts::text(QStringLiteral("Enter Printer IP Address"), 18, pparts::kInk, this, true));
+    auto *note = pparts::text(
+        QStringLiteral("Make sure your printer and phone are on the same WiFi network."), 12,
+        pparts::kGrey, this);
     note->setWordWrap(true);
     column->addWidget(note);
-    column->addWidget(text(QStringLiteral("IP Address"), 12, kInk, this, true));
+    column->addWidget(pparts::text(QStringLiteral("IP Address"), 12, pparts::kInk, this, true));
     auto *fieldRow = new QHBoxLayout;
-    fieldRow->addWidget(new MaterialIcon(QStringLiteral("router"), 22, kGrey, this));
+    fieldRow->addWidget(new MaterialIcon(QStringLiteral("router"), 22, pparts::kGrey, this));
     m_field->setObjectName(QStringLiteral("ipField"));
     m_field->setPlaceholderText(QStringLiteral("192.168.1.100"));
     m_field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
@@ -312,7 +315,7 @@ ManualIpSheet::ManualIpSheet(PrinterSettingsScreen *screen, QWidget *parent)
 UsbDeviceSheet::UsbDeviceSheet(PrinterSettingsScreen *screen, QWidget *parent)
     : QWidget(parent), m_screen(screen) {
     setObjectName(QStringLiteral("usbDeviceSheet"));
-    paintWhite(this);
+    pparts::paintWhite(this);
     setMinimumHeight(deviceSheetHeight(screen, 0.6));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 16, 20, 20);
@@ -344,15 +347,16 @@ void UsbDeviceSheet::refresh() {
     for (qsizetype i = 0; i < devices.size(); ++i) {
         const UsbDevice device = devices[i];
         if (i > 0) {
-            m_list->addWidget(divider(m_listHost));
+            m_list->addWidget(pparts::divider(m_listHost));
         }
         const bool connected = state.isConnected() && state.activePrinterId() == device.id();
-        QWidget *row = deviceRow(QStringLiteral("usb"), connected ? kGreen : primary(), device.name,
-                                 device.sysName, m_listHost);
+        QWidget *row =
+            deviceRow(QStringLiteral("usb"), connected ? pparts::kGreen : pparts::primary(),
+                      device.name, device.sysName, m_listHost);
         row->setProperty("sysName", device.sysName);
         auto *line = static_cast<QHBoxLayout *>(row->layout());
         if (connected) {
-            auto *mark = text(QStringLiteral("Connected"), 13, kGreen, row, true);
+            auto *mark = pparts::text(QStringLiteral("Connected"), 13, pparts::kGreen, row, true);
             mark->setObjectName(QStringLiteral("connectedMark"));
             line->addWidget(mark);
         } else {
@@ -377,7 +381,7 @@ void UsbDeviceSheet::refresh() {
 BluetoothDeviceSheet::BluetoothDeviceSheet(PrinterSettingsScreen *screen, QWidget *parent)
     : QWidget(parent), m_screen(screen) {
     setObjectName(QStringLiteral("bluetoothDeviceSheet"));
-    paintWhite(this);
+    pparts::paintWhite(this);
     setMinimumHeight(deviceSheetHeight(screen, 0.55));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 16, 20, 20);
@@ -386,15 +390,17 @@ BluetoothDeviceSheet::BluetoothDeviceSheet(PrinterSettingsScreen *screen, QWidge
     column->addLayout(
         deviceSheetHeader(this, TranslateX::tr(QStringLiteral("selectprinting")), &slot));
     const QPointer<PrinterSettingsScreen> owner(screen);
-    auto *again = iconButton(QStringLiteral("refresh"), QStringLiteral("refresh"), kInk, slot);
+    auto *again = pparts::iconButton(QStringLiteral("refresh"), QStringLiteral("refresh"),
+                                     pparts::kInk, slot);
     connect(again, &QPushButton::clicked, this, [owner] {
         if (owner) {
             owner->_scanDevices();
         }
     });
     auto *status = new QHBoxLayout;
-    status->addWidget(text(TranslateX::tr(QStringLiteral("avldevice")), 14, kInk, this, true), 1);
-    m_filter = textButton(QStringLiteral("filter"), QString(), primary(), this);
+    status->addWidget(
+        pparts::text(TranslateX::tr(QStringLiteral("avldevice")), 14, pparts::kInk, this, true), 1);
+    m_filter = pparts::textButton(QStringLiteral("filter"), QString(), pparts::primary(), this);
     connect(m_filter, &QPushButton::clicked, this, [owner] {
         if (owner) {
             owner->toggleShowAllDevices();
@@ -402,11 +408,13 @@ BluetoothDeviceSheet::BluetoothDeviceSheet(PrinterSettingsScreen *screen, QWidge
     });
     status->addWidget(m_filter);
     column->addLayout(status);
-    auto *none = text(TranslateX::tr(QStringLiteral("nodevicesfound")), 14, kGrey, this);
+    auto *none =
+        pparts::text(TranslateX::tr(QStringLiteral("nodevicesfound")), 14, pparts::kGrey, this);
     none->setObjectName(QStringLiteral("deviceListText"));
     column->addWidget(none, 1, Qt::AlignCenter);
-    column->addWidget(text(TranslateX::tr(QStringLiteral("didnotsee")), 13, kGrey, this), 0,
-                      Qt::AlignHCenter);
+    column->addWidget(
+        pparts::text(TranslateX::tr(QStringLiteral("didnotsee")), 13, pparts::kGrey, this), 0,
+        Qt::AlignHCenter);
     auto *settings = sheetButton(QStringLiteral("bluetoothSettings"),
                                  TranslateX::tr(QStringLiteral("bluesetting")), false, this);
     connect(settings, &QPushButton::clicked, this, [owner] {
@@ -429,7 +437,7 @@ void BluetoothDeviceSheet::refresh() {
 RenamePrinterSheet::RenamePrinterSheet(const SavedPrinter &printer, QWidget *parent)
     : QWidget(parent), m_field(new QLineEdit(printer.name, this)) {
     setObjectName(QStringLiteral("renamePrinterSheet"));
-    paintWhite(this);
+    pparts::paintWhite(this);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 12, 20, 20);
     column->setSpacing(10);
@@ -437,13 +445,13 @@ RenamePrinterSheet::RenamePrinterSheet(const SavedPrinter &printer, QWidget *par
     handle->setFixedSize(40, 4);
     handle->setStyleSheet(QStringLiteral("background: #BDBDBD; border-radius: 2px;"));
     column->addWidget(handle, 0, Qt::AlignHCenter);
-    column->addWidget(text(QStringLiteral("Rename Printer"), 18, kInk, this, true));
+    column->addWidget(pparts::text(QStringLiteral("Rename Printer"), 18, pparts::kInk, this, true));
     const std::optional<QString> address =
         printer.type == QLatin1String("bluetooth") ? printer.mac : printer.ip;
-    column->addWidget(text(address.value_or(QString()), 12, kGrey, this));
-    column->addWidget(text(QStringLiteral("Printer name"), 12, kInk, this, true));
+    column->addWidget(pparts::text(address.value_or(QString()), 12, pparts::kGrey, this));
+    column->addWidget(pparts::text(QStringLiteral("Printer name"), 12, pparts::kInk, this, true));
     auto *fieldRow = new QHBoxLayout;
-    fieldRow->addWidget(new MaterialIcon(QStringLiteral("print"), 22, kGrey, this));
+    fieldRow->addWidget(new MaterialIcon(QStringLiteral("print"), 22, pparts::kGrey, this));
     m_field->setObjectName(QStringLiteral("nameField"));
     m_field->setMinimumHeight(40);
     fieldRow->addWidget(m_field, 1);
@@ -464,12 +472,12 @@ RenamePrinterSheet::RenamePrinterSheet(const SavedPrinter &printer, QWidget *par
 PrinterProgressSheet::PrinterProgressSheet(const QString &message, QWidget *parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("printerProgress"));
-    paintWhite(this);
+    pparts::paintWhite(this);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(24, 24, 24, 24);
     row->setSpacing(16);
     row->addWidget(new Loading(30, 3, this));
-    auto *line = text(message, 14, kInk, this);
+    auto *line = pparts::text(message, 14, pparts::kInk, this);
     line->setObjectName(QStringLiteral("progressText"));
     row->addWidget(line, 1);
 }

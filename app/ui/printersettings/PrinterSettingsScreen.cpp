@@ -39,7 +39,7 @@
 
 TANDIRO_LOGGING_CATEGORY(lcPrinterSettings, "tandiro.printing.settings")
 
-using namespace printersettings;
+namespace pparts = printersettings;
 
 namespace {
 
@@ -90,7 +90,7 @@ private:
     std::function<void()> m_onClick;
 };
 
-QFrame *settingsCard(QWidget *parent, const QColor &border = kBorderGrey,
+QFrame *settingsCard(QWidget *parent, const QColor &border = pparts::kBorderGrey,
                      const QColor &background = Qt::white) {
     auto *card = new QFrame(parent);
     card->setObjectName(QStringLiteral("card"));
@@ -147,7 +147,8 @@ PrinterSettingsScreen::PrinterSettingsScreen(QWidget *parent) : QWidget(parent) 
 
     auto *bar = new QHBoxLayout;
     bar->setContentsMargins(14, 10, 14, 10);
-    auto *back = iconButton(QStringLiteral("back"), QStringLiteral("arrow_back"), Qt::black, this);
+    auto *back =
+        pparts::iconButton(QStringLiteral("back"), QStringLiteral("arrow_back"), Qt::black, this);
     connect(back, &QPushButton::clicked, this, [this] {
         // A plain page (the counter receipt's) leaves its navigator; a panel page the stack.
         if (NavRoute::of(this) != nullptr && PanelPageScope::of(this) == nullptr) {
@@ -159,7 +160,8 @@ PrinterSettingsScreen::PrinterSettingsScreen(QWidget *parent) : QWidget(parent) 
         appContainer().read(panelNavProvider)->pop();
     });
     bar->addWidget(back);
-    auto *title = text(TranslateX::tr(QStringLiteral("printsetting")), 18, kInk, this, true);
+    auto *title =
+        pparts::text(TranslateX::tr(QStringLiteral("printsetting")), 18, pparts::kInk, this, true);
     title->setObjectName(QStringLiteral("title"));
     bar->addWidget(title, 1);
     outer->addLayout(bar);
@@ -574,6 +576,7 @@ void PrinterSettingsScreen::_scanWifiDevices(Completion<> done) {
     _updateState([this] {
         m_isWifiScanning = true;
         m_wifiDevices.clear();
+        m_wifiDeviceIps.clear();
     });
     const QPointer<PrinterSettingsScreen> self(this);
     PrinterDiscovery::scan(
@@ -581,12 +584,13 @@ void PrinterSettingsScreen::_scanWifiDevices(Completion<> done) {
             if (!self) {
                 return;
             }
-            for (const WifiDevice &listed : self->m_wifiDevices) {
-                if (listed.ip == device.ip) {
-                    return;
-                }
+            if (self->m_wifiDeviceIps.contains(device.ip)) {
+                return;
             }
-            self->_updateState([&] { self->m_wifiDevices.append(device); });
+            self->_updateState([&] {
+                self->m_wifiDevices.append(device);
+                self->m_wifiDeviceIps.insert(device.ip);
+            });
         },
         [self, done](const PrinterDiscovery::ScanEnd &end) {
             if (!self) {
@@ -620,11 +624,7 @@ void PrinterSettingsScreen::_autoConnectIfAvailable(Completion<> done) {
             done();
             return;
         }
-        bool found = false;
-        for (const WifiDevice &device : self->m_wifiDevices) {
-            found = found || device.ip == *active->ip;
-        }
-        if (!found || self->m_isConnected) {
+        if (!self->m_wifiDeviceIps.contains(*active->ip) || self->m_isConnected) {
             done();
             return;
         }
@@ -680,33 +680,43 @@ void PrinterSettingsScreen::_connectWifiDevice(const WifiDevice &device, Complet
     const QPointer<NavRoute> loading =
         _showLoading(QStringLiteral("Connecting to ") + device.name + QStringLiteral("..."));
     const QPointer<PrinterSettingsScreen> self(this);
+    const QString pageSize = m_pageSize;
     // The saved record carries no port: the check always uses the printers' one.
-    NetworkPrinter::checkReachable(device.ip, [self, loading, device, done](bool reachable) {
-        if (!self) {
-            done(false);
-            return;
-        }
-        self->closeLoading(loading);
-        if (!reachable) {
-            self->_showMsg(QStringLiteral("Could not reach printer at ") + device.ip +
-                           QStringLiteral(".\n\n✓ Check if printer IP is correct\n"
-                                          "✓ Ensure printer is powered on\n"
-                                          "✓ Verify both are on same WiFi network\n"
-                                          "✓ Try again in a moment"));
-            done(false);
-            return;
-        }
-        self->_savePrinter(device.name, {device.ip, std::nullopt}, [self, device, done] {
+    NetworkPrinter::checkReachable(
+        device.ip, [self, loading, device, pageSize, done](bool reachable) {
             if (self) {
-                self->_showMsg(device.name + QStringLiteral(" connected!"));
+                self->closeLoading(loading);
             }
-            done(true);
+            if (!reachable) {
+                if (self) {
+                    self->_showMsg(QStringLiteral("Could not reach printer at ") + device.ip +
+                                   QStringLiteral(".\n\n✓ Check if printer IP is correct\n"
+                                                  "✓ Ensure printer is powered on\n"
+                                                  "✓ Verify both are on same WiFi network\n"
+                                                  "✓ Try again in a moment"));
+                }
+                done(false);
+                return;
+            }
+            savePrinterRecord(self, pageSize, device.name, {device.ip, std::nullopt},
+                              [self, device, done] {
+                                  if (self) {
+                                      self->_showMsg(device.name + QStringLiteral(" connected!"));
+                                  }
+                                  done(true);
+                              });
         });
-    });
 }
 
 void PrinterSettingsScreen::_savePrinter(const QString &name, const SaveTarget &target,
                                          Completion<> done) {
+    savePrinterRecord(QPointer<PrinterSettingsScreen>(this), m_pageSize, name, target,
+                      std::move(done));
+}
+
+void PrinterSettingsScreen::savePrinterRecord(const QPointer<PrinterSettingsScreen> &self,
+                                              const QString &pageSize, const QString &name,
+                                              const SaveTarget &target, Completion<> done) {
     const bool usb = target.usb.has_value();
     const QString type = usb ? QStringLiteral("usb") : QStringLiteral("wifi");
     SavedPrintersStore::Addresses addresses;
@@ -715,8 +725,6 @@ void PrinterSettingsScreen::_savePrinter(const QString &name, const SaveTarget &
     } else {
         addresses.ip = target.ip;
     }
-    const QPointer<PrinterSettingsScreen> self(this);
-    const QString pageSize = m_pageSize;
     SavedPrintersStore::upsert(
         name, type, addresses, [self, pageSize, done](const SavedPrinter &saved) {
             // The older keys the watcher and some print paths still read.
@@ -838,8 +846,8 @@ QWidget *PrinterSettingsScreen::buildContent() {
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    column->addWidget(
-        text(TranslateX::tr(QStringLiteral("selectprinter")), 15, kInk, content, true));
+    column->addWidget(pparts::text(TranslateX::tr(QStringLiteral("selectprinter")), 15,
+                                   pparts::kInk, content, true));
     column->addWidget(printerTypeRow(content));
     if (!m_savedPrinters.isEmpty()) {
         column->addWidget(savedPrintersSection(content));
@@ -875,7 +883,7 @@ QWidget *PrinterSettingsScreen::printerTypeRow(QWidget *parent) {
     for (qsizetype i = 0; i < items.size(); ++i) {
         const TypeItem item = items[i];
         if (i > 0) {
-            column->addWidget(divider(card));
+            column->addWidget(pparts::divider(card));
         }
         auto *row = new PrinterClickRow([this, type = item.type] { setPrinterType(type); }, card);
         row->setObjectName(QStringLiteral("type_") + item.type);
@@ -884,15 +892,15 @@ QWidget *PrinterSettingsScreen::printerTypeRow(QWidget *parent) {
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(12, 10, 12, 10);
         line->setSpacing(12);
-        line->addWidget(new MaterialIcon(item.icon, 24, primary(), row));
+        line->addWidget(new MaterialIcon(item.icon, 24, pparts::primary(), row));
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        texts->addWidget(text(item.title, 14, kInk, row, true));
-        texts->addWidget(text(item.subtitle, 12, kGrey, row));
+        texts->addWidget(pparts::text(item.title, 14, pparts::kInk, row, true));
+        texts->addWidget(pparts::text(item.subtitle, 12, pparts::kGrey, row));
         line->addLayout(texts, 1);
         line->addWidget(new MaterialIcon(chosen ? QStringLiteral("radio_button_checked")
                                                 : QStringLiteral("radio_button_unchecked"),
-                                         22, chosen ? primary() : kGrey, row));
+                                         22, chosen ? pparts::primary() : pparts::kGrey, row));
         column->addWidget(row);
     }
     return card;
@@ -904,47 +912,52 @@ QWidget *PrinterSettingsScreen::savedPrintersSection(QWidget *parent) {
     auto *column = new QVBoxLayout(section);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    column->addWidget(text(QStringLiteral("Saved Printers"), 15, kInk, section, true));
+    column->addWidget(
+        pparts::text(QStringLiteral("Saved Printers"), 15, pparts::kInk, section, true));
     for (const SavedPrinter &printer : m_savedPrinters) {
         const bool active = printer.id == m_activePrinterId && m_isConnected;
-        auto *card = active ? settingsCard(section, kGreen, kLightGreen) : settingsCard(section);
+        auto *card = active ? settingsCard(section, pparts::kGreen, pparts::kLightGreen)
+                            : settingsCard(section);
         card->setObjectName(QStringLiteral("card"));
         card->setProperty("printerId", printer.id);
         card->setProperty("active", active);
         auto *row = new QHBoxLayout(card);
         row->setContentsMargins(12, 10, 8, 10);
         row->setSpacing(10);
-        row->addWidget(
-            new MaterialIcon(printerIconGlyph(printer), 24, active ? kGreen : primary(), card));
+        row->addWidget(new MaterialIcon(printerIconGlyph(printer), 24,
+                                        active ? pparts::kGreen : pparts::primary(), card));
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
         auto *nameLine = new QHBoxLayout;
-        auto *name = text(printer.name, 14, kInk, card, true);
+        auto *name = pparts::text(printer.name, 14, pparts::kInk, card, true);
         name->setObjectName(QStringLiteral("printerName"));
         name->setMinimumWidth(0);
         name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         name->setText(name->fontMetrics().elidedText(printer.name, Qt::ElideRight, 260));
         nameLine->addWidget(name, 1);
-        auto *pencil = iconButton(QStringLiteral("rename"), QStringLiteral("edit"), kGrey, card);
+        auto *pencil = pparts::iconButton(QStringLiteral("rename"), QStringLiteral("edit"),
+                                          pparts::kGrey, card);
         connect(pencil, &QPushButton::clicked, this,
                 [this, printer] { _showRenamePrinterDialog(printer); });
         nameLine->addWidget(pencil);
         texts->addLayout(nameLine);
         const std::optional<QString> address =
             printer.type == QLatin1String("bluetooth") ? printer.mac : printer.ip;
-        auto *second = text(address.value_or(QString()), 12, kGrey, card);
+        auto *second = pparts::text(address.value_or(QString()), 12, pparts::kGrey, card);
         second->setObjectName(QStringLiteral("printerAddress"));
         texts->addWidget(second);
         row->addLayout(texts, 1);
         if (active) {
-            row->addWidget(badge(QStringLiteral("Active"), card));
+            row->addWidget(pparts::badge(QStringLiteral("Active"), card));
         } else {
-            auto *use = textButton(QStringLiteral("use"), QStringLiteral("Use"), primary(), card);
+            auto *use = pparts::textButton(QStringLiteral("use"), QStringLiteral("Use"),
+                                           pparts::primary(), card);
             connect(use, &QPushButton::clicked, this,
                     [this, printer] { _switchActivePrinter(printer); });
             row->addWidget(use);
         }
-        auto *remove = iconButton(QStringLiteral("remove"), QStringLiteral("close"), kRed, card);
+        auto *remove = pparts::iconButton(QStringLiteral("remove"), QStringLiteral("close"),
+                                          pparts::kRed, card);
         connect(remove, &QPushButton::clicked, this,
                 [this, printer] { _removeSavedPrinterEntry(printer); });
         row->addWidget(remove);
@@ -959,10 +972,11 @@ QWidget *PrinterSettingsScreen::printerRolesSection(QWidget *parent) {
     auto *column = new QVBoxLayout(section);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    column->addWidget(text(QStringLiteral("Printer Assignment"), 15, kInk, section, true));
     column->addWidget(
-        text(QStringLiteral("Resetting will make the screen ask again when printing."), 12, kGrey,
-             section));
+        pparts::text(QStringLiteral("Printer Assignment"), 15, pparts::kInk, section, true));
+    column->addWidget(
+        pparts::text(QStringLiteral("Resetting will make the screen ask again when printing."), 12,
+                     pparts::kGrey, section));
     // One pass over the saved list for every role card.
     QHash<QString, const SavedPrinter *> byId;
     for (const SavedPrinter &printer : m_savedPrinters) {
@@ -982,25 +996,27 @@ QWidget *PrinterSettingsScreen::printerRolesSection(QWidget *parent) {
         const QString glyph = role.key == QLatin1String("kot")     ? QStringLiteral("restaurant")
                               : role.key == QLatin1String("label") ? QStringLiteral("qr_code")
                                                                    : QStringLiteral("receipt");
-        row->addWidget(new MaterialIcon(glyph, 24, primary(), card));
+        row->addWidget(new MaterialIcon(glyph, 24, pparts::primary(), card));
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        auto *title = text(role.displayName + QStringLiteral(" Printer"), 14, kInk, card, true);
+        auto *title = pparts::text(role.displayName + QStringLiteral(" Printer"), 14, pparts::kInk,
+                                   card, true);
         title->setObjectName(QStringLiteral("roleTitle"));
         texts->addWidget(title);
-        auto *current = printer
-                            ? text(printer->name, 12, primary(), card)
-                            : text(QStringLiteral("Not set — will ask on print"), 12, kGrey, card);
+        auto *current = printer ? pparts::text(printer->name, 12, pparts::primary(), card)
+                                : pparts::text(QStringLiteral("Not set — will ask on print"), 12,
+                                               pparts::kGrey, card);
         current->setObjectName(QStringLiteral("rolePrinter"));
         texts->addWidget(current);
         row->addLayout(texts, 1);
-        auto *change =
-            textButton(QStringLiteral("change"), QStringLiteral("Change"), primary(), card);
+        auto *change = pparts::textButton(QStringLiteral("change"), QStringLiteral("Change"),
+                                          pparts::primary(), card);
         connect(change, &QPushButton::clicked, this,
                 [this, role] { _changeRolePrinter(role.key, role.displayName); });
         row->addWidget(change);
         if (printer) {
-            auto *reset = textButton(QStringLiteral("reset"), QStringLiteral("Reset"), kRed, card);
+            auto *reset = pparts::textButton(QStringLiteral("reset"), QStringLiteral("Reset"),
+                                             pparts::kRed, card);
             connect(reset, &QPushButton::clicked, this,
                     [this, role] { _resetRolePrinter(role.key, role.displayName); });
             row->addWidget(reset);
@@ -1018,8 +1034,8 @@ QWidget *PrinterSettingsScreen::typeBlock(QWidget *parent) {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
     if (m_printerType == QLatin1String("regular")) {
-        column->addWidget(
-            text(TranslateX::tr(QStringLiteral("selectsize")), 15, kInk, block, true));
+        column->addWidget(pparts::text(TranslateX::tr(QStringLiteral("selectsize")), 15,
+                                       pparts::kInk, block, true));
         auto *chips = new QHBoxLayout;
         for (const QString &size : {QStringLiteral("A4"), QStringLiteral("A5")}) {
             const bool chosen = m_pageSize == size;
@@ -1030,7 +1046,7 @@ QWidget *PrinterSettingsScreen::typeBlock(QWidget *parent) {
             chip->setStyleSheet(
                 chosen ? QStringLiteral("QPushButton { font-weight: bold; border: 2px solid %1;"
                                         " border-radius: 18px; background: white; color: %1; }")
-                             .arg(primary().name())
+                             .arg(pparts::primary().name())
                        : QStringLiteral(
                              "QPushButton { border: 1px solid #E0E0E0;"
                              " border-radius: 18px; background: #F5F5F5; color: #757575; }"));
@@ -1045,54 +1061,60 @@ QWidget *PrinterSettingsScreen::typeBlock(QWidget *parent) {
         test->setStyleSheet(
             QStringLiteral("QPushButton { background: %1; color: white; border: none;"
                            " border-radius: 10px; font-weight: 600; }")
-                .arg(primary().name()));
+                .arg(pparts::primary().name()));
         connect(test, &QPushButton::clicked, this, [this] { _testRegularPrint(); });
         column->addWidget(test);
     } else if (m_printerType == QLatin1String("bluetooth")) {
-        column->addWidget(text(TranslateX::tr(QStringLiteral("avldevice")), 15, kInk, block, true));
+        column->addWidget(pparts::text(TranslateX::tr(QStringLiteral("avldevice")), 15,
+                                       pparts::kInk, block, true));
         if (m_isConnected && m_printerName) {
-            auto *card = settingsCard(block, kGreen, kLightGreen);
+            auto *card = settingsCard(block, pparts::kGreen, pparts::kLightGreen);
             card->setObjectName(QStringLiteral("connectedPrinterCard"));
             auto *row = new QHBoxLayout(card);
             row->setContentsMargins(12, 10, 12, 10);
-            row->addWidget(new MaterialIcon(QStringLiteral("bluetooth"), 24, kGreen, card));
+            row->addWidget(new MaterialIcon(QStringLiteral("bluetooth"), 24, pparts::kGreen, card));
             auto *texts = new QVBoxLayout;
-            texts->addWidget(text(*m_printerName, 14, kInk, card, true));
+            texts->addWidget(pparts::text(*m_printerName, 14, pparts::kInk, card, true));
             if (m_printerMac) {
-                texts->addWidget(text(*m_printerMac, 12, kGrey, card));
+                texts->addWidget(pparts::text(*m_printerMac, 12, pparts::kGrey, card));
             }
             row->addLayout(texts, 1);
-            row->addWidget(badge(TranslateX::tr(QStringLiteral("connected")), card));
+            row->addWidget(pparts::badge(TranslateX::tr(QStringLiteral("connected")), card));
             column->addWidget(card);
         } else {
             auto *card = settingsCard(block);
             card->setObjectName(QStringLiteral("noDeviceCard"));
             auto *row = new QHBoxLayout(card);
             row->setContentsMargins(12, 14, 12, 14);
-            row->addWidget(new MaterialIcon(QStringLiteral("print_disabled"), 24, kGrey, card));
-            row->addWidget(text(TranslateX::tr(QStringLiteral("nodevice")), 14, kGrey, card), 1);
+            row->addWidget(
+                new MaterialIcon(QStringLiteral("print_disabled"), 24, pparts::kGrey, card));
+            row->addWidget(
+                pparts::text(TranslateX::tr(QStringLiteral("nodevice")), 14, pparts::kGrey, card),
+                1);
             column->addWidget(card);
         }
-        auto *add = addBox(QStringLiteral("openDeviceSheet"),
-                           TranslateX::tr(m_isConnected ? QStringLiteral("conanodevice")
-                                                        : QStringLiteral("condevice")),
-                           block);
+        auto *add = pparts::addBox(QStringLiteral("openDeviceSheet"),
+                                   TranslateX::tr(m_isConnected ? QStringLiteral("conanodevice")
+                                                                : QStringLiteral("condevice")),
+                                   block);
         connect(add, &QPushButton::clicked, this, [this] { _showDeviceSheet(); });
         column->addWidget(add);
     } else if (m_printerType == QLatin1String("wifi")) {
-        column->addWidget(text(QStringLiteral("WiFi Printer"), 15, kInk, block, true));
-        auto *add = addBox(QStringLiteral("openWifiSheet"),
-                           m_isConnected ? QStringLiteral("Connect Another WiFi Printer")
-                                         : QStringLiteral("Scan for Printers"),
-                           block);
+        column->addWidget(
+            pparts::text(QStringLiteral("WiFi Printer"), 15, pparts::kInk, block, true));
+        auto *add = pparts::addBox(QStringLiteral("openWifiSheet"),
+                                   m_isConnected ? QStringLiteral("Connect Another WiFi Printer")
+                                                 : QStringLiteral("Scan for Printers"),
+                                   block);
         connect(add, &QPushButton::clicked, this, [this] { _showWifiDeviceSheet(); });
         column->addWidget(add);
     } else if (m_printerType == QLatin1String("usb")) {
-        column->addWidget(text(QStringLiteral("USB Thermal Printer"), 15, kInk, block, true));
-        auto *add = addBox(QStringLiteral("openUsbSheet"),
-                           m_isConnected ? QStringLiteral("Connect Another USB Printer")
-                                         : QStringLiteral("Scan USB Printers"),
-                           block);
+        column->addWidget(
+            pparts::text(QStringLiteral("USB Thermal Printer"), 15, pparts::kInk, block, true));
+        auto *add = pparts::addBox(QStringLiteral("openUsbSheet"),
+                                   m_isConnected ? QStringLiteral("Connect Another USB Printer")
+                                                 : QStringLiteral("Scan USB Printers"),
+                                   block);
         connect(add, &QPushButton::clicked, this, [this] { _showUsbDeviceSheet(); });
         column->addWidget(add);
     }
@@ -1116,9 +1138,9 @@ QWidget *PrinterSettingsScreen::hintBox(QWidget *parent) {
     box->setObjectName(QStringLiteral("card"));
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(12, 10, 12, 10);
-    row->addWidget(new MaterialIcon(QStringLiteral("info_outline"), 20, primary(), box), 0,
+    row->addWidget(new MaterialIcon(QStringLiteral("info_outline"), 20, pparts::primary(), box), 0,
                    Qt::AlignTop);
-    auto *label = text(hint, 13, kInk, box);
+    auto *label = pparts::text(hint, 13, pparts::kInk, box);
     label->setObjectName(QStringLiteral("hint"));
     label->setWordWrap(true);
     row->addWidget(label, 1);

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QWidget>
 
@@ -110,6 +111,10 @@ private:
         std::optional<UsbDevice> usb;
     };
     void _savePrinter(const QString &name, const SaveTarget &target, Completion<> done);
+    // The save itself, also when the screen has gone meanwhile (then nothing is drawn).
+    static void savePrinterRecord(const QPointer<PrinterSettingsScreen> &self,
+                                  const QString &pageSize, const QString &name,
+                                  const SaveTarget &target, Completion<> done);
     void rebuild();
     QWidget *buildContent();
     QWidget *printerTypeRow(QWidget *parent);
@@ -134,6 +139,7 @@ private:
     bool m_openedBluetoothSettings = false;
     bool m_showAllDevices = false;
     QList<WifiDevice> m_wifiDevices;
+    QSet<QString> m_wifiDeviceIps;  // the addresses of m_wifiDevices
     bool m_isWifiScanning = false;
     QList<UsbDevice> m_usbDevices;
     bool m_isUsbScanning = false;
