@@ -6,6 +6,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 #include "core/base/AppPaths.h"
@@ -90,7 +91,15 @@ class PrinterSettingsTest : public QObject {
     SettingsLanPrinter m_found;  // 127.0.0.9, found by the scans; its port is every printer's
     std::unique_ptr<SettingsLanPrinter> m_printer;  // 127.0.0.1, for the cases that want it
 
+    // Holds 127.0.0.1 on the printers' port while no case listens there, so no other
+    // test's listener takes it; bound without listening, it accepts nothing.
+    QTcpSocket m_reserved;
+    void reserveLocalPort(quint16 port) {
+        QVERIFY(m_reserved.bind(QHostAddress(QStringLiteral("127.0.0.1")), port,
+                                QAbstractSocket::ReuseAddressHint));
+    }
     void startLocalPrinter() {
+        m_reserved.close();
         m_printer = std::make_unique<SettingsLanPrinter>();
         QVERIFY(m_printer->listen(QStringLiteral("127.0.0.1"), m_found.port()));
     }
@@ -149,7 +158,8 @@ private Q_SLOTS:
         bool translated = false;
         TranslationService::instance().initialize("en", nullptr, [&] { translated = true; });
         QVERIFY(QTest::qWaitFor([&] { return translated; }, 3000));
-        QVERIFY(m_found.listen(QStringLiteral("127.0.0.9")));
+        reserveLocalPort(0);
+        QVERIFY(m_found.listen(QStringLiteral("127.0.0.9"), m_reserved.localPort()));
         NetworkPrinter::setPort(m_found.port());
         PrinterDiscovery::setEnvironment(
             {[] { return std::optional<QString>(QStringLiteral("127.0.0.23")); }, {}, nullptr});
@@ -166,7 +176,10 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(m_nav.get()));
     }
     void cleanup() {
-        m_printer.reset();
+        if (m_printer) {
+            m_printer.reset();
+            reserveLocalPort(m_found.port());
+        }
         m_nav.reset();
         RolePrinterResolver::setPicker({});
         m_prefs.reset();
