@@ -11,6 +11,7 @@
 #include "ui/NavigatorKey.h"
 #include "ui/PlaceholderPage.h"
 #include "ui/TranslationScope.h"
+#include "ui/printersettings/PrinterSettingsScreen.h"
 
 namespace {
 
@@ -27,6 +28,8 @@ QHash<QString, Navigator::WidgetBuilder> MyApp::routes() {
         {QStringLiteral("/manage-storage"), placeholder(QStringLiteral("ManageStorageScreen"))},
         {QStringLiteral("/profile"), placeholder(QStringLiteral("ProfileTab"))},
         {QStringLiteral("/pos"), placeholder(QStringLiteral("NewInvoiceListing"))},
+        {PrinterSettingsScreen::pageName(),
+         [](QWidget *parent) -> QWidget * { return new PrinterSettingsScreen(parent); }},
         {ComponentGallery::routeName(),
          [](QWidget *parent) -> QWidget * { return new ComponentGallery(parent); }},
     };

@@ -41,6 +41,7 @@
 #include "ui/NoInternetSheet.h"
 #include "ui/RolePrinterPickerSheet.h"
 #include "ui/ScreenNotices.h"
+#include "ui/printersettings/PrinterSettingsScreen.h"
 
 TANDIRO_LOGGING_CATEGORY(lcStartup, "tandiro.startup")
 
@@ -225,9 +226,12 @@ std::vector<StartupSequence::Step> StartupSequence::steps() {
         registerDashboardScreens();
         connectSettingsProvider(container);
         installHomeServices();
-        const QString first = m_host.arguments.contains(ComponentGallery::commandLineSwitch())
-                                  ? ComponentGallery::routeName()
-                                  : QStringLiteral("/");
+        QString first = QStringLiteral("/");
+        if (m_host.arguments.contains(ComponentGallery::commandLineSwitch())) {
+            first = ComponentGallery::routeName();
+        } else if (m_host.arguments.contains(PrinterSettingsScreen::commandLineSwitch())) {
+            first = PrinterSettingsScreen::pageName();
+        }
         m_root = new MyApp(m_host.window, first);
         if (m_host.setContent) {
             m_host.setContent(m_root);

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "core/container/ProviderContainer.h"
+#include "printing/PrinterProbe.h"
 
 namespace {
 
@@ -75,6 +76,10 @@ void NetworkPrinter::setPort(quint16 value) {
 }
 
 void NetworkPrinter::checkReachable(const QString &ip, Completion<bool> done) {
+    if (!PrinterProbe::permits(ip)) {
+        done(false);
+        return;
+    }
     auto *socket = new QTcpSocket();
     auto *timer = new QTimer(socket);
     timer->setSingleShot(true);
@@ -98,6 +103,11 @@ void NetworkPrinter::checkReachable(const QString &ip, Completion<bool> done) {
 
 void NetworkPrinter::send(const QByteArray &bytes, const QString &ip,
                           Completion<std::optional<QString>> done) {
+    if (!PrinterProbe::permits(ip)) {
+        done(QStringLiteral("Could not reach printer at ") + ip +
+             QStringLiteral(". Refused: this build reaches loopback printers only"));
+        return;
+    }
     using Phase = NetworkSend::Phase;
     auto job = std::make_shared<NetworkSend>();
     job->bytes = bytes;
