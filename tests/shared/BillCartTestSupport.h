@@ -16,10 +16,14 @@ using nlohmann::ordered_json;
 
 inline ordered_json cartUnit(qint64 id, const char *shortName, qint64 factor, double sale,
                              double purchase, bool base) {
-    return {{"unit_id", id},          {"is_base", base ? 1 : 0},
-            {"base_qty", factor},     {"conversion_qty", factor},
-            {"unit_short_name", shortName}, {"unit_name", shortName},
-            {"sale_price", sale},     {"purchase_price", purchase}};
+    return {{"unit_id", id},
+            {"is_base", base ? 1 : 0},
+            {"base_qty", factor},
+            {"conversion_qty", factor},
+            {"unit_short_name", shortName},
+            {"unit_name", shortName},
+            {"sale_price", sale},
+            {"purchase_price", purchase}};
 }
 
 inline ordered_json cartBatch(qint64 id, qint64 remaining, double sale, bool expired = false) {
@@ -45,22 +49,22 @@ inline ordered_json cartRows() {
                      {"hsn", "0902"},
                      {"units", ordered_json::array({cartUnit(1, "pc", 1, 50, 40, true),
                                                     cartUnit(2, "box", 10, 480, 400, false)})}};
-    ordered_json soap{{"stock_id", 102},       {"product_id", 5102},      {"product_name", "Soap"},
-                      {"tracking_type", "none"}, {"qty_on_hand", "10"},    {"sale_price", "118"},
-                      {"purchase_price", "90"},  {"gst_percent", 18},      {"hsn", "3401"}};
-    ordered_json rice{{"stock_id", 103},
-                      {"product_id", 5103},
-                      {"product_name", "Rice"},
-                      {"tracking_type", "batch"},
-                      {"qty_on_hand", "21"},
-                      {"sale_price", "110"},
-                      {"gst_percent", 0},
-                      {"unit_type", "pc"},
-                      {"units", ordered_json::array({cartUnit(1, "pc", 1, 110, 90, true),
-                                                     cartUnit(3, "pack", 3, 320, 270, false)})},
-                      {"batches", ordered_json::array({cartBatch(1031, 7, 110),
-                                                       cartBatch(1032, 5, 125),
-                                                       cartBatch(1033, 9, 100, true)})}};
+    ordered_json soap{{"stock_id", 102},         {"product_id", 5102},  {"product_name", "Soap"},
+                      {"tracking_type", "none"}, {"qty_on_hand", "10"}, {"sale_price", "118"},
+                      {"purchase_price", "90"},  {"gst_percent", 18},   {"hsn", "3401"}};
+    ordered_json rice{
+        {"stock_id", 103},
+        {"product_id", 5103},
+        {"product_name", "Rice"},
+        {"tracking_type", "batch"},
+        {"qty_on_hand", "21"},
+        {"sale_price", "110"},
+        {"gst_percent", 0},
+        {"unit_type", "pc"},
+        {"units", ordered_json::array({cartUnit(1, "pc", 1, 110, 90, true),
+                                       cartUnit(3, "pack", 3, 320, 270, false)})},
+        {"batches", ordered_json::array({cartBatch(1031, 7, 110), cartBatch(1032, 5, 125),
+                                         cartBatch(1033, 9, 100, true)})}};
     ordered_json sugar{{"stock_id", 104},
                        {"product_id", 5104},
                        {"product_name", "Sugar"},

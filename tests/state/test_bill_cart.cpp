@@ -83,9 +83,12 @@ private Q_SLOTS:
     void quantityTextsAreWrittenBack_data() {
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("text");
-        QTest::newRow("whole") << "2.0" << "2";
-        QTest::newRow("half") << "2.5" << "2.50";
-        QTest::newRow("three decimals") << "0.125" << "0.125";
+        QTest::newRow("whole") << "2.0"
+                               << "2";
+        QTest::newRow("half") << "2.5"
+                              << "2.50";
+        QTest::newRow("three decimals") << "0.125"
+                                        << "0.125";
     }
     void quantityTextsAreWrittenBack() {
         QFETCH(QString, value);
@@ -191,13 +194,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("conversion");  // "" for none
         QTest::addColumn<bool>("unitPricing");
         QTest::addColumn<QString>("price");
-        QTest::addColumn<QString>("mrp");        // "" for none
+        QTest::addColumn<QString>("mrp");       // "" for none
         QTest::addColumn<qint64>("available");  // of 7 left
-        QTest::newRow("pack of 3") << "3" << false << "330" << "" << qint64(2);
-        QTest::newRow("conversion 0 counts as 1") << "0" << false << "110" << "" << qint64(7);
-        QTest::newRow("no conversion counts as 1") << "" << false << "110" << "" << qint64(7);
-        QTest::newRow("the batch's own unit price wins") << "3" << true << "299" << "320"
-                                                         << qint64(2);
+        QTest::newRow("pack of 3") << "3" << false << "330"
+                                   << "" << qint64(2);
+        QTest::newRow("conversion 0 counts as 1") << "0" << false << "110"
+                                                  << "" << qint64(7);
+        QTest::newRow("no conversion counts as 1") << "" << false << "110"
+                                                   << "" << qint64(7);
+        QTest::newRow("the batch's own unit price wins") << "3" << true << "299"
+                                                         << "320" << qint64(2);
     }
     void batchPricesPerUnit() {
         QFETCH(QString, conversion);

@@ -114,8 +114,8 @@ void BillCartGroup::updateqty(qint64 id, bool increase) {
             }
             row->qtyController = n <= one ? QStringLiteral("0") : quantityText(n - one);
         }
-        const bool anyChosen =
-            std::any_of(row->units.cbegin(), row->units.cend(), [](const Unit &u) { return u.selected; });
+        const bool anyChosen = std::any_of(row->units.cbegin(), row->units.cend(),
+                                           [](const Unit &u) { return u.selected; });
         if (!row->units.isEmpty() && !anyChosen) {
             auto base = std::find_if(row->units.begin(), row->units.end(),
                                      [](const Unit &u) { return u.isBase == 1; });

@@ -73,8 +73,7 @@ public:
     // An expired batch, or one with none of the unit left, is not switched.
     void changeBatchUnit(StockListDatum &row, Batch &batch, const Unit &unit);
     void syncItemTotals(StockListDatum &row);
-    void updateBatchSalePrice(qsizetype position, const QString &batchNumber,
-                              const QString &price);
+    void updateBatchSalePrice(qsizetype position, const QString &batchNumber, const QString &price);
     static void clearBatchLine(Batch &batch);
 
 private:

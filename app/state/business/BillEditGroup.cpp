@@ -29,16 +29,16 @@ Json editValueAt(const Json &row, const char *key) {
 
 Json mergedLineOf(const Json &row) {
     Json line = Json::object();
-    for (const char *key : {"id", "bill_id", "stock_id", "unit_id", "product_name", "variant_name",
-                            "sku"}) {
+    for (const char *key :
+         {"id", "bill_id", "stock_id", "unit_id", "product_name", "variant_name", "sku"}) {
         line[key] = editValueAt(row, key);
     }
     const Json hsn = editValueAt(row, "hsn_code");
     line["hsn_code"] = hsn.is_null() ? editValueAt(row, "hsn") : hsn;
     line["qty"] = 0.0;
-    for (const char *key : {"rate", "gst_pct", "gst_amount", "total_amount", "unit_name",
-                            "unit_short_name", "is_inventory_manage", "batch_id", "createdAt",
-                            "updatedAt"}) {
+    for (const char *key :
+         {"rate", "gst_pct", "gst_amount", "total_amount", "unit_name", "unit_short_name",
+          "is_inventory_manage", "batch_id", "createdAt", "updatedAt"}) {
         line[key] = editValueAt(row, key);
     }
     line["item"] = Json::array();
@@ -102,9 +102,8 @@ Json BillEditGroup::groupBillItemsByStockId(const Json &rows) {
     QHash<QString, qsizetype> indexOfKey;
     QList<Decimal> sums;
     for (const Json &row : rows) {
-        const std::optional<qint64> stock = row.is_object()
-                                                ? rules::wholeOfNumber(editValueAt(row, "stock_id"))
-                                                : std::nullopt;
+        const std::optional<qint64> stock =
+            row.is_object() ? rules::wholeOfNumber(editValueAt(row, "stock_id")) : std::nullopt;
         if (!stock) {
             qCDebug(lcBillEdit) << "bill item row without a stock id left out";
             continue;
@@ -133,14 +132,15 @@ Json BillEditGroup::groupBillItemsByStockId(const Json &rows) {
                                     {"warranty_expiry", editValueAt(row, "warranty_expiry")}});
         }
         if (!editValueAt(row, "batch_id").is_null()) {
-            line["inovicebatch"].push_back({{"batch_id", editValueAt(row, "batch_id")},
-                                            {"batch_number", editValueAt(row, "batch_number")},
-                                            {"batch_qty", qty},
-                                            {"batch_rate", editValueAt(row, "rate")},
-                                            {"unit_name", editValueAt(row, "unit_name")},
-                                            {"unit_short_name", editValueAt(row, "unit_short_name")},
-                                            {"mfg_date", editValueAt(row, "mfg_date")},
-                                            {"expiry_date", editValueAt(row, "expiry_date")}});
+            line["inovicebatch"].push_back(
+                {{"batch_id", editValueAt(row, "batch_id")},
+                 {"batch_number", editValueAt(row, "batch_number")},
+                 {"batch_qty", qty},
+                 {"batch_rate", editValueAt(row, "rate")},
+                 {"unit_name", editValueAt(row, "unit_name")},
+                 {"unit_short_name", editValueAt(row, "unit_short_name")},
+                 {"mfg_date", editValueAt(row, "mfg_date")},
+                 {"expiry_date", editValueAt(row, "expiry_date")}});
         }
     }
     return merged;
@@ -150,8 +150,7 @@ void BillEditGroup::getgetbill(const QString &billId, QObject *context, Completi
     m_billLoading = true;
     m_services.notify();
     m_services.send(QStringLiteral("getbill Api"), HttpMethod::get, Json::object(),
-                    QStringLiteral("bills/getbill/") + billId,
-                    [this, done](const ApiReply &reply) {
+                    QStringLiteral("bills/getbill/") + billId, [this, done](const ApiReply &reply) {
                         bool ok = false;
                         applyBill(reply, &ok);
                         m_billLoading = false;
@@ -232,7 +231,8 @@ void BillEditGroup::prefillInvoiceForEdit(const BillDetailsModel &details) {
     rowById.reserve(catalogue.m_stockList.size());
     for (const StockRow &row : catalogue.m_stockList) {
         clearCartOf(*row);
-        if (const std::optional<qint64> id = BillCartGroup::rowId(*row); id && !rowById.contains(*id)) {
+        if (const std::optional<qint64> id = BillCartGroup::rowId(*row);
+            id && !rowById.contains(*id)) {
             rowById.insert(*id, row);
         }
     }
@@ -241,7 +241,8 @@ void BillEditGroup::prefillInvoiceForEdit(const BillDetailsModel &details) {
     const std::optional<QString> contact = nonEmptyText(bill.contact_number);
     const std::optional<qint64> partyId = rules::tolerantWhole(bill.party_id);
     // The record names a bill without a party "Walk In Customer".
-    const bool walkInName = partyName == QStringLiteral("Walk In Customer") && partyId.value_or(0) == 0;
+    const bool walkInName =
+        partyName == QStringLiteral("Walk In Customer") && partyId.value_or(0) == 0;
     if ((partyName && !walkInName) || contact) {
         PartyListDatum party;
         party.id = partyId;
@@ -265,7 +266,8 @@ void BillEditGroup::prefillInvoiceForEdit(const BillDetailsModel &details) {
         const Decimal qty = line.qty.value_or(Decimal());
         const QString qtyText = quantityText(qty);
         const Decimal gst = line.gst_pct.value_or(Decimal());
-        const QString priceText = taxInclusive(line.rate.value_or(Decimal()), gst).rounded(2).toString();
+        const QString priceText =
+            taxInclusive(line.rate.value_or(Decimal()), gst).rounded(2).toString();
         StockRow row = s ? rowById.value(*s) : nullptr;
         if (row && written.contains(row.get())) {
             // Another unit of a stock already written: a line of its own.
@@ -281,7 +283,7 @@ void BillEditGroup::prefillInvoiceForEdit(const BillDetailsModel &details) {
             row = std::make_shared<StockListDatum>();
             row->stock_id = s;
             row->productId = s;
-            row->unit_type = line.unit_name    ? line.unit_name
+            row->unit_type = line.unit_name         ? line.unit_name
                              : line.unit_short_name ? line.unit_short_name
                                                     : QStringLiteral("Piece");
             row->CustomsalePrice = priceText;
@@ -310,17 +312,15 @@ void BillEditGroup::prefillInvoiceForEdit(const BillDetailsModel &details) {
             base = qty * Decimal::fromWhole(factor);
             if (row->tracking_type == QLatin1String("batch") && !row->batches.isEmpty()) {
                 for (const InvoiceBatch &entry : line.inovicebatch) {
-                    auto found = std::find_if(row->batches.begin(), row->batches.end(),
-                                              [&entry](const Batch &b) {
-                                                  return b.batch_number == entry.batch_number;
-                                              });
+                    auto found = std::find_if(
+                        row->batches.begin(), row->batches.end(),
+                        [&entry](const Batch &b) { return b.batch_number == entry.batch_number; });
                     if (found == row->batches.end()) {
                         const QString id = BillFigures::jsonText(entry.batch_id);
-                        found = std::find_if(row->batches.begin(), row->batches.end(),
-                                             [&id](const Batch &b) {
-                                                 return b.batch_id &&
-                                                        QString::number(*b.batch_id) == id;
-                                             });
+                        found = std::find_if(
+                            row->batches.begin(), row->batches.end(), [&id](const Batch &b) {
+                                return b.batch_id && QString::number(*b.batch_id) == id;
+                            });
                     }
                     if (found == row->batches.end()) {
                         continue;

@@ -179,8 +179,8 @@ Json BillSaveGroup::lineForApi(const StockListDatum &row, const Decimal &reduce)
         }
     }
     // One division for a mean of batch prices, so that rate times quantity is their sum.
-    const Decimal rate = count > Decimal() ? taxExclusive(amount, gst, count)
-                                           : taxExclusive(_rateForItem(row), gst);
+    const Decimal rate =
+        count > Decimal() ? taxExclusive(amount, gst, count) : taxExclusive(_rateForItem(row), gst);
     Json line = Json::object();
     line["stock_id"] = row.stock_id ? Json(*row.stock_id) : Json();
     line["quantity"] = row.qtyController.toStdString();
@@ -285,8 +285,9 @@ Json BillSaveGroup::removedItemsForApi() const {
     }
     std::sort(gone.begin(), gone.end());
     for (const qint64 id : gone) {
-        removed.push_back({{"stock_id", id},
-                           {"stock_reduce_qty", saveMoveJson(-m_editBaseQty.value(QString::number(id)))}});
+        removed.push_back(
+            {{"stock_id", id},
+             {"stock_reduce_qty", saveMoveJson(-m_editBaseQty.value(QString::number(id)))}});
     }
     return removed;
 }
@@ -303,7 +304,8 @@ Json BillSaveGroup::additionalchargeForApi() const {
 
 void BillSaveGroup::InvoiceAdd(const InvoiceAddRequest &request, QObject *context,
                                Completion<bool> done) {
-    const QList<Json> lines = request.productsOverride ? *request.productsOverride : productsForApi();
+    const QList<Json> lines =
+        request.productsOverride ? *request.productsOverride : productsForApi();
     if (m_isSavingBill || lines.isEmpty()) {
         if (request.loaderAlreadyShown && request.closeCallerLoading) {
             request.closeCallerLoading();
@@ -414,8 +416,8 @@ void BillSaveGroup::InvoiceAdd(const InvoiceAddRequest &request, QObject *contex
                 applySaved(reply, request, &savedId);
             } else if (reply.isObject()) {
                 // The editor stays open with its cart: tell the user why.
-                m_services.snackBar(screen, BusinessServices::textOr(reply, "message",
-                                                                     kSaveFallbackMessage));
+                m_services.snackBar(
+                    screen, BusinessServices::textOr(reply, "message", kSaveFallbackMessage));
             }
             m_isSavingBill = false;
             if (closeOverlay) {
@@ -427,9 +429,8 @@ void BillSaveGroup::InvoiceAdd(const InvoiceAddRequest &request, QObject *contex
                 const std::optional<MybusinessDatum> &business = m_owner.selectedBusiness();
                 m_saveScreens.openAfterSave(
                     panelNav, business ? business->id.value_or(0) : 0,
-                    SavedBillView{savedId.value_or(QString()), request.payment_mode,
-                                  request.isEdit, request.collectAmount,
-                                  request.selectedPaymentMode});
+                    SavedBillView{savedId.value_or(QString()), request.payment_mode, request.isEdit,
+                                  request.collectAmount, request.selectedPaymentMode});
             }
             if (ok) {
                 clearEditingInvoiceState();
@@ -497,9 +498,9 @@ void BillSaveGroup::resetSavedRow(StockListDatum &row, const QString &billType) 
         row.CustomsalePrice =
             unit && unit->salePrice ? unit->salePrice->toString() : QStringLiteral("0");
     } else {
-        const Decimal price = row.purchasePrice  ? *row.purchasePrice
+        const Decimal price = row.purchasePrice             ? *row.purchasePrice
                               : unit && unit->purchasePrice ? *unit->purchasePrice
-                                                           : Decimal();
+                                                            : Decimal();
         row.CustomsalepurchasePrice = price.toString();
     }
     row.imei.removeIf([](const ImeiDatum &serial) { return serial.isSelected; });
@@ -521,8 +522,8 @@ void BillSaveGroup::sendNotice(const InvoiceAddRequest &request, const QString &
     notice["businessid"] = request.businessId.toStdString();
     notice["order_id"] = orderId.toStdString();
     notice["status"] = "1";
-    SocketManager::instance().socket()->emitWithAck(QStringLiteral("pos_update"), notice,
-                                                    &m_owner, {});
+    SocketManager::instance().socket()->emitWithAck(QStringLiteral("pos_update"), notice, &m_owner,
+                                                    {});
 }
 
 }  // namespace business

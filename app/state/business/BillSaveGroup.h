@@ -124,9 +124,9 @@ private:
     friend class BillEditGroup;
 
     struct StockMove {
-        Decimal own;     // base units the line holds now
-        QString key;     // editLineKey
-        QString stock;   // stock id text, empty without one
+        Decimal own;    // base units the line holds now
+        QString key;    // editLineKey
+        QString stock;  // stock id text, empty without one
     };
     StockMove stockMoveOf(const StockListDatum &row) const;
     rules::Json lineForApi(const StockListDatum &row, const Decimal &reduce) const;

@@ -95,10 +95,13 @@ module.exports = function billSave(ctx) {
     }
     const charges = [];
     for (let i = 0; fields[`extra_charges[${i}][charge_name]`] !== undefined; i += 1) {
+      const amount = fields[`extra_charges[${i}][amount]`];
+      const pct = fields[`extra_charges[${i}][gst_pct]`];
       charges.push({
         charge_name: fields[`extra_charges[${i}][charge_name]`],
-        amount: fields[`extra_charges[${i}][amount]`],
-        gst_pct: fields[`extra_charges[${i}][gst_pct]`],
+        amount,
+        gst_pct: pct,
+        gst_amount: Math.round(Number(amount) * Number(pct)) / 100,
       });
     }
     return {
