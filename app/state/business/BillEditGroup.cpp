@@ -18,9 +18,10 @@ TANDIRO_LOGGING_CATEGORY(lcBillEdit, "tandiro.business.billedit")
 namespace business {
 
 using namespace cartfigures;
-using rules::Json;
 
 namespace {
+
+using Json = nlohmann::ordered_json;
 
 Json editValueAt(const Json &row, const char *key) {
     const auto it = row.find(key);
@@ -93,6 +94,13 @@ std::optional<QString> nonEmptyText(const Json &value) {
 }
 
 }  // namespace
+
+QList<BillItem> BillEditGroup::sortedByRate(QList<BillItem> lines) {
+    std::stable_sort(lines.begin(), lines.end(), [](const BillItem &a, const BillItem &b) {
+        return a.gst_pct.value_or(Decimal()) < b.gst_pct.value_or(Decimal());
+    });
+    return lines;
+}
 
 Json BillEditGroup::groupBillItemsByStockId(const Json &rows) {
     Json merged = Json::array();
@@ -189,11 +197,7 @@ void BillEditGroup::applyBill(const ApiReply &reply, bool *ok) {
     }
     m_billDetails = std::move(read).value();
     const std::optional<Bill> &loaded = m_billDetails->data->bill;
-    m_billItemRows = loaded ? loaded->bill_items : QList<BillItem>();
-    std::stable_sort(m_billItemRows.begin(), m_billItemRows.end(),
-                     [](const BillItem &a, const BillItem &b) {
-                         return a.gst_pct.value_or(Decimal()) < b.gst_pct.value_or(Decimal());
-                     });
+    m_billItemRows = sortedByRate(loaded ? loaded->bill_items : QList<BillItem>());
     *ok = true;
 }
 
@@ -260,8 +264,10 @@ void BillEditGroup::prefillInvoiceForEdit(const BillDetailsModel &details) {
     BillCartGroup &cart = m_owner;
     cart.m_billMode = bill.bill_type == 1 || bill.bill_type == 2 ? 1 : 3;
 
+    // The lines of the bill given, in the order the bill view lists them (for the loaded
+    // bill these are billItemRows).
     QSet<const StockListDatum *> written;
-    for (const BillItem &line : m_billItemRows) {
+    for (const BillItem &line : sortedByRate(bill.bill_items)) {
         const std::optional<qint64> s = line.stock_id;
         const Decimal qty = line.qty.value_or(Decimal());
         const QString qtyText = quantityText(qty);

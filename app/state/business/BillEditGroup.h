@@ -50,6 +50,9 @@ public:
     // Takes the copies made for further units of a stock out of the stock lists.
     void releaseEditRows();
 
+    // Lines by GST rate, lowest first (none counts 0), otherwise in their order.
+    static QList<BillItem> sortedByRate(QList<BillItem> lines);
+
 private:
     void applyBill(const ApiReply &reply, bool *ok);
 

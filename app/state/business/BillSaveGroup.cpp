@@ -19,9 +19,10 @@
 namespace business {
 
 using namespace cartfigures;
-using rules::Json;
 
 namespace {
+
+using Json = nlohmann::ordered_json;
 
 const QString kSaveFallbackMessage = QStringLiteral("Something went wrong! Please try again.");
 
