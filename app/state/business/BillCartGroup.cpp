@@ -249,7 +249,12 @@ Decimal BillCartGroup::rowAmount(const StockListDatum &row) const {
         }
         return sum;
     }
-    return rowPrice(row) * quantityOrZero(row.qtyController);
+    // Most of 20,000 rows are not in the bill: no price to read for them.
+    if (row.qtyController == QLatin1String("0")) {
+        return Decimal();
+    }
+    const Decimal quantity = quantityOrZero(row.qtyController);
+    return quantity.isZero() ? Decimal() : rowPrice(row) * quantity;
 }
 
 void BillCartGroup::calulate_item_subtotal() {
