@@ -27,6 +27,7 @@ int main(int argc, char **argv) {
     bench::registerRecordBenchmarks();
     bench::registerGatewayBenchmarks();
     bench::registerStartupBenchmarks();
+    bench::registerCartBenchmarks();
 
     using bench::TableRow;
     const std::vector<TableRow> rows = {
@@ -99,6 +100,27 @@ int main(int argc, char **argv) {
          "dump only",
          "ms",
          10,
+         0},
+        {"cart: subtotal, 500 lines in 20,000 rows",
+         {"cart/state_subtotal_500", ""},
+         {"cart/recompute_500", ""},
+         "stand-in",
+         "ms",
+         5,
+         0},
+        {"cart: save lines, 500 lines",
+         {"cart/state_save_lines_500", ""},
+         {"cart/save_request_500", ""},
+         "stand-in",
+         "ms",
+         20,
+         0},
+        {"cart: edit prefill, 500 lines in 20,000 rows",
+         {"cart/state_prefill_500", ""},
+         {"cart/state_subtotal_500", ""},
+         "subtotal",
+         "ms",
+         20,
          0},
         {"cold start to first painted splash",
          {"startup/tandiro_first_paint", ""},

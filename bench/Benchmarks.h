@@ -12,6 +12,11 @@ void registerMemoryBenchmarks();
 void registerRecordBenchmarks();
 void registerGatewayBenchmarks();
 void registerStartupBenchmarks();
+void registerCartBenchmarks();
+
+// The port of a server on 127.0.0.1 that answers every request with the 20,000-row stock
+// reply, opened on first use.
+quint16 stockPort();
 
 // The business state's two lists over one set of rows: every row, and the rows a search
 // shows. Both hold the same rows.

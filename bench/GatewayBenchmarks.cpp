@@ -80,6 +80,8 @@ private:
     QSemaphore m_ready;
 };
 
+}  // namespace
+
 // The server of the 20,000-row stock reply, kept for the rest of the run.
 quint16 stockPort() {
     static const quint16 port = [] {
@@ -92,6 +94,8 @@ quint16 stockPort() {
     }();
     return port;
 }
+
+namespace {
 
 // The longest gap between ticks of a 1 ms timer on this thread, from the start of `run`
 // until a little after it reports done (the reply's memory is freed on the way back).

@@ -14,4 +14,7 @@ AddBusinesProvider::AddBusinesProvider()
       CatalogueGroup(*this, *this),
       StockAuditGroup(*this, *this),
       StickerGroup(*this, *this),
-      ProductSaveGroup(*this, *this) {}
+      ProductSaveGroup(*this, *this),
+      BillCartGroup(*this, *this),
+      BillSaveGroup(*this, *this),
+      BillEditGroup(*this, *this) {}

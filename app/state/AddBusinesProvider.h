@@ -3,7 +3,10 @@
 #include <QObject>
 
 #include "core/container/ProviderContainer.h"
+#include "state/business/BillCartGroup.h"
+#include "state/business/BillEditGroup.h"
 #include "state/business/BillListsGroup.h"
+#include "state/business/BillSaveGroup.h"
 #include "state/business/BusinessListGroup.h"
 #include "state/business/BusinessServices.h"
 #include "state/business/CatalogueGroup.h"
@@ -45,7 +48,10 @@ class AddBusinesProvider final : public QObject,
                                  public business::CatalogueGroup,
                                  public business::StockAuditGroup,
                                  public business::StickerGroup,
-                                 public business::ProductSaveGroup {
+                                 public business::ProductSaveGroup,
+                                 public business::BillCartGroup,
+                                 public business::BillSaveGroup,
+                                 public business::BillEditGroup {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(AddBusinesProvider)
 

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "state/AddBusinesProvider.h"
+#include "ui/BillSaveScreens.h"
 #include "ui/Dialogs.h"
 #include "ui/NavRouter.h"
 #include "ui/NavigatorKey.h"
@@ -28,6 +29,7 @@ void install(AddBusinesProvider &provider) {
     };
     screens.rootContext = []() -> QObject * { return navigatorKey.currentContext(); };
     provider.setScreens(std::move(screens));
+    BillSaveScreens::install(provider);
 
     QPointer<AddBusinesProvider> business(&provider);
     appContainer()

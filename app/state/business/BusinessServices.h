@@ -61,6 +61,9 @@ protected:
     friend class StockAuditGroup;
     friend class StickerGroup;
     friend class ProductSaveGroup;
+    friend class BillCartGroup;
+    friend class BillSaveGroup;
+    friend class BillEditGroup;
 
     AddBusinesProvider &owner() const { return m_owner; }
     QObject *context() const;

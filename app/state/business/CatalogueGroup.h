@@ -97,6 +97,9 @@ public:
 private:
     // Folds saved rows into the lists.
     friend class ProductSaveGroup;
+    // The cart refreshes the displayed list; an edit puts rows of its own in both.
+    friend class BillCartGroup;
+    friend class BillEditGroup;
 
     void applyStockPage(const ApiReply &reply, bool loadMore, RequestSequence::Ticket ticket,
                         Completion<bool> done);

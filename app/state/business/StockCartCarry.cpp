@@ -3,6 +3,7 @@
 #include <QSet>
 
 #include "models/rules/Converters.h"
+#include "state/business/CartFigures.h"
 
 namespace business {
 
@@ -17,8 +18,7 @@ std::optional<StockRowKey> cartKeyOf(const StockListDatum &row) {
 }
 
 bool isBillLine(const StockListDatum &row) {
-    const std::optional<qint64> qty = rules::parseWholeText(row.qtyController);
-    return qty && *qty > 0;
+    return cartfigures::lineQuantity(row.qtyController).has_value();
 }
 
 bool hasCartState(const StockListDatum &row) {

@@ -15,7 +15,7 @@ namespace business {
 using StockRowKey = std::pair<bool, qint64>;
 
 std::optional<StockRowKey> cartKeyOf(const StockListDatum &row);
-// The row is a bill line: its quantity text reads as a whole number above 0.
+// The row is a bill line: its quantity text reads as a quantity above 0 (up to three decimals).
 bool isBillLine(const StockListDatum &row);
 // Anything the bill editor or the item list set on the row: quantity, selection, chosen
 // unit, batch lines or serials.

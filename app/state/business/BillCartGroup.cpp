@@ -1,0 +1,399 @@
+#include "state/business/BillCartGroup.h"
+
+#include <algorithm>
+
+#include "state/AddBusinesProvider.h"
+#include "state/business/CartFigures.h"
+
+namespace business {
+
+using namespace cartfigures;
+
+namespace {
+
+// The unit is row's unit (the same object), else the first with its unit id.
+Unit *cartUnitMatching(StockListDatum &row, const Unit &unit) {
+    for (Unit &candidate : row.units) {
+        if (&candidate == &unit) {
+            return &candidate;
+        }
+    }
+    if (!unit.unitId) {
+        return nullptr;
+    }
+    for (Unit &candidate : row.units) {
+        if (candidate.unitId == unit.unitId) {
+            return &candidate;
+        }
+    }
+    return nullptr;
+}
+
+const Unit *cartPricingFor(const Batch &batch, const Unit *unit) {
+    if (unit == nullptr || !unit->unitId) {
+        return nullptr;
+    }
+    for (const Unit &entry : batch.unit_pricing) {
+        if (entry.unitId == unit->unitId) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void BillCartGroup::setBillMode(int mode) {
+    m_billMode = mode;
+    m_services.notify();
+}
+
+std::optional<qint64> BillCartGroup::rowId(const StockListDatum &row) {
+    return row.stock_id ? row.stock_id : row.productId;
+}
+
+const std::optional<QString> &BillCartGroup::priceText(const StockListDatum &row) const {
+    return isSaleMode() ? row.CustomsalePrice : row.CustomsalepurchasePrice;
+}
+
+void BillCartGroup::setPriceText(StockListDatum &row, std::optional<QString> text) const {
+    (isSaleMode() ? row.CustomsalePrice : row.CustomsalepurchasePrice) = std::move(text);
+}
+
+Decimal BillCartGroup::rowPrice(const StockListDatum &row) const {
+    return priceOf(priceText(row));
+}
+
+const Unit *BillCartGroup::chosenUnit(const StockListDatum &row) {
+    for (const Unit &unit : row.units) {
+        if (unit.selected) {
+            return &unit;
+        }
+    }
+    return row.units.isEmpty() ? nullptr : &row.units.first();
+}
+
+QList<StockRow> BillCartGroup::billItems() const {
+    QList<StockRow> items;
+    for (const StockRow &row : m_owner.stockList()) {
+        if (lineQuantity(row->qtyController)) {
+            items.append(row);
+        }
+    }
+    return items;
+}
+
+StockRow BillCartGroup::stockRowWithId(qint64 id) const {
+    for (const StockRow &row : m_owner.stockList()) {
+        if (rowId(*row) == id) {
+            return row;
+        }
+    }
+    return nullptr;
+}
+
+StockRow BillCartGroup::displayedRowWithId(qint64 id) const {
+    for (const StockRow &row : m_owner.displayedStockList()) {
+        if (rowId(*row) == id) {
+            return row;
+        }
+    }
+    return nullptr;
+}
+
+void BillCartGroup::updateqty(qint64 id, bool increase) {
+    if (const StockRow row = stockRowWithId(id)) {
+        const Decimal n = quantityOrZero(row->qtyController);
+        const Decimal one = Decimal::fromWhole(1);
+        if (increase) {
+            row->qtyController = quantityText(n + one);
+            row->isSelected = true;
+        } else {
+            if (n <= one) {
+                row->isSelected = false;
+            }
+            row->qtyController = n <= one ? QStringLiteral("0") : quantityText(n - one);
+        }
+        const bool anyChosen = std::any_of(row->units.cbegin(), row->units.cend(),
+                                           [](const Unit &u) { return u.selected; });
+        if (!row->units.isEmpty() && !anyChosen) {
+            auto base = std::find_if(row->units.begin(), row->units.end(),
+                                     [](const Unit &u) { return u.isBase == 1; });
+            Unit &unit = base != row->units.end() ? *base : row->units.first();
+            unit.selected = true;
+            if (isSaleMode()) {
+                if (unit.salePrice) {
+                    row->CustomsalePrice = unit.salePrice->toString();
+                }
+            } else if (unit.purchasePrice) {
+                row->CustomsalepurchasePrice = unit.purchasePrice->toString();
+            }
+        }
+        recalculateSubtotal();
+        calulate_item_subtotal();
+    }
+    _refreshDisplayedList();
+    m_services.notify();
+}
+
+void BillCartGroup::setBillQty(const QString &id, qint64 quantity) {
+    for (const StockRow &row : m_owner.displayedStockList()) {
+        const std::optional<qint64> rid = rowId(*row);
+        if (rid && QString::number(*rid) == id) {
+            row->qtyController = QString::number(quantity);
+            m_services.notify();
+            return;
+        }
+    }
+}
+
+void BillCartGroup::selectUnitByIndex(qint64 id, const Unit &unit) {
+    const StockRow row = stockRowWithId(id);
+    if (!row || row->units.isEmpty()) {
+        return;
+    }
+    Unit *chosen = cartUnitMatching(*row, unit);
+    if (chosen == nullptr) {
+        return;
+    }
+    for (Unit &u : row->units) {
+        u.selected = false;
+    }
+    chosen->selected = true;
+    const std::optional<Decimal> &price = isSaleMode() ? chosen->salePrice : chosen->purchasePrice;
+    if (price) {
+        setPriceText(*row, price->toString());
+    }
+    _refreshDisplayedList();
+    calulate_item_subtotal();
+    m_services.notify();
+}
+
+void BillCartGroup::toggleItemSelection(qint64 id, bool selected) {
+    for (const StockRow &row : m_owner.displayedStockList()) {
+        if (row->stock_id == id) {
+            row->isSelected = selected;
+            m_services.notify();
+            return;
+        }
+    }
+}
+
+void BillCartGroup::clearSelection() {
+    for (const StockRow &row : m_owner.displayedStockList()) {
+        row->isSelected = false;
+    }
+    m_services.notify();
+}
+
+void BillCartGroup::removeItemByProductId(qint64 id) {
+    if (const StockRow row = stockRowWithId(id)) {
+        row->isSelected = false;
+        row->qtyController = QStringLiteral("0");
+        for (Batch &batch : row->batches) {
+            clearBatchLine(batch);
+        }
+        for (ImeiDatum &serial : row->imei) {
+            serial.isSelected = false;
+        }
+    }
+    if (const StockRow shown = displayedRowWithId(id)) {
+        shown->isSelected = false;
+        shown->qtyController = QStringLiteral("0");
+    }
+    calulate_item_subtotal();
+}
+
+void BillCartGroup::updateSalePrice(qsizetype position, const QString &price) {
+    const QList<StockRow> items = billItems();
+    if (position < 0 || position >= items.size()) {
+        return;
+    }
+    const std::optional<qint64> id = rowId(*items.at(position));
+    const StockRow row = id ? stockRowWithId(*id) : items.at(position);
+    if (!row) {
+        return;
+    }
+    setPriceText(*row, price);
+    calulate_item_subtotal();
+    m_services.notify();
+}
+
+void BillCartGroup::updateSelectedSerials(const QList<ImeiDatum> &serials, qint64 id) {
+    if (const StockRow row = displayedRowWithId(id)) {
+        row->qtyController = QString::number(serials.size());
+        m_services.notify();
+    }
+}
+
+void BillCartGroup::setDefaultCashParty() {
+    PartyListDatum party = PartyListDatum::walkInCustomer();
+    party.gst_number = QString();
+    party.address = QString();
+    m_owner.setSelectedParty(std::move(party));
+}
+
+void BillCartGroup::_refreshDisplayedList() {
+    CatalogueGroup &catalogue = m_owner;
+    catalogue.m_displayedStockList = catalogue.m_stockList;
+}
+
+Decimal BillCartGroup::rowAmount(const StockListDatum &row) const {
+    if (row.tracking_type == QLatin1String("batch") && !row.batches.isEmpty()) {
+        Decimal sum;
+        for (const Batch &batch : row.batches) {
+            if (batch.selectedQty.value_or(0) > 0) {
+                sum += batch.selectedPrice.value_or(Decimal()) *
+                       Decimal::fromWhole(*batch.selectedQty);
+            }
+        }
+        return sum;
+    }
+    // Most of 20,000 rows are not in the bill: no price to read for them.
+    if (row.qtyController == QLatin1String("0")) {
+        return Decimal();
+    }
+    const Decimal quantity = quantityOrZero(row.qtyController);
+    return quantity.isZero() ? Decimal() : rowPrice(row) * quantity;
+}
+
+void BillCartGroup::calulate_item_subtotal() {
+    Decimal sum;
+    for (const StockRow &row : m_owner.stockList()) {
+        sum += rowAmount(*row);
+    }
+    m_subtotal = sum;
+    m_services.notify();
+}
+
+void BillCartGroup::recalculateSubtotal() {
+    Decimal sum;
+    for (const StockRow &row : m_owner.displayedStockList()) {
+        sum += rowAmount(*row);
+    }
+    m_subtotal = sum;
+    m_services.notify();
+}
+
+// --- Batch lines ---------------------------------------------------------------------
+
+qint64 BillCartGroup::conversionFactor(const Unit *unit) {
+    if (unit == nullptr || unit->conversionQty.value_or(0) <= 0) {
+        return 1;
+    }
+    return *unit->conversionQty;
+}
+
+qint64 BillCartGroup::availableQtyForBatch(const Batch &batch, const Unit *unit) {
+    // A batch sold beyond its stock (negative remaining) has nothing left to give.
+    return std::max<qint64>(0, batch.qty_remaining.value_or(0) / conversionFactor(unit));
+}
+
+Decimal BillCartGroup::priceForBatch(const Batch &batch, const Unit *unit) {
+    return batchPriceFor(batch, unit, conversionFactor(unit));
+}
+
+Decimal BillCartGroup::batchPriceFor(const Batch &batch, const Unit *unit, qint64 factor) {
+    if (const Unit *pricing = cartPricingFor(batch, unit); pricing && pricing->salePrice) {
+        return *pricing->salePrice;
+    }
+    return batch.salePrice.value_or(Decimal()) * Decimal::fromWhole(factor);
+}
+
+std::optional<Decimal> BillCartGroup::mrpForBatch(const Batch &batch, const Unit *unit) {
+    if (const Unit *pricing = cartPricingFor(batch, unit); pricing && pricing->mrp) {
+        return pricing->mrp;
+    }
+    if (!batch.mrp) {
+        return std::nullopt;
+    }
+    return *batch.mrp * Decimal::fromWhole(conversionFactor(unit));
+}
+
+void BillCartGroup::clearBatchLine(Batch &batch) {
+    batch.selectedQty.reset();
+    batch.selectedUnitName.reset();
+    batch.selectedPrice.reset();
+}
+
+qint64 BillCartGroup::batchSum(const StockListDatum &row) {
+    qint64 sum = 0;
+    for (const Batch &batch : row.batches) {
+        sum += batch.selectedQty.value_or(0);
+    }
+    return sum;
+}
+
+void BillCartGroup::changeBatchQty(Batch &batch, int step, const Unit *unit, StockListDatum &row) {
+    if (batch.is_expired == 1) {
+        return;
+    }
+    const qint64 available = availableQtyForBatch(batch, unit);
+    const qint64 current = batch.selectedQty.value_or(0);
+    // A step up never takes away what is in the bill, even when the stock fell below it.
+    const qint64 next = std::clamp<qint64>(current + step, 0, std::max(available, current));
+    if (next == current) {
+        return;
+    }
+    if (next < 1) {
+        clearBatchLine(batch);
+    } else {
+        batch.selectedQty = next;
+        batch.selectedUnitName = unit && unit->unitShortName ? unit->unitShortName
+                                 : row.unit_type             ? row.unit_type
+                                                             : QString();
+        batch.selectedPrice = priceForBatch(batch, unit);
+    }
+    const qint64 sum = batchSum(row);
+    row.isSelected = sum > 0;
+    row.qtyController = QString::number(sum);
+    calulate_item_subtotal();
+}
+
+void BillCartGroup::changeBatchUnit(StockListDatum &row, Batch &batch, const Unit &unit) {
+    const qint64 limit = availableQtyForBatch(batch, &unit);
+    // The checks of stepping a batch in: an expired batch, or one that cannot give a
+    // single unit, stays as it is.
+    if (batch.is_expired == 1 || limit < 1) {
+        return;
+    }
+    const qint64 factor = conversionFactor(&unit);
+    batch.selectedQty = std::clamp<qint64>(batch.selectedQty.value_or(1), 1, limit);
+    batch.selectedUnitName = unit.unitShortName;
+    batch.selectedPrice = batchPriceFor(batch, &unit, factor);
+    m_services.notify();
+    syncItemTotals(row);
+}
+
+void BillCartGroup::syncItemTotals(StockListDatum &row) {
+    const qint64 sum = batchSum(row);
+    row.isSelected = sum > 0;
+    row.qtyController = QString::number(sum);
+    calulate_item_subtotal();
+    m_services.notify();
+}
+
+void BillCartGroup::updateBatchSalePrice(qsizetype position, const QString &batchNumber,
+                                         const QString &price) {
+    const QList<StockRow> items = billItems();
+    if (position < 0 || position >= items.size()) {
+        return;
+    }
+    const std::optional<qint64> id = rowId(*items.at(position));
+    const StockRow row = id ? stockRowWithId(*id) : items.at(position);
+    if (!row || row->batches.isEmpty()) {
+        return;
+    }
+    for (Batch &batch : row->batches) {
+        if (batch.batch_number == batchNumber) {
+            if (const std::optional<Decimal> value = Decimal::parse(QStringView(price).trimmed())) {
+                batch.selectedPrice = *value;
+            }
+            calulate_item_subtotal();
+            m_services.notify();
+            return;
+        }
+    }
+}
+
+}  // namespace business

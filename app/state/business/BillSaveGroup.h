@@ -1,0 +1,152 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+#include "core/async/Completion.h"
+#include "core/gateway/ApiReply.h"
+#include "models/StockListModel.h"
+#include "models/rules/Decimal.h"
+#include "models/rules/Json.h"
+#include "state/business/AdditionalChargeItem.h"
+
+class AddBusinesProvider;
+
+namespace business {
+
+class BusinessServices;
+
+// The header values a bill editor saves a bill with. Texts left empty (or none) are not
+// sent; see InvoiceAdd.
+struct InvoiceAddRequest {
+    QString collectAmount;   // handed to the bill view as the amount to collect
+    QString receivedAmount;  // received_amount (the received rule)
+    QString billType;        // "1" sale, "2" sale return, "3" purchase, "4" purchase return
+    QString businessId;
+    QString discount;  // sent as a flat discount when above 0
+    QString gst_type;
+    QString invoice_date;
+    QString invoice_time;
+    std::optional<QString> note;
+    std::optional<QString> order_id;  // "pending" is not sent
+    // Where the screens after a successful save open; null opens none.
+    QObject *panelNavProvider = nullptr;
+    QString party_id;
+    QString payment_mode;  // "2" is UPI; "pending" is not sent
+    std::optional<QString> payment_status;
+    std::optional<QString> roundoff_amount;
+    std::optional<QString> roundoff_type;
+    QString selectedPaymentMode;  // handed to the bill view as the payment-mode name
+    QString total_amount;
+    QString utr;
+    std::optional<QString> attachment;  // a file path
+    std::optional<QString> id;          // the bill's id when a saved bill is changed
+    std::optional<QString> invoice_number;
+    bool isEdit = false;
+    bool loaderAlreadyShown = false;
+    // With loaderAlreadyShown: closes the loading dialog the caller opened.
+    std::function<void()> closeCallerLoading;
+    std::optional<QString> party_mobileno;
+    std::optional<QString> party_name;
+    std::optional<QList<rules::Json>> productsOverride;  // the return editors' own lines
+    std::optional<QString> ref_bill_id;
+};
+
+// What the bill view of a saved bill is opened with.
+struct SavedBillView {
+    QString billId;
+    QString paymentMode;
+    bool isEdit = false;
+    QString receivedAmount;
+    QString paymentModeName;
+};
+
+// What the save opens and closes; the widgets layer fills it in (BillSaveScreens). Without
+// it nothing is shown.
+struct BillSaveScreens {
+    // The branded full-window loading overlay over context; returns what closes it.
+    std::function<std::function<void()>(QObject *context)> showOverlay;
+    // After a successful save: the point-of-sale entry of the business and the bill view
+    // of the saved bill above it, on the panel stack given.
+    std::function<void(QObject *panelNav, qint64 businessId, const SavedBillView &view)>
+        openAfterSave;
+};
+
+// Saving a bill of any kind: one multipart POST bills/save with the header values, the
+// cart's lines and the additional charges. A change of a saved bill carries its id and,
+// per line, the stock moved relative to the bill as it was loaded (the edit state), plus
+// removed_items: the stock of lines taken out, to be put back. The edit state lasts until
+// a save succeeds, so a retry after a failure still sends deltas.
+class BillSaveGroup {
+    Q_DISABLE_COPY_MOVE(BillSaveGroup)
+
+public:
+    BillSaveGroup(AddBusinesProvider &owner, BusinessServices &services);
+
+    bool isSavingBill() const { return m_isSavingBill; }
+    const QList<AdditionalChargeItem> &additionalCharges() const { return m_additionalCharges; }
+    void setAdditionalCharges(QList<AdditionalChargeItem> charges);
+
+    // Base-unit quantity per stock id (as text) the bill being edited already holds.
+    const QHash<QString, Decimal> &editBaseQty() const { return m_editBaseQty; }
+    const std::optional<QString> &editingBillId() const { return m_editingBillId; }
+    const std::optional<QString> &editDeltaBillId() const { return m_editDeltaBillId; }
+    void clearEditingInvoiceState();
+
+    void setBillSaveScreens(BillSaveScreens screens) { m_saveScreens = std::move(screens); }
+    // Who the change notice names; the signed-in user's stored id and a per-run session id
+    // unless set.
+    void setNoticeIdentity(std::function<QString()> userId, std::function<QString()> sessionId);
+
+    // done gets true when the server took the bill; false at once, with nothing sent, while
+    // another save runs or without lines.
+    void InvoiceAdd(const InvoiceAddRequest &request, QObject *context, Completion<bool> done = {});
+
+    // The cart's lines as the request carries them, in cart order.
+    QList<rules::Json> productsForApi() const;
+    // Stock of the bill being edited that no line carries any more, as stock to put back.
+    rules::Json removedItemsForApi() const;
+    // The tax-inclusive unit price of a row: the quantity-weighted mean of its batch prices,
+    // else its price text (purchase price as fallback on the purchase side).
+    Decimal _rateForItem(const StockListDatum &row) const;
+    // The charges for diagnostics: {charge_name, amount as typed, gst_pct}.
+    rules::Json additionalchargeForApi() const;
+
+    // The line key of the edit state: stock id and the chosen unit's id ("12_3", "12_").
+    static QString editLineKey(const StockListDatum &row);
+
+private:
+    friend class BillEditGroup;
+
+    struct StockMove {
+        Decimal own;    // base units the line holds now
+        QString key;    // editLineKey
+        QString stock;  // stock id text, empty without one
+    };
+    StockMove stockMoveOf(const StockListDatum &row) const;
+    rules::Json lineForApi(const StockListDatum &row, const Decimal &reduce) const;
+    void applySaved(const ApiReply &reply, const InvoiceAddRequest &request,
+                    std::optional<QString> *savedId);
+    void resetSavedRow(StockListDatum &row, const QString &billType) const;
+    void sendNotice(const InvoiceAddRequest &request, const QString &savedId) const;
+
+    AddBusinesProvider &m_owner;
+    BusinessServices &m_services;
+    BillSaveScreens m_saveScreens;
+    std::function<QString()> m_noticeUserId;
+    std::function<QString()> m_noticeSessionId;
+
+    bool m_isSavingBill = false;
+    QList<AdditionalChargeItem> m_additionalCharges;
+    std::optional<QString> m_editingBillId;
+    std::optional<QString> m_editDeltaBillId;
+    QHash<QString, Decimal> m_editBaseQty;
+    QHash<QString, Decimal> m_editLineBase;  // by editLineKey: what each loaded line held
+};
+
+}  // namespace business
