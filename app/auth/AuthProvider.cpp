@@ -1,10 +1,12 @@
 #include "auth/AuthProvider.h"
 
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QStringList>
 #include <QSysInfo>
+#include <QUrl>
 
 #include <memory>
 
@@ -17,6 +19,12 @@
 #include "engine/LogCategory.h"
 
 TANDIRO_LOGGING_CATEGORY(lcAuth, "tandiro.auth")
+
+// The maker's rating page in the public app store, opened after feedback; none unless
+// the build names one.
+#ifndef TANDIRO_STORE_RATING_URL
+#define TANDIRO_STORE_RATING_URL ""
+#endif
 
 namespace {
 
@@ -39,8 +47,9 @@ QString authReplyMessage(const ApiReply &reply, const char *key = "message") {
         return {};
     }
     const auto it = reply.json.find(key);
-    return it != reply.json.end() && it->is_string() ? QString::fromStdString(it->get<std::string>())
-                                                     : QString();
+    return it != reply.json.end() && it->is_string()
+               ? QString::fromStdString(it->get<std::string>())
+               : QString();
 }
 
 // A value of the verification reply taken as text: texts as they are, whole numbers
@@ -83,8 +92,8 @@ std::optional<VerifiedSignIn> readVerifiedSignIn(const ordered_json &reply) {
     VerifiedSignIn in;
     if (!signInText(*results, "token", in.token) || in.token.isEmpty() ||
         !signInText(*results, "mobile_no", in.mobile) ||
-        !signInText(*results, "device_id", in.deviceId) ||
-        !signInText(*results, "id", in.userId) || !signInText(*results, "user_name", in.userName) ||
+        !signInText(*results, "device_id", in.deviceId) || !signInText(*results, "id", in.userId) ||
+        !signInText(*results, "user_name", in.userName) ||
         !signInText(*results, "profile_photo", in.photo) ||
         !signInText(*results, "about", in.about) ||
         !signInText(*results, "referral_code", in.referral)) {
@@ -204,7 +213,8 @@ void AuthProvider::submitphoneloginotp(QObject *context, Completion<bool> fn) {
     form.addField(QStringLiteral("country_code"), QStringLiteral("+91"));
     form.addField(QStringLiteral("mobile_no"), m_mobileText);
     form.addField(QStringLiteral("otp"), m_otpText);
-    form.addField(QStringLiteral("fcm"), pushToken.isEmpty() ? QStringLiteral("not fcm") : pushToken);
+    form.addField(QStringLiteral("fcm"),
+                  pushToken.isEmpty() ? QStringLiteral("not fcm") : pushToken);
     form.addField(QStringLiteral("voip_token"), QString());
     form.addField(QStringLiteral("device_info"), deviceInfoText());
     form.addField(QStringLiteral("appversion"), m_installedVersion);
@@ -396,8 +406,7 @@ void AuthProvider::Getforceupdate(QObject *context, Completion<bool> fn) {
                        if (compareVersions(target, installed) != 1) {
                            return;
                        }
-                       const QString lowest =
-                           update->min_version ? *update->min_version : target;
+                       const QString lowest = update->min_version ? *update->min_version : target;
                        m_isUpdateMandatory = compareVersions(lowest, installed) == 1;
                        Q_EMIT changed();
                        if (m_screens.showForceUpdate) {
@@ -426,4 +435,139 @@ int AuthProvider::compareVersions(const QString &a, const QString &b) {
         }
     }
     return 0;
+}
+
+void AuthProvider::registeraccount(QObject *context, const QString &photoPath, Completion<bool> fn,
+                                   bool isRemoveImage) {
+    const Completion<bool> done(context, std::move(fn));
+    m_isProfileSaved = false;
+    Q_EMIT changed();
+    const ordered_json data = isRemoveImage ? ordered_json{{"removeprofileimage", "yes"}}
+                                            : ordered_json{{"name", m_nameText.toStdString()},
+                                                           {"about", m_aboutText.toStdString()}};
+    FormData form;
+    form.addField(
+        QStringLiteral("data"),
+        QString::fromStdString(data.dump(-1, ' ', false, ordered_json::error_handler_t::replace)));
+    const bool withPhoto = !photoPath.isEmpty() && !isRemoveImage;
+    if (withPhoto) {
+        form.addFile(QStringLiteral("profile_image"), photoPath);
+    }
+    const QPointer<QObject> screen(context);
+    Api::formdatarequest(
+        QStringLiteral("update profile Api"), context, true, HttpMethod::post,
+        ApiHandler(this,
+                   [this, screen, withPhoto, isRemoveImage](const ApiReply &reply) {
+                       if (reply.isEmptyText() || !reply.isObject()) {
+                           return;
+                       }
+                       if (!reply.isTrue("status")) {
+                           authSnackBar(screen, authReplyMessage(reply));
+                           return;
+                       }
+                       QString photo;
+                       if (withPhoto) {
+                           const auto saved = reply.json.find("data");
+                           QString read;
+                           if (saved == reply.json.end() || !saved->is_object() ||
+                               !signInText(*saved, "profile_photo", read)) {
+                               qCDebug(lcAuth) << "APi Responce list lenth error "
+                                                  "the profile reply could not be read";
+                               return;
+                           }
+                           photo = read;
+                       }
+                       m_isProfileSaved = true;
+                       PrefUtils::setusername(m_nameText);
+                       PrefUtils::setUserAbout(m_aboutText);
+                       m_profileAbout = m_aboutText;
+                       m_profileName = m_nameText;
+                       if (withPhoto) {
+                           PrefUtils::setUserImage(photo);
+                           m_profilePhotoPath = photo;
+                           showsuccess(authReplyMessage(reply));
+                       }
+                       if (isRemoveImage) {
+                           PrefUtils::setUserImage(QString());
+                           m_profilePhotoPath.clear();
+                       }
+                       m_mobileText.clear();
+                       m_otpText.clear();
+                   }),
+        form, QStringLiteral("user/update_profile"), Completion<>(this, [this, done] {
+            Q_EMIT changed();
+            done(m_isProfileSaved);
+        }));
+}
+
+void AuthProvider::Statelistlist(QObject *context, Completion<bool> fn) {
+    const Completion<bool> done(context, std::move(fn));
+    m_isStatesLoading = true;
+    Q_EMIT changed();
+    FormData form;
+    form.addField(QStringLiteral("country_id"), QStringLiteral("101"));
+    const QPointer<QObject> screen(context);
+    auto loaded = std::make_shared<bool>(false);
+    Api::formdatarequest(QStringLiteral("Statelistlist Api"), context, true, HttpMethod::post,
+                         ApiHandler(this,
+                                    [this, screen, loaded](const ApiReply &reply) {
+                                        if (reply.isEmptyText() || !reply.isObject()) {
+                                            return;
+                                        }
+                                        if (!reply.isTrue("status")) {
+                                            authSnackBar(screen, authReplyMessage(reply));
+                                            return;
+                                        }
+                                        auto read = StateListModel::fromJson(reply.json);
+                                        if (!read) {
+                                            return;
+                                        }
+                                        m_stateReply = std::move(read).value();
+                                        m_states = m_stateReply->results;
+                                        *loaded = true;
+                                    }),
+                         form, QStringLiteral("common/statelistlist"),
+                         Completion<>(this, [this, loaded, done] {
+                             m_isStatesLoading = false;
+                             Q_EMIT changed();
+                             done(*loaded);
+                         }));
+}
+
+void AuthProvider::Submitreview(QObject *context, const QString &rating, Completion<bool> fn) {
+    const Completion<bool> done(context, std::move(fn));
+    getDeviceInfo();
+    m_isSendingFeedback = true;
+    m_isFeedbackSent = false;
+    Q_EMIT changed();
+    FormData form;
+    form.addField(QStringLiteral("description"), m_feedbackText);
+    form.addField(QStringLiteral("rate"), rating);
+    form.addField(QStringLiteral("appVersion"), m_installedVersion);
+    const QPointer<QObject> screen(context);
+    Api::formdatarequest(
+        QStringLiteral("submitfeedback Api"), context, true, HttpMethod::post,
+        ApiHandler(this,
+                   [this, screen](const ApiReply &reply) {
+                       if (reply.isEmptyText() || !reply.isObject()) {
+                           return;
+                       }
+                       if (!reply.isTrue("status")) {
+                           // This endpoint names its error "msg".
+                           authNotice(screen, Notice::Kind::Toast, authReplyMessage(reply, "msg"));
+                           return;
+                       }
+                       m_isSendingFeedback = false;
+                       m_isFeedbackSent = true;
+                       m_feedbackText.clear();
+                       const QString storePage = QStringLiteral(TANDIRO_STORE_RATING_URL);
+                       if (!storePage.isEmpty()) {
+                           QDesktopServices::openUrl(QUrl(storePage));
+                       }
+                   }),
+        form, QStringLiteral("common/submitfeedback"), Completion<>(this, [this, done] {
+            m_isSendingFeedback = false;
+            Q_EMIT changed();
+            done(m_isFeedbackSent);
+        }));
 }

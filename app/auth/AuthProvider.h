@@ -11,6 +11,7 @@
 #include "core/shell/PackageInfo.h"
 #include "models/ForceModel.h"
 #include "models/LoginImageModel.h"
+#include "models/StateListModel.h"
 
 class ChatUserListProvider;
 
@@ -91,6 +92,29 @@ public:
     QString aboutText() const { return m_aboutText; }
     QString profileMobileText() const { return m_profileMobileText; }
 
+    void setNameText(const QString &text) { m_nameText = text; }
+    void setAboutText(const QString &text) { m_aboutText = text; }
+
+    // Saves the profile (POST user/update_profile): the name and about fields, with the
+    // picture at photoPath when one is given; with isRemoveImage only the picture's
+    // removal. done gets whether the server saved it.
+    void registeraccount(QObject *context, const QString &photoPath, Completion<bool> done = {},
+                         bool isRemoveImage = false);
+    bool isProfileSaved() const { return m_isProfileSaved; }
+
+    // The Indian states for address forms (POST common/statelistlist).
+    void Statelistlist(QObject *context, Completion<bool> done = {});
+    const std::optional<StateListModel> &stateReply() const { return m_stateReply; }
+    const QList<StateListResult> &states() const { return m_states; }
+    bool isStatesLoading() const { return m_isStatesLoading; }
+
+    // Sends the feedback text with a rating (POST common/submitfeedback).
+    void Submitreview(QObject *context, const QString &rating, Completion<bool> done = {});
+    QString feedbackText() const { return m_feedbackText; }
+    void setFeedbackText(const QString &text) { m_feedbackText = text; }
+    bool isSendingFeedback() const { return m_isSendingFeedback; }
+    bool isFeedbackSent() const { return m_isFeedbackSent; }
+
     // Older readers of the profile.
     QString countryCode() const { return m_dialCode; }
     QString userName() const { return m_profileName; }
@@ -142,6 +166,15 @@ private:
     QString m_aboutText;
     QString m_profileMobileText;
     QString m_userId;
+    bool m_isProfileSaved = false;
+
+    std::optional<StateListModel> m_stateReply;
+    QList<StateListResult> m_states;
+    bool m_isStatesLoading = false;
+
+    QString m_feedbackText;
+    bool m_isSendingFeedback = false;
+    bool m_isFeedbackSent = false;
 
     QString m_deviceName;
     QString m_deviceModel;

@@ -69,8 +69,9 @@ void notificationAfterNavigator(int waits, std::function<void()> next) {
         next();
         return;
     }
-    QTimer::singleShot(100, QCoreApplication::instance(),
-                       [waits, next = std::move(next)] { notificationAfterNavigator(waits + 1, next); });
+    QTimer::singleShot(100, QCoreApplication::instance(), [waits, next = std::move(next)] {
+        notificationAfterNavigator(waits + 1, next);
+    });
 }
 
 }  // namespace
@@ -120,9 +121,8 @@ void NotificationService::appTerminatedMessageHandle(Completion<> done) {
                                 : QString::fromStdString(answer.value.dump());
                         notificationAfterNavigator(0, [payload, done] {
                             ProviderContainer &providers = appContainer();
-                            handleNotificationTap(payload, providers.read(localDbProvider),
-                                                  nullptr, providers.read(chatUserListProvider),
-                                                  done);
+                            handleNotificationTap(payload, providers.read(localDbProvider), nullptr,
+                                                  providers.read(chatUserListProvider), done);
                         });
                     }));
         }));
@@ -207,9 +207,10 @@ void NotificationService::sendQuickReplyFromNative(const QString &roomCode, cons
                                {"replyto", ordered_json::object()},
                                {"replyid", ""},
                                {"main_msg_userid", ""}};
-    const EncryptResult sealed = EncryptData::encryptAES(
-        KeyGenerator::generateKeyFromRoomCode(roomCode),
-        QString::fromStdString(message.dump(-1, ' ', false, ordered_json::error_handler_t::replace)));
+    const EncryptResult sealed =
+        EncryptData::encryptAES(KeyGenerator::generateKeyFromRoomCode(roomCode),
+                                QString::fromStdString(message.dump(
+                                    -1, ' ', false, ordered_json::error_handler_t::replace)));
     if (!sealed.ok) {
         debugLog(QStringLiteral("❌ encryptAES threw: ") + sealed.error);
         return;

@@ -89,8 +89,7 @@ protected:
         p.setBrush(track);
         p.drawRoundedRect(rect(), 3, 3);
         p.setBrush(HexColor(appPrimaryColor));
-        p.drawRoundedRect(QRectF(0, 0, width() * std::clamp(m_fraction, 0.0, 1.0), height()), 3,
-                          3);
+        p.drawRoundedRect(QRectF(0, 0, width() * std::clamp(m_fraction, 0.0, 1.0), height()), 3, 3);
     }
 
 private:
@@ -210,12 +209,11 @@ void ForceUpdateScreen::rebuild() {
         for (const QString &note : std::as_const(m_releaseNotes)) {
             auto *row = new QHBoxLayout();
             row->setSpacing(8);
-            row->addWidget(updatePicture(QStringLiteral("svg/staricon.svg"), 14,
-                                         HexColor(primary)),
+            row->addWidget(updatePicture(QStringLiteral("svg/staricon.svg"), 14, HexColor(primary)),
                            0, Qt::AlignTop);
-            row->addWidget(new Regular(note, 13,
-                                       {.color = QStringLiteral("#000000"), .start = true}, upper),
-                           1);
+            row->addWidget(
+                new Regular(note, 13, {.color = QStringLiteral("#000000"), .start = true}, upper),
+                1);
             top->addLayout(row);
         }
     }
@@ -226,8 +224,8 @@ void ForceUpdateScreen::rebuild() {
     versions->addWidget(installed, 1);
     const QString target = update ? update->current_version.value_or(QString()) : QString();
     if (!target.isEmpty()) {
-        auto *next = new Regular(QStringLiteral("Update to: v") + target, 13, {.color = primary},
-                                 upper);
+        auto *next =
+            new Regular(QStringLiteral("Update to: v") + target, 13, {.color = primary}, upper);
         next->setObjectName(QStringLiteral("ForceUpdateTarget"));
         versions->addWidget(next);
     }
@@ -240,24 +238,23 @@ void ForceUpdateScreen::rebuild() {
         column->addWidget(new UpdateProgressBar(*m_downloadProgress, m_body));
     }
     if (m_downloadError) {
-        auto *error = new Regular(*m_downloadError, 12, {.color = QStringLiteral("#FF0000")},
-                                  m_body);
+        auto *error =
+            new Regular(*m_downloadError, 12, {.color = QStringLiteral("#FF0000")}, m_body);
         error->setObjectName(QStringLiteral("ForceUpdateError"));
         column->addWidget(error);
     }
     const QString label =
-        downloading
-            ? QStringLiteral("Downloading %1%").arg(int(*m_downloadProgress * 100))
-            : QStringLiteral("Upgrade App Now");
-    auto *button = new MyButton(primary, label, QStringLiteral("#FFFFFF"),
-                                {.onclick = [this] { _onUpgrade(installerLink()); },
-                                 .borderRadius = 12},
-                                m_body);
+        downloading ? QStringLiteral("Downloading %1%").arg(int(*m_downloadProgress * 100))
+                    : QStringLiteral("Upgrade App Now");
+    auto *button = new MyButton(
+        primary, label, QStringLiteral("#FFFFFF"),
+        {.onclick = [this] { _onUpgrade(installerLink()); }, .borderRadius = 12}, m_body);
     button->setObjectName(QStringLiteral("ForceUpdateUpgrade"));
     column->addWidget(button);
     if (!mandatory && !downloading) {
         auto *laterText = new Regular(QStringLiteral("Later"), 14, {.color = primary}, nullptr);
-        auto *laterTap = new Tappable(laterText, [this] { later(); }, m_body, QMargins(8, 6, 8, 6));
+        auto *laterTap = new Tappable(
+            laterText, [this] { later(); }, m_body, QMargins(8, 6, 8, 6));
         laterTap->setObjectName(QStringLiteral("ForceUpdateLater"));
         laterTap->setCursor(Qt::PointingHandCursor);
         column->addWidget(laterTap, 0, Qt::AlignHCenter);

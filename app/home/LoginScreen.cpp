@@ -190,9 +190,9 @@ QWidget *loginLink(const QString &text, const QString &color, std::function<void
 
 QWidget *loginPencil(std::function<void()> onTap) {
     auto *icon = new QLabel();
-    const QImage image = tintedSvg(AppPaths::asset(QStringLiteral("svg/edit-pencil.svg")),
-                                   QSizeF(20, 20),
-                                   appIsDark ? QColor(Qt::white) : HexColor(appPrimaryColor), 2);
+    const QImage image =
+        tintedSvg(AppPaths::asset(QStringLiteral("svg/edit-pencil.svg")), QSizeF(20, 20),
+                  appIsDark ? QColor(Qt::white) : HexColor(appPrimaryColor), 2);
     if (!image.isNull()) {
         QPixmap pixmap = QPixmap::fromImage(image);
         pixmap.setDevicePixelRatio(2);
@@ -373,16 +373,15 @@ void LoginScreen::buildMobileView() {
          .type = KeyboardType::Phone,
          .textInputAction = TextInputAction::Done,
          .inputFormatters = {std::make_shared<LoginDigitsFormatter>(10)},
-         .validator =
-             [](const QString &text) -> std::optional<QString> {
-                 if (text.trimmed().isEmpty()) {
-                     return QStringLiteral("Please enter phone number");
-                 }
-                 if (text.trimmed().size() != 10) {
-                     return QStringLiteral("Please enter valid 10-digit phone number");
-                 }
-                 return std::nullopt;
-             },
+         .validator = [](const QString &text) -> std::optional<QString> {
+             if (text.trimmed().isEmpty()) {
+                 return QStringLiteral("Please enter phone number");
+             }
+             if (text.trimmed().size() != 10) {
+                 return QStringLiteral("Please enter valid 10-digit phone number");
+             }
+             return std::nullopt;
+         },
          .prefix = prefix,
          .suffix = otpStage ? loginPencil([this] { onEditNumber(); }) : nullptr},
         m_form);
@@ -433,17 +432,17 @@ void LoginScreen::buildMobileView() {
         auto *main = new ElevetedButtonGradient(
             TranslateX::tr(otpStage ? QStringLiteral("login") : QStringLiteral("sendotp")),
             // The dark palette fills the button white.
-            appIsDark ? QColor(0x1D, 0x26, 0x2C) : QColor(Qt::white), {.onclick = [this] { onMainButton(); }}, m_form);
+            appIsDark ? QColor(0x1D, 0x26, 0x2C) : QColor(Qt::white),
+            {.onclick = [this] { onMainButton(); }}, m_form);
         main->setObjectName(QStringLiteral("LoginMainButton"));
         form->addWidget(main);
     }
-    auto *qr = new ElevetedButtonGradient(
-        TranslateX::tr(QStringLiteral("loginqr")),
-        appIsDark ? QColor(Qt::white) : HexColor(appPrimaryColor),
-        {.color = QStringLiteral("#00000000"),
-         .fontWeight = 700,
-         .onclick = [this] { AppRoutes::gotoQrScreen(this); }},
-        m_form);
+    auto *qr = new ElevetedButtonGradient(TranslateX::tr(QStringLiteral("loginqr")),
+                                          appIsDark ? QColor(Qt::white) : HexColor(appPrimaryColor),
+                                          {.color = QStringLiteral("#00000000"),
+                                           .fontWeight = 700,
+                                           .onclick = [this] { AppRoutes::gotoQrScreen(this); }},
+                                          m_form);
     qr->setObjectName(QStringLiteral("LoginQrButton"));
     form->addWidget(qr);
 
@@ -452,17 +451,17 @@ void LoginScreen::buildMobileView() {
     makerRow->setContentsMargins(0, 0, 0, 0);
     makerRow->setSpacing(0);
     makerRow->addStretch(1);
-    makerRow->addWidget(new Regular(TranslateX::tr(QStringLiteral("joint")), 12,
-                                    {.color = textColor}, maker));
-    makerRow->addWidget(loginLink(TranslateX::tr(QStringLiteral("orv")),
-                                  QStringLiteral("#2196F3"),
-                                  [this] { openLink(QStringLiteral("orv")); }, maker));
+    makerRow->addWidget(
+        new Regular(TranslateX::tr(QStringLiteral("joint")), 12, {.color = textColor}, maker));
+    makerRow->addWidget(loginLink(
+        TranslateX::tr(QStringLiteral("orv")), QStringLiteral("#2196F3"),
+        [this] { openLink(QStringLiteral("orv")); }, maker));
     makerRow->addStretch(1);
     form->addWidget(maker);
 
     if (!m_versionText.isEmpty()) {
-        auto *version = new Regular(QStringLiteral("V") + m_versionText, 12,
-                                    {.color = textColor}, m_form);
+        auto *version =
+            new Regular(QStringLiteral("V") + m_versionText, 12, {.color = textColor}, m_form);
         version->setObjectName(QStringLiteral("LoginVersion"));
         form->addWidget(version);
     }
@@ -486,14 +485,15 @@ void LoginScreen::rebuildResendLine() {
     QWidget *tail;
     if (m_secondsLeft > 0) {
         // A tap before the end of the countdown does nothing.
-        tail = new Regular(QStringLiteral("00:%1s").arg(m_secondsLeft), 12,
-                           {.color = appIsDark ? QStringLiteral("#FFFFFF") : appPrimaryColor,
-                            .fontWeight = 600},
-                           m_resendHolder);
+        tail = new Regular(
+            QStringLiteral("00:%1s").arg(m_secondsLeft), 12,
+            {.color = appIsDark ? QStringLiteral("#FFFFFF") : appPrimaryColor, .fontWeight = 600},
+            m_resendHolder);
     } else {
-        tail = loginLink(TranslateX::tr(QStringLiteral("resend")),
-                         appIsDark ? QStringLiteral("#FFFFFF") : appPrimaryColor,
-                         [this] { onResend(); }, m_resendHolder);
+        tail = loginLink(
+            TranslateX::tr(QStringLiteral("resend")),
+            appIsDark ? QStringLiteral("#FFFFFF") : appPrimaryColor, [this] { onResend(); },
+            m_resendHolder);
     }
     tail->setObjectName(QStringLiteral("LoginResend"));
     row->addWidget(tail);
@@ -520,13 +520,14 @@ void LoginScreen::rebuildConsent() {
     row->addWidget(box);
     row->addWidget(new Regular(TranslateX::tr(QStringLiteral("agree")), 12, {.color = textColor},
                                m_consentHolder));
-    row->addWidget(loginLink(TranslateX::tr(QStringLiteral("terms")), linkColor,
-                             [this] { openLink(QStringLiteral("terms")); }, m_consentHolder));
+    row->addWidget(loginLink(
+        TranslateX::tr(QStringLiteral("terms")), linkColor,
+        [this] { openLink(QStringLiteral("terms")); }, m_consentHolder));
     row->addWidget(new Regular(TranslateX::tr(QStringLiteral("and")), 12, {.color = textColor},
                                m_consentHolder));
-    row->addWidget(loginLink(TranslateX::tr(QStringLiteral("privacypolicy")), linkColor,
-                             [this] { openLink(QStringLiteral("privacypolicy")); },
-                             m_consentHolder));
+    row->addWidget(loginLink(
+        TranslateX::tr(QStringLiteral("privacypolicy")), linkColor,
+        [this] { openLink(QStringLiteral("privacypolicy")); }, m_consentHolder));
     row->addStretch(1);
 }
 
@@ -552,31 +553,36 @@ void LoginScreen::onMainButton() {
     if (!valid) {
         return;
     }
-    appContainer().read(commonProvider)->CheckUserConnection(this, Completion<bool>(this, [this](bool online) {
-        if (!online) {
-            Util::showSnackBar(this, QStringLiteral("Please Check Your Internet Connection"));
-            return;
-        }
-        if (!m_isAgreed) {
-            Util::showSnackBar(this, TranslateX::tr(QStringLiteral("checkbox")));
-            return;
-        }
-        AuthProvider *signIn = loginAuth();
-        if (!signIn->isOtpSent()) {
-            signIn->login(this, QStringLiteral("login"), Completion<bool>(this, [this](bool sent) {
-                              if (sent) {
-                                  loginAuth()->setIsOtpSent(true);
-                                  timerotp();
-                              }
-                          }));
-        } else {
-            signIn->submitphoneloginotp(this, Completion<bool>(this, [this](bool signedIn) {
-                                            if (signedIn) {
-                                                stopCountdown();
-                                            }
-                                        }));
-        }
-    }));
+    appContainer()
+        .read(commonProvider)
+        ->CheckUserConnection(
+            this, Completion<bool>(this, [this](bool online) {
+                if (!online) {
+                    Util::showSnackBar(this,
+                                       QStringLiteral("Please Check Your Internet Connection"));
+                    return;
+                }
+                if (!m_isAgreed) {
+                    Util::showSnackBar(this, TranslateX::tr(QStringLiteral("checkbox")));
+                    return;
+                }
+                AuthProvider *signIn = loginAuth();
+                if (!signIn->isOtpSent()) {
+                    signIn->login(this, QStringLiteral("login"),
+                                  Completion<bool>(this, [this](bool sent) {
+                                      if (sent) {
+                                          loginAuth()->setIsOtpSent(true);
+                                          timerotp();
+                                      }
+                                  }));
+                } else {
+                    signIn->submitphoneloginotp(this, Completion<bool>(this, [this](bool signedIn) {
+                                                    if (signedIn) {
+                                                        stopCountdown();
+                                                    }
+                                                }));
+                }
+            }));
 }
 
 void LoginScreen::onResend() {

@@ -53,7 +53,8 @@ void MyRouter::navigate(const QString &name, Completion<> done) {
         return;
     }
     if (waits) {
-        root->pushPage(QString(), builder, Completion<QVariant>([done](const QVariant &) { done(); }));
+        root->pushPage(QString(), builder,
+                       Completion<QVariant>([done](const QVariant &) { done(); }));
         return;
     }
     root->pushPage(QString(), builder);
@@ -62,15 +63,17 @@ void MyRouter::navigate(const QString &name, Completion<> done) {
 
 void MyRouter::install() {
     NotificationService::Router &router = NotificationService::router();
-    router.navigate = [](const QString &name, Completion<> done) { navigate(name, std::move(done)); };
+    router.navigate = [](const QString &name, Completion<> done) {
+        navigate(name, std::move(done));
+    };
     router.navigatorReady = [] { return navigatorKey.currentState() != nullptr; };
 }
 
 NodataPage::NodataPage(const QString &name, QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("NodataPage"));
     auto *column = new QVBoxLayout(this);
-    auto *text = new Semibold(name + QStringLiteral(" is Open"), 18, QStringLiteral("#000000"), {},
-                              this);
+    auto *text =
+        new Semibold(name + QStringLiteral(" is Open"), 18, QStringLiteral("#000000"), {}, this);
     text->setObjectName(QStringLiteral("NodataPageText"));
     column->addStretch(1);
     column->addWidget(text, 0, Qt::AlignCenter);

@@ -14,7 +14,7 @@ public:
     // placeholder page with the screen's name.
     struct Screens {
         std::function<QWidget *(int miniTab)> restroTable;  // the floor, flag off
-        std::function<QWidget *()> kitchenDisplay;         // flag off
+        std::function<QWidget *()> kitchenDisplay;          // flag off
         std::function<QWidget *()> settings;
     };
     static Screens &screens();

@@ -1,9 +1,11 @@
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -133,7 +135,8 @@ private:
             }
         }
         // The link is a tap area holding the text.
-        const QList<QWidget *> taps = screen->findChildren<QWidget *>(QStringLiteral("LoginResend"));
+        const QList<QWidget *> taps =
+            screen->findChildren<QWidget *>(QStringLiteral("LoginResend"));
         for (QWidget *tap : taps) {
             if (tap->isVisible()) {
                 if (auto *inner = tap->findChild<TextElement *>()) {
@@ -197,7 +200,9 @@ private Q_SLOTS:
         });
         registerHomeScreens(AppRoutes::screens());
         installHomeServices();
-        BottomBar::rootScreens().dashboard = [] { return new PlaceholderPage(QStringLiteral("Dash")); };
+        BottomBar::rootScreens().dashboard = [] {
+            return new PlaceholderPage(QStringLiteral("Dash"));
+        };
         BottomBar::exitApplication() = [this] { ++m_exits; };
         LoginScreen::setCountdownTickMs(20);
         m_window.resize(1280, 720);
@@ -217,12 +222,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("a");
         QTest::addColumn<QString>("b");
         QTest::addColumn<int>("expected");
-        QTest::newRow("later patch") << "1.2.10" << "1.2.9" << 1;
-        QTest::newRow("missing part is 0") << "1.2" << "1.2.0" << 0;
-        QTest::newRow("build suffix ignored") << "1.3.0+7" << "1.3.0" << 0;
-        QTest::newRow("non-numeric part is 0") << "2.0.beta" << "2.0.1" << -1;
-        QTest::newRow("longer and higher") << "1.0.0.1" << "1.0" << 1;
-        QTest::newRow("empty against zero") << "" << "0" << 0;
+        QTest::newRow("later patch") << "1.2.10"
+                                     << "1.2.9" << 1;
+        QTest::newRow("missing part is 0") << "1.2"
+                                           << "1.2.0" << 0;
+        QTest::newRow("build suffix ignored") << "1.3.0+7"
+                                              << "1.3.0" << 0;
+        QTest::newRow("non-numeric part is 0") << "2.0.beta"
+                                               << "2.0.1" << -1;
+        QTest::newRow("longer and higher") << "1.0.0.1"
+                                           << "1.0" << 1;
+        QTest::newRow("empty against zero") << ""
+                                            << "0" << 0;
     }
     void compareVersions() {
         QFETCH(QString, a);
@@ -250,7 +261,8 @@ private Q_SLOTS:
         screen.show();
         QVERIFY(QTest::qWaitForWindowExposed(&screen));
         QTest::qWait(50);
-        QCOMPARE(screen.findChild<QWidget *>(QStringLiteral("RightPanel"))->isVisible(), width > 450);
+        QCOMPARE(screen.findChild<QWidget *>(QStringLiteral("RightPanel"))->isVisible(),
+                 width > 450);
         render(&screen, QStringLiteral("signin-%1-%2").arg(dark ? "dark" : "light").arg(width));
         appIsDark = wasDark;
     }
@@ -260,12 +272,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("message");
-        QTest::newRow("empty") << "" << "" << "Please enter phone number";
-        QTest::newRow("nine digits") << "987654321" << "987654321"
+        QTest::newRow("empty") << ""
+                               << ""
+                               << "Please enter phone number";
+        QTest::newRow("nine digits") << "987654321"
+                                     << "987654321"
                                      << "Please enter valid 10-digit phone number";
-        QTest::newRow("letters and blanks dropped")
-            << "98a7 6" << "9876" << "Please enter valid 10-digit phone number";
-        QTest::newRow("eleventh digit dropped") << "98765432109" << "9876543210" << "";
+        QTest::newRow("letters and blanks dropped") << "98a7 6"
+                                                    << "9876"
+                                                    << "Please enter valid 10-digit phone number";
+        QTest::newRow("eleventh digit dropped") << "98765432109"
+                                                << "9876543210"
+                                                << "";
     }
     void numberValidation() {
         QFETCH(QString, typed);
@@ -342,7 +360,8 @@ private Q_SLOTS:
         QTest::newRow("token missing") << "{\"id\": 5, \"mobile_no\": \"9\"}";
         QTest::newRow("token an object") << "{\"token\": {\"a\": 1}, \"id\": 5}";
         QTest::newRow("late value of the wrong kind")
-            << "{\"token\": \"tok\", \"mobile_no\": \"9\", \"device_id\": \"d\", \"id\": 5, \"user_name\": \"A\", \"profile_photo\": \"p\", \"about\": [\"x\"]}";
+            << "{\"token\": \"tok\", \"mobile_no\": \"9\", \"device_id\": \"d\", \"id\": 5, "
+               "\"user_name\": \"A\", \"profile_photo\": \"p\", \"about\": [\"x\"]}";
     }
     void unreadableReplyStoresNothing() {
         QFETCH(QString, results);
@@ -353,10 +372,9 @@ private Q_SLOTS:
         if (!parsed.is_null()) {
             body["results"] = parsed;
         }
-        QCOMPARE(commontest::call(HttpMethod::post, QStringLiteral("test/auth/script"),
-                                  {{"mobile_no", mobile.toStdString()},
-                                   {"route", "verifyotp"},
-                                   {"body", body}})
+        QCOMPARE(commontest::call(
+                     HttpMethod::post, QStringLiteral("test/auth/script"),
+                     {{"mobile_no", mobile.toStdString()}, {"route", "verifyotp"}, {"body", body}})
                      .value("status", false),
                  true);
         const int routes = m_navigator->count();
@@ -430,7 +448,8 @@ private Q_SLOTS:
         QCOMPARE(PrefUtils::getToken(), std::optional<QString>(token));
         QCOMPARE(PrefUtils::getMobile(), std::optional<QString>(mobile));
         QCOMPARE(PrefUtils::getcountry(), std::optional<QString>(QStringLiteral("+91")));
-        QCOMPARE(PrefUtils::getdeviceId(), std::optional<QString>(QStringLiteral("device-") + mobile));
+        QCOMPARE(PrefUtils::getdeviceId(),
+                 std::optional<QString>(QStringLiteral("device-") + mobile));
         QCOMPARE(PrefUtils::getusername(), std::optional<QString>(QString()));
         QCOMPARE(PrefUtils::getreferralcode(),
                  std::optional<QString>(QStringLiteral("REF") + mobile.right(4)));
@@ -452,13 +471,93 @@ private Q_SLOTS:
         QVERIFY(m_window.findChild<ForceUpdateScreen *>() == nullptr);
     }
 
+    // A profile save sends the fields or only the picture's removal, and stores the
+    // server's picture path rather than the local file.
+    void profileSave_data() {
+        QTest::addColumn<bool>("withPhoto");
+        QTest::addColumn<bool>("remove");
+        QTest::addColumn<QString>("sentData");
+        QTest::addColumn<QString>("storedPhoto");
+        QTest::newRow("name and about")
+            << false << false << "{\"name\":\"Asha\",\"about\":\"Hello\"}"
+            << "";
+        QTest::newRow("new photo") << true << false << "{\"name\":\"Asha\",\"about\":\"Hello\"}"
+                                   << "uploads/profile/face.png";
+        QTest::newRow("remove photo") << true << true << "{\"removeprofileimage\":\"yes\"}"
+                                      << "";
+    }
+    void profileSave() {
+        QFETCH(bool, withPhoto);
+        QFETCH(bool, remove);
+        QFETCH(QString, sentData);
+        QFETCH(QString, storedPhoto);
+        const QString token = PrefUtils::getToken().value_or(QString());
+        QVERIFY(!token.isEmpty());
+        QTemporaryDir dir;
+        const QString photo = dir.filePath(QStringLiteral("face.png"));
+        QFile file(photo);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("\x89PNG\r\n\x1a\n", 8));
+        file.close();
+        PrefUtils::setUserImage(QStringLiteral("uploads/profile/old.png"));
+        auth()->getUserDetails();
+        auth()->setNameText(QStringLiteral("Asha"));
+        auth()->setAboutText(QStringLiteral("Hello"));
+        std::optional<bool> saved;
+        auth()->registeraccount(
+            nullptr, withPhoto ? photo : QString(), [&saved](bool ok) { saved = ok; }, remove);
+        QVERIFY(QTest::qWaitFor([&] { return saved.has_value(); }, 5000));
+        QVERIFY(*saved);
+        const ordered_json sent =
+            commontest::call(HttpMethod::get, QStringLiteral("test/auth/seen?token=") + token,
+                             {})["update_profile"]
+                .back();
+        QCOMPARE(signInJsonText(sent, "data"), sentData);
+        QCOMPARE(sent.contains("profile_image"), withPhoto && !remove);
+        const QString expectedPhoto =
+            withPhoto ? storedPhoto : QStringLiteral("uploads/profile/old.png");
+        QCOMPARE(auth()->profilePhotoPath(), expectedPhoto);
+        QCOMPARE(PrefUtils::getUserImage(), std::optional<QString>(expectedPhoto));
+        QCOMPARE(PrefUtils::getusername(), std::optional<QString>(QStringLiteral("Asha")));
+        QCOMPARE(PrefUtils::getUserAbout(), std::optional<QString>(QStringLiteral("Hello")));
+    }
+
+    // The state list, and feedback whose error comes under this endpoint's own key.
+    void statesAndFeedback() {
+        std::optional<bool> loaded;
+        auth()->Statelistlist(nullptr, [&loaded](bool ok) { loaded = ok; });
+        QVERIFY(auth()->isStatesLoading());
+        QVERIFY(QTest::qWaitFor([&] { return loaded.has_value(); }, 5000));
+        QVERIFY(*loaded);
+        QVERIFY(!auth()->isStatesLoading());
+        QCOMPARE(auth()->states().size(), 2);
+        QCOMPARE(auth()->states().at(1).gst_code, std::optional<QString>(QStringLiteral("24")));
+
+        m_toasts.clear();
+        std::optional<bool> sent;
+        auth()->setFeedbackText(QString());
+        auth()->Submitreview(nullptr, QStringLiteral("4"), [&sent](bool ok) { sent = ok; });
+        QVERIFY(QTest::qWaitFor([&] { return sent.has_value(); }, 5000));
+        QVERIFY(!*sent);
+        QCOMPARE(m_toasts, QStringList{QStringLiteral("Please write your feedback")});
+        sent.reset();
+        auth()->setFeedbackText(QStringLiteral("Quick billing"));
+        auth()->Submitreview(nullptr, QStringLiteral("5"), [&sent](bool ok) { sent = ok; });
+        QVERIFY(QTest::qWaitFor([&] { return sent.has_value(); }, 5000));
+        QVERIFY(*sent);
+        QVERIFY(auth()->feedbackText().isEmpty());
+        QVERIFY(!auth()->isSendingFeedback());
+    }
+
     // A newer release: mandatory when the minimum is above the installed version too.
     void forcedUpdate_data() {
         QTest::addColumn<QString>("update");
         QTest::addColumn<bool>("opens");
         QTest::addColumn<bool>("mandatory");
-        QTest::newRow("above both") << "{\"current_version\": \"1.2.0\", \"min_version\": \"1.1.0\", \"file\": \"downloads/missing.exe\", \"release_note\": \"[\\\"Faster bills\\\"]\"}"
-                                    << true << true;
+        QTest::newRow("above both")
+            << "{\"current_version\": \"1.2.0\", \"min_version\": \"1.1.0\", \"file\": "
+               "\"downloads/missing.exe\", \"release_note\": \"[\\\"Faster bills\\\"]\"}"
+            << true << true;
         QTest::newRow("no minimum") << "{\"current_version\": \"1.0.1\"}" << true << true;
         QTest::newRow("optional") << "{\"current_version\": \"2.0.0\", \"min_version\": \"1.0.0\"}"
                                   << true << false;
@@ -477,8 +576,9 @@ private Q_SLOTS:
         if (!parsed.is_null()) {
             body["AppForceUpdate"] = parsed;
         }
-        commontest::call(HttpMethod::post, QStringLiteral("test/auth/script"),
-                         {{"token", token.toStdString()}, {"route", "force_updates"}, {"body", body}});
+        commontest::call(
+            HttpMethod::post, QStringLiteral("test/auth/script"),
+            {{"token", token.toStdString()}, {"route", "force_updates"}, {"body", body}});
         const int routes = m_navigator->count();
         std::optional<bool> read;
         auth()->Getforceupdate(m_navigator, [&read](bool ok) { read = ok; });
@@ -494,7 +594,8 @@ private Q_SLOTS:
         QCOMPARE(auth()->isUpdateMandatory(), mandatory);
         NavRoute *route = m_navigator->topRoute();
         QVERIFY(route != nullptr && route->layer()->isAncestorOf(page));
-        QCOMPARE(page->findChild<QWidget *>(QStringLiteral("ForceUpdateLater")) != nullptr, !mandatory);
+        QCOMPARE(page->findChild<QWidget *>(QStringLiteral("ForceUpdateLater")) != nullptr,
+                 !mandatory);
         QCOMPARE(page->findChild<QWidget *>(QStringLiteral("ForceUpdateMandatory")) != nullptr,
                  mandatory);
         const int exits = m_exits;
@@ -508,7 +609,8 @@ private Q_SLOTS:
                 // The installer is not there: the updater's reason in red, the button again.
                 page->_onUpgrade(ForceUpdateScreen::installerLink());
                 QVERIFY(page->downloadProgress().has_value());
-                QVERIFY(QTest::qWaitFor([page] { return page->downloadError().has_value(); }, 8000));
+                QVERIFY(
+                    QTest::qWaitFor([page] { return page->downloadError().has_value(); }, 8000));
                 QVERIFY(page->downloadError()->startsWith(QLatin1String("Update failed: ")));
                 QVERIFY(!page->downloadProgress());
             } else {
@@ -565,16 +667,25 @@ private Q_SLOTS:
                                         << "RestroTable" << false;
         QTest::newRow("kitchen") << "{\"type\":\"order\",\"sub_type\":\"kitchen_order\"}"
                                  << "KitchenDisplayScreen" << false;
-        QTest::newRow("page") << "{\"type\":\"order\",\"sub_type\":\"page\"}" << "NodataPage" << true;
-        QTest::newRow("order without sub-type") << "{\"type\":\"order\"}" << "" << false;
-        QTest::newRow("order status") << "{\"type\":\"order\",\"sub_type\":\"status\"}" << "" << false;
-        QTest::newRow("chat") << "{\"type\":\"chat\",\"noti_data\":\"{}\",\"sub_type\":\"settings\"}" << ""
-                              << false;
-        QTest::newRow("call") << "{\"type\":\"call\",\"sub_type\":\"settings\"}" << "" << false;
-        QTest::newRow("Barvin") << "{\"type\":\"Barvin\",\"sub_type\":\"settings\"}" << "" << false;
-        QTest::newRow("type as a number") << "{\"type\":7,\"sub_type\":\"settings\"}" << "" << false;
-        QTest::newRow("unknown type") << "{\"type\":\"promo\",\"sub_type\":\"settings\"}" << "" << false;
-        QTest::newRow("not JSON") << "settings" << "" << false;
+        QTest::newRow("page") << "{\"type\":\"order\",\"sub_type\":\"page\"}"
+                              << "NodataPage" << true;
+        QTest::newRow("order without sub-type") << "{\"type\":\"order\"}"
+                                                << "" << false;
+        QTest::newRow("order status") << "{\"type\":\"order\",\"sub_type\":\"status\"}"
+                                      << "" << false;
+        QTest::newRow("chat")
+            << "{\"type\":\"chat\",\"noti_data\":\"{}\",\"sub_type\":\"settings\"}"
+            << "" << false;
+        QTest::newRow("call") << "{\"type\":\"call\",\"sub_type\":\"settings\"}"
+                              << "" << false;
+        QTest::newRow("Barvin") << "{\"type\":\"Barvin\",\"sub_type\":\"settings\"}"
+                                << "" << false;
+        QTest::newRow("type as a number") << "{\"type\":7,\"sub_type\":\"settings\"}"
+                                          << "" << false;
+        QTest::newRow("unknown type") << "{\"type\":\"promo\",\"sub_type\":\"settings\"}"
+                                      << "" << false;
+        QTest::newRow("not JSON") << "settings"
+                                  << "" << false;
     }
     void notificationTaps() {
         QFETCH(QString, payload);

@@ -9,14 +9,19 @@
 //        "otp-<number>"); another code: status false, "Invalid OTP"
 //   GET  /api/setting/login_screen_img   four slides
 //   POST /api/setting/force_updates      multipart {platform}: no update unless scripted
+//   POST /api/user/update_profile        multipart {data, profile_image?}: status true,
+//        data.profile_photo "uploads/profile/<file name>" when a picture came
+//   POST /api/common/statelistlist       multipart {country_id}: two states
+//   POST /api/common/submitfeedback      multipart {description, rate, appVersion}:
+//        status false with "msg" when the description is empty
 //
 // Test-only endpoints below /api/test/auth/:
 //   POST script {mobile_no, route: "verifyotp", status?, body}  answers the number's
 //        verifications with the body, until reset
-//   POST script {token, route: "force_updates", status?, body}  answers that token's
-//        checks with the body, until reset
+//   POST script {token, route, status?, body}  answers that token's requests of route
+//        (force_updates, update_profile, statelistlist, submitfeedback), until reset
 //   GET  seen?mobile_no=N   {sendotp: [fields], verifyotp: [fields]} oldest first
-//   GET  seen?token=T       {force_updates: [fields]}
+//   GET  seen?token=T       {<route>: [fields]}; file parts appear as {file: name}
 //   POST reset {mobile_no?, token?}
 
 const { readRaw, parseMultipart } = require('../multipart');
@@ -43,7 +48,8 @@ module.exports = function auth(ctx) {
     const form = parseMultipart(req.get('content-type'), await readRaw(req));
     const fields = {};
     for (const part of form ? form.parts : []) {
-      if (part.name !== null && part.filename === null) fields[part.name] = part.value;
+      if (part.name === null) continue;
+      fields[part.name] = part.filename === null ? part.value : { file: part.filename };
     }
     return fields;
   };
@@ -106,19 +112,38 @@ module.exports = function auth(ctx) {
     });
   });
 
-  app.post('/api/setting/force_updates', async (req, res) => {
+  // The signed-in routes: recorded and scriptable per token.
+  const signedIn = (route, answer) => async (req, res) => {
     const fields = await formFields(req);
     const authorization = req.get('authorization') || '';
     const token = authorization.startsWith('Bearer ') ? authorization.slice(7) : '';
-    remember(`token:${token}`, 'force_updates', fields);
-    if (scripted(`token:${token}`, 'force_updates', res)) return;
-    res.json({ success: true, message: 'No update' });
-  });
+    remember(`token:${token}`, route, fields);
+    if (scripted(`token:${token}`, route, res)) return;
+    res.json(answer(fields));
+  };
+  const tokenRoutes = ['force_updates', 'update_profile', 'statelistlist', 'submitfeedback'];
+
+  app.post('/api/setting/force_updates', signedIn('force_updates', () => ({ success: true, message: 'No update' })));
+  app.post('/api/user/update_profile', signedIn('update_profile', (fields) => ({
+    status: true,
+    message: 'Profile updated',
+    data: fields.profile_image ? { profile_photo: `uploads/profile/${fields.profile_image.file}` } : {},
+  })));
+  app.post('/api/common/statelistlist', signedIn('statelistlist', () => ({
+    status: true,
+    message: 'States',
+    results: [
+      { id: 1, state_name: 'Maharashtra', gst_code: '27', country_id: 101, country_name: 'India' },
+      { id: 2, state_name: 'Gujarat', gst_code: '24', country_id: 101, country_name: 'India' },
+    ],
+  })));
+  app.post('/api/common/submitfeedback', signedIn('submitfeedback', (fields) => (
+    fields.description ? { status: true, msg: 'Thanks' } : { status: false, msg: 'Please write your feedback' })));
 
   app.post('/api/test/auth/script', (req, res) => {
     const { mobile_no: mobile, token, route, status, body } = req.body || {};
-    const key = route === 'force_updates' ? `token:${token}` : `mobile:${mobile}`;
-    if (!['verifyotp', 'force_updates'].includes(route) || (typeof mobile !== 'string' && typeof token !== 'string')) {
+    const key = tokenRoutes.includes(route) ? `token:${token}` : `mobile:${mobile}`;
+    if (!['verifyotp', ...tokenRoutes].includes(route) || (typeof mobile !== 'string' && typeof token !== 'string')) {
       res.status(400).json({ status: false, message: 'route and mobile_no or token required' });
       return;
     }
