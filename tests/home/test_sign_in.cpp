@@ -341,6 +341,7 @@ private Q_SLOTS:
         QCOMPARE(field(screen, "LoginOtp")->text(), QStringLiteral("000000"));
         QVERIFY(screen->countdownRunning());
         QVERIFY(!PrefUtils::getToken());
+        render(&m_window, QStringLiteral("signin-code-stage"));
 
         // The countdown ends in the resend link; the pencil goes back to the number.
         QVERIFY(QTest::qWaitFor([&] { return resendText(screen).startsWith("link:"); }, 5000));
