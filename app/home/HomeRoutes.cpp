@@ -6,7 +6,9 @@
 #include "auth/ChatUserListProvider.h"
 #include "core/container/ProviderContainer.h"
 #include "home/BottomBar.h"
+#include "home/ForceUpdateScreen.h"
 #include "home/LoginScreen.h"
+#include "home/MyRouter.h"
 #include "home/SessionReset.h"
 #include "state/AddBusinesProvider.h"
 #include "ui/AppRouteScreens.h"
@@ -31,7 +33,15 @@ void installHomeServices() {
     auth.openLoginScreen = [](QObject *) {
         AppRoutes::gotoLoginScreen(navigatorKey.currentContext());
     };
+    auth.endSession = [] { resetSession(); };
+    auth.openBottomBar = [](QObject *context, bool isNewLogin) {
+        QWidget *screen = qobject_cast<QWidget *>(context);
+        AppRoutes::gotoBottomBar(screen != nullptr ? screen : navigatorKey.currentContext(),
+                                 isNewLogin);
+    };
+    auth.showForceUpdate = [](QObject *context) { ForceUpdateScreen::present(context); };
     container.read(authProvider)->setScreens(std::move(auth));
+    MyRouter::install();
 
     container.read(chatUserListProvider)
         ->setSessionEndHandler([](ChatUserListProvider::SessionEnd how) {

@@ -11,6 +11,7 @@
 #include "core/preferences/PrefUtils.h"
 #include "core/realtime/SocketIoClient.h"
 #include "core/realtime/SocketManager.h"
+#include "home/BottomBar.h"
 #include "home/LoginScreen.h"
 #include "support/SplashHarness.h"
 
@@ -53,9 +54,13 @@ private Q_SLOTS:
         // No socket set-up: the realtime link never read the user.
         QCOMPARE(appContainer().read(chatUserListProvider)->userId(), QString());
         QVERIFY(!bootNavigationComplete().isCompleted());
-        // The splash stays beneath; back from sign-in is refused.
+        // The splash stays beneath; back from sign-in ends the application instead.
         QCOMPARE(m_app.navigator->count(), 2);
+        int exits = 0;
+        BottomBar::exitApplication() = [&exits] { ++exits; };
         QVERIFY(!m_app.navigator->maybePop());
+        BottomBar::exitApplication() = [] { QCoreApplication::exit(0); };
+        QCOMPARE(exits, 1);
     }
 
     void theEmptyTokenStartsTheSocketButSignsNobodyIn() {
