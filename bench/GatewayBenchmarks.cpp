@@ -18,9 +18,11 @@
 #include "Benchmarks.h"
 #include "Replies.h"
 #include "core/gateway/Api.h"
+#include "core/gateway/RowsReader.h"
 #include "core/gateway/Urls.h"
 #include "core/preferences/PrefStore.h"
 #include "core/preferences/PrefUtils.h"
+#include "models/RowLists.h"
 
 namespace bench {
 
@@ -152,7 +154,7 @@ void gatewayStall(benchmark::State &state) {
 }
 
 // The same reply read into records the way the business state reads a stock page: in the
-// gateway's reader, where the body was decoded; the handler only takes the rows.
+// gateway's body reader, row by row where the body is decoded; the handler only takes the rows.
 void gatewayRecordsStall(benchmark::State &state) {
     static GatewaySetup setup;
     Urls::setOrigin(QStringLiteral("http://127.0.0.1:%1/").arg(stockPort()));
@@ -160,7 +162,7 @@ void gatewayRecordsStall(benchmark::State &state) {
     for (auto _ : state) {
         qsizetype rows = 0;
         const double gap = longestTickGapMs([&](std::function<void()> done) {
-            Api::request(
+            Api::requestReading(
                 QStringLiteral("bench stock records"), HttpMethod::get,
                 ApiHandler([&rows](const ApiReply &reply) {
                     const auto *model = static_cast<const StockListModel *>(reply.read.get());
@@ -171,13 +173,11 @@ void gatewayRecordsStall(benchmark::State &state) {
                         rows = lists.all.size();
                     }
                 }),
-                nullptr, QStringLiteral("product/stock/list"), Api::Reader([](ApiReply &reply) {
-                    auto model = StockListModel::fromJson(reply.json);
-                    reply.json = nullptr;
-                    if (model) {
-                        reply.read =
-                            std::make_shared<const StockListModel>(std::move(model).value());
-                    }
+                nullptr, QStringLiteral("product/stock/list"),
+                rowsReader<StockListModel>([](const ApiReply &,
+                                              rules::ReadResult<StockListModel> &&model) {
+                    return model ? std::make_shared<const StockListModel>(std::move(model).value())
+                                 : nullptr;
                 }),
                 Completion<>(done));
         });

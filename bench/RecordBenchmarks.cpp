@@ -14,16 +14,18 @@
 #include "models/BillDetailsModel.h"
 #include "models/BillInvoiceListModel.h"
 #include "models/ProductListModel.h"
+#include "models/RowLists.h"
 #include "models/rules/Decimal.h"
 #include "models/rules/Json.h"
 #include "models/rules/ReadReply.h"
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace bench {
 
 bool loadStock(const QByteArray &bytes, StockLists &lists) {
-    auto model = rules::readReply<StockListModel>(bytes);
+    auto model = rules::readReplyRows<StockListModel>(bytes);
     if (!model || !model->data) {
         return false;
     }
@@ -125,7 +127,7 @@ void stockRecords(benchmark::State &state) {
 template <class Model>
 void listRecords(benchmark::State &state, const QByteArray &bytes) {
     timeLoads(state, bytes, [](const QByteArray &b) -> std::unique_ptr<Model> {
-        auto model = rules::readReply<Model>(b);
+        auto model = rules::readReplyRows<Model>(b);
         return model ? std::make_unique<Model>(std::move(model).value()) : nullptr;
     });
 }
@@ -361,9 +363,37 @@ void saveRequestDumpOnly(benchmark::State &state) {
 
 }  // namespace
 
+namespace {
+
+// The machine's floor for anything that fills fresh memory: map 100 MB, write to every page
+// once, unmap. On a virtual machine each first write to a page may cost a fault taken by
+// the host as well.
+void firstTouch100Mb(benchmark::State &state) {
+    constexpr std::size_t kBytes = 100'000'000;
+    const std::size_t page = std::size_t(::sysconf(_SC_PAGESIZE));
+    for (auto _ : state) {
+        void *mapped =
+            ::mmap(nullptr, kBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED) {
+            state.SkipWithError("no memory mapped");
+            return;
+        }
+        auto *bytes = static_cast<volatile char *>(mapped);
+        for (std::size_t at = 0; at < kBytes; at += page) {
+            bytes[at] = 1;
+        }
+        benchmark::ClobberMemory();
+        ::munmap(mapped, kBytes);
+    }
+}
+
+}  // namespace
+
 void registerMemoryBenchmarks() {
     benchmark::RegisterBenchmark("memory/stock_rows_loaded", residentAfterStockLoad)
         ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("memory/first_touch_100mb", firstTouch100Mb)
         ->Unit(benchmark::kMillisecond);
 }
 

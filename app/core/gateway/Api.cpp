@@ -20,6 +20,7 @@
 #include "core/gateway/ApiLog.h"
 #include "core/gateway/HttpClientFactory.h"
 #include "core/preferences/PrefUtils.h"
+#include "models/rules/Json.h"
 
 using nlohmann::ordered_json;
 
@@ -44,12 +45,35 @@ bool isTransportError(QNetworkReply::NetworkError error) {
     return (code >= 1 && code <= 199) || error == QNetworkReply::ProtocolFailure;
 }
 
-Outcome readOutcome(QNetworkReply *reply) {
+// Moves what has arrived of a body into `body`, which keeps room behind its bytes for the
+// parser (rules::hasParsePadding): a large reply is then decoded where it lies, not copied
+// once more, and the reply's own buffer stays small.
+void collectBody(QNetworkReply *reply, QByteArray &body) {
+    const qint64 available = reply->bytesAvailable();
+    if (available <= 0) {
+        return;
+    }
+    const qsizetype padding = rules::parsePadding();
+    const qsizetype needed = body.size() + qsizetype(available) + padding;
+    if (body.capacity() < needed) {
+        const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+        body.reserve(std::max({needed, qsizetype(announced) + padding, 2 * body.capacity()}));
+    }
+    const qsizetype at = body.size();
+    body.resize(at + qsizetype(available));
+    const qint64 got = reply->read(body.data() + at, available);
+    body.resize(at + qsizetype(std::max<qint64>(got, 0)));
+}
+
+Outcome readOutcome(QNetworkReply *reply, QByteArray *collected) {
     Outcome outcome;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     outcome.answered = status.isValid() && !isTransportError(reply->error());
     outcome.status = status.toInt();
-    if (outcome.answered) {
+    if (outcome.answered && collected) {
+        collectBody(reply, *collected);
+        outcome.body = std::move(*collected);
+    } else if (outcome.answered) {
         outcome.body = reply->readAll();
     }
     if (reply->error() != QNetworkReply::NoError) {
@@ -61,16 +85,23 @@ Outcome readOutcome(QNetworkReply *reply) {
 }
 
 // Calls fn once when the reply has finished, whether or not its signal came before
-// anyone listened.
-void whenFinished(QNetworkReply *reply, std::function<void(const Outcome &)> fn) {
+// anyone listened. `collect`: the body is gathered as it arrives (collectBody).
+void whenFinished(QNetworkReply *reply, std::function<void(const Outcome &)> fn,
+                  bool collect = false) {
     auto done = std::make_shared<bool>(false);
-    auto once = [reply, done, fn = std::move(fn)] {
+    std::shared_ptr<QByteArray> collected;
+    if (collect) {
+        collected = std::make_shared<QByteArray>();
+        QObject::connect(reply, &QNetworkReply::readyRead, reply,
+                         [reply, collected] { collectBody(reply, *collected); });
+    }
+    auto once = [reply, done, collected, fn = std::move(fn)] {
         if (*done) {
             return;
         }
         *done = true;
         reply->deleteLater();
-        fn(readOutcome(reply));
+        fn(readOutcome(reply, collected.get()));
     };
     QObject::connect(reply, &QNetworkReply::finished, reply, once);
     if (reply->isFinished()) {
@@ -131,29 +162,46 @@ bool isOneOf(int status, std::initializer_list<int> statuses) {
     return std::find(statuses.begin(), statuses.end(), status) != statuses.end();
 }
 
-ApiReply mapJsonOutcome(const Outcome &outcome) {
+// The body decoded whole, or read by the request's body reader; one that throws leaves the
+// reply decoded whole.
+Api::BodyRead decodeBody(const QString &tag, const QByteArray &body,
+                         const Api::BodyReader &bodyReader, bool forLog) {
+    if (bodyReader) {
+        std::optional<Api::BodyRead> read;
+        guarded(tag, [&] { read = bodyReader(body, forLog); });
+        if (read) {
+            return std::move(*read);
+        }
+    }
+    return {ApiReply::decode(body), std::nullopt};
+}
+
+Api::BodyRead mapJsonOutcome(const QString &tag, const Outcome &outcome,
+                             const Api::BodyReader &bodyReader, bool forLog) {
+    const auto made = [](ApiReply value) { return Api::BodyRead{std::move(value), std::nullopt}; };
     if (!outcome.answered) {
-        return statusFalse();
+        return made(statusFalse());
     }
     const int status = outcome.status;
     if (status >= 200 && status <= 299) {
-        return ApiReply::decode(outcome.body);
+        return decodeBody(tag, outcome.body, bodyReader, forLog);
     }
     if (status == 500 || status == 502) {
-        ApiReply body = ApiReply::decode(outcome.body);
-        if (body.kind == ApiReply::Kind::Absent) {
-            return ApiReply::fromJson({{"status", false}, {"message", "Internal Server Error"}});
+        Api::BodyRead body = decodeBody(tag, outcome.body, bodyReader, forLog);
+        if (body.reply.kind == ApiReply::Kind::Absent) {
+            return made(
+                ApiReply::fromJson({{"status", false}, {"message", "Internal Server Error"}}));
         }
         return body;
     }
     if (status == 401) {
-        return ApiReply::emptyText();
+        return made(ApiReply::emptyText());
     }
     if (isOneOf(status, {400, 403, 409, 422})) {
-        ApiReply body = ApiReply::decode(outcome.body);
-        return body.isObject() ? body : statusFalse();
+        Api::BodyRead body = decodeBody(tag, outcome.body, bodyReader, forLog);
+        return body.reply.isObject() ? std::move(body) : made(statusFalse());
     }
-    return statusFalse();
+    return made(statusFalse());
 }
 
 // A value's text for a toast: texts as they are, other values as JSON.
@@ -301,6 +349,13 @@ QString withQuery(const QString &path, const ordered_json &params) {
            pairs.join(QLatin1Char('&'));
 }
 
+QString replyText(const ApiReply &reply);
+
+// What the log shows of a reply: the tree its body reader kept for it, if any.
+QString replyText(const Api::BodyRead &read) {
+    return read.logged ? ApiLog::text(*read.logged) : replyText(read.reply);
+}
+
 QString replyText(const ApiReply &reply) {
     switch (reply.kind) {
         case ApiReply::Kind::Absent:
@@ -370,6 +425,20 @@ void Api::request(const QString &tag, HttpMethod method, ApiHandler handler,
 void Api::request(const QString &tag, HttpMethod method, ApiHandler handler,
                   const ordered_json &params, const QString &path, Reader reader,
                   Completion<> finished) {
+    sendJson(tag, method, std::move(handler), params, path, std::move(reader), BodyReader(),
+             std::move(finished));
+}
+
+void Api::requestReading(const QString &tag, HttpMethod method, ApiHandler handler,
+                         const ordered_json &params, const QString &path, BodyReader bodyReader,
+                         Completion<> finished) {
+    sendJson(tag, method, std::move(handler), params, path, Reader(), std::move(bodyReader),
+             std::move(finished));
+}
+
+void Api::sendJson(const QString &tag, HttpMethod method, ApiHandler handler,
+                   const ordered_json &params, const QString &path, Reader reader,
+                   BodyReader bodyReader, Completion<> finished) {
     // A reader that throws leaves the reply without its result; the handler still runs.
     const auto readReply = [tag, reader](ApiReply &value) {
         if (reader) {
@@ -426,32 +495,37 @@ void Api::request(const QString &tag, HttpMethod method, ApiHandler handler,
                 retire(std::move(value));
             }
         };
-        whenFinished(reply, [=](const Outcome &outcome) {
-            if (outcome.body.size() < kWorkerBodySize) {
-                ApiReply value = mapJsonOutcome(outcome);
-                const QString logged =
-                    logReply && lcApi().isDebugEnabled() ? replyText(value) : QString();
-                readReply(value);
-                hand(std::move(value), outcome, logged, false);
-                return;
-            }
-            // The handler and its captures travel inside `back` and are only ever run and
-            // released on the UI thread; the worker sees the bytes and the tree.
-            auto back = std::make_shared<decltype(hand)>(hand);
-            replyWorkers().start([back = std::move(back), outcome = Outcome(outcome), logReply,
-                                  readReply]() mutable {
-                auto value = std::make_shared<ApiReply>(mapJsonOutcome(outcome));
-                const QString logged =
-                    logReply && lcApi().isDebugEnabled() ? replyText(*value) : QString();
-                readReply(*value);
-                Outcome status = outcome;
-                status.body.clear();
-                outcome.body.clear();
-                later([back = std::move(back), value = std::move(value), status, logged] {
-                    (*back)(std::move(*value), status, logged, true);
+        whenFinished(
+            reply,
+            [=](const Outcome &outcome) {
+                const bool forLog = logReply && lcApi().isDebugEnabled();
+                if (outcome.body.size() < kWorkerBodySize) {
+                    Api::BodyRead read = mapJsonOutcome(tag, outcome, bodyReader, forLog);
+                    const QString logged = forLog ? replyText(read) : QString();
+                    ApiReply value = std::move(read.reply);
+                    readReply(value);
+                    hand(std::move(value), outcome, logged, false);
+                    return;
+                }
+                // The handler and its captures travel inside `back` and are only ever run and
+                // released on the UI thread; the worker sees the bytes and the tree.
+                auto back = std::make_shared<decltype(hand)>(hand);
+                replyWorkers().start([back = std::move(back), outcome = Outcome(outcome), forLog,
+                                      tag, bodyReader, readReply]() mutable {
+                    Api::BodyRead read = mapJsonOutcome(tag, outcome, bodyReader, forLog);
+                    const QString logged = forLog ? replyText(read) : QString();
+                    read.logged.reset();
+                    auto value = std::make_shared<ApiReply>(std::move(read.reply));
+                    readReply(*value);
+                    Outcome status = outcome;
+                    status.body.clear();
+                    outcome.body.clear();
+                    later([back = std::move(back), value = std::move(value), status, logged] {
+                        (*back)(std::move(*value), status, logged, true);
+                    });
                 });
-            });
-        });
+            },
+            true);
     } catch (...) {
         // Nothing went out: the caller still hears back once, as for no reply.
         qCDebug(lcApi).noquote() << "API Error: " + tag + " request not sent";

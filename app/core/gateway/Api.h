@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 #include "core/async/Completion.h"
 #include "core/gateway/ApiReply.h"
@@ -46,6 +47,20 @@ public:
                         const nlohmann::ordered_json &params, const QString &path, Reader reader,
                         Completion<> finished = {});
 
+    // What a body reader made of a reply body.
+    struct BodyRead {
+        ApiReply reply;  // as the body decodes, its tree perhaps without what `read` holds
+        std::optional<nlohmann::ordered_json> logged;  // the tree the log shows instead
+    };
+    // Reads a body itself instead of the gateway decoding the whole tree (a reply with
+    // thousands of rows is read row by row). Runs wherever request() would decode the body,
+    // on the same thread; `forLog`: the reply is logged, so `logged` is wanted.
+    using BodyReader = std::function<BodyRead(const QByteArray &body, bool forLog)>;
+    // request(), with every body it would decode read by bodyReader.
+    static void requestReading(const QString &tag, HttpMethod method, ApiHandler handler,
+                               const nlohmann::ordered_json &params, const QString &path,
+                               BodyReader bodyReader, Completion<> finished = {});
+
     // Multipart form request; snack bars go to `context`. With `get` nothing is sent
     // and the handler is never called. In raw mode a 2xx reply hands over the
     // decoded body; otherwise it is read as a BaseResponse, and an empty body or a
@@ -56,4 +71,9 @@ public:
     static void formdatarequest(const QString &tag, QObject *context, bool raw, HttpMethod method,
                                 ApiHandler handler, const FormData &form, const QString &path,
                                 Completion<> finished = {});
+
+private:
+    static void sendJson(const QString &tag, HttpMethod method, ApiHandler handler,
+                         const nlohmann::ordered_json &params, const QString &path, Reader reader,
+                         BodyReader bodyReader, Completion<> finished);
 };

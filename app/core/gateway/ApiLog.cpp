@@ -73,6 +73,7 @@ public:
     }
 
     QString text() const { return QString::fromUtf8(m_out.data(), qsizetype(m_out.size())); }
+    std::size_t bytes() const { return m_out.size(); }
 
 private:
     bool full() const { return m_stopped || m_out.size() >= kMaxBytes; }
@@ -147,4 +148,18 @@ QString ApiLog::path(const QString &path) {
 
 QString ApiLog::body(const QString &text) {
     return cut(text);
+}
+
+std::function<bool(const ordered_json &row)> ApiLog::rowsShown(int depth) {
+    // Once the rows kept so far write the whole limit by themselves, the writer is full
+    // before it reaches a later row, wherever the list sits in the reply.
+    return [depth, written = std::size_t(0)](const ordered_json &row) mutable {
+        if (written >= kMaxBytes) {
+            return false;
+        }
+        BoundedWriter writer;
+        writer.value(row, depth);
+        written += writer.bytes() + 1;  // and the comma before the next
+        return true;
+    };
 }

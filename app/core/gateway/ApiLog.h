@@ -5,6 +5,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <functional>
+
 // Debug lines of the gateway ("tandiro.api"); release builds leave them off. What
 // reaches the log never holds a secret: values under keys that name a token, a
 // one-time code, a password or an account number are replaced, and the
@@ -19,4 +21,8 @@ QString text(const nlohmann::ordered_json &value);
 QString path(const QString &path);
 // A reply body that is not JSON, cut short.
 QString body(const QString &text);
+// For a reply read row by row: says, row after row from the first, whether the log text
+// still needs that row (rows at `depth` in the reply). The rows it keeps, put back in the
+// reply, give the same text as the whole reply.
+std::function<bool(const nlohmann::ordered_json &row)> rowsShown(int depth);
 }  // namespace ApiLog

@@ -1,6 +1,6 @@
 #include "Json.h"
 
-#include <simdjson.h>
+#include "TreeBuilder.h"
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -11,7 +11,7 @@
 
 namespace rules {
 
-namespace {
+namespace detail {
 
 // Counts brackets outside texts, before the parser builds anything: a few milliseconds for
 // a reply of several megabytes, against a hundred for the parse itself. A malformed text may
@@ -57,97 +57,21 @@ bool nestsWithinLimit(std::string_view text) {
     return true;
 }
 
-// Builds the value type from simdjson's tree, which parses several times faster than
-// nlohmann's own reader. The tree holds no trace of how a number was written, so the few
-// values where that shows (-0, which nlohmann keeps whole) send the text to nlohmann.
-class TreeBuilder {
-public:
-    bool ambiguous = false;
+}  // namespace detail
 
-    Json build(simdjson::dom::element element) {
-        using Type = simdjson::dom::element_type;
-        switch (element.type()) {
-            case Type::ARRAY: {
-                Json list(Json::value_t::array);
-                auto &items = list.get_ref<Json::array_t &>();
-                const simdjson::dom::array array = element.get_array().value_unsafe();
-                items.reserve(array.size());
-                for (const simdjson::dom::element item : array) {
-                    items.push_back(build(item));
-                }
-                return list;
-            }
-            case Type::OBJECT: {
-                Json object(Json::value_t::object);
-                auto &fields = object.get_ref<Json::object_t &>();
-                const simdjson::dom::object members = element.get_object().value_unsafe();
-                fields.reserve(members.size());
-                for (const simdjson::dom::key_value_pair member : members) {
-                    add(fields, member.key, build(member.value));
-                }
-                return object;
-            }
-            case Type::INT64: {
-                // nlohmann holds a whole number that is not negative as unsigned.
-                const std::int64_t value = element.get_int64().value_unsafe();
-                return value >= 0 ? Json(Json::number_unsigned_t(value))
-                                  : Json(Json::number_integer_t(value));
-            }
-            case Type::UINT64:
-                return Json(Json::number_unsigned_t(element.get_uint64().value_unsafe()));
-            case Type::DOUBLE: {
-                const double value = element.get_double().value_unsafe();
-                if (value == 0 && std::signbit(value)) {
-                    ambiguous = true;
-                }
-                return Json(value);
-            }
-            case Type::STRING: {
-                const std::string_view text = element.get_string().value_unsafe();
-                return Json(std::string(text));
-            }
-            case Type::BOOL:
-                return Json(element.get_bool().value_unsafe());
-            case Type::NULL_VALUE:
-                return Json();
-        }
-        return Json();
-    }
+namespace {
 
-private:
-    // A key given twice keeps its first place and its last value, as nlohmann's reader does.
-    static void add(Json::object_t &fields, std::string_view key, Json &&value) {
-        for (auto &field : fields) {
-            if (field.first.size() == key.size() && field.first == key) {
-                field.second = std::move(value);
-                return;
-            }
-        }
-        fields.emplace_back(std::string(key), std::move(value));
-    }
-};
-
-std::optional<Json> decodeSlowly(std::string_view text) {
-    Json value = Json::parse(text.begin(), text.end(), nullptr, false);
-    if (value.is_discarded()) {
-        return std::nullopt;
-    }
-    return value;
-}
-
-}  // namespace
-
-std::optional<Json> decode(std::string_view text) {
-    if (!nestsWithinLimit(text)) {
+std::optional<Json> decodeText(std::string_view text, bool padded) {
+    if (!detail::nestsWithinLimit(text)) {
         return std::nullopt;
     }
     std::optional<Json> built;
     {
         simdjson::dom::parser parser;
-        const simdjson::padded_string padded(text);
+        simdjson::padded_string copy;
         simdjson::dom::element root;
-        if (parser.parse(padded).get(root) == simdjson::SUCCESS) {
-            TreeBuilder builder;
+        if (detail::parseDom(parser, text, padded, copy, root) == simdjson::SUCCESS) {
+            detail::TreeBuilder builder;
             built = builder.build(root);
             if (builder.ambiguous) {
                 built.reset();
@@ -156,11 +80,30 @@ std::optional<Json> decode(std::string_view text) {
     }
     // What simdjson refuses (numbers beyond 64 bits or beyond double, a leading byte order
     // mark) nlohmann may still read, in its own way.
-    return built ? std::move(built) : decodeSlowly(text);
+    return built ? std::move(built) : detail::decodeByNlohmann(text);
+}
+
+}  // namespace
+
+std::optional<Json> decode(std::string_view text) {
+    return decodeText(text, false);
+}
+
+bool hasParsePadding(const QByteArray &text) {
+    // The room after the bytes, not capacity() - size(): the bytes may start inside their
+    // block. A shared copy reads it without detaching.
+    QByteArray shared = text;
+    return !text.isNull() &&
+           shared.data_ptr().freeSpaceAtEnd() >= qsizetype(simdjson::SIMDJSON_PADDING);
+}
+
+qsizetype parsePadding() {
+    return qsizetype(simdjson::SIMDJSON_PADDING);
 }
 
 std::optional<Json> decode(const QByteArray &text) {
-    return decode(std::string_view(text.constData(), size_t(text.size())));
+    return decodeText(std::string_view(text.constData(), size_t(text.size())),
+                      hasParsePadding(text));
 }
 
 void releaseFreedTree(qsizetype bodyBytes) {

@@ -21,8 +21,15 @@ inline constexpr int kMaxDepth = 512;
 
 // Decodes a reply body; none when it is no JSON or nests deeper than kMaxDepth. Never
 // throws. Every reply and realtime payload is decoded here.
+// A QByteArray with hasParsePadding is parsed where it is; any other text is copied first.
 std::optional<Json> decode(const QByteArray &text);
 std::optional<Json> decode(std::string_view text);
+
+// True when the parser may read past the end of `text`: its block has enough room behind the
+// bytes (the gateway reserves it when it collects a body).
+bool hasParsePadding(const QByteArray &text);
+// The room a body should have behind its bytes to be parsed without a copy.
+qsizetype parsePadding();
 
 // After the tree of a large reply (bodyBytes) has been freed: hands the allocator's free
 // memory back to the system. The C library keeps the freed nodes of a big tree otherwise,

@@ -237,6 +237,24 @@ struct ObjectOf {
 };
 
 namespace detail {
+// One element of a list of R at `index`: must be an object; `take(R &&)` gets the record.
+template <class R, class Take>
+bool readListElement(const Json &element, qsizetype index, ReadError &error, Take &&take) {
+    if (!element.is_object()) {
+        error = ReadError(QStringLiteral("an object is due, found ") + kindName(element));
+        error.atIndex(index);
+        return false;
+    }
+    auto result = R::fromJson(element);
+    if (!result) {
+        error = result.error();
+        error.atIndex(index);
+        return false;
+    }
+    take(std::move(result).value());
+    return true;
+}
+
 template <class R, class Element, class Make>
 bool readList(const Json &value, QList<Element> &out, ReadError &error, Make make) {
     out.clear();
@@ -251,18 +269,10 @@ bool readList(const Json &value, QList<Element> &out, ReadError &error, Make mak
     list.reserve(qsizetype(value.size()));
     qsizetype index = 0;
     for (const Json &element : value) {
-        if (!element.is_object()) {
-            error = ReadError(QStringLiteral("an object is due, found ") + kindName(element));
-            error.atIndex(index);
+        if (!readListElement<R>(element, index, error,
+                                [&](R &&r) { list.append(make(std::move(r))); })) {
             return false;
         }
-        auto result = R::fromJson(element);
-        if (!result) {
-            error = result.error();
-            error.atIndex(index);
-            return false;
-        }
-        list.append(make(std::move(result).value()));
         ++index;
     }
     out = std::move(list);
@@ -274,8 +284,10 @@ bool readList(const Json &value, QList<Element> &out, ReadError &error, Make mak
 template <class R>
 struct ListOf {
     using Value = QList<R>;
+    using Row = R;
+    static R wrap(R &&r) { return std::move(r); }
     static bool read(const Json &value, Value &out, ReadError &error) {
-        return detail::readList<R>(value, out, error, [](R &&r) { return std::move(r); });
+        return detail::readList<R>(value, out, error, &wrap);
     }
     static Json write(const Value &value) {
         Json list = Json::array();
@@ -291,9 +303,10 @@ struct ListOf {
 template <class R>
 struct SharedListOf {
     using Value = QList<std::shared_ptr<R>>;
+    using Row = R;
+    static std::shared_ptr<R> wrap(R &&r) { return std::make_shared<R>(std::move(r)); }
     static bool read(const Json &value, Value &out, ReadError &error) {
-        return detail::readList<R>(value, out, error,
-                                   [](R &&r) { return std::make_shared<R>(std::move(r)); });
+        return detail::readList<R>(value, out, error, &wrap);
     }
     static Json write(const Value &value) {
         Json list = Json::array();

@@ -4,7 +4,9 @@
 
 #include <memory>
 
+#include "core/gateway/RowsReader.h"
 #include "engine/LogCategory.h"
+#include "models/RowLists.h"
 #include "models/rules/Converters.h"
 #include "state/AddBusinesProvider.h"
 
@@ -193,8 +195,13 @@ void BillListsGroup::loadBusinessWide(const QString &businessId, const BillListQ
     }
     params["page"] = page;
     params["limit"] = 10;
-    m_services.send(
+    m_services.sendReadingBody(
         QStringLiteral("getbilllist Api"), HttpMethod::get, params, QStringLiteral("bills"),
+        rowsReader<BillInvoiceListModel>(
+            [](const ApiReply &, rules::ReadResult<BillInvoiceListModel> &&model) {
+                return std::shared_ptr<const void>(
+                    std::make_shared<rules::ReadResult<BillInvoiceListModel>>(std::move(model)));
+            }),
         [this, ticket, generation, loadMore, page, done](const ApiReply &reply) {
             if (generation != m_billsGeneration || !m_billListRequestSeq.isLatest(ticket)) {
                 done(false);
@@ -216,7 +223,10 @@ bool BillListsGroup::applyBusinessWide(const ApiReply &reply, qint64 page) {
     if (!reply.isTrue("status")) {
         return false;
     }
-    auto model = BillInvoiceListModel::fromJson(reply.json);
+    // Without a record the reader gave up and left the whole tree.
+    const auto *read =
+        static_cast<const rules::ReadResult<BillInvoiceListModel> *>(reply.read.get());
+    auto model = read ? *read : BillInvoiceListModel::fromJson(reply.json);
     if (!model) {
         qCWarning(lcBillLists).noquote() << "getbilllist reply not read:" << model.error().text();
         return false;

@@ -45,6 +45,13 @@ void BusinessServices::sendReading(const QString &tag, HttpMethod method, const 
                  std::move(reader));
 }
 
+void BusinessServices::sendReadingBody(const QString &tag, HttpMethod method, const Json &params,
+                                       const QString &path, Api::BodyReader bodyReader,
+                                       Reply reply) const {
+    Api::requestReading(tag, method, ApiHandler(&m_owner, std::move(reply)), params, path,
+                        std::move(bodyReader));
+}
+
 void BusinessServices::sendForm(const QString &tag, QObject *context, HttpMethod method,
                                 const FormData &form, const QString &path, Reply reply) const {
     Api::formdatarequest(tag, context, true, method, ApiHandler(&m_owner, std::move(reply)), form,

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "core/async/Completion.h"
+#include "core/gateway/Api.h"
 #include "core/gateway/ApiReply.h"
 #include "core/gateway/FormData.h"
 #include "core/gateway/HttpMethod.h"
@@ -86,6 +87,10 @@ protected:
     // large body); the handler finds its result in the reply's `read`.
     void sendReading(const QString &tag, HttpMethod method, const Json &params, const QString &path,
                      std::function<void(ApiReply &)> reader, Reply reply) const;
+    // send(), with the body read by bodyReader (rowsReader for a reply with many rows)
+    // instead of decoded whole.
+    void sendReadingBody(const QString &tag, HttpMethod method, const Json &params,
+                         const QString &path, Api::BodyReader bodyReader, Reply reply) const;
     // A multipart request; the handler always gets the raw reply.
     void sendForm(const QString &tag, QObject *context, HttpMethod method, const FormData &form,
                   const QString &path, Reply reply) const;

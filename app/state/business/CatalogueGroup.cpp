@@ -5,7 +5,9 @@
 #include <QSet>
 
 #include "core/base/Notices.h"
+#include "core/gateway/RowsReader.h"
 #include "engine/LogCategory.h"
+#include "models/RowLists.h"
 #include "models/rules/Converters.h"
 #include "state/AddBusinesProvider.h"
 
@@ -85,18 +87,18 @@ void CatalogueGroup::getStock_list(bool loadMore, const QString &posType, const 
     params["page"] = std::to_string(m_stockListPage);
     // A page of 1000 rows takes longer to read than a frame: the records are made where
     // the reply was decoded, and the tree goes there too.
-    m_services.sendReading(
+    m_services.sendReadingBody(
         QStringLiteral("Stock_list Api"), HttpMethod::get, params,
         QStringLiteral("product/stock/list"),
-        [](ApiReply &reply) {
-            auto page = std::make_shared<StockPageRead>();
-            page->status = reply.isTrue("status");
-            if (page->status) {
-                page->model = StockListModel::fromJson(reply.json);
-            }
-            reply.json = nullptr;
-            reply.read = std::move(page);
-        },
+        rowsReader<StockListModel>(
+            [](const ApiReply &reply, rules::ReadResult<StockListModel> &&model) {
+                auto page = std::make_shared<StockPageRead>();
+                page->status = reply.isTrue("status");
+                if (page->status) {
+                    page->model = std::move(model);
+                }
+                return std::shared_ptr<const void>(std::move(page));
+            }),
         [this, loadMore, ticket, done](const ApiReply &reply) {
             applyStockPage(reply, loadMore, ticket, done);
         });
@@ -173,27 +175,40 @@ void CatalogueGroup::getproduct_list(const QString &businessId, QObject *context
     params["limit"] = "all";
     params["business_id"] = BusinessServices::utf8(businessId);
     params["type"] = "product";
-    m_services.send(QStringLiteral("product_list Api"), HttpMethod::get, params,
-                    QStringLiteral("bussiness/product/list"), [this, done](const ApiReply &reply) {
-                        if (reply.isEmptyText()) {
-                            // nothing to apply
-                        } else if (reply.isTrue("success")) {
-                            auto model = ProductListModel::fromJson(reply.json);
-                            if (model) {
-                                m_productListModel = std::move(model).value();
-                                m_productList = m_productListModel->data;
-                                m_services.setLastCallOk(true);
-                                m_services.notify();
-                            } else {
-                                qCWarning(lcCatalogue).noquote()
-                                    << "product_list reply not read:" << model.error().text();
-                            }
-                        } else if (const auto msg = BusinessServices::textOf(reply, "message")) {
-                            m_services.toast(*msg);
-                        }
-                        m_services.notify();
-                        done(m_services.lastCallOk());
-                    });
+    // "limit": "all" brings the whole catalogue: its rows are read one by one where the reply
+    // is decoded.
+    m_services.sendReadingBody(
+        QStringLiteral("product_list Api"), HttpMethod::get, params,
+        QStringLiteral("bussiness/product/list"),
+        rowsReader<ProductListModel>(
+            [](const ApiReply &, rules::ReadResult<ProductListModel> &&model) {
+                return std::shared_ptr<const void>(
+                    std::make_shared<rules::ReadResult<ProductListModel>>(std::move(model)));
+            }),
+        [this, done](const ApiReply &reply) {
+            const auto *read =
+                static_cast<const rules::ReadResult<ProductListModel> *>(reply.read.get());
+            if (reply.isEmptyText()) {
+                // nothing to apply
+            } else if (reply.isTrue("success")) {
+                // Without a record the reader gave up and left the whole tree.
+                const rules::ReadResult<ProductListModel> model =
+                    read ? *read : ProductListModel::fromJson(reply.json);
+                if (model) {
+                    m_productListModel = model.value();
+                    m_productList = m_productListModel->data;
+                    m_services.setLastCallOk(true);
+                    m_services.notify();
+                } else {
+                    qCWarning(lcCatalogue).noquote()
+                        << "product_list reply not read:" << model.error().text();
+                }
+            } else if (const auto msg = BusinessServices::textOf(reply, "message")) {
+                m_services.toast(*msg);
+            }
+            m_services.notify();
+            done(m_services.lastCallOk());
+        });
 }
 
 void CatalogueGroup::Product_Delete(const QString &businessId, QObject *context,

@@ -1,0 +1,159 @@
+#include <QTest>
+
+#include "models/RowLists.h"
+#include "support/ModelCases.h"
+
+using rules::Json;
+
+namespace {
+
+// The fixture with its first row repeated to `rows` rows, patched, as text; "@RAW@" (a JSON
+// text put by a patch) is then replaced by `raw`, for what a tree cannot hold (a key given
+// twice, -0 as written).
+QByteArray replyText(const QString &fixture, const char *rowsPointer, int rows,
+                     const QString &pointer, const QString &value, const QString &raw) {
+    Json reply = *cases::loadFixture(fixture);
+    const Json::json_pointer at{std::string(rowsPointer)};
+    const Json first = reply.at(at).at(0);
+    reply[at] = Json::array();
+    for (int i = 0; i < rows; ++i) {
+        reply[at].push_back(first);
+    }
+    QByteArray text = QByteArray::fromStdString(rules::dump(cases::patched(reply, pointer, value)));
+    return text.replace("\"@RAW@\"", raw.toUtf8());
+}
+
+// Read row by row, `text` must give what the whole tree gives: the same record or the same
+// error, and the same rest of the reply.
+template <class T>
+void readsAsWhole(const QByteArray &text, bool streams) {
+    const std::optional<Json> whole = rules::decode(std::string_view(text.data(), text.size()));
+    // No spare room behind a fixture's text: this also takes the copying parse.
+    auto read = rules::readRows<T>(std::string_view(text.data(), text.size()), false,
+                                   [kept = 0](const Json &) mutable { return ++kept <= 2; });
+    QCOMPARE(bool(read.json), bool(whole));
+    if (!whole) {
+        return;
+    }
+    QCOMPARE(read.streamed, streams);
+    const auto expected = T::fromJson(*whole);
+    QVERIFY(read.record);
+    QCOMPARE(read.record->errorText(), expected.errorText());
+    if (expected) {
+        QCOMPARE(rules::dump(read.record->value().toJson()), rules::dump(expected->toJson()));
+    }
+    const std::span<const std::string_view> path(rules::RowList<T>::path);
+    if (streams) {
+        QCOMPARE(rules::dump(*read.json),
+                 rules::dump(rules::withRows(*whole, path, Json::array())));
+        // The kept rows are the first ones, as the whole tree holds them.
+        const Json *rows = &*whole;
+        for (const std::string_view key : path) {
+            rows = &rows->at(std::string(key));
+        }
+        Json firstRows = Json::array();
+        for (std::size_t i = 0; i < rows->size() && i < 2; ++i) {
+            firstRows.push_back((*rows)[i]);
+        }
+        QCOMPARE(rules::dump(read.keptRows), rules::dump(firstRows));
+    } else {
+        QCOMPARE(rules::dump(*read.json), rules::dump(*whole));
+    }
+}
+
+}  // namespace
+
+class RowStreamTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void readsAsTheWholeTree_data() {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QString>("pointer");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("raw");
+        QTest::addColumn<bool>("streams");
+        const auto row = [](const char *name, const char *model, const char *pointer,
+                            const char *value, const char *raw, bool streams) {
+            QTest::newRow(name) << model << pointer << value << raw << streams;
+        };
+        row("stock as sent", "stock", "", "", "", true);
+        row("bills as sent", "bills", "", "", "", true);
+        row("products as sent", "products", "", "", "", true);
+        row("stock: a failing row", "stock", "/data/data/2/stock_id", "\"x\"", "", true);
+        row("bills: a failing row", "bills", "/data/bills/1/id", "\"x\"", "", true);
+        row("products: a failing row", "products", "/data/1/product_name", "5", "", true);
+        row("a row that is no object", "stock", "/data/data/1", "\"text\"", "", true);
+        // The first failing key in schema order: status comes before the rows, pagination
+        // after them.
+        row("a failing key before a failing row", "stock", "/status|/data/data/2/stock_id",
+            "\"x\"|\"x\"", "", false);
+        row("a failing row before a failing key", "stock",
+            "/data/pagination/total|/data/data/2/stock_id", "\"x\"|\"x\"", "", false);
+        row("a failing key after the rows", "stock", "/data/pagination/total", "\"x\"", "", false);
+        row("products: a failing key after the rows", "products", "/pagination/page", "\"x\"", "",
+            false);
+        row("a key given twice in a row", "stock", "/data/data/1/zz", "\"@RAW@\"",
+            "0,\"stock_id\":\"x\"", true);
+        row("a key given twice in a row, the last one good", "stock", "/data/data/1/stock_id",
+            "\"@RAW@\"", "\"x\",\"stock_id\":7", true);
+        row("the rows' block given twice", "stock", "/zz", "\"@RAW@\"",
+            "0,\"data\":{\"data\":[{\"stock_id\":\"x\"}]}", false);
+        row("the rows given twice", "bills", "/data/zz", "\"@RAW@\"", "0,\"bills\":[]", false);
+        // A negative zero is one of the values whose kind only nlohmann's reader is trusted with.
+        row("-0.0 in a row", "stock", "/data/data/1/mrp", "\"@RAW@\"", "-0.0", false);
+        row("-0.0 outside the rows", "stock", "/data/pagination/total", "\"@RAW@\"", "-0.0", false);
+        row("a number beyond 64 bits", "stock", "/data/data/1/shop_id", "\"@RAW@\"",
+            "123456789012345678901234567890", false);
+        row("no list at the path", "stock", "/data/data", "null", "", false);
+        row("an object at the path", "stock", "/data/data", "{}", "", false);
+        row("no block on the path", "bills", "/data", "<absent>", "", false);
+        row("a text on the path", "stock", "/data", "\"x\"", "", false);
+        row("no JSON", "stock", "/zz", "\"@RAW@\"", "]", false);
+    }
+    void readsAsTheWholeTree() {
+        QFETCH(QString, model);
+        QFETCH(QString, pointer);
+        QFETCH(QString, value);
+        QFETCH(QString, raw);
+        QFETCH(bool, streams);
+        if (model == QLatin1String("stock")) {
+            readsAsWhole<StockListModel>(
+                replyText("stock/stock_list.json", "/data/data", 4, pointer, value, raw), streams);
+        } else if (model == QLatin1String("bills")) {
+            readsAsWhole<BillInvoiceListModel>(
+                replyText("bills/bill_list.json", "/data/bills", 3, pointer, value, raw), streams);
+        } else {
+            readsAsWhole<ProductListModel>(
+                replyText("catalogue/product_list.json", "/data", 3, pointer, value, raw), streams);
+        }
+    }
+
+    // The reader's own shortcuts: a body with room behind it is parsed in place, and objects
+    // of many keys are built with a hash, both giving nlohmann's tree.
+    void decodesAsNlohmann_data() {
+        QTest::addColumn<QByteArray>("text");
+        QByteArray many = "{";
+        for (int i = 0; i < 40; ++i) {
+            many += "\"k" + QByteArray::number(i % 30) + "\":" + QByteArray::number(i) + ",";
+        }
+        many += "\"k3\":[1,2.0,-3],\"end\":true}";
+        QTest::newRow("a few keys, one given twice") << QByteArray(R"({"a":1,"b":2,"a":{"c":3}})");
+        QTest::newRow("many keys, several given twice") << many;
+        QTest::newRow("a list of many-key objects") << "[" + many + "," + many + "]";
+    }
+    void decodesAsNlohmann() {
+        QFETCH(QByteArray, text);
+        const Json expected = Json::parse(text.toStdString());
+        QByteArray roomy = text;
+        roomy.reserve(text.size() + rules::parsePadding());
+        QVERIFY(rules::hasParsePadding(roomy));
+        QVERIFY(!rules::hasParsePadding(QByteArray::fromRawData(text.data(), text.size())));
+        QCOMPARE(rules::dump(*rules::decode(roomy)), rules::dump(expected));
+        QCOMPARE(rules::dump(*rules::decode(std::string_view(text.data(), text.size()))),
+                 rules::dump(expected));
+    }
+};
+
+QTEST_GUILESS_MAIN(RowStreamTest)
+#include "test_row_stream.moc"
