@@ -11,6 +11,7 @@
 #include "auth/LocalDbProvider.h"
 #include "auth/NotificationService.h"
 #include "boot/MyApp.h"
+#include "catalogue/productform/ProductFormScreens.h"
 #include "core/base/AppPaths.h"
 #include "core/base/SqliteEngine.h"
 #include "core/connectivity/ConnectivityGuard.h"
@@ -221,6 +222,8 @@ std::vector<StartupSequence::Step> StartupSequence::steps() {
     add("root application", [this](const Next &next) {
         ProviderContainer &container = appContainer();
         registerHomeScreens(AppRoutes::screens());
+        ProductFormScreens::install();
+        ProductFormScreens::openFromCommandLine(m_host.arguments);
         connectSettingsProvider(container);
         installHomeServices();
         const QString first = m_host.arguments.contains(ComponentGallery::commandLineSwitch())
