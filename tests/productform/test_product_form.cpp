@@ -130,7 +130,7 @@ class ProductFormTest : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         QVERIFY(m_dir.isValid());
-        AppPaths::setAssetsDirectory(qEnvironmentVariable("TANDIRO_BIN") + QStringLiteral("/data"));
+        AppPaths::setAssetsDirectory(qEnvironmentVariable("TANDIRO_ASSETS"));
         PrefStore::init(m_dir.filePath("preferences.json"));
         bool translated = false;
         TranslationService::instance().initialize(QStringLiteral("en"), nullptr,
@@ -357,6 +357,10 @@ private Q_SLOTS:
                                    "api/test/product-form/upload-hits?name=rice-thumb.png")["hits"]
                         .get<int>() > 0);
         savePicture(m_navigator.get(), QStringLiteral("product_form_existing.png"));
+        auto *pricingTitle = form->findChild<QWidget *>(QStringLiteral("pricingSectionTitle"));
+        QVERIFY(pricingTitle);
+        QTest::mouseClick(pricingTitle, Qt::LeftButton);
+        savePicture(m_navigator.get(), QStringLiteral("product_form_existing_pricing.png"));
 
         // A deleted stored picture frees its place and goes to the save as a removal.
         form->_deleteExistingImage(1);
