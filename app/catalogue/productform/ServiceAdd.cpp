@@ -173,6 +173,10 @@ QString ServiceAdd::businessId() const {
 // ---- start -------------------------------------------------------------------------
 
 void ServiceAdd::start() {
+    qCDebug(lcProductForm) << "product form open:"
+                           << (m_isEdit
+                                   ? QStringLiteral("stock id %1").arg(m_row->stock_id.value_or(0))
+                                   : QStringLiteral("new item"));
     m_isLinkedDevice = PrefUtils::getType().value_or(false);
     refresh();
     // The restaurant's menu labels (the catalogue chooser) come with the restaurant state.
@@ -998,7 +1002,8 @@ void ServiceAdd::_downloadAndAddSelectedImages(const QList<SearchImageDatum> &re
     *next = [self, run, taken, finish, next](int i) {
         if (i >= taken.size()) {
             finish();
-            *next = nullptr;
+            // The step holds itself; let go of it once it has returned.
+            QTimer::singleShot(0, [next] { *next = nullptr; });
             return;
         }
         const SearchImageDatum &result = taken.at(i);
