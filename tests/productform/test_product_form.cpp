@@ -404,6 +404,49 @@ private Q_SLOTS:
         }
     }
 
+    // The switches and choosers keep entered batch and serial data: a change that would lose
+    // it is refused, a lone blank batch row is dropped without a word.
+    void switchesAndTrackingRules() {
+        int batchPages = 0;
+        ServiceAdd::hooks().openBatchPage = [&batchPages](ServiceAdd *) { ++batchPages; };
+        ServiceAdd *form = openForm();
+        QVERIFY(form);
+        AddBusinesProvider *state = appContainer().read(addBusinesProvider);
+        form->setStockTracked(true);
+        state->editPackagingVariant(0, [](PackagingVariant &level) { level.stockQty = "7"; });
+        form->setKotApplicable(true);
+        QVERIFY(!form->isStockTracked());
+        QCOMPARE(state->packagingVariants().first().stockQty, QString());
+        form->setStockTracked(true);
+        QVERIFY(!form->isKotApplicable());
+
+        form->chooseTrackingType(1);
+        QCOMPARE(form->trackingType(), 1);
+        QCOMPARE(batchPages, 1);
+        form->chooseTrackingType(1);  // the same kind again only reopens its page
+        QCOMPARE(batchPages, 2);
+        form->chooseItemKind(1);  // a batch item cannot become a service
+        QCOMPARE(form->itemKind(), 0);
+
+        state->setBatches({BatchEntry(std::nullopt, "batch_1", {}, "LOT-7")});
+        form->chooseTrackingType(0);
+        QCOMPARE(form->trackingType(), 1);
+        QCOMPARE(state->batches().size(), qsizetype(1));
+        state->setBatches({BatchEntry(std::nullopt, "batch_1", {}, "  ")});
+        form->chooseTrackingType(0);
+        QCOMPARE(form->trackingType(), 0);
+        QVERIFY(state->batches().isEmpty());
+
+        form->chooseItemKind(1);
+        QCOMPARE(form->itemKind(), 1);
+        QVERIFY(!form->isStockTracked());
+        QVERIFY(!form->isKotApplicable());
+        form->chooseItemKind(0);
+        QVERIFY(form->isKotApplicable());
+        QVERIFY(!form->isStockTracked());
+        ServiceAdd::hooks() = {};
+    }
+
     // Typing goes to sku:check after the pause; the mark shows the server's answer, and an
     // edited row's own code counts as free.
     void itemCodeCheckedWithTheServer() {
