@@ -11,6 +11,7 @@
 #include "auth/LocalDbProvider.h"
 #include "auth/NotificationService.h"
 #include "boot/MyApp.h"
+#include "catalogue/productform/ProductFormScreens.h"
 #include "core/base/AppPaths.h"
 #include "core/base/SqliteEngine.h"
 #include "core/connectivity/ConnectivityGuard.h"
@@ -224,6 +225,8 @@ std::vector<StartupSequence::Step> StartupSequence::steps() {
         ProviderContainer &container = appContainer();
         registerHomeScreens(AppRoutes::screens());
         registerDashboardScreens();
+        ProductFormScreens::install();
+        ProductFormScreens::openFromCommandLine(m_host.arguments);
         connectSettingsProvider(container);
         installHomeServices();
         QString first = QStringLiteral("/");
