@@ -29,6 +29,7 @@
 #include "core/theme/AppFonts.h"
 #include "engine/LogCategory.h"
 #include "home/HomeRoutes.h"
+#include "onboarding/OnboardingScreens.h"
 #include "printing/WifiPrinterAutoConnect.h"
 #include "state/AddBusinesProvider.h"
 #include "state/CommonProvider.h"
@@ -221,6 +222,7 @@ std::vector<StartupSequence::Step> StartupSequence::steps() {
     add("root application", [this](const Next &next) {
         ProviderContainer &container = appContainer();
         registerHomeScreens(AppRoutes::screens());
+        registerOnboardingScreens(AppRoutes::screens());
         connectSettingsProvider(container);
         installHomeServices();
         const QString first = m_host.arguments.contains(ComponentGallery::commandLineSwitch())

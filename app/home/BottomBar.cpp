@@ -29,6 +29,7 @@
 #include "state/AddBusinesProvider.h"
 #include "state/PermissionProvider.h"
 #include "ui/AdaptiveSheet.h"
+#include "ui/AppRoutes.h"
 #include "ui/NavRoute.h"
 #include "ui/NavRouter.h"
 #include "ui/NavigatorKey.h"
@@ -429,8 +430,8 @@ void BottomBar::_showIntroIfNoBusiness() {
             return;
         }
     }
-    // The intro screen arrives with the point-of-sale home.
-    NavRouter::pushAdaptive(this, new PlaceholderPage(shellIntroPageName));
+    const auto &intro = AppRoutes::screens().invoiceIntro;
+    NavRouter::pushAdaptive(this, intro ? intro(true) : new PlaceholderPage(shellIntroPageName));
 }
 
 void BottomBar::onBusinessChanged() {
