@@ -26,7 +26,8 @@ void install(AddBusinesProvider &provider) {
         }
         const auto &intro = AppRoutes::screens().invoiceIntro;
         NavRouter::pushAdaptive(
-            widget, intro ? intro(false) : new PlaceholderPage(QStringLiteral("InvoiceIntroScreen")),
+            widget,
+            intro ? intro(false) : new PlaceholderPage(QStringLiteral("InvoiceIntroScreen")),
             std::move(done));
     };
     screens.rootContext = []() -> QObject * { return navigatorKey.currentContext(); };

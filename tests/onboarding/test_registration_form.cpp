@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "auth/AuthProvider.h"
+#include "components/Circularimage.h"
 #include "components/CustomToggleSwitch.h"
 #include "components/FieldEditor.h"
 #include "components/FormTextField.h"
@@ -19,10 +20,13 @@
 #include "core/i18n/TranslationService.h"
 #include "core/preferences/PrefStore.h"
 #include "core/preferences/PrefUtils.h"
+#include "core/shell/NativeChannels.h"
+#include "engine/ChannelNames.h"
 #include "onboarding/BusinessUnderReview.h"
 #include "onboarding/InvoiceIntroScreen.h"
 #include "onboarding/InvoiceRegistrer.h"
 #include "onboarding/OnboardingScreens.h"
+#include "shared/FakePlatformChannel.h"
 #include "shared/OnboardingTestSupport.h"
 #include "state/AddBusinesProvider.h"
 #include "state/CommonProvider.h"
@@ -31,6 +35,7 @@
 #include "ui/AppRoutes.h"
 #include "ui/BusinessProviderScreens.h"
 #include "ui/CommonProviderScreens.h"
+#include "ui/FilePickerBottomSheet.h"
 #include "ui/Navigator.h"
 #include "ui/NavigatorKey.h"
 #include "ui/NoticeHost.h"
@@ -469,6 +474,28 @@ private Q_SLOTS:
         to->reject();
         settleForm();
         QCOMPARE(form->bookStartDate(), QDate(2024, 5, 1));
+    }
+
+    // The logo comes from the runner's file chooser; it replaces a removal.
+    void theLogoComesFromTheFileSelector() {
+        engine::BinaryMessenger messenger;
+        FakePlatformChannel selector(&messenger, engine::channels::kFileSelector);
+        selector.answer(QStringLiteral("openFile"), m_pictureFile.toStdString());
+        NativeChannels::setMessenger(&messenger);
+        InvoiceRegistrer *form = openForm();
+        form->onLogoPicked(std::nullopt);
+        QVERIFY(business()->removeLogo());
+        form->openLogoPicker();
+        FilePickerBottomSheet *sheet = nullptr;
+        QTRY_VERIFY((sheet = m_nav->findChild<FilePickerBottomSheet *>()) != nullptr);
+        sheet->trigger(QStringLiteral("gallery"));
+        QTRY_COMPARE(business()->businessLogoFile(), m_pictureFile);
+        QVERIFY(!business()->removeLogo());
+        const engine::Json groups =
+            selector.argumentsOf(QStringLiteral("openFile"))["acceptedTypeGroups"];
+        QVERIFY(groups[0]["extensions"] == (engine::Json{"png", "jpg", "jpeg"}));
+        QTRY_VERIFY(form->findChild<Circularimage *>());
+        NativeChannels::setMessenger(nullptr);
     }
 
     // A refused save shows the server's message and keeps every value.
