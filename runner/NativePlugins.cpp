@@ -4,6 +4,7 @@
 #include "engine/Engine.h"
 #include "runner/plugins/app_shortcuts/AppShortcutsPlugin.h"
 #include "runner/plugins/deep_links/DeepLinksPlugin.h"
+#include "runner/plugins/file_selector/FileSelectorPlugin.h"
 #include "runner/plugins/local_notifications/LocalNotificationsPlugin.h"
 #include "runner/plugins/print_spooler/PrintSpoolerPlugin.h"
 #include "runner/plugins/standin/StandInPlugin.h"
@@ -32,7 +33,7 @@ RegisteredPlugins RegisterNativePlugins(engine::Engine *engine, PlatformHost *ho
     standIn("ConnectivityPlugin", ch::kConnectivity,
             {{QStringLiteral("check"), Json::array({"other"})}});
     standIn("FileSaverPlugin", ch::kFileSaver);
-    standIn("FileSelectorPlugin", ch::kFileSelector);
+    registerFileSelectorPlugin(reg("FileSelectorPlugin"));
     // No cloud messaging on this platform: initialising succeeds and does nothing.
     standIn("FirebaseCorePlugin", ch::kFirebaseCore,
             {{QStringLiteral("initializeCore"), Json::object()}});

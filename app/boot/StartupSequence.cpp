@@ -31,6 +31,7 @@
 #include "dashboard/DashboardScreens.h"
 #include "engine/LogCategory.h"
 #include "home/HomeRoutes.h"
+#include "onboarding/OnboardingScreens.h"
 #include "printing/WifiPrinterAutoConnect.h"
 #include "state/AddBusinesProvider.h"
 #include "state/CommonProvider.h"
@@ -227,6 +228,7 @@ std::vector<StartupSequence::Step> StartupSequence::steps() {
         registerDashboardScreens();
         ProductFormScreens::install();
         ProductFormScreens::openFromCommandLine(m_host.arguments);
+        registerOnboardingScreens(AppRoutes::screens());
         connectSettingsProvider(container);
         installHomeServices();
         QString first = QStringLiteral("/");

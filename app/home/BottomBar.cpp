@@ -30,6 +30,7 @@
 #include "state/PermissionProvider.h"
 #include "state/PosRestriction.h"
 #include "ui/AdaptiveSheet.h"
+#include "ui/AppRoutes.h"
 #include "ui/NavRoute.h"
 #include "ui/NavRouter.h"
 #include "ui/NavigatorKey.h"
@@ -407,8 +408,8 @@ void BottomBar::_showIntroIfNoBusiness() {
             return;
         }
     }
-    // The intro screen arrives with the point-of-sale home.
-    NavRouter::pushAdaptive(this, new PlaceholderPage(shellIntroPageName));
+    const auto &intro = AppRoutes::screens().invoiceIntro;
+    NavRouter::pushAdaptive(this, intro ? intro(true) : new PlaceholderPage(shellIntroPageName));
 }
 
 void BottomBar::onBusinessChanged() {

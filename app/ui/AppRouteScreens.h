@@ -68,4 +68,7 @@ struct AppRouteScreens {
     std::function<QWidget *()> businessAddoffer;
     std::function<QWidget *(const PictureViewRequest &)> pictureView;
     std::function<QWidget *(const GalleryRequest &)> gallery;
+    // The point-of-sale intro of a user without a business; isRoot: it is all the module
+    // (no back button, a sign-out action instead).
+    std::function<QWidget *(bool isRoot)> invoiceIntro;
 };

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "state/AddBusinesProvider.h"
+#include "ui/AppRoutes.h"
 #include "ui/BillSaveScreens.h"
 #include "ui/Dialogs.h"
 #include "ui/NavRouter.h"
@@ -24,8 +25,11 @@ void install(AddBusinesProvider &provider) {
         if (widget == nullptr) {
             widget = navigatorKey.currentContext();
         }
-        NavRouter::pushAdaptive(widget, new PlaceholderPage(QStringLiteral("InvoiceIntroScreen")),
-                                std::move(done));
+        const auto &intro = AppRoutes::screens().invoiceIntro;
+        NavRouter::pushAdaptive(
+            widget,
+            intro ? intro(false) : new PlaceholderPage(QStringLiteral("InvoiceIntroScreen")),
+            std::move(done));
     };
     screens.rootContext = []() -> QObject * { return navigatorKey.currentContext(); };
     provider.setScreens(std::move(screens));

@@ -11,6 +11,7 @@
 #include "components/Semibold.h"
 #include "components/Tappable.h"
 #include "core/container/AppGlobals.h"
+#include "core/shell/FileSelector.h"
 #include "ui/SheetBox.h"
 #include "ui/TranslateContextX.h"
 
@@ -57,13 +58,13 @@ FilePickerServices &FilePickerServices::current() {
             if (source == ImageSource::camera) {
                 return;  // no camera here: reported like a refused permission, silently
             }
-            pickerDialogOpen(QFileDialog::ExistingFile,
-                             QStringLiteral("Images (*.png *.jpg *.jpeg)"),
-                             [done](const QStringList &files) {
-                                 if (!files.isEmpty()) {
-                                     done(files.first());
-                                 }
-                             });
+            // The gallery is the desktop's file chooser, on the runner's side.
+            FileSelector::openFile({{QStringLiteral("Images"), {"png", "jpg", "jpeg"}}}, nullptr,
+                                   [done](const std::optional<QString> &file) {
+                                       if (file) {
+                                           done(file);
+                                       }
+                                   });
         },
         [](const QStringList &extensions, std::function<void(QStringList)> done) {
             QStringList patterns;

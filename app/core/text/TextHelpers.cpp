@@ -10,10 +10,14 @@ bool isValidHex(const QString &text) {
     return pattern.match(text).hasMatch();
 }
 
-bool extString::isValidGST(const QString &text) {
+QString extString::normalizedGST(const QString &text) {
     QString gst = text.trimmed();
     gst.remove(QLatin1Char(' '));
-    gst = gst.toUpper();
+    return gst.toUpper();
+}
+
+bool extString::isValidGST(const QString &text) {
+    const QString gst = normalizedGST(text);
     if (gst.size() != 15) {
         return false;
     }

@@ -15,6 +15,8 @@ namespace extString {
 // and upper-casing, a state code from 01 to 37, the PAN, an entity code, "Z" and a
 // check character (not verified further).
 bool isValidGST(const QString &text);
+// The text isValidGST checks: trimmed, without blanks, upper-cased.
+QString normalizedGST(const QString &text);
 }  // namespace extString
 
 namespace UserColorExtension {

@@ -219,6 +219,11 @@ void BusinessListGroup::revalidateSelectedBusinessAccess(QObject *context, Compl
     m_services.later([done] { done(); });
 }
 
+void BusinessListGroup::forgetBusinessList() {
+    m_businessList.clear();
+    m_businessListModel.reset();
+}
+
 void BusinessListGroup::resetBusinessList() {
     // A load still under way belonged to the session that ended.
     m_businessListSeq.next();

@@ -69,6 +69,9 @@ public:
     void revalidateSelectedBusinessAccess(QObject *context, Completion<> done = {});
     // Back to the start, as after a forced sign-out (with the point-of-sale tabs).
     void resetBusinessList();
+    // Empties the list and forgets its reply, as a sign-out from a screen does; the fetch
+    // state and the current business stay. Notifies nobody.
+    void forgetBusinessList();
     // Applies edit to every listed business with that business_id text and to the
     // current one when it has it; notifies nobody.
     void editLocalBusiness(const QString &businessId,

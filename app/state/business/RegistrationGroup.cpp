@@ -2,6 +2,7 @@
 
 #include <QPointer>
 
+#include "core/text/TextHelpers.h"
 #include "state/AddBusinesProvider.h"
 
 namespace business {
@@ -74,9 +75,10 @@ FormData RegistrationGroup::businessForm(const QString &businessId,
         form.addField(QStringLiteral("id"), businessId);
     }
     form.addField(QStringLiteral("gst"), m_hasGst ? QStringLiteral("1") : QStringLiteral("2"));
-    // Without GST the number fields stay out, whatever they still hold.
+    // Without GST the number fields stay out, whatever they still hold. The number goes
+    // as the form checked it, so blanks inside it never reach the server.
     if (m_hasGst) {
-        addFilled("gst_no", m_gstNumber);
+        addFilled("gst_no", extString::normalizedGST(m_gstNumber));
         addFilled("gst_percentage", m_gstPercentage);
     }
     addFilled("bussiness_name", m_businessName);

@@ -64,6 +64,7 @@ public:
     const QString &businessLogoFile() const { return m_businessLogoFile; }
     void setBusinessLogoFile(const QString &path);
     bool removeLogo() const { return m_removeLogo; }
+    void setRemoveLogo(bool on) { m_removeLogo = on; }
 
     bool superCategoriesLoading() const { return m_superCategoriesLoading; }
     const std::optional<SuperCategoryModel> &superCategoryModel() const {
