@@ -15,10 +15,10 @@ TANDIRO_LOGGING_CATEGORY(lcScreenNotices, "tandiro.notices")
 
 namespace {
 
-const Provider<NoticeDurations> noticeDurations{"noticeDurations"};
+const Provider<NoticeDurations> noticeDurationsProvider{"noticeDurations"};
 
 NoticeDurations &durations() {
-    return *appContainer().read(noticeDurations);
+    return *appContainer().read(noticeDurationsProvider);
 }
 
 bool canHoldNotices(const QWidget *window) {
