@@ -24,6 +24,7 @@
 #include "dashboard/DashboardScreens.h"
 #include "dashboard/NewInvoiceDashboard.h"
 #include "home/SessionReset.h"
+#include "home/SignOutDialog.h"
 #include "state/AddBusinesProvider.h"
 #include "ui/AdaptiveSheet.h"
 #include "ui/NavRoute.h"
@@ -141,93 +142,6 @@ void closeRouteOf(QWidget *widget) {
     }
 }
 
-// The sign-out dialog: "cancel" closes it, "yes" signs out with a spinner in its place
-// while that runs.
-class DashboardLogoutDialog final : public QWidget {
-public:
-    DashboardLogoutDialog(const dashboardsheets::LogoutMeasures &m, bool stacked, QWidget *parent)
-        : QWidget(parent) {
-        setObjectName(QStringLiteral("DashboardLogoutDialog"));
-        setAutoFillBackground(true);
-        QPalette palette = this->palette();
-        palette.setColor(QPalette::Window,
-                         appIsDark ? QColor(0x1D, 0x26, 0x2C) : QColor(Qt::white));
-        setPalette(palette);
-        auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(20, 20, 20, 20);
-        column->setSpacing(12);
-        column->addWidget(
-            new MaterialIcon(QStringLiteral("exit_to_app"), m.icon, QColor(appPrimaryColor), this),
-            0, Qt::AlignHCenter);
-        auto *title = sheetLabel(QStringLiteral("Logout"), m.title, 700, sheetTextColor(), this);
-        title->setAlignment(Qt::AlignCenter);
-        column->addWidget(title);
-        auto *text = sheetLabel(QStringLiteral("Are you sure you want to logout?"), m.message, 400,
-                                sheetTextColor(), this);
-        text->setAlignment(Qt::AlignCenter);
-        text->setWordWrap(true);
-        column->addWidget(text);
-        auto *cancel =
-            new MyButton(QStringLiteral("#FFFFFF"), TranslateX::tr(QStringLiteral("cancel")),
-                         QStringLiteral("#1D262C"),
-                         {.onclick = [this] { closeRouteOf(this); },
-                          .height = qreal(m.button),
-                          .bordercolor = QStringLiteral("#C8CDD2")},
-                         this);
-        cancel->setObjectName(QStringLiteral("LogoutCancel"));
-        m_yes = new MyButton(appPrimaryColor, TranslateX::tr(QStringLiteral("yes")),
-                             QStringLiteral("#FFFFFF"),
-                             {.onclick = [this] { signOut(); }, .height = qreal(m.button)}, this);
-        m_yes->setObjectName(QStringLiteral("LogoutYes"));
-        m_spinner = new Loading(32, this);
-        m_spinner->setObjectName(QStringLiteral("LogoutSpinner"));
-        QBoxLayout *buttons = stacked ? static_cast<QBoxLayout *>(new QVBoxLayout())
-                                      : static_cast<QBoxLayout *>(new QHBoxLayout());
-        buttons->setSpacing(12);
-        if (stacked) {
-            buttons->addWidget(m_yes);
-            buttons->addWidget(m_spinner, 0, Qt::AlignCenter);
-            buttons->addWidget(cancel);
-        } else {
-            buttons->addWidget(cancel, 1);
-            buttons->addWidget(m_yes, 1);
-            buttons->addWidget(m_spinner, 1, Qt::AlignCenter);
-        }
-        column->addLayout(buttons);
-        connect(appContainer().read(authProvider), &AuthProvider::changed, this,
-                &DashboardLogoutDialog::follow);
-        follow();
-    }
-
-private:
-    void follow() {
-        const bool busy = appContainer().read(authProvider)->isLoggingOut();
-        m_yes->setVisible(!busy);
-        m_spinner->setVisible(busy);
-    }
-
-    void signOut() {
-        AuthProvider *auth = appContainer().read(authProvider);
-        if (auth->isLoggingOut()) {
-            return;
-        }
-        auth->logout(this, appContainer().read(chatUserListProvider),
-                     Completion<bool>(this, [this](bool signedOut) {
-                         // Only a sign-out that happened ends the session's state; after a
-                         // refusal the user is still signed in and keeps the businesses.
-                         const bool sessionGone =
-                             PrefUtils::getToken().value_or(QString()).isEmpty();
-                         if (signedOut || sessionGone) {
-                             resetSession();
-                             closeRouteOf(this);
-                         }
-                     }));
-    }
-
-    MyButton *m_yes;
-    Loading *m_spinner;
-};
-
 }  // namespace
 
 namespace dashboardsheets {
@@ -278,7 +192,10 @@ void openLogoutDialog(QWidget *context) {
             auto *scroll = new QScrollArea(parent);
             scroll->setWidgetResizable(true);
             scroll->setFrameShape(QFrame::NoFrame);
-            scroll->setWidget(new DashboardLogoutDialog(measures, stacked, scroll));
+            scroll->setWidget(new SignOutDialog(
+                {QStringLiteral("DashboardLogoutDialog"), QStringLiteral("Logout")},
+                {measures.icon, measures.title, measures.message, measures.button}, stacked,
+                &SignOutDialog::resetWhenSignedOut, scroll));
             scroll->setMinimumHeight(scroll->widget()->sizeHint().height());
             return scroll;
         });

@@ -23,6 +23,7 @@
 #include "core/preferences/PrefUtils.h"
 #include "home/BottomBar.h"
 #include "home/SessionReset.h"
+#include "home/SignOutDialog.h"
 #include "ui/AdaptiveSheet.h"
 #include "ui/NavRoute.h"
 #include "ui/NavigatorKey.h"
@@ -51,84 +52,6 @@ protected:
 
 private:
     std::function<void()> m_tap;
-};
-
-// The sign-out dialog: "cancel" closes it; "yes" signs out, a spinner standing in its
-// place while that runs.
-class LogoutDialog final : public QWidget {
-public:
-    explicit LogoutDialog(QWidget *parent) : QWidget(parent) {
-        setObjectName(QStringLiteral("LogoutDialog"));
-        auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(20, 20, 20, 20);
-        column->setSpacing(12);
-        column->addWidget(
-            new MaterialIcon(QStringLiteral("exit_to_app"), 36, QColor(appPrimaryColor), this), 0,
-            Qt::AlignHCenter);
-        auto *title = new Semibold(
-            QStringLiteral("Logout"), 18,
-            appIsDark ? QStringLiteral("#FFFFFF") : QStringLiteral("#000000"), {}, this);
-        column->addWidget(title);
-        auto *text = new Regular(QStringLiteral("Are you sure you want to logout?"), 14, {}, this);
-        column->addWidget(text);
-        auto *row = new QHBoxLayout();
-        row->setSpacing(12);
-        auto *cancel =
-            new MyButton(QStringLiteral("#FFFFFF"), TranslateX::tr(QStringLiteral("cancel")),
-                         QStringLiteral("#1D262C"),
-                         {.onclick = [this] { close(); },
-                          .height = 44,
-                          .bordercolor = QStringLiteral("#C8CDD2")},
-                         this);
-        cancel->setObjectName(QStringLiteral("LogoutCancel"));
-        row->addWidget(cancel, 1);
-        m_yes = new MyButton(appPrimaryColor, TranslateX::tr(QStringLiteral("yes")),
-                             QStringLiteral("#FFFFFF"),
-                             {.onclick = [this] { signOut(); }, .height = 44}, this);
-        m_yes->setObjectName(QStringLiteral("LogoutYes"));
-        row->addWidget(m_yes, 1);
-        m_spinner = new Loading(32, this);
-        m_spinner->setObjectName(QStringLiteral("LogoutSpinner"));
-        row->addWidget(m_spinner, 1, Qt::AlignCenter);
-        column->addLayout(row);
-        AuthProvider *auth = appContainer().read(authProvider);
-        connect(auth, &AuthProvider::changed, this, &LogoutDialog::follow);
-        follow();
-    }
-
-private:
-    void follow() {
-        const bool busy = appContainer().read(authProvider)->isLoggingOut();
-        m_yes->setVisible(!busy);
-        m_spinner->setVisible(busy);
-    }
-
-    void close() {
-        if (NavRoute *route = NavRoute::of(this)) {
-            route->close();
-        }
-    }
-
-    void signOut() {
-        AuthProvider *auth = appContainer().read(authProvider);
-        if (auth->isLoggingOut()) {
-            return;
-        }
-        auth->logout(this, appContainer().read(chatUserListProvider),
-                     Completion<bool>(this, [this](bool signedOut) {
-                         // A refused sign-out leaves the user signed in with everything
-                         // in place; the session ends only once it is really over.
-                         const bool sessionGone =
-                             PrefUtils::getToken().value_or(QString()).isEmpty();
-                         if (signedOut || sessionGone) {
-                             resetSession();
-                             close();
-                         }
-                     }));
-    }
-
-    MyButton *m_yes;
-    Loading *m_spinner;
 };
 
 }  // namespace
@@ -179,8 +102,11 @@ QString NoAuthorized::message() {
 
 void NoAuthorized::_showLogoutDialog() {
     Util::showAdaptiveSheet(navigatorKey.currentContext(),
-                            [](QWidget *parent) { return new LogoutDialog(parent); }, {},
-                            {.showCloseButton = false});
+                            [](QWidget *parent) {
+                                return new SignOutDialog(
+                                    {}, {}, false, &SignOutDialog::resetWhenSignedOut, parent);
+                            },
+                            {}, {.showCloseButton = false});
 }
 
 void NoAuthorized::paintEvent(QPaintEvent *) {

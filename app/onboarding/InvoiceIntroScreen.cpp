@@ -1,4 +1,5 @@
 #include "onboarding/InvoiceIntroScreen.h"
+#include "home/SignOutDialog.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -88,75 +89,6 @@ QWidget *featureRow(const FeatureItem &item, QWidget *parent) {
     return row;
 }
 
-// The sign-out dialog of the intro: "cancel" closes it, "yes" signs out with a spinner in
-// its place while that runs. Whatever the answer, the business list is forgotten.
-class IntroLogoutDialog final : public QWidget {
-public:
-    explicit IntroLogoutDialog(QWidget *parent) : QWidget(parent) {
-        setObjectName(QStringLiteral("IntroLogoutDialog"));
-        auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(20, 20, 20, 20);
-        column->setSpacing(12);
-        column->addWidget(
-            new MaterialIcon(QStringLiteral("exit_to_app"), 36, QColor(appPrimaryColor), this), 0,
-            Qt::AlignHCenter);
-        column->addWidget(new Semibold(QStringLiteral("Logout"), 18, introInk(), {}, this));
-        column->addWidget(
-            new Regular(QStringLiteral("Are you sure you want to logout?"), 14, {}, this));
-        auto *row = new QHBoxLayout();
-        row->setSpacing(12);
-        auto *cancel = new MyButton(QStringLiteral("#FFFFFF"),
-                                    TranslateContextX::tr(this, QStringLiteral("cancel")),
-                                    QStringLiteral("#1D262C"),
-                                    {.onclick = [this] { closeDialog(); },
-                                     .height = 44,
-                                     .bordercolor = QStringLiteral("#C8CDD2")},
-                                    this);
-        cancel->setObjectName(QStringLiteral("IntroLogoutCancel"));
-        row->addWidget(cancel, 1);
-        m_yes = new MyButton(appPrimaryColor, TranslateContextX::tr(this, QStringLiteral("yes")),
-                             QStringLiteral("#FFFFFF"),
-                             {.onclick = [this] { signOut(); }, .height = 44}, this);
-        m_yes->setObjectName(QStringLiteral("IntroLogoutYes"));
-        row->addWidget(m_yes, 1);
-        m_spinner = new Loading(32, this);
-        m_spinner->setObjectName(QStringLiteral("IntroLogoutSpinner"));
-        row->addWidget(m_spinner, 1, Qt::AlignCenter);
-        column->addLayout(row);
-        AuthProvider *auth = appContainer().read(authProvider);
-        connect(auth, &AuthProvider::changed, this, &IntroLogoutDialog::follow);
-        follow();
-    }
-
-private:
-    void follow() {
-        const bool busy = appContainer().read(authProvider)->isLoggingOut();
-        m_yes->setVisible(!busy);
-        m_spinner->setVisible(busy);
-    }
-
-    void closeDialog() {
-        if (NavRoute *route = NavRoute::of(this)) {
-            route->close();
-        }
-    }
-
-    void signOut() {
-        AuthProvider *auth = appContainer().read(authProvider);
-        if (auth->isLoggingOut()) {
-            return;
-        }
-        // The list goes whatever the server said, even when this dialog has gone.
-        auth->logout(this, appContainer().read(chatUserListProvider), Completion<bool>([](bool) {
-                         appContainer().read(addBusinesProvider)->forgetBusinessList();
-                         appContainer().read(panelNavProvider)->setCurrentIndex(0);
-                     }));
-    }
-
-    MyButton *m_yes;
-    Loading *m_spinner;
-};
-
 }  // namespace
 
 InvoiceIntroScreen::InvoiceIntroScreen(PageType pageType, bool isRoot, QWidget *parent)
@@ -245,9 +177,20 @@ void InvoiceIntroScreen::startNow() {
 }
 
 void InvoiceIntroScreen::_showLogoutDialog() {
-    Util::showAdaptiveSheet(navigatorKey.currentContext(),
-                            [](QWidget *parent) { return new IntroLogoutDialog(parent); }, {},
-                            {.showCloseButton = false});
+    Util::showAdaptiveSheet(
+        navigatorKey.currentContext(),
+        [](QWidget *parent) {
+            // The list goes whatever the server said, even when this
+            // dialog has gone.
+            return new SignOutDialog(
+                {QStringLiteral("IntroLogoutDialog"), QStringLiteral("IntroLogout")}, {}, false,
+                [](bool, SignOutDialog *) {
+                    appContainer().read(addBusinesProvider)->forgetBusinessList();
+                    appContainer().read(panelNavProvider)->setCurrentIndex(0);
+                },
+                parent);
+        },
+        {}, {.showCloseButton = false});
 }
 
 void InvoiceIntroScreen::paintEvent(QPaintEvent *) {
