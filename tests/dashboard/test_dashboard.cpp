@@ -138,6 +138,17 @@ private:
             8000);
     }
 
+    // Waits until no page is loading and the bill count passes `enough`.
+    template <class Enough>
+    bool waitForBillsSettled(Enough enough) {
+        return QTest::qWaitFor(
+            [this, enough] {
+                return enough(business()->billList().size()) && !business()->billListLoading() &&
+                       !business()->billListLoadingMore();
+            },
+            8000);
+    }
+
     QString snackBar() {
         NoticeHost *host = NoticeHost::forWindow(&m_window);
         return host != nullptr ? host->currentSnackBarText() : QString();
@@ -369,16 +380,21 @@ private Q_SLOTS:
         m_window.resize(1280, 2600);
         settle();
         NewInvoiceDashboard *dashboard = openDashboard(false);
-        QVERIFY(waitForBills(20));
+        // The tall view is filled without a scroll: at least the second page comes by
+        // itself (a third too when the cards were measured before their layout settled).
+        QVERIFY(waitForBillsSettled([](qsizetype size) { return size >= 20; }));
         QTest::qWait(300);
-        QCOMPARE(pagesAsked(), (QList<int>{1, 2}));
+        QVERIFY(pagesAsked().mid(0, 2) == (QList<int>{1, 2}));
         QScrollBar *bar = dashboard->scrollArea()->verticalScrollBar();
         QVERIFY(bar->maximum() > 0);
-        for (const qsizetype count : {30, 35}) {
+        // Then a page per scroll to the end, until the last one.
+        for (int scrolls = 0; scrolls < 4 && business()->billList().size() < 35; ++scrolls) {
+            const qsizetype before = business()->billList().size();
             bar->setValue(bar->maximum());
-            QVERIFY(waitForBills(count));
+            QVERIFY(waitForBillsSettled([before](qsizetype size) { return size > before; }));
             settle();
         }
+        QCOMPARE(business()->billList().size(), 35);
         bar->setValue(bar->maximum());
         QTest::qWait(200);
         QCOMPARE(pagesAsked(), (QList<int>{1, 2, 3, 4}));
