@@ -84,6 +84,8 @@ Outcome readOutcome(QNetworkReply *reply, QByteArray *collected) {
     return outcome;
 }
 
+constexpr qint64 kReplyReadBuffer = 256 * 1024;
+
 // Calls fn once when the reply has finished, whether or not its signal came before
 // anyone listened. `collect`: the body is gathered as it arrives (collectBody).
 void whenFinished(QNetworkReply *reply, std::function<void(const Outcome &)> fn,
@@ -91,6 +93,9 @@ void whenFinished(QNetworkReply *reply, std::function<void(const Outcome &)> fn,
     auto done = std::make_shared<bool>(false);
     std::shared_ptr<QByteArray> collected;
     if (collect) {
+        // A bounded buffer makes Qt's network thread wait for us: without it a fast server
+        // fills the reply with megabytes that then arrive in one long turn of the loop.
+        reply->setReadBufferSize(kReplyReadBuffer);
         collected = std::make_shared<QByteArray>();
         QObject::connect(reply, &QNetworkReply::readyRead, reply,
                          [reply, collected] { collectBody(reply, *collected); });
