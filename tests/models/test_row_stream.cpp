@@ -110,6 +110,22 @@ private Q_SLOTS:
         row("no block on the path", "bills", "/data", "<absent>", "", false);
         row("a text on the path", "stock", "/data", "\"x\"", "", false);
         row("no JSON", "stock", "/zz", "\"@RAW@\"", "]", false);
+        // Faults inside the rows, where the reader first only reads through: every one must
+        // end as no JSON, as the whole text does.
+        row("no JSON inside a row", "stock", "/data/data/2/zz", "\"@RAW@\"", "[1 2]", false);
+        row("a bad escape inside a row", "stock", "/data/data/2/zz", "\"@RAW@\"", "\"a\\qb\"",
+            false);
+        row("a bad literal inside a row", "stock", "/data/data/3/zz", "\"@RAW@\"", "nul", false);
+        row("a control character inside a row", "stock", "/data/data/1/zz", "\"@RAW@\"", "\"a\tb\"",
+            false);
+        row("text after the reply", "stock", "/zz", "\"@RAW@\"", "0}{", false);
+        // Escapes are the one place where a text is not taken as it stands in the reply.
+        row("escaped texts in a row", "stock", "/data/data/1/product_name", "\"@RAW@\"",
+            "\"Tea \\\"Gold\\\" \\u0939\\u093f \\\\ 250g\"", true);
+        row("an escaped key in a row", "stock", "/data/data/1/zz", "\"@RAW@\"",
+            "0,\"st\\u006fck_id\":\"x\"", true);
+        row("an escaped key on the path", "stock", "/zz", "\"@RAW@\"",
+            "0,\"d\\u0061ta\":{\"data\":[]}", false);
     }
     void readsAsTheWholeTree() {
         QFETCH(QString, model);

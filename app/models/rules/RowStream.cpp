@@ -1,12 +1,23 @@
 #include "RowStream.h"
 
+#include "OnDemandTree.h"
 #include "TreeBuilder.h"
 
 namespace rules {
 
+// One of two readers holds the rows: the on-demand one for a reply that reads cleanly (it
+// keeps an index of the text and no tree), else the tree parser, as before.
 struct RowStream::Parsed {
-    simdjson::dom::parser parser;
     simdjson::padded_string copy;
+    std::string_view text;  // padded: in place, or the copy
+
+    bool onDemand = false;
+    simdjson::ondemand::parser onDemandParser;
+    simdjson::ondemand::document document;
+    simdjson::ondemand::array_iterator onDemandNext;
+    std::size_t onDemandRows = 0;
+
+    simdjson::dom::parser parser;
     simdjson::dom::element root;
     simdjson::dom::array rows;
     simdjson::dom::array::iterator next;
@@ -65,6 +76,117 @@ private:
     detail::TreeBuilder &m_builder;
 };
 
+// The first walk of the on-demand reader: builds the reply's tree down the path with an
+// empty list where the rows are, and reads every row through once without building it, so
+// that a reply with a fault anywhere is left to the tree parser before any row is handed
+// out. Gives up (doubt) on anything the tree parser's way treats specially.
+class OnDemandOuter {
+public:
+    OnDemandOuter(std::span<const std::string_view> path, detail::OnDemandTree &tree)
+        : m_path(path), m_tree(tree) {}
+
+    bool doubt = false;
+    std::size_t rows = 0;
+
+    Json build(simdjson::ondemand::object object, std::size_t depth) {
+        int seen = 0;
+        Json tree = m_tree.buildObject(
+            object, [&](std::string_view key, simdjson::ondemand::value item) -> Json {
+                if (doubt) {
+                    return Json();
+                }
+                if (key != m_path[depth]) {
+                    return m_tree.build(item);
+                }
+                if (++seen > 1) {
+                    doubt = true;
+                    return Json();
+                }
+                simdjson::ondemand::json_type type;
+                if (item.type().get(type)) {
+                    doubt = true;
+                    return Json();
+                }
+                if (depth + 1 < m_path.size()) {
+                    simdjson::ondemand::object inner;
+                    if (type != simdjson::ondemand::json_type::object ||
+                        item.get_object().get(inner)) {
+                        doubt = true;
+                        return Json();
+                    }
+                    return build(inner, depth + 1);
+                }
+                simdjson::ondemand::array list;
+                if (type != simdjson::ondemand::json_type::array || item.get_array().get(list)) {
+                    doubt = true;
+                    return Json();
+                }
+                for (auto element : list) {
+                    simdjson::ondemand::value row;
+                    if (element.get(row)) {
+                        doubt = true;
+                        return Json();
+                    }
+                    m_tree.check(row);
+                    if (m_tree.failed) {
+                        return Json();
+                    }
+                    ++rows;
+                }
+                return Json::array();
+            });
+        if (seen == 0) {
+            doubt = true;
+        }
+        return tree;
+    }
+
+private:
+    std::span<const std::string_view> m_path;
+    detail::OnDemandTree &m_tree;
+};
+
+// The second walk: from the top down the path to the rows, the iterator on the first row.
+bool findOnDemandRows(simdjson::ondemand::document &document,
+                      std::span<const std::string_view> path,
+                      simdjson::ondemand::array_iterator &first) {
+    simdjson::ondemand::object object;
+    if (document.get_object().get(object)) {
+        return false;
+    }
+    for (std::size_t depth = 0; depth < path.size(); ++depth) {
+        bool found = false;
+        for (auto field : object) {
+            if (field.error()) {
+                return false;
+            }
+            std::string_view key;
+            if (!detail::OnDemandTree::keyOf(field.value_unsafe(), key)) {
+                return false;
+            }
+            if (key != path[depth]) {
+                continue;
+            }
+            simdjson::ondemand::value item = field.value_unsafe().value();
+            if (depth + 1 < path.size()) {
+                if (item.get_object().get(object)) {
+                    return false;
+                }
+            } else {
+                simdjson::ondemand::array list;
+                if (item.get_array().get(list) || list.begin().get(first)) {
+                    return false;
+                }
+            }
+            found = true;
+            break;
+        }
+        if (!found) {
+            return false;
+        }
+    }
+    return true;
+}
 }  // namespace
 
 RowStream::RowStream(std::string_view text, bool padded, std::span<const std::string_view> path)
@@ -73,8 +195,18 @@ RowStream::RowStream(std::string_view text, bool padded, std::span<const std::st
         return;
     }
     m_parsed = std::make_unique<Parsed>();
-    if (detail::parseDom(m_parsed->parser, text, padded, m_parsed->copy, m_parsed->root) !=
-        simdjson::SUCCESS) {
+    if (padded) {
+        m_parsed->text = text;
+    } else {
+        m_parsed->copy = simdjson::padded_string(text);
+        m_parsed->text = std::string_view(m_parsed->copy.data(), m_parsed->copy.size());
+    }
+    if (readOnDemand(path)) {
+        return;
+    }
+    m_parsed->onDemandParser = simdjson::ondemand::parser();  // its index is not needed now
+    if (m_parsed->parser.parse(m_parsed->text.data(), m_parsed->text.size(), false)
+            .get(m_parsed->root) != simdjson::SUCCESS) {
         // What simdjson refuses (numbers beyond 64 bits, a byte order mark) nlohmann may read.
         m_parsed.reset();
         if (auto whole = detail::decodeByNlohmann(text)) {
@@ -102,11 +234,56 @@ RowStream::RowStream(std::string_view text, bool padded, std::span<const std::st
 
 RowStream::~RowStream() = default;
 
+bool RowStream::readOnDemand(std::span<const std::string_view> path) {
+    Parsed &parsed = *m_parsed;
+    if (parsed.onDemandParser
+            .iterate(parsed.text.data(), parsed.text.size(),
+                     parsed.text.size() + simdjson::SIMDJSON_PADDING)
+            .get(parsed.document)) {
+        return false;
+    }
+    simdjson::ondemand::object top;
+    if (parsed.document.get_object().get(top)) {
+        return false;
+    }
+    detail::OnDemandTree tree;
+    OnDemandOuter outer(path, tree);
+    Json built = outer.build(top, 0);
+    // Anything after the top object is a fault the tree parser reports.
+    const char *after = nullptr;
+    const bool trailing = !parsed.document.current_location().get(after);
+    if (outer.doubt || tree.failed || tree.ambiguous || trailing) {
+        return false;
+    }
+    parsed.document.rewind();
+    if (!findOnDemandRows(parsed.document, path, parsed.onDemandNext)) {
+        return false;
+    }
+    parsed.onDemand = true;
+    parsed.onDemandRows = outer.rows;
+    m_tree = std::move(built);
+    m_shape = Shape::Rows;
+    return true;
+}
+
 std::size_t RowStream::rowCount() const {
-    return m_shape == Shape::Rows ? m_parsed->rows.size() : 0;
+    if (m_shape != Shape::Rows) {
+        return 0;
+    }
+    return m_parsed->onDemand ? m_parsed->onDemandRows : m_parsed->rows.size();
 }
 
 bool RowStream::nextRow(Json &row) {
+    if (m_parsed->onDemand) {
+        simdjson::ondemand::value value;
+        detail::OnDemandTree tree;
+        if ((*m_parsed->onDemandNext).get(value)) {
+            return false;
+        }
+        row = tree.build(value);
+        ++m_parsed->onDemandNext;
+        return !tree.failed && !tree.ambiguous;
+    }
     detail::TreeBuilder builder;
     row = builder.build(*m_parsed->next);
     ++m_parsed->next;
@@ -114,6 +291,15 @@ bool RowStream::nextRow(Json &row) {
 }
 
 std::optional<Json> RowStream::wholeTree() {
+    if (m_parsed && m_parsed->onDemand) {
+        // The rows were walked on demand: the tree parser reads the whole reply afresh.
+        m_parsed->onDemand = false;
+        m_parsed->onDemandParser = simdjson::ondemand::parser();
+        if (m_parsed->parser.parse(m_parsed->text.data(), m_parsed->text.size(), false)
+                .get(m_parsed->root) != simdjson::SUCCESS) {
+            return detail::decodeByNlohmann(m_text);
+        }
+    }
     if (m_parsed) {
         detail::TreeBuilder builder;
         Json whole = builder.build(m_parsed->root);

@@ -57,6 +57,8 @@ public:
 
 private:
     struct Parsed;
+    // The clean case: the rows are read on demand; false leaves it to the tree parser.
+    bool readOnDemand(std::span<const std::string_view> path);
     std::string_view m_text;
     std::unique_ptr<Parsed> m_parsed;
     Shape m_shape = Shape::NoJson;
