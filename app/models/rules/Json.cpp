@@ -1,5 +1,6 @@
 #include "Json.h"
 
+#include "OnDemandTree.h"
 #include "TreeBuilder.h"
 
 #if defined(__GLIBC__)
@@ -61,20 +62,53 @@ bool nestsWithinLimit(std::string_view text) {
 
 namespace {
 
+// The clean case, read on demand (an index of the text, no tree of simdjson's own); none
+// for anything else, which the tree parser then decides.
+std::optional<Json> decodeOnDemand(std::string_view padded) {
+    simdjson::ondemand::parser parser;
+    simdjson::ondemand::document document;
+    if (parser.iterate(padded.data(), padded.size(), padded.size() + simdjson::SIMDJSON_PADDING)
+            .get(document)) {
+        return std::nullopt;
+    }
+    simdjson::ondemand::json_type type;
+    simdjson::ondemand::value root;
+    if (document.type().get(type) ||
+        (type != simdjson::ondemand::json_type::object &&
+         type != simdjson::ondemand::json_type::array) ||
+        document.get_value().get(root)) {
+        return std::nullopt;
+    }
+    detail::OnDemandTree tree;
+    Json built = tree.build(root);
+    const char *after = nullptr;
+    if (tree.failed || tree.ambiguous || !document.current_location().get(after)) {
+        return std::nullopt;
+    }
+    return built;
+}
+
 std::optional<Json> decodeText(std::string_view text, bool padded) {
     if (!detail::nestsWithinLimit(text)) {
         return std::nullopt;
     }
     std::optional<Json> built;
     {
-        simdjson::dom::parser parser;
         simdjson::padded_string copy;
-        simdjson::dom::element root;
-        if (detail::parseDom(parser, text, padded, copy, root) == simdjson::SUCCESS) {
-            detail::TreeBuilder builder;
-            built = builder.build(root);
-            if (builder.ambiguous) {
-                built.reset();
+        if (!padded) {
+            copy = simdjson::padded_string(text);
+        }
+        const std::string_view room = padded ? text : std::string_view(copy.data(), copy.size());
+        built = decodeOnDemand(room);
+        if (!built) {
+            simdjson::dom::parser parser;
+            simdjson::dom::element root;
+            if (detail::parseDom(parser, room, true, copy, root) == simdjson::SUCCESS) {
+                detail::TreeBuilder builder;
+                built = builder.build(root);
+                if (builder.ambiguous) {
+                    built.reset();
+                }
             }
         }
     }
