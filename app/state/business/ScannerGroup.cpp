@@ -86,9 +86,11 @@ void ScannerGroup::listenScanResult(QObject *context,
                                     std::function<void(const Json &result)> onResult) {
     SocketIoClient *socket = SocketManager::instance().socket();
     socket->off(kScanResultEvent);
+    // Tied to the editor; the business state it reads may still go first.
+    const QPointer<QObject> owner(&m_owner);
     socket->on(kScanResultEvent, context != nullptr ? context : &m_owner,
-               [this, onResult](const Json &args, const SocketAck &) {
-                   if (!args.is_array() || args.empty() || !args[0].is_object()) {
+               [this, owner, onResult](const Json &args, const SocketAck &) {
+                   if (!owner || !args.is_array() || args.empty() || !args[0].is_object()) {
                        return;
                    }
                    const Json &result = args[0];
