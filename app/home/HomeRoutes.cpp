@@ -10,6 +10,7 @@
 #include "home/LoginScreen.h"
 #include "home/MyRouter.h"
 #include "home/SessionReset.h"
+#include "home/scanner/QRScannerScreen.h"
 #include "state/AddBusinesProvider.h"
 #include "ui/AppRouteScreens.h"
 #include "ui/AppRoutes.h"
@@ -56,6 +57,16 @@ void installHomeServices() {
                 root->popUntil([](const QString &) { return false; });
             }
             AppRoutes::gotoLoginScreen(root);
+        });
+
+    // The camera scan into a field (item code, serial numbers) of the business state.
+    container.read(addBusinesProvider)
+        ->setCodeScannerPage([](QObject *context, Completion<QVariant> done) {
+            QWidget *screen = qobject_cast<QWidget *>(context);
+            if (QRScannerScreen::push(screen != nullptr ? screen : navigatorKey.currentContext(),
+                                      done) == nullptr) {
+                done(QVariant());
+            }
         });
 
     installHeaderServices(

@@ -7,6 +7,7 @@ AddBusinesProvider::AddBusinesProvider()
       ListsGroup(*this, *this),
       RegistrationGroup(*this, *this),
       InvoiceSettingsGroup(*this, *this),
+      ScannerGroup(*this, *this),
       BillListsGroup(*this, *this),
       PartiesGroup(*this, *this),
       ReportCallsGroup(*this, *this),
@@ -17,4 +18,5 @@ AddBusinesProvider::AddBusinesProvider()
       ProductSaveGroup(*this, *this),
       BillCartGroup(*this, *this),
       BillSaveGroup(*this, *this),
-      BillEditGroup(*this, *this) {}
+      BillEditGroup(*this, *this),
+      ChangeNoticeGroup(*this, *this) {}

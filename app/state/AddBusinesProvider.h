@@ -10,6 +10,7 @@
 #include "state/business/BusinessListGroup.h"
 #include "state/business/BusinessServices.h"
 #include "state/business/CatalogueGroup.h"
+#include "state/business/ChangeNoticeGroup.h"
 #include "state/business/DashboardGroup.h"
 #include "state/business/ExportCallsGroup.h"
 #include "state/business/InvoiceSettingsGroup.h"
@@ -51,7 +52,8 @@ class AddBusinesProvider final : public QObject,
                                  public business::ProductSaveGroup,
                                  public business::BillCartGroup,
                                  public business::BillSaveGroup,
-                                 public business::BillEditGroup {
+                                 public business::BillEditGroup,
+                                 public business::ChangeNoticeGroup {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(AddBusinesProvider)
 

@@ -93,6 +93,19 @@ void BillListsGroup::setPartyLedger(const QString &partyId, const PartyLedger &l
     m_partyBills.insert(partyId, std::move(party));
 }
 
+bool BillListsGroup::setBillListStatus(const QString &orderId, const QString &status) {
+    if (!m_billListOrderIds.contains(orderId)) {
+        return false;
+    }
+    for (InvoiceBill &bill : m_billList) {
+        if (bill.order_id && *bill.order_id == orderId) {
+            bill.status = status;
+            return true;
+        }
+    }
+    return false;
+}
+
 void BillListsGroup::clearBillLists() {
     ++m_billsGeneration;
     m_billList.clear();

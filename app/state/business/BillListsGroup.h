@@ -106,6 +106,10 @@ public:
     // The older invoice list; done gets lastCallOk.
     void getInvoiceList(const QString &businessId, QObject *context, Completion<bool> done = {});
 
+    // Sets the status of the business-wide list's bill with this order id; false when the
+    // list holds none.
+    bool setBillListStatus(const QString &orderId, const QString &status);
+
     // What a change of the current business empties. Loads still under way belonged to
     // the business before, so their replies are dropped and their flags cleared.
     void clearBillLists();

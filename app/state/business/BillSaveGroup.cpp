@@ -1,7 +1,6 @@
 #include "state/business/BillSaveGroup.h"
 
 #include <QPointer>
-#include <QUuid>
 
 #include <algorithm>
 
@@ -15,6 +14,7 @@
 #include "state/AddBusinesProvider.h"
 #include "state/CommonProvider.h"
 #include "state/business/CartFigures.h"
+#include "state/restaurant/RestaurantHooks.h"
 
 namespace business {
 
@@ -95,8 +95,8 @@ private:
 BillSaveGroup::BillSaveGroup(AddBusinesProvider &owner, BusinessServices &services)
     : m_owner(owner), m_services(services) {
     m_noticeUserId = [] { return PrefUtils::getUserId().value_or(QString()); };
-    const QString session = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    m_noticeSessionId = [session] { return session; };
+    // The run's one session id, so that the change notices coming back are known as own.
+    m_noticeSessionId = [] { return appContainer().read(restaurantHooksProvider)->runSessionId(); };
 }
 
 void BillSaveGroup::setAdditionalCharges(QList<AdditionalChargeItem> charges) {

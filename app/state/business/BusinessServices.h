@@ -65,6 +65,7 @@ protected:
     friend class BillCartGroup;
     friend class BillSaveGroup;
     friend class BillEditGroup;
+    friend class ChangeNoticeGroup;
 
     AddBusinesProvider &owner() const { return m_owner; }
     QObject *context() const;
