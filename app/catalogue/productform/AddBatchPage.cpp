@@ -38,9 +38,9 @@ QString batchShape(const QList<BatchEntry> &rows) {
     for (const BatchEntry &row : rows) {
         shape += row.key + u'[' + row.mfgDate + u'|' + row.expDate;
         for (const PackagingVariant &variant : row.variants) {
-            shape += u'|' + variant.key + u':' +
-                     (variant.unit && variant.unit->id ? QString::number(*variant.unit->id)
-                                                       : QString());
+            shape +=
+                u'|' + variant.key + u':' +
+                (variant.unit && variant.unit->id ? QString::number(*variant.unit->id) : QString());
         }
         shape += u']';
     }
@@ -85,7 +85,8 @@ AddBatchPage::AddBatchPage(std::optional<QList<BatchEntry>> rows, StockRow stock
     addRow->addStretch(1);
     auto *addContent = new QWidget;
     addContent->setLayout(addRow);
-    auto *add = new Tappable(addContent, [this] { _addBatchCard(); }, body);
+    auto *add = new Tappable(
+        addContent, [this] { _addBatchCard(); }, body);
     add->setObjectName(QStringLiteral("addBatchManually"));
     list->addWidget(add);
     list->addStretch(1);
@@ -337,18 +338,18 @@ void AddBatchPage::pickDate(const QString &rowKey, bool isExpiryDate) {
     }
     initial = std::max(initial, earliest);
     const QPointer<AddBatchPage> self(this);
-    showAppDatePicker(
-        this, initial, earliest, QDate(2100, 1, 1),
-        Completion<std::optional<QDate>>(this, [self, rowKey,
-                                                isExpiryDate](const std::optional<QDate> &date) {
-            if (!self || !date) {
-                return;
-            }
-            const QString text = date->toString(QStringLiteral("dd-MM-yyyy"));
-            self->state()->editBatch(self->rowIndex(rowKey), [text, isExpiryDate](BatchEntry &e) {
-                (isExpiryDate ? e.expDate : e.mfgDate) = text;
-            });
-        }));
+    showAppDatePicker(this, initial, earliest, QDate(2100, 1, 1),
+                      Completion<std::optional<QDate>>(
+                          this, [self, rowKey, isExpiryDate](const std::optional<QDate> &date) {
+                              if (!self || !date) {
+                                  return;
+                              }
+                              const QString text = date->toString(QStringLiteral("dd-MM-yyyy"));
+                              self->state()->editBatch(
+                                  self->rowIndex(rowKey), [text, isExpiryDate](BatchEntry &e) {
+                                      (isExpiryDate ? e.expDate : e.mfgDate) = text;
+                                  });
+                          }));
 }
 
 void AddBatchPage::refreshErrors() {
@@ -367,12 +368,11 @@ QWidget *AddBatchPage::card(qsizetype index, const BatchEntry &row) {
     QVBoxLayout *column = nullptr;
     QWidget *box = productpages::pageCard(nullptr, &column, QStringLiteral("batchCard"));
     auto *top = new QHBoxLayout;
-    top->addWidget(productpages::pageHeading(QStringLiteral("Lot #") + QString::number(index + 1),
-                                             box),
-                   1);
-    auto *remove =
-        new Tappable(new MaterialIcon(QStringLiteral("close"), 20, QColor(0xE5, 0x39, 0x35)),
-                     [this, key] { _removeBatch(key); }, box);
+    top->addWidget(
+        productpages::pageHeading(QStringLiteral("Lot #") + QString::number(index + 1), box), 1);
+    auto *remove = new Tappable(
+        new MaterialIcon(QStringLiteral("close"), 20, QColor(0xE5, 0x39, 0x35)),
+        [this, key] { _removeBatch(key); }, box);
     remove->setObjectName(QStringLiteral("removeBatch"));
     top->addWidget(remove);
     column->addLayout(top);
@@ -400,8 +400,8 @@ QWidget *AddBatchPage::card(qsizetype index, const BatchEntry &row) {
         params.headingtext = expiry ? QStringLiteral("Exp Date") : QStringLiteral("Mfg Date");
         params.readOnly = true;
         params.onTap = [this, key, expiry] { pickDate(key, expiry); };
-        params.suffix = new MaterialIcon(QStringLiteral("calendar_today"), 16,
-                                         QColor(0x67, 0x67, 0x67));
+        params.suffix =
+            new MaterialIcon(QStringLiteral("calendar_today"), 16, QColor(0x67, 0x67, 0x67));
         auto *field = new HeadingTextFormField(text, params.headingtext, params, box);
         field->field()->setObjectName(expiry ? QStringLiteral("expDate")
                                              : QStringLiteral("mfgDate"));

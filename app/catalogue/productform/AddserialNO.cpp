@@ -46,8 +46,8 @@ AddserialNO::AddserialNO(int mode, QWidget *parent) : QWidget(parent), m_mode(mo
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(productpages::pageHeader(QStringLiteral("Add ") + title(),
-                                               [this] { close(false); }, this));
+    column->addWidget(productpages::pageHeader(
+        QStringLiteral("Add ") + title(), [this] { close(false); }, this));
     m_body = new QStackedWidget(this);
     auto *empty = new QWidget;
     empty->setObjectName(QStringLiteral("serialEmpty"));
@@ -99,11 +99,13 @@ AddserialNO::AddserialNO(int mode, QWidget *parent) : QWidget(parent), m_mode(mo
         tap->setObjectName(name);
         return tap;
     };
-    actions->addWidget(action(QStringLiteral("add"), QStringLiteral("Add Manually"),
-                              [this] { _addManually(); }, QStringLiteral("serialAddManually")));
+    actions->addWidget(action(
+        QStringLiteral("add"), QStringLiteral("Add Manually"), [this] { _addManually(); },
+        QStringLiteral("serialAddManually")));
     actions->addStretch(1);
-    actions->addWidget(action(QStringLiteral("qr_code_scanner"), QStringLiteral("Scan to Add"),
-                              [this] { _scanToAdd(); }, QStringLiteral("serialScan")));
+    actions->addWidget(action(
+        QStringLiteral("qr_code_scanner"), QStringLiteral("Scan to Add"), [this] { _scanToAdd(); },
+        QStringLiteral("serialScan")));
     column->addLayout(actions);
 
     auto *footer = new QWidget(this);

@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "catalogue/productform/ProductFormInputs.h"
 #include "catalogue/productform/ProductLevelRules.h"
 #include "catalogue/productform/ProductPagesKit.h"
 #include "components/DecimalInputFormatter.h"
@@ -18,7 +19,6 @@
 #include "components/TextEditingController.h"
 #include "core/container/ProviderContainer.h"
 #include "core/i18n/TranslateX.h"
-#include "catalogue/productform/ProductFormInputs.h"
 #include "state/AddBusinesProvider.h"
 #include "ui/AllDropdownTrigger.h"
 #include "ui/Navigator.h"
@@ -76,8 +76,9 @@ PackagingEditorPage::PackagingEditorPage(int itemKind, int trackingKind, QWidget
     m_summary = new QWidget(body);
     m_summary->setObjectName(QStringLiteral("packagingTotals"));
     m_summary->setAttribute(Qt::WA_StyledBackground);
-    m_summary->setStyleSheet(QStringLiteral("#packagingTotals { background: #F0FDF4; border: 1px "
-                                            "dashed #16A34A; border-radius: 10px; }"));
+    m_summary->setStyleSheet(
+        QStringLiteral("#packagingTotals { background: #F0FDF4; border: 1px "
+                       "dashed #16A34A; border-radius: 10px; }"));
     auto *totals = new QVBoxLayout(m_summary);
     const auto totalRow = [this, totals](const QString &label, QLabel **value) {
         auto *row = new QHBoxLayout;
@@ -85,7 +86,8 @@ PackagingEditorPage::PackagingEditorPage(int itemKind, int trackingKind, QWidget
         name->setStyleSheet(QStringLiteral("color: #16A34A; font-size: 13px;"));
         row->addWidget(name, 1);
         *value = new QLabel(m_summary);
-        (*value)->setStyleSheet(QStringLiteral("color: #16A34A; font-size: 13px; font-weight: 700;"));
+        (*value)->setStyleSheet(
+            QStringLiteral("color: #16A34A; font-size: 13px; font-weight: 700;"));
         row->addWidget(*value);
         totals->addLayout(row);
     };
@@ -240,7 +242,9 @@ void PackagingEditorPage::rebuild() {
         AllDropdownTriggerParams<UniListDatum> pick;
         pick.items = units;
         pick.itemLabel = [](const UniListDatum &u) { return u.unit_name.value_or(QString()); };
-        pick.subtitleBuilder = [](const UniListDatum &u) { return u.unit_code.value_or(QString()); };
+        pick.subtitleBuilder = [](const UniListDatum &u) {
+            return u.unit_code.value_or(QString());
+        };
         for (const UniListDatum &unit : units) {
             if (level.unit && unit.id == level.unit->id) {
                 pick.selectedItem = unit;
@@ -254,8 +258,8 @@ void PackagingEditorPage::rebuild() {
         first->addWidget(trigger, 2);
         if (i == 0) {
             if (m_trackingKind == 1) {
-                first->addWidget(productpages::pageHint(QStringLiteral("Lowest Single Piece Unit"),
-                                                        card));
+                first->addWidget(
+                    productpages::pageHint(QStringLiteral("Lowest Single Piece Unit"), card));
             }
         } else {
             first->addWidget(new QLabel(QStringLiteral("= "), card));

@@ -14,8 +14,9 @@ PackagingSummaryCard::PackagingSummaryCard(const QString &baseUnit, int layerCou
     : QWidget(parent) {
     setObjectName(QStringLiteral("packagingSummaryCard"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#packagingSummaryCard { background: #FFFFFF; border: 1px solid "
-                                 "#E3E3E8; border-radius: 10px; }"));
+    setStyleSheet(
+        QStringLiteral("#packagingSummaryCard { background: #FFFFFF; border: 1px solid "
+                       "#E3E3E8; border-radius: 10px; }"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(12, 10, 12, 12);
     column->setSpacing(8);
@@ -23,9 +24,9 @@ PackagingSummaryCard::PackagingSummaryCard(const QString &baseUnit, int layerCou
     auto *heading = new QLabel(title, this);
     heading->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 600; color: #1F1F1F;"));
     top->addWidget(heading, 1);
-    auto *settings = new Tappable(
-        new MaterialIcon(QStringLiteral("settings"), 20, QColor(0x33, 0x6F, 0xBF)),
-        std::move(onTap), this, QMargins(4, 4, 4, 4));
+    auto *settings =
+        new Tappable(new MaterialIcon(QStringLiteral("settings"), 20, QColor(0x33, 0x6F, 0xBF)),
+                     std::move(onTap), this, QMargins(4, 4, 4, 4));
     settings->setObjectName(QStringLiteral("packagingSettings"));
     top->addWidget(settings);
     column->addLayout(top);
@@ -51,7 +52,8 @@ QWidget *PackagingSummaryCard::_summaryRow(const QString &label, const QString &
     name->setStyleSheet(QStringLiteral("font-size: 13px; color: #676767;"));
     line->addWidget(name, 1);
     *valueLabel = new QLabel(value, row);
-    (*valueLabel)->setStyleSheet(QStringLiteral("font-size: 13px; font-weight: 700; color: #1F1F1F;"));
+    (*valueLabel)
+        ->setStyleSheet(QStringLiteral("font-size: 13px; font-weight: 700; color: #1F1F1F;"));
     line->addWidget(*valueLabel);
     return row;
 }

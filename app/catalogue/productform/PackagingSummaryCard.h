@@ -13,9 +13,10 @@ class PackagingSummaryCard final : public QWidget {
     Q_DISABLE_COPY_MOVE(PackagingSummaryCard)
 
 public:
-    PackagingSummaryCard(const QString &baseUnit, int layerCount, std::function<void()> onTap,
-                         const QString &title = QStringLiteral("Packaging Capacity & Configurations"),
-                         QWidget *parent = nullptr);
+    PackagingSummaryCard(
+        const QString &baseUnit, int layerCount, std::function<void()> onTap,
+        const QString &title = QStringLiteral("Packaging Capacity & Configurations"),
+        QWidget *parent = nullptr);
 
     QString baseUnitText() const;
     QString layersText() const;

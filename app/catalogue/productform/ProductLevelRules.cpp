@@ -341,8 +341,7 @@ QList<BatchEntry> batchRowsFromStored(const StockListDatum &row,
             variant.purchasePrice =
                 price(entry ? entry->purchasePrice : std::nullopt, b.purchasePrice);
             variant.mrp = price(entry ? entry->mrp : std::nullopt, b.mrp);
-            variant.stockQty =
-                l == 0 ? QString::number(b.qty_remaining.value_or(0)) : QString();
+            variant.stockQty = l == 0 ? QString::number(b.qty_remaining.value_or(0)) : QString();
             variant.unit = level.unit;
             variant.isBase = level.isBase;
             variants.append(variant);
@@ -358,8 +357,8 @@ QList<BatchEntry> batchRowsFromStored(const StockListDatum &row,
             baseUnitId = b.received_unit_id;
         }
         rows.append(BatchEntry(
-            baseUnitId, QStringLiteral("batch_") + idText + QStringLiteral("_") +
-                            QString::number(nowMs()),
+            baseUnitId,
+            QStringLiteral("batch_") + idText + QStringLiteral("_") + QString::number(nowMs()),
             variants, b.batch_number.value_or(QString()), batchDateText(b.mfg_date),
             batchDateText(b.expiry_date),
             b.qty_remaining ? QString::number(*b.qty_remaining) : QString(), b.batch_id));

@@ -37,7 +37,8 @@ QWidget *pageCard(QWidget *parent, QVBoxLayout **layout, const QString &objectNa
     box->setObjectName(name);
     box->setAttribute(Qt::WA_StyledBackground);
     box->setStyleSheet(
-        QStringLiteral("#%1 { background: #FFFFFF; border: 1px solid #E3E3E8; border-radius: 10px; }")
+        QStringLiteral(
+            "#%1 { background: #FFFFFF; border: 1px solid #E3E3E8; border-radius: 10px; }")
             .arg(name));
     *layout = new QVBoxLayout(box);
     (*layout)->setContentsMargins(12, 10, 12, 12);

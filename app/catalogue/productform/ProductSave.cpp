@@ -70,7 +70,8 @@ void submit(ServiceAdd *form) {
     }
     form->setSaveInProgress(true);
     const QPointer<ServiceAdd> self(form);
-    appContainer().read(commonProvider)
+    appContainer()
+        .read(commonProvider)
         ->callApiWithInternetCheck<bool>(
             form, [](Completion<bool> online) { online(true); },
             Completion<std::optional<bool>>(form, [self](const std::optional<bool> &online) {

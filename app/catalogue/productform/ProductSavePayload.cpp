@@ -10,8 +10,8 @@ namespace productsave {
 
 namespace {
 
-using rules::Json;
 using productlevels::decimalOf;
+using rules::Json;
 
 std::string saveText(const QString &text) {
     return text.toStdString();
@@ -152,7 +152,8 @@ QString preTaxPriceText(const QString &salePrice, const QString &gstPercent) {
     const Decimal price = decimalOf(salePrice);
     const Decimal hundred = Decimal::fromWhole(100);
     const Decimal divisor = hundred + decimalOf(gstPercent);
-    const Decimal value = divisor.isZero() ? price : BillFigures::divide(price * hundred, divisor, 2);
+    const Decimal value =
+        divisor.isZero() ? price : BillFigures::divide(price * hundred, divisor, 2);
     return value.rounded(2).toString();
 }
 

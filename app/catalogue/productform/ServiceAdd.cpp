@@ -1214,9 +1214,9 @@ bool ServiceAdd::validateFields() {
 }
 
 void ServiceAdd::_clearAllControllers() {
-    for (const char *name : {"name", "salePrice", "batch", "discount", "purchasePrice", "mrp",
-                             "wholesalePrice", "wholesaleQty", "itemCode", "openingStock", "hsn",
-                             "lowStock"}) {
+    for (const char *name :
+         {"name", "salePrice", "batch", "discount", "purchasePrice", "mrp", "wholesalePrice",
+          "wholesaleQty", "itemCode", "openingStock", "hsn", "lowStock"}) {
         controller(QLatin1String(name))->clear();
     }
     m_autocompleteImageFile.reset();

@@ -71,9 +71,10 @@ void ServiceAdd::openPackagingEditor() {
     if (Navigator *navigator = Navigator::of(this)) {
         const int kind = m_itemKind;
         const int tracking = m_trackingType;
-        navigator->pushPage(QStringLiteral("PackagingEditorPage"), [kind, tracking](QWidget *parent) {
-            return new PackagingEditorPage(kind, tracking, parent);
-        });
+        navigator->pushPage(QStringLiteral("PackagingEditorPage"),
+                            [kind, tracking](QWidget *parent) {
+                                return new PackagingEditorPage(kind, tracking, parent);
+                            });
     }
 }
 
@@ -150,11 +151,10 @@ void ServiceAdd::refreshPackaging() {
 void ServiceAdd::buildPackagingSummaryCard(QVBoxLayout *column, QWidget *card) {
     AddBusinesProvider *state = provider();
     const QList<PackagingVariant> &levels = state->packagingVariants();
-    auto *summary =
-        new PackagingSummaryCard(productlevels::summaryBaseUnit(levels),
-                                 productlevels::configuredCount(levels),
-                                 [this] { openPackagingEditor(); },
-                                 QStringLiteral("Packaging Capacity & Configurations"), card);
+    auto *summary = new PackagingSummaryCard(
+        productlevels::summaryBaseUnit(levels), productlevels::configuredCount(levels),
+        [this] { openPackagingEditor(); }, QStringLiteral("Packaging Capacity & Configurations"),
+        card);
     column->addWidget(summary);
     column->addWidget(productpages::pageHeading(QStringLiteral("Batch Details"), card));
     Decimal total;
@@ -240,8 +240,8 @@ void ServiceAdd::buildPackagingInlineCard(QVBoxLayout *column, QWidget *card) {
         for (const UniListDatum &unit : choices) {
             bool elsewhere = false;
             for (const PackagingVariant &other : levels) {
-                elsewhere = elsewhere || (other.key != levelKey && other.unit &&
-                                          other.unit->id == unit.id);
+                elsewhere =
+                    elsewhere || (other.key != levelKey && other.unit && other.unit->id == unit.id);
             }
             if (!elsewhere) {
                 unitParams.items.append(unit);
@@ -250,8 +250,11 @@ void ServiceAdd::buildPackagingInlineCard(QVBoxLayout *column, QWidget *card) {
                 unitParams.selectedItem = unit;
             }
         }
-        unitParams.itemLabel = [](const UniListDatum &u) { return u.unit_name.value_or(QString()); };
-        unitParams.hint = level.unitLabel.isEmpty() ? QStringLiteral("Select Unit") : level.unitLabel;
+        unitParams.itemLabel = [](const UniListDatum &u) {
+            return u.unit_name.value_or(QString());
+        };
+        unitParams.hint =
+            level.unitLabel.isEmpty() ? QStringLiteral("Select Unit") : level.unitLabel;
         unitParams.title = QStringLiteral("Select Unit");
         unitParams.searchHint = QStringLiteral("Search...");
         unitParams.onSelected = [this, levelKey, base](const UniListDatum &unit) {
