@@ -501,8 +501,7 @@ private Q_SLOTS:
         typeInto(form, "levelPrice", QStringLiteral("100"), 1);
         QTRY_COMPARE(shownChild<QLabel>(form, "totalStockCount")->text(),
                      QStringLiteral("35 Piecess"));
-        QCOMPARE(shownChild<QLabel>(form, "totalValuation")->text(),
-                 QStringLiteral("₹352.50"));
+        QCOMPARE(shownChild<QLabel>(form, "totalValuation")->text(), QStringLiteral("₹352.50"));
         auto *scroll = form->findChild<QScrollArea *>(QStringLiteral("productFormScroll"));
         scroll->ensureWidgetVisible(form->findChild<QWidget *>(QStringLiteral("packaging")));
         savePagePicture(m_navigator.get(), QStringLiteral("product_save_inline_levels.png"));
@@ -757,23 +756,31 @@ private Q_SLOTS:
             {"tracking_type", "batch"},
             {"units",
              {{{"unit_id", 3}, {"unit_name", "Piece"}, {"is_base", 1}, {"conversion_qty", 1}},
-              {{"unit_id", 7}, {"unit_name", "Box"}, {"is_base", 0}, {"conversion_qty", 10}}}}};
+              {{"unit_id", 7}, {"unit_name", "Box"}, {"is_base", 0}, {"conversion_qty", 10}}}},
+            {"batches",
+             {{{"batch_id", 41},
+               {"batch_number", "B-12"},
+               {"mfg_date", "2025-01-05"},
+               {"expiry_date", "2027-01-05"},
+               {"qty_received", 50},
+               {"qty_remaining", 40},
+               {"unit_pricing",
+                {{{"unit_id", 3}, {"sale_price", 12.0}, {"purchase_price", 10.0}},
+                 {{"unit_id", 7}, {"sale_price", 110.0}}}}}}}};
         const StockRow stock = std::make_shared<StockListDatum>(rowFromJson(stored));
-        const auto variant = [](const char *label, const char *sale, const char *purchase) {
-            PackagingVariant v;
-            v.key = QLatin1String(label);
-            v.unitLabel = QLatin1String(label);
-            v.salePrice = QLatin1String(sale);
-            v.purchasePrice = QLatin1String(purchase);
-            return v;
-        };
-        const QList<BatchEntry> rows{
-            BatchEntry(std::nullopt, "batch_41",
-                       {variant("Piece", "12", "10"), variant("Box", "110", "")}, "B-12",
-                       "05-01-2025", "05-01-2027", "40", 41),
-            BatchEntry(std::nullopt, "batch_new",
-                       {variant("Piece", "13", ""), variant("Box", "120", "95")}, " B-13 ",
-                       "01-03-2025", "2027/03/01", "x")};
+        QList<BatchEntry> rows = AddBatchPage::rowsForStockItem(*stock);
+        QCOMPARE(rows.size(), qsizetype(1));
+        QCOMPARE(rows[0].qtyReceived, QStringLiteral("40"));  // what is left, as stored
+        QCOMPARE(rows[0].variants[1].salePrice, QStringLiteral("110"));
+        PackagingVariant piece;
+        piece.unitLabel = QStringLiteral("Piece");
+        piece.salePrice = QStringLiteral("13");
+        PackagingVariant box;
+        box.unitLabel = QStringLiteral("Box");
+        box.salePrice = QStringLiteral("120");
+        box.purchasePrice = QStringLiteral("95");
+        rows.append(BatchEntry(std::nullopt, "batch_new", {piece, box}, " B-13 ", "01-03-2025",
+                               "2027/03/01", "x"));
         QVERIFY(cataloguetest::scriptBody(
             kSaveToken, QStringLiteral("stock_meta"),
             {{"status", true},

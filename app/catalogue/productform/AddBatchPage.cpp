@@ -120,6 +120,10 @@ AddBatchPage::AddBatchPage(std::optional<QList<BatchEntry>> rows, StockRow stock
     QTimer::singleShot(0, this, &AddBatchPage::openSteps);
 }
 
+QList<BatchEntry> AddBatchPage::rowsForStockItem(const StockListDatum &stock) {
+    return productlevels::batchRowsFromStored(stock, productlevels::seedLevelsFromStock(stock));
+}
+
 AddBusinesProvider *AddBatchPage::state() const {
     return appContainer().read(addBusinesProvider);
 }

@@ -26,6 +26,9 @@ public:
     AddBatchPage(std::optional<QList<BatchEntry>> rows = std::nullopt, StockRow stockItem = nullptr,
                  QWidget *parent = nullptr);
 
+    // The rows a stored stock item's batches make, for opening the page on that item.
+    static QList<BatchEntry> rowsForStockItem(const StockListDatum &stock);
+
     bool isReady() const { return m_ready; }
     const QList<PackagingVariant> &_activePackaging() const;
     bool _validateAll();

@@ -54,7 +54,7 @@ AddserialNO::AddserialNO(int mode, QWidget *parent) : QWidget(parent), m_mode(mo
     auto *emptyColumn = new QVBoxLayout(empty);
     emptyColumn->addStretch(1);
     emptyColumn->addWidget(
-        new MaterialIcon(QStringLiteral("qr_code_scanner"), 96, QColor(0x9E, 0x9E, 0xA8)), 0,
+        new MaterialIcon(QStringLiteral("qr_code"), 96, QColor(0x9E, 0x9E, 0xA8)), 0,
         Qt::AlignHCenter);
     auto *emptyHeading = productpages::pageHeading(emptyTitle(), empty);
     emptyHeading->setAlignment(Qt::AlignCenter);
@@ -104,7 +104,7 @@ AddserialNO::AddserialNO(int mode, QWidget *parent) : QWidget(parent), m_mode(mo
         QStringLiteral("serialAddManually")));
     actions->addStretch(1);
     actions->addWidget(action(
-        QStringLiteral("qr_code_scanner"), QStringLiteral("Scan to Add"), [this] { _scanToAdd(); },
+        QStringLiteral("qr_code"), QStringLiteral("Scan to Add"), [this] { _scanToAdd(); },
         QStringLiteral("serialScan")));
     column->addLayout(actions);
 

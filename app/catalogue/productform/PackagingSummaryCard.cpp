@@ -25,7 +25,7 @@ PackagingSummaryCard::PackagingSummaryCard(const QString &baseUnit, int layerCou
     heading->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 600; color: #1F1F1F;"));
     top->addWidget(heading, 1);
     auto *settings =
-        new Tappable(new MaterialIcon(QStringLiteral("settings"), 20, QColor(0x33, 0x6F, 0xBF)),
+        new Tappable(new MaterialIcon(QStringLiteral("edit"), 20, QColor(0x33, 0x6F, 0xBF)),
                      std::move(onTap), this, QMargins(4, 4, 4, 4));
     settings->setObjectName(QStringLiteral("packagingSettings"));
     top->addWidget(settings);

@@ -317,7 +317,9 @@ QList<BatchEntry> batchRowsFromStored(const StockListDatum &row,
         QList<PackagingVariant> variants;
         for (qsizetype l = 0; l < levels.size(); ++l) {
             const PackagingVariant &level = levels.at(l);
-            const std::optional<qint64> levelUnitId = level.unit ? level.unit->id : std::nullopt;
+            // A level seeded from a stock item carries its unit id in its key.
+            const std::optional<qint64> levelUnitId =
+                level.unit ? level.unit->id : seededUnitId(level.key);
             const Unit *entry = nullptr;
             for (const Unit &pricing : b.unit_pricing) {
                 if (pricing.unitId == levelUnitId) {
