@@ -8,7 +8,7 @@
 #include "engine/LogCategory.h"
 #include "state/AddBusinesProvider.h"
 #include "state/CommonProvider.h"
-#include "ui/Navigator.h"
+#include "ui/NavRoute.h"
 #include "ui/PanelNavigationProvider.h"
 #include "ui/Util.h"
 
@@ -26,6 +26,7 @@ AddBusinesProvider *saveState() {
 // stock list is loaded again with the new row.
 void afterSaved(ServiceAdd *form, const business::StockAddResult &result) {
     AddBusinesProvider *state = saveState();
+    const QString businessId = form->businessId();
     form->_clearAllControllers();
     form->_resetFormState();
     state->setPackagingVariants({});
@@ -37,14 +38,14 @@ void afterSaved(ServiceAdd *form, const business::StockAddResult &result) {
         form->setSelectedProductId(QString::number(*result.row->productId));
     }
     if (form->isVisible()) {
-        if (Navigator *navigator = Navigator::of(form); navigator && navigator->canPop()) {
-            navigator->pop();
+        if (NavRoute *route = NavRoute::of(form)) {
+            route->close();
         } else if (PanelNavigationProvider *panels = appContainer().read(panelNavProvider);
                    panels->canPop()) {
             panels->pop();
         }
     }
-    state->getStock_list(false, QStringLiteral("1"), form->businessId());
+    state->getStock_list(false, QStringLiteral("1"), businessId);
 }
 
 }  // namespace
