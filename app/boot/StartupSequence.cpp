@@ -11,6 +11,7 @@
 #include "auth/LocalDbProvider.h"
 #include "auth/NotificationService.h"
 #include "boot/MyApp.h"
+#include "boot/ProductFormScanner.h"
 #include "catalogue/productform/ProductFormScreens.h"
 #include "core/base/AppPaths.h"
 #include "core/base/SqliteEngine.h"
@@ -227,6 +228,7 @@ std::vector<StartupSequence::Step> StartupSequence::steps() {
         registerHomeScreens(AppRoutes::screens());
         registerDashboardScreens();
         ProductFormScreens::install();
+        installProductFormScanner();
         ProductFormScreens::openFromCommandLine(m_host.arguments);
         registerOnboardingScreens(AppRoutes::screens());
         connectSettingsProvider(container);

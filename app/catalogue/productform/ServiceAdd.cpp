@@ -15,10 +15,14 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "catalogue/productform/AddBatchPage.h"
+#include "catalogue/productform/AddserialNO.h"
 #include "catalogue/productform/ItemCodeRequests.h"
 #include "catalogue/productform/ProductFormInputs.h"
 #include "catalogue/productform/ProductFormTaxSlabs.h"
 #include "catalogue/productform/ProductFormText.h"
+#include "catalogue/productform/ProductLevelRules.h"
+#include "catalogue/productform/ProductSave.h"
 #include "catalogue/productform/WebImageSearchBottomSheet.h"
 #include "catalogue/productform/WebPictureDownload.h"
 #include "components/AutoCompleteField.h"
@@ -393,25 +397,25 @@ void ServiceAdd::setupBasePackaging() {
     });
 }
 
-// The stored product as one base level with its unit, prices and stock; the levels of a
-// product stored with several units come with the packaging editor.
+// The stored product's levels from its units, its stock spread over them and its batches
+// as batch rows.
 void ServiceAdd::loadPackagingForEdit() {
-    provider()->setPackagingVariants({});
-    ensureBaseLevel();
+    AddBusinesProvider *state = provider();
     const StockListDatum &row = *m_row;
-    const QString stock = productform::formatQty(row.qty_on_hand);
-    const QString sale = controller(QStringLiteral("salePrice"))->text();
-    const QString purchase = controller(QStringLiteral("purchasePrice"))->text();
-    const std::optional<UniListDatum> unit = m_selectedUnit;
-    const QString unitName = controller(QStringLiteral("unit"))->text();
-    provider()->editPackagingVariant(0, [=](PackagingVariant &level) {
-        level.isBase = true;
-        level.stockQty = stock;
-        level.salePrice = sale;
-        level.purchasePrice = purchase;
-        level.unit = unit;
-        level.unitLabel = unit ? unit->unit_name.value_or(unitName) : unitName;
-    });
+    QList<PackagingVariant> levels = productlevels::levelsFromStored(
+        row, state->businessUnits(), controller(QStringLiteral("salePrice"))->text(),
+        controller(QStringLiteral("purchasePrice"))->text());
+    if (row.units.isEmpty()) {
+        PackagingVariant &base = levels.first();
+        base.unit = m_selectedUnit;
+        const QString unitName = controller(QStringLiteral("unit"))->text();
+        base.unitLabel = m_selectedUnit ? m_selectedUnit->unit_name.value_or(unitName) : unitName;
+    }
+    controller(QStringLiteral("salePrice"))->setText(levels.first().salePrice);
+    state->setPackagingVariants(levels);
+    if (!row.units.isEmpty()) {
+        state->setBatches(productlevels::batchRowsFromStored(row, levels));
+    }
 }
 
 void ServiceAdd::emptyLevelStock() {
@@ -512,20 +516,52 @@ void ServiceAdd::chooseTrackingType(int type) {
 void ServiceAdd::openBatchPage() {
     if (hooks().openBatchPage) {
         hooks().openBatchPage(this);
-    } else if (Navigator *navigator = Navigator::of(this)) {
-        navigator->pushPage(QStringLiteral("AddBatchPage"), [](QWidget *parent) {
-            return new PlaceholderPage(QStringLiteral("AddBatchPage"), parent);
-        });
+        return;
     }
+    Navigator *navigator = Navigator::of(this);
+    if (navigator == nullptr) {
+        return;
+    }
+    const QList<BatchEntry> rows = provider()->batches();
+    const QPointer<ServiceAdd> self(this);
+    navigator->pushPage(
+        QStringLiteral("AddBatchPage"),
+        [rows](QWidget *parent) {
+            std::optional<QList<BatchEntry>> given;
+            if (!rows.isEmpty()) {
+                given = rows;
+            }
+            return new AddBatchPage(given, nullptr, parent);
+        },
+        Completion<QVariant>(this, [self](const QVariant &answer) {
+            if (!self) {
+                return;
+            }
+            AddBusinesProvider *state = self->provider();
+            if (answer.isValid()) {
+                // The page handed the business state's own rows back: they stay.
+                self->refresh();
+                return;
+            }
+            QList<BatchEntry> kept;
+            for (const BatchEntry &row : state->batches()) {
+                if (!row.batchNumber.trimmed().isEmpty()) {
+                    kept.append(row);
+                }
+            }
+            state->setBatches(kept);
+        }));
 }
 
 void ServiceAdd::openSerialPage() {
     if (hooks().openSerialPage) {
         hooks().openSerialPage(this);
-    } else if (Navigator *navigator = Navigator::of(this)) {
-        navigator->pushPage(QStringLiteral("AddserialNO"), [](QWidget *parent) {
-            return new PlaceholderPage(QStringLiteral("AddserialNO"), parent);
-        });
+        return;
+    }
+    if (Navigator *navigator = Navigator::of(this)) {
+        const int mode = m_trackingType;
+        navigator->pushPage(QStringLiteral("AddserialNO"),
+                            [mode](QWidget *parent) { return new AddserialNO(mode, parent); });
     }
 }
 
@@ -1166,7 +1202,49 @@ void ServiceAdd::onSavePressed() {
         hooks().submit(this);
         return;
     }
-    Util::showSnackBar(this, QStringLiteral("Saving products is not available yet"));
+    ProductSave::submit(this);
+}
+
+bool ServiceAdd::validateFields() {
+    bool ok = m_name->field()->validate();
+    if (auto *low = qobject_cast<HeadingTextFormField *>(m_lowStockBox)) {
+        ok = low->field()->validate() && ok;
+    }
+    return ok;
+}
+
+void ServiceAdd::_clearAllControllers() {
+    for (const char *name :
+         {"name", "salePrice", "batch", "discount", "purchasePrice", "mrp", "wholesalePrice",
+          "wholesaleQty", "itemCode", "openingStock", "hsn", "lowStock"}) {
+        controller(QLatin1String(name))->clear();
+    }
+    m_autocompleteImageFile.reset();
+    m_autoWebImageFile.reset();
+    m_lastAutoImageQuery.clear();
+    for (qsizetype i = 0; i < provider()->packagingVariants().size(); ++i) {
+        provider()->editPackagingVariant(i, [](PackagingVariant &level) {
+            level.salePrice.clear();
+            level.stockQty.clear();
+        });
+    }
+}
+
+void ServiceAdd::_resetFormState() {
+    m_selectedProductId.clear();
+    m_selectedProductName.clear();
+    m_gstPercent.clear();
+    m_cessPercent.clear();
+    m_gstTaxType.clear();
+    m_autocompleteImageFile.reset();
+    m_purchasePriceTaxType = QStringLiteral("With Tax");
+    m_gstSlabLabel = QStringLiteral("None");
+    m_hasLowStockAlert = false;
+    m_trackingType = 0;
+    m_selectedUnit.reset();
+    controller(QStringLiteral("date"))
+        ->setText(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+    refresh();
 }
 
 ProductFormDraft ServiceAdd::draft() const {

@@ -136,6 +136,19 @@ public:
                           std::function<void(const QList<SearchImageDatum> &)> done);
     void onSavePressed();
 
+    // The save's share of the form: the field validators, the emptying after a save, the
+    // stored row being edited and the guard against a second save while one runs.
+    bool validateFields();
+    void _clearAllControllers();
+    void _resetFormState();
+    const std::optional<StockListDatum> &storedRow() const { return m_row; }
+    bool saveInProgress() const { return m_saveInProgress; }
+    void setSaveInProgress(bool on) { m_saveInProgress = on; }
+    void setSelectedProductId(const QString &id) { m_selectedProductId = id; }
+    void _addPackagingVariant();
+    void _removePackagingVariant(const QString &key);
+    void openPackagingEditor();
+
 private:
     AddBusinesProvider *provider() const;
     void start();
@@ -162,6 +175,8 @@ private:
     void refresh();
     void refreshImages();
     void refreshPackaging();
+    void buildPackagingInlineCard(QVBoxLayout *column, QWidget *card);
+    void buildPackagingSummaryCard(QVBoxLayout *column, QWidget *card);
     QWidget *pictureTile(const QString &path, int index);
     QWidget *existingTile(const QString &name, int index);
     QWidget *switchRow(const QString &objectName, const QString &title, CustomToggleSwitch **toggle,
@@ -205,6 +220,7 @@ private:
     QString m_selectedProductName;
     std::optional<UniListDatum> m_selectedUnit;
     bool m_refreshPending = false;
+    bool m_saveInProgress = false;
 
     // Widgets.
     QStackedWidget *m_body = nullptr;
@@ -244,6 +260,10 @@ private:
     QLabel *m_lowStockSuffix = nullptr;
     QString m_typeKey;
     QString m_packagingKey;
+    QHash<QString, TextEditingController *> m_levelStockTexts;  // by level key
+    QHash<QString, TextEditingController *> m_levelPriceTexts;
+    QLabel *m_packagingTotalStock = nullptr;
+    QLabel *m_packagingTotalValue = nullptr;
     QString m_trackingKey;
     QString m_slabKey;
     QString m_imagesKey;

@@ -4,7 +4,9 @@ void PackagingVariant::dispose() {
     unitLabel.clear();
     conversion.clear();
     salePrice.clear();
+    purchasePrice.clear();
     stockQty.clear();
+    mrp.clear();
 }
 
 BatchEntry::BatchEntry(std::optional<qint64> unitId_, QString key_,

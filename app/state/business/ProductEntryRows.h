@@ -20,6 +20,7 @@ struct PackagingVariant {
     QString stockQty;
     std::optional<UniListDatum> unit;
     bool isBase = false;
+    QString mrp;  // the stored MRP of one unit of this level, kept so a save sends it back
 
     // The texts back to empty (the row is leaving).
     void dispose();
