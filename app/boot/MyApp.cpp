@@ -6,6 +6,7 @@
 #include "boot/Splashsreen.h"
 #include "core/container/ProviderContainer.h"
 #include "core/preferences/PrefUtils.h"
+#include "dashboard/NewInvoiceListing.h"
 #include "state/CommonProvider.h"
 #include "ui/ComponentGallery.h"
 #include "ui/NavigatorKey.h"
@@ -27,7 +28,8 @@ QHash<QString, Navigator::WidgetBuilder> MyApp::routes() {
         // Their screens come with the sign-in, settings and point-of-sale subsystems.
         {QStringLiteral("/manage-storage"), placeholder(QStringLiteral("ManageStorageScreen"))},
         {QStringLiteral("/profile"), placeholder(QStringLiteral("ProfileTab"))},
-        {QStringLiteral("/pos"), placeholder(QStringLiteral("NewInvoiceListing"))},
+        {QStringLiteral("/pos"),
+         [](QWidget *parent) -> QWidget * { return new NewInvoiceListing(parent); }},
         {PrinterSettingsScreen::pageName(),
          [](QWidget *parent) -> QWidget * { return new PrinterSettingsScreen(parent); }},
         {ComponentGallery::routeName(),

@@ -12,6 +12,7 @@
 #include "auth/NotificationService.h"
 #include "boot/MyApp.h"
 #include "boot/ProductFormScanner.h"
+#include "boot/SettingsProviderSeams.h"
 #include "catalogue/productform/ProductFormScreens.h"
 #include "core/base/AppPaths.h"
 #include "core/base/SqliteEngine.h"
@@ -73,6 +74,8 @@ QString tapOutcomeName(NotificationService::TapOutcome outcome) {
     return QStringLiteral("logged");
 }
 
+}  // namespace
+
 // The settings provider's seams: its screens, the current business that scopes its
 // requests, and the reload of this device's rights after the switches changed.
 void connectSettingsProvider(ProviderContainer &container) {
@@ -99,8 +102,6 @@ void connectSettingsProvider(ProviderContainer &container) {
         }
     });
 }
-
-}  // namespace
 
 StartupSequence::StartupSequence(StartupHost host, QObject *parent)
     : QObject(parent), m_host(std::move(host)) {}

@@ -31,5 +31,7 @@ DashboardScreens &dashboardScreens();
 QWidget *dashboardScreenOr(const std::function<QWidget *()> &make, const char *name);
 
 // Makes the dashboard the home shell's root screen and the point-of-sale entry's
-// dashboard. Called once at start-up.
+// dashboard, fills the entries of this library's own screens (all invoices, the new-sale
+// host, the More menu and the destinations it has) and registers the host's pop action.
+// Called once at start-up.
 void registerDashboardScreens();

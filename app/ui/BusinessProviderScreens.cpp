@@ -1,6 +1,5 @@
 #include "ui/BusinessProviderScreens.h"
 
-#include <QPointer>
 #include <QWidget>
 
 #include "state/AddBusinesProvider.h"
@@ -9,7 +8,6 @@
 #include "ui/Dialogs.h"
 #include "ui/NavRouter.h"
 #include "ui/NavigatorKey.h"
-#include "ui/PanelNavigationProvider.h"
 #include "ui/PlaceholderPage.h"
 
 namespace BusinessProviderScreens {
@@ -34,16 +32,6 @@ void install(AddBusinesProvider &provider) {
     screens.rootContext = []() -> QObject * { return navigatorKey.currentContext(); };
     provider.setScreens(std::move(screens));
     BillSaveScreens::install(provider);
-
-    QPointer<AddBusinesProvider> business(&provider);
-    appContainer()
-        .read(panelNavProvider)
-        ->setPopAction(QStringLiteral("NewInvoiceTab"), [business] {
-            if (business) {
-                business->closeScan();
-                business->stopListening();
-            }
-        });
 }
 
 }  // namespace BusinessProviderScreens

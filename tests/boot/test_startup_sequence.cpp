@@ -226,9 +226,11 @@ private Q_SLOTS:
         QFETCH(QString, screen);
         Navigator *navigator = m_sequence->root()->navigator();
         navigator->pushNamed(route);
-        auto *page = qobject_cast<PlaceholderPage *>(boottest::topContent(navigator));
-        QVERIFY(page != nullptr);
-        QCOMPARE(page->name(), screen);
+        // A screen not built yet is its placeholder; a built one carries its own name.
+        QWidget *content = boottest::topContent(navigator);
+        QVERIFY(content != nullptr);
+        auto *page = qobject_cast<PlaceholderPage *>(content);
+        QCOMPARE(page != nullptr ? page->name() : content->objectName(), screen);
         navigator->pop();
         QVERIFY(QTest::qWaitFor([navigator] { return navigator->count() == 1; }, 2000));
     }

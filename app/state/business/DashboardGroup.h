@@ -64,6 +64,16 @@ public:
     void setPosTabs(QList<QPointer<QObject>> views, QList<QPointer<QObject>> tabs, QStringList keys,
                     QObject *controller);
 
+    // The sale editor's two-tab controller, written by the new-sale host. It outlives the
+    // host and is replaced (the old one deleted) by the next one.
+    QObject *saleTabController() const { return m_saleTabController.data(); }
+    void setSaleTabController(QObject *controller) {
+        if (m_saleTabController && m_saleTabController != controller) {
+            m_saleTabController->deleteLater();
+        }
+        m_saleTabController = controller;
+    }
+
     // Reads the staff flag and empties the point-of-sale tabs.
     void pospermission(Completion<> done = {});
     // The dashboard figures of the business; true when they were stored. A refusal
@@ -87,6 +97,7 @@ private:
     QList<QPointer<QObject>> m_posTabs;
     QStringList m_posTabKeys;
     QPointer<QObject> m_posTabController;
+    QPointer<QObject> m_saleTabController;
     RequestSequence m_dashboardSeq;
 };
 
