@@ -38,6 +38,8 @@ public:
 
     // The id of the open phone-scanner request, given by the server.
     const std::optional<QString> &scanRequestId() const { return m_scanRequestId; }
+    // Takes a request as open without asking the server (a request opened elsewhere).
+    void setScanRequestId(std::optional<QString> id) { m_scanRequestId = std::move(id); }
 
     // Asks the server to open a scan on the phone. A request still open is closed first,
     // so the phone never keeps scanning for one this desktop forgot. done gets the
