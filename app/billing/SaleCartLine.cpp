@@ -354,22 +354,27 @@ void SaleCartLine::openUnitChoice() {
         }
     }
     QPointer<SaleCartLine> self(this);
-    const StockRow row = m_row;
-    AddBusinesProvider *state = &m_state;
     AppRoutes::gotoAllDropdown<UniListDatum>(
         this, units, [](const UniListDatum &unit) { return unit.unit_name.value_or(QString()); },
-        [self, row, state](const UniListDatum &picked) {
-            const auto own = std::find_if(
-                row->units.cbegin(), row->units.cend(),
-                [&picked](const Unit &u) { return picked.id && u.unitId == picked.id; });
-            if (own == row->units.cend()) {
-                Util::showSnackBar(self,
-                                   QStringLiteral("This unit is not configured for this item"));
-                return;
+        [self](const UniListDatum &picked) {
+            if (self) {
+                self->chooseBusinessUnit(picked);
             }
-            state->selectUnitOfRow(row, *own);
         },
         preselected, TranslateX::tr(QStringLiteral("selectunit")));
+}
+
+bool SaleCartLine::chooseBusinessUnit(const UniListDatum &picked) {
+    const auto own = std::find_if(m_row->units.cbegin(), m_row->units.cend(),
+                                  [&picked](const Unit &u) {
+                                      return picked.id && u.unitId == picked.id;
+                                  });
+    if (own == m_row->units.cend()) {
+        Util::showSnackBar(this, QStringLiteral("This unit is not configured for this item"));
+        return false;
+    }
+    m_state.selectUnitOfRow(m_row, *own);
+    return true;
 }
 
 void SaleCartLine::openBatchUnitChoice(int batchIndex) {

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "models/StockListModel.h"
+#include "models/UnitListModel.h"
 
 class AddBusinesProvider;
 class QLabel;
@@ -43,6 +44,10 @@ public:
     // A batch step of the line (delta +1 or -1) in the batch's chosen unit, else the base,
     // else the first unit.
     void _changeBatchQty(int batchIndex, int delta);
+
+    // A business unit picked for the line: the row's unit with its id, else the message
+    // that the item lacks it and no change. True when the unit was chosen.
+    bool chooseBusinessUnit(const UniListDatum &picked);
 
     bool isSerialRow() const;
     bool isBatchRow() const;

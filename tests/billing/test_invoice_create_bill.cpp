@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "billing/BillingScreens.h"
+#include "billing/SaleBillHooks.h"
 #include "billing/InvoiceCreateBill.h"
 #include "billing/SaleCartLine.h"
 #include "components/Nodata.h"
@@ -114,6 +115,7 @@ private Q_SLOTS:
         QCOMPARE(business()->billMode(), 1);
         const StockRow tea = cartRow(*business(), 101);
         const StockRow soap = cartRow(*business(), 102);
+        tea->is_inventory_manage = 1;  // offers the unit chip
         business()->updateqtyOfRow(tea, true);
         business()->updateqtyOfRow(soap, true);
         QTest::qWait(20);
@@ -123,7 +125,13 @@ private Q_SLOTS:
         typeQuantity(lineOf(editor, soap), QStringLiteral("3"));
         QCOMPARE(soap->qtyController, QStringLiteral("3"));
         QVERIFY(lineOf(editor, soap)->quantityField()->hasFocus());  // the line was kept
-        business()->selectUnitOfRow(tea, Unit{.unitId = 2});         // a box of ten
+        // A unit the item lacks changes nothing; the box of ten is taken.
+        QVERIFY(!lineOf(editor, tea)->chooseBusinessUnit(UniListDatum{.id = 99}));
+        QCOMPARE(tea->CustomsalePrice, QStringLiteral("50"));
+        QVERIFY(lineOf(editor, tea)->chooseBusinessUnit(UniListDatum{.id = 2}));
+        QTest::qWait(20);
+        QCOMPARE(lineOf(editor, tea)->findChild<QPushButton *>("unitChip")->text(),
+                 QStringLiteral("box \u25BE"));
         QTest::qWait(20);
         // 480 for the box + 3 x 118.
         QCOMPARE(shown(editor, "itemsSubtotalValue"), QStringLiteral("\u20B9 834.00"));
@@ -245,6 +253,72 @@ private Q_SLOTS:
         QCOMPARE(nameless->qtyController, QStringLiteral("0"));
         QCOMPARE(one->qtyController, QStringLiteral("2"));
         QCOMPARE(editor->lines().size(), 1);
+        close(editor);
+    }
+
+    // Batch lines step within what the batch has left in the chosen unit; an expired batch
+    // does not move; the last one stepped out takes the line with it.
+    void batchLinesStepWithinTheirStock() {
+        InvoiceCreateBill *editor = open({}, 420);
+        QVERIFY(editor);
+        const StockRow rice = cartRow(*business(), 103);
+        business()->changeBatchQty(rice->batches[1], 1, nullptr, *rice);  // B1032, 5 left
+        QTest::qWait(20);
+        SaleCartLine *line = lineOf(editor, rice);
+        QVERIFY(line);
+        QVERIFY(!line->findChild<QWidget *>("qtyField")->isVisible());
+        for (int i = 0; i < 6; ++i) {
+            QTest::mouseClick(line->findChild<QPushButton *>("batchPlus"), Qt::LeftButton);
+            QTest::qWait(10);
+        }
+        QCOMPARE(rice->batches[1].selectedQty, 5);
+        QCOMPARE(rice->qtyController, QStringLiteral("5"));
+        QCOMPARE(shown(line, "batchQty"), QStringLiteral("05"));
+        QCOMPARE(shown(line, "batchFigures"), QStringLiteral("5 pc * \u20B9125.00"));
+        QCOMPARE(shown(editor, "itemsSubtotalValue"), QStringLiteral("\u20B9 625.00"));
+        line->_changeBatchQty(2, 1);  // expired
+        QVERIFY(!rice->batches[2].selectedQty);
+        shoot(&m_window, QStringLiteral("invoice_batch_line_420"));
+        for (int i = 0; i < 5; ++i) {
+            QTest::mouseClick(line->findChild<QPushButton *>("batchMinus"), Qt::LeftButton);
+            QTest::qWait(10);
+        }
+        QVERIFY(!rice->batches[1].selectedQty && !rice->batches[1].selectedPrice);
+        QVERIFY(editor->lines().isEmpty());
+        close(editor);
+    }
+
+    // "+" of a serial line steps up only when every serial is chosen, and opens the sheet
+    // in either case; "-" only opens the sheet.
+    void serialLinesStepThroughTheSheet_data() {
+        QTest::addColumn<int>("chosen");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("all serials chosen") << 2 << "3";
+        QTest::newRow("one of two chosen") << 1 << "1";
+    }
+    void serialLinesStepThroughTheSheet() {
+        QFETCH(int, chosen);
+        QFETCH(QString, after);
+        int sheets = 0;
+        saleBillHooks().openSerialSheet = [&sheets](QWidget *, const StockRow &) { ++sheets; };
+        InvoiceCreateBill *editor = open({}, 420);
+        QVERIFY(editor);
+        const StockRow phone = cartRow(*business(), 106);
+        for (int i = 0; i < chosen; ++i) {
+            phone->imei[i].isSelected = true;
+        }
+        business()->setBillQtyOfRow(phone, Decimal::fromWhole(chosen));
+        QTest::qWait(20);
+        SaleCartLine *line = lineOf(editor, phone);
+        QVERIFY(line);
+        QCOMPARE(line->findChildren<QLabel *>("serialLine").size(), chosen);
+        QTest::mouseClick(line->findChild<QPushButton *>("qtyPlus"), Qt::LeftButton);
+        QCOMPARE(phone->qtyController, after);
+        QCOMPARE(sheets, 1);
+        QTest::mouseClick(line->findChild<QPushButton *>("qtyMinus"), Qt::LeftButton);
+        QCOMPARE(phone->qtyController, after);
+        QCOMPARE(sheets, 2);
+        resetSaleBillHooks();
         close(editor);
     }
 
