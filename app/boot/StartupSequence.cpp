@@ -10,6 +10,7 @@
 #include "auth/DeviceStorage.h"
 #include "auth/LocalDbProvider.h"
 #include "auth/NotificationService.h"
+#include "billing/BillingScreens.h"
 #include "boot/MyApp.h"
 #include "boot/ProductFormScanner.h"
 #include "boot/SettingsProviderSeams.h"
@@ -228,6 +229,7 @@ std::vector<StartupSequence::Step> StartupSequence::steps() {
         ProviderContainer &container = appContainer();
         registerHomeScreens(AppRoutes::screens());
         registerDashboardScreens();
+        registerBillingScreens();
         ProductFormScreens::install();
         installProductFormScanner();
         ProductFormScreens::openFromCommandLine(m_host.arguments);

@@ -103,37 +103,49 @@ StockRow BillCartGroup::displayedRowWithId(qint64 id) const {
 
 void BillCartGroup::updateqty(qint64 id, bool increase) {
     if (const StockRow row = stockRowWithId(id)) {
-        const Decimal n = quantityOrZero(row->qtyController);
-        const Decimal one = Decimal::fromWhole(1);
-        if (increase) {
-            row->qtyController = quantityText(n + one);
-            row->isSelected = true;
-        } else {
-            if (n <= one) {
-                row->isSelected = false;
-            }
-            row->qtyController = n <= one ? QStringLiteral("0") : quantityText(n - one);
-        }
-        const bool anyChosen = std::any_of(row->units.cbegin(), row->units.cend(),
-                                           [](const Unit &u) { return u.selected; });
-        if (!row->units.isEmpty() && !anyChosen) {
-            auto base = std::find_if(row->units.begin(), row->units.end(),
-                                     [](const Unit &u) { return u.isBase == 1; });
-            Unit &unit = base != row->units.end() ? *base : row->units.first();
-            unit.selected = true;
-            if (isSaleMode()) {
-                if (unit.salePrice) {
-                    row->CustomsalePrice = unit.salePrice->toString();
-                }
-            } else if (unit.purchasePrice) {
-                row->CustomsalepurchasePrice = unit.purchasePrice->toString();
-            }
-        }
-        recalculateSubtotal();
-        calulate_item_subtotal();
+        stepRow(*row, increase);
     }
     _refreshDisplayedList();
     m_services.notify();
+}
+
+void BillCartGroup::updateqtyOfRow(const StockRow &row, bool increase) {
+    if (row) {
+        stepRow(*row, increase);
+    }
+    _refreshDisplayedList();
+    m_services.notify();
+}
+
+void BillCartGroup::stepRow(StockListDatum &line, bool increase) {
+    const Decimal n = quantityOrZero(line.qtyController);
+    const Decimal one = Decimal::fromWhole(1);
+    if (increase) {
+        line.qtyController = quantityText(n + one);
+        line.isSelected = true;
+    } else {
+        if (n <= one) {
+            line.isSelected = false;
+        }
+        line.qtyController = n <= one ? QStringLiteral("0") : quantityText(n - one);
+    }
+    const bool anyChosen = std::any_of(line.units.cbegin(), line.units.cend(),
+                                       [](const Unit &u) { return u.selected; });
+    if (!line.units.isEmpty() && !anyChosen) {
+        auto base = std::find_if(line.units.begin(), line.units.end(),
+                                 [](const Unit &u) { return u.isBase == 1; });
+        Unit &unit = base != line.units.end() ? *base : line.units.first();
+        unit.selected = true;
+        if (isSaleMode()) {
+            if (unit.salePrice) {
+                line.CustomsalePrice = unit.salePrice->toString();
+            }
+        } else if (unit.purchasePrice) {
+            line.CustomsalepurchasePrice = unit.purchasePrice->toString();
+        }
+    }
+    recalculateSubtotal();
+    calulate_item_subtotal();
 }
 
 void BillCartGroup::setBillQty(const QString &id, qint64 quantity) {
@@ -147,8 +159,19 @@ void BillCartGroup::setBillQty(const QString &id, qint64 quantity) {
     }
 }
 
+void BillCartGroup::setBillQtyOfRow(const StockRow &row, const Decimal &quantity) {
+    if (!row) {
+        return;
+    }
+    row->qtyController = quantity > Decimal() ? quantityText(quantity) : QStringLiteral("0");
+    calulate_item_subtotal();
+}
+
 void BillCartGroup::selectUnitByIndex(qint64 id, const Unit &unit) {
-    const StockRow row = stockRowWithId(id);
+    selectUnitOfRow(stockRowWithId(id), unit);
+}
+
+void BillCartGroup::selectUnitOfRow(const StockRow &row, const Unit &unit) {
     if (!row || row->units.isEmpty()) {
         return;
     }
@@ -188,20 +211,52 @@ void BillCartGroup::clearSelection() {
 
 void BillCartGroup::removeItemByProductId(qint64 id) {
     if (const StockRow row = stockRowWithId(id)) {
-        row->isSelected = false;
-        row->qtyController = QStringLiteral("0");
-        for (Batch &batch : row->batches) {
-            clearBatchLine(batch);
-        }
-        for (ImeiDatum &serial : row->imei) {
-            serial.isSelected = false;
-        }
+        clearLineOf(*row);
     }
     if (const StockRow shown = displayedRowWithId(id)) {
         shown->isSelected = false;
         shown->qtyController = QStringLiteral("0");
     }
     calulate_item_subtotal();
+}
+
+void BillCartGroup::removeCartRow(const StockRow &row) {
+    if (row) {
+        clearLineOf(*row);
+    }
+    calulate_item_subtotal();
+}
+
+void BillCartGroup::clearLineOf(StockListDatum &row) {
+    row.isSelected = false;
+    row.qtyController = QStringLiteral("0");
+    for (Batch &batch : row.batches) {
+        clearBatchLine(batch);
+    }
+    for (ImeiDatum &serial : row.imei) {
+        serial.isSelected = false;
+    }
+}
+
+void BillCartGroup::clearBillCart() {
+    m_owner.releaseEditRows();
+    m_owner.clearEditingInvoiceState();
+    for (const StockRow &row : m_owner.stockList()) {
+        clearLineOf(*row);
+        for (Unit &unit : row->units) {
+            unit.selected = false;
+        }
+        // What the catalogue priced the row at; the first step picks the base unit again.
+        row->CustomsalePrice =
+            row->salePrice ? std::optional<QString>(row->salePrice->toString()) : std::nullopt;
+        row->CustomsalepurchasePrice = row->purchasePrice
+                                           ? std::optional<QString>(row->purchasePrice->toString())
+                                           : std::nullopt;
+    }
+    _refreshDisplayedList();
+    m_owner.setAdditionalCharges({});
+    m_subtotal = Decimal();
+    m_services.notify();
 }
 
 void BillCartGroup::updateSalePrice(qsizetype position, const QString &price) {

@@ -60,6 +60,22 @@ public:
     void calulate_item_subtotal();
     void recalculateSubtotal();
 
+    // The same steps on the row itself, for the bill editor's lines: a row without ids, or
+    // one of the copies an edit makes for a further unit of a stock, is then never confused
+    // with another row of the same id.
+    void updateqtyOfRow(const StockRow &row, bool increase);
+    void setBillQtyOfRow(const StockRow &row, const Decimal &quantity);
+    void selectUnitOfRow(const StockRow &row, const Unit &unit);
+    void removeCartRow(const StockRow &row);
+    // What one row adds to the subtotal.
+    Decimal lineAmount(const StockListDatum &row) const { return rowAmount(row); }
+
+    // A new bill: every row leaves the bill with all it carried (quantity, selection,
+    // chosen unit, typed prices back to the catalogue's, batch lines, chosen serials), the
+    // copies and the edit state of an abandoned edit go, the charges are emptied and the
+    // subtotal is 0.
+    void clearBillCart();
+
     // --- Batch lines. A batch row's quantity text is the sum of its batch quantities and
     // the subtotal prices each batch at its own price.
     static qint64 conversionFactor(const Unit *unit);
@@ -84,6 +100,8 @@ private:
     StockRow stockRowWithId(qint64 id) const;
     StockRow displayedRowWithId(qint64 id) const;
     Decimal rowAmount(const StockListDatum &row) const;
+    void stepRow(StockListDatum &line, bool increase);
+    static void clearLineOf(StockListDatum &row);
     static qint64 batchSum(const StockListDatum &row);
 
     AddBusinesProvider &m_owner;

@@ -1,0 +1,160 @@
+#pragma once
+
+#include <QDateTime>
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+#include "billing/SaleTotals.h"
+#include "core/base/PageType.h"
+#include "models/PaymentMethodModel.h"
+#include "models/rules/Decimal.h"
+#include "ui/BillEntryScreens.h"
+
+class AddBusinesProvider;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QTimer;
+class QVBoxLayout;
+class SaleCartLine;
+class TextEditingController;
+
+// The header values of the bill being entered that the business state does not keep.
+// The footer sections and the save read and write them.
+struct InvoiceCreateBillState {
+    QDateTime _billDate = QDateTime::currentDateTime();  // its date is the invoice date
+    QString _gstMode = saletotals::kCgstSgst;
+    qint64 _paymentMethodId = 0;
+    QString _paymentModeName{};  // lower-cased
+    bool _chargesOpen = false;
+    bool _discountAfterTaxOpen = false;
+    bool _roundOffOn = false;
+    bool _roundOffAdd = false;  // true "+", false "-"
+    bool _receivedOn = false;
+    std::optional<QString> _editBillId{};
+    bool _itemsExpanded = true;
+    Decimal _lastGrandTotal{};
+    bool _isSaving = false;
+    bool _saveLoaderShown = false;
+    std::optional<QString> _walkInPartyId{};
+};
+
+// The sale bill editor (bill type 1): the party, the cart lines of the business state, the
+// items subtotal, the charges, "Total", the discount, round-off and payment sections, "Net
+// Total", the notes and "Save Bill". It keeps no copy of the cart: it redraws from the
+// business state whenever that changes. A new bill starts from an empty cart; an edit shows
+// the bill the business state loaded and copied into the cart, with its stored date until
+// the user picks another (both layouts have the date control).
+class InvoiceCreateBill final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(InvoiceCreateBill)
+
+public:
+    InvoiceCreateBill(PageType pageType, bool isEdit, std::optional<QString> orderId,
+                      bool flag1 = false, bool flag2 = false, QWidget *parent = nullptr);
+    explicit InvoiceCreateBill(const BillEditorArgs &args, QWidget *parent = nullptr);
+    ~InvoiceCreateBill() override;
+
+    static QString _fmt(const Decimal &x) { return saletotals::_fmt(x); }
+
+    bool isEdit() const { return m_isEdit; }
+    const std::optional<QString> &orderId() const { return m_orderId; }
+    bool startupDone() const { return m_startupDone; }
+
+    InvoiceCreateBillState &state() { return m_s; }
+    const InvoiceCreateBillState &state() const { return m_s; }
+    TextEditingController *_utrController() const { return m_utr; }
+    TextEditingController *_discountPctController() const { return m_discountPct; }
+    TextEditingController *_discountAmtController() const { return m_discountAmt; }
+    TextEditingController *_roundOffController() const { return m_roundOff; }
+    TextEditingController *_receivedController() const { return m_received; }
+    TextEditingController *_notesController() const { return m_notes; }
+
+    bool _isWalkIn() const;
+    void _applyPaymentMethod(const PaymentMethodResult &account);
+    // Picks a new bill date, as the date control does.
+    void setBillDate(const QDate &date);
+
+    // --- Figures
+    Decimal _lineTotalFor(const StockListDatum &row) const;
+    Decimal _calculateSubtotal() const;
+    Decimal calculateTaxes(const Decimal &itemsSubtotal) const;
+    Decimal _computeGrandTotalBeforeDiscountAfterTax() const;
+    Decimal _computeFinalTotal(const Decimal &grandTotal);
+    // The net total of the current state (the save's figure).
+    Decimal netTotal();
+    void _syncDiscountAfterTax();
+    void _onDiscountAfterTaxChanged();
+    void _onDiscountAfterTaxAmtChanged();
+    void _calculateDiscountAndTaxes();
+    // Restarts the 400 ms pause after a charge edit.
+    void _onDiscountInputChanged();
+
+    // Redraws on the next turn (several changes give one redraw).
+    void requestRebuild();
+    // Redraws now.
+    void rebuild();
+
+    // The cart lines shown, in cart order.
+    QList<SaleCartLine *> lines() const;
+
+Q_SIGNALS:
+    // The start-up load has run.
+    void startupFinished();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void buildFrame();
+    void runStartup();
+    void afterLoads();
+    void applyEditedBill();
+    void syncLines();
+    void openDatePicker();
+    void openPartyPicker();
+    void openItemList();
+    bool isNarrow() const;
+    void relayoutForWidth();
+
+    AddBusinesProvider &m_business;
+    bool m_isEdit = false;
+    std::optional<QString> m_orderId;
+    InvoiceCreateBillState m_s;
+    bool m_startupDone = false;
+    bool m_rebuildPending = false;
+    bool m_syncingDiscount = false;
+    std::optional<bool> m_laidOutNarrow;
+
+    TextEditingController *m_utr = nullptr;
+    TextEditingController *m_discountPct = nullptr;
+    TextEditingController *m_discountAmt = nullptr;
+    TextEditingController *m_roundOff = nullptr;
+    TextEditingController *m_received = nullptr;
+    TextEditingController *m_notes = nullptr;
+    QTimer *m_discountTimer = nullptr;
+
+    QVBoxLayout *m_root = nullptr;
+    QWidget *m_header = nullptr;
+    QPushButton *m_dateButton = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    QLabel *m_partyName = nullptr;
+    QLabel *m_partyContact = nullptr;
+    QPushButton *m_partyButton = nullptr;
+    QPushButton *m_foldArrow = nullptr;
+    QLabel *m_itemsTitle = nullptr;
+    QPushButton *m_addItems = nullptr;
+    QWidget *m_linesBox = nullptr;
+    QVBoxLayout *m_linesLayout = nullptr;
+    QWidget *m_empty = nullptr;
+    QWidget *m_subtotalRow = nullptr;
+    QLabel *m_subtotalValue = nullptr;
+    QLabel *m_totalValue = nullptr;
+    QLabel *m_netTotalValue = nullptr;
+    QWidget *m_bottomBar = nullptr;
+    QPushButton *m_saveButton = nullptr;
+    QHash<const StockListDatum *, SaleCartLine *> m_lineByRow;
+};
