@@ -10,6 +10,7 @@
 #include "auth/DeviceStorage.h"
 #include "auth/LocalDbProvider.h"
 #include "auth/NotificationService.h"
+#include "boot/BillViewWiring.h"
 #include "boot/MyApp.h"
 #include "catalogue/productform/ProductFormScreens.h"
 #include "core/base/AppPaths.h"
@@ -226,6 +227,7 @@ std::vector<StartupSequence::Step> StartupSequence::steps() {
         ProviderContainer &container = appContainer();
         registerHomeScreens(AppRoutes::screens());
         registerDashboardScreens();
+        installBillViewScreens();
         ProductFormScreens::install();
         ProductFormScreens::openFromCommandLine(m_host.arguments);
         registerOnboardingScreens(AppRoutes::screens());
