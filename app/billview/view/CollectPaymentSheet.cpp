@@ -139,7 +139,8 @@ void CollectPaymentSheet::_initUpiSelection() {
                 continue;
             }
             // A bank account and the UPI id attached to it share one group.
-            if (account.upi_id.value_or(QString()).trimmed().isEmpty() && account.group_id) {
+            // "null" stored as text counts as no UPI id, as it does for the choices.
+            if (!BillFigures::_cleanUpi(account.upi_id) && account.group_id) {
                 for (const PaymentMethodResult &choice : choices) {
                     if (choice.group_id && *choice.group_id == *account.group_id) {
                         preferred = collectIdText(choice.id);
@@ -253,6 +254,7 @@ void CollectPaymentSheet::redraw() {
         auto *prompt = new Tappable(
             row, [this] { _openPaymentCollection(); }, m_body);
         prompt->setObjectName(QStringLiteral("addPaymentMethod"));
+        prompt->layout()->setAlignment(row, Qt::Alignment());
         prompt->setStyleSheet(QStringLiteral("border: 1px solid #E0E0E0; border-radius: 10px;"));
         m_bodyLayout->addWidget(prompt);
         m_bodyLayout->addStretch(1);

@@ -67,6 +67,10 @@ PrinterListSheet::PrinterListSheet(QWidget *parent) : QWidget(parent) {
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#printerListSheet { background: %1; }")
                       .arg(appIsDark ? QStringLiteral("#1E1E1E") : QStringLiteral("white")));
+    // Opens at about half the window, so a list that arrives later has its room.
+    if (parent != nullptr && parent->window() != nullptr) {
+        setMinimumHeight(qMax(360, int(parent->window()->height() * 0.55)));
+    }
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 10, 16, 16);
     column->setSpacing(10);
@@ -354,6 +358,8 @@ QWidget *PrinterListSheet::deviceRow(const BluetoothDevice &device, QWidget *par
         },
         parent);
     tile->setObjectName(QStringLiteral("deviceRow"));
+    // The row spans the sheet; a tap area centres its child otherwise.
+    tile->layout()->setAlignment(inner, Qt::Alignment());
     tile->setProperty("address", address);
     return tile;
 }
