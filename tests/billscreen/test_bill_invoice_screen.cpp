@@ -100,9 +100,12 @@ class BillInvoiceScreenTest : public QObject {
     QList<Shared> m_shared;
 
     BillInvoiceScreen *open(const QString &billId) {
-        BillInvoiceServices::set(m_services);
         BillInvoiceArgs args;
         args.billId = billId;
+        return open(args);
+    }
+    BillInvoiceScreen *open(const BillInvoiceArgs &args) {
+        BillInvoiceServices::set(m_services);
         m_nav->pushPage("/", [this, args](QWidget *parent) {
             return m_screen = new BillInvoiceScreen(args, parent);
         });
@@ -307,6 +310,31 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(
             m_printer->jobs().size() == 1 && isWholeReceipt(m_printer->jobs().first()), 10000);
         QTRY_VERIFY(shownSheet("printYes") == nullptr);
+    }
+
+    // A new bill paid by UPI: the real collect sheet opens and printing waits for the
+    // payment; once it is recorded the balance due drops and the bill prints.
+    void upiBillCollectsThenPrints() {
+        m_switches = {3, 10};
+        BillInvoiceArgs args;
+        args.billId = QStringLiteral("4306");
+        args.isNewBill = true;
+        args.autoPrint = true;
+        args.paymentMode = QStringLiteral("40");
+        args.paymentModeName = QStringLiteral("UPI");
+        args.receivedAmount = QStringLiteral("250.50");
+        QVERIFY(open(args));
+        QCOMPARE(rowsOf(m_screen->previewRows(), Kind::BalanceDue).value(0).cells.value(1),
+                 QStringLiteral("₹250.50"));
+        QTRY_VERIFY(shownSheet("collectQr") != nullptr);
+        QTest::qWait(300);
+        QVERIFY(m_printer->jobs().isEmpty());
+        auto *confirm = qobject_cast<QPushButton *>(shownSheet("paymentConfirm"));
+        QVERIFY(confirm);
+        QTest::mouseClick(confirm, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(m_printer->jobs().size() == 1, 10000);
+        QVERIFY(shownSheet("collectPaymentSheet") == nullptr);
+        QVERIFY(rowsOf(m_screen->previewRows(), Kind::BalanceDue).isEmpty());
     }
 
     // After a save the panel shows the real bill view with the save's values.
