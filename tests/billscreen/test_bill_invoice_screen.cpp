@@ -211,6 +211,9 @@ private Q_SLOTS:
         for (const QString &figure : figures) {
             QVERIFY2(text.contains(figure), qPrintable(QStringLiteral("PDF lacks ") + figure));
         }
+        // A batch without dates gets none made up.
+        QVERIFY(text.contains(QStringLiteral("EXP: -")));
+        QVERIFY(!text.contains(QLocale::c().toString(QDate::currentDate(), "dd MMM yyyy")));
         QCOMPARE(m_shared.first().mime, QStringLiteral("application/pdf"));
         QCOMPARE(m_shared.first().text,
                  QStringLiteral("Dear Ravi Traders, \nYour Barvin Book transaction statement is "

@@ -166,6 +166,8 @@ void BillInvoiceScreen::rebuild() {
     const BillFigures figures(reply ? BillFigures::billOf(*reply) : std::nullopt,
                               m_state->viewSettings());
     m_rows = BillPreview::rows(figures, Urls::baseurl());
+    m_extraHalves = figures.bill() && !figures.bill()->extra_charges.isEmpty() &&
+                    !BillFigures::_isIgst(figures.bill());
     QWidget *page = new QWidget(this);
     page->setObjectName(QStringLiteral("billInvoicePage"));
     auto *column = new QVBoxLayout(page);
@@ -183,12 +185,6 @@ void BillInvoiceScreen::rebuild() {
     m_content = page;
     m_stack->addWidget(page);
     m_stack->setCurrentWidget(page);
-    for (QObject *child : page->children()) {
-        if (auto *stamp = qobject_cast<QWidget *>(child);
-            stamp && stamp->objectName() == QStringLiteral("cancelledStamp")) {
-            stamp->raise();
-        }
-    }
 }
 
 QWidget *BillInvoiceScreen::buildHeader(const Bill *bill) {
@@ -327,15 +323,11 @@ QWidget *BillInvoiceScreen::rowWidget(const BillPreviewRow &row, QWidget *parent
             return receiptColumns(
                 c, c.size() == 4 ? QList<int>{3, 2, 2, 2} : QList<int>{3, 2, 2, 2, 2}, parent, 400,
                 12, 1, 700);
-        case ScreenRowKind::ExtraTotal: {
+        case ScreenRowKind::ExtraTotal:
             // One tax figure, under both halves within a state.
-            const bool halves = m_rows.contains(BillPreviewRow{
-                ScreenRowKind::ExtraHeading,
-                {QStringLiteral("Charge"), QStringLiteral("Amt"), QStringLiteral("CGST"),
-                 QStringLiteral("SGST"), QStringLiteral("Total")}});
-            return receiptColumns(c, halves ? QList<int>{3, 2, 4, 2} : QList<int>{3, 2, 2, 2},
+            return receiptColumns(c,
+                                  m_extraHalves ? QList<int>{3, 2, 4, 2} : QList<int>{3, 2, 2, 2},
                                   parent, 700, 12);
-        }
         case ScreenRowKind::Sum:
             return receiptSides(c.value(0), c.value(1), parent, 13, 400, 400);
         case ScreenRowKind::NetTotal:
@@ -475,10 +467,11 @@ void BillInvoiceScreen::share(Completion<> done) {
     sources.fetchImage = m_state->services().fetchImage;
     const QPointer<BillInvoiceScreen> self(this);
     const QString text = shareMessage(*bill);
+    // No context: the loading dialog closes whatever became of the screen.
     m_state->pdfFiles()._generatePdfFile(
         *reply, sources,
         Completion<std::optional<QString>>(
-            this, [self, loading, text, done](const std::optional<QString> &path) {
+            [self, loading, text, done](const std::optional<QString> &path) {
                 hideLoading(loading);
                 if (!self) {
                     done();

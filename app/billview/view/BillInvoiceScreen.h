@@ -55,4 +55,5 @@ private:
     QWidget *m_content = nullptr;
     QList<BillPreviewRow> m_rows;
     bool m_sharing = false;
+    bool m_extraHalves = false;
 };

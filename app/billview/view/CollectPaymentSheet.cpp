@@ -209,7 +209,8 @@ void CollectPaymentSheet::_confirmAndPrint() {
     const QString date = QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd"));
     const QPointer<CollectPaymentSheet> self(this);
     const std::function<void()> onPaid = m_request.onPaid;
-    m_services.paymentAdd(this, QString::number(m_request.partyId), date, mode, {share},
+    // No context: a payment recorded after the sheet went still reaches the bill view.
+    m_services.paymentAdd(nullptr, QString::number(m_request.partyId), date, mode, {share},
                           [self, onPaid](bool recorded) {
                               if (!recorded) {
                                   if (self) {
