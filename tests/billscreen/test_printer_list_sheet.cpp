@@ -3,6 +3,8 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include "billdispatch/support/DispatchTestSupport.h"
+#include "billview/view/BillInvoiceScreenState.h"
 #include "billview/view/PrinterListSheet.h"
 #include "core/preferences/PrefStore.h"
 #include "core/theme/AppFonts.h"
@@ -22,6 +24,7 @@ public:
     QList<bool> holds;
     QStringList asked;
     QString connectedTo;
+    QByteArray written;
 
     void isOn(Completion<bool> done) override { done(on); }
     void pairedDevices(Completion<QList<BluetoothDevice>> done) override { done(paired); }
@@ -37,7 +40,10 @@ public:
         connectedTo = holds.value(i, answer) ? address : QString();
         done(answer);
     }
-    void writeBytes(const QByteArray &, Completion<bool> done) override { done(isConnected()); }
+    void writeBytes(const QByteArray &bytes, Completion<bool> done) override {
+        written += bytes;
+        done(isConnected());
+    }
 };
 
 const BluetoothDevice kKitchen{QStringLiteral("Kitchen BT-58"),
@@ -256,6 +262,40 @@ private Q_SLOTS:
             }
         }
         QCOMPARE(m_link->asked.size(), attempts);
+    }
+
+    // The bill view's Bluetooth path: the printer picked on the list becomes the invoice
+    // role's printer and gets the receipt.
+    void billViewPrintsOnPickedPrinter() {
+        m_link->answers = {true, true, true};
+        QWidget *view = nullptr;
+        m_nav->pushPage("/",
+                        [&view](QWidget *parent) { return view = new QLabel("bill", parent); });
+        QTRY_VERIFY(view && view->isVisible());
+        BillInvoiceServices::set({});
+        BillInvoiceArgs args;
+        args.billId = QStringLiteral("4301");
+        auto *state = new BillInvoiceScreenState(view, args);
+        QVERIFY(dispatchtest::loadBillIntoStore(QStringLiteral("4301")));
+        bool done = false;
+        state->_showPrinterListAndPrint(*state->loadedBill(), [&done] { done = true; });
+        PrinterListSheet *sheet = nullptr;
+        QTRY_VERIFY((sheet = m_nav->findChild<PrinterListSheet *>()) && !sheet->loading());
+        QPushButton *connect = nullptr;
+        for (QWidget *row : sheet->findChildren<QWidget *>(QStringLiteral("deviceRow"))) {
+            if (row->property("address").toString() == kCounter.address) {
+                connect = row->findChild<QPushButton *>(QStringLiteral("connect"));
+            }
+        }
+        QVERIFY(connect);
+        QTest::mouseClick(connect, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(done, 15000);
+        QVERIFY(dispatchtest::isWholeReceipt(m_link->written));
+        Awaited<std::optional<QString>> role;
+        SavedPrintersStore::getRolePrinterId(QStringLiteral("invoice"), role.completion());
+        role.wait();
+        QCOMPARE(role.value(),
+                 std::optional<QString>(QStringLiteral("bluetooth:") + kCounter.address));
     }
 };
 
