@@ -8,7 +8,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedLayout>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "billview/figures/UpiQr.h"
@@ -178,13 +180,26 @@ void BillInvoiceScreen::rebuild() {
     if (figures.bill() && figures.bill()->status.value_or(QString()) == QStringLiteral("3")) {
         new CancelledStamp(page);
     }
+    int scrolled = 0;
     if (m_content) {
+        if (auto *before = m_content->findChild<QScrollArea *>()) {
+            scrolled = before->verticalScrollBar()->value();
+        }
         m_stack->removeWidget(m_content);
         m_content->deleteLater();
     }
     m_content = page;
     m_stack->addWidget(page);
     m_stack->setCurrentWidget(page);
+    // A redraw keeps the reader's place; the new page has its height once laid out.
+    if (scrolled > 0) {
+        const QPointer<QScrollArea> after = page->findChild<QScrollArea *>();
+        QTimer::singleShot(0, page, [after, scrolled] {
+            if (after) {
+                after->verticalScrollBar()->setValue(scrolled);
+            }
+        });
+    }
 }
 
 QWidget *BillInvoiceScreen::buildHeader(const Bill *bill) {
