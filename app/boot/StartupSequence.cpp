@@ -11,6 +11,7 @@
 #include "auth/LocalDbProvider.h"
 #include "auth/NotificationService.h"
 #include "billing/BillingScreens.h"
+#include "boot/BillViewWiring.h"
 #include "boot/MyApp.h"
 #include "boot/ProductFormScanner.h"
 #include "boot/SettingsProviderSeams.h"
@@ -230,6 +231,7 @@ std::vector<StartupSequence::Step> StartupSequence::steps() {
         registerHomeScreens(AppRoutes::screens());
         registerDashboardScreens();
         registerBillingScreens();
+        installBillViewScreens();
         ProductFormScreens::install();
         installProductFormScanner();
         ProductFormScreens::openFromCommandLine(m_host.arguments);

@@ -12,6 +12,19 @@
 
 namespace BillSaveScreens {
 
+namespace {
+
+BillViewFactory &billSaveViewFactory() {
+    static BillViewFactory factory;
+    return factory;
+}
+
+}  // namespace
+
+void setBillViewFactory(BillViewFactory factory) {
+    billSaveViewFactory() = std::move(factory);
+}
+
 void install(AddBusinesProvider &provider) {
     business::BillSaveScreens screens;
     screens.showOverlay = [](QObject *context) -> std::function<void()> {
@@ -32,7 +45,9 @@ void install(AddBusinesProvider &provider) {
             return;
         }
         panels->push(QStringLiteral("NewInvoiceDashboard"), resolvePosEntryScreen(businessId));
-        if (!view.billId.isEmpty()) {
+        if (!view.billId.isEmpty() && billSaveViewFactory()) {
+            panels->push(QStringLiteral("BillInvoiceScreen"), billSaveViewFactory()(view));
+        } else if (!view.billId.isEmpty()) {
             auto *billView = new PlaceholderPage(QStringLiteral("BillInvoiceScreen"));
             billView->setProperty("billId", view.billId);
             billView->setProperty("isNewBill", true);

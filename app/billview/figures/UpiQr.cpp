@@ -13,20 +13,13 @@
 
 TANDIRO_LOGGING_CATEGORY(lcUpiQr, "tandiro.billview.qr")
 
-namespace {
-
-// The writer's levels run 0 to 8; 3 and 4 stand for M.
-constexpr int kUpiQrEccMedium = 4;
-
-}  // namespace
-
-std::optional<QImage> UpiQr::qrImage(const QString &text, int side) {
+std::optional<QImage> UpiQr::qrImage(const QString &text, int side, int eccLevel) {
     if (text.isEmpty() || side <= 0) {
         return std::nullopt;
     }
     try {
         ZXing::MultiFormatWriter writer(ZXing::BarcodeFormat::QRCode);
-        writer.setEccLevel(kUpiQrEccMedium).setEncoding(ZXing::CharacterSet::ISO8859_1);
+        writer.setEccLevel(eccLevel).setEncoding(ZXing::CharacterSet::ISO8859_1);
         const ZXing::BitMatrix matrix = writer.encode(text.toStdWString(), side, side);
         QImage image(matrix.width(), matrix.height(), QImage::Format_Grayscale8);
         for (int y = 0; y < matrix.height(); ++y) {

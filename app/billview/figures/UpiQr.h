@@ -11,9 +11,13 @@
 class UpiQr {
 public:
     static constexpr int kSide = 300;
+    // The writer's error correction levels: 4 stands for M, 8 for H.
+    static constexpr int kEccMedium = 4;
+    static constexpr int kEccHigh = 8;
 
     // None when the text does not fit in a QR code.
-    static std::optional<QImage> qrImage(const QString &text, int side = kSide);
+    static std::optional<QImage> qrImage(const QString &text, int side = kSide,
+                                         int eccLevel = kEccMedium);
     // The same picture as PNG bytes.
     static std::optional<QByteArray> _qrPngBytes(const QString &text);
 };

@@ -17,17 +17,24 @@
 #include "billview/pdf/PartyChatInvoice.h"
 #include "billview/print/BillPrintDialog.h"
 #include "billview/view/BillInvoiceScreenState.h"
+#include "billview/view/BillInvoiceScreens.h"
+#include "billview/view/CollectPaymentSheet.h"
+#include "billview/view/PrinterListSheet.h"
+#include "core/base/Directories.h"
 #include "core/base/Notices.h"
 #include "core/container/ProviderContainer.h"
 #include "core/gateway/Api.h"
 #include "engine/LogCategory.h"
 #include "state/AddBusinesProvider.h"
 #include "state/CommonProvider.h"
+#include "state/business/PartiesGroup.h"
 #include "ui/AdaptiveSheet.h"
 #include "ui/Dialogs.h"
 #include "ui/NavRoute.h"
 #include "ui/PanelNavigationProvider.h"
+#include "ui/PlaceholderPage.h"
 #include "ui/Responsive.h"
+#include "ui/ShareSheetDialog.h"
 #include "ui/Util.h"
 
 TANDIRO_LOGGING_CATEGORY(lcBillViewServices, "tandiro.billview.services")
@@ -91,31 +98,26 @@ void billViewUpdateDue(const Decimal &amount) {
     bill.balance_due_amount = bill.balance_due_amount.value_or(Decimal{}) - amount;
 }
 
-// The collect sheet until the real one comes with the bill view screen: it shows what
-// would be collected and only closes, so nothing prints without a recorded payment.
-QWidget *collectPlaceholder(QWidget *parent, const CollectSheetRequest &request) {
-    auto *body = new QWidget(parent);
-    body->setObjectName(QStringLiteral("collectPaymentSheet"));
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(20, 20, 20, 16);
-    column->setSpacing(10);
-    auto *title = new QLabel(QStringLiteral("Collect Payment"), body);
-    QFont bold = title->font();
-    bold.setPixelSize(17);
-    bold.setBold(true);
-    title->setFont(bold);
-    column->addWidget(title);
-    column->addWidget(new QLabel(request.partyName, body));
-    column->addWidget(new QLabel(QStringLiteral("₹") + BillFigures::_fmt(request.amount), body));
-    auto *skip = new QPushButton(QStringLiteral("Skip"), body);
-    skip->setObjectName(QStringLiteral("skip"));
-    QObject::connect(skip, &QPushButton::clicked, body, [body] {
-        if (NavRoute *route = NavRoute::of(body)) {
-            route->close();
-        }
-    });
-    column->addWidget(skip, 0, Qt::AlignRight);
-    return body;
+// The desktop's share: a copy of the file in the sent documents folder, and the message
+// in the share sheet over the upper half of the window.
+void billViewSharePdf(QWidget *view, const QString &path, const QString &, const QString &text) {
+    PartyChatInvoice::saveToSentDocuments(
+        QString(), QString(), path, [view = QPointer<QWidget>(view), text](const auto &saved) {
+            if (!view || !view->window()) {
+                return;
+            }
+            Util::showSnackBar(
+                view, saved.ok ? saved.message : QStringLiteral("Error sharing: ") + saved.message);
+            if (!saved.ok) {
+                return;
+            }
+            QWidget *window = view->window();
+            auto *sheet = new ShareSheetDialog(text, QStringLiteral("Invoice"), window);
+            sheet->setAttribute(Qt::WA_DeleteOnClose);
+            sheet->setGeometry(QRect(window->mapToGlobal(QPoint(0, 0)),
+                                     QSize(window->width(), window->height() / 2)));
+            sheet->open();
+        });
 }
 
 void billViewProbe(const QString &host, quint16 port, int timeoutMs, Completion<bool> open) {
@@ -269,7 +271,10 @@ BillInvoiceServices BillInvoiceServices::withDefaults(BillInvoiceServices s) {
             Util::AdaptiveSheetOptions options;
             options.showCloseButton = false;
             Util::showAdaptiveSheet(
-                view, [request](QWidget *parent) { return collectPlaceholder(parent, request); },
+                view,
+                [request](QWidget *parent) {
+                    return new CollectPaymentSheet(request, BillInvoiceServices::current(), parent);
+                },
                 {}, options);
         };
     }
@@ -285,9 +290,41 @@ BillInvoiceServices BillInvoiceServices::withDefaults(BillInvoiceServices s) {
         s.bluetoothPermission = [](Completion<bool> granted) { granted(true); };
     }
     if (!s.showPrinterList) {
-        s.showPrinterList = [](QWidget *, Completion<std::optional<QString>> address) {
-            qCInfo(lcBillViewServices) << "no Bluetooth printer list installed";
-            address(std::nullopt);
+        s.showPrinterList = [](QWidget *view, Completion<std::optional<QString>> address) {
+            PrinterListSheet::show(view, address);
+        };
+    }
+    if (!s.billLoading) {
+        s.billLoading = [] { return appContainer().read(billViewLoadedBill)->loading; };
+    }
+    if (!s.dashboardRoot) {
+        s.dashboardRoot = BillInvoiceScreens::dashboardRoot();
+    }
+    if (!s.sharePdf) {
+        s.sharePdf = &billViewSharePdf;
+    }
+    if (!s.paymentAdd) {
+        s.paymentAdd = [](QObject *context, const QString &partyId, const QString &paymentDate,
+                          const QString &paymentMode,
+                          const QList<business::BillPaymentShare> &payments,
+                          Completion<bool> done) {
+            appContainer()
+                .read(addBusinesProvider)
+                ->paymentadd(context, partyId, paymentDate, paymentMode, payments, done);
+        };
+    }
+    if (!s.paymentAdding) {
+        s.paymentAdding = [] { return appContainer().read(addBusinesProvider)->paymentAdding(); };
+    }
+    if (!s.openPaymentCollection) {
+        // The payment-collection settings page is not built yet: its place on a sheet.
+        s.openPaymentCollection = [](QWidget *view, Completion<> done) {
+            Util::showAdaptiveSheet(
+                view,
+                [](QWidget *parent) {
+                    return new PlaceholderPage(QStringLiteral("PaymentCollection"), parent);
+                },
+                [done](const QVariant &) { done(); });
         };
     }
     if (!s.printRegular) {

@@ -16,6 +16,9 @@
 
 class BillInvoiceScreenState;
 class QWidget;
+namespace business {
+struct BillPaymentShare;
+}
 
 // What the collect-payment sheet is opened with.
 struct CollectSheetRequest {
@@ -42,6 +45,8 @@ struct BillInvoiceServices {
     // None loaded, the loading flag on: what a new view shows first.
     std::function<void()> resetLoadedBill;
     std::function<void(const Decimal &amount)> updateDue;
+    // Set while the bill is being loaded: the screen shows its loading page.
+    std::function<bool()> billLoading;
 
     // The data the outputs read besides the bill.
     std::function<void(QObject *context, Completion<> done)> loadInvoiceSettings;
@@ -75,6 +80,22 @@ struct BillInvoiceServices {
     std::function<QStringList()> interfaceAddresses;
     std::function<void(const QString &host, quint16 port, int timeoutMs, Completion<bool> open)>
         probe;
+
+    // The screen's own reach: the share sheet with the PDF and its message; the page the
+    // back button leads to on a wide window (the point-of-sale dashboard).
+    std::function<void(QWidget *view, const QString &path, const QString &mimeType,
+                       const QString &text)>
+        sharePdf;
+    std::function<QWidget *()> dashboardRoot;
+
+    // The collect sheet's: a payment against bills (true once recorded), its running flag,
+    // and the payment-collection settings page (done once it closed).
+    std::function<void(QObject *context, const QString &partyId, const QString &paymentDate,
+                       const QString &paymentMode,
+                       const QList<business::BillPaymentShare> &payments, Completion<bool> done)>
+        paymentAdd;
+    std::function<bool()> paymentAdding;
+    std::function<void(QWidget *view, Completion<> done)> openPaymentCollection;
 
     static void set(BillInvoiceServices services);
     // The installed services with the app's own in place of the empty members.

@@ -9,6 +9,7 @@ namespace {
 const QHash<QString, char16_t> &table() {
     static const QHash<QString, char16_t> icons{
         {QStringLiteral("add"), 0xe145},
+        {QStringLiteral("add_circle_outline"), 0xe148},
         {QStringLiteral("arrow_back"), 0xe5c4},
         {QStringLiteral("arrow_back_ios"), 0xe5e0},
         {QStringLiteral("arrow_back_ios_new"), 0xe2ea},
@@ -58,9 +59,11 @@ const QHash<QString, char16_t> &table() {
         {QStringLiteral("schedule"), 0xe8b5},
         {QStringLiteral("search"), 0xe8b6},
         {QStringLiteral("search_off"), 0xea76},
+        {QStringLiteral("share"), 0xe80d},
         {QStringLiteral("star"), 0xe838},
         {QStringLiteral("star_border"), 0xe83a},
         {QStringLiteral("star_half"), 0xe839},
+        {QStringLiteral("swap_horiz"), 0xe8d4},
         {QStringLiteral("usb"), 0xe1e0},
         {QStringLiteral("wifi"), 0xe63e},
         {QStringLiteral("wifi_off"), 0xe648},

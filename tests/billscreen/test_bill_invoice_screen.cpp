@@ -1,0 +1,365 @@
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QPdfDocument>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QtTest>
+
+#include "billdispatch/support/DispatchTestSupport.h"
+#include "billview/receipt/InvoiceReceipt.h"
+#include "billview/support/BillFixtures.h"
+#include "billview/view/BillInvoiceScreen.h"
+#include "billview/view/BillInvoiceScreenState.h"
+#include "billview/view/BillInvoiceScreens.h"
+#include "components/Tappable.h"
+#include "core/container/AppGlobals.h"
+#include "core/theme/AppFonts.h"
+#include "printing/NetworkPrinter.h"
+#include "printing/support/PrintingTestSupport.h"
+#include "state/business/BillSaveGroup.h"
+#include "ui/BillSaveScreens.h"
+#include "ui/Navigator.h"
+#include "ui/NavigatorKey.h"
+
+using namespace dispatchtest;
+using Kind = BillPreviewRow::Kind;
+
+namespace {
+
+QList<BillPreviewRow> rowsOf(const QList<BillPreviewRow> &rows, Kind kind) {
+    QList<BillPreviewRow> found;
+    for (const BillPreviewRow &row : rows) {
+        if (row.kind == kind) {
+            found << row;
+        }
+    }
+    return found;
+}
+
+// The figures of the item lines, the subtotal, the discount and the net total as the
+// preview writes them, without the rupee sign.
+QStringList previewFigures(const QList<BillPreviewRow> &rows) {
+    QStringList figures;
+    const auto bare = [](QString text) {
+        return text.remove(QStringLiteral("₹"))
+            .remove(QLatin1Char('-'))
+            .remove(QLatin1Char('+'))
+            .trimmed();
+    };
+    for (const BillPreviewRow &row : rows) {
+        if (row.kind == Kind::ItemLine || row.kind == Kind::BatchLine) {
+            for (int i = 2; i < 4; ++i) {
+                if (!row.cells[i].isEmpty()) {
+                    figures << row.cells[i];
+                }
+            }
+        } else if (row.kind == Kind::Subtotal) {
+            figures << bare(row.cells[3]);
+        } else if (row.kind == Kind::NetTotal || row.kind == Kind::Sum) {
+            figures << bare(row.cells[1]);
+        }
+    }
+    return figures;
+}
+
+QString pdfText(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    QByteArray bytes = file.readAll();
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QPdfDocument pdf;
+    pdf.load(&buffer);
+    QStringList pages;
+    for (int i = 0; i < pdf.pageCount(); ++i) {
+        pages << pdf.getAllText(i).text();
+    }
+    return pages.join(QLatin1Char('\n'));
+}
+
+}  // namespace
+
+class BillInvoiceScreenTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<PrintingPrefs> m_prefs;
+    std::unique_ptr<Navigator> m_nav;
+    std::unique_ptr<LoopbackPrinter> m_printer;
+    BillInvoiceScreen *m_screen = nullptr;
+    BillInvoiceServices m_services;
+    QList<qint64> m_switches;
+    struct Shared {
+        QString path;
+        QString mime;
+        QString text;
+    };
+    QList<Shared> m_shared;
+
+    BillInvoiceScreen *open(const QString &billId) {
+        BillInvoiceArgs args;
+        args.billId = billId;
+        return open(args);
+    }
+    BillInvoiceScreen *open(const BillInvoiceArgs &args) {
+        BillInvoiceServices::set(m_services);
+        m_nav->pushPage("/", [this, args](QWidget *parent) {
+            return m_screen = new BillInvoiceScreen(args, parent);
+        });
+        if (!QTest::qWaitFor([this] { return m_screen && !m_screen->showsLoading(); }, 10000)) {
+            return nullptr;
+        }
+        return m_screen;
+    }
+
+    void shoot(const QString &name) {
+        QDir().mkpath(QStringLiteral("shots"));
+        QTest::qWait(50);
+        m_nav->grab().save(QStringLiteral("shots/") + name + QStringLiteral(".png"));
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY(AppFonts::loadFaces(qEnvironmentVariable("TANDIRO_BIN") +
+                                    QStringLiteral("/data/assets/fonts")) > 0);
+    }
+
+    void init() {
+        appIsDark = false;
+        m_prefs = std::make_unique<PrintingPrefs>();
+        m_printer = std::make_unique<LoopbackPrinter>();
+        NetworkPrinter::setPort(m_printer->port());
+        upsertPrinter("Counter top", "wifi", {.ip = "127.0.0.1", .mac = {}, .sysName = {}});
+        m_nav = std::make_unique<Navigator>();
+        m_nav->setKey(navigatorKey);
+        m_nav->resize(440, 900);
+        m_nav->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_nav.get()));
+        m_screen = nullptr;
+        m_shared.clear();
+        m_switches.clear();
+
+        const std::optional<InvoiceSettingData> settings =
+            billtest::fixtureSettings(QStringLiteral("invoice_settings"));
+        const QList<PaymentMethodResult> accounts =
+            billtest::fixtureAccounts(QStringLiteral("upi_accounts"));
+        QVERIFY(settings && !accounts.isEmpty());
+        m_services = {};
+        const auto instant = [](QObject *, Completion<> done) { done(); };
+        m_services.loadInvoiceSettings = instant;
+        m_services.loadSwitches = instant;
+        m_services.loadPaymentAccounts = instant;
+        m_services.isPermissionIdOn = [this](qint64 id, bool defaultValue) {
+            return m_switches.contains(id) || (defaultValue && id == 11);
+        };
+        m_services.invoiceSettings = [settings] { return settings; };
+        m_services.paymentAccounts = [accounts] { return accounts; };
+        m_services.fixDetailPaneWidth = [](QWidget *) {};
+        m_services.fetchImage = [](const QString &,
+                                   std::function<void(std::optional<QImage>)> done) {
+            QImage logo(64, 64, QImage::Format_RGB32);
+            logo.fill(QColor(0x1E, 0x88, 0xE5));
+            done(logo);
+        };
+        m_services.sharePdf = [this](QWidget *, const QString &path, const QString &mime,
+                                     const QString &text) {
+            m_shared << Shared{path, mime, text};
+        };
+    }
+
+    void cleanup() {
+        m_nav.reset();
+        BillInvoiceServices::set({});
+        NetworkPrinter::setPort(NetworkPrinter::kDefaultPort);
+        m_printer.reset();
+        m_prefs.reset();
+        appIsDark = false;
+    }
+
+    // The preview, the thermal receipt and the shared PDF of one bill carry the same
+    // figures: item prices and amounts, the subtotal, the percentage discount (GST taken
+    // out as the bill figures do) and the net total.
+    void previewReceiptAndPdfAgree() {
+        QVERIFY(open(QStringLiteral("4301")));
+        const QList<BillPreviewRow> &rows = m_screen->previewRows();
+        const QStringList figures = previewFigures(rows);
+        QVERIFY2(figures.contains(QStringLiteral("236.00")), qPrintable(figures.join('|')));
+        QVERIFY(figures.contains(QStringLiteral("728.41")));
+        const auto sums = rowsOf(rows, Kind::Sum);
+        QVERIFY(!sums.isEmpty());
+        QCOMPARE(sums.value(1).cells.value(0), QStringLiteral("Discount (10.00%)"));
+
+        InvoiceReceipt::Sources sources;
+        sources.settings = m_screen->state().viewSettings();
+        sources.paperSize = QStringLiteral("80mm");
+        const InvoiceReceipt::Result receipt =
+            InvoiceReceipt::buildWithLogo(*m_screen->state().loadedBill(), sources, std::nullopt);
+        QVERIFY(receipt.ok);
+        const QString receiptText = QString::fromLatin1(receipt.bytes);
+        for (const QString &figure : figures) {
+            QVERIFY2(receiptText.contains(figure),
+                     qPrintable(QStringLiteral("receipt lacks ") + figure));
+        }
+
+        m_screen->share();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_shared.isEmpty(), 15000);
+        const QString text = pdfText(m_shared.first().path);
+        QVERIFY(!text.isEmpty());
+        for (const QString &figure : figures) {
+            QVERIFY2(text.contains(figure), qPrintable(QStringLiteral("PDF lacks ") + figure));
+        }
+        // A batch without dates gets none made up.
+        QVERIFY(text.contains(QStringLiteral("EXP: -")));
+        QVERIFY(!text.contains(QLocale::c().toString(QDate::currentDate(), "dd MMM yyyy")));
+        QCOMPARE(m_shared.first().mime, QStringLiteral("application/pdf"));
+        QCOMPARE(m_shared.first().text,
+                 QStringLiteral("Dear Ravi Traders, \nYour Barvin Book transaction statement is "
+                                "attached in PDF format 📑\nThank you for using Tandiro.Invoice "
+                                "#INV-58\nAmount: ₹728.41"));
+        shoot(QStringLiteral("bill_view_light"));
+        auto *scroll = m_screen->findChild<QScrollArea *>(QStringLiteral("billPreviewScroll"));
+        QVERIFY(scroll);
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        shoot(QStringLiteral("bill_view_light_end"));
+    }
+
+    void darkThemeShot() {
+        appIsDark = true;
+        QPalette dark = m_nav->palette();
+        dark.setColor(QPalette::Window, QColor(0x12, 0x12, 0x12));
+        m_nav->setPalette(dark);
+        QVERIFY(open(QStringLiteral("4304")));
+        // The paper stays white in the dark theme.
+        QWidget *paper = m_screen->findChild<QWidget *>(QStringLiteral("billPreview"));
+        QVERIFY(paper);
+        QCOMPARE(paper->palette().color(QPalette::Window), QColor(Qt::white));
+        shoot(QStringLiteral("bill_view_dark"));
+    }
+
+    void headerActionsByStatus_data() {
+        QTest::addColumn<QString>("billId");
+        QTest::addColumn<bool>("share");
+        QTest::addColumn<bool>("print");
+        QTest::addColumn<bool>("invoiceRow");
+        QTest::addColumn<bool>("stamp");
+        QTest::newRow("issued") << "4301" << true << true << true << false;
+        QTest::newRow("draft") << "4302" << true << false << false << false;
+        QTest::newRow("cancelled") << "4303" << false << false << false << true;
+        QTest::newRow("not found") << "4399" << true << false << false << false;
+    }
+    void headerActionsByStatus() {
+        QFETCH(QString, billId);
+        QFETCH(bool, share);
+        QFETCH(bool, print);
+        QFETCH(bool, invoiceRow);
+        QFETCH(bool, stamp);
+        QVERIFY(open(billId));
+        QCOMPARE(m_screen->findChild<QWidget *>(QStringLiteral("shareAction")) != nullptr, share);
+        QCOMPARE(m_screen->findChild<QWidget *>(QStringLiteral("printAction")) != nullptr, print);
+        QCOMPARE(m_screen->findChild<QWidget *>(QStringLiteral("cancelledStamp")) != nullptr,
+                 stamp);
+        bool hasInvoiceRow = false;
+        for (const BillPreviewRow &row : rowsOf(m_screen->previewRows(), Kind::Meta)) {
+            hasInvoiceRow = hasInvoiceRow || row.cells[0] == QStringLiteral("Invoice ID:");
+        }
+        QCOMPARE(hasInvoiceRow, invoiceRow);
+        if (billId == QStringLiteral("4399")) {
+            // Drawn from empty values.
+            const auto &rows = m_screen->previewRows();
+            QCOMPARE(rows.first().cells, QStringList{QStringLiteral("SALE INVOICE")});
+            QCOMPARE(rowsOf(rows, Kind::Subtotal).first().cells.value(3), QStringLiteral("₹0"));
+            QCOMPARE(rowsOf(rows, Kind::NetTotal).first().cells.value(1), QStringLiteral("₹0.00"));
+            m_screen->share();
+            QTRY_COMPARE(snackBarOf(m_screen), QStringLiteral("Invoice data not loaded"));
+        }
+    }
+
+    // GST headings where the rate changes, a batched line without its own figures, an
+    // expiry the batch does not have left out, the flat discount, the round off and a
+    // date without time.
+    void previewBlocks() {
+        QVERIFY(open(QStringLiteral("4304")));
+        const QList<BillPreviewRow> &rows = m_screen->previewRows();
+        QStringList sequence;
+        for (const BillPreviewRow &row : rows) {
+            if (row.kind == Kind::GstHeading || row.kind == Kind::ItemLine) {
+                sequence << row.cells[0];
+            }
+        }
+        QCOMPARE(sequence, (QStringList{"GST @ 5.0%", "Item 11", "Item 12", "GST @ 12.0%",
+                                        "Item 13", "Item 14", "GST @ 12.0%", "Item 15"}));
+        const BillPreviewRow batched = rowsOf(rows, Kind::ItemLine).last();
+        QCOMPARE(batched.cells, (QStringList{"Item 15", "", "", ""}));
+        const QString batch = rowsOf(rows, Kind::BatchLine).first().cells[0];
+        QCOMPARE(batch, QStringLiteral("Batch No. : LOT-9\nMFG : 01 Feb 2024"));
+        const auto sums = rowsOf(rows, Kind::Sum);
+        QCOMPARE(sums.value(1).cells, (QStringList{"Discount (Flat)", "-₹25.00"}));
+        QCOMPARE(sums.value(2).cells, (QStringList{"Round Off", "-₹0.40"}));
+        QCOMPARE(rowsOf(rows, Kind::Meta).value(2).cells, (QStringList{"Date:", "01-May-2024, "}));
+    }
+
+    void yesPrintsToLoopbackPrinter() {
+        QVERIFY(open(QStringLiteral("4301")));
+        auto *print = m_screen->findChild<Tappable *>(QStringLiteral("printAction"));
+        QVERIFY(print);
+        print->tap();
+        QPushButton *yes = nullptr;
+        QTRY_VERIFY((yes = qobject_cast<QPushButton *>(shownSheet("printYes"))) != nullptr);
+        shoot(QStringLiteral("bill_view_print_sheet"));
+        QTest::mouseClick(yes, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            m_printer->jobs().size() == 1 && isWholeReceipt(m_printer->jobs().first()), 10000);
+        QTRY_VERIFY(shownSheet("printYes") == nullptr);
+    }
+
+    // A new bill paid by UPI: the real collect sheet opens and printing waits for the
+    // payment; once it is recorded the balance due drops and the bill prints.
+    void upiBillCollectsThenPrints() {
+        m_switches = {3, 10};
+        BillInvoiceArgs args;
+        args.billId = QStringLiteral("4306");
+        args.isNewBill = true;
+        args.autoPrint = true;
+        args.paymentMode = QStringLiteral("40");
+        args.paymentModeName = QStringLiteral("UPI");
+        args.receivedAmount = QStringLiteral("250.50");
+        QVERIFY(open(args));
+        QCOMPARE(rowsOf(m_screen->previewRows(), Kind::BalanceDue).value(0).cells.value(1),
+                 QStringLiteral("₹250.50"));
+        QTRY_VERIFY(shownSheet("collectQr") != nullptr);
+        QTest::qWait(300);
+        QVERIFY(m_printer->jobs().isEmpty());
+        auto *confirm = qobject_cast<QPushButton *>(shownSheet("paymentConfirm"));
+        QVERIFY(confirm);
+        QTest::mouseClick(confirm, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(m_printer->jobs().size() == 1, 10000);
+        QVERIFY(shownSheet("collectPaymentSheet") == nullptr);
+        QVERIFY(rowsOf(m_screen->previewRows(), Kind::BalanceDue).isEmpty());
+    }
+
+    // After a save the panel shows the real bill view with the save's values.
+    void saveOpensBillView() {
+        BillInvoiceScreens::install({});
+        business::SavedBillView saved;
+        saved.billId = QStringLiteral("4301");
+        saved.paymentMode = QStringLiteral("32");
+        saved.paymentModeName = QStringLiteral("UPI");
+        saved.receivedAmount = QStringLiteral("250.5");
+        std::unique_ptr<QWidget> view(BillInvoiceScreens::afterSave(saved));
+        auto *screen = qobject_cast<BillInvoiceScreen *>(view.get());
+        QVERIFY(screen);
+        const BillInvoiceArgs &args = screen->state().args();
+        QCOMPARE(args.billId, QStringLiteral("4301"));
+        QCOMPARE(args.isNewBill, std::optional<bool>(true));
+        QCOMPARE(args.autoPrint, std::optional<bool>(true));
+        QCOMPARE(args.paymentMode, std::optional<QString>(QStringLiteral("32")));
+        QCOMPARE(args.receivedAmount, std::optional<QString>(QStringLiteral("250.5")));
+        BillSaveScreens::setBillViewFactory({});
+    }
+};
+
+QTEST_MAIN(BillInvoiceScreenTest)
+#include "test_bill_invoice_screen.moc"

@@ -1,0 +1,88 @@
+'use strict';
+// Saved bills of the bill view screen tests, made from the receipt fixture
+// tests/fixtures/receipt/bill_intra.json:
+//   GET  /api/bills/getbill/4301..4306
+//     4301 as saved          4302 a draft (status "2")      4303 cancelled (status "3")
+//     4304 rates 5, 5, 12, 0, 12, no time, flat discount, round off of minus 0.40
+//     4305 a walk-in bill    4306 paid by UPI, with a balance due
+//   POST /api/bills/payment/add for bills 4301..4399: recorded, answered with success
+// Test-only endpoints below /api/test/bill_view/:
+//   GET  payments   {payments}: the bodies of the payments recorded, in order
+//   POST reset      forgets them
+
+const fs = require('fs');
+const path = require('path');
+
+function rateItem(id, gst, extra) {
+  return Object.assign({
+    id, product_name: `Item ${id}`, hsn_code: '', qty: '1', rate: '100.00', gst_pct: gst,
+    total_amount: (100 + Number(gst)).toFixed(2), unit_name: 'Pieces', unit_short_name: 'pcs',
+    batch_id: null, item: [], inovicebatch: [],
+  }, extra || {});
+}
+
+const shapes = {
+  4302: (bill) => { bill.status = '2'; },
+  4303: (bill) => { bill.status = '3'; },
+  4304: (bill) => {
+    bill.invoice_time = null;
+    bill.discount_type = 'Flat';
+    bill.discount_value = '25';
+    bill.roundoff_type = '-';
+    bill.roundoff_amount = '-0.40';
+    bill.bill_items = [
+      rateItem(11, '5'), rateItem(12, '5'), rateItem(13, '12'), rateItem(14, '0'),
+      rateItem(15, '12', {
+        batch_id: 9,
+        inovicebatch: [{ batch_id: 9, batch_number: 'LOT-9', batch_qty: '1', batch_rate: '100.00',
+                         mfg_date: '2024-02-01', expiry_date: null }],
+      }),
+    ];
+  },
+  4305: (bill) => { bill.party_name = ''; bill.party_id = 0; bill.contact_number = ''; },
+  4306: (bill) => { bill.balance_due_amount = '250.50'; },
+};
+
+module.exports = function billView(ctx) {
+  const payments = [];
+  const source = path.join(ctx.fixturesDir, 'receipt', 'bill_intra.json');
+
+  ctx.app.get('/api/bills/getbill/:id', (req, res, next) => {
+    const id = Number(req.params.id);
+    if (!(id >= 4301 && id <= 4306)) {
+      next();
+      return;
+    }
+    fs.readFile(source, 'utf8', (err, text) => {
+      if (err) {
+        res.status(500).json({ status: false, message: 'No fixture' });
+        return;
+      }
+      const reply = JSON.parse(text);
+      const bill = reply.data.bill;
+      bill.id = id;
+      if (shapes[id]) shapes[id](bill);
+      res.json(reply);
+    });
+  });
+
+  ctx.app.post('/api/bills/payment/add', (req, res, next) => {
+    const shares = (req.body && req.body.payments) || [];
+    const billId = shares.length ? Number(shares[0].bill_id) : 0;
+    if (!(billId >= 4301 && billId <= 4399)) {
+      next();
+      return;
+    }
+    payments.push(req.body);
+    res.json({ status: true, message: 'Payment added' });
+  });
+
+  ctx.app.get('/api/test/bill_view/payments', (_req, res) => {
+    res.json({ status: true, payments });
+  });
+
+  ctx.app.post('/api/test/bill_view/reset', (_req, res) => {
+    payments.length = 0;
+    res.json({ status: true });
+  });
+};
