@@ -11,6 +11,7 @@
 #include "auth/LocalDbProvider.h"
 #include "auth/NotificationService.h"
 #include "boot/MyApp.h"
+#include "catalogue/itemlist/widgets/ItemListScreens.h"
 #include "catalogue/productform/ProductFormScreens.h"
 #include "core/base/AppPaths.h"
 #include "core/base/SqliteEngine.h"
@@ -228,6 +229,7 @@ std::vector<StartupSequence::Step> StartupSequence::steps() {
         registerDashboardScreens();
         ProductFormScreens::install();
         ProductFormScreens::openFromCommandLine(m_host.arguments);
+        ItemListScreens::install();
         registerOnboardingScreens(AppRoutes::screens());
         connectSettingsProvider(container);
         installHomeServices();
