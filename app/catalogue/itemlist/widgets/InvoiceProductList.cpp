@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTimer>
@@ -392,7 +393,8 @@ void InvoiceProductList::applyLayout() {
         m_view->setMovement(QListView::Static);
         m_view->setUniformItemSizes(true);
         m_view->setSpacing(0);
-        const qreal width = m_view->viewport()->width() - 2;
+        // Every cell carries its gap after it, the last one's too: leave room for it.
+        const qreal width = m_view->viewport()->width() - kGridGap - 1;
         const int tileWidth = int(gridTileWidth(width));
         m_delegate->setGridTile(QSize(tileWidth, gridTileHeight(m_mode)));
         m_view->setGridSize(QSize(tileWidth + kGridGap, gridTileHeight(m_mode) + kGridGap));
@@ -463,6 +465,13 @@ void InvoiceProductList::maybeLoadNextPage() {
 }
 
 bool InvoiceProductList::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_view->viewport() && event->type() == QEvent::Resize && m_grid) {
+        const int width = static_cast<QResizeEvent *>(event)->size().width();
+        if (width != m_tileForWidth) {
+            m_tileForWidth = width;
+            applyLayout();
+        }
+    }
     if (watched == m_view->viewport() && !m_grid) {
         if (event->type() == QEvent::MouseButtonPress) {
             m_pressAt = static_cast<QMouseEvent *>(event)->position().toPoint();

@@ -109,6 +109,7 @@ private:
     bool m_menuLabelsLoading = false;
     int m_rebuilds = 0;
     int m_swipedRow = -1;
+    int m_tileForWidth = -1;
     QPoint m_pressAt;
     const void *m_listData = nullptr;
     qsizetype m_listSize = -1;
