@@ -491,14 +491,13 @@ bool InvoiceProductList::eventFilter(QObject *watched, QEvent *event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void InvoiceProductList::onPart(const StockRow &row, int index, const CardPoint &point,
+void InvoiceProductList::onPart(const StockRow &row, int, const CardPoint &point,
                                 const QRect &rect) {
+    // A tap anywhere else first covers the uncovered actions again.
     if (point.hit != CardHit::SwipeEdit && point.hit != CardHit::SwipeDelete && m_swipedRow >= 0) {
         m_swipedRow = -1;
         m_view->viewport()->update();
-        if (index == m_swipedRow) {
-            return;
-        }
+        return;
     }
     const std::optional<qint64> id = BillCartGroup::rowId(*row);
     switch (point.hit) {
