@@ -10,6 +10,7 @@
 
 #include "Benchmarks.h"
 #include "Replies.h"
+#include "catalogue/itemlist/rules/ItemListRules.h"
 #include "core/text/GstCalculation.h"
 #include "models/BillDetailsModel.h"
 #include "models/BillInvoiceListModel.h"
@@ -194,6 +195,25 @@ void filterKeystroke(benchmark::State &state) {
     qsizetype next = 0;
     for (auto _ : state) {
         QList<StockRow> shown = filterRows(lists.all, texts[next]);
+        next = (next + 1) % texts.size();
+        benchmark::DoNotOptimize(shown);
+    }
+}
+
+// The item list's own search (name, variant, barcode, HSN, SKU) through its index, one
+// keystroke at a time; the index is made on the first text, as the list makes it.
+void itemListKeystroke(benchmark::State &state) {
+    const StockLists &lists = loadedStock();
+    QList<QString> texts;
+    for (const char *text : kKeystrokes) {
+        texts.append(QString::fromLatin1(text));
+    }
+    itemlist::ItemSearchIndex index;
+    index.filter(lists.all, {itemlist::StockType::StockAdd, itemlist::kAllMenuLabels, texts[0]});
+    qsizetype next = 0;
+    for (auto _ : state) {
+        QList<StockRow> shown =
+            index.filter(lists.all, {itemlist::StockType::StockAdd, itemlist::kAllMenuLabels, texts[next]});
         next = (next + 1) % texts.size();
         benchmark::DoNotOptimize(shown);
     }
@@ -417,6 +437,8 @@ void registerRecordBenchmarks() {
     benchmark::RegisterBenchmark("filter/keystroke", filterKeystroke)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("filter/walk_only", filterWalkOnly)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("filter/item_list_keystroke", itemListKeystroke)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("cart/recompute_500", cartRecompute)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("cart/recompute_500_double", cartRecomputeDouble)

@@ -15,6 +15,7 @@
 #include "boot/MyApp.h"
 #include "boot/ProductFormScanner.h"
 #include "boot/SettingsProviderSeams.h"
+#include "catalogue/itemlist/widgets/ItemListScreens.h"
 #include "catalogue/productform/ProductFormScreens.h"
 #include "core/base/AppPaths.h"
 #include "core/base/SqliteEngine.h"
@@ -235,6 +236,7 @@ std::vector<StartupSequence::Step> StartupSequence::steps() {
         ProductFormScreens::install();
         installProductFormScanner();
         ProductFormScreens::openFromCommandLine(m_host.arguments);
+        ItemListScreens::install();
         registerOnboardingScreens(AppRoutes::screens());
         connectSettingsProvider(container);
         installHomeServices();

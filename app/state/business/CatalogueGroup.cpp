@@ -409,6 +409,14 @@ void CatalogueGroup::Getstock_imei_list(const QString &stockId, QObject *context
         });
 }
 
+void CatalogueGroup::setSerialList(const StockRow &row, QList<ImeiDatum> serials) {
+    if (row) {
+        row->imei = serials;
+    }
+    m_serialList = std::move(serials);
+    m_services.notify();
+}
+
 void CatalogueGroup::Product_autocomplete(const QString &keyword, QObject *context,
                                           Completion<bool> fn) {
     const Completion<bool> done(context, std::move(fn));

@@ -91,6 +91,10 @@ public:
     void Product_autocomplete(const QString &keyword, QObject *context = nullptr,
                               Completion<bool> done = {});
 
+    // The serial picker edits a row's units in place: the row keeps them and the current
+    // serial list shows them.
+    void setSerialList(const StockRow &row, QList<ImeiDatum> serials);
+
     // The first displayed row whose stock id is id; null when none.
     StockRow displayedRowWithStockId(qint64 id) const;
 

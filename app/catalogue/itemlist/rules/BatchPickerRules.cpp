@@ -1,0 +1,188 @@
+#include "catalogue/itemlist/rules/BatchPickerRules.h"
+
+#include <QLocale>
+
+#include <algorithm>
+
+#include "state/AddBusinesProvider.h"
+
+namespace itemlist {
+
+namespace {
+
+using business::BillCartGroup;
+
+const QString &batchEmptyText() {
+    static const QString empty;
+    return empty;
+}
+
+// The factor of the unit a stepped batch counts in: the row's unit with its recorded short
+// name, else the unit the sheet had chosen (the step wrote that name).
+qint64 steppedFactor(const StockListDatum &row, const Batch &batch, const Unit *fallback) {
+    if (batch.selectedUnitName) {
+        for (const Unit &unit : row.units) {
+            if (unit.unitShortName == batch.selectedUnitName) {
+                return BillCartGroup::conversionFactor(&unit);
+            }
+        }
+    }
+    return BillCartGroup::conversionFactor(fallback);
+}
+
+}  // namespace
+
+const Unit *initialSellingUnit(const StockListDatum &row) {
+    if (row.units.isEmpty()) {
+        return nullptr;
+    }
+    for (const Unit &unit : row.units) {
+        if (unit.selected) {
+            return &unit;
+        }
+    }
+    for (const Unit &unit : row.units) {
+        if (unit.isBase == 1) {
+            return &unit;
+        }
+    }
+    return &row.units.first();
+}
+
+QString sellingUnitText(const StockListDatum &row, const Unit *unit) {
+    if (unit != nullptr && unit->unitShortName) {
+        return *unit->unitShortName;
+    }
+    return row.unit_type.value_or(batchEmptyText());
+}
+
+QString unitChipLabel(const Unit &unit, const QString &unitText) {
+    const qint64 conversion = unit.conversionQty.value_or(1);
+    const QString shortName =
+        unit.unitShortName ? *unit.unitShortName : unit.unitName.value_or(QString());
+    if (conversion < 2) {
+        return shortName;
+    }
+    return shortName + QStringLiteral(" =") + QString::number(conversion) + unitText;
+}
+
+QList<const Batch *> sortedBatches(const StockListDatum &row) {
+    QList<const Batch *> sorted;
+    sorted.reserve(row.batches.size());
+    for (const Batch &batch : row.batches) {
+        sorted.append(&batch);
+    }
+    std::stable_sort(sorted.begin(), sorted.end(), [](const Batch *a, const Batch *b) {
+        if (!a->expiry_date || !b->expiry_date) {
+            return a->expiry_date.has_value() && !b->expiry_date.has_value();
+        }
+        return a->expiry_date->toQDateTime() < b->expiry_date->toQDateTime();
+    });
+    return sorted;
+}
+
+QString expiryLabel(const Batch &batch) {
+    if (!batch.expiry_date) {
+        return QString();
+    }
+    // Month names in English whatever the system's language, as the cards print them.
+    return QLocale::c().toString(batch.expiry_date->toQDateTime().date(),
+                                 QStringLiteral("dd MMM yyyy"));
+}
+
+BatchState batchState(const Batch &batch) {
+    if (batch.is_expired == 1) {
+        return BatchState::Expired;
+    }
+    return batch.is_expiring_soon == 1 ? BatchState::Expiring : BatchState::Good;
+}
+
+QString statusLabel(const Batch &batch) {
+    switch (batchState(batch)) {
+        case BatchState::Expired:
+            return QStringLiteral("Expired");
+        case BatchState::Good:
+            return QStringLiteral("Good");
+        case BatchState::Expiring:
+            break;
+    }
+    return batch.days_to_expiry ? QString::number(*batch.days_to_expiry) + QStringLiteral("d left")
+                                : QStringLiteral("Expiring soon");
+}
+
+QString statusChipText(const Batch &batch) {
+    switch (batchState(batch)) {
+        case BatchState::Expired:
+            return QStringLiteral("✕ ") + statusLabel(batch);
+        case BatchState::Expiring:
+            return QStringLiteral("⚠ ") + statusLabel(batch);
+        case BatchState::Good:
+            break;
+    }
+    return QStringLiteral("✓ Good");
+}
+
+qint64 totalQty(const StockListDatum &row) {
+    qint64 sum = 0;
+    for (const Batch &batch : row.batches) {
+        sum += batch.selectedQty.value_or(0);
+    }
+    return sum;
+}
+
+Decimal totalAmount(const StockListDatum &row) {
+    Decimal sum;
+    for (const Batch &batch : row.batches) {
+        sum += Decimal::fromWhole(batch.selectedQty.value_or(0)) *
+               batch.selectedPrice.value_or(Decimal());
+    }
+    return sum;
+}
+
+int convertSteppedBatches(AddBusinesProvider &state, StockListDatum &row, const Unit *unit) {
+    const qint64 target = BillCartGroup::conversionFactor(unit);
+    const QString unitText = sellingUnitText(row, unit);
+    int cleared = 0;
+    bool changed = false;
+    for (Batch &batch : row.batches) {
+        const qint64 quantity = batch.selectedQty.value_or(0);
+        if (quantity < 1) {
+            continue;
+        }
+        const qint64 base = quantity * steppedFactor(row, batch, unit);
+        const qint64 converted = base / target;
+        if (base % target == 0 && converted >= 1 &&
+            converted <= BillCartGroup::availableQtyForBatch(batch, unit)) {
+            if (converted == quantity && batch.selectedUnitName == unitText) {
+                continue;
+            }
+            batch.selectedQty = converted;
+            batch.selectedUnitName = unitText;
+            batch.selectedPrice = BillCartGroup::priceForBatch(batch, unit);
+        } else {
+            BillCartGroup::clearBatchLine(batch);
+            ++cleared;
+        }
+        changed = true;
+    }
+    if (changed) {
+        state.syncItemTotals(row);
+    }
+    return cleared;
+}
+
+void addBatchesToBill(AddBusinesProvider &state, StockListDatum &row, const Unit *unit) {
+    if (unit != nullptr) {
+        const std::optional<qint64> id = BillCartGroup::rowId(row);
+        const Unit chosen = *unit;
+        for (Unit &candidate : row.units) {
+            candidate.selected = &candidate == unit;
+        }
+        if (id) {
+            state.selectUnitByIndex(*id, chosen);
+        }
+    }
+    state.calulate_item_subtotal();
+}
+
+}  // namespace itemlist

@@ -1,0 +1,265 @@
+#include "catalogue/itemlist/rules/ItemListRules.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "models/rules/Converters.h"
+#include "models/rules/Decimal.h"
+
+namespace itemlist {
+
+namespace {
+
+bool itemFieldHas(const std::optional<QString> &field, const QString &needle) {
+    return field && field->contains(needle, Qt::CaseInsensitive);
+}
+
+bool itemBarcodeHas(const rules::Json &barcode, const QString &needle) {
+    if (barcode.is_string()) {
+        const std::string &code = barcode.get_ref<const std::string &>();
+        // Codes are plain ASCII nearly always: read them in place, no copy per keystroke.
+        const bool ascii = std::all_of(code.begin(), code.end(),
+                                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        if (ascii) {
+            return QLatin1StringView(code.data(), qsizetype(code.size()))
+                .contains(needle, Qt::CaseInsensitive);
+        }
+        return QString::fromUtf8(code.data(), qsizetype(code.size()))
+            .contains(needle, Qt::CaseInsensitive);
+    }
+    if (barcode.is_null()) {
+        return false;
+    }
+    return barcodeText(barcode).contains(needle, Qt::CaseInsensitive);
+}
+
+std::optional<QString> nonEmpty(const std::optional<QString> &text) {
+    return text ? text : std::nullopt;
+}
+
+}  // namespace
+
+QStringList menuItemLabels(const StockListDatum &item) {
+    QStringList ids;
+    ids.reserve(item.label.size());
+    for (const StockLabel &label : item.label) {
+        const QString id = label.id ? QString::number(*label.id) : QString();
+        if (!id.trimmed().isEmpty()) {
+            ids.append(id.trimmed());
+        }
+    }
+    return ids;
+}
+
+QString barcodeText(const rules::Json &barcode) {
+    if (barcode.is_string()) {
+        return QString::fromStdString(barcode.get<std::string>());
+    }
+    if (barcode.is_number_integer()) {
+        return QString::number(barcode.get<qint64>());
+    }
+    if (barcode.is_number()) {
+        return QString::fromStdString(barcode.dump());
+    }
+    if (barcode.is_boolean()) {
+        return barcode.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
+    }
+    return QString();
+}
+
+bool isBatchTracked(const StockListDatum &item) {
+    return item.tracking_type.value_or(QString()).trimmed().toLower() == QLatin1String("batch");
+}
+
+bool isSerialTracked(const StockListDatum &item) {
+    return item.tracking_type.value_or(QString()).trimmed().toLower() ==
+           QLatin1String("imei_serial");
+}
+
+bool itemMatches(const StockListDatum &item, const ItemQuery &query) {
+    if (query.mode == StockType::GenerateBarcode) {
+        const QString tracking = item.tracking_type.value_or(QString()).trimmed().toLower();
+        if (item.product_type != 1 ||
+            (tracking != QLatin1String("batch") && tracking != QLatin1String("none")) ||
+            item.iskot_allow == 1) {
+            return false;
+        }
+    }
+    if (query.menuFilter != kAllMenuLabels && !menuItemLabels(item).contains(query.menuFilter)) {
+        return false;
+    }
+    const QString needle = query.search.trimmed();
+    if (needle.isEmpty()) {
+        return true;
+    }
+    return itemFieldHas(item.product_name, needle) || itemFieldHas(item.variant_name, needle) ||
+           itemBarcodeHas(item.barcode, needle) || itemFieldHas(item.hsn, needle) ||
+           itemFieldHas(item.sku, needle);
+}
+
+QList<StockRow> filteredList(const QList<StockRow> &rows, const ItemQuery &query) {
+    ItemQuery trimmed = query;
+    trimmed.search = query.search.trimmed();
+    QList<StockRow> shown;
+    shown.reserve(rows.size());
+    for (const StockRow &row : rows) {
+        if (row && itemMatches(*row, trimmed)) {
+            shown.append(row);
+        }
+    }
+    return shown;
+}
+
+namespace {
+
+const QChar *searchFieldData(const std::optional<QString> &field) {
+    return field ? field->constData() : nullptr;
+}
+
+// What the barcode is, cheaply: its bytes or number hashed.
+size_t searchBarcodeKey(const rules::Json &barcode) {
+    if (barcode.is_string()) {
+        const std::string &code = barcode.get_ref<const std::string &>();
+        return qHash(QByteArrayView(code.data(), qsizetype(code.size())), 1);
+    }
+    if (barcode.is_number_integer()) {
+        return qHash(barcode.get<qint64>(), 2);
+    }
+    return barcode.is_null() ? 0 : qHash(QByteArray::fromStdString(barcode.dump()), 3);
+}
+
+}  // namespace
+
+const ItemSearchIndex::Entry &ItemSearchIndex::entryFor(qsizetype position,
+                                                        const StockListDatum &row) {
+    if (position >= m_entries.size()) {
+        m_entries.resize(position + 1);
+    }
+    Entry &entry = m_entries[position];
+    // A field given a new text holds new string data: its address tells a change apart.
+    if (entry.row == &row && entry.name == searchFieldData(row.product_name) &&
+        entry.variant == searchFieldData(row.variant_name) &&
+        entry.hsn == searchFieldData(row.hsn) && entry.sku == searchFieldData(row.sku) &&
+        entry.barcode == searchBarcodeKey(row.barcode)) {
+        return entry;
+    }
+    entry.row = &row;
+    entry.name = searchFieldData(row.product_name);
+    entry.variant = searchFieldData(row.variant_name);
+    entry.hsn = searchFieldData(row.hsn);
+    entry.sku = searchFieldData(row.sku);
+    entry.barcode = searchBarcodeKey(row.barcode);
+    const QChar separator(u'\n');
+    entry.text = (row.product_name.value_or(QString()) + separator +
+                  row.variant_name.value_or(QString()) + separator + barcodeText(row.barcode) +
+                  separator + row.hsn.value_or(QString()) + separator + row.sku.value_or(QString()))
+                     .toCaseFolded();
+    return entry;
+}
+
+QList<StockRow> ItemSearchIndex::filter(const QList<StockRow> &rows, const ItemQuery &query) {
+    const QString needle = query.search.trimmed().toCaseFolded();
+    if (needle.contains(u'\n')) {
+        return filteredList(rows, query);
+    }
+    ItemQuery narrowing = query;
+    narrowing.search.clear();
+    const bool narrowed =
+        query.mode == StockType::GenerateBarcode || query.menuFilter != kAllMenuLabels;
+    QList<StockRow> shown;
+    shown.reserve(rows.size());
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const StockRow &row = rows.at(i);
+        if (!row || (narrowed && !itemMatches(*row, narrowing))) {
+            continue;
+        }
+        if (needle.isEmpty() || entryFor(i, *row).text.contains(needle)) {
+            shown.append(row);
+        }
+    }
+    if (m_entries.size() > rows.size()) {
+        m_entries.resize(rows.size());
+    }
+    return shown;
+}
+
+qint64 cartQuantity(const QString &text) {
+    return rules::parseWholeText(text).value_or(0);
+}
+
+namespace {
+
+Decimal onHand(const StockListDatum &item) {
+    if (!item.qty_on_hand) {
+        return Decimal();
+    }
+    return Decimal::parse(QStringView(*item.qty_on_hand).trimmed()).value_or(Decimal());
+}
+
+}  // namespace
+
+bool showLowStock(const StockListDatum &item) {
+    if (item.product_type == 2 || item.is_inventory_manage == 2) {
+        return false;
+    }
+    return Decimal::fromWhole(item.is_low_stock.value_or(0)) > onHand(item);
+}
+
+std::optional<QString> stockFigure(const StockListDatum &item) {
+    if (item.product_type != 1 || isBatchTracked(item) || item.is_inventory_manage == 2) {
+        return std::nullopt;
+    }
+    if (item.tracking_type.value_or(QString()).trimmed().toLower() == QLatin1String("none")) {
+        const Decimal quantity = onHand(item);
+        if (quantity > Decimal()) {
+            return quantity.rounded(0).toString();
+        }
+        return std::nullopt;
+    }
+    if (!item.imei.isEmpty()) {
+        return QString::number(item.imei.size());
+    }
+    return std::nullopt;
+}
+
+QString unitSuffix(const StockListDatum &item) {
+    if (item.is_inventory_manage == 2) {
+        return QString();
+    }
+    return QLatin1Char('/') + item.unit_type.value_or(QString());
+}
+
+bool priceShown(const std::optional<QString> &text) {
+    return text && *text != QLatin1String("0.00") && *text != QLatin1String("0") &&
+           !text->isEmpty();
+}
+
+std::optional<QString> salePriceText(const StockListDatum &item) {
+    if (item.CustomsalePrice) {
+        return item.CustomsalePrice;
+    }
+    return item.salePrice ? std::optional<QString>(item.salePrice->toString()) : std::nullopt;
+}
+
+std::optional<QString> purchasePriceText(const StockListDatum &item) {
+    if (item.CustomsalepurchasePrice) {
+        return nonEmpty(item.CustomsalepurchasePrice);
+    }
+    return item.purchasePrice ? std::optional<QString>(item.purchasePrice->toString())
+                              : std::nullopt;
+}
+
+int gridColumns(qreal width) {
+    return std::clamp(int(std::floor(std::max<qreal>(width, 0) / 130)), 3, 8);
+}
+
+qreal gridTileWidth(qreal width) {
+    const int n = gridColumns(width);
+    return (width - (n - 1) * kGridGap) / n;
+}
+
+bool wantsNextPage(int visibleRow, int shownCount, bool firstPageLoading, bool hasMore) {
+    return !firstPageLoading && hasMore && visibleRow >= shownCount - 5;
+}
+
+}  // namespace itemlist

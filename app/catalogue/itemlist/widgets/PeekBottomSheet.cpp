@@ -1,0 +1,71 @@
+#include "catalogue/itemlist/widgets/PeekBottomSheet.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/container/AppGlobals.h"
+#include "ui/AppRoutes.h"
+#include "ui/NavRoute.h"
+#include "ui/PlaceholderPage.h"
+
+PeekBottomSheet::PeekBottomSheet(std::optional<MybusinessDatum> business, itemlist::StockType,
+                                 std::function<void()>, bool, StockRow product, QWidget *parent)
+    : QWidget(parent), m_business(std::move(business)), m_product(std::move(product)) {
+    setObjectName(QStringLiteral("PeekBottomSheet"));
+    setAutoFillBackground(true);
+    QPalette surface = palette();
+    surface.setColor(QPalette::Window, appIsDark ? QColor(0x12, 0x12, 0x12) : Qt::white);
+    setPalette(surface);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    const auto &factory = AppRoutes::screens().serviceAdd;
+    m_form = factory ? factory(m_product ? QVariant::fromValue(m_product) : QVariant())
+                     : new PlaceholderPage(QStringLiteral("ServiceAdd"));
+    m_form->setParent(this);
+    column->addWidget(m_form, 1);
+}
+
+chatbackupalert::chatbackupalert(std::function<void(QWidget *sheet)> action, QWidget *parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("chatbackupalert"));
+    setMinimumHeight(230);
+    auto *column = new QVBoxLayout(this);
+    auto *header = new QHBoxLayout;
+    header->addStretch(1);
+    auto *title = new QLabel(QStringLiteral("Confirmation"), this);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    header->addWidget(title);
+    header->addStretch(1);
+    auto *close = new QPushButton(QStringLiteral("✕"), this);
+    close->setObjectName(QStringLiteral("close"));
+    close->setFlat(true);
+    connect(close, &QPushButton::clicked, this, [this] {
+        if (NavRoute *route = NavRoute::of(this)) {
+            route->close();
+        }
+    });
+    header->addWidget(close);
+    column->addLayout(header);
+    auto *text =
+        new QLabel(QStringLiteral("This item is used in internal records and cannot be deleted. "
+                                  "Its stock will be set to 0 instead. Continue?"),
+                   this);
+    text->setWordWrap(true);
+    column->addWidget(text);
+    auto *proceed = new QPushButton(QStringLiteral("🗑  Continue"), this);
+    proceed->setObjectName(QStringLiteral("continue"));
+    proceed->setStyleSheet(
+        QStringLiteral("QPushButton{background:#f1f1f1;border:none;border-radius:10px;"
+                       "padding:12px;text-align:left;}"));
+    connect(proceed, &QPushButton::clicked, this, [this, action] {
+        if (action) {
+            action(this);
+        }
+    });
+    column->addWidget(proceed);
+    column->addStretch(1);
+}
