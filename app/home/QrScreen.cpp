@@ -3,6 +3,7 @@
 #include <QBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPalette>
 #include <QScrollArea>
 #include <QTimer>
 
@@ -46,7 +47,10 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override {
         QPainter painter(this);
-        painter.fillRect(rect(), QColor(0, 0, 0, 153));
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0, 0, 0, 153));
+        painter.drawRoundedRect(QRectF(rect()), 12, 12);
     }
 };
 
@@ -63,15 +67,17 @@ QrScreen::QrScreen(QWidget *parent)
     m_scroll = new QScrollArea(this);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    QPalette page = m_scroll->palette();
+    page.setColor(QPalette::Window, appIsDark ? QColor(Qt::black) : QColor(Qt::white));
+    m_scroll->setPalette(page);
     auto *content = new QWidget(m_scroll);
-    content->setAutoFillBackground(false);
+    content->setPalette(page);
+    content->setAutoFillBackground(true);
     m_body = new QBoxLayout(QBoxLayout::TopToBottom, content);
     m_body->setContentsMargins(20, 20, 20, 0);
     m_codeColumn = buildCodeColumn();
     m_steps = buildStepsCard();
     m_scroll->setWidget(content);
-    m_scroll->viewport()->setAutoFillBackground(false);
     column->addWidget(m_scroll, 1);
 
     connect(m_link, &ChatUserListProvider::changed, this, &QrScreen::follow);
@@ -143,6 +149,7 @@ QWidget *QrScreen::buildCodeColumn() {
                       .isiconfirst = true},
                      m_card);
     m_refresh->setObjectName(QStringLiteral("QrRefresh"));
+    m_refresh->setFixedSize(150, 40);
     column->addWidget(m_card, 0, Qt::AlignHCenter);
 
     auto *hint = qrText(QStringLiteral("Scan this QR Code to Continue."), 14, 400, box);
@@ -234,8 +241,8 @@ void QrScreen::relayout() {
         m_spinner->setGeometry(20, 20, side, side);
         m_timer->setGeometry(0, side + 28, side + 40, 32);
         m_veil->setGeometry(0, 0, side + 40, side + 70);
-        m_refresh->move((side + 40 - m_refresh->width()) / 2,
-                        side + 80 - 80 - m_refresh->height() / 2);
+        // Its middle 80 above the card's bottom, over the lower part of the code.
+        m_refresh->move((side + 40 - 150) / 2, side + 80 - 80 - 20);
     }
     if (wide == m_sideBySide && m_body->count() > 0) {
         return;
