@@ -1,7 +1,10 @@
 #include "auth/ChatUserListProvider.h"
 
 #include <QLoggingCategory>
+#include <QNetworkInformation>
 
+#include "auth/LocalDbProvider.h"
+#include "core/connectivity/NetworkChangeMonitor.h"
 #include "core/gateway/Api.h"
 #include "core/gateway/FormData.h"
 #include "core/preferences/PrefUtils.h"
@@ -14,59 +17,251 @@ TANDIRO_LOGGING_CATEGORY(lcRealtimeLink, "tandiro.realtime.link")
 
 ChatUserListProvider::ChatUserListProvider(const Provider<ChatUserListProvider> &self,
                                            SocketManager &sockets)
-    : m_self(self), m_sockets(sockets) {}
+    : m_self(self),
+      m_sockets(sockets),
+      m_systemTimers(TimerSource::makeSystem()),
+      m_timers(m_systemTimers.get()),
+      m_themeModel(ThemeModel::initial()) {}
+
+ChatUserListProvider::~ChatUserListProvider() = default;
 
 ChatUserListProvider *ChatUserListProvider::create() {
     return new ChatUserListProvider(chatUserListProvider, SocketManager::instance());
 }
 
-void ChatUserListProvider::initializeSocket(LocalDbProvider *localDbProvider) {
-    Q_UNUSED(localDbProvider)
-    m_userId = PrefUtils::getUserId().value_or(QString());
-    SocketIoClient *socket = m_sockets.socket();
-    if (!m_handlersRegistered) {
-        m_handlersRegistered = true;
-        socket->on(QStringLiteral("connect"), this, [this](const auto &, const auto &) {
-            qCDebug(lcRealtimeLink) << "socket connected";
-            m_socketConnected = true;
-            checkLogin();
-            Q_EMIT changed();
-        });
-        socket->on(QStringLiteral("logout"), this,
-                   [this](const auto &, const auto &) { endSession(SessionEnd::forcedLogout); });
-        socket->on(QStringLiteral("disconnect"), this, [this](const auto &args, const auto &) {
-            qCDebug(lcRealtimeLink) << "socket disconnected:" << args.dump().c_str();
-            m_socketConnected = false;
-            Q_EMIT changed();
-        });
-        socket->on(QStringLiteral("connect_error"), this, [](const auto &args, const auto &) {
-            qCDebug(lcRealtimeLink) << "socket connect error:" << args.dump().c_str();
-        });
+SocketIoClient *ChatUserListProvider::socket() const {
+    return m_sockets.socket();
+}
+
+void ChatUserListProvider::setTimers(TimerSource *timers) {
+    // Calls pending on the old clock would never fire or fire twice; start clean.
+    for (TimerSource::Handle *handle :
+         {&m_reconnectTimer, &m_syncTimer, &m_restroRefreshTimer, &m_qrTimer}) {
+        cancelTimer(*handle);
     }
-    m_socketConnected = socket->connected();
-    if (!socket->connected()) {
-        socket->connect();
+    m_timers = timers != nullptr ? timers : m_systemTimers.get();
+}
+
+void ChatUserListProvider::setNetworkMonitor(NetworkChangeMonitor *monitor) {
+    m_monitor = monitor;
+}
+
+void ChatUserListProvider::cancelTimer(TimerSource::Handle &handle) {
+    if (handle != 0) {
+        timers().cancel(handle);
+        handle = 0;
     }
 }
 
+std::optional<QString> ChatUserListProvider::wireText(const Json &value) {
+    if (value.is_string()) {
+        return QString::fromStdString(value.get<std::string>());
+    }
+    if (value.is_number()) {
+        return QString::fromStdString(value.dump());
+    }
+    return std::nullopt;
+}
+
+// --- binding ------------------------------------------------------------------------
+
+void ChatUserListProvider::bindOwn(const QString &event,
+                                   std::function<void(const Json &args)> handler) {
+    SocketIoClient *client = socket();
+    unbindOwn(event);
+    m_bound.insert(event, client->on(event, this,
+                                     [handler = std::move(handler)](
+                                         const Json &args, const SocketAck &) { handler(args); }));
+}
+
+void ChatUserListProvider::unbindOwn(const QString &event) {
+    const auto it = m_bound.find(event);
+    if (it != m_bound.end()) {
+        socket()->off(it.value());
+        m_bound.erase(it);
+    }
+}
+
+// --- start --------------------------------------------------------------------------
+
+bool ChatUserListProvider::isConnected() const {
+    return socket()->connected();
+}
+
+bool ChatUserListProvider::setuserid() {
+    m_userId = PrefUtils::getUserId().value_or(QString());
+    Q_EMIT changed();
+    return true;
+}
+
+void ChatUserListProvider::initializeSocket(LocalDbProvider *contacts) {
+    listenForConnectivityChanges(contacts);
+    setuserid();
+    // Up and ours: nothing to add. Up without the link's handlers (another feature
+    // opened the connection first) still needs the session proved here.
+    const bool ours = m_bound.contains(QStringLiteral("connect"));
+    if (isConnected() && ours) {
+        return;
+    }
+    Q_EMIT changed();
+    bindOwn(QStringLiteral("connect"), [this](const Json &) { onConnected(); });
+    bindOwn(QStringLiteral("disconnect"), [this](const Json &args) {
+        qCDebug(lcRealtimeLink) << "socket disconnected:" << args.dump().c_str();
+        onDisconnected();
+    });
+    bindOwn(QStringLiteral("connect_error"), [](const Json &) {});
+    if (isConnected()) {
+        onConnected();
+    } else {
+        socket()->connect();
+    }
+}
+
+void ChatUserListProvider::onConnected() {
+    qCDebug(lcRealtimeLink) << "socket connected";
+    cancelTimer(m_reconnectTimer);
+    checkLogin();
+    bindPushHandlers();
+    askReferralCode();
+    Q_EMIT changed();
+}
+
+void ChatUserListProvider::onDisconnected() {
+    Q_EMIT changed();
+    // A lost transport the client recovers from itself, with its backoff. One that
+    // will not come back by itself (the server sent the device away) is tried again
+    // here after 5 s, while a token is stored.
+    if (socket()->active() || PrefUtils::getToken().value_or(QString()).isEmpty()) {
+        return;
+    }
+    cancelTimer(m_reconnectTimer);
+    m_reconnectTimer = timers().schedule(reconnectDelay, [this] {
+        m_reconnectTimer = 0;
+        // A sign-out while waiting leaves the connection down.
+        if (!PrefUtils::getToken().value_or(QString()).isEmpty() && !socket()->active()) {
+            socket()->connect();
+        }
+    });
+}
+
+void ChatUserListProvider::listenForConnectivityChanges(LocalDbProvider *contacts) {
+    QObject::disconnect(m_connectivity);
+    if (!m_monitor) {
+        m_monitor = NetworkChangeMonitor::system();
+    }
+    const QPointer<LocalDbProvider> localDb(contacts);
+    m_connectivity = QObject::connect(
+        m_monitor.data(), &NetworkChangeMonitor::networkChanged, this, [this, localDb] {
+            const std::optional<int> reach = m_monitor ? m_monitor->reachability() : std::nullopt;
+            if (!reach || *reach == int(QNetworkInformation::Reachability::Unknown) ||
+                *reach == int(QNetworkInformation::Reachability::Disconnected)) {
+                return;
+            }
+            // Signed out: the connection stays down (a check with no token would only
+            // be refused and open the sign-in screen again).
+            if (PrefUtils::getToken().value_or(QString()).isEmpty()) {
+                return;
+            }
+            if (!isConnected()) {
+                socket()->connect();
+            }
+            cancelTimer(m_syncTimer);
+            m_syncTimer = timers().schedule(deletedSyncDelay, [this, localDb] {
+                m_syncTimer = 0;
+                syncDeletedStatuses(localDb.data());
+            });
+        });
+}
+
+// --- connect steps --------------------------------------------------------------------
+
 void ChatUserListProvider::checkLogin() {
-    const nlohmann::ordered_json payload{
-        {"id", m_userId.toStdString()},
-        {"product", "2"},
-        {"token", PrefUtils::getToken().value_or(QString()).toStdString()}};
-    m_sockets.socket()->emitWithAck(
-        QStringLiteral("check_login"), nlohmann::ordered_json::array({payload}), this,
+    const Json payload{{"id", m_userId.toStdString()},
+                       {"product", "2"},
+                       {"token", PrefUtils::getToken().value_or(QString()).toStdString()}};
+    socket()->emitWithAck(
+        QStringLiteral("check_login"), Json::array({payload}), this,
         Completion<SocketAckReply>([this](const SocketAckReply &reply) {
             if (!reply.ok || reply.args.empty() || !reply.args[0].is_object()) {
                 return;
             }
-            const auto status = reply.args[0].find("status");
+            const Json &answer = reply.args[0];
+            const auto status = answer.find("status");
             // Only a boolean answer counts; anything else neither confirms nor ends.
-            if (status != reply.args[0].end() && status->is_boolean() && !status->get<bool>()) {
-                endSession(SessionEnd::rejectedLogin);
+            if (status == answer.end() || !status->is_boolean()) {
+                return;
             }
+            if (!status->get<bool>()) {
+                endSession(SessionEnd::rejectedLogin);
+                return;
+            }
+            const auto needFcm = answer.find("need_update_fcm");
+            if (needFcm != answer.end() && needFcm->is_boolean() && needFcm->get<bool>()) {
+                updatedcm(wireText(answer.value("device_id", Json())).value_or(QString()));
+            }
+            m_deviceId = PrefUtils::getdeviceId();
+            Json join{{"id", m_userId.toStdString()}, {"clientType", "app"}};
+            if (m_deviceId) {
+                join["deviceId"] = m_deviceId->toStdString();
+            }
+            join["isPrimary"] = PrefUtils::getType().value_or(false);
+            socket()->emitWithAck(QStringLiteral("joinself"), Json::array({join}), this,
+                                  Completion<SocketAckReply>([](const SocketAckReply &) {}));
         }));
 }
+
+void ChatUserListProvider::bindPushHandlers() {
+    const auto first = [](const Json &args) { return args.empty() ? Json() : args[0]; };
+    bindOwn(QStringLiteral("theme_change"),
+            [this, first](const Json &args) { themeupdate(first(args)); });
+    bindOwn(QStringLiteral("prodoct_scan"),
+            [this, first](const Json &args) { handleScanRequest(first(args)); });
+    bindOwn(QStringLiteral("prodoct_scan_closed"), [](const Json &) {});
+    bindOwn(QStringLiteral("notify_user"),
+            [this, first](const Json &args) { notify_user(first(args)); });
+    bindOwn(QStringLiteral("logout"),
+            [this](const Json &) { endSession(SessionEnd::forcedLogout); });
+    bindOwn(QStringLiteral("pos_update"),
+            [this, first](const Json &args) { handlePosUpdate(first(args)); });
+    bindOwn(QStringLiteral("permission_update"),
+            [this, first](const Json &args) { permission_update_handel(first(args)); });
+}
+
+void ChatUserListProvider::askReferralCode() {
+    m_referralCode = PrefUtils::getreferralcode();
+    if (m_referralCode && !m_referralCode->isEmpty()) {
+        return;
+    }
+    socket()->emitWithAck(
+        QStringLiteral("get_referralcode"), Json::array({Json{{"id", m_userId.toStdString()}}}),
+        this, Completion<SocketAckReply>([this](const SocketAckReply &reply) {
+            if (!reply.ok || reply.args.empty() || !reply.args[0].is_object()) {
+                return;
+            }
+            const Json &answer = reply.args[0];
+            if (!answer.value("status", false)) {
+                return;
+            }
+            const std::optional<QString> code = wireText(answer.value("referral_code", Json()));
+            if (!code || code->trimmed().isEmpty()) {
+                return;
+            }
+            m_referralCode = code;
+            PrefUtils::setreferralcode(*code);
+            Q_EMIT changed();
+        }));
+}
+
+void ChatUserListProvider::updatedcm(const QString &deviceId, Completion<bool> done) {
+    // A desktop has no cloud-messaging token; the server still learns the device.
+    const Json body{{"device_id", deviceId.toStdString()}, {"fcm", ""}, {"voiptoken", nullptr}};
+    Api::request(QStringLiteral("update_fcm api"), HttpMethod::post,
+                 ApiHandler(this, [](const ApiReply &) {}), body,
+                 QStringLiteral("notification/update_fcm"),
+                 Completion<>(this, [done] { done(false); }));
+}
+
+// --- session end -----------------------------------------------------------------------
 
 void ChatUserListProvider::endSession(SessionEnd how) {
     qCDebug(lcRealtimeLink) << "session ended by the server";
@@ -79,10 +274,13 @@ void ChatUserListProvider::endSession(SessionEnd how) {
 }
 
 void ChatUserListProvider::disconnectSocket() {
-    m_sockets.socket()->disconnect();
-    m_socketConnected = false;
+    socket()->disconnect();
+    cancelTimer(m_reconnectTimer);
+    cancelTimer(m_syncTimer);
     Q_EMIT changed();
 }
+
+// --- look-up ---------------------------------------------------------------------------
 
 void ChatUserListProvider::checkUserExist(QObject *context, const QString &phone,
                                           Completion<bool> fn) {
@@ -96,8 +294,7 @@ void ChatUserListProvider::checkUserExist(QObject *context, const QString &phone
                          ApiHandler(this,
                                     [this](const ApiReply &reply) {
                                         if (reply.isTrue("status")) {
-                                            m_foundUser =
-                                                reply.json.value("data", nlohmann::ordered_json());
+                                            m_foundUser = reply.json.value("data", Json());
                                         }
                                         Q_EMIT changed();
                                     }),

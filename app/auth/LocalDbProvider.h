@@ -11,6 +11,8 @@ class LocalDbProvider final : public QObject {
     Q_DISABLE_COPY_MOVE(LocalDbProvider)
 public:
     LocalDbProvider() = default;
+    // Contact screens redraw (a record of theirs may have been deleted elsewhere).
+    void refresh() { Q_EMIT changed(); }
 
 Q_SIGNALS:
     void changed();

@@ -91,19 +91,10 @@ void connectSettingsProvider(ProviderContainer &container) {
         const auto &selected = business->selectedBusiness();
         return selected ? selected->business_id : std::nullopt;
     });
-    PermissionProvider *rights = container.read(permissionProvider);
-    common->setPermissionUpdateHandler([rights](const nlohmann::ordered_json &data) {
-        const auto deviceId = PrefUtils::getdeviceId();
-        const auto it = data.is_object() ? data.find("device_id") : data.end();
-        if (!deviceId || it == data.end()) {
-            return;
-        }
-        const QString updated =
-            QString::fromStdString(it->is_string() ? it->get<std::string>() : it->dump());
-        if (updated == *deviceId) {
-            rights->getSinglepermission(*deviceId, true);
-        }
-    });
+    // A saved switch re-reads this device's rights the way a pushed rights change does.
+    ChatUserListProvider *link = container.read(chatUserListProvider);
+    common->setPermissionUpdateHandler(
+        [link](const nlohmann::ordered_json &data) { link->permission_update_handel(data); });
 }
 
 StartupSequence::StartupSequence(StartupHost host, QObject *parent)

@@ -6,9 +6,11 @@
 #include "auth/ChatUserListProvider.h"
 #include "core/container/ProviderContainer.h"
 #include "home/BottomBar.h"
+#include "home/ChatLinkServices.h"
 #include "home/ForceUpdateScreen.h"
 #include "home/LoginScreen.h"
 #include "home/MyRouter.h"
+#include "home/QrScreen.h"
 #include "home/SessionReset.h"
 #include "home/scanner/QRScannerScreen.h"
 #include "state/AddBusinesProvider.h"
@@ -22,6 +24,7 @@
 void registerHomeScreens(AppRouteScreens &screens) {
     screens.loginScreen = [](bool flag) -> QWidget * { return new LoginScreen(flag); };
     screens.bottomBar = [](bool isNewLogin) -> QWidget * { return new BottomBar(isNewLogin); };
+    screens.qrScreen = []() -> QWidget * { return new QrScreen(); };
 }
 
 void installHomeServices() {
@@ -68,6 +71,7 @@ void installHomeServices() {
                 done(QVariant());
             }
         });
+    installChatLinkServices();
 
     installHeaderServices(
         [] {

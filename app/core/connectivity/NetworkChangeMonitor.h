@@ -25,6 +25,10 @@ public:
 
     // One event: the reachability and the transport medium the platform reports.
     void report(int reachability, int medium);
+    // The reachability of the last event (QNetworkInformation::Reachability); none yet.
+    std::optional<int> reachability() const {
+        return m_last ? std::optional<int>(m_last->first) : std::nullopt;
+    }
 
 Q_SIGNALS:
     void networkChanged();

@@ -198,6 +198,13 @@ void SocketIoClient::onMessage(const std::string &data) {
     switch (packet->type) {
         case Type::Connect:
             if (m_state == State::Joining) {
+                m_sid.clear();
+                if (packet->data && packet->data->is_object()) {
+                    const auto sid = packet->data->find("sid");
+                    if (sid != packet->data->end() && sid->is_string()) {
+                        m_sid = QString::fromStdString(sid->get<std::string>());
+                    }
+                }
                 onJoined();
             }
             break;
@@ -462,6 +469,15 @@ quint64 SocketIoClient::on(const QString &event, QObject *context, Listener list
 
 void SocketIoClient::off(const QString &event) {
     m_listeners.erase(event);
+}
+
+int SocketIoClient::listenerCount(const QString &event) const {
+    const auto it = m_listeners.find(event);
+    return it == m_listeners.end() ? 0 : int(it->second.size());
+}
+
+void SocketIoClient::offAll() {
+    m_listeners.clear();
 }
 
 void SocketIoClient::off(quint64 listenerId) {

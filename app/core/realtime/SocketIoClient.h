@@ -67,6 +67,8 @@ public:
     void disconnect();
 
     bool connected() const { return m_state == State::Connected; }
+    // The server's id of the joined session (its "sid"); empty while not joined.
+    QString id() const { return m_state == State::Connected ? m_sid : QString(); }
     // Connected, or going to (re)connect by itself.
     bool active() const { return m_active; }
     QUrl url() const { return m_url; }
@@ -79,6 +81,8 @@ public:
     }
     void off(const QString &event);  // every listener of the event
     void off(quint64 listenerId);
+    void offAll();  // every listener of every event, other features' included
+    int listenerCount(const QString &event) const;
 
     // args: the list of arguments as a JSON array; any other value is sent as the one
     // argument (so a single list must be wrapped in a list). False, with nothing sent,
@@ -153,6 +157,7 @@ private:
     State m_state = State::Disconnected;
     bool m_active = false;
     quint64 m_session = 0;  // counts joins; an ack of an older session is not sent
+    QString m_sid;
 
     QTimer m_connectTimer;
     QTimer m_pingTimer;

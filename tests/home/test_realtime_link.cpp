@@ -1,0 +1,562 @@
+#include <QNetworkInformation>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUuid>
+#include <QVBoxLayout>
+
+#include "auth/ChatUserListProvider.h"
+#include "auth/LocalDbProvider.h"
+#include "core/base/AppPaths.h"
+#include "core/connectivity/NetworkChangeMonitor.h"
+#include "core/container/ProviderContainer.h"
+#include "core/preferences/PrefStore.h"
+#include "core/preferences/PrefUtils.h"
+#include "core/realtime/SocketIoClient.h"
+#include "core/realtime/SocketIoOptions.h"
+#include "core/realtime/SocketManager.h"
+#include "home/HomeRoutes.h"
+#include "home/LoginScreen.h"
+#include "shared/CommonTestSupport.h"
+#include "shared/ManualTimers.h"
+#include "ui/AppRoutes.h"
+#include "ui/NavRoute.h"
+#include "ui/Navigator.h"
+#include "ui/NavigatorKey.h"
+#include "ui/PanelNavigationProvider.h"
+#include "ui/PlaceholderPage.h"
+
+using nlohmann::ordered_json;
+using namespace std::chrono_literals;
+
+namespace {
+
+QString linkToken(const QString &prefix) {
+    return prefix + QLatin1Char('-') + QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+ordered_json linkSeen(const QString &token) {
+    return commontest::call(HttpMethod::get, QStringLiteral("test/link/seen"),
+                            {{"token", token.toStdString()}});
+}
+
+ordered_json socketSeen(const QString &token) {
+    return commontest::call(HttpMethod::get, QStringLiteral("test/socket/seen"),
+                            {{"token", token.toStdString()}});
+}
+
+int linkSeenCount(const QString &token, const char *event) {
+    const ordered_json seen = linkSeen(token);
+    return seen.is_object() && seen.contains(event) ? int(seen[event].size()) : -1;
+}
+
+int connectedSockets(const QString &token) {
+    return socketSeen(token).value("connected", -1);
+}
+
+}  // namespace
+
+class RealtimeLinkTest : public QObject {
+    Q_OBJECT
+
+private:
+    QWidget m_window;
+    Navigator *m_navigator = nullptr;
+    ManualTimers m_timers;
+    NetworkChangeMonitor m_monitor;
+    LocalDbProvider m_contacts;
+    std::unique_ptr<SocketIoClient> m_phone;
+    QString m_phoneToken = linkToken(QStringLiteral("link-phone"));
+    QString m_token;
+    int m_sentinels = 0;
+
+    // What the link reached through its hooks.
+    QList<ordered_json> m_dispatched;
+    QStringList m_tableReloads;
+    QStringList m_kitchenReloads;
+    int m_settlementReloads = 0;
+    QStringList m_removedGuests;
+    QStringList m_rightsReloads;
+    bool m_rightsMoveBusiness = false;
+    QList<ordered_json> m_openedScans;
+    QString m_topPage;
+    bool m_navigatorReady = true;
+    std::function<void(const ordered_json &)> m_realOpenScan;
+
+    ChatUserListProvider *link() { return appContainer().read(chatUserListProvider); }
+    SocketIoClient *desktop() { return SocketManager::instance().socket(); }
+
+    void clearRecords() {
+        m_dispatched.clear();
+        m_tableReloads.clear();
+        m_kitchenReloads.clear();
+        m_settlementReloads = 0;
+        m_removedGuests.clear();
+        m_rightsReloads.clear();
+        m_openedScans.clear();
+    }
+
+    // The state a sign-in by code leaves.
+    void signInByCode(const QString &token) {
+        m_token = token;
+        PrefUtils::setToken(token);
+        PrefUtils::setUserId(QStringLiteral("7"));
+        PrefUtils::setdeviceId(token + QStringLiteral("-device"));
+        SocketManager::instance().setAuthToken(token);
+    }
+
+    // The phone has the server relay a push to this desktop's sockets.
+    void push(const QString &event, const ordered_json &payload) {
+        m_phone->emitEvent(QStringLiteral("relay_push"),
+                           ordered_json::array({{{"token", m_token.toStdString()},
+                                                 {"event", event.toStdString()},
+                                                 {"payload", payload}}}));
+    }
+
+    // Pushes, then a marker notice behind it; once the marker is dispatched the push was
+    // handled (one socket delivers in order). The marker is taken out of the records.
+    bool pushAndSettle(const QString &event, const ordered_json &payload) {
+        push(event, payload);
+        const std::string marker = "marker-" + std::to_string(++m_sentinels);
+        push(QStringLiteral("pos_update"), {{"action", marker}});
+        const bool arrived = QTest::qWaitFor(
+            [this, &marker] {
+                return !m_dispatched.isEmpty() &&
+                       m_dispatched.last().value("action", std::string()) == marker;
+            },
+            5000);
+        if (arrived) {
+            m_dispatched.removeLast();
+        }
+        return arrived;
+    }
+
+    bool dropDesktop(const char *mode) {
+        const ordered_json dropped =
+            commontest::call(HttpMethod::post, QStringLiteral("test/socket/drop"),
+                             {{"token", m_token.toStdString()}, {"mode", mode}});
+        return dropped.value("dropped", 0) == 1;
+    }
+
+    void installTestHooks() {
+        ChatLinkHooks &hooks = link()->hooks();
+        m_realOpenScan = hooks.openProductScan;
+        hooks.posUpdate = [this](const ordered_json &payload) { m_dispatched.append(payload); };
+        hooks.restroTableList = [this](const QString &id, Completion<> done) {
+            m_tableReloads.append(id);
+            done();
+        };
+        hooks.kitchenDisplayList = [this](const QString &id, Completion<> done) {
+            m_kitchenReloads.append(id);
+            done();
+        };
+        hooks.settlementPendingList = [this] { ++m_settlementReloads; };
+        hooks.removeTableGuest = [this](const QString &id) { m_removedGuests.append(id); };
+        hooks.topPanelPageName = [this] { return m_topPage; };
+        hooks.currentBusinessId = [] { return QStringLiteral("735"); };
+        hooks.navigatorReady = [this] { return m_navigatorReady; };
+        hooks.reloadRights = [this](const QString &id, Completion<bool> done) {
+            m_rightsReloads.append(id);
+            done(m_rightsMoveBusiness);
+        };
+        hooks.openProductScan = [this](const ordered_json &request) {
+            m_openedScans.append(request);
+            m_realOpenScan(request);
+        };
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        SocketIoOptions fast;
+        fast.reconnectionDelay = 50;
+        fast.reconnectionDelayMax = 200;
+        fast.timeout = 3000;
+        SocketManager::setOptions(fast);
+        PrefStore::init();
+        PrefStore::clear();
+        AppPaths::setAssetsDirectory(qEnvironmentVariable("TANDIRO_ASSETS"));
+        registerHomeScreens(AppRoutes::screens());
+        installHomeServices();
+        installTestHooks();
+        link()->setTimers(&m_timers);
+        link()->setNetworkMonitor(&m_monitor);
+
+        m_window.resize(1000, 700);
+        auto *layout = new QVBoxLayout(&m_window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        m_navigator = new Navigator(&m_window);
+        m_navigator->setKey(navigatorKey);
+        layout->addWidget(m_navigator);
+        m_navigator->pushPage(QStringLiteral("/"), [](QWidget *) {
+            return new PlaceholderPage(QStringLiteral("Splashsreen"));
+        });
+        m_window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&m_window));
+
+        SocketIoOptions phone = fast;
+        const std::string phoneToken = m_phoneToken.toStdString();
+        phone.auth = [phoneToken] { return ordered_json{{"token", phoneToken}}; };
+        m_phone =
+            std::make_unique<SocketIoClient>(qEnvironmentVariable("TANDIRO_TEST_SERVER"), phone);
+        m_phone->connect();
+        QVERIFY(QTest::qWaitFor([this] { return m_phone->connected(); }, 5000));
+    }
+
+    void init() { clearRecords(); }
+
+    // Two starts before the connection is up, then one connect: one check_login, one
+    // joinself and one handler of the link per event. A start while up adds nothing.
+    void doubleStartThenConnect() {
+        const QString token = linkToken(QStringLiteral("link-start"));
+        commontest::call(HttpMethod::post, QStringLiteral("test/link/script"),
+                         {{"token", token.toStdString()},
+                          {"referral", {{"status", true}, {"referral_code", " REF-7 "}}}});
+        signInByCode(token);
+        SocketIoClient *socket = desktop();
+        const int connectBefore = socket->listenerCount(QStringLiteral("connect"));
+        const int disconnectBefore = socket->listenerCount(QStringLiteral("disconnect"));
+        link()->initializeSocket(&m_contacts);
+        link()->initializeSocket(&m_contacts);
+        QVERIFY(QTest::qWaitFor([&token] { return linkSeenCount(token, "joinself") == 1; }, 5000));
+        QTest::qWait(200);
+
+        const ordered_json seen = linkSeen(token);
+        QCOMPARE(seen["check_login"].size(), 1u);
+        QCOMPARE(seen["check_login"][0].value("token", std::string()), token.toStdString());
+        QCOMPARE(seen["check_login"][0].value("id", std::string()), "7");
+        const ordered_json join = seen["joinself"][0];
+        QCOMPARE(join.value("clientType", std::string()), "app");
+        QCOMPARE(join.value("deviceId", std::string()), (token + "-device").toStdString());
+        QCOMPARE(join.value("isPrimary", true), false);
+        QCOMPARE(socket->listenerCount(QStringLiteral("connect")), connectBefore + 1);
+        QCOMPARE(socket->listenerCount(QStringLiteral("disconnect")), disconnectBefore + 1);
+        for (const char *event :
+             {"connect_error", "theme_change", "prodoct_scan", "prodoct_scan_closed", "notify_user",
+              "logout", "pos_update", "permission_update"}) {
+            QVERIFY2(socket->listenerCount(QLatin1String(event)) == 1, event);
+        }
+        // The referral code is kept as the server gave it once it is not blank.
+        QCOMPARE(seen["get_referralcode"].size(), 1u);
+        QCOMPARE(PrefUtils::getreferralcode(), QStringLiteral(" REF-7 "));
+
+        link()->initializeSocket(&m_contacts);
+        QTest::qWait(200);
+        QCOMPARE(linkSeenCount(token, "check_login"), 1);
+        QCOMPARE(socket->listenerCount(QStringLiteral("pos_update")), 1);
+    }
+
+    // However often the connection comes back, by itself or by the link's own 5 s retry
+    // after the server sent it away, a notice is handled once.
+    void threeReconnectsHandleANoticeOnce() {
+        for (int round = 1; round <= 3; ++round) {
+            const bool sentAway = round == 3;
+            QVERIFY(dropDesktop(sentAway ? "server" : "transport"));
+            if (sentAway) {
+                QVERIFY(QTest::qWaitFor([this] { return connectedSockets(m_token) == 0; }, 5000));
+                QTest::qWait(200);
+                QCOMPARE(connectedSockets(m_token), 0);
+                m_timers.advance(ChatUserListProvider::reconnectDelay);
+            }
+            QVERIFY(QTest::qWaitFor(
+                [this, round] { return linkSeenCount(m_token, "check_login") == 1 + round; },
+                5000));
+        }
+        QVERIFY(pushAndSettle(QStringLiteral("pos_update"),
+                              {{"action", "invoice_update"}, {"businessid", "999"}}));
+        QCOMPARE(m_dispatched.size(), 1);
+        QCOMPARE(m_dispatched.first().value("action", std::string()), "invoice_update");
+    }
+
+    void changeNotices_data() {
+        QTest::addColumn<QString>("notice");
+        QTest::addColumn<QString>("topPage");
+        QTest::addColumn<int>("dispatched");
+        QTest::addColumn<int>("reloads");
+        QTest::addColumn<int>("settlements");
+        QTest::addColumn<QString>("removedGuest");
+        QTest::newRow("addguest of this business") << R"({"action":"addguest","businessid":"735"})"
+                                                   << "" << 1 << 1 << 0 << "";
+        QTest::newRow("sendtokot naming it by business_id")
+            << R"({"action":"sendtokot","business_id":735})"
+            << "" << 1 << 1 << 0 << "";
+        QTest::newRow("sendtokot of another business")
+            << R"({"action":"sendtokot","businessid":"736","business_id":"735"})"
+            << "" << 1 << 0 << 0 << "";
+        QTest::newRow("an action that reloads nothing")
+            << R"({"action":"kot_print","businessid":"735"})"
+            << "" << 1 << 0 << 0 << "";
+        QTest::newRow("settlebill on the settlement page")
+            << R"({"action":"settlebill","businessid":"735"})"
+            << "settlement" << 0 << 0 << 1 << "";
+        QTest::newRow("settlebill elsewhere") << R"({"action":"settlebill","businessid":"735"})"
+                                              << "RestroTable" << 1 << 1 << 0 << "";
+        QTest::newRow("settlement_done") << R"({"action":"settlement_done","orderId":"ord-55"})"
+                                         << "" << 0 << 0 << 0 << "ord-55";
+        QTest::newRow("settlement_done with a number")
+            << R"({"action":"settlement_done","orderId":55})"
+            << "" << 0 << 0 << 0 << "";
+    }
+    void changeNotices() {
+        QFETCH(QString, notice);
+        QFETCH(QString, topPage);
+        QFETCH(int, dispatched);
+        QFETCH(int, reloads);
+        QFETCH(int, settlements);
+        QFETCH(QString, removedGuest);
+        m_topPage = topPage;
+        QVERIFY(
+            pushAndSettle(QStringLiteral("pos_update"), ordered_json::parse(notice.toStdString())));
+        m_timers.advance(ChatUserListProvider::restroRefreshDelay);
+        m_topPage.clear();
+        QCOMPARE(m_dispatched.size(), dispatched);
+        QCOMPARE(m_tableReloads.size(), reloads);
+        QCOMPARE(m_kitchenReloads.size(), reloads);
+        QCOMPARE(m_settlementReloads, settlements);
+        QCOMPARE(m_removedGuests.join(QLatin1Char(',')), removedGuest);
+    }
+
+    // Ten addguest notices within 250 ms: one reload of each list, 300 ms after the tenth.
+    void burstOfNoticesReloadsOnce() {
+        for (int i = 0; i < 10; ++i) {
+            push(QStringLiteral("pos_update"), {{"action", "addguest"}, {"businessid", "735"}});
+            QVERIFY(QTest::qWaitFor([this, i] { return m_dispatched.size() == i + 1; }, 5000));
+            if (i < 9) {
+                m_timers.advance(25ms);
+            }
+        }
+        m_timers.advance(299ms);
+        QVERIFY(m_tableReloads.isEmpty());
+        QVERIFY(m_kitchenReloads.isEmpty());
+        m_timers.advance(1ms);
+        QCOMPARE(m_tableReloads, QStringList{QStringLiteral("735")});
+        QCOMPARE(m_kitchenReloads, QStringList{QStringLiteral("735")});
+        m_timers.advance(2s);
+        QCOMPARE(m_tableReloads.size(), 1);
+    }
+
+    void rightsChanges_data() {
+        QTest::addColumn<QString>("ownDevice");
+        QTest::addColumn<QString>("notice");
+        QTest::addColumn<int>("readyAfterMs");  // -1: no screen comes
+        QTest::addColumn<bool>("businessMoves");
+        QTest::addColumn<int>("reloads");
+        QTest::newRow("this device") << "dev-a"
+                                     << R"({"device_id":"dev-a"})" << 0 << false << 1;
+        QTest::newRow("this device by number") << "17"
+                                               << R"({"device_id":17})" << 0 << false << 1;
+        QTest::newRow("another device") << "dev-a"
+                                        << R"({"device_id":"dev-b"})" << 0 << false << 0;
+        QTest::newRow("no id stored") << ""
+                                      << R"({"device_id":""})" << 0 << false << 0;
+        QTest::newRow("no id sent") << "dev-a"
+                                    << R"({})" << 0 << false << 0;
+        QTest::newRow("screen after 1.2 s") << "dev-a"
+                                            << R"({"device_id":"dev-a"})" << 1200 << false << 1;
+        QTest::newRow("no screen within 3 s") << "dev-a"
+                                              << R"({"device_id":"dev-a"})" << -1 << false << 0;
+        QTest::newRow("another business becomes current")
+            << "dev-a"
+            << R"({"device_id":"dev-a"})" << 0 << true << 1;
+    }
+    void rightsChanges() {
+        QFETCH(QString, ownDevice);
+        QFETCH(QString, notice);
+        QFETCH(int, readyAfterMs);
+        QFETCH(bool, businessMoves);
+        QFETCH(int, reloads);
+        const auto stored = PrefUtils::getdeviceId();
+        PrefUtils::setdeviceId(ownDevice);
+        m_rightsMoveBusiness = businessMoves;
+        m_navigatorReady = readyAfterMs == 0;
+        QVERIFY(pushAndSettle(QStringLiteral("permission_update"),
+                              ordered_json::parse(notice.toStdString())));
+        if (readyAfterMs > 0) {
+            m_timers.advance(std::chrono::milliseconds(readyAfterMs));
+            QVERIFY(m_rightsReloads.isEmpty());
+            m_navigatorReady = true;
+            m_timers.advance(ChatUserListProvider::navigatorWait);
+        } else if (readyAfterMs < 0) {
+            m_timers.advance(ChatUserListProvider::navigatorWait *
+                             (ChatUserListProvider::navigatorWaits + 1));
+            m_navigatorReady = true;
+            m_timers.advance(1s);
+        }
+        PrefUtils::setdeviceId(stored.value_or(QString()));
+        m_navigatorReady = true;
+        m_rightsMoveBusiness = false;
+        QCOMPARE(m_rightsReloads.size(), reloads);
+        if (reloads > 0) {
+            QCOMPARE(m_rightsReloads.first(), ownDevice);
+        }
+        // Only a business that changed with the rights has its floor reloaded here.
+        const QStringList floor =
+            businessMoves ? QStringList{QStringLiteral("735")} : QStringList();
+        QCOMPARE(m_tableReloads, floor);
+        QCOMPARE(m_kitchenReloads, floor);
+    }
+
+    void deletedSync_data() {
+        QTest::addColumn<QString>("pages");
+        QTest::addColumn<int>("requests");
+        QTest::addColumn<QString>("lastCursorSent");  // "null" for none
+        QTest::addColumn<QString>("stored");          // "-" for none
+        QTest::addColumn<int>("refreshes");
+        QTest::newRow("no rows though more is said")
+            << R"([{"success":true,"rows":[],"nextCursor":"c2","hasMore":true}])" << 1 << "null"
+            << "-" << 0;
+        QTest::newRow("two pages")
+            << R"([{"success":true,"rows":[{"kelms_id":"a"},{"kelms_id":7},{"kelms_id":""}],
+                    "nextCursor":"c1","hasMore":true},
+                   {"success":true,"rows":[{"kelms_id":"b"}],"nextCursor":"c2","hasMore":false}])"
+            << 2 << "c1"
+            << "c2" << 3;
+        QTest::newRow("more without a cursor")
+            << R"([{"success":true,"rows":[{"kelms_id":"a"}],"hasMore":true}])" << 1 << "null"
+            << "-" << 1;
+        QTest::newRow("the same cursor again")
+            << R"([{"success":true,"rows":[{"kelms_id":"a"}],"nextCursor":"c1","hasMore":true},
+                   {"success":true,"rows":[{"kelms_id":"b"}],"nextCursor":"c1","hasMore":true}])"
+            << 2 << "c1"
+            << "c1" << 2;
+        QTest::newRow("not a success")
+            << R"([{"success":false,"rows":[{"kelms_id":"a"}],"nextCursor":"c9"}])" << 1 << "null"
+            << "-" << 0;
+        QTest::newRow("a server that never ends")
+            << R"({"endless":true})" << ChatUserListProvider::maxDeletedSyncPages << "c49"
+            << "c50" << ChatUserListProvider::maxDeletedSyncPages;
+    }
+    void deletedSync() {
+        QFETCH(QString, pages);
+        QFETCH(int, requests);
+        QFETCH(QString, lastCursorSent);
+        QFETCH(QString, stored);
+        QFETCH(int, refreshes);
+        PrefStore::remove(QStringLiteral("last_status_delete_sync_cursor"));
+        commontest::call(HttpMethod::post, QStringLiteral("test/link/reset"),
+                         {{"token", m_token.toStdString()}});
+        commontest::call(HttpMethod::post, QStringLiteral("test/link/script"),
+                         {{"token", m_token.toStdString()},
+                          {"deleted", ordered_json::parse(pages.toStdString())}});
+        QSignalSpy redraws(&m_contacts, &LocalDbProvider::changed);
+        link()->syncDeletedStatuses(&m_contacts);
+        QVERIFY(QTest::qWaitFor([this] { return !link()->deletedSyncRunning(); }, 10000));
+        QTest::qWait(100);
+
+        const ordered_json sent = linkSeen(m_token)["deleted_sync"];
+        QCOMPARE(int(sent.size()), requests);
+        QCOMPARE(sent[0].value("id", std::string()), "7");
+        QVERIFY(sent[0]["cursor"].is_null());
+        const ordered_json &last = sent[sent.size() - 1]["cursor"];
+        QCOMPARE(QString::fromStdString(last.is_null() ? "null" : last.get<std::string>()),
+                 lastCursorSent);
+        QCOMPARE(PrefUtils::getLastStatusDeleteSyncCursor().value_or(QStringLiteral("-")), stored);
+        QCOMPARE(redraws.size(), refreshes);
+    }
+
+    // The guard holds until the answer: a second sync, or a network return, while the
+    // first waits sends nothing. The network's return syncs 800 ms later, a lost network
+    // never.
+    void deletedSyncGuardAndNetwork() {
+        PrefStore::remove(QStringLiteral("last_status_delete_sync_cursor"));
+        commontest::call(HttpMethod::post, QStringLiteral("test/link/reset"),
+                         {{"token", m_token.toStdString()}});
+        commontest::call(HttpMethod::post, QStringLiteral("test/link/script"),
+                         {{"token", m_token.toStdString()},
+                          {"deleted", ordered_json::array({{{"delayMs", 400},
+                                                            {"success", true},
+                                                            {"rows", {{{"kelms_id", "a"}}}},
+                                                            {"nextCursor", "g1"},
+                                                            {"hasMore", false}}})}});
+        link()->syncDeletedStatuses(&m_contacts);
+        QVERIFY(link()->deletedSyncRunning());
+        QTest::qWait(100);
+        link()->syncDeletedStatuses(&m_contacts);
+        m_monitor.report(int(QNetworkInformation::Reachability::Online), 1);
+        m_timers.advance(ChatUserListProvider::deletedSyncDelay);
+        QVERIFY(QTest::qWaitFor([this] { return !link()->deletedSyncRunning(); }, 5000));
+        QTest::qWait(100);
+        QCOMPARE(linkSeenCount(m_token, "deleted_sync"), 1);
+        QCOMPARE(PrefUtils::getLastStatusDeleteSyncCursor(), QStringLiteral("g1"));
+
+        m_monitor.report(int(QNetworkInformation::Reachability::Disconnected), 0);
+        m_timers.advance(2s);
+        QTest::qWait(150);
+        QCOMPARE(linkSeenCount(m_token, "deleted_sync"), 1);
+        m_monitor.report(int(QNetworkInformation::Reachability::Online), 2);
+        m_timers.advance(ChatUserListProvider::deletedSyncDelay - 1ms);
+        QTest::qWait(150);
+        QCOMPARE(linkSeenCount(m_token, "deleted_sync"), 1);
+        m_timers.advance(1ms);
+        QVERIFY(
+            QTest::qWaitFor([this] { return linkSeenCount(m_token, "deleted_sync") == 2; }, 5000));
+        QCOMPARE(linkSeen(m_token)["deleted_sync"][1].value("cursor", std::string()), "g1");
+        QVERIFY(QTest::qWaitFor([this] { return !link()->deletedSyncRunning(); }, 5000));
+    }
+
+    void scanRequests_data() {
+        QTest::addColumn<QString>("requestId");
+        QTest::addColumn<QString>("userId");
+        QTest::addColumn<bool>("fromThisConnection");
+        QTest::addColumn<int>("opened");
+        static const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        QTest::newRow("for this user") << id << "7" << false << 1;
+        QTest::newRow("the same request again") << id << "7" << false << 0;
+        QTest::newRow("for another user") << id + "-b"
+                                          << "8" << false << 0;
+        QTest::newRow("made from this connection") << id + "-c"
+                                                   << "7" << true << 0;
+        QTest::newRow("without a request id") << QString() << "7" << false << 0;
+    }
+    void scanRequests() {
+        QFETCH(QString, requestId);
+        QFETCH(QString, userId);
+        QFETCH(bool, fromThisConnection);
+        QFETCH(int, opened);
+        ordered_json request{{"user_id", userId.toStdString()},
+                             {"business_id", "735"},
+                             {"socket_id", fromThisConnection ? desktop()->id().toStdString()
+                                                              : std::string("desk-socket")}};
+        if (!requestId.isEmpty()) {
+            request["request_id"] = requestId.toStdString();
+        }
+        PanelNavigationProvider *panel = appContainer().read(panelNavProvider);
+        panel->reset();
+        QVERIFY(pushAndSettle(QStringLiteral("prodoct_scan"), request));
+        QTest::qWait(50);
+        QCOMPARE(m_openedScans.size(), opened);
+        const auto top = panel->current();
+        QCOMPARE(top ? top->name : QString(),
+                 opened == 1 ? QStringLiteral("BARScannerScreen") : QString());
+        panel->reset();
+    }
+
+    // The server refuses the session: the sign-in screen goes on top and the link does
+    // not come back, neither by itself nor by its retry.
+    void refusedSessionStaysDown() {
+        signInByCode(linkToken(QStringLiteral("expired-link")));
+        link()->initializeSocket(&m_contacts);
+        QVERIFY(QTest::qWaitFor(
+            [this] {
+                NavRoute *top = m_navigator->topRoute();
+                return top != nullptr && qobject_cast<LoginScreen *>(top->content()) != nullptr;
+            },
+            5000));
+        QCOMPARE(m_navigator->count(), 2);
+        QCOMPARE(PrefUtils::getToken(), std::nullopt);
+        QVERIFY(QTest::qWaitFor([this] { return connectedSockets(m_token) == 0; }, 5000));
+        m_timers.advance(ChatUserListProvider::reconnectDelay * 2);
+        QTest::qWait(300);
+        QVERIFY(!desktop()->active());
+        const ordered_json seen = socketSeen(m_token);
+        QCOMPARE(seen.value("connected", -1), 0);
+        QCOMPARE(seen["connections"].size(), 1u);
+    }
+
+    void cleanupTestCase() {
+        link()->setTimers(nullptr);
+        link()->setNetworkMonitor(nullptr);
+        m_phone->disconnect();
+    }
+};
+
+QTEST_MAIN(RealtimeLinkTest)
+#include "test_realtime_link.moc"
