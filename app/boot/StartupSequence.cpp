@@ -11,6 +11,7 @@
 #include "auth/LocalDbProvider.h"
 #include "auth/NotificationService.h"
 #include "billing/BillingScreens.h"
+#include "boot/BillEntryWiring.h"
 #include "boot/BillViewWiring.h"
 #include "boot/MyApp.h"
 #include "boot/ProductFormScanner.h"
@@ -228,6 +229,7 @@ std::vector<StartupSequence::Step> StartupSequence::steps() {
         installProductFormScanner();
         ProductFormScreens::openFromCommandLine(m_host.arguments);
         ItemListScreens::install();
+        installBillEntryWiring();
         registerOnboardingScreens(AppRoutes::screens());
         connectSettingsProvider(container);
         installHomeServices();

@@ -370,8 +370,6 @@ void BottomBar::bootAfterBusinesses() {
             business->super_categories();
         }
         container.read(chatUserListProvider)->initializeSocket(container.read(localDbProvider));
-        // Until the realtime link's own event table hands them on.
-        business->listenChangeNotices();
     } catch (const std::exception &error) {
         bootFailed(error.what());
     }

@@ -7,6 +7,7 @@
 #include "home/scanner/BARScannerScreen.h"
 #include "state/AddBusinesProvider.h"
 #include "state/PermissionProvider.h"
+#include "state/restaurant/RestaurantHooks.h"
 #include "ui/NavigatorKey.h"
 #include "ui/PanelNavigationProvider.h"
 
@@ -56,6 +57,23 @@ void installChatLinkServices() {
         BARScannerScreen::open(request);
     };
     hooks.reloadRights = chatLinkReloadRights;
+    hooks.posUpdate = [](const nlohmann::ordered_json &payload) {
+        appContainer().read(addBusinesProvider)->pos_update(payload);
+    };
+    hooks.restroTableList = [](const QString &businessId, Completion<> done) {
+        appContainer().read(restaurantHooksProvider)->RestroTableList(businessId, nullptr, true);
+        done();
+    };
+    hooks.kitchenDisplayList = [](const QString &businessId, Completion<> done) {
+        appContainer().read(restaurantHooksProvider)->KitchenDisplayList(businessId, true);
+        done();
+    };
+    hooks.settlementPendingList = [] {
+        appContainer().read(restaurantHooksProvider)->SettlementPendingList();
+    };
+    hooks.removeTableGuest = [](const QString &orderId) {
+        appContainer().read(restaurantHooksProvider)->remove_table_guest(orderId);
+    };
     hooks.resetPermissionState = [] {
         appContainer().read(permissionProvider)->resetPermissionState();
     };

@@ -51,6 +51,10 @@ public:
     // Not silent, the held tables are emptied first, as a real load does.
     void RestroTableList(const QString &businessId, QObject *context, bool silent = false);
     void KitchenDisplayList(const QString &businessId, bool silent = false);
+    // Asked for by the realtime link; kept as reloads too ("SettlementPendingList", and
+    // "remove_table_guest" with the order id in businessId's place).
+    void SettlementPendingList();
+    void remove_table_guest(const QString &orderId);
 
 Q_SIGNALS:
     void changed();
