@@ -212,8 +212,8 @@ void itemListKeystroke(benchmark::State &state) {
     index.filter(lists.all, {itemlist::StockType::StockAdd, itemlist::kAllMenuLabels, texts[0]});
     qsizetype next = 0;
     for (auto _ : state) {
-        QList<StockRow> shown =
-            index.filter(lists.all, {itemlist::StockType::StockAdd, itemlist::kAllMenuLabels, texts[next]});
+        QList<StockRow> shown = index.filter(
+            lists.all, {itemlist::StockType::StockAdd, itemlist::kAllMenuLabels, texts[next]});
         next = (next + 1) % texts.size();
         benchmark::DoNotOptimize(shown);
     }

@@ -365,10 +365,9 @@ void SaleCartLine::openUnitChoice() {
 }
 
 bool SaleCartLine::chooseBusinessUnit(const UniListDatum &picked) {
-    const auto own = std::find_if(m_row->units.cbegin(), m_row->units.cend(),
-                                  [&picked](const Unit &u) {
-                                      return picked.id && u.unitId == picked.id;
-                                  });
+    const auto own =
+        std::find_if(m_row->units.cbegin(), m_row->units.cend(),
+                     [&picked](const Unit &u) { return picked.id && u.unitId == picked.id; });
     if (own == m_row->units.cend()) {
         Util::showSnackBar(this, QStringLiteral("This unit is not configured for this item"));
         return false;

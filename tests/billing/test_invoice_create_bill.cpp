@@ -8,8 +8,8 @@
 #include <QVBoxLayout>
 
 #include "billing/BillingScreens.h"
-#include "billing/SaleBillHooks.h"
 #include "billing/InvoiceCreateBill.h"
+#include "billing/SaleBillHooks.h"
 #include "billing/SaleCartLine.h"
 #include "components/Nodata.h"
 #include "components/TextEditingController.h"
