@@ -15,6 +15,7 @@
 #include "components/Loading.h"
 #include "components/MaterialIcon.h"
 #include "components/MyButton.h"
+#include "components/TapArea.h"
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
 #include "core/i18n/TranslateX.h"
@@ -49,32 +50,13 @@ QLabel *sheetLabel(const QString &text, qreal size, int weight, const QString &c
     return label;
 }
 
-// A widget that runs an action on a click inside it.
-class SheetTapArea : public QWidget {
-public:
-    SheetTapArea(std::function<void()> tap, QWidget *parent)
-        : QWidget(parent), m_tap(std::move(tap)) {
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
-            m_tap();
-        }
-    }
-
-private:
-    std::function<void()> m_tap;
-};
-
 // One business: avatar and name, and with a phone number the first one and the status
 // word. The current business is tinted and outlined.
-class SwitcherRow final : public SheetTapArea {
+class SwitcherRow final : public TapArea {
 public:
     SwitcherRow(const MybusinessDatum &business, bool current, std::function<void()> tap,
                 QWidget *parent)
-        : SheetTapArea(std::move(tap), parent), m_current(current) {
+        : TapArea(std::move(tap), parent), m_current(current) {
         const QString name = business.bussiness_name.value_or(QString());
         setObjectName(QStringLiteral("SwitcherRow:") + name);
         auto *row = new QHBoxLayout(this);
@@ -226,7 +208,7 @@ BusinessSwitcher::BusinessSwitcher(QList<MybusinessDatum> businesses, bool staff
     titles->addWidget(sheetLabel(TranslateX::tr(QStringLiteral("choosebusiness")), 13, 400,
                                  sheetTextColor(), this));
     top->addLayout(titles, 1);
-    auto *close = new SheetTapArea([this] { closeRouteOf(this); }, this);
+    auto *close = new TapArea([this] { closeRouteOf(this); }, this);
     close->setObjectName(QStringLiteral("SwitcherClose"));
     close->setFixedSize(32, 32);
     auto *closeLayout = new QVBoxLayout(close);
@@ -236,7 +218,7 @@ BusinessSwitcher::BusinessSwitcher(QList<MybusinessDatum> businesses, bool staff
     top->addWidget(close, 0, Qt::AlignTop);
     column->addLayout(top);
 
-    auto *clear = new SheetTapArea([this] { m_search.clear(); }, nullptr);
+    auto *clear = new TapArea([this] { m_search.clear(); }, nullptr);
     clear->setObjectName(QStringLiteral("SwitcherClear"));
     clear->setFixedSize(24, 24);
     auto *clearLayout = new QVBoxLayout(clear);
@@ -274,7 +256,7 @@ BusinessSwitcher::BusinessSwitcher(QList<MybusinessDatum> businesses, bool staff
     column->addWidget(m_none);
 
     if (!staff) {
-        auto *add = new SheetTapArea(
+        auto *add = new TapArea(
             [this] {
                 QWidget *context = navigatorKey.currentContext();
                 closeRouteOf(this);

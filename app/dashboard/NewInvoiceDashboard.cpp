@@ -22,6 +22,7 @@
 #include "components/CustomBackButton.h"
 #include "components/Loading.h"
 #include "components/Nodata.h"
+#include "components/TapArea.h"
 #include "core/async/AfterFirstFrame.h"
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
@@ -93,12 +94,11 @@ QLabel *dashLabel(qreal size, int weight, QWidget *parent) {
 }
 
 // A glyph that runs an action on a click.
-class DashboardIconButton final : public QWidget {
+class DashboardIconButton final : public TapArea {
 public:
     DashboardIconButton(QChar glyph, std::function<void()> tap, QWidget *parent)
-        : QWidget(parent), m_glyph(glyph), m_tap(std::move(tap)) {
+        : TapArea(std::move(tap), parent), m_glyph(glyph) {
         setFixedSize(36, 36);
-        setCursor(Qt::PointingHandCursor);
     }
 
 protected:
@@ -108,34 +108,9 @@ protected:
         painter.setPen(appIsDark ? QColor(Qt::white) : QColor(appPrimaryColor));
         painter.drawText(rect(), Qt::AlignCenter, QString(m_glyph));
     }
-    void mouseReleaseEvent(QMouseEvent *event) override {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
-            m_tap();
-        }
-    }
 
 private:
     QChar m_glyph;
-    std::function<void()> m_tap;
-};
-
-// The header's title: a tap anywhere opens the switcher.
-class DashboardTitle final : public QWidget {
-public:
-    DashboardTitle(std::function<void()> tap, QWidget *parent)
-        : QWidget(parent), m_tap(std::move(tap)) {
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
-            m_tap();
-        }
-    }
-
-private:
-    std::function<void()> m_tap;
 };
 
 // The underlined "seeall" link.
@@ -342,7 +317,7 @@ NewInvoiceDashboard::NewInvoiceDashboard(bool isRoot, QWidget *parent)
     column->setSpacing(0);
 
     // Header: the business's avatar and three lines; sign-out and the switcher's arrow.
-    auto *title = new DashboardTitle([this] { _showChangeBusinessSheet(); }, nullptr);
+    auto *title = new TapArea([this] { _showChangeBusinessSheet(); }, nullptr);
     auto *titleRow = new QHBoxLayout(title);
     titleRow->setContentsMargins(0, 0, 0, 0);
     titleRow->setSpacing(10);

@@ -12,6 +12,7 @@
 #include "components/CustomAppBar.h"
 #include "components/CustomBackButton.h"
 #include "components/Loading.h"
+#include "components/TapArea.h"
 #include "core/async/AfterFirstFrame.h"
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
@@ -43,25 +44,6 @@ AddBusinesProvider *landingBusiness() {
 QString landingTextColor() {
     return appIsDark ? QStringLiteral("#FFFFFF") : QStringLiteral("#1D262C");
 }
-
-// A widget that runs an action on a click inside it.
-class LandingTapArea final : public QWidget {
-public:
-    LandingTapArea(std::function<void()> tap, QWidget *parent)
-        : QWidget(parent), m_tap(std::move(tap)) {
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
-            m_tap();
-        }
-    }
-
-private:
-    std::function<void()> m_tap;
-};
 
 // One tab of the bottom bar: its title over an indicator 3 high while selected.
 class LandingTabButton final : public QWidget {
@@ -126,7 +108,7 @@ NewInvoiceListing::NewInvoiceListing(QWidget *parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto *title = new LandingTapArea([this] { _showChangeBusinessSheet(); }, nullptr);
+    auto *title = new TapArea([this] { _showChangeBusinessSheet(); }, nullptr);
     auto *titleRow = new QHBoxLayout(title);
     titleRow->setContentsMargins(0, 0, 0, 0);
     titleRow->setSpacing(10);
@@ -145,7 +127,7 @@ NewInvoiceListing::NewInvoiceListing(QWidget *parent)
     lines->addWidget(m_name);
     lines->addWidget(m_address);
     titleRow->addLayout(lines, 1);
-    auto *arrow = new LandingTapArea([this] { _showChangeBusinessSheet(); }, nullptr);
+    auto *arrow = new TapArea([this] { _showChangeBusinessSheet(); }, nullptr);
     arrow->setObjectName(QStringLiteral("LandingSwitcherArrow"));
     arrow->setFixedSize(36, 36);
     auto *arrowGlyph = new QLabel(QString(QChar(char16_t(0xe313))), arrow);

@@ -16,6 +16,7 @@
 #include "components/CustomAppBar.h"
 #include "components/CustomBackButton.h"
 #include "components/SearchField.h"
+#include "components/TapArea.h"
 #include "components/TintedSvg.h"
 #include "core/base/AppPaths.h"
 #include "core/container/AppGlobals.h"
@@ -145,11 +146,10 @@ private:
 };
 
 // A glyph that runs an action on a click.
-class MoreTapGlyph final : public QWidget {
+class MoreTapGlyph final : public TapArea {
 public:
-    MoreTapGlyph(QChar glyph, std::function<void()> tap) : m_glyph(glyph), m_tap(std::move(tap)) {
+    MoreTapGlyph(QChar glyph, std::function<void()> tap) : TapArea(std::move(tap)), m_glyph(glyph) {
         setFixedSize(28, 28);
-        setCursor(Qt::PointingHandCursor);
     }
 
 protected:
@@ -159,15 +159,9 @@ protected:
         painter.setPen(QColor(0x79, 0x7C, 0x7B));
         painter.drawText(rect(), Qt::AlignCenter, QString(m_glyph));
     }
-    void mouseReleaseEvent(QMouseEvent *event) override {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
-            m_tap();
-        }
-    }
 
 private:
     QChar m_glyph;
-    std::function<void()> m_tap;
 };
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "components/MyButton.h"
 #include "components/Regular.h"
 #include "components/Semibold.h"
+#include "components/TapArea.h"
 #include "core/base/AppPaths.h"
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
@@ -32,26 +33,15 @@
 namespace {
 
 // An icon that runs an action when clicked.
-class NoAuthIconAction final : public QWidget {
+class NoAuthIconAction final : public TapArea {
 public:
     NoAuthIconAction(const QString &name, std::function<void()> tap, QWidget *parent = nullptr)
-        : QWidget(parent), m_tap(std::move(tap)) {
+        : TapArea(std::move(tap), parent) {
         auto *layout = new QHBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(new MaterialIcon(
             name, 24, QColor(appIsDark ? QStringLiteral("#FFFFFF") : appPrimaryColor), this));
-        setCursor(Qt::PointingHandCursor);
     }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
-            m_tap();
-        }
-    }
-
-private:
-    std::function<void()> m_tap;
 };
 
 }  // namespace
