@@ -8,7 +8,7 @@ namespace {
 
 constexpr auto kVariant = schema(
     field<Whole>("id", &Variant::id), field<Whole>("product_id", &Variant::productId),
-    field<Text>("variant_name", &Variant::variant_name), field<Text>("sku", &Variant::sku),
+    field<SharedText>("variant_name", &Variant::variant_name), field<Text>("sku", &Variant::sku),
     field<Whole>("unit_price", &Variant::unit_price),
     field<Whole>("purchase_price", &Variant::purchasePrice),
     field<Whole>("current_stock", &Variant::current_stock),
@@ -56,12 +56,12 @@ constexpr auto kProductListDatum = schema(
     field<Any>("added_by", &ProductListDatum::added_by),
     field<TolerantWhole>("user_id", &ProductListDatum::user_id),
     field<Text>("name", &ProductListDatum::name), field<Text>("slug", &ProductListDatum::slug),
-    field<Text>("product_type", &ProductListDatum::product_type),
+    field<SharedText>("product_type", &ProductListDatum::product_type),
     field<TextForm>("category_id", &ProductListDatum::category_id),
     field<TextForm>("sub_category_id", &ProductListDatum::sub_category_id),
     field<TextForm>("sub_sub_category_id", &ProductListDatum::sub_sub_category_id),
     field<Any>("brand_id", &ProductListDatum::brand_id),
-    field<Text>("unit", &ProductListDatum::unit),
+    field<SharedText>("unit", &ProductListDatum::unit),
     field<TolerantWhole>("min_qty", &ProductListDatum::min_qty),
     field<TolerantWhole>("refundable", &ProductListDatum::refundable),
     field<Any>("images", &ProductListDatum::images),
@@ -72,7 +72,7 @@ constexpr auto kProductListDatum = schema(
     field<Price>("purchase_price", &ProductListDatum::purchasePrice),
     field<TextForm>("tax", &ProductListDatum::tax),
     field<Any>("tax_type", &ProductListDatum::tax_type),
-    field<Text>("tax_model", &ProductListDatum::tax_model),
+    field<SharedText>("tax_model", &ProductListDatum::tax_model),
     field<TextForm>("discount", &ProductListDatum::discount),
     field<TextForm>("discount_type", &ProductListDatum::discount_type),
     field<ListOf<Variant>>("variants", &ProductListDatum::variants),
@@ -87,9 +87,9 @@ constexpr auto kProductListDatum = schema(
     field<Any>("approved_by", &ProductListDatum::approved_by),
     field<SoftIsoDate>("product_created_at", &ProductListDatum::product_created_at),
     field<TolerantWhole>("variant_id", &ProductListDatum::variant_id),
-    field<Text>("variant_name", &ProductListDatum::variant_name),
+    field<SharedText>("variant_name", &ProductListDatum::variant_name),
     field<Text>("variant_sku", &ProductListDatum::variant_sku),
-    field<Text>("variant_unit", &ProductListDatum::variant_unit),
+    field<SharedText>("variant_unit", &ProductListDatum::variant_unit),
     field<TolerantWhole>("is_variant", &ProductListDatum::is_variant));
 
 constexpr auto kProductListPagination =

@@ -6,19 +6,19 @@ using namespace rules;
 
 namespace {
 
-constexpr auto kUnit =
-    schema(field<LenientDecimal>("mrp", &Unit::mrp), field<Whole>("is_base", &Unit::isBase),
-           field<Whole>("unit_id", &Unit::unitId), field<Whole>("base_qty", &Unit::base_qty),
-           field<Text>("unit_name", &Unit::unitName), field<Whole>("allow_sale", &Unit::allow_sale),
-           field<LenientDecimal>("sale_price", &Unit::salePrice),
-           field<Whole>("allow_purchase", &Unit::allow_purchase),
-           field<Whole>("conversion_qty", &Unit::conversionQty),
-           field<Whole>("parent_unit_id", &Unit::parent_unit_id),
-           field<LenientDecimal>("purchase_price", &Unit::purchasePrice),
-           field<Whole>("is_default_sale", &Unit::is_default_sale),
-           field<Text>("unit_short_name", &Unit::unitShortName),
-           field<Whole>("is_default_purchase", &Unit::is_default_purchase),
-           field<Whole>("unit_order", &Unit::order));
+constexpr auto kUnit = schema(
+    field<LenientDecimal>("mrp", &Unit::mrp), field<Whole>("is_base", &Unit::isBase),
+    field<Whole>("unit_id", &Unit::unitId), field<Whole>("base_qty", &Unit::base_qty),
+    field<SharedText>("unit_name", &Unit::unitName), field<Whole>("allow_sale", &Unit::allow_sale),
+    field<LenientDecimal>("sale_price", &Unit::salePrice),
+    field<Whole>("allow_purchase", &Unit::allow_purchase),
+    field<Whole>("conversion_qty", &Unit::conversionQty),
+    field<Whole>("parent_unit_id", &Unit::parent_unit_id),
+    field<LenientDecimal>("purchase_price", &Unit::purchasePrice),
+    field<Whole>("is_default_sale", &Unit::is_default_sale),
+    field<SharedText>("unit_short_name", &Unit::unitShortName),
+    field<Whole>("is_default_purchase", &Unit::is_default_purchase),
+    field<Whole>("unit_order", &Unit::order));
 
 constexpr auto kBatch =
     schema(field<LenientDecimal>("mrp", &Batch::mrp), field<Whole>("batch_id", &Batch::batch_id),
@@ -48,13 +48,13 @@ constexpr auto kImeiDatum =
            field<Text>("batch_number", &ImeiDatum::batch_number),
            field<Any>("purchase_date", &ImeiDatum::purchase_date),
            field<Any>("warranty_expiry", &ImeiDatum::warranty_expiry),
-           field<Text>("status", &ImeiDatum::status),
+           field<SharedText>("status", &ImeiDatum::status),
            field<Any>("sold_in_bill_id", &ImeiDatum::sold_in_bill_id),
            field<IsoDate>("createdAt", &ImeiDatum::createdAt));
 
 constexpr auto kStockLabel = schema(field<SoftWholeFromText>("id", &StockLabel::id),
-                                    field<Text>("color_code", &StockLabel::color_code),
-                                    field<Text>("label_name", &StockLabel::labelName));
+                                    field<SharedText>("color_code", &StockLabel::color_code),
+                                    field<SharedText>("label_name", &StockLabel::labelName));
 
 // Labels arrive as objects or as bare ids (numbers or texts); a bare id that is no whole
 // number gives a label without an id.
@@ -92,7 +92,7 @@ template <std::optional<QString> StockListDatum::*Member>
 bool readWorkingPrice(const Json &row, StockListDatum &record, ReadError &error,
                       std::string_view own, std::string_view fallback) {
     const std::string_view key = valueAt(row, own).is_null() ? fallback : own;
-    return readKey<Text>(row, key, record.*Member, error);
+    return readKey<SharedText>(row, key, record.*Member, error);
 }
 
 constexpr auto kStockListDatum = schema(
@@ -101,20 +101,20 @@ constexpr auto kStockListDatum = schema(
     field<WholeFromText>("variant_id", &StockListDatum::variant_id),
     field<WholeFromText>("menu_label_id", &StockListDatum::menu_label_id),
     field<Whole>("brand_id", &StockListDatum::brand_id),
-    field<Text>("category_id", &StockListDatum::category_id),
+    field<SharedText>("category_id", &StockListDatum::category_id),
     field<SoftWholeFromText>("sub_category_id", &StockListDatum::sub_category_id),
     field<ListOf<ImeiDatum>>("imei", &StockListDatum::imei),
-    field<Text>("pos_type", &StockListDatum::pos_type),
+    field<SharedText>("pos_type", &StockListDatum::pos_type),
     field<Whole>("stock_product_id", &StockListDatum::stock_product_id),
     field<Text>("description", &StockListDatum::description),
-    field<Text>("tracking_type", &StockListDatum::tracking_type),
+    field<SharedText>("tracking_type", &StockListDatum::tracking_type),
     field<Whole>("food_type", &StockListDatum::food_type),
     field<Whole>("product_type", &StockListDatum::product_type),
-    field<Text>("qty_on_hand", &StockListDatum::qty_on_hand),
+    field<SharedText>("qty_on_hand", &StockListDatum::qty_on_hand),
     field<Any>("barcode", &StockListDatum::barcode),
     field<ListOf<Unit>>("units", &StockListDatum::units),
     field<DecimalFromText>("gstAmount", &StockListDatum::gstAmount),
-    field<Text>("unit_type", &StockListDatum::unit_type),
+    field<SharedText>("unit_type", &StockListDatum::unit_type),
     field<LenientDecimal>("purchase_price", &StockListDatum::purchasePrice),
     field<Whole>("purchase_price_type", &StockListDatum::purchase_price_type),
     field<LenientDecimal>("sale_price", &StockListDatum::salePrice),
@@ -134,9 +134,9 @@ constexpr auto kStockListDatum = schema(
         },
         [](const StockListDatum &record) { return Text::write(record.CustomsalepurchasePrice); }),
     field<Whole>("sale_price_type", &StockListDatum::sale_price_type),
-    field<Text>("sale_discount", &StockListDatum::sale_discount),
+    field<SharedText>("sale_discount", &StockListDatum::sale_discount),
     field<LenientDecimal>("mrp", &StockListDatum::mrp),
-    field<Text>("wholesale_price", &StockListDatum::wholesale_price),
+    field<SharedText>("wholesale_price", &StockListDatum::wholesale_price),
     field<Whole>("min_wholesale_qty", &StockListDatum::min_wholesale_qty),
     field<DecimalFromText>("gst_percent", &StockListDatum::gst_percent),
     field<DecimalFromText>("cess_percent", &StockListDatum::cess_percent),
@@ -146,8 +146,8 @@ constexpr auto kStockListDatum = schema(
     field<Whole>("low_stock_alert", &StockListDatum::low_stock_alert),
     field<Whole>("is_low_stock", &StockListDatum::is_low_stock),
     field<IsoDate>("last_updated", &StockListDatum::last_updated),
-    field<Text>("variant_name", &StockListDatum::variant_name),
-    field<Text>("sku", &StockListDatum::sku), field<Text>("hsn", &StockListDatum::hsn),
+    field<SharedText>("variant_name", &StockListDatum::variant_name),
+    field<Text>("sku", &StockListDatum::sku), field<SharedText>("hsn", &StockListDatum::hsn),
     field<Whole>("product_id", &StockListDatum::productId),
     field<LenientWhole>("is_inventory_manage", &StockListDatum::is_inventory_manage),
     field<LenientWhole>("iskot_allow", &StockListDatum::iskot_allow),

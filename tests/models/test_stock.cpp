@@ -157,6 +157,23 @@ private Q_SLOTS:
         QVERIFY(!all[1]->toJson().contains("qtyController"));
     }
 
+    // Short repeated texts are one copy shared by every row that holds them; a change
+    // made through one row stays in that row.
+    void repeatedTextsAreSharedNotLinked() {
+        const StockListModel first = readFixture();
+        const StockListModel second = readFixture();
+        const StockListDatum &a = *first.data->data[0];
+        const StockListDatum &b = *second.data->data[0];
+        QCOMPARE(*a.unit_type, QStringLiteral("Bag"));
+        QCOMPARE(a.unit_type->constData(), b.unit_type->constData());
+        QCOMPARE(a.units[0].unitName->constData(), b.units[0].unitName->constData());
+        StockListDatum edited = b;
+        edited.unit_type->append(QStringLiteral("s"));
+        QCOMPARE(*edited.unit_type, QStringLiteral("Bags"));
+        QCOMPARE(*a.unit_type, QStringLiteral("Bag"));
+        QCOMPARE(*readFixture().data->data[0]->unit_type, QStringLiteral("Bag"));
+    }
+
     void builtRowWritesEmptyLists() {
         const StockListDatum row{.stock_id = 9, .product_name = QStringLiteral("Tea")};
         const rules::Json written = row.toJson();

@@ -1,5 +1,7 @@
 #include "Rules.h"
 
+#include "TextPool.h"
+
 #include <cmath>
 
 namespace rules {
@@ -94,6 +96,18 @@ bool Text::read(const Json &value, Value &out, ReadError &error) {
 }
 Json Text::write(const Value &value) {
     return textOrNull(value);
+}
+
+bool SharedText::read(const Json &value, Value &out, ReadError &error) {
+    if (value.is_null()) {
+        out.reset();
+        return true;
+    }
+    if (!value.is_string()) {
+        return wrongKind(error, "a text", value);
+    }
+    out = TextPool::text(value.get_ref<const std::string &>());
+    return true;
 }
 
 bool Whole::read(const Json &value, Value &out, ReadError &error) {

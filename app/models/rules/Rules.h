@@ -41,6 +41,14 @@ struct Text {
     static Json write(const Value &value);
 };
 
+// Read and written as Text; for short texts that many rows repeat, which then share one
+// copy (rules/TextPool.h).
+struct SharedText {
+    using Value = std::optional<QString>;
+    static bool read(const Json &value, Value &out, ReadError &error);
+    static Json write(const Value &value) { return Text::write(value); }
+};
+
 // A JSON whole number (within 64 bits) or null; a text or a fraction (5.0) fails.
 struct Whole {
     using Value = std::optional<qint64>;
