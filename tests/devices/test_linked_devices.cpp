@@ -520,6 +520,14 @@ private Q_SLOTS:
         click(filter->applyButton());
         QVERIFY(QTest::qWaitFor([&] { return lastQuery() == QLatin1String("app&deviceos=all"); },
                                 5000));
+
+        // Pulling the list down asks again without a system.
+        QVERIFY(QTest::qWaitFor([this] { return m_navigator->count() == 2; }, 2000));
+        DeviceRow *row = rowOf(screen, 12);
+        QVERIFY(row != nullptr);
+        drag(row, QPoint(40, 10), QPoint(40, 120));
+        QVERIFY(
+            QTest::qWaitFor([&] { return lastQuery() == QLatin1String("app&deviceos"); }, 5000));
     }
 
     void noDevicesShowTheEmptyState() {

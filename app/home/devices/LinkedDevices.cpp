@@ -346,6 +346,10 @@ void LinkedDevices::handleScanned(const QString &text) {
     appContainer().read(addCustomerProvider)->addContact(this, name.toString(), mobile.toString());
 }
 
+void LinkedDevices::refresh() {
+    deviceList()->getlinkeddevice();
+}
+
 void LinkedDevices::openFilter() {
     LinkedFiltterBottomSheet::open(this);
 }
@@ -452,6 +456,7 @@ void DeviceRow::mousePressEvent(QMouseEvent *event) {
     }
     m_pressed = true;
     m_dragging = false;
+    m_pulling = false;
     m_longPressed = false;
     m_pressAt = event->position().toPoint();
     m_longPress->start();
@@ -462,6 +467,14 @@ void DeviceRow::mouseMoveEvent(QMouseEvent *event) {
         return;
     }
     const int dx = event->position().toPoint().x() - m_pressAt.x();
+    const int dy = event->position().toPoint().y() - m_pressAt.y();
+    if (!m_dragging && !m_pulling && dy > 10 && std::abs(dx) <= 10) {
+        m_pulling = true;
+        m_longPress->stop();
+    }
+    if (m_pulling) {
+        return;
+    }
     if (!m_dragging && std::abs(dx) > 10) {
         m_dragging = true;
         m_longPress->stop();
@@ -480,6 +493,19 @@ void DeviceRow::mouseReleaseEvent(QMouseEvent *event) {
     }
     m_pressed = false;
     m_longPress->stop();
+    if (m_pulling) {
+        m_pulling = false;
+        // Pulled down far enough: the whole list again, without a system filter.
+        if (event->position().toPoint().y() - m_pressAt.y() >= 80 && m_screen) {
+            const QPointer<LinkedDevices> screen = m_screen;
+            QTimer::singleShot(0, screen.data(), [screen] {
+                if (screen) {
+                    screen->refresh();
+                }
+            });
+        }
+        return;
+    }
     if (m_dragging) {
         m_dragging = false;
         if (m_offset <= -qMax(48, width() / 5)) {

@@ -43,6 +43,8 @@ public:
     void handleScanned(const QString &text);
     void scanQR();
     void openFilter();
+    // The pull-down on the list: the whole list again.
+    void refresh();
 
     // The row's gestures.
     void rowTapped(int row);
@@ -108,6 +110,7 @@ private:
     QPoint m_pressAt;
     bool m_pressed = false;
     bool m_dragging = false;
+    bool m_pulling = false;
     bool m_longPressed = false;
     class QTimer *m_longPress;
 };
