@@ -7,6 +7,7 @@
 #include "core/container/ProviderContainer.h"
 #include "core/preferences/PrefUtils.h"
 #include "dashboard/NewInvoiceListing.h"
+#include "home/storage/ManageStorageScreen.h"
 #include "state/CommonProvider.h"
 #include "ui/ComponentGallery.h"
 #include "ui/NavigatorKey.h"
@@ -25,8 +26,9 @@ Navigator::WidgetBuilder placeholder(const QString &screen) {
 QHash<QString, Navigator::WidgetBuilder> MyApp::routes() {
     return {
         {QStringLiteral("/"), [](QWidget *parent) -> QWidget * { return new Splashsreen(parent); }},
-        // Their screens come with the sign-in, settings and point-of-sale subsystems.
-        {QStringLiteral("/manage-storage"), placeholder(QStringLiteral("ManageStorageScreen"))},
+        // The profile's screen comes with the settings subsystem.
+        {ManageStorageScreen::routeName(),
+         [](QWidget *parent) -> QWidget * { return new ManageStorageScreen(parent); }},
         {QStringLiteral("/profile"), placeholder(QStringLiteral("ProfileTab"))},
         {QStringLiteral("/pos"),
          [](QWidget *parent) -> QWidget * { return new NewInvoiceListing(parent); }},

@@ -37,6 +37,7 @@
 #include "dashboard/DashboardScreens.h"
 #include "engine/LogCategory.h"
 #include "home/HomeRoutes.h"
+#include "home/devices/DeviceScreens.h"
 #include "onboarding/OnboardingScreens.h"
 #include "printing/WifiPrinterAutoConnect.h"
 #include "state/AddBusinesProvider.h"
@@ -233,6 +234,7 @@ std::vector<StartupSequence::Step> StartupSequence::steps() {
         registerOnboardingScreens(AppRoutes::screens());
         connectSettingsProvider(container);
         installHomeServices();
+        openDeviceScreensFromCommandLine(m_host.arguments);
         QString first = QStringLiteral("/");
         if (m_host.arguments.contains(ComponentGallery::commandLineSwitch())) {
             first = ComponentGallery::routeName();

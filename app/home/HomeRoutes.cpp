@@ -12,6 +12,7 @@
 #include "home/MyRouter.h"
 #include "home/QrScreen.h"
 #include "home/SessionReset.h"
+#include "home/devices/DeviceScreens.h"
 #include "home/scanner/QRScannerScreen.h"
 #include "state/AddBusinesProvider.h"
 #include "ui/AppRouteScreens.h"
@@ -72,6 +73,7 @@ void installHomeServices() {
             }
         });
     installChatLinkServices();
+    installDeviceScreens();
 
     installHeaderServices(
         [] {

@@ -271,7 +271,12 @@ std::optional<QString> PermissionProvider::findModuleMissingSubModuleSelection()
     return std::nullopt;
 }
 
-void PermissionProvider::permissionupsert(QObject *context, const QString &deviceId,
+void PermissionProvider::clearEditableRights() {
+    m_editableRights = Json::array();
+    Q_EMIT changed();
+}
+
+void PermissionProvider::permissionupsert(QObject *context, qint64 deviceId,
                                           const QString &deviceName, Completion<bool> fn) {
     const Completion<bool> done(context, std::move(fn));
     const auto refuse = [this, context, done](const QString &title, const QString &message,
@@ -299,7 +304,7 @@ void PermissionProvider::permissionupsert(QObject *context, const QString &devic
         close = [] {};
     }
     Q_EMIT changed();
-    const Json body{{"device_id", deviceId.toStdString()},
+    const Json body{{"device_id", deviceId},
                     {"name", deviceName.toStdString()},
                     {"permission", m_editableRights}};
     const QPointer<QObject> screen(context);

@@ -106,8 +106,11 @@ public:
     // The name of the first switched-on module none of whose shown sub-modules is on.
     std::optional<QString> findModuleMissingSubModuleSelection() const;
     // Saves editableRights for the device after the two checks; done gets lastLoadOk.
-    void permissionupsert(QObject *context, const QString &deviceId, const QString &deviceName,
+    void permissionupsert(QObject *context, qint64 deviceId, const QString &deviceName,
                           Completion<bool> done = {});
+    // The editor opens on another device: what was read for the one before must not be
+    // shown, nor saved, as this one's.
+    void clearEditableRights();
 
     // Every operation runs done once, after its state was updated, unless context (when
     // given) has been destroyed by then.

@@ -395,8 +395,7 @@ private Q_SLOTS:
         rights()->setScreens(std::move(screens));
         reset(kToken);
         Outcome<bool> saved;
-        rights()->permissionupsert(&m_screen, QStringLiteral("5"), QStringLiteral("Till 2"),
-                                   saved.completion());
+        rights()->permissionupsert(&m_screen, 5, QStringLiteral("Till 2"), saved.completion());
         QVERIFY(saved.wait());
         QCOMPARE(saved.value, false);
         QCOMPARE(sheets, QStringList{QStringLiteral("200")});
@@ -424,8 +423,7 @@ private Q_SLOTS:
         reset(kToken);
 
         Outcome<bool> saved;
-        rights()->permissionupsert(&m_screen, QStringLiteral("5"), QStringLiteral("Till 2"),
-                                   saved.completion());
+        rights()->permissionupsert(&m_screen, 5, QStringLiteral("Till 2"), saved.completion());
         QVERIFY(saved.wait());
         QCOMPARE(saved.value, true);
         QVERIFY(rights()->lastLoadOk());
@@ -435,7 +433,7 @@ private Q_SLOTS:
         const ordered_json requests = seen(kToken, QStringLiteral("permission/upsert"));
         QCOMPARE(requests.size(), std::size_t(1));
         const ordered_json expected = {
-            {"device_id", "5"}, {"name", "Till 2"}, {"permission", edited}};
+            {"device_id", 5}, {"name", "Till 2"}, {"permission", edited}};
         // Compared as JSON: the server's objects list number-like keys in their own order.
         QVERIFY(nlohmann::json::parse(requests[0]["body"].dump()) ==
                 nlohmann::json::parse(expected.dump()));
