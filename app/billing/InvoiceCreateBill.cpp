@@ -13,6 +13,8 @@
 
 #include "billing/SaleBillHooks.h"
 #include "billing/SaleCartLine.h"
+#include "billing/SaleCodeScan.h"
+#include "billing/SaleScannerBox.h"
 #include "billview/figures/BillFigures.h"
 #include "catalogue/productform/ProductFormTaxSlabs.h"
 #include "components/CustomAppBar.h"
@@ -108,6 +110,7 @@ InvoiceCreateBill::InvoiceCreateBill(PageType, bool isEdit, std::optional<QStrin
     connect(m_received, &TextEditingController::changed, this, &InvoiceCreateBill::requestRebuild);
     connect(&m_business, &AddBusinesProvider::changed, this, &InvoiceCreateBill::requestRebuild);
 
+    m_scan = new SaleCodeScan(m_business, this);
     buildFrame();
     rebuild();
     QTimer::singleShot(0, this, &InvoiceCreateBill::runStartup);
@@ -116,7 +119,9 @@ InvoiceCreateBill::InvoiceCreateBill(PageType, bool isEdit, std::optional<QStrin
 InvoiceCreateBill::InvoiceCreateBill(const BillEditorArgs &args, QWidget *parent)
     : InvoiceCreateBill(PageType::SalesInvoice, args.isEdit, args.orderId, false, false, parent) {}
 
-InvoiceCreateBill::~InvoiceCreateBill() = default;
+InvoiceCreateBill::~InvoiceCreateBill() {
+    m_scan->close();
+}
 
 bool InvoiceCreateBill::isNarrow() const {
     const qreal width = Responsive::windowWidth(this);
@@ -161,6 +166,7 @@ void InvoiceCreateBill::buildFrame() {
     partyLayout->addWidget(m_partyButton);
     column->addWidget(party);
     column->addWidget(editorDivider(content));
+    column->addWidget(new SaleScannerBox(*m_scan, content));
 
     // Items.
     auto *card = new QFrame(content);
@@ -301,7 +307,7 @@ void InvoiceCreateBill::resizeEvent(QResizeEvent *event) {
 // --- Start-up -----------------------------------------------------------------------
 
 void InvoiceCreateBill::runStartup() {
-    // Scanner subscriptions and the beep come with the code scanning.
+    m_scan->startup();
     m_business.setBillMode(1);
     if (!m_isEdit) {
         // Nothing of an abandoned cart survives into a new bill: batch lines, serials,

@@ -20,6 +20,7 @@ class QScrollArea;
 class QTimer;
 class QVBoxLayout;
 class SaleCartLine;
+class SaleCodeScan;
 class TextEditingController;
 
 // The header values of the bill being entered that the business state does not keep.
@@ -100,6 +101,8 @@ public:
 
     // The cart lines shown, in cart order.
     QList<SaleCartLine *> lines() const;
+    // The scanner box's code scanning.
+    SaleCodeScan *codeScan() const { return m_scan; }
 
 Q_SIGNALS:
     // The start-up load has run.
@@ -136,6 +139,7 @@ private:
     TextEditingController *m_received = nullptr;
     TextEditingController *m_notes = nullptr;
     QTimer *m_discountTimer = nullptr;
+    SaleCodeScan *m_scan = nullptr;
 
     QVBoxLayout *m_root = nullptr;
     QWidget *m_header = nullptr;

@@ -1,6 +1,7 @@
 #include "boot/BillEntryWiring.h"
 
 #include "billing/SaleBillHooks.h"
+#include "boot/SaleScanWiring.h"
 #include "catalogue/itemlist/widgets/ItemListScreens.h"
 #include "core/container/ProviderContainer.h"
 #include "dashboard/NewInvoiceTab.h"
@@ -34,4 +35,5 @@ void installBillEntryWiring() {
     editor.openSerialSheet = [](QWidget *context, const StockRow &row) {
         ItemListScreens::openSerialPicker(context, row);
     };
+    installSaleScanWiring();
 }

@@ -1,0 +1,6 @@
+#include "billing/SaleScanHooks.h"
+
+SaleScanHooks &saleScanHooks() {
+    static SaleScanHooks hooks;
+    return hooks;
+}
