@@ -93,7 +93,10 @@ BillSectionHeader::BillSectionHeader(const QString &title, bool withAdd, QWidget
 }
 
 void BillSectionHeader::setOpen(bool open, bool iconShown) {
-    m_icon->setText(open ? QStringLiteral("\u02C4") : QStringLiteral("+"));
+    m_icon->setText(open ? QStringLiteral("\u25B2") : QStringLiteral("+"));
+    QFont font = m_icon->font();
+    font.setPixelSize(open ? 11 : 16);
+    m_icon->setFont(font);
     m_icon->setVisible(iconShown);
     if (m_add) {
         m_add->setVisible(open);

@@ -422,6 +422,47 @@ private Q_SLOTS:
                  QStringLiteral("Card terminal  \u25BE"));
     }
 
+    // A saved bill keeps its payment: the box is inert, the received amount read-only and
+    // its header does not toggle.
+    void anEditedBillKeepsItsPayment() {
+        const ordered_json bill = {
+            {"status", true},
+            {"data",
+             {{"bill",
+               {{"id", 4810},
+                {"bill_type", 1},
+                {"party_id", 55},
+                {"party_name", "Asha Traders"},
+                {"received_amount", 50},
+                {"discount_value", "10"},
+                {"payments", ordered_json::array({{{"payment_mode_id", 31}}})},
+                {"bill_items", ordered_json::parse(R"([{"stock_id":102,"qty":1,"rate":100,
+                    "gst_pct":18}])")}}}}}};
+        QVERIFY(carttest::scriptSave(kFooterToken, QStringLiteral("getbill"), bill));
+        commontest::Outcome<bool> loaded;
+        saleState().getgetbill(QStringLiteral("4810"), nullptr, loaded.completion());
+        QVERIFY(loaded.wait() && loaded.value == true);
+        saleState().prefillInvoiceForEdit(*saleState().billDetails());
+        InvoiceCreateBill *editor =
+            m_window->open({.isEdit = true, .orderId = QStringLiteral("4810")}, 1280);
+        QVERIFY(editor);
+        QCOMPARE(editor->state()._paymentMethodId, 31);
+        auto *box = editor->findChild<QPushButton *>("paymentModeBox");
+        QVERIFY(!box->isEnabled());
+        QCOMPARE(box->text(), QStringLiteral("Card terminal"));
+        QVERIFY(editor->state()._receivedOn);
+        click(editor, "receivedHeader");
+        QVERIFY(editor->state()._receivedOn);
+        FormTextField *received = fieldNamed(editor, "receivedAmount");
+        QCOMPARE(received->text(), QStringLiteral("50.00"));
+        typeInto(received, QStringLiteral("9"));
+        QCOMPARE(received->text(), QStringLiteral("50.00"));
+        // The stored discount is an amount and stays one: 118 less 10.
+        QCOMPARE(editor->_discountAmtController()->text(), QStringLiteral("10.00"));
+        QCOMPARE(labelText(editor, "netTotalValue"), kRupee + QStringLiteral("108.00"));
+        QCOMPARE(labelText(editor, "balanceAmount"), kRupee + QStringLiteral("58.00"));
+    }
+
     // The price sheet opens with the price as a whole number and checks what is typed.
     void thePriceSheetChecks_data() {
         QTest::addColumn<QString>("typed");
