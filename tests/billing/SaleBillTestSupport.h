@@ -31,7 +31,7 @@ constexpr qint64 kSaleBusiness = 7332;
 inline AddBusinesProvider &saleState() {
     return *appContainer().read(addBusinesProvider);
 }
-inline CommonProvider &common() {
+inline CommonProvider &saleAccounts() {
     return *appContainer().read(commonProvider);
 }
 
@@ -41,7 +41,7 @@ inline bool prepareBusiness(const QString &token) {
     datum.id = kSaleBusiness;
     datum.business_id = kSaleBusiness;
     saleState().setSelectedBusiness(datum);
-    common().setCurrentBusinessIdSource([] { return std::optional<qint64>(kSaleBusiness); });
+    saleAccounts().setCurrentBusinessIdSource([] { return std::optional<qint64>(kSaleBusiness); });
     const QString scope = QString::number(kSaleBusiness);
     commontest::reset(scope);
     if (!commontest::script(scope, QStringLiteral("payment/methods/list"),
@@ -49,7 +49,7 @@ inline bool prepareBusiness(const QString &token) {
         return false;
     }
     commontest::Outcome<bool> accounts;
-    common().getpayment_method_list(nullptr, accounts.completion());
+    saleAccounts().getpayment_method_list(nullptr, accounts.completion());
     if (!accounts.wait() || accounts.value != true) {
         return false;
     }

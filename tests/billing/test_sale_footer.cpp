@@ -422,6 +422,36 @@ private Q_SLOTS:
                  QStringLiteral("Card terminal  \u25BE"));
     }
 
+    // Without accounts the block offers to add one; once the accounts page closes the list
+    // is loaded again and its cash account chosen.
+    void noAccountOffersToAddOne() {
+        const QString scope = QString::number(kSaleBusiness);
+        QVERIFY(commontest::script(scope, QStringLiteral("payment/methods/list"),
+                                   QStringLiteral("common/payment_methods_none.json")));
+        commontest::Outcome<bool> emptied;
+        saleAccounts().getpayment_method_list(nullptr, emptied.completion());
+        QVERIFY(emptied.wait() && saleAccounts().paymentMethods().isEmpty());
+        int pages = 0;
+        billFooterSeams().openPaymentCollection = [&pages, scope](QWidget *,
+                                                                  std::function<void()> closed) {
+            ++pages;
+            QVERIFY(commontest::script(scope, QStringLiteral("payment/methods/list"),
+                                       QStringLiteral("common/payment_methods_sale_bill.json")));
+            closed();
+        };
+        InvoiceCreateBill *editor = open();
+        QVERIFY(editor);
+        QTRY_VERIFY(!saleAccounts().isMethodListLoading());
+        QCOMPARE(editor->state()._paymentMethodId, 0);
+        auto *prompt = editor->findChild<QWidget *>("addPaymentMethod");
+        QTRY_VERIFY(prompt->isVisible());
+        click(editor, "addPaymentMethodButton");
+        QCOMPARE(pages, 1);
+        QTRY_COMPARE(editor->state()._paymentMethodId, 11);
+        QCOMPARE(editor->state()._paymentModeName, QStringLiteral("cash"));
+        QTRY_VERIFY(!prompt->isVisible());
+    }
+
     // A saved bill keeps its payment: the box is inert, the received amount read-only and
     // its header does not toggle.
     void anEditedBillKeepsItsPayment() {
