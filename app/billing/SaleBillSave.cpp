@@ -161,6 +161,14 @@ public:
         : QObject(&editor),
           m_editor(&editor),
           m_business(*appContainer().read(addBusinesProvider)) {}
+    // An editor closed while the run waited takes the run with it: its overlay goes too,
+    // unless the business state already holds it.
+    ~SaleBillSaveRun() override {
+        if (!m_handedOver) {
+            hideLoading(m_loader);
+        }
+    }
+    Q_DISABLE_COPY_MOVE(SaleBillSaveRun)
 
     void start() {
         InvoiceCreateBillState &s = m_editor->state();
@@ -311,6 +319,7 @@ private:
         business::InvoiceAddRequest request = salesave::saleRequest(v);
         const LoadingHandle loader = m_loader;
         request.closeCallerLoading = [loader] { hideLoading(loader); };
+        m_handedOver = true;
         QPointer<SaleBillSaveRun> self(this);
         m_business.InvoiceAdd(request, m_editor, Completion<bool>([self](bool) {
                                   if (!self) {
@@ -329,6 +338,7 @@ private:
     QPointer<InvoiceCreateBill> m_editor;
     AddBusinesProvider &m_business;
     LoadingHandle m_loader;
+    bool m_handedOver = false;
 };
 
 }  // namespace
