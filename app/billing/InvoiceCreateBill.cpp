@@ -11,6 +11,7 @@
 #include <cmath>
 #include <memory>
 
+#include "billing/BillDiscountRule.h"
 #include "billing/SaleBillHooks.h"
 #include "billing/SaleCartLine.h"
 #include "billing/SaleCodeScan.h"
@@ -96,16 +97,11 @@ InvoiceCreateBill::InvoiceCreateBill(PageType, bool isEdit, std::optional<QStrin
     connect(m_discountTimer, &QTimer::timeout, this,
             &InvoiceCreateBill::_calculateDiscountAndTaxes);
 
-    connect(m_discountPct, &TextEditingController::changed, this, [this] {
-        if (!m_syncingDiscount) {
-            _onDiscountAfterTaxChanged();
-        }
-    });
-    connect(m_discountAmt, &TextEditingController::changed, this, [this] {
-        if (!m_syncingDiscount) {
-            _onDiscountAfterTaxAmtChanged();
-        }
-    });
+    m_footerNotifier = new BillFooterNotifier(this);
+    m_discount = new DiscountAfterTaxFields(
+        m_discountPct, m_discountAmt, [this] { return _computeGrandTotalBeforeDiscountAfterTax(); },
+        this);
+    connect(m_discount, &DiscountAfterTaxFields::changed, this, &InvoiceCreateBill::requestRebuild);
     connect(m_roundOff, &TextEditingController::changed, this, &InvoiceCreateBill::requestRebuild);
     connect(m_received, &TextEditingController::changed, this, &InvoiceCreateBill::requestRebuild);
     connect(&m_business, &AddBusinesProvider::changed, this, &InvoiceCreateBill::requestRebuild);
@@ -350,8 +346,7 @@ void InvoiceCreateBill::afterLoads() {
         }
         m_utr->clear();
         m_s._discountAfterTaxOpen = false;
-        m_discountPct->clear();
-        m_discountAmt->clear();
+        m_discount->clear();
         m_s._roundOffOn = false;
         m_roundOff->clear();
         m_received->clear();
@@ -384,12 +379,10 @@ void InvoiceCreateBill::applyEditedBill() {
     if (bill.invoice_date) {
         m_s._billDate = QDateTime(bill.invoice_date->date(), m_s._billDate.time());
     }
-    m_syncingDiscount = true;
     const Decimal discount = BillFigures::readNumber(bill.discount_value.value_or("0"));
     m_s._discountAfterTaxOpen = discount > Decimal();
-    m_discountPct->clear();
-    m_discountAmt->setText(discount > Decimal() ? _fmt(discount) : QString());
-    m_syncingDiscount = false;
+    // The stored discount is an amount, and stays that amount.
+    m_discount->setAmount(discount > Decimal() ? _fmt(discount) : QString());
     const Decimal roundOff = BillFigures::readNumber(bill.roundoff_amount.value_or("0"));
     m_s._roundOffOn = roundOff > Decimal();
     m_s._roundOffAdd =
@@ -497,54 +490,41 @@ Decimal InvoiceCreateBill::_computeGrandTotalBeforeDiscountAfterTax() const {
     return calculateTaxes(_calculateSubtotal());
 }
 
+Decimal InvoiceCreateBill::appliedDiscount() const {
+    return m_discount->applied();
+}
+
 Decimal InvoiceCreateBill::_computeFinalTotal(const Decimal &grandTotal) {
     m_s._lastGrandTotal = grandTotal;
-    return saletotals::_computeFinalTotal(
-        grandTotal, {m_discountAmt->text(), m_s._roundOffOn, m_s._roundOffAdd, m_roundOff->text()});
+    return saletotals::_computeFinalTotal(grandTotal, {m_discount->appliedText(), m_s._roundOffOn,
+                                                       m_s._roundOffAdd, m_roundOff->text()});
 }
 
 Decimal InvoiceCreateBill::netTotal() {
     return _computeFinalTotal(calculateTaxes(_calculateSubtotal()));
 }
 
-void InvoiceCreateBill::_onDiscountAfterTaxChanged() {
-    const QString wanted = saletotals::discountAmountForPercent(
-        _computeGrandTotalBeforeDiscountAfterTax(), m_discountPct->text());
-    if (m_discountAmt->text() != wanted) {
-        m_syncingDiscount = true;
-        m_discountAmt->setText(wanted);
-        m_syncingDiscount = false;
-    }
-    requestRebuild();
-}
-
-void InvoiceCreateBill::_onDiscountAfterTaxAmtChanged() {
-    const QString wanted = saletotals::discountPercentForAmount(
-        _computeGrandTotalBeforeDiscountAfterTax(), m_discountAmt->text());
-    if (m_discountPct->text() != wanted) {
-        m_syncingDiscount = true;
-        m_discountPct->setText(wanted);
-        m_syncingDiscount = false;
-    }
-    requestRebuild();
+Decimal InvoiceCreateBill::netBeforeFloor() {
+    return saletotals::netBeforeFloor(
+        calculateTaxes(_calculateSubtotal()),
+        {m_discount->appliedText(), m_s._roundOffOn, m_s._roundOffAdd, m_roundOff->text()});
 }
 
 void InvoiceCreateBill::_syncDiscountAfterTax() {
-    if (!m_s._discountAfterTaxOpen ||
-        (m_discountPct->text().isEmpty() && m_discountAmt->text().isEmpty())) {
+    if (!m_s._discountAfterTaxOpen) {
         return;
     }
-    if (BillFigures::readNumber(m_discountPct->text()) <= Decimal()) {
-        return;
-    }
-    const QString wanted = saletotals::discountAmountForPercent(
-        _computeGrandTotalBeforeDiscountAfterTax(), m_discountPct->text());
-    if (m_discountAmt->text() != wanted) {
-        m_syncingDiscount = true;
-        m_discountAmt->setText(wanted);
-        m_syncingDiscount = false;
-    }
-    requestRebuild();
+    m_discount->resync();
+}
+
+BillFooterFlags InvoiceCreateBill::footerFlags() {
+    return {&m_s._chargesOpen, &m_s._discountAfterTaxOpen, &m_s._roundOffOn, &m_s._roundOffAdd,
+            &m_s._receivedOn};
+}
+
+void InvoiceCreateBill::footerChargesEdited() {
+    _onDiscountInputChanged();
+    _syncDiscountAfterTax();
 }
 
 void InvoiceCreateBill::_calculateDiscountAndTaxes() {
@@ -580,6 +560,8 @@ void InvoiceCreateBill::rebuild() {
     }
 
     syncLines();
+    // The side not typed follows the base, so what is shown is what is taken off.
+    m_discount->resync();
 
     const Decimal grand = calculateTaxes(m_business.subtotal());
     const Decimal net = _computeFinalTotal(grand);
@@ -587,6 +569,7 @@ void InvoiceCreateBill::rebuild() {
     m_totalValue->setText(kEditorRupee + _fmt(m_s._lastGrandTotal));
     m_netTotalValue->setText(kEditorRupee + _fmt(net));
     m_saveButton->setEnabled(!m_s._isSaving && bool(saleBillHooks().saveOrGenerate));
+    Q_EMIT m_footerNotifier->redrawn();
 }
 
 void InvoiceCreateBill::syncLines() {

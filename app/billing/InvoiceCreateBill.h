@@ -7,6 +7,7 @@
 
 #include <optional>
 
+#include "billing/BillFooterHost.h"
 #include "billing/SaleTotals.h"
 #include "core/base/PageType.h"
 #include "models/PaymentMethodModel.h"
@@ -14,6 +15,7 @@
 #include "ui/BillEntryScreens.h"
 
 class AddBusinesProvider;
+class DiscountAfterTaxFields;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -49,7 +51,7 @@ struct InvoiceCreateBillState {
 // business state whenever that changes. A new bill starts from an empty cart; an edit shows
 // the bill the business state loaded and copied into the cart, with its stored date until
 // the user picks another (both layouts have the date control).
-class InvoiceCreateBill final : public QWidget {
+class InvoiceCreateBill final : public QWidget, public BillFooterHost {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(InvoiceCreateBill)
 
@@ -87,9 +89,12 @@ public:
     Decimal _computeFinalTotal(const Decimal &grandTotal);
     // The net total of the current state (the save's figure).
     Decimal netTotal();
+    // The same before it is held at 0.
+    Decimal netBeforeFloor();
+    // The discount after tax taken off: the side the user typed decides.
+    Decimal appliedDiscount() const;
+    DiscountAfterTaxFields &discountFields() const { return *m_discount; }
     void _syncDiscountAfterTax();
-    void _onDiscountAfterTaxChanged();
-    void _onDiscountAfterTaxAmtChanged();
     void _calculateDiscountAndTaxes();
     // Restarts the 400 ms pause after a charge edit.
     void _onDiscountInputChanged();
@@ -103,6 +108,28 @@ public:
     QList<SaleCartLine *> lines() const;
     // The scanner box's code scanning.
     SaleCodeScan *codeScan() const { return m_scan; }
+
+    // --- The footer sections' view of the editor
+    AddBusinesProvider &footerBusiness() override { return m_business; }
+    QWidget *footerContext() override { return this; }
+    BillFooterNotifier &footerNotifier() override { return *m_footerNotifier; }
+    BillFooterFlags footerFlags() override;
+    TextEditingController *footerDiscountPercent() override { return m_discountPct; }
+    TextEditingController *footerDiscountAmount() override { return m_discountAmt; }
+    TextEditingController *footerRoundOff() override { return m_roundOff; }
+    TextEditingController *footerReceived() override { return m_received; }
+    TextEditingController *footerNotes() override { return m_notes; }
+    bool footerOffersTaxSlabs() const override { return true; }
+    bool footerEditingSavedBill() const override { return m_isEdit; }
+    bool footerWalkIn() const override { return _isWalkIn(); }
+    Decimal footerNetTotal() override { return netTotal(); }
+    qint64 footerPaymentMethodId() const override { return m_s._paymentMethodId; }
+    QString footerPaymentModeName() const override { return m_s._paymentModeName; }
+    void footerApplyPaymentMethod(const PaymentMethodResult &account) override {
+        _applyPaymentMethod(account);
+    }
+    void footerChanged() override { requestRebuild(); }
+    void footerChargesEdited() override;
 
 Q_SIGNALS:
     // The start-up load has run.
@@ -129,7 +156,6 @@ private:
     InvoiceCreateBillState m_s;
     bool m_startupDone = false;
     bool m_rebuildPending = false;
-    bool m_syncingDiscount = false;
     std::optional<bool> m_laidOutNarrow;
 
     TextEditingController *m_utr = nullptr;
@@ -140,6 +166,8 @@ private:
     TextEditingController *m_notes = nullptr;
     QTimer *m_discountTimer = nullptr;
     SaleCodeScan *m_scan = nullptr;
+    DiscountAfterTaxFields *m_discount = nullptr;
+    BillFooterNotifier *m_footerNotifier = nullptr;
 
     QVBoxLayout *m_root = nullptr;
     QWidget *m_header = nullptr;

@@ -1,5 +1,10 @@
 #include "billing/SaleBillHooks.h"
 
+#include "billing/BillFooterSections.h"
+#include "billing/InvoiceCreateBill.h"
+#include "billing/PriceBottomSheet.h"
+#include "billing/SaleBillSave.h"
+
 #include "ui/Dialogs.h"
 #include "ui/PlaceholderPage.h"
 
@@ -16,12 +21,23 @@ SaleBillHooks defaultSaleBillHooks() {
     hooks.openSerialSheet = [](QWidget *context, const StockRow &) {
         childbottomsheet(context, new PlaceholderPage(QStringLiteral("ItemSerialNo")));
     };
-    hooks.openPriceSheet = [](QWidget *context, qsizetype, const StockRow &, const Batch *) {
-        childbottomsheet(context, new PlaceholderPage(QStringLiteral("PriceBottomSheet")));
+    hooks.openPriceSheet = [](QWidget *context, qsizetype position, const StockRow &row,
+                              const Batch *batch) {
+        childbottomsheet(context, new PriceBottomSheet(position, row, batch));
     };
     hooks.partyPicker = [](std::function<void(const PartyListDatum &)>) {
         return new PlaceholderPage(QStringLiteral("PartyListScreen"));
     };
+    hooks.chargesSection = [](InvoiceCreateBill &editor) -> QWidget * {
+        return new BillChargesSection(editor);
+    };
+    hooks.paymentSections = [](InvoiceCreateBill &editor) {
+        return makeBillAdjustmentSections(editor);
+    };
+    hooks.notesSection = [](InvoiceCreateBill &editor) -> QWidget * {
+        return new BillNotesSection(editor);
+    };
+    hooks.saveOrGenerate = [](InvoiceCreateBill &editor) { _saveOrGenerate(editor); };
     return hooks;
 }
 
@@ -29,6 +45,16 @@ SaleBillHooks defaultSaleBillHooks() {
 
 SaleBillHooks &saleBillHooks() {
     static SaleBillHooks hooks = defaultSaleBillHooks();
+    hooks.chargesSection = [](InvoiceCreateBill &editor) -> QWidget * {
+        return new BillChargesSection(editor);
+    };
+    hooks.paymentSections = [](InvoiceCreateBill &editor) {
+        return makeBillAdjustmentSections(editor);
+    };
+    hooks.notesSection = [](InvoiceCreateBill &editor) -> QWidget * {
+        return new BillNotesSection(editor);
+    };
+    hooks.saveOrGenerate = [](InvoiceCreateBill &editor) { _saveOrGenerate(editor); };
     return hooks;
 }
 

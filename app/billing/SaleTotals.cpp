@@ -60,13 +60,17 @@ Decimal calculateTaxes(const Decimal &itemsSubtotal, const QList<AdditionalCharg
     return items + chargesTotal(charges);
 }
 
-Decimal _computeFinalTotal(const Decimal &grandTotal, const FinalTotalInputs &inputs) {
+Decimal netBeforeFloor(const Decimal &grandTotal, const FinalTotalInputs &inputs) {
     Decimal x = grandTotal - saleNumberOf(inputs.discountAmtText);
     if (inputs.roundOffOn) {
         const Decimal r = saleNumberOf(inputs.roundOffText);
         x = inputs.roundOffAdd ? x + r : x - r;
     }
-    x = x.rounded(2);
+    return x.rounded(2);
+}
+
+Decimal _computeFinalTotal(const Decimal &grandTotal, const FinalTotalInputs &inputs) {
+    const Decimal x = netBeforeFloor(grandTotal, inputs);
     return x.isNegative() ? Decimal().rounded(2) : x;
 }
 

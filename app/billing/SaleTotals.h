@@ -54,6 +54,9 @@ struct FinalTotalInputs {
 // Net total: grand total less the discount amount, with the round-off when it is on,
 // rounded to paise; never below 0.
 Decimal _computeFinalTotal(const Decimal &grandTotal, const FinalTotalInputs &inputs);
+// The same figure before it is held at 0: negative when the discount or a subtracted
+// round-off is larger than the total (the save refuses such a bill).
+Decimal netBeforeFloor(const Decimal &grandTotal, const FinalTotalInputs &inputs);
 
 // The discount-after-tax field derived from the other one, on the base G (the grand total
 // before that discount). Empty when the typed side is 0; neither side is bounded.

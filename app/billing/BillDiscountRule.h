@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+#include "models/rules/Decimal.h"
+
+class TextEditingController;
+
+// The discount after tax of any bill editor: the user types a percentage or an amount and
+// the other side is derived for display. The side typed decides: a typed amount is applied
+// and sent exactly as typed (10 on 333 stays 10.00, never 9.99 through a rounded
+// percentage), a typed percentage is applied to the current base.
+namespace billdiscount {
+
+enum class DiscountForm { None, Percent, Amount };
+
+// The discount taken off the base, rounded to paise; 0 for nothing typed.
+Decimal appliedDiscount(DiscountForm form, const QString &percentText, const QString &amountText,
+                        const Decimal &base);
+
+}  // namespace billdiscount
+
+// Keeps the two discount fields of an editor in step: typing in one writes the derived text
+// into the other (empty when the typed side is 0), without the write counting as typing.
+// resync() derives the other side again from the typed one, after the base changed.
+class DiscountAfterTaxFields final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DiscountAfterTaxFields)
+
+public:
+    // The controllers stay the caller's; base is the grand total before this discount.
+    DiscountAfterTaxFields(TextEditingController *percent, TextEditingController *amount,
+                           std::function<Decimal()> base, QObject *parent = nullptr);
+
+    billdiscount::DiscountForm form() const { return m_form; }
+    Decimal applied() const;
+    // The text the net total and the save read: the applied discount in money form.
+    QString appliedText() const;
+
+    void resync();
+    void clear();
+    // A stored discount (an edited bill): an amount, as if typed.
+    void setAmount(const QString &text);
+
+Q_SIGNALS:
+    // Either text changed by typing or by a derivation.
+    void changed();
+
+private:
+    void onPercentTyped();
+    void onAmountTyped();
+    void write(TextEditingController *target, const QString &text);
+
+    TextEditingController *m_percent;
+    TextEditingController *m_amount;
+    std::function<Decimal()> m_base;
+    billdiscount::DiscountForm m_form = billdiscount::DiscountForm::None;
+    bool m_writing = false;
+};
