@@ -3,9 +3,15 @@
 #include "billing/SaleBillHooks.h"
 #include "catalogue/itemlist/widgets/ItemListScreens.h"
 #include "core/container/ProviderContainer.h"
+#include "dashboard/DashboardScreens.h"
 #include "dashboard/NewInvoiceTab.h"
+#include "parties/PartyListScreen.h"
+#include "parties/PartyScreens.h"
 #include "state/AddBusinesProvider.h"
+#include "ui/AppRouteScreens.h"
+#include "ui/AppRoutes.h"
 #include "ui/BillEntryScreens.h"
+#include "ui/PosEntryScreen.h"
 
 namespace {
 
@@ -33,5 +39,20 @@ void installBillEntryWiring() {
     };
     editor.openSerialSheet = [](QWidget *context, const StockRow &row) {
         ItemListScreens::openSerialPicker(context, row);
+    };
+
+    // The parties: the editor's picker, the other editors' full-window picker, the ledger
+    // list of the point of sale, and the dues ledger a party row opens.
+    editor.partyPicker = PartyScreens::salePartyPicker;
+    AppRoutes::screens().partyListScreen = PartyScreens::fromRequest;
+    dashboardScreens().partyList = PartyScreens::ledgerList;
+    posEntryScreens().posSubModuleScreens[qint64(PosEntry::parties)] = PartyScreens::ledgerList;
+    PartyListScreen::hooks().recoveryDashboard = [](const DuePartyListDatum &party) {
+        return dashboardScreenOr(
+            [party]() -> QWidget * {
+                const auto &make = dashboardScreens().recoveryDashboard;
+                return make ? make(party) : nullptr;
+            },
+            "RecoveryDashboard");
     };
 }
