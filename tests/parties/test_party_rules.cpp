@@ -1,6 +1,7 @@
 #include <QTest>
 
 #include "auth/LocalDbProvider.h"
+#include "parties/ContactPhoto.h"
 #include "parties/PartyRules.h"
 
 namespace {
@@ -179,6 +180,42 @@ private Q_SLOTS:
         LocalDbProvider provider;
         QVERIFY(provider.fetchContacts().isEmpty());
         QVERIFY(provider.filterContacts(false, QStringLiteral("a"), {}).isEmpty());
+    }
+
+    // The party card: the initial, the number line and the avatar colour taken from the
+    // number's digits.
+    void contactPhoto_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("initial");
+        QTest::addColumn<QString>("numberLine");
+        QTest::addColumn<QString>("colour");
+        QTest::newRow("no number: the first colour") << "Ravi"
+                                                     << ""
+                                                     << "R"
+                                                     << "0000000000"
+                                                     << "#f44336";
+        QTest::newRow("no name: the whole number") << ""
+                                                   << "1"
+                                                   << "1"
+                                                   << "1"
+                                                   << "#673ab7";
+        QTest::newRow("only the digits count") << "Meena"
+                                               << "+0-0 1"
+                                               << "M"
+                                               << "+0-0 1"
+                                               << "#673ab7";
+    }
+    void contactPhoto() {
+        QFETCH(QString, name);
+        QFETCH(QString, number);
+        QFETCH(QString, initial);
+        QFETCH(QString, numberLine);
+        QFETCH(QString, colour);
+        ContactPhoto card(name, number, std::nullopt, nullptr, {});
+        QCOMPARE(card.initial(), initial);
+        QCOMPARE(card.numberLine(), numberLine);
+        QCOMPARE(card.avatarColor().name(), colour);
     }
 };
 

@@ -499,6 +499,34 @@ private Q_SLOTS:
         resetSaleBillHooks();
     }
 
+    // Outside picking, without contacts (the ledger list), a row opens the party's dues
+    // ledger on the panel stack; the walk-in row that of the counter customer.
+    void ledgerListOpensTheDuesLedger() {
+        QVERIFY(serveParties(fourParties()));
+        QList<DuePartyListDatum> opened;
+        PartyListScreen::hooks().recoveryDashboard = [&opened](const DuePartyListDatum &row) {
+            opened << row;
+            return new QWidget;
+        };
+        auto *screen = showPage(qobject_cast<PartyListScreen *>(PartyScreens::ledgerList()));
+        QVERIFY(screen && !screen->contacts());
+        PanelNavigationProvider *panel = appContainer().read(panelNavProvider);
+        clickRow(screen->rows(), 0);
+        QVERIFY(QTest::qWaitFor([&] { return opened.size() == 1; }));
+        QCOMPARE(opened.at(0).id, std::optional<qint64>(0));
+        QCOMPARE(opened.at(0).party_name, std::optional<QString>("Walk In Customer"));
+        QCOMPARE(opened.at(0).contact_number, std::optional<QString>("0"));
+        QCOMPARE(panel->current()->name, QStringLiteral("name"));
+        panel->pop();
+        QTest::qWait(700);  // past the panel's repeat guard
+        clickRow(screen->rows(), 1);
+        QVERIFY(QTest::qWaitFor([&] { return opened.size() == 2; }));
+        QCOMPARE(opened.at(1).id, std::optional<qint64>(311));
+        QVERIFY(opened.at(1).bussiness_id == ordered_json(42));
+        panel->pop();
+        PartyListScreen::hooks() = {};
+    }
+
     // The contacts tab: the empty view whatever is typed, the close button only with text.
     void contactsTab() {
         auto *screen = showPage(new PartyListScreen({.isPicker = true, .showContacts = true}));

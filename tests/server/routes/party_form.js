@@ -1,7 +1,6 @@
 'use strict';
 // The mobile lookup of the party form: POST user/check_user_exist multipart {mobile_no}.
 //   9000000001  a registered user (name, address, mobileNo as a number)
-//   9000000002  the same user, answered after 600 ms (a lookup overtaken by typing)
 //   any other   {status: false, message: 'User not found'}
 // GET /api/test/party_form/asked?token=T   {numbers: [...]} the numbers looked up per token
 // POST /api/test/party_form/reset {token}
@@ -26,14 +25,9 @@ module.exports = function partyForm(ctx) {
     const token = tokenOf(req);
     if (!asked.has(token)) asked.set(token, []);
     asked.get(token).push(number);
-    const slow = number === '9000000002';
-    const user = USERS[slow ? '9000000001' : number];
-    const answer = () => {
-      if (user) res.json({ status: true, message: 'User found', data: user });
-      else res.json({ status: false, message: 'User not found' });
-    };
-    if (slow) setTimeout(answer, 600);
-    else answer();
+    const user = USERS[number];
+    if (user) res.json({ status: true, message: 'User found', data: user });
+    else res.json({ status: false, message: 'User not found' });
   });
 
   ctx.app.get('/api/test/party_form/asked', (req, res) => {
