@@ -5,6 +5,7 @@
 #include "core/container/ProviderContainer.h"
 #include "dashboard/DashboardScreens.h"
 #include "dashboard/NewInvoiceTab.h"
+#include "dashboard/PosMoreScreen.h"
 #include "parties/PartyListScreen.h"
 #include "parties/PartyScreens.h"
 #include "state/AddBusinesProvider.h"
@@ -42,11 +43,18 @@ void installBillEntryWiring() {
     };
 
     // The parties: the editor's picker, the other editors' full-window picker, the ledger
-    // list of the point of sale, and the dues ledger a party row opens.
+    // lists of the point of sale and the More menu, and the dues ledger a party row opens.
     editor.partyPicker = PartyScreens::salePartyPicker;
     AppRoutes::screens().partyListScreen = PartyScreens::fromRequest;
     dashboardScreens().partyList = PartyScreens::ledgerList;
     posEntryScreens().posSubModuleScreens[qint64(PosEntry::parties)] = PartyScreens::ledgerList;
+    // The More menu's "createparty" (with the contacts tab) and "view_ledger".
+    posMoreScreens().screens[QStringLiteral("PartyListScreen")] = [] {
+        return new PartyListScreen({.showContacts = true});
+    };
+    posMoreScreens().screens[QStringLiteral("PartyListScreen.ledger")] = [] {
+        return new PartyListScreen(PartyListScreenArgs{});
+    };
     PartyListScreen::hooks().recoveryDashboard = [](const DuePartyListDatum &party) {
         return dashboardScreenOr(
             [party]() -> QWidget * {
