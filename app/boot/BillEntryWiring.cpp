@@ -4,9 +4,16 @@
 #include "boot/SaleScanWiring.h"
 #include "catalogue/itemlist/widgets/ItemListScreens.h"
 #include "core/container/ProviderContainer.h"
+#include "dashboard/DashboardScreens.h"
 #include "dashboard/NewInvoiceTab.h"
+#include "dashboard/PosMoreScreen.h"
+#include "parties/PartyListScreen.h"
+#include "parties/PartyScreens.h"
 #include "state/AddBusinesProvider.h"
+#include "ui/AppRouteScreens.h"
+#include "ui/AppRoutes.h"
 #include "ui/BillEntryScreens.h"
+#include "ui/PosEntryScreen.h"
 
 namespace {
 
@@ -36,4 +43,26 @@ void installBillEntryWiring() {
         ItemListScreens::openSerialPicker(context, row);
     };
     installSaleScanWiring();
+
+    // The parties: the editor's picker, the other editors' full-window picker, the ledger
+    // lists of the point of sale and the More menu, and the dues ledger a party row opens.
+    editor.partyPicker = PartyScreens::salePartyPicker;
+    AppRoutes::screens().partyListScreen = PartyScreens::fromRequest;
+    dashboardScreens().partyList = PartyScreens::ledgerList;
+    posEntryScreens().posSubModuleScreens[qint64(PosEntry::parties)] = PartyScreens::ledgerList;
+    // The More menu's "createparty" (with the contacts tab) and "view_ledger".
+    posMoreScreens().screens[QStringLiteral("PartyListScreen")] = [] {
+        return new PartyListScreen({.showContacts = true});
+    };
+    posMoreScreens().screens[QStringLiteral("PartyListScreen.ledger")] = [] {
+        return new PartyListScreen(PartyListScreenArgs{});
+    };
+    PartyListScreen::hooks().recoveryDashboard = [](const DuePartyListDatum &party) {
+        return dashboardScreenOr(
+            [party]() -> QWidget * {
+                const auto &make = dashboardScreens().recoveryDashboard;
+                return make ? make(party) : nullptr;
+            },
+            "RecoveryDashboard");
+    };
 }

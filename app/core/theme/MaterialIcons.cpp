@@ -29,6 +29,7 @@ const QHash<QString, char16_t> &table() {
         {QStringLiteral("clear"), 0xe14c},
         {QStringLiteral("close"), 0xe5cd},
         {QStringLiteral("cloud_upload"), 0xe2c3},
+        {QStringLiteral("contacts"), 0xe0ba},
         {QStringLiteral("delete"), 0xe872},
         {QStringLiteral("description"), 0xe873},
         {QStringLiteral("devices"), 0xe1b1},

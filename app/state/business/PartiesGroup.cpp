@@ -102,6 +102,7 @@ void PartiesGroup::partysave(const PartyForm &party, QObject *context, bool sele
         QStringLiteral("bussiness/party/save"),
         [this, party, selectAfterSave, closeLoading, screen, done](const ApiReply &reply) {
             bool saved = false;
+            m_partySaveMessage.clear();
             if (reply.isEmptyText()) {
                 // nothing to apply
             } else if (reply.isTrue("success")) {
@@ -118,10 +119,11 @@ void PartiesGroup::partysave(const PartyForm &party, QObject *context, bool sele
                     chosen.party_name = party.party_name;
                     chosen.contact_number = party.contact_number;
                     chosen.gst_number = party.gst_number;
-                    chosen.address = party.address;
+                    chosen.address = party.bill_party_address.value_or(party.address);
                     m_selectedParty = std::move(chosen);
                 }
             } else if (const auto message = BusinessServices::textOf(reply, "message")) {
+                m_partySaveMessage = *message;
                 m_services.toast(*message);
             }
             // The list is loaded again whatever the answer; the save's own result is

@@ -43,6 +43,9 @@ struct PartyForm {
     QString opening_balance{};
     QString pincode{};
     std::optional<QString> party_id{};
+    // The address the bill's party takes after a save with selectAfterSave (the party
+    // form's looked-up one); address when none.
+    std::optional<QString> bill_party_address{};
 };
 
 // One bill's share of a payment: {bill_id, amount}.
@@ -64,6 +67,8 @@ public:
     const QList<PartyListDatum> &partyList() const { return m_partyList; }
     const std::optional<PartyListModel> &partyListModel() const { return m_partyListModel; }
     bool partyListLoading() const { return m_partyListLoading; }
+    // The server's message of the last refused party save; empty after a success.
+    QString partySaveMessage() const { return m_partySaveMessage; }
     const std::optional<PartyListDatum> &selectedParty() const { return m_selectedParty; }
     void setSelectedParty(std::optional<PartyListDatum> party);
     const QHash<QString, std::shared_ptr<const PartyPaymentPage>> &partyPayments() const {
@@ -118,6 +123,7 @@ private:
     bool m_partyListLoading = false;
     RequestSequence m_partyListSeq;
     std::optional<PartyListDatum> m_selectedParty;
+    QString m_partySaveMessage;
     QHash<QString, std::shared_ptr<const PartyPaymentPage>> m_partyPayments;
     bool m_paymentAdding = false;
     bool m_paymentAddOk = false;
