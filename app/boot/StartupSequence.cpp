@@ -16,6 +16,7 @@
 #include "boot/MyApp.h"
 #include "boot/ProductFormScanner.h"
 #include "boot/SettingsProviderSeams.h"
+#include "boot/SettleWiring.h"
 #include "catalogue/itemlist/widgets/ItemListScreens.h"
 #include "catalogue/productform/ProductFormScreens.h"
 #include "core/base/AppPaths.h"
@@ -226,6 +227,7 @@ std::vector<StartupSequence::Step> StartupSequence::steps() {
         registerDashboardScreens();
         registerBillingScreens();
         installBillViewScreens();
+        installSettleWiring();
         ProductFormScreens::install();
         installProductFormScanner();
         ProductFormScreens::openFromCommandLine(m_host.arguments);

@@ -5,8 +5,10 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSet>
 #include <QSvgRenderer>
 
+#include "billview/settle/BillInvoiceCard.h"
 #include "core/base/AppPaths.h"
 #include "core/container/AppGlobals.h"
 #include "core/theme/AppFonts.h"
@@ -65,22 +67,6 @@ void listPicture(QPainter &painter, const QString &asset, const QRect &rect) {
     if (renderer->isValid()) {
         renderer->render(&painter, QRectF(rect));
     }
-}
-
-QString listJsonText(const rules::Json &value) {
-    if (value.is_string()) {
-        return QString::fromStdString(value.get<std::string>());
-    }
-    if (value.is_number_integer()) {
-        return QString::number(value.get<qint64>());
-    }
-    return {};
-}
-
-// Two decimals of a text amount; a missing or unreadable one is 0.
-QString listAmount(const std::optional<QString> &text) {
-    const auto value = Decimal::parse(text.value_or(QStringLiteral("0")));
-    return (value ? *value : Decimal::fromWhole(0)).rounded(2).toString();
 }
 
 int listRowAt(int y, int pitch, qsizetype count) {
@@ -228,6 +214,28 @@ BillCardsView::BillCardsView(QWidget *parent) : QWidget(parent) {
     setFixedHeight(0);
 }
 
+BillCardsView::~BillCardsView() = default;
+
+namespace {
+
+QString billCardsActionKey(const InvoiceBill &bill) {
+    return bill.order_id.value_or(QString()) + QLatin1Char('/') +
+           QString::number(bill.id.value_or(0));
+}
+
+}  // namespace
+
+BillCardActions *BillCardsView::actionsAt(int row) {
+    const InvoiceBill &bill = m_bills.at(row);
+    BillCardActions *&actions = m_actions[billCardsActionKey(bill)];
+    if (actions == nullptr) {
+        actions = new BillCardActions(bill, this);
+    } else {
+        actions->setBill(bill);
+    }
+    return actions;
+}
+
 QString BillCardsView::cardKey(const InvoiceBill &bill) {
     return bill.order_id.value_or(QString()) + QLatin1Char('_') +
            bill.balance_due_amount.value_or(QString()) + QLatin1Char('_') +
@@ -237,6 +245,22 @@ QString BillCardsView::cardKey(const InvoiceBill &bill) {
 void BillCardsView::setBills(const QList<InvoiceBill> &bills, qsizetype shown) {
     m_bills = bills;
     m_shown = qBound(qsizetype(0), shown, m_bills.size());
+    m_faces.clear();
+    m_faces.reserve(m_bills.size());
+    QSet<QString> listed;
+    for (const InvoiceBill &bill : std::as_const(m_bills)) {
+        m_faces.append(BillInvoiceCard::faceOf(bill));
+        listed.insert(billCardsActionKey(bill));
+    }
+    // Actions of bills no longer listed go, unless they still guard an open page.
+    for (auto it = m_actions.begin(); it != m_actions.end();) {
+        if (!listed.contains(it.key()) && !(*it)->openingInvoice() && !(*it)->openingEditor()) {
+            (*it)->deleteLater();
+            it = m_actions.erase(it);
+        } else {
+            ++it;
+        }
+    }
     const int rows = int(m_shown);
     setFixedHeight(rows == 0 ? 0 : rows * (cardHeight + gap) - gap);
     update();
@@ -250,123 +274,28 @@ void BillCardsView::mouseReleaseEvent(QMouseEvent *event) {
     if (event->button() != Qt::LeftButton) {
         return;
     }
-    const int row = listRowAt(event->position().toPoint().y(), cardHeight + gap, m_shown);
-    if (row >= 0 && onTap) {
+    const QPoint point = event->position().toPoint();
+    const int row = listRowAt(point.y(), cardHeight + gap, m_shown);
+    if (row < 0) {
+        return;
+    }
+    const BillInvoiceCard::Badge badge =
+        BillInvoiceCard::badgeAt(cardRect(row), m_faces.at(row), point);
+    if (badge != BillInvoiceCard::Badge::none) {
+        actionsAt(row)->run(badge, this);
+        return;
+    }
+    if (onTap) {
         onTap(row);
     }
 }
 
 void BillCardsView::paintEvent(QPaintEvent *event) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     const int pitch = cardHeight + gap;
     const int first = qMax(0, event->rect().top() / pitch);
     const int last = qMin(int(m_shown) - 1, event->rect().bottom() / pitch);
     for (int row = first; row <= last; ++row) {
-        const InvoiceBill &bill = m_bills.at(row);
-        const QRect card = cardRect(row);
-        listCard(painter, card);
-
-        const QString name = listJsonText(bill.party_name);
-        const bool published = bill.status == QStringLiteral("1");
-        const auto due = Decimal::parse(bill.balance_due_amount.value_or(QStringLiteral("0")));
-        const bool hasDue = published && due && !due->isNegative() && !due->isZero();
-
-        const QRect box(card.left() + 12, card.top() + 12, 44, 44);
-        QPainterPath boxPath;
-        boxPath.addRoundedRect(QRectF(box), 10, 10);
-        painter.fillPath(boxPath, listTint(0.12));
-        painter.setPen(listLetterColor());
-        if (bill.party_name.is_string() && name.isEmpty()) {
-            painter.setFont(listFont(8, 700));
-            painter.drawText(box.adjusted(2, 2, -2, -2), Qt::AlignCenter | Qt::TextWordWrap,
-                             QStringLiteral("Walk In Customer"));
-        } else {
-            painter.setFont(listFont(18, 700));
-            painter.drawText(box, Qt::AlignCenter,
-                             name.isEmpty() ? QStringLiteral("W") : name.left(1).toUpper());
-        }
-
-        const int textLeft = box.right() + 12;
-        const int amountWidth = 150;
-        const int textWidth = qMax(0, card.right() - amountWidth - textLeft);
-        painter.setPen(listTextColor());
-        painter.setFont(listFont(14, 700));
-        const QString title = name.isEmpty() ? QStringLiteral("WALK IN CUSTOMER")
-                                             : name.section(QLatin1Char(' '), 0, 0).toUpper();
-        painter.drawText(QRect(textLeft, card.top() + 10, textWidth, 20),
-                         Qt::AlignLeft | Qt::AlignVCenter,
-                         painter.fontMetrics().elidedText(title, Qt::ElideRight, textWidth));
-        painter.setFont(listFont(12));
-        painter.setPen(listSecondaryColor());
-        const QString contact = listJsonText(bill.contact_number);
-        int lineTop = card.top() + 30;
-        if (!contact.isEmpty()) {
-            painter.drawText(QRect(textLeft, lineTop, textWidth, 16),
-                             Qt::AlignLeft | Qt::AlignVCenter, contact);
-            lineTop += 16;
-        }
-        if (bill.invoice_date) {
-            painter.drawText(
-                QRect(textLeft, lineTop, textWidth, 16), Qt::AlignLeft | Qt::AlignVCenter,
-                bill.invoice_date->toQDateTime().toString(QStringLiteral("dd MMM yyyy")));
-        }
-
-        const QRect amount(card.right() - amountWidth - 12, card.top() + 10, amountWidth, 20);
-        painter.setPen(listTextColor());
-        painter.setFont(listFont(14, 700));
-        painter.drawText(
-            amount, Qt::AlignRight | Qt::AlignVCenter,
-            QStringLiteral("Total: ₹") +
-                listAmount(bill.bill_type == 3 ? bill.last_paid_amount : bill.total_amount));
-        if (hasDue) {
-            const QString chip = QStringLiteral("Due: ₹") + listAmount(bill.balance_due_amount);
-            painter.setFont(listFont(12, 600));
-            const int chipWidth = painter.fontMetrics().horizontalAdvance(chip) + 16;
-            const QRect chipRect(amount.right() - chipWidth, amount.bottom() + 6, chipWidth, 22);
-            QPainterPath chipPath;
-            chipPath.addRoundedRect(QRectF(chipRect), 11, 11);
-            painter.fillPath(chipPath, QColor(0xEC, 0x3B, 0x10, 30));
-            painter.setPen(QColor::fromRgba(listDueRed));
-            painter.drawText(chipRect, Qt::AlignCenter, chip);
-        }
-
-        const int dividerY = card.top() + 72;
-        painter.setPen(QPen(listBorderColor(), 1));
-        painter.drawLine(card.left() + 12, dividerY, card.right() - 12, dividerY);
-        const QRect bottom(card.left() + 12, dividerY + 4, card.width() - 24,
-                           card.bottom() - dividerY - 6);
-        painter.setFont(listFont(12, 600));
-        int x = bottom.left();
-        if (published) {
-            painter.setPen(listTextColor());
-            const QString number = QLatin1Char('#') + bill.invoice_id;
-            painter.drawText(QRect(x, bottom.top(), bottom.width() - 40, bottom.height()),
-                             Qt::AlignLeft | Qt::AlignVCenter, number);
-            x += painter.fontMetrics().horizontalAdvance(number) + 12;
-        }
-        const auto tag = [&](const QString &text, const QColor &color) {
-            const int w = painter.fontMetrics().horizontalAdvance(text) + 16;
-            const QRect r(x, bottom.center().y() - 11, w, 22);
-            QPainterPath path;
-            path.addRoundedRect(QRectF(r), 11, 11);
-            QColor fill = color;
-            fill.setAlpha(36);
-            painter.fillPath(path, fill);
-            painter.setPen(color);
-            painter.drawText(r, Qt::AlignCenter, text);
-            x += w + 8;
-        };
-        if (bill.status == QStringLiteral("2")) {
-            tag(QStringLiteral("Draft / Estimate"), QColor(0xF5, 0x9E, 0x0B));
-        } else if (bill.status == QStringLiteral("3")) {
-            tag(QStringLiteral("Cancel"), QColor::fromRgba(listDueRed));
-        }
-        if (published) {
-            painter.setFont(MaterialIcons::font(20));
-            painter.setPen(QColor(0x16, 0xA3, 0x4A));
-            painter.drawText(QRect(bottom.right() - 24, bottom.top(), 24, bottom.height()),
-                             Qt::AlignCenter, QString(QChar(char16_t(0xe8f4))));
-        }
+        BillInvoiceCard::paintCard(painter, cardRect(row), m_faces.at(row));
     }
 }

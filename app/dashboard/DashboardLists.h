@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QWidget>
 
 #include <functional>
 
+#include "billview/settle/BillInvoiceCard.h"
 #include "models/BillInvoiceListModel.h"
 #include "models/DuePartyListModel.h"
 
@@ -48,8 +50,9 @@ private:
     QList<DuePartyListDatum> m_parties;
 };
 
-// The recent bills as bill cards: party, date, total, due and status tags; a tap opens
-// the bill.
+// The recent bills as bill cards (BillInvoiceCard's painting): party, date, total, due,
+// status tags and the action badges. A badge runs its action; a tap elsewhere on a card
+// opens the bill.
 class BillCardsView final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(BillCardsView)
@@ -58,6 +61,7 @@ public:
     static constexpr int gap = 10;
 
     explicit BillCardsView(QWidget *parent = nullptr);
+    ~BillCardsView() override;
 
     // Shows the first `shown` bills of the list.
     void setBills(const QList<InvoiceBill> &bills, qsizetype shown);
@@ -67,6 +71,10 @@ public:
     static QString cardKey(const InvoiceBill &bill);
     QString keyAt(int row) const { return cardKey(m_bills.at(row)); }
     QRect cardRect(int row) const;
+    const BillCardFace &faceAt(int row) const { return m_faces.at(row); }
+    // The actions of a row's bill, made on first use and kept per bill while it is listed,
+    // so that an open view or editor keeps its guard across reloads of the list.
+    BillCardActions *actionsAt(int row);
 
     std::function<void(int row)> onTap;
 
@@ -76,5 +84,7 @@ protected:
 
 private:
     QList<InvoiceBill> m_bills;
+    QList<BillCardFace> m_faces;
+    QHash<QString, BillCardActions *> m_actions;
     qsizetype m_shown = 0;
 };

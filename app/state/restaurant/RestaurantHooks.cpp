@@ -110,11 +110,6 @@ void RestaurantHooks::KitchenDisplayList(const QString &businessId, bool silent)
     Q_EMIT changed();
 }
 
-void RestaurantHooks::SettlementPendingList() {
-    m_reloads.append({QStringLiteral("SettlementPendingList"), QString(), false});
-    Q_EMIT changed();
-}
-
 void RestaurantHooks::remove_table_guest(const QString &orderId) {
     m_reloads.append({QStringLiteral("remove_table_guest"), orderId, false});
     Q_EMIT changed();

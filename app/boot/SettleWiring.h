@@ -1,0 +1,6 @@
+#pragma once
+
+// Puts the settlement list behind the dashboard's "settle_amount" action and the bill view
+// where the settlement screens and the bill cards open it, and gives the restaurant state
+// its dialogs. Run by the root step.
+void installSettleWiring();

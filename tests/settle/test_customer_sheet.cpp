@@ -1,0 +1,124 @@
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "billview/settle/CashPartyBottomSheet.h"
+#include "components/TextEditingController.h"
+#include "settle/SettleTestSupport.h"
+#include "shared/BillsTestSupport.h"
+
+using namespace settletest;
+
+namespace {
+
+const QString kToken = QStringLiteral("settle-customer-test");
+
+}  // namespace
+
+class CustomerSheetTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<Navigator> m_nav;
+    CashPartyBottomSheet *m_sheet = nullptr;
+    std::optional<std::optional<QVariantMap>> m_result;
+    int m_opened = 0;  // a sheet of a test before may still report its closing
+
+    void open() {
+        const int opened = ++m_opened;
+        CashPartyBottomSheet::show(m_nav.get(), [this, opened](std::optional<QVariantMap> value) {
+            if (opened == m_opened) {
+                m_result = value;
+            }
+        });
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY(m_dir.isValid());
+        signIn(m_dir, kToken);
+        QVERIFY(
+            billstest::script(kToken, QStringLiteral("party/list"),
+                              {.fixture = QStringLiteral("settle/party_list.json"), .times = 0}));
+    }
+
+    void init() {
+        m_result.reset();
+        m_nav = std::make_unique<Navigator>();
+        m_nav->setKey(navigatorKey);
+        m_nav->resize(440, 800);
+        m_nav->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_nav.get()));
+        open();
+        QTRY_VERIFY((m_sheet = m_nav->findChild<CashPartyBottomSheet *>()) != nullptr);
+        QTRY_COMPARE(appContainer().read(addBusinesProvider)->partyList().size(), 4);
+    }
+
+    void cleanup() {
+        ++m_opened;
+        m_nav.reset();
+    }
+
+    void cleanupTestCase() { billstest::reset(kToken); }
+
+    // The number typed decides the match: the first party with it fills and locks the
+    // name; the walk-in customer (id 0) fills it but links nobody; a number no party has
+    // keeps the name, editable.
+    void mobileMatches_data() {
+        QTest::addColumn<QStringList>("typed");  // the mobile field's texts, in turn
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("locked");
+        QTest::addColumn<QString>("id");
+        QTest::newRow("party") << QStringList{"9876543210"} << "Ravi Traders" << true << "311";
+        QTest::newRow("one digit less")
+            << QStringList{"9876543210", "987654321"} << "Ravi Traders" << false << "";
+        QTest::newRow("walk-in customer")
+            << QStringList{"9000000000"} << "Walk In Customer" << false << "";
+        QTest::newRow("first of two")
+            << QStringList{"9988776655"} << "Meena Joshi" << true << "312";
+        QTest::newRow("cleared") << QStringList{"9876543210", ""} << "Ravi Traders" << false << "";
+    }
+    void mobileMatches() {
+        QFETCH(QStringList, typed);
+        QFETCH(QString, name);
+        QFETCH(bool, locked);
+        QFETCH(QString, id);
+        for (const QString &text : typed) {
+            m_sheet->mobile()->setText(text);
+            m_sheet->_onMobileChanged(text);
+        }
+        QCOMPARE(m_sheet->nameField()->text(), name);
+        QCOMPARE(m_sheet->nameField()->isReadOnly(), locked);
+        QCOMPARE(m_sheet->result().value(QStringLiteral("id")).toString(), id);
+        if (QByteArray(QTest::currentDataTag()) == "party") {
+            m_nav->grab().save(QStringLiteral("customer_sheet.png"));
+        }
+    }
+
+    // Save checks nothing and answers every key as text; Skip answers nothing.
+    void saveAndSkip() {
+        QTest::mouseClick(m_sheet->findChild<QPushButton *>(QStringLiteral("cashPartySave")),
+                          Qt::LeftButton);
+        QTRY_VERIFY(m_result.has_value());
+        QVERIFY(m_result->has_value());
+        const QVariantMap map = **m_result;
+        QCOMPARE(map.keys(),
+                 QStringList({"address", "creditLimit", "gst", "id", "mobile", "name",
+                              "openingBalance", "pincode", "state", "stateId", "stateName"}));
+        for (const QVariant &value : map) {
+            QCOMPARE(value.toString(), QString());
+        }
+
+        QTRY_VERIFY(m_nav->findChild<CashPartyBottomSheet *>() == nullptr);
+        m_result.reset();
+        open();
+        CashPartyBottomSheet *again = nullptr;
+        QTRY_VERIFY((again = m_nav->findChild<CashPartyBottomSheet *>()) != nullptr);
+        QTest::mouseClick(again->findChild<QPushButton *>(QStringLiteral("cashPartySkip")),
+                          Qt::LeftButton);
+        QTRY_VERIFY(m_result.has_value());
+        QVERIFY(!m_result->has_value());
+    }
+};
+
+QTEST_MAIN(CustomerSheetTest)
+#include "test_customer_sheet.moc"
