@@ -1,5 +1,7 @@
 #include "boot/SettleWiring.h"
 
+#include "billing/SaleBillSave.h"
+#include "billview/settle/CashPartyBottomSheet.h"
 #include "billview/settle/SettleAmount.h"
 #include "billview/settle/SettleScreens.h"
 #include "billview/view/BillInvoiceScreen.h"
@@ -20,4 +22,6 @@ void installSettleWiring() {
         return new BillInvoiceScreen(std::move(args));
     };
     dashboardScreens().settleAmount = [] { return new SettleAmount(); };
+    // A walk-in sale asks who the customer is on the same sheet.
+    saleSaveSeams().customerDetails = CashPartyBottomSheet::show;
 }
