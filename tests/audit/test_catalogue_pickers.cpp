@@ -69,8 +69,9 @@ class CataloguePickersTest : public QObject {
     UnitList *pushUnitList(commontest::Outcome<QVariant> &result) {
         auto *list = new UnitList();
         m_clock += 1'000'000;  // past the panel's double-push guard
-        appContainer().read(panelNavProvider)->push(QStringLiteral("UnitList"), list,
-                                                   result.completion());
+        appContainer()
+            .read(panelNavProvider)
+            ->push(QStringLiteral("UnitList"), list, result.completion());
         m_navigator->pushPage(QStringLiteral("host"), [list](QWidget *parent) {
             list->setParent(parent);
             return list;
@@ -250,7 +251,8 @@ private Q_SLOTS:
         QTRY_COMPARE(NoticeHost::forWindow(m_navigator->window())->currentSnackBarText(),
                      QStringLiteral("Please Select Atleast One Category"));
         QTest::mouseClick(picker->pill(9), Qt::LeftButton);
-        auto *footer = picker->findChild<InvoiceButtonTheme *>(QStringLiteral("ServiceCategorySave"));
+        auto *footer =
+            picker->findChild<InvoiceButtonTheme *>(QStringLiteral("ServiceCategorySave"));
         QVERIFY(footer && footer->trailing());
         QTest::mouseClick(footer->trailing(), Qt::LeftButton);
         QTRY_COMPARE(int(businesstest::seen(kToken, QStringLiteral("business_add")).size()), 1);

@@ -143,13 +143,20 @@ private Q_SLOTS:
     void quantityTexts_data() {
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("text");
-        QTest::newRow("whole") << "5" << "5";
-        QTest::newRow("whole with zeros") << "5.000" << "5";
-        QTest::newRow("one decimal") << "5.5" << "5.50";
-        QTest::newRow("cut to two") << "0.333" << "0.33";
-        QTest::newRow("half away from zero") << "0.125" << "0.13";
-        QTest::newRow("negative whole") << "-2" << "-2";
-        QTest::newRow("negative fraction") << "-2.25" << "-2.25";
+        QTest::newRow("whole") << "5"
+                               << "5";
+        QTest::newRow("whole with zeros") << "5.000"
+                                          << "5";
+        QTest::newRow("one decimal") << "5.5"
+                                     << "5.50";
+        QTest::newRow("cut to two") << "0.333"
+                                    << "0.33";
+        QTest::newRow("half away from zero") << "0.125"
+                                             << "0.13";
+        QTest::newRow("negative whole") << "-2"
+                                        << "-2";
+        QTest::newRow("negative fraction") << "-2.25"
+                                           << "-2.25";
     }
     void quantityTexts() {
         QFETCH(QString, value);
@@ -160,11 +167,16 @@ private Q_SLOTS:
     void actualFieldKeepsTwoDecimals_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("kept");
-        QTest::newRow("three decimals") << "12.345" << "12.34";
-        QTest::newRow("letter inside") << "1a2" << "1";
-        QTest::newRow("second point") << "1.2.3" << "1.2";
-        QTest::newRow("point first") << ".5" << ".5";
-        QTest::newRow("minus") << "-3" << "";
+        QTest::newRow("three decimals") << "12.345"
+                                        << "12.34";
+        QTest::newRow("letter inside") << "1a2"
+                                       << "1";
+        QTest::newRow("second point") << "1.2.3"
+                                      << "1.2";
+        QTest::newRow("point first") << ".5"
+                                     << ".5";
+        QTest::newRow("minus") << "-3"
+                               << "";
         QTest::newRow("non-ASCII digit") << QStringLiteral("1\u0663") << "1";
     }
     void actualFieldKeepsTwoDecimals() {
@@ -179,10 +191,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("actual");
         QTest::addColumn<QString>("difference");  // "absent" for none
         QTest::addColumn<QString>("settled");
-        QTest::newRow("sent") << "50.000" << "48.000" << "-2.000" << "-2 Settled";
-        QTest::newRow("absent, surplus") << "2" << "3.5" << "absent" << "+1.50 Settled";
-        QTest::newRow("unreadable, shortage") << "4" << "1" << "n/a" << "-3 Settled";
-        QTest::newRow("equal") << "7" << "7" << "absent" << "0 Settled";
+        QTest::newRow("sent") << "50.000"
+                              << "48.000"
+                              << "-2.000"
+                              << "-2 Settled";
+        QTest::newRow("absent, surplus") << "2"
+                                         << "3.5"
+                                         << "absent"
+                                         << "+1.50 Settled";
+        QTest::newRow("unreadable, shortage") << "4"
+                                              << "1"
+                                              << "n/a"
+                                              << "-3 Settled";
+        QTest::newRow("equal") << "7"
+                               << "7"
+                               << "absent"
+                               << "0 Settled";
     }
     void logDifferences() {
         QFETCH(QString, system);

@@ -112,9 +112,9 @@ void AuditProductDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     painter->setFont(auditRowsFont(option.widget, 12, 400));
     painter->setPen(auditlook::grey());
     const int half = textWidth / 2;
-    painter->drawText(QRect(textLeft, tile.top() + 32, half, 32), Qt::AlignLeft | Qt::AlignVCenter,
-                      painter->fontMetrics().elidedText(StockAudit::codeLine(row), Qt::ElideRight,
-                                                        half));
+    painter->drawText(
+        QRect(textLeft, tile.top() + 32, half, 32), Qt::AlignLeft | Qt::AlignVCenter,
+        painter->fontMetrics().elidedText(StockAudit::codeLine(row), Qt::ElideRight, half));
 
     const QString chip =
         QStringLiteral("Portal: ") + StockAudit::_fmtQty(StockAudit::_portalQty(row));
@@ -209,8 +209,10 @@ void AuditLogDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
         QString text;
         QFont font;
         QColor colour;
-    } pieces[] = {{portal, plain, auditlook::grey()},   {separator, plain, auditlook::grey()},
-                  {actual, strong, auditlook::green()}, {separator, plain, auditlook::grey()},
+    } pieces[] = {{portal, plain, auditlook::grey()},
+                  {separator, plain, auditlook::grey()},
+                  {actual, strong, auditlook::green()},
+                  {separator, plain, auditlook::grey()},
                   {reason, plain, auditlook::grey()}};
     int x = left;
     const int lineTop = tile.top() + 34;

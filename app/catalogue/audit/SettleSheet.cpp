@@ -42,8 +42,8 @@ QLabel *settleLabel(const QString &text, int pixelSize, int weight, const QColor
     font.setPixelSize(pixelSize);
     font.setWeight(QFont::Weight(weight));
     label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
-                             .arg(auditlook::css(colour)));
+    label->setStyleSheet(
+        QStringLiteral("color: %1; background: transparent;").arg(auditlook::css(colour)));
     return label;
 }
 
@@ -145,7 +145,8 @@ SettleSheet::SettleSheet(const StockRow &preselected, QWidget *parent)
         close->setObjectName(QStringLiteral("SettleSheetClose"));
         close->setFixedSize(30, 30);
         close->setFlat(true);
-        close->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
+        close->setStyleSheet(
+            QStringLiteral("QPushButton { border: none; background: transparent; }"));
         auto *cross = new MaterialIcon(QStringLiteral("close"), 22, auditlook::text(), close);
         cross->setAttribute(Qt::WA_TransparentForMouseEvents);
         cross->move(4, 4);
@@ -158,7 +159,8 @@ SettleSheet::SettleSheet(const StockRow &preselected, QWidget *parent)
     }
     column->addLayout(titleRow);
 
-    column->addWidget(settleLabel(QStringLiteral("Select Product"), 13, 600, auditlook::text(), this));
+    column->addWidget(
+        settleLabel(QStringLiteral("Select Product"), 13, 600, auditlook::text(), this));
     m_productField = new AllDropdownTrigger(AllDropdownTriggerParams<StockRow>{}, this);
     m_productField->setObjectName(QStringLiteral("SettleProductField"));
     m_productField->setMinimumHeight(52);
@@ -345,8 +347,8 @@ void SettleSheet::rebuild() {
             QStringLiteral("#SettleBanner { background: %1; border: 1px solid %2; border-radius: "
                            "10px; }")
                 .arg(tint.name(QColor::HexArgb), auditlook::css(banner.colour)));
-        const QString colour =
-            QStringLiteral("color: %1; background: transparent;").arg(auditlook::css(banner.colour));
+        const QString colour = QStringLiteral("color: %1; background: transparent;")
+                                   .arg(auditlook::css(banner.colour));
         m_bannerLeft->setStyleSheet(colour);
         m_bannerRight->setStyleSheet(colour);
         m_bannerLeft->setText(banner.left);

@@ -35,8 +35,8 @@ QLabel *stockAuditLabel(const QString &text, int pixelSize, int weight, const QC
     font.setPixelSize(pixelSize);
     font.setWeight(QFont::Weight(weight));
     label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
-                             .arg(auditlook::css(colour)));
+    label->setStyleSheet(
+        QStringLiteral("color: %1; background: transparent;").arg(auditlook::css(colour)));
     return label;
 }
 
@@ -102,8 +102,7 @@ QString StockAudit::codeLine(const StockListDatum &row) {
     return barcode.isEmpty() ? QStringLiteral("-") : barcode;
 }
 
-QList<StockRow> StockAudit::_auditableProducts(const QList<StockRow> &rows,
-                                               const QString &search) {
+QList<StockRow> StockAudit::_auditableProducts(const QList<StockRow> &rows, const QString &search) {
     const QString query = search.trimmed().toLower();
     QList<StockRow> out;
     for (const StockRow &row : rows) {
@@ -169,11 +168,11 @@ StockAudit::StockAudit(QWidget *parent, TimerSource *timers)
     for (int i = 0; i < 3; ++i) {
         auto *card = new QFrame(body);
         card->setObjectName(QStringLiteral("StockAuditStat%1").arg(i));
-        card->setStyleSheet(QStringLiteral("#StockAuditStat%1 { background: %2; border: 1px solid "
-                                           "%3; border-radius: 10px; }")
-                                .arg(i)
-                                .arg(auditlook::css(auditlook::card()),
-                                     auditlook::css(auditlook::line())));
+        card->setStyleSheet(
+            QStringLiteral("#StockAuditStat%1 { background: %2; border: 1px solid "
+                           "%3; border-radius: 10px; }")
+                .arg(i)
+                .arg(auditlook::css(auditlook::card()), auditlook::css(auditlook::line())));
         auto *inside = new QVBoxLayout(card);
         inside->setContentsMargins(12, 10, 12, 10);
         inside->setSpacing(4);
@@ -207,13 +206,14 @@ StockAudit::StockAudit(QWidget *parent, TimerSource *timers)
     // Search.
     auto *searchBox = new QFrame(body);
     searchBox->setObjectName(QStringLiteral("StockAuditSearch"));
-    searchBox->setStyleSheet(QStringLiteral("#StockAuditSearch { background: %1; border: 1px solid "
-                                            "%2; border-radius: 10px; }")
-                                 .arg(auditlook::css(auditlook::card()),
-                                      auditlook::css(auditlook::line())));
+    searchBox->setStyleSheet(
+        QStringLiteral("#StockAuditSearch { background: %1; border: 1px solid "
+                       "%2; border-radius: 10px; }")
+            .arg(auditlook::css(auditlook::card()), auditlook::css(auditlook::line())));
     auto *searchRow = new QHBoxLayout(searchBox);
     searchRow->setContentsMargins(12, 4, 8, 4);
-    searchRow->addWidget(new MaterialIcon(QStringLiteral("search"), 20, auditlook::grey(), searchBox));
+    searchRow->addWidget(
+        new MaterialIcon(QStringLiteral("search"), 20, auditlook::grey(), searchBox));
     m_searchField = new QLineEdit(searchBox);
     m_searchField->setObjectName(QStringLiteral("StockAuditSearchField"));
     m_searchField->setPlaceholderText(QStringLiteral("Search Product or SKU..."));

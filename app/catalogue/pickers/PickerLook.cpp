@@ -48,11 +48,12 @@ QLabel *label(const QString &text, int pixelSize, int weight, const QColor &colo
 }
 
 QString checkStyle() {
-    return QStringLiteral("QCheckBox { color: %1; font-size: 14px; spacing: 10px; background: "
-                          "transparent; }"
-                          "QCheckBox::indicator { width: 16px; height: 16px; border: 2px solid %2; "
-                          "border-radius: 4px; background: transparent; }"
-                          "QCheckBox::indicator:checked { background: %3; border-color: %3; }")
+    return QStringLiteral(
+               "QCheckBox { color: %1; font-size: 14px; spacing: 10px; background: "
+               "transparent; }"
+               "QCheckBox::indicator { width: 16px; height: 16px; border: 2px solid %2; "
+               "border-radius: 4px; background: transparent; }"
+               "QCheckBox::indicator:checked { background: %3; border-color: %3; }")
         .arg(css(text()), css(grey()), css(primary()));
 }
 
@@ -63,9 +64,10 @@ void clearScrollBackground(QWidget *scrollArea, QWidget *content) {
 }
 
 QString primaryButtonStyle() {
-    return QStringLiteral("QPushButton { background: %1; color: white; border: none; "
-                          "border-radius: 10px; font-size: 15px; font-weight: 600; }"
-                          "QPushButton:disabled { background: %2; }")
+    return QStringLiteral(
+               "QPushButton { background: %1; color: white; border: none; "
+               "border-radius: 10px; font-size: 15px; font-weight: 600; }"
+               "QPushButton:disabled { background: %2; }")
         .arg(css(primary()), css(grey()));
 }
 

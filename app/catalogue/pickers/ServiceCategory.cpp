@@ -175,8 +175,8 @@ void ServiceCategory::save() {
     const std::optional<MybusinessDatum> &business = m_state->selectedBusiness();
     const QString id = business && business->id ? QString::number(*business->id) : QString();
     m_state->BusinessAdd(
-        this, id, PageName::BusinessCategory,
-        [] { appContainer().read(panelNavProvider)->pop(); }, chosen);
+        this, id, PageName::BusinessCategory, [] { appContainer().read(panelNavProvider)->pop(); },
+        chosen);
 }
 
 QString ServiceCategory::headingText() const {
@@ -189,12 +189,12 @@ QPushButton *ServiceCategory::pill(qint64 id) const {
 
 QString ServiceCategory::bodyState() const {
     switch (m_body->currentIndex()) {
-    case 0:
-        return QStringLiteral("spinner");
-    case 1:
-        return QStringLiteral("pills");
-    default:
-        return QStringLiteral("empty");
+        case 0:
+            return QStringLiteral("spinner");
+        case 1:
+            return QStringLiteral("pills");
+        default:
+            return QStringLiteral("empty");
     }
 }
 
@@ -275,13 +275,14 @@ void ServiceCategory::restylePills() {
     }
     QColor tint = pickerlook::primary();
     tint.setAlphaF(0.2);
-    const QString on =
-        QStringLiteral("QPushButton { background: %1; border: 1px solid %2; color: %2; "
-                       "border-radius: 18px; padding: 6px 16px; font-size: 13px; }")
-            .arg(tint.name(QColor::HexArgb), pickerlook::css(pickerlook::primary()));
-    const QString off = QStringLiteral("QPushButton { background: #F3F4F6; border: 1px solid "
-                                       "#D1D5DB; color: black; border-radius: 18px; "
-                                       "padding: 6px 16px; font-size: 13px; }");
+    const QString on = QStringLiteral(
+                           "QPushButton { background: %1; border: 1px solid %2; color: %2; "
+                           "border-radius: 18px; padding: 6px 16px; font-size: 13px; }")
+                           .arg(tint.name(QColor::HexArgb), pickerlook::css(pickerlook::primary()));
+    const QString off = QStringLiteral(
+        "QPushButton { background: #F3F4F6; border: 1px solid "
+        "#D1D5DB; color: black; border-radius: 18px; "
+        "padding: 6px 16px; font-size: 13px; }");
     for (const SubChild_CategoryModalDatum &category : std::as_const(m_shown)) {
         if (!category.id) {
             continue;

@@ -54,8 +54,7 @@ UnitList::UnitList(QWidget *parent)
     m_selectAll = new QCheckBox(QStringLiteral("Select all"), m_selectRow);
     m_selectAll->setObjectName(QStringLiteral("UnitListSelectAll"));
     m_selectAll->setStyleSheet(pickerlook::checkStyle());
-    connect(m_selectAll, &QCheckBox::clicked, this,
-            [this](bool on) { _toggleAll(m_shown, on); });
+    connect(m_selectAll, &QCheckBox::clicked, this, [this](bool on) { _toggleAll(m_shown, on); });
     selectLine->addWidget(m_selectAll);
     selectLine->addStretch(1);
     m_count = pickerlook::label(QString(), 13, 500, pickerlook::grey(), m_selectRow);
@@ -217,12 +216,12 @@ QCheckBox *UnitList::unitBox(qint64 id) const {
 
 QString UnitList::bodyState() const {
     switch (m_body->currentIndex()) {
-    case 0:
-        return QStringLiteral("spinner");
-    case 1:
-        return QStringLiteral("units");
-    default:
-        return m_empty->text();
+        case 0:
+            return QStringLiteral("spinner");
+        case 1:
+            return QStringLiteral("units");
+        default:
+            return m_empty->text();
     }
 }
 
@@ -272,9 +271,10 @@ void UnitList::rebuildRows() {
     for (const UniListDatum &unit : std::as_const(m_shown)) {
         auto *line = new QFrame(m_rowsHost);
         line->setObjectName(QStringLiteral("UnitListRow"));
-        line->setStyleSheet(QStringLiteral("#UnitListRow { border: none; border-bottom: 1px solid %1; "
-                                               "background: transparent; }")
-                                .arg(pickerlook::css(pickerlook::line())));
+        line->setStyleSheet(
+            QStringLiteral("#UnitListRow { border: none; border-bottom: 1px solid %1; "
+                           "background: transparent; }")
+                .arg(pickerlook::css(pickerlook::line())));
         auto *layout = new QHBoxLayout(line);
         layout->setContentsMargins(4, 10, 4, 10);
         auto *box = new QCheckBox(unit.unit_name.value_or(QString()), line);
