@@ -379,6 +379,8 @@ private Q_SLOTS:
         slow.times = 0;  // the screen's load and the sheet's alike
         QVERIFY(cataloguetest::script(kToken, QStringLiteral("audit_reasons"), slow));
 
+        // A narrow window: the sheet comes up from the bottom with its own close icon.
+        m_navigator->resize(420, 860);
         StockAudit *audit = openAudit();
         QVERIFY(audit);
         QTRY_COMPARE(audit->shownProducts().size(), 3);
@@ -389,6 +391,11 @@ private Q_SLOTS:
         QVERIFY(!sheet->chosenReason());
         QTRY_VERIFY_WITH_TIMEOUT(sheet->chosenReason().has_value(), 6000);
         QCOMPARE(sheet->chosenReason()->id, 1);
+        savePicture(m_navigator.get(), QStringLiteral("stock_audit_settle_narrow.png"));
+        auto *close = sheet->findChild<QPushButton *>(QStringLiteral("SettleSheetClose"));
+        QVERIFY(close);
+        QTest::mouseClick(close, Qt::LeftButton);
+        QTRY_VERIFY(m_navigator->findChild<SettleSheet *>() == nullptr);
     }
 
     // Paging near the end of the product list, and the log search's pause.
