@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 #include <QWheelEvent>
 
 #include "catalogue/audit/AuditLook.h"
@@ -365,6 +366,20 @@ void StockAudit::_switchTab(int index) {
         return;
     }
     m_tab = index;
+    if (m_tabAnimation == nullptr) {
+        m_tabAnimation = new QVariantAnimation(this);
+        m_tabAnimation->setDuration(200);
+        m_tabAnimation->setStartValue(0.0);
+        m_tabAnimation->setEndValue(1.0);
+        connect(m_tabAnimation, &QVariantAnimation::valueChanged, this,
+                [this](const QVariant &value) {
+                    m_tabFill = value.toReal();
+                    styleTabs();
+                });
+    }
+    m_tabAnimation->stop();
+    m_tabFill = 0;
+    m_tabAnimation->start();
     if (m_tab == 1) {
         m_state->getAuditLogs(false, m_search, this);
     }
@@ -425,18 +440,27 @@ void StockAudit::rebuild() {
     m_tabButtons[1]->setText(QStringLiteral("Audit Log (") +
                              QString::number(total ? *total : m_state->auditLogs().size()) +
                              QLatin1Char(')'));
-    for (int i = 0; i < 2; ++i) {
-        const bool current = i == m_tab;
-        m_tabButtons[i]->setStyleSheet(
-            QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: "
-                           "8px; font-size: 13px; font-weight: 600; }")
-                .arg(current ? auditlook::css(auditlook::blue()) : QStringLiteral("transparent"),
-                     current ? QStringLiteral("white") : auditlook::css(auditlook::grey())));
-    }
+    styleTabs();
     m_clearSearch->setVisible(!m_search.isEmpty());
     m_tabs->setCurrentIndex(m_tab);
     rebuildProducts();
     rebuildLogs();
+}
+
+void StockAudit::styleTabs() {
+    // The fill moves over to the current segment; at rest m_tabFill is 1.
+    const qreal fill = m_tabFill;
+    for (int i = 0; i < 2; ++i) {
+        const qreal share = i == m_tab ? fill : 1.0 - fill;
+        QColor background = auditlook::blue();
+        background.setAlphaF(share);
+        const bool current = i == m_tab;
+        m_tabButtons[i]->setStyleSheet(
+            QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: "
+                           "8px; font-size: 13px; font-weight: 600; }")
+                .arg(background.name(QColor::HexArgb),
+                     current ? QStringLiteral("white") : auditlook::css(auditlook::grey())));
+    }
 }
 
 void StockAudit::rebuildProducts() {

@@ -20,6 +20,7 @@ class QListView;
 class QPushButton;
 class QStackedWidget;
 class QVBoxLayout;
+class QVariantAnimation;
 
 // The stock audit: the summary figures, the auditable stock rows with their portal stock,
 // and the log of past settlements, in two tabs; a row is settled through SettleSheet.
@@ -85,6 +86,7 @@ private:
     void rebuild();
     void rebuildProducts();
     void rebuildLogs();
+    void styleTabs();
 
     AddBusinesProvider *m_state;
     std::unique_ptr<TimerSource> m_ownTimers;
@@ -92,6 +94,8 @@ private:
     TimerSource::Handle m_debounce = 0;
     int m_tab = 0;
     QString m_search;
+    QVariantAnimation *m_tabAnimation = nullptr;
+    qreal m_tabFill = 1;
     QList<StockRow> m_shown;
 
     QLabel *m_stats[3] = {nullptr, nullptr, nullptr};

@@ -89,7 +89,8 @@ UnitList::UnitList(QWidget *parent)
     emptyColumn->setContentsMargins(0, 0, 0, 0);
     m_empty = pickerlook::label(QString(), 14, 400, pickerlook::grey(), empty);
     m_empty->setObjectName(QStringLiteral("UnitListEmpty"));
-    emptyColumn->addSpacing(160);
+    m_emptyGap = new QWidget(empty);
+    emptyColumn->addWidget(m_emptyGap);
     emptyColumn->addWidget(m_empty, 0, Qt::AlignHCenter | Qt::AlignTop);
     emptyColumn->addStretch(1);
     empty->installEventFilter(this);
@@ -241,6 +242,8 @@ void UnitList::rebuild() {
     } else {
         m_empty->setText(m_searchText.isEmpty() ? QStringLiteral("No units found")
                                                 : QStringLiteral("No matching units"));
+        // A quarter of the window below the top of the list.
+        m_emptyGap->setFixedHeight(window() != nullptr ? window()->height() / 4 : 0);
         m_body->setCurrentIndex(2);
     }
     m_selectRow->setVisible(!m_shown.isEmpty());

@@ -75,6 +75,7 @@ private:
     QWidget *m_rowsHost = nullptr;
     QVBoxLayout *m_rows = nullptr;
     QLabel *m_empty = nullptr;
+    QWidget *m_emptyGap = nullptr;
     QWidget *m_scrollViewport = nullptr;
     QHash<qint64, QCheckBox *> m_boxes;
     QPushButton *m_done = nullptr;
