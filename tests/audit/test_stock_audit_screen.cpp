@@ -256,7 +256,7 @@ private Q_SLOTS:
         savePicture(m_navigator.get(), QStringLiteral("stock_audit_products.png"));
         audit->_switchTab(1);
         QTRY_COMPARE(audit->logBody(), static_cast<QWidget *>(audit->logList()));
-        QTest::qWait(100);
+        QTest::qWait(300);  // the tab's fill has moved over
         savePicture(m_navigator.get(), QStringLiteral("stock_audit_log.png"));
 
         m_navigator.reset();
