@@ -12,6 +12,7 @@
 #include "auth/NotificationService.h"
 #include "billing/BillingScreens.h"
 #include "boot/BillEntryWiring.h"
+#include "boot/CatalogueWiring.h"
 #include "boot/BillViewWiring.h"
 #include "boot/MyApp.h"
 #include "boot/ProductFormScanner.h"
@@ -233,6 +234,7 @@ std::vector<StartupSequence::Step> StartupSequence::steps() {
         ProductFormScreens::openFromCommandLine(m_host.arguments);
         ItemListScreens::install();
         installBillEntryWiring();
+        installCatalogueWiring();
         registerOnboardingScreens(AppRoutes::screens());
         connectSettingsProvider(container);
         installHomeServices();

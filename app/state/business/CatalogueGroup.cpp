@@ -300,10 +300,13 @@ void CatalogueGroup::setUnitMap(const QString &businessId, QObject *context,
         QStringLiteral("bussiness_unit_mapp Api"), HttpMethod::post, body,
         QStringLiteral("bussiness_unit_mapp/upsert"),
         [this, screen, closeLoading, done](const ApiReply &reply) {
+            // Held here: the unit reload below clears the shared call flag at once.
+            bool saved = false;
             if (!reply.isObject()) {
                 m_services.snackBar(screen.data(),
                                     QStringLiteral("Save units something went wrong"));
             } else if (reply.isTrue("success")) {
+                saved = true;
                 m_services.setLastCallOk(true);
                 m_services.snackBar(screen.data(), BusinessServices::textOr(reply, "message", {}));
                 getunit_list();
@@ -315,7 +318,7 @@ void CatalogueGroup::setUnitMap(const QString &businessId, QObject *context,
             closeLoading();
             m_unitMapSaving = false;
             m_services.notify();
-            done(m_services.lastCallOk());
+            done(saved);
         });
 }
 

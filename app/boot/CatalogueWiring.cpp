@@ -1,0 +1,15 @@
+#include "boot/CatalogueWiring.h"
+
+#include "catalogue/audit/StockAudit.h"
+#include "catalogue/itemlist/widgets/ItemListScreens.h"
+#include "catalogue/pickers/ServiceCategory.h"
+#include "catalogue/pickers/UnitList.h"
+#include "dashboard/PosMoreScreen.h"
+
+void installCatalogueWiring() {
+    auto &more = posMoreScreens().screens;
+    more[QStringLiteral("UnitList")] = [] { return new UnitList(); };
+    more[QStringLiteral("StockAudit")] = [] { return new StockAudit(); };
+    more[QStringLiteral("ServiceCategory")] = [] { return new ServiceCategory(); };
+    ItemListScreens::hooks().serviceCategory = [] { return new ServiceCategory(); };
+}

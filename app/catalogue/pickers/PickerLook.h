@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+class QLabel;
+class QLineEdit;
+class QWidget;
+
+// What the unit and category pickers share of their look, light or dark by the global
+// dark flag at the time they are built.
+namespace pickerlook {
+
+QColor background();
+QColor line();
+QColor text();
+QColor grey();
+QColor primary();
+QString css(const QColor &colour);
+QLabel *label(const QString &text, int pixelSize, int weight, const QColor &colour,
+              QWidget *parent);
+QString checkStyle();
+// A scroll area and its content that show the page behind them.
+void clearScrollBackground(QWidget *scrollArea, QWidget *content);
+QString primaryButtonStyle();
+// A rounded search box with a search icon and a clear button (*clear, hidden by the
+// caller while the text is empty); the box is the field's parent widget.
+QLineEdit *searchBox(const QString &hint, QWidget **clear, QWidget *parent);
+
+}  // namespace pickerlook
