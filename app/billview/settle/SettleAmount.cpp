@@ -15,6 +15,7 @@
 #include "components/CustomBackButton.h"
 #include "components/Loading.h"
 #include "components/Nodata.h"
+#include "components/WheelPull.h"
 #include "core/async/AfterFirstFrame.h"
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
@@ -64,7 +65,7 @@ SettleAmount::SettleAmount(QWidget *parent) : QWidget(parent), m_scroll(new QScr
     m_scroll->setWidget(inner);
     m_scroll->viewport()->setAutoFillBackground(false);
     inner->setAutoFillBackground(false);
-    m_scroll->viewport()->installEventFilter(this);
+    WheelPull::attach(m_scroll, [this] { _refresh(); });
     column->addWidget(m_scroll, 1);
 
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
@@ -177,17 +178,6 @@ void SettleAmount::keyPressEvent(QKeyEvent *event) {
         return;
     }
     QWidget::keyPressEvent(event);
-}
-
-bool SettleAmount::eventFilter(QObject *watched, QEvent *event) {
-    // A wheel turned up while the list is at its top is the desktop's pull.
-    if (watched == m_scroll->viewport() && event->type() == QEvent::Wheel) {
-        const auto *wheel = static_cast<QWheelEvent *>(event);
-        if (wheel->angleDelta().y() > 0 && m_scroll->verticalScrollBar()->value() == 0) {
-            _refresh();
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void SettleAmount::paintEvent(QPaintEvent *) {

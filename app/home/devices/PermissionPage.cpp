@@ -29,6 +29,7 @@
 #include "core/container/ProviderContainer.h"
 #include "core/theme/AppFonts.h"
 #include "core/theme/HexColor.h"
+#include "home/SettingsCard.h"
 #include "state/AddBusinesProvider.h"
 #include "state/PermissionProvider.h"
 
@@ -126,22 +127,6 @@ private:
     bool m_bold;
 };
 
-// The block's rounded card.
-class RightsCard final : public QWidget {
-public:
-    explicit RightsCard(QWidget *parent) : QWidget(parent) {}
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(
-            QPen(HexColor(appIsDark ? QStringLiteral("#2A343B") : QStringLiteral("#E6E8EB")), 1));
-        painter.setBrush(appIsDark ? HexColor(QStringLiteral("#0B141B")) : QColor(Qt::white));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
-    }
-};
-
 // A business chip of the pinned block.
 class BusinessChip final : public TapArea {
 public:
@@ -228,7 +213,7 @@ PermissionPage::PermissionPage(const LinkedDeviceDatum &device, QWidget *parent)
     stack->setSpacing(0);
 
     // Identity card.
-    m_card = new RightsCard(content);
+    m_card = new SettingsCard(content);
     auto *card = new QVBoxLayout(m_card);
     card->setContentsMargins(16, 16, 16, 16);
     auto *identity = new QHBoxLayout();
@@ -567,7 +552,7 @@ void PermissionPage::rebuildBlocks() {
             m_sections << section;
 
             // The block: header, then "Select all" and the visible rows when expanded.
-            auto *block = new RightsCard(m_blocksBox);
+            auto *block = new SettingsCard(m_blocksBox);
             block->setObjectName(QStringLiteral("ModuleBlock:%1").arg(moduleId));
             auto *blockColumn = new QVBoxLayout(block);
             blockColumn->setContentsMargins(0, 0, 0, section.expanded() ? 14 : 0);

@@ -23,6 +23,7 @@
 #include "core/container/AppGlobals.h"
 #include "core/theme/AppFonts.h"
 #include "core/theme/HexColor.h"
+#include "home/SettingsCard.h"
 #include "home/scanner/Haptics.h"
 #include "ui/ModalOptions.h"
 #include "ui/NavRoute.h"
@@ -140,22 +141,6 @@ private:
     bool m_on;
 };
 
-// A rounded card holding part of the list.
-class StorageCard final : public QWidget {
-public:
-    explicit StorageCard(QWidget *parent) : QWidget(parent) {}
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(
-            QPen(HexColor(appIsDark ? QStringLiteral("#2A343B") : QStringLiteral("#E6E8EB")), 1));
-        painter.setBrush(appIsDark ? HexColor(QStringLiteral("#0B141B")) : QColor(Qt::white));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
-    }
-};
-
 }  // namespace
 
 ManageStorageScreen::ManageStorageScreen(QWidget *parent, QString appFolder, QString mediaRoot)
@@ -225,7 +210,7 @@ ManageStorageScreen::ManageStorageScreen(QWidget *parent, QString appFolder, QSt
     column->addWidget(m_pages, 1);
 
     // The bottom bar lies over the list and slides in with selection mode.
-    m_bar = new StorageCard(this);
+    m_bar = new SettingsCard(this);
     m_bar->setObjectName(QStringLiteral("StorageBar"));
     m_bar->setFixedHeight(kStorageBarHeight);
     auto *barLine = new QHBoxLayout(m_bar);
@@ -388,7 +373,7 @@ void ManageStorageScreen::confirmClear() {
     const QString message = confirmMessage();
     const QPointer<ManageStorageScreen> self(this);
     navigator->pushModal(QStringLiteral("clearStorage"), options, [self, message](QWidget *parent) {
-        auto *dialog = new StorageCard(parent);
+        auto *dialog = new SettingsCard(parent);
         dialog->setObjectName(QStringLiteral("ClearConfirmation"));
         auto *column = new QVBoxLayout(dialog);
         column->setContentsMargins(22, 20, 22, 14);
@@ -538,7 +523,7 @@ void ManageStorageScreen::rebuild() {
     m_list->addWidget(banner);
 
     // Total card.
-    auto *total = new StorageCard(m_listBox);
+    auto *total = new SettingsCard(m_listBox);
     auto *totalLine = new QHBoxLayout(total);
     totalLine->setContentsMargins(16, 16, 16, 16);
     totalLine->setSpacing(14);
@@ -554,7 +539,7 @@ void ManageStorageScreen::rebuild() {
     m_list->addWidget(total);
 
     // Category card.
-    auto *categories = new StorageCard(m_listBox);
+    auto *categories = new SettingsCard(m_listBox);
     auto *rows = new QVBoxLayout(categories);
     rows->setContentsMargins(0, 4, 0, 4);
     rows->setSpacing(0);
