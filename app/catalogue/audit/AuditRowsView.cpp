@@ -5,6 +5,8 @@
 #include <QPainterPath>
 #include <QScrollBar>
 
+#include <optional>
+
 #include "catalogue/audit/AuditLook.h"
 #include "catalogue/audit/StockAudit.h"
 
@@ -19,6 +21,23 @@ void auditRowsCard(QPainter *painter, const QRect &tile) {
     painter->fillPath(path, auditlook::card());
     painter->setPen(QPen(auditlook::line(), 1));
     painter->drawPath(path);
+}
+
+// The row after the last tile is the footer: whether it shows the loading spinner, or
+// nothing for a tile.
+std::optional<bool> auditFooterSpinner(const QModelIndex &index) {
+    if (!index.data(AuditRowsModel::kFooterRole).toBool()) {
+        return std::nullopt;
+    }
+    const auto *model = qobject_cast<const AuditRowsModel *>(index.model());
+    return model != nullptr && model->moreSpinner();
+}
+
+QSize auditRowSize(const QStyleOptionViewItem &option, const QModelIndex &index, int tileRow) {
+    if (const std::optional<bool> spinner = auditFooterSpinner(index)) {
+        return {option.rect.width(), *spinner ? auditRowsFooterSpinner : auditRowsFooterSpace};
+    }
+    return {option.rect.width(), tileRow};
 }
 
 QFont auditRowsFont(const QWidget *view, int pixelSize, int weight) {
@@ -74,20 +93,13 @@ QRect AuditProductDelegate::auditButtonIn(const QRect &rowRect) {
 
 QSize AuditProductDelegate::sizeHint(const QStyleOptionViewItem &option,
                                      const QModelIndex &index) const {
-    if (index.data(AuditRowsModel::kFooterRole).toBool()) {
-        const auto *model = qobject_cast<const AuditRowsModel *>(index.model());
-        return {option.rect.width(), model != nullptr && model->moreSpinner()
-                                         ? auditRowsFooterSpinner
-                                         : auditRowsFooterSpace};
-    }
-    return {option.rect.width(), kTileHeight + kGap};
+    return auditRowSize(option, index, kTileHeight + kGap);
 }
 
 void AuditProductDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                                  const QModelIndex &index) const {
-    if (index.data(AuditRowsModel::kFooterRole).toBool()) {
-        const auto *model = qobject_cast<const AuditRowsModel *>(index.model());
-        paintAuditFooter(painter, option.rect, model != nullptr && model->moreSpinner());
+    if (const std::optional<bool> spinner = auditFooterSpinner(index)) {
+        paintAuditFooter(painter, option.rect, *spinner);
         return;
     }
     if (index.row() >= m_rows->size()) {
@@ -154,20 +166,13 @@ QColor AuditLogDelegate::settledColour(const StockLogDatum &row) {
 
 QSize AuditLogDelegate::sizeHint(const QStyleOptionViewItem &option,
                                  const QModelIndex &index) const {
-    if (index.data(AuditRowsModel::kFooterRole).toBool()) {
-        const auto *model = qobject_cast<const AuditRowsModel *>(index.model());
-        return {option.rect.width(), model != nullptr && model->moreSpinner()
-                                         ? auditRowsFooterSpinner
-                                         : auditRowsFooterSpace};
-    }
-    return {option.rect.width(), kTileHeight + kGap};
+    return auditRowSize(option, index, kTileHeight + kGap);
 }
 
 void AuditLogDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                              const QModelIndex &index) const {
-    if (index.data(AuditRowsModel::kFooterRole).toBool()) {
-        const auto *model = qobject_cast<const AuditRowsModel *>(index.model());
-        paintAuditFooter(painter, option.rect, model != nullptr && model->moreSpinner());
+    if (const std::optional<bool> spinner = auditFooterSpinner(index)) {
+        paintAuditFooter(painter, option.rect, *spinner);
         return;
     }
     if (index.row() >= m_rows->size()) {
