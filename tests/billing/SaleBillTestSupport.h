@@ -26,7 +26,12 @@ namespace salebilltest {
 
 using nlohmann::ordered_json;
 
-constexpr qint64 kSaleBusiness = 7332;
+// Each test program passes its own business id: the test server keeps scripted replies per
+// business, and the programs run at the same time.
+inline qint64 &saleBusinessId() {
+    static qint64 id = 0;
+    return id;
+}
 
 inline AddBusinesProvider &saleState() {
     return *appContainer().read(addBusinesProvider);
@@ -36,13 +41,15 @@ inline CommonProvider &saleAccounts() {
 }
 
 // The business, its accounts (Card default, Cash, UPI, UPI QR without id) and switches.
-inline bool prepareBusiness(const QString &token) {
+inline bool prepareBusiness(const QString &token, qint64 business) {
+    saleBusinessId() = business;
     MybusinessDatum datum;
-    datum.id = kSaleBusiness;
-    datum.business_id = kSaleBusiness;
+    datum.id = business;
+    datum.business_id = business;
     saleState().setSelectedBusiness(datum);
-    saleAccounts().setCurrentBusinessIdSource([] { return std::optional<qint64>(kSaleBusiness); });
-    const QString scope = QString::number(kSaleBusiness);
+    saleAccounts().setCurrentBusinessIdSource(
+        [business] { return std::optional<qint64>(business); });
+    const QString scope = QString::number(business);
     commontest::reset(scope);
     if (!commontest::script(scope, QStringLiteral("payment/methods/list"),
                             QStringLiteral("common/payment_methods_sale_bill.json"))) {

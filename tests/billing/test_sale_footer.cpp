@@ -23,6 +23,7 @@ using carttest::cartRow;
 namespace {
 
 const QString kFooterToken = QStringLiteral("sale-bill-footer-test");
+constexpr qint64 kFooterBusiness = 7331;
 const QString kRupee = QStringLiteral("\u20B9 ");
 
 PartyListDatum footerNamedParty() {
@@ -111,7 +112,7 @@ private Q_SLOTS:
         resetBillFooterSeams();
         cataloguetest::reset(kFooterToken);
         carttest::resetSaves(kFooterToken);
-        QVERIFY(prepareBusiness(kFooterToken));
+        QVERIFY(prepareBusiness(kFooterToken, kFooterBusiness));
         m_window = std::make_unique<EditorWindow>();
     }
     void cleanup() { m_window.reset(); }
@@ -425,7 +426,7 @@ private Q_SLOTS:
     // Without accounts the block offers to add one; once the accounts page closes the list
     // is loaded again and its cash account chosen.
     void noAccountOffersToAddOne() {
-        const QString scope = QString::number(kSaleBusiness);
+        const QString scope = QString::number(kFooterBusiness);
         QVERIFY(commontest::script(scope, QStringLiteral("payment/methods/list"),
                                    QStringLiteral("common/payment_methods_none.json")));
         commontest::Outcome<bool> emptied;

@@ -18,6 +18,7 @@ using carttest::cartRow;
 namespace {
 
 const QString kSaveToken = QStringLiteral("sale-bill-save-test");
+constexpr qint64 kSaveBusiness = 7332;
 
 AdditionalChargeItem saveCharge(const QString &name, const QString &amount) {
     AdditionalChargeItem charge;
@@ -135,7 +136,7 @@ private Q_SLOTS:
         m_screens.attach(saleState());
         cataloguetest::reset(kSaveToken);
         carttest::resetSaves(kSaveToken);
-        QVERIFY(prepareBusiness(kSaveToken));
+        QVERIFY(prepareBusiness(kSaveToken, kSaveBusiness));
         m_window = std::make_unique<EditorWindow>();
     }
     void cleanup() { m_window.reset(); }
