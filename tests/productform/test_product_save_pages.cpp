@@ -42,7 +42,7 @@ using nlohmann::ordered_json;
 
 namespace {
 
-const QString kSaveToken = QStringLiteral("product-save-test");
+const QString kSaveToken = QStringLiteral("product-save-pages-test");
 
 // The business's units: Pieces is the base a new product takes, Box the packaging.
 ordered_json saveTestUnits() {
