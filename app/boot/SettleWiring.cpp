@@ -6,6 +6,7 @@
 #include "billview/settle/SettleScreens.h"
 #include "billview/view/BillInvoiceScreen.h"
 #include "dashboard/DashboardScreens.h"
+#include "parties/SharedAddressBlock.h"
 
 void installSettleWiring() {
     installSettleScreens();
@@ -24,4 +25,20 @@ void installSettleWiring() {
     dashboardScreens().settleAmount = [] { return new SettleAmount(); };
     // A walk-in sale asks who the customer is on the same sheet.
     saleSaveSeams().customerDetails = CashPartyBottomSheet::show;
+    installCustomerAddressBlock();
+}
+
+void installCustomerAddressBlock() {
+    CashPartyBottomSheet::addressBlock() = {
+        .make = [](QWidget *parent) -> QWidget * { return new SharedAddressBlock(parent); },
+        .values =
+            [] {
+                const SharedAddressBlock *block = SharedAddressBlock::latest();
+                return block ? block->values() : QVariantMap();
+            },
+        .selectedState = []() -> std::optional<StateListResult> {
+            const SharedAddressBlock *block = SharedAddressBlock::latest();
+            return block ? block->selectedState() : std::nullopt;
+        },
+    };
 }

@@ -4,3 +4,5 @@
 // where the settlement screens and the bill cards open it, and gives the restaurant state
 // its dialogs. Run by the root step.
 void installSettleWiring();
+// The walk-in customer sheet's GSTIN and address block: the party form's, on its shared texts.
+void installCustomerAddressBlock();

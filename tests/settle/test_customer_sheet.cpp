@@ -1,8 +1,16 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "auth/AuthProvider.h"
+#include "auth/LocalDbProvider.h"
 #include "billview/settle/CashPartyBottomSheet.h"
+#include "boot/SettleWiring.h"
+#include "components/FieldEditor.h"
+#include "components/FormTextField.h"
+#include "components/HeadingTextFormField.h"
 #include "components/TextEditingController.h"
+#include "parties/GstAddressBillingSection.h"
+#include "parties/SharedAddressBlock.h"
 #include "settle/SettleTestSupport.h"
 #include "shared/BillsTestSupport.h"
 
@@ -117,6 +125,36 @@ private Q_SLOTS:
                           Qt::LeftButton);
         QTRY_VERIFY(m_result.has_value());
         QVERIFY(!m_result->has_value());
+    }
+
+    // The party form's block on the shared texts: a GSTIN of 27 picks Maharashtra, Save
+    // answers the block's fields, and the typed GSTIN stays in the shared texts.
+    void theAddressBlockAnswersItsFields() {
+        installCustomerAddressBlock();
+        cleanup();
+        init();
+        auto *block = m_sheet->findChild<SharedAddressBlock *>();
+        QVERIFY(block && block == SharedAddressBlock::latest());
+        QTRY_COMPARE(appContainer().read(authProvider)->states().size(), 2);
+        GstAddressBillingSection *section = block->section();
+        section->setExpanded(true);
+        FieldEditor *gst = section->gstField()->field()->editor();
+        gst->setFocus();
+        QTest::keyClicks(gst, QStringLiteral("27AAPFD1234K1Z3"));
+        QTRY_VERIFY(block->selectedState().has_value());
+        QCOMPARE(block->selectedState()->state_name, std::optional<QString>("Maharashtra"));
+        QTest::qWait(400);
+        m_nav->grab().save(QStringLiteral("customer_sheet_address.png"));
+
+        QTest::mouseClick(m_sheet->findChild<QPushButton *>(QStringLiteral("cashPartySave")),
+                          Qt::LeftButton);
+        QTRY_VERIFY(m_result.has_value() && m_result->has_value());
+        const QVariantMap map = **m_result;
+        QCOMPARE(map.value(QStringLiteral("gst")).toString(), QStringLiteral("27AAPFD1234K1Z3"));
+        QCOMPARE(map.value(QStringLiteral("state")).toString(), QStringLiteral("Maharashtra"));
+        QCOMPARE(map.value(QStringLiteral("stateId")).toString(), QStringLiteral("1"));
+        QCOMPARE(appContainer().read(localDbProvider)->partyForm().gstNumber,
+                 QStringLiteral("27AAPFD1234K1Z3"));
     }
 };
 

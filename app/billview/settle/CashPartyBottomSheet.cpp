@@ -1,9 +1,11 @@
 #include "billview/settle/CashPartyBottomSheet.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "components/DropdownTextfield.h"
@@ -48,6 +50,28 @@ QString cashPartyIdText(const std::optional<qint64> &id) {
     return id ? QString::number(*id) : QString();
 }
 
+// As tall as its fields while the sheet has room, scrolling once they outgrow it, so the
+// address block never squeezes them.
+class CashPartyFieldsScroll final : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    QSize sizeHint() const override {
+        const QWidget *body = widget();
+        return body ? body->sizeHint() + QSize(2 * frameWidth(), 2 * frameWidth())
+                    : QScrollArea::sizeHint();
+    }
+
+protected:
+    // setWidget filters the body's events here: a body that grew (the block opened) asks
+    // the sheet for room again.
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (watched == widget() && event->type() == QEvent::LayoutRequest) {
+            updateGeometry();
+        }
+        return QScrollArea::eventFilter(watched, event);
+    }
+};
+
 }  // namespace
 
 CashPartyBottomSheet::AddressBlock &CashPartyBottomSheet::addressBlock() {
@@ -76,6 +100,19 @@ CashPartyBottomSheet::CashPartyBottomSheet(QWidget *parent)
     title->setFont(titleFont);
     column->addWidget(title);
 
+    auto *scroll = new CashPartyFieldsScroll(this);
+    scroll->setObjectName(QStringLiteral("cashPartyFields"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *body = new QWidget(scroll);
+    body->setObjectName(QStringLiteral("cashPartyBody"));
+    body->setAttribute(Qt::WA_StyledBackground);
+    body->setStyleSheet(QStringLiteral("#cashPartyBody { background: transparent; }"));
+    auto *fields = new QVBoxLayout(body);
+    fields->setContentsMargins(0, 0, 0, 0);
+    fields->setSpacing(12);
+
     using Field = DropdownTextfield<PartyListDatum>;
     m_mobileField = new Field(
         {
@@ -92,13 +129,13 @@ CashPartyBottomSheet::CashPartyBottomSheet(QWidget *parent)
         },
         this);
     m_mobileField->setObjectName(QStringLiteral("cashPartyMobile"));
-    column->addWidget(m_mobileField);
+    fields->addWidget(m_mobileField);
 
     m_loading = new QLabel(QStringLiteral("Loading customers..."), this);
     m_loading->setObjectName(QStringLiteral("cashPartyLoading"));
-    column->addWidget(m_loading);
+    fields->addWidget(m_loading);
 
-    column->addWidget(new QLabel(QStringLiteral("Customer Name"), this));
+    fields->addWidget(new QLabel(QStringLiteral("Customer Name"), body));
     m_name = new QLineEdit(this);
     m_name->setObjectName(QStringLiteral("cashPartyName"));
     m_name->setPlaceholderText(QStringLiteral("Customer Name"));
@@ -119,12 +156,14 @@ CashPartyBottomSheet::CashPartyBottomSheet(QWidget *parent)
             m_name->setCursorPosition(caret);
         }
     });
-    column->addWidget(m_name);
+    fields->addWidget(m_name);
 
     if (addressBlock().make) {
-        column->addWidget(addressBlock().make(this));
+        fields->addWidget(addressBlock().make(body));
     }
-    column->addStretch(1);
+    fields->addStretch(1);
+    scroll->setWidget(body);
+    column->addWidget(scroll, 1);
 
     auto *save = new QPushButton(QStringLiteral("Save"), this);
     save->setObjectName(QStringLiteral("cashPartySave"));
