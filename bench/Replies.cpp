@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "models/rules/Json.h"
+
 #include <array>
 #include <string>
 
@@ -114,16 +116,29 @@ QByteArray productListReply(int count) {
     });
 }
 
+namespace {
+
+// As the gateway hands a body over: with the parser's room behind its bytes, so a reply is
+// read where it lies.
+QByteArray asDelivered(const QByteArray &bytes) {
+    QByteArray body;
+    body.reserve(bytes.size() + rules::parsePadding());
+    body.append(bytes);
+    return body;
+}
+
+}  // namespace
+
 const QByteArray &stockReply() {
-    static const QByteArray reply = stockReply(kRows);
+    static const QByteArray reply = asDelivered(stockReply(kRows));
     return reply;
 }
 const QByteArray &billListReply() {
-    static const QByteArray reply = billListReply(kRows);
+    static const QByteArray reply = asDelivered(billListReply(kRows));
     return reply;
 }
 const QByteArray &productListReply() {
-    static const QByteArray reply = productListReply(kRows);
+    static const QByteArray reply = asDelivered(productListReply(kRows));
     return reply;
 }
 

@@ -12,7 +12,8 @@ QByteArray stockReply(int rows);
 QByteArray billListReply(int rows);
 QByteArray productListReply(int rows);
 
-// The same replies of kRows rows, made once.
+// The same replies of kRows rows, made once, with the room behind their bytes that the
+// gateway leaves for the parser.
 const QByteArray &stockReply();
 const QByteArray &billListReply();
 const QByteArray &productListReply();
