@@ -157,6 +157,22 @@ private Q_SLOTS:
         QTest::newRow("a few keys, one given twice") << QByteArray(R"({"a":1,"b":2,"a":{"c":3}})");
         QTest::newRow("many keys, several given twice") << many;
         QTest::newRow("a list of many-key objects") << "[" + many + "," + many + "]";
+        // Objects met at one depth teach the reader their keys; a later one that strays from
+        // them (a key again, fewer keys, more keys) must still read as nlohmann reads it.
+        QByteArray wide = "{";
+        QByteArray wideAgain = "{";
+        for (int i = 0; i < 24; ++i) {
+            wide += "\"w" + QByteArray::number(i) + "\":" + QByteArray::number(i) + ",";
+            wideAgain += "\"w" + QByteArray::number(i < 20 ? i : i - 20) +
+                         "\":" + QByteArray::number(100 + i) + ",";
+        }
+        wide += "\"end\":1}";
+        wideAgain += "\"end\":2}";
+        QTest::newRow("objects of one shape, then strays")
+            << QByteArray(R"([{"a":1,"b":2,"c":3},{"a":4,"b":5,"a":6},{"a":7,"b":8,"c":9,"d":0},)"
+                          R"({"a":1},{"a":1,"b":{"a":1,"a":2},"c":3},{"b":1,"a":2,"c":3}])");
+        QTest::newRow("wide objects of one shape, then one repeating keys")
+            << "[" + wide + "," + wide + "," + wideAgain + "," + wide + "]";
     }
     void decodesAsNlohmann() {
         QFETCH(QByteArray, text);

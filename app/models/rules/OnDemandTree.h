@@ -3,8 +3,10 @@
 // Inside the rules library only: simdjson is no part of its public headers.
 #include <simdjson.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -37,10 +39,24 @@ public:
     Json buildObject(Object object, Member &&member) {
         Json built(Json::value_t::object);
         auto &fields = built.get_ref<Json::object_t &>();
+        const std::size_t depth = m_depth;
+        if (m_shapes.size() <= depth) {
+            m_shapes.resize(depth + 1);
+        }
+        Shape &shape = m_shapes[depth];
+        // Room for as many members as the widest object met at this depth: growing the list
+        // would copy its members (their keys are const).
+        fields.reserve(shape.widest);
+        ++m_depth;
+        const DepthExit leave{*this, depth};
         // Past a few keys a hash finds a key given twice; the views stay valid while the
         // reply and the parser's buffer do.
         std::unordered_map<std::string_view, std::size_t> places;
         std::vector<std::string_view> keys;
+        keys.reserve(shape.widest);
+        // While the keys come as the last object's at this depth did, in its order, none
+        // can repeat (that object's keys were distinct): rows of one reply skip the search.
+        bool asShape = true;
         for (auto field : object) {
             std::string_view key;
             if (field.error() || !keyOf(field.value_unsafe(), key)) {
@@ -50,6 +66,14 @@ public:
             Json item = member(key, field.value_unsafe().value());
             if (failed) {
                 return Json();
+            }
+            if (asShape) {
+                if (keys.size() < shape.keys.size() && shape.keys[keys.size()] == key) {
+                    keys.push_back(key);
+                    fields.emplace_back(std::string(key), std::move(item));
+                    continue;
+                }
+                asShape = false;
             }
             std::size_t *same = nullptr;
             std::size_t scanned = 0;
@@ -83,11 +107,38 @@ public:
             keys.push_back(key);
             fields.emplace_back(std::string(key), std::move(item));
         }
+        if (!asShape || keys.size() != shape.keys.size()) {
+            // The members' keys are distinct: they are the shape the next object is met with.
+            shape.keys.assign(keys.begin(), keys.end());
+        }
+        shape.widest = std::min(kMostReserved, std::max(shape.widest, fields.size()));
         return built;
     }
 
 private:
     static constexpr std::size_t kScannedKeys = 16;
+    // The widest object's member count reserved at most, so one odd object cannot make
+    // every later one large.
+    static constexpr std::size_t kMostReserved = 256;
+
+    // What the objects at one depth looked like last.
+    struct Shape {
+        std::vector<std::string> keys;  // distinct, in order
+        std::size_t widest = 0;
+    };
+
+    struct DepthExit {
+        OnDemandTree &tree;
+        std::size_t depth;
+        DepthExit(OnDemandTree &owner, std::size_t at) : tree(owner), depth(at) {}
+        DepthExit(const DepthExit &) = delete;
+        DepthExit &operator=(const DepthExit &) = delete;
+        ~DepthExit() { tree.m_depth = depth; }
+    };
+
+    std::size_t m_depth = 0;
+    // A deque: deeper objects add depths while a shallower one holds its own.
+    std::deque<Shape> m_shapes;
 
     template <bool Build>
     Json visit(Value value) {

@@ -16,6 +16,8 @@ struct RowStream::Parsed {
     simdjson::ondemand::document document;
     simdjson::ondemand::array_iterator onDemandNext;
     std::size_t onDemandRows = 0;
+    // One builder for all rows: it learns their width.
+    detail::OnDemandTree rowTree;
 
     simdjson::dom::parser parser;
     simdjson::dom::element root;
@@ -276,7 +278,9 @@ std::size_t RowStream::rowCount() const {
 bool RowStream::nextRow(Json &row) {
     if (m_parsed->onDemand) {
         simdjson::ondemand::value value;
-        detail::OnDemandTree tree;
+        detail::OnDemandTree &tree = m_parsed->rowTree;
+        tree.failed = false;
+        tree.ambiguous = false;
         if ((*m_parsed->onDemandNext).get(value)) {
             return false;
         }
