@@ -119,6 +119,12 @@ private Q_SLOTS:
         row("a control character inside a row", "stock", "/data/data/1/zz", "\"@RAW@\"", "\"a\tb\"",
             false);
         row("text after the reply", "stock", "/zz", "\"@RAW@\"", "0}{", false);
+        // Past a row that fails its record the rows are not built, but a fault further on
+        // still makes the reply no JSON, and a -0 further on still leaves it to nlohmann.
+        row("a failing row, then no JSON in a later one", "stock",
+            "/data/data/1/stock_id|/data/data/3/zz", "\"x\"|\"@RAW@\"", "nul", false);
+        row("a failing row, then -0.0 in a later one", "stock",
+            "/data/data/1/stock_id|/data/data/3/mrp", "\"x\"|\"@RAW@\"", "-0.0", false);
         // Escapes are the one place where a text is not taken as it stands in the reply.
         row("escaped texts in a row", "stock", "/data/data/1/product_name", "\"@RAW@\"",
             "\"Tea \\\"Gold\\\" \\u0939\\u093f \\\\ 250g\"", true);

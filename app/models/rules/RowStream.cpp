@@ -16,6 +16,7 @@ struct RowStream::Parsed {
     simdjson::ondemand::document document;
     simdjson::ondemand::array_iterator onDemandNext;
     std::size_t onDemandRows = 0;
+    std::size_t onDemandRead = 0;  // rows handed out or checked
     // One builder for all rows: it learns their width.
     detail::OnDemandTree rowTree;
 
@@ -79,9 +80,11 @@ private:
 };
 
 // The first walk of the on-demand reader: builds the reply's tree down the path with an
-// empty list where the rows are, and reads every row through once without building it, so
-// that a reply with a fault anywhere is left to the tree parser before any row is handed
-// out. Gives up (doubt) on anything the tree parser's way treats specially.
+// empty list where the rows are and counts the rows, stepping over them unread (the index
+// already vouches for their structure). A fault inside a row shows when the row is built or,
+// past a row that failed its record, when the rest is checked (restIsClean); the reply is
+// then read through the tree parser. Gives up (doubt) on anything the tree parser's way
+// treats specially.
 class OnDemandOuter {
 public:
     OnDemandOuter(std::span<const std::string_view> path, detail::OnDemandTree &tree)
@@ -127,10 +130,6 @@ public:
                     simdjson::ondemand::value row;
                     if (element.get(row)) {
                         doubt = true;
-                        return Json();
-                    }
-                    m_tree.check(row);
-                    if (m_tree.failed) {
                         return Json();
                     }
                     ++rows;
@@ -286,12 +285,34 @@ bool RowStream::nextRow(Json &row) {
         }
         row = tree.build(value);
         ++m_parsed->onDemandNext;
+        ++m_parsed->onDemandRead;
         return !tree.failed && !tree.ambiguous;
     }
     detail::TreeBuilder builder;
     row = builder.build(*m_parsed->next);
     ++m_parsed->next;
     return !builder.ambiguous;
+}
+
+bool RowStream::restIsClean() {
+    if (m_shape != Shape::Rows || !m_parsed->onDemand) {
+        return true;  // the tree parser has read every row already
+    }
+    detail::OnDemandTree &tree = m_parsed->rowTree;
+    for (; m_parsed->onDemandRead < m_parsed->onDemandRows; ++m_parsed->onDemandRead) {
+        simdjson::ondemand::value value;
+        if ((*m_parsed->onDemandNext).get(value)) {
+            return false;
+        }
+        tree.failed = false;
+        tree.ambiguous = false;
+        tree.check(value);
+        ++m_parsed->onDemandNext;
+        if (tree.failed || tree.ambiguous) {
+            return false;
+        }
+    }
+    return true;
 }
 
 std::optional<Json> RowStream::wholeTree() {

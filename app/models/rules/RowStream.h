@@ -52,6 +52,9 @@ public:
     // The next row's tree into `row`; false when the row holds a number whose kind simdjson
     // does not keep (-0): only the whole tree then reads as before.
     bool nextRow(Json &row);
+    // Reads the rows not handed out through without building them: false when one holds a
+    // fault (or a number kind simdjson loses), so that only the whole tree can read it.
+    bool restIsClean();
     // The whole reply, as decode gives it; none when it is no JSON.
     std::optional<Json> wholeTree();
 
@@ -133,8 +136,12 @@ RowsRead<T> readRows(std::string_view text, bool padded, const KeepRow &keep = {
             out.record = ReadResult<T>(std::move(error));
             rows.clear();
         }
-        // After a failing row the rest is only walked for what is kept.
+        // After a failing row the rest is only walked for what is kept, and for a fault that
+        // would make the reply no JSON at all.
         if (out.record && !keeping) {
+            if (!stream.restIsClean()) {
+                return wholly();
+            }
             break;
         }
     }
