@@ -1,13 +1,21 @@
-#include <QElapsedTimer>
 #include <QTest>
 
 #include <algorithm>
+#include <ctime>
 
 #include "catalogue/itemlist/rules/ItemListRules.h"
 
 using namespace itemlist;
 
 namespace {
+
+// This thread's CPU time: the suite runs many programs at once, and a keystroke's cost is
+// the work it does, not how long the machine made it wait.
+qint64 threadMicros() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
 
 // A catalogue of n rows with the names, codes and HSNs a shop has.
 QList<StockRow> bigCatalogue(int n) {
@@ -50,11 +58,10 @@ private Q_SLOTS:
         qsizetype matched = 0;
         ItemSearchIndex index;
         for (const QString &text : keystrokes) {
-            QElapsedTimer clock;
-            clock.start();
+            const qint64 start = threadMicros();
             const QList<StockRow> shown =
                 index.filter(rows, {StockType::StockAdd, kAllMenuLabels, text});
-            micros << clock.nsecsElapsed() / 1000;
+            micros << threadMicros() - start;
             matched += shown.size();
         }
         QVERIFY(matched > 0);

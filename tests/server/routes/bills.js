@@ -16,17 +16,11 @@
 //                              base64 under the job's file name
 //   other routes               the fixture in ROUTES
 //
-// Test-only endpoints below /api/test/bills/:
-//   POST script {token, route, body?, fixture?, status?, kind?, delay?, times?}
-//        queues an answer for the token's requests of route: the inline body, else the
-//        fixture, else the default answer, with the status (200) after delay ms; kind
-//        "empty" sends no body. times (default 1) as in business.js.
-//   GET  seen?token=T&route=R   {requests: [{method, params, query, body, parts}]}
-//   POST reset {token}
+// Test-only endpoints below /api/test/bills/: script, seen and reset (tokenScripts.js).
 
 const fs = require('fs');
 const path = require('path');
-const { readRaw, parseMultipart } = require('../multipart');
+const tokenScripts = require('../tokenScripts');
 
 const PARTY_COUNTS = { 1: 23, 2: 3, 3: 0, 4: 0 };
 
@@ -99,14 +93,6 @@ function partyBills(partyId, types) {
 }
 
 module.exports = function bills(ctx) {
-  const scopes = new Map(); // authorization -> {scripts, seen, jobs}
-  ctx.state.bills = scopes;
-  const scopeOf = (authorization) => {
-    const key = authorization || '';
-    if (!scopes.has(key)) scopes.set(key, { scripts: new Map(), seen: new Map(), jobs: [] });
-    return scopes.get(key);
-  };
-  const known = new Set(ROUTES.map(([route]) => route));
   const reportPdf = () => fs.readFileSync(path.join(ctx.fixturesDir, 'exports', 'report.pdf'));
 
   const generated = {
@@ -164,75 +150,7 @@ module.exports = function bills(ctx) {
     },
   };
 
-  for (const [route, method, expressPath, fixture] of ROUTES) {
-    ctx.app[method](expressPath, async (req, res) => {
-      const scope = scopeOf(req.get('authorization'));
-      const raw = await readRaw(req);
-      const multipart = parseMultipart(req.headers['content-type'], raw);
-      const parts = multipart
-        ? multipart.parts.map((p) => ({ name: p.name, filename: p.filename, value: p.filename ? null : p.value }))
-        : null;
-      if (!scope.seen.has(route)) scope.seen.set(route, []);
-      scope.seen.get(route).push({
-        method: req.method,
-        params: req.params,
-        query: req.query,
-        body: multipart ? null : (req.body === undefined ? null : req.body),
-        parts,
-      });
-
-      const queue = scope.scripts.get(route) || [];
-      const script = queue.length ? queue[0] : null;
-      if (script && script.times !== 0) {
-        script.times -= 1;
-        if (script.times <= 0) queue.shift();
-      }
-      const answer = () => {
-        const status = script ? script.status : 200;
-        if (script && script.kind === 'empty') {
-          res.status(status).end();
-        } else if (script && script.body !== null) {
-          res.status(status).json(script.body);
-        } else if (script && script.fixture) {
-          ctx.sendFixture(res, script.fixture, status);
-        } else if (fixture) {
-          ctx.sendFixture(res, fixture, status);
-        } else {
-          res.status(status);
-          generated[route](req, res, scope, parts);
-        }
-      };
-      if (script && script.delay > 0) setTimeout(answer, script.delay);
-      else answer();
-    });
-  }
-
-  ctx.app.post('/api/test/bills/script', (req, res) => {
-    const { token, route, body, fixture, status, kind, delay, times } = req.body || {};
-    if (typeof token !== 'string' || !known.has(route)) {
-      res.status(400).json({ status: false, message: 'token and a known route required' });
-      return;
-    }
-    const scope = scopeOf(`Bearer ${token}`);
-    if (!scope.scripts.has(route)) scope.scripts.set(route, []);
-    scope.scripts.get(route).push({
-      body: body === undefined ? null : body,
-      fixture: fixture || null,
-      status: Number.isInteger(status) ? status : 200,
-      kind: kind === 'empty' ? 'empty' : 'json',
-      delay: Number.isInteger(delay) && delay > 0 ? Math.min(delay, 10000) : 0,
-      times: Number.isInteger(times) && times >= 0 ? times : 1,
-    });
-    res.json({ status: true });
-  });
-
-  ctx.app.get('/api/test/bills/seen', (req, res) => {
-    const scope = scopeOf(`Bearer ${req.query.token}`);
-    res.json({ status: true, requests: scope.seen.get(String(req.query.route)) || [] });
-  });
-
-  ctx.app.post('/api/test/bills/reset', (req, res) => {
-    scopes.delete(`Bearer ${(req.body || {}).token}`);
-    res.json({ status: true });
-  });
+  const routes = ROUTES.map(([route, method, expressPath, fixture]) => [
+    route, method, expressPath, fixture || generated[route]]);
+  ctx.state.bills = tokenScripts(ctx, 'bills', routes, () => ({ jobs: [] }));
 };

@@ -5,17 +5,9 @@
 // authorization header, so test programs that run side by side (each with its own token)
 // never see each other's requests or scripts.
 //
-// Test-only endpoints below /api/test/business/:
-//   POST script {token, route, fixture?, status?, kind?, delay?, times?}
-//        queues a scripted answer for the token's requests of route: the fixture (the
-//        route's default when none) with the status (200) after delay ms; kind "empty"
-//        sends no body. With times (default 1) it answers that many requests, then the
-//        next script in the queue (or the default) takes over; times 0 keeps it.
-//   GET  seen?token=T&route=R   {requests: [{method, params, query, body, parts}]}
-//        oldest first; parts are the multipart fields {name, filename, value}
-//   POST reset {token}          forgets the token's scripts and records
+// Test-only endpoints below /api/test/business/: script, seen and reset (tokenScripts.js).
 
-const { readRaw, parseMultipart } = require('../multipart');
+const tokenScripts = require('../tokenScripts');
 
 // route name, method, express path, default fixture
 const ROUTES = [
@@ -39,76 +31,5 @@ const ROUTES = [
 ];
 
 module.exports = function business(ctx) {
-  const scopes = new Map(); // authorization -> {scripts: Map(route -> [script]), seen: Map(route -> [])}
-  ctx.state.business = scopes;
-  const scopeOf = (authorization) => {
-    const key = authorization || '';
-    if (!scopes.has(key)) scopes.set(key, { scripts: new Map(), seen: new Map() });
-    return scopes.get(key);
-  };
-  const known = new Set(ROUTES.map(([route]) => route));
-
-  for (const [route, method, expressPath, fixture] of ROUTES) {
-    ctx.app[method](expressPath, async (req, res) => {
-      const scope = scopeOf(req.get('authorization'));
-      const raw = await readRaw(req);
-      const multipart = parseMultipart(req.headers['content-type'], raw);
-      if (!scope.seen.has(route)) scope.seen.set(route, []);
-      scope.seen.get(route).push({
-        method: req.method,
-        params: req.params,
-        query: req.query,
-        body: multipart ? null : (req.body === undefined ? null : req.body),
-        parts: multipart
-          ? multipart.parts.map((p) => ({ name: p.name, filename: p.filename, value: p.filename ? null : p.value, size: p.size }))
-          : null,
-      });
-
-      const queue = scope.scripts.get(route) || [];
-      const script = queue.length ? queue[0] : null;
-      if (script && script.times !== 0) {
-        script.times -= 1;
-        if (script.times <= 0) queue.shift();
-      }
-      const answer = () => {
-        const status = script ? script.status : 200;
-        if (script && script.kind === 'empty') {
-          res.status(status).end();
-          return;
-        }
-        ctx.sendFixture(res, script && script.fixture ? script.fixture : fixture, status);
-      };
-      if (script && script.delay > 0) setTimeout(answer, script.delay);
-      else answer();
-    });
-  }
-
-  ctx.app.post('/api/test/business/script', (req, res) => {
-    const { token, route, fixture, status, kind, delay, times } = req.body || {};
-    if (typeof token !== 'string' || !known.has(route)) {
-      res.status(400).json({ status: false, message: 'token and a known route required' });
-      return;
-    }
-    const scope = scopeOf(`Bearer ${token}`);
-    if (!scope.scripts.has(route)) scope.scripts.set(route, []);
-    scope.scripts.get(route).push({
-      fixture: fixture || null,
-      status: Number.isInteger(status) ? status : 200,
-      kind: kind === 'empty' ? 'empty' : 'json',
-      delay: Number.isInteger(delay) && delay > 0 ? Math.min(delay, 10000) : 0,
-      times: Number.isInteger(times) && times >= 0 ? times : 1,
-    });
-    res.json({ status: true });
-  });
-
-  ctx.app.get('/api/test/business/seen', (req, res) => {
-    const scope = scopeOf(`Bearer ${req.query.token}`);
-    res.json({ status: true, requests: scope.seen.get(String(req.query.route)) || [] });
-  });
-
-  ctx.app.post('/api/test/business/reset', (req, res) => {
-    const token = (req.body || {}).token;
-    scopes.delete(`Bearer ${token}`);
-    res.json({ status: true });
-  });
+  ctx.state.business = tokenScripts(ctx, 'business', ROUTES);
 };
