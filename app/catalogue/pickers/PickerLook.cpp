@@ -4,7 +4,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
 
+#include "components/CustomAppBar.h"
+#include "components/CustomBackButton.h"
+#include "components/Loading.h"
 #include "components/MaterialIcon.h"
 #include "core/container/AppGlobals.h"
 #include "core/theme/HexColor.h"
@@ -99,6 +104,38 @@ QLineEdit *searchBox(const QString &hint, QWidget **clear, QWidget *parent) {
     row->addWidget(button);
     *clear = button;
     return field;
+}
+
+QVBoxLayout *pageFrame(QWidget *page, const QString &title, int spacing) {
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new CustomAppBar(new CustomBackButton(), {.title = title}, page));
+    auto *body = new QWidget(page);
+    auto *rows = new QVBoxLayout(body);
+    rows->setContentsMargins(16, 12, 16, 12);
+    rows->setSpacing(spacing);
+    column->addWidget(body, 1);
+    return rows;
+}
+
+QWidget *spinnerPage(QWidget *parent) {
+    auto *spinner = new QWidget(parent);
+    auto *column = new QVBoxLayout(spinner);
+    column->addWidget(new Loading(44), 0, Qt::AlignHCenter | Qt::AlignTop);
+    column->addStretch(1);
+    return spinner;
+}
+
+QScrollArea *scrollPage(QWidget *content, QWidget *parent) {
+    auto *scroll = new QScrollArea(parent);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(content);
+    clearScrollBackground(scroll, content);
+    scroll->viewport()->setAutoFillBackground(false);
+    return scroll;
 }
 
 }  // namespace pickerlook

@@ -26,17 +26,8 @@
 ServiceCategory::ServiceCategory(QWidget *parent)
     : QWidget(parent), m_state(appContainer().read(addBusinesProvider)) {
     setObjectName(QStringLiteral("ServiceCategory"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(new CustomAppBar(new CustomBackButton(),
-                                       {.title = QStringLiteral("Business Categories")}, this));
-
-    auto *body = new QWidget(this);
-    auto *rows = new QVBoxLayout(body);
-    rows->setContentsMargins(16, 12, 16, 12);
-    rows->setSpacing(12);
-    column->addWidget(body, 1);
+    QVBoxLayout *rows = pickerlook::pageFrame(this, QStringLiteral("Business Categories"), 12);
+    QWidget *body = rows->parentWidget();
 
     m_search = pickerlook::searchBox(QStringLiteral("Search Category"), &m_clear, body);
     m_search->setObjectName(QStringLiteral("ServiceCategorySearch"));
@@ -53,15 +44,7 @@ ServiceCategory::ServiceCategory(QWidget *parent)
     rows->addWidget(m_heading);
 
     m_body = new QStackedWidget(body);
-    auto *spinner = new QWidget(m_body);
-    auto *spinnerColumn = new QVBoxLayout(spinner);
-    spinnerColumn->addWidget(new Loading(44), 0, Qt::AlignHCenter | Qt::AlignTop);
-    spinnerColumn->addStretch(1);
-    m_body->addWidget(spinner);
-    auto *scroll = new QScrollArea(m_body);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_body->addWidget(pickerlook::spinnerPage(m_body));
     m_pillsHost = new QWidget();
     auto *pillsColumn = new QVBoxLayout(m_pillsHost);
     pillsColumn->setContentsMargins(0, 0, 0, 0);
@@ -69,10 +52,7 @@ ServiceCategory::ServiceCategory(QWidget *parent)
     m_pills = new PillFlowLayout(12, flowHost);
     pillsColumn->addWidget(flowHost);
     pillsColumn->addStretch(1);
-    scroll->setWidget(m_pillsHost);
-    pickerlook::clearScrollBackground(scroll, m_pillsHost);
-    scroll->viewport()->setAutoFillBackground(false);
-    m_body->addWidget(scroll);
+    m_body->addWidget(pickerlook::scrollPage(m_pillsHost, m_body));
     auto *empty = new QWidget(m_body);
     auto *emptyColumn = new QVBoxLayout(empty);
     emptyColumn->addSpacing(60);

@@ -26,17 +26,8 @@
 UnitList::UnitList(QWidget *parent)
     : QWidget(parent), m_state(appContainer().read(addBusinesProvider)) {
     setObjectName(QStringLiteral("UnitList"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(
-        new CustomAppBar(new CustomBackButton(), {.title = QStringLiteral("Unit List")}, this));
-
-    auto *body = new QWidget(this);
-    auto *rows = new QVBoxLayout(body);
-    rows->setContentsMargins(16, 12, 16, 12);
-    rows->setSpacing(10);
-    column->addWidget(body, 1);
+    QVBoxLayout *rows = pickerlook::pageFrame(this, QStringLiteral("Unit List"), 10);
+    QWidget *body = rows->parentWidget();
 
     m_search = pickerlook::searchBox(QStringLiteral("Search unit"), &m_clear, body);
     m_search->setObjectName(QStringLiteral("UnitListSearch"));
@@ -63,24 +54,14 @@ UnitList::UnitList(QWidget *parent)
     rows->addWidget(m_selectRow);
 
     m_body = new QStackedWidget(body);
-    auto *spinner = new QWidget(m_body);
-    auto *spinnerColumn = new QVBoxLayout(spinner);
-    spinnerColumn->addWidget(new Loading(44), 0, Qt::AlignHCenter | Qt::AlignTop);
-    spinnerColumn->addStretch(1);
-    m_body->addWidget(spinner);
-    auto *scroll = new QScrollArea(m_body);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_body->addWidget(pickerlook::spinnerPage(m_body));
     m_rowsHost = new QWidget();
     m_rowsHost->setAutoFillBackground(false);
     m_rows = new QVBoxLayout(m_rowsHost);
     m_rows->setContentsMargins(0, 0, 0, 0);
     m_rows->setSpacing(0);
     m_rows->addStretch(1);
-    scroll->setWidget(m_rowsHost);
-    pickerlook::clearScrollBackground(scroll, m_rowsHost);
-    scroll->viewport()->setAutoFillBackground(false);
+    QScrollArea *scroll = pickerlook::scrollPage(m_rowsHost, m_body);
     m_scrollViewport = scroll->viewport();
     m_scrollViewport->installEventFilter(this);
     m_body->addWidget(scroll);
