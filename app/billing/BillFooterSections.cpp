@@ -363,8 +363,10 @@ BillDiscountSection::BillDiscountSection(BillFooterHost &host, QWidget *parent)
         m_host.footerDiscountPercent()->clear();
         m_host.footerDiscountAmount()->clear();
         // The row takes the additional charges with it; the charges section keeps its flag.
-        m_host.footerBusiness().setAdditionalCharges({});
-        m_host.footerChargesEdited();
+        if (m_host.footerDiscountRemovalClearsCharges()) {
+            m_host.footerBusiness().setAdditionalCharges({});
+            m_host.footerChargesEdited();
+        }
         refresh();
         m_host.footerChanged();
     });

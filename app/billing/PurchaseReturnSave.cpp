@@ -1,0 +1,105 @@
+#include "billing/PurchaseReturnSave.h"
+
+#include "billing/PurchaseReturnCreateBill.h"
+#include "billing/SaleBillSave.h"
+#include "billing/SaleTotals.h"
+#include "billview/figures/BillFigures.h"
+#include "components/TextEditingController.h"
+#include "core/container/ProviderContainer.h"
+#include "state/AddBusinesProvider.h"
+#include "ui/PanelNavigationProvider.h"
+#include "ui/Util.h"
+
+namespace purchasereturnsave {
+
+std::optional<QString> firstRefusal(const DebitNoteValues &values) {
+    if (values.lines.isEmpty()) {
+        return QStringLiteral("Please fetch and add items to return");
+    }
+    if (!values.hasSupplier) {
+        return QStringLiteral("Please select a Supplier");
+    }
+    // The sale bill's check and message: such a note would go out with no total at all.
+    return salesave::figuresRefusal(values.netTotal, Decimal(), values.netTotal, true);
+}
+
+business::InvoiceAddRequest debitNoteRequest(const DebitNoteValues &v) {
+    using saletotals::_fmt;
+    business::InvoiceAddRequest r;
+    r.collectAmount = QStringLiteral("0");
+    r.receivedAmount = QStringLiteral("0");
+    r.billType = QStringLiteral("4");
+    r.businessId = v.businessId;
+    r.discount = _fmt(v.discount);
+    r.gst_type = QStringLiteral("cgst_sgst");
+    r.invoice_date = v.returnDate.toString(QStringLiteral("yyyy-MM-dd"));
+    r.invoice_time = v.savedAt.toString(QStringLiteral("HH:mm")) + QStringLiteral(":00");
+    r.note = v.note.trimmed();
+    r.order_id = v.orderId;
+    r.panelNavProvider = v.panelNav;
+    r.party_id = v.supplierId ? QString::number(*v.supplierId) : QString();
+    r.payment_mode = QStringLiteral("1");
+    r.payment_status = QStringLiteral("cash");
+    if (v.roundOffOn) {
+        r.roundoff_amount = _fmt(BillFigures::readNumber(v.roundOffText.trimmed()));
+        r.roundoff_type = v.roundOffAdd ? QStringLiteral("+") : QStringLiteral("-");
+    } else {
+        r.roundoff_amount = QString();
+        r.roundoff_type = QString();
+    }
+    r.selectedPaymentMode = QStringLiteral("cash");
+    r.total_amount = _fmt(v.netTotal);
+    r.utr = QString();
+    r.productsOverride = purchasereturn::_returnProductsForApi(v.lines);
+    r.ref_bill_id = v.purchaseBillId;
+    return r;
+}
+
+}  // namespace purchasereturnsave
+
+namespace {
+
+PurchaseReturnSaveSeams defaultPurchaseReturnSaveSeams() {
+    PurchaseReturnSaveSeams seams;
+    seams.clock = [] { return QTime::currentTime(); };
+    return seams;
+}
+
+}  // namespace
+
+PurchaseReturnSaveSeams &purchaseReturnSaveSeams() {
+    static PurchaseReturnSaveSeams seams = defaultPurchaseReturnSaveSeams();
+    return seams;
+}
+
+void resetPurchaseReturnSaveSeams() {
+    purchaseReturnSaveSeams() = defaultPurchaseReturnSaveSeams();
+}
+
+void _saveDebitNote(PurchaseReturnCreateBill &editor) {
+    AddBusinesProvider &business = editor.footerBusiness();
+    const PurchaseReturnEditorState &s = editor.state();
+    purchasereturnsave::DebitNoteValues v;
+    v.lines = s.lines;
+    const std::optional<PartyListDatum> &party = business.selectedParty();
+    v.hasSupplier = party.has_value();
+    v.supplierId = party ? party->id : std::nullopt;
+    v.discount = editor._discountAmount(editor._baseBeforeDiscount());
+    v.netTotal = editor._grandTotal();
+    v.roundOffOn = s.roundOffOn;
+    v.roundOffAdd = s.roundOffAdd;
+    v.roundOffText = editor.roundOffField()->text();
+    v.returnDate = s.returnDate.date();
+    v.savedAt = purchaseReturnSaveSeams().clock();
+    v.note = editor.noteField()->text();
+    v.orderId = editor.orderId();
+    const std::optional<MybusinessDatum> &current = business.selectedBusiness();
+    v.businessId = current && current->id ? QString::number(*current->id) : QString();
+    v.purchaseBillId = s.purchaseBillId;
+    v.panelNav = appContainer().read(panelNavProvider);
+    if (const std::optional<QString> refusal = purchasereturnsave::firstRefusal(v)) {
+        Util::showSnackBar(&editor, *refusal);
+        return;
+    }
+    business.InvoiceAdd(purchasereturnsave::debitNoteRequest(v), &editor);
+}
