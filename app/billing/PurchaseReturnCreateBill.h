@@ -104,7 +104,7 @@ public:
     void footerApplyPaymentMethod(const PaymentMethodResult &) override {}
     void footerChanged() override { requestRebuild(); }
     void footerChargesEdited() override;
-    bool footerDiscountRemovalClearsCharges() const override { return false; }
+    bool footerDiscountDeleteTakesCharges() const override { return false; }
 
 Q_SIGNALS:
     // The after-first-frame step (price mode, bill list) has run.
