@@ -362,9 +362,12 @@ BillDiscountSection::BillDiscountSection(BillFooterHost &host, QWidget *parent)
         *m_host.footerFlags().discountOpen = false;
         m_host.footerDiscountPercent()->clear();
         m_host.footerDiscountAmount()->clear();
-        // The row takes the additional charges with it; the charges section keeps its flag.
-        m_host.footerBusiness().setAdditionalCharges({});
-        m_host.footerChargesEdited();
+        // The sale's row takes the additional charges with it; the charges section keeps its
+        // flag.
+        if (m_host.footerDiscountDeleteTakesCharges()) {
+            m_host.footerBusiness().setAdditionalCharges({});
+            m_host.footerChargesEdited();
+        }
         refresh();
         m_host.footerChanged();
     });
