@@ -30,12 +30,12 @@
 
 namespace {
 
-const QString kReturnRupee = QStringLiteral("\u20B9 ");
-const QStringList kRefundMethods{QStringLiteral("cash"), QStringLiteral("upi"),
-                                 QStringLiteral("card"), QStringLiteral("due")};
+const QString kSaleReturnRupee = QStringLiteral("\u20B9 ");
+const QStringList kSaleRefundMethods{QStringLiteral("cash"), QStringLiteral("upi"),
+                                     QStringLiteral("card"), QStringLiteral("due")};
 
-QLabel *returnText(const QString &text, int pixelSize, bool bold, QWidget *parent,
-                   const QString &name = {}) {
+QLabel *saleReturnText(const QString &text, int pixelSize, bool bold, QWidget *parent,
+                       const QString &name = {}) {
     auto *label = new QLabel(text, parent);
     if (!name.isEmpty()) {
         label->setObjectName(name);
@@ -48,7 +48,7 @@ QLabel *returnText(const QString &text, int pixelSize, bool bold, QWidget *paren
     return label;
 }
 
-QPushButton *returnOutlineButton(const QString &text, const QString &name, QWidget *parent) {
+QPushButton *saleReturnOutlineButton(const QString &text, const QString &name, QWidget *parent) {
     auto *button = new QPushButton(text, parent);
     button->setObjectName(name);
     button->setCursor(Qt::PointingHandCursor);
@@ -59,7 +59,7 @@ QPushButton *returnOutlineButton(const QString &text, const QString &name, QWidg
     return button;
 }
 
-QPushButton *returnStepButton(const QString &text, const QString &name, QWidget *parent) {
+QPushButton *saleReturnStepButton(const QString &text, const QString &name, QWidget *parent) {
     auto *button = new QPushButton(text, parent);
     button->setObjectName(name);
     button->setFixedSize(28, 28);
@@ -70,7 +70,7 @@ QPushButton *returnStepButton(const QString &text, const QString &name, QWidget 
     return button;
 }
 
-QFrame *returnCard(const QString &name, QWidget *parent) {
+QFrame *saleReturnCard(const QString &name, QWidget *parent) {
     auto *card = new QFrame(parent);
     card->setObjectName(name);
     card->setStyleSheet(
@@ -78,23 +78,23 @@ QFrame *returnCard(const QString &name, QWidget *parent) {
     return card;
 }
 
-QWidget *returnFigureRow(const QString &caption, const QString &valueName, bool bold,
-                         QLabel **value, QWidget *parent) {
+QWidget *saleReturnFigureRow(const QString &caption, const QString &valueName, bool bold,
+                             QLabel **value, QWidget *parent) {
     auto *row = new QWidget(parent);
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 4, 0, 4);
-    layout->addWidget(returnText(caption, bold ? 16 : 14, bold, row), 1);
-    *value = returnText(QString(), bold ? 16 : 14, bold, row, valueName);
+    layout->addWidget(saleReturnText(caption, bold ? 16 : 14, bold, row), 1);
+    *value = saleReturnText(QString(), bold ? 16 : 14, bold, row, valueName);
     (*value)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     layout->addWidget(*value);
     return row;
 }
 
-QString returnFirstUpper(const QString &text) {
+QString saleReturnFirstUpper(const QString &text) {
     return text.isEmpty() ? text : text.left(1).toUpper() + text.mid(1);
 }
 
-std::optional<QString> returnJsonText(const rules::Json &value) {
+std::optional<QString> saleReturnJsonText(const rules::Json &value) {
     if (value.is_null()) {
         return std::nullopt;
     }
@@ -104,7 +104,7 @@ std::optional<QString> returnJsonText(const rules::Json &value) {
 }
 
 // A text field's value, taken over from the controller when it is set from code too.
-void returnSetText(TextEditingController *controller, const QString &text) {
+void saleReturnSetText(TextEditingController *controller, const QString &text) {
     if (controller->text() != text) {
         controller->setText(text);
     }
@@ -125,7 +125,8 @@ public:
         column->setContentsMargins(12, 8, 8, 10);
         column->setSpacing(6);
         auto *top = new QHBoxLayout;
-        top->addWidget(returnText(line.productName, 14, true, this, QStringLiteral("lineName")), 1);
+        top->addWidget(saleReturnText(line.productName, 14, true, this, QStringLiteral("lineName")),
+                       1);
         auto *remove = new QPushButton(QStringLiteral("\u2715"), this);
         remove->setObjectName(QStringLiteral("lineRemove"));
         remove->setFixedSize(24, 24);
@@ -163,28 +164,29 @@ public:
                 rows->addLayout(tickRow);
             }
             column->addWidget(box);
-            m_summary = returnText(QString(), 12, false, this, QStringLiteral("imeiSummary"));
+            m_summary = saleReturnText(QString(), 12, false, this, QStringLiteral("imeiSummary"));
             column->addWidget(m_summary);
         } else if (line.isBatchTracked()) {
             for (qsizetype b = 0; b < line.batchLines.size(); ++b) {
                 auto *batchRow = new QHBoxLayout;
                 auto *texts = new QVBoxLayout;
                 texts->setSpacing(1);
-                texts->addWidget(returnText(
+                texts->addWidget(saleReturnText(
                     QStringLiteral("#") + line.batchLines.at(b).batchNumber.value_or(QString()), 13,
                     true, this, QStringLiteral("batchNumber")));
-                QLabel *info = returnText(QString(), 12, false, this, QStringLiteral("batchInfo"));
+                QLabel *info =
+                    saleReturnText(QString(), 12, false, this, QStringLiteral("batchInfo"));
                 m_batchInfo.append(info);
                 texts->addWidget(info);
                 batchRow->addLayout(texts, 1);
-                QPushButton *minus =
-                    returnStepButton(QStringLiteral("\u2212"), QStringLiteral("batchMinus"), this);
-                QLabel *qty = returnText(QString(), 13, true, this, QStringLiteral("batchQty"));
+                QPushButton *minus = saleReturnStepButton(QStringLiteral("\u2212"),
+                                                          QStringLiteral("batchMinus"), this);
+                QLabel *qty = saleReturnText(QString(), 13, true, this, QStringLiteral("batchQty"));
                 qty->setMinimumWidth(26);
                 qty->setAlignment(Qt::AlignCenter);
                 m_batchQty.append(qty);
                 QPushButton *plus =
-                    returnStepButton(QStringLiteral("+"), QStringLiteral("batchPlus"), this);
+                    saleReturnStepButton(QStringLiteral("+"), QStringLiteral("batchPlus"), this);
                 connect(minus, &QPushButton::clicked, this,
                         [&editor, index, b] { editor.stepBatch(index, b, -1); });
                 connect(plus, &QPushButton::clicked, this,
@@ -196,15 +198,15 @@ public:
             }
         } else {
             auto *priceRow = new QHBoxLayout;
-            m_price = returnText(QString(), 13, true, this, QStringLiteral("linePrice"));
+            m_price = saleReturnText(QString(), 13, true, this, QStringLiteral("linePrice"));
             priceRow->addWidget(m_price, 1);
             QPushButton *minus =
-                returnStepButton(QStringLiteral("\u2212"), QStringLiteral("lineMinus"), this);
-            m_qty = returnText(QString(), 13, true, this, QStringLiteral("lineQty"));
+                saleReturnStepButton(QStringLiteral("\u2212"), QStringLiteral("lineMinus"), this);
+            m_qty = saleReturnText(QString(), 13, true, this, QStringLiteral("lineQty"));
             m_qty->setMinimumWidth(26);
             m_qty->setAlignment(Qt::AlignCenter);
             QPushButton *plus =
-                returnStepButton(QStringLiteral("+"), QStringLiteral("linePlus"), this);
+                saleReturnStepButton(QStringLiteral("+"), QStringLiteral("linePlus"), this);
             connect(minus, &QPushButton::clicked, this,
                     [&editor, index] { editor.stepLine(index, -1); });
             connect(plus, &QPushButton::clicked, this,
@@ -213,7 +215,7 @@ public:
             priceRow->addWidget(m_qty);
             priceRow->addWidget(plus);
             column->addLayout(priceRow);
-            m_max = returnText(QString(), 11, false, this, QStringLiteral("maxReturnable"));
+            m_max = saleReturnText(QString(), 11, false, this, QStringLiteral("maxReturnable"));
             column->addWidget(m_max);
         }
         refresh(line);
@@ -319,27 +321,28 @@ void SaleReturnCreateBill::buildFrame() {
     column->setSpacing(10);
 
     // Party and refund method.
-    QFrame *partyCard = returnCard(QStringLiteral("partyCard"), content);
+    QFrame *partyCard = saleReturnCard(QStringLiteral("partyCard"), content);
     auto *partyColumn = new QVBoxLayout(partyCard);
     partyColumn->setContentsMargins(12, 10, 12, 10);
     auto *partyRow = new QHBoxLayout;
     auto *partyTexts = new QVBoxLayout;
-    m_partyName = returnText(QString(), 15, true, partyCard, QStringLiteral("partyName"));
-    m_partyContact = returnText(QString(), 12, false, partyCard, QStringLiteral("partyContact"));
+    m_partyName = saleReturnText(QString(), 15, true, partyCard, QStringLiteral("partyName"));
+    m_partyContact =
+        saleReturnText(QString(), 12, false, partyCard, QStringLiteral("partyContact"));
     partyTexts->addWidget(m_partyName);
     partyTexts->addWidget(m_partyContact);
     partyRow->addLayout(partyTexts, 1);
     QPushButton *partyChange =
-        returnOutlineButton(QStringLiteral("Change"), QStringLiteral("partyChange"), partyCard);
+        saleReturnOutlineButton(QStringLiteral("Change"), QStringLiteral("partyChange"), partyCard);
     connect(partyChange, &QPushButton::clicked, this, &SaleReturnCreateBill::openPartyPicker);
     partyRow->addWidget(partyChange);
     partyColumn->addLayout(partyRow);
     auto *refundRow = new QHBoxLayout;
-    refundRow->addWidget(returnText(QStringLiteral("Payment Method"), 13, false, partyCard));
-    m_refundName = returnText(QString(), 13, true, partyCard, QStringLiteral("refundMethod"));
+    refundRow->addWidget(saleReturnText(QStringLiteral("Payment Method"), 13, false, partyCard));
+    m_refundName = saleReturnText(QString(), 13, true, partyCard, QStringLiteral("refundMethod"));
     refundRow->addWidget(m_refundName, 1);
-    QPushButton *refundChange =
-        returnOutlineButton(QStringLiteral("Change"), QStringLiteral("refundChange"), partyCard);
+    QPushButton *refundChange = saleReturnOutlineButton(QStringLiteral("Change"),
+                                                        QStringLiteral("refundChange"), partyCard);
     connect(refundChange, &QPushButton::clicked, this, &SaleReturnCreateBill::openRefundSheet);
     refundRow->addWidget(refundChange);
     partyColumn->addLayout(refundRow);
@@ -357,14 +360,14 @@ void SaleReturnCreateBill::buildFrame() {
     billRow->setContentsMargins(12, 6, 12, 6);
     auto *billTexts = new QVBoxLayout;
     billTexts->setSpacing(2);
-    QLabel *caption = returnText(QStringLiteral("Original Sale Bill No."), 11, false, billCard);
+    QLabel *caption = saleReturnText(QStringLiteral("Original Sale Bill No."), 11, false, billCard);
     caption->setAttribute(Qt::WA_TransparentForMouseEvents);
     billTexts->addWidget(caption);
-    m_billLabel = returnText(QString(), 14, true, billCard, QStringLiteral("saleBillLabel"));
+    m_billLabel = saleReturnText(QString(), 14, true, billCard, QStringLiteral("saleBillLabel"));
     m_billLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     billTexts->addWidget(m_billLabel);
     billRow->addLayout(billTexts, 1);
-    QLabel *arrow = returnText(QStringLiteral("\u25BE"), 16, false, billCard);
+    QLabel *arrow = saleReturnText(QStringLiteral("\u25BE"), 16, false, billCard);
     arrow->setAttribute(Qt::WA_TransparentForMouseEvents);
     billRow->addWidget(arrow);
     connect(billCard, &QPushButton::clicked, this,
@@ -372,11 +375,11 @@ void SaleReturnCreateBill::buildFrame() {
     column->addWidget(billCard);
 
     // Returned items.
-    QFrame *itemsCard = returnCard(QStringLiteral("itemsCard"), content);
+    QFrame *itemsCard = saleReturnCard(QStringLiteral("itemsCard"), content);
     auto *itemsColumn = new QVBoxLayout(itemsCard);
     itemsColumn->setContentsMargins(12, 10, 12, 10);
     auto *itemsHead = new QHBoxLayout;
-    m_itemsHeading = returnText(QString(), 14, true, itemsCard, QStringLiteral("itemsHeading"));
+    m_itemsHeading = saleReturnText(QString(), 14, true, itemsCard, QStringLiteral("itemsHeading"));
     itemsHead->addWidget(m_itemsHeading, 1);
     auto *addItem = new QPushButton(QStringLiteral("+ Add Item"), itemsCard);
     addItem->setObjectName(QStringLiteral("addItem"));
@@ -398,23 +401,25 @@ void SaleReturnCreateBill::buildFrame() {
     m_linesLayout->setContentsMargins(0, 0, 0, 0);
     m_linesLayout->setSpacing(8);
     itemsColumn->addWidget(m_linesBox);
-    m_empty = returnText(QStringLiteral("No items added yet"), 13, false, itemsCard,
-                         QStringLiteral("itemsEmpty"));
+    m_empty = saleReturnText(QStringLiteral("No items added yet"), 13, false, itemsCard,
+                             QStringLiteral("itemsEmpty"));
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setMinimumHeight(40);
     itemsColumn->addWidget(m_empty);
     column->addWidget(itemsCard);
 
     // Figures and the sections between them.
-    column->addWidget(returnFigureRow(QStringLiteral("Subtotal"), QStringLiteral("subtotalValue"),
-                                      false, &m_subtotalValue, content));
+    column->addWidget(saleReturnFigureRow(QStringLiteral("Subtotal"),
+                                          QStringLiteral("subtotalValue"), false, &m_subtotalValue,
+                                          content));
     column->addWidget(new BillChargesSection(*this, content));
-    column->addWidget(returnFigureRow(QStringLiteral("Total"), QStringLiteral("totalValue"), true,
-                                      &m_totalValue, content));
+    column->addWidget(saleReturnFigureRow(QStringLiteral("Total"), QStringLiteral("totalValue"),
+                                          true, &m_totalValue, content));
     column->addWidget(new BillDiscountSection(*this, content));
     column->addWidget(new BillRoundOffSection(*this, content));
-    column->addWidget(returnFigureRow(QStringLiteral("Net Total"), QStringLiteral("netTotalValue"),
-                                      true, &m_netTotalValue, content));
+    column->addWidget(saleReturnFigureRow(QStringLiteral("Net Total"),
+                                          QStringLiteral("netTotalValue"), true, &m_netTotalValue,
+                                          content));
     column->addWidget(new BillNotesSection(*this, content));
     column->addStretch(1);
     scroll->setWidget(content);
@@ -470,12 +475,12 @@ void SaleReturnCreateBill::_prefillForEdit() {
         if (bill.invoice_date) {
             m_s.returnDate = QDateTime(bill.invoice_date->date(), m_s.returnDate.time());
         }
-        returnSetText(m_notes, bill.note.value_or(QString()));
+        saleReturnSetText(m_notes, bill.note.value_or(QString()));
         const QString method = bill.payment_status.value_or(QString()).trimmed().toLower();
-        if (kRefundMethods.contains(method)) {
+        if (kSaleRefundMethods.contains(method)) {
             m_s.refundMethod = method;
         }
-        const std::optional<QString> ref = returnJsonText(bill.ref_bill_id);
+        const std::optional<QString> ref = saleReturnJsonText(bill.ref_bill_id);
         if (ref && *ref != QLatin1String("0")) {
             m_s.saleBillId = ref;
             QString label = *ref;
@@ -493,7 +498,7 @@ void SaleReturnCreateBill::_prefillForEdit() {
 
 void SaleReturnCreateBill::_prefillChargesFromBill(const Bill &bill) {
     const Decimal discount = BillFigures::readNumber(bill.discount_value.value_or(QString()));
-    const QString type = returnJsonText(bill.discount_type).value_or(QString());
+    const QString type = saleReturnJsonText(bill.discount_type).value_or(QString());
     m_discount->clear();
     m_s.discountOpen = discount > Decimal();
     if (discount > Decimal()) {
@@ -507,7 +512,7 @@ void SaleReturnCreateBill::_prefillChargesFromBill(const Bill &bill) {
     const Decimal roundOff = BillFigures::readNumber(bill.roundoff_amount.value_or(QString()));
     m_roundOff->clear();
     m_s.roundOffOpen = roundOff > Decimal();
-    m_s.roundOffPlus = returnJsonText(bill.roundoff_type) == QStringLiteral("+");
+    m_s.roundOffPlus = saleReturnJsonText(bill.roundoff_type) == QStringLiteral("+");
     if (roundOff > Decimal()) {
         m_roundOff->setText(salereturn::money(roundOff));
     }
@@ -586,15 +591,15 @@ void SaleReturnCreateBill::afterBillLoaded(const QString &orderId,
     m_s.saleBillItems = m_business.billItemRows();
 
     const Bill &bill = *details->data->bill;
-    const std::optional<QString> name = returnJsonText(bill.party_name);
-    const std::optional<QString> contact = returnJsonText(bill.contact_number);
+    const std::optional<QString> name = saleReturnJsonText(bill.party_name);
+    const std::optional<QString> contact = saleReturnJsonText(bill.contact_number);
     if (name || contact) {
         PartyListDatum party;
         party.id = rules::tolerantWhole(bill.party_id).value_or(0);
         party.party_name = name;
         party.contact_number = contact;
-        party.gst_number = returnJsonText(bill.gst_number);
-        party.address = returnJsonText(bill.address);
+        party.gst_number = saleReturnJsonText(bill.gst_number);
+        party.address = saleReturnJsonText(bill.address);
         m_business.setSelectedParty(std::move(party));
     } else {
         m_business.setDefaultCashParty();
@@ -725,7 +730,7 @@ void SaleReturnCreateBill::setReturnDate(const QDate &date) {
 }
 
 void SaleReturnCreateBill::setRefundMethod(const QString &method) {
-    if (kRefundMethods.contains(method)) {
+    if (kSaleRefundMethods.contains(method)) {
         m_s.refundMethod = method;
         rebuild();
     }
@@ -764,8 +769,8 @@ void SaleReturnCreateBill::openRefundSheet() {
             sheet->setObjectName(QStringLiteral("refundMethodSheet"));
             auto *column = new QVBoxLayout(sheet);
             column->setContentsMargins(16, 16, 16, 16);
-            for (const QString &method : kRefundMethods) {
-                auto *row = new QPushButton(returnFirstUpper(method), sheet);
+            for (const QString &method : kSaleRefundMethods) {
+                auto *row = new QPushButton(saleReturnFirstUpper(method), sheet);
                 row->setObjectName(QStringLiteral("refund_") + method);
                 row->setFlat(true);
                 row->setMinimumHeight(40);
@@ -848,7 +853,7 @@ void SaleReturnCreateBill::rebuild() {
     const QString contact = party ? party->contact_number.value_or(QString()) : QString();
     m_partyContact->setText(contact.isEmpty() ? QString() : QStringLiteral("+91 ") + contact);
     m_partyContact->setVisible(!contact.isEmpty());
-    m_refundName->setText(returnFirstUpper(m_s.refundMethod));
+    m_refundName->setText(saleReturnFirstUpper(m_s.refundMethod));
     m_dateButton->setText(m_s.returnDate.date().toString(QStringLiteral("dd-MM-yyyy")));
     m_billLabel->setText(m_s.saleBillLabel.value_or(QStringLiteral("Select Bill No.")));
     m_itemsHeading->setText(QStringLiteral("Returned Items (%1)").arg(m_s.lines.size()));
@@ -859,8 +864,8 @@ void SaleReturnCreateBill::rebuild() {
     // The side not typed follows the subtotal, so what is shown is what is taken off.
     m_discount->resync();
 
-    m_subtotalValue->setText(kReturnRupee + salereturn::money(_subtotal()));
-    m_totalValue->setText(kReturnRupee + salereturn::money(shownTotal()));
-    m_netTotalValue->setText(kReturnRupee + salereturn::money(_grandTotal()));
+    m_subtotalValue->setText(kSaleReturnRupee + salereturn::money(_subtotal()));
+    m_totalValue->setText(kSaleReturnRupee + salereturn::money(shownTotal()));
+    m_netTotalValue->setText(kSaleReturnRupee + salereturn::money(_grandTotal()));
     Q_EMIT m_footerNotifier->redrawn();
 }

@@ -9,13 +9,13 @@
 
 namespace {
 
-using ReturnJson = nlohmann::ordered_json;
+using SaleReturnJson = nlohmann::ordered_json;
 
-const Decimal kReturnHundredth = Decimal::fromUnits(1, 2);
+const Decimal kSaleReturnHundredth = Decimal::fromUnits(1, 2);
 
 // A batch's quantity: a number rounded halves away from zero; a text only when it is a whole
 // number ("2.5" is none of those and counts 0).
-qint64 returnBatchQuantity(const std::optional<Decimal> &qty) {
+qint64 saleReturnBatchQuantity(const std::optional<Decimal> &qty) {
     if (!qty) {
         return 0;
     }
@@ -25,7 +25,7 @@ qint64 returnBatchQuantity(const std::optional<Decimal> &qty) {
     return qty->rounded(0).truncated();
 }
 
-std::optional<qint64> returnWholeOf(const rules::Json &value) {
+std::optional<qint64> saleReturnWholeOf(const rules::Json &value) {
     if (const std::optional<qint64> whole = rules::wholeOfNumber(value)) {
         return whole;
     }
@@ -35,8 +35,8 @@ std::optional<qint64> returnWholeOf(const rules::Json &value) {
     return std::nullopt;
 }
 
-ReturnJson returnTextJson(const std::optional<QString> &text) {
-    return text ? ReturnJson(text->toStdString()) : ReturnJson();
+SaleReturnJson saleReturnTextJson(const std::optional<QString> &text) {
+    return text ? SaleReturnJson(text->toStdString()) : SaleReturnJson();
 }
 
 }  // namespace
@@ -58,12 +58,12 @@ ReturnLineItem ReturnLineItem::fromBillItem(const BillItem &item,
     line.trackingType = trackingType;
     if (trackingType == QLatin1String("batch")) {
         for (const InvoiceBatch &batch : item.inovicebatch) {
-            const qint64 qty = returnBatchQuantity(batch.batch_qty);
+            const qint64 qty = saleReturnBatchQuantity(batch.batch_qty);
             if (qty < 1) {
                 continue;
             }
             ReturnBatchLine entry;
-            entry.batchId = returnWholeOf(batch.batch_id);
+            entry.batchId = saleReturnWholeOf(batch.batch_id);
             entry.batchNumber = batch.batch_number;
             entry.unit = batch.unit_short_name ? batch.unit_short_name : batch.unit_name;
             entry.price = batch.batch_rate ? *batch.batch_rate : line.rate;
@@ -113,7 +113,7 @@ qint64 ReturnLineItem::effectiveReturnQty() const {
 }
 
 Decimal ReturnLineItem::withGst(const Decimal &price) const {
-    return price + price * gstPct * kReturnHundredth;
+    return price + price * gstPct * kSaleReturnHundredth;
 }
 
 Decimal ReturnLineItem::lineTotal() const {
@@ -260,34 +260,34 @@ QList<rules::Json> returnProductsForApi(const QList<ReturnLineItem> &lines) {
     QList<rules::Json> products;
     products.reserve(lines.size());
     for (const ReturnLineItem &line : lines) {
-        ReturnJson map = ReturnJson::object();
-        map["stock_id"] = line.stockId ? ReturnJson(*line.stockId) : ReturnJson();
+        SaleReturnJson map = SaleReturnJson::object();
+        map["stock_id"] = line.stockId ? SaleReturnJson(*line.stockId) : SaleReturnJson();
         map["product_name"] = line.productName.toStdString();
         map["quantity"] = std::to_string(line.effectiveReturnQty());
         map["rate"] = rules::decimalToJson(line.rate);
         map["gst_pct"] = rules::decimalToJson(line.gstPct);
         map["hsn"] = "";
         if (line.isBatchTracked()) {
-            ReturnJson batches = ReturnJson::array();
+            SaleReturnJson batches = SaleReturnJson::array();
             for (const ReturnBatchLine &batch : line.batchLines) {
                 if (batch.returnQty <= 0) {
                     continue;
                 }
-                batches.push_back(
-                    {{"batch_id", batch.batchId ? ReturnJson(*batch.batchId) : ReturnJson()},
-                     {"batch_number", returnTextJson(batch.batchNumber)},
-                     {"qty", batch.returnQty},
-                     {"unit", returnTextJson(batch.unit)},
-                     {"price", rules::decimalToJson(batch.price)}});
+                batches.push_back({{"batch_id", batch.batchId ? SaleReturnJson(*batch.batchId)
+                                                              : SaleReturnJson()},
+                                   {"batch_number", saleReturnTextJson(batch.batchNumber)},
+                                   {"qty", batch.returnQty},
+                                   {"unit", saleReturnTextJson(batch.unit)},
+                                   {"price", rules::decimalToJson(batch.price)}});
             }
             map["batch"] = std::move(batches);
         } else if (line.isImeiTracked()) {
-            ReturnJson serials = ReturnJson::array();
+            SaleReturnJson serials = SaleReturnJson::array();
             for (const ReturnImeiLine &serial : line.imeiLines) {
                 if (serial.selected) {
-                    serials.push_back(
-                        {{"imei_id", serial.imeiId ? ReturnJson(*serial.imeiId) : ReturnJson()},
-                         {"imei_number", serial.imeiNumber.toStdString()}});
+                    serials.push_back({{"imei_id", serial.imeiId ? SaleReturnJson(*serial.imeiId)
+                                                                 : SaleReturnJson()},
+                                       {"imei_number", serial.imeiNumber.toStdString()}});
                 }
             }
             map["imei_items"] = std::move(serials);

@@ -19,8 +19,8 @@
 
 namespace {
 
-QLabel *pickerText(const QString &text, int pixelSize, bool bold, QWidget *parent,
-                   const QString &name = {}) {
+QLabel *saleReturnPickerText(const QString &text, int pixelSize, bool bold, QWidget *parent,
+                             const QString &name = {}) {
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     if (!name.isEmpty()) {
@@ -33,7 +33,7 @@ QLabel *pickerText(const QString &text, int pixelSize, bool bold, QWidget *paren
     return label;
 }
 
-QLineEdit *pickerSearch(const QString &hint, const QString &name, QWidget *parent) {
+QLineEdit *saleReturnPickerSearch(const QString &hint, const QString &name, QWidget *parent) {
     auto *field = new QLineEdit(parent);
     field->setObjectName(name);
     field->setPlaceholderText(hint);
@@ -45,13 +45,13 @@ QLineEdit *pickerSearch(const QString &hint, const QString &name, QWidget *paren
 }
 
 // The sheet's height: a share of the window it opens over.
-int pickerHeight(const QWidget *context, double share) {
+int saleReturnPickerHeight(const QWidget *context, double share) {
     const QWidget *window = context ? context->window() : nullptr;
     const int height = window ? window->height() : 800;
     return int(height * share);
 }
 
-QWidget *pickerHandle(QWidget *parent) {
+QWidget *saleReturnPickerHandle(QWidget *parent) {
     auto *handle = new QWidget(parent);
     handle->setFixedSize(40, 4);
     handle->setAttribute(Qt::WA_StyledBackground);
@@ -59,12 +59,12 @@ QWidget *pickerHandle(QWidget *parent) {
     return handle;
 }
 
-QString pickerPartyName(const InvoiceBill &bill) {
+QString saleReturnPickerPartyName(const InvoiceBill &bill) {
     return bill.party_name.is_string() ? QString::fromStdString(bill.party_name.get<std::string>())
                                        : QString();
 }
 
-QWidget *billRowWidget(const InvoiceBill &bill, QWidget *parent) {
+QWidget *saleReturnBillRow(const InvoiceBill &bill, QWidget *parent) {
     auto *row = new QWidget(parent);
     row->setObjectName(QStringLiteral("billRow"));
     row->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -74,19 +74,20 @@ QWidget *billRowWidget(const InvoiceBill &bill, QWidget *parent) {
     texts->setSpacing(2);
     const QString title =
         bill.order_id || bill.id ? salereturn::billPickerTitle(bill) : QStringLiteral("Bill #");
-    texts->addWidget(pickerText(title, 14, true, row, QStringLiteral("billTitle")));
-    texts->addWidget(
-        pickerText(pickerPartyName(bill), 12, false, row, QStringLiteral("billParty")));
+    texts->addWidget(saleReturnPickerText(title, 14, true, row, QStringLiteral("billTitle")));
+    texts->addWidget(saleReturnPickerText(saleReturnPickerPartyName(bill), 12, false, row,
+                                          QStringLiteral("billParty")));
     line->addLayout(texts, 1);
-    line->addWidget(pickerText(QStringLiteral("\u20B9") + bill.total_amount.value_or(QString()), 14,
-                               true, row, QStringLiteral("billAmount")));
+    line->addWidget(
+        saleReturnPickerText(QStringLiteral("\u20B9") + bill.total_amount.value_or(QString()), 14,
+                             true, row, QStringLiteral("billAmount")));
     return row;
 }
 
 // A card that toggles its tick when tapped anywhere outside its controls.
-class ReturnItemCard final : public QFrame {
+class SaleReturnItemCard final : public QFrame {
 public:
-    explicit ReturnItemCard(std::function<void()> tapped, QWidget *parent)
+    explicit SaleReturnItemCard(std::function<void()> tapped, QWidget *parent)
         : QFrame(parent), m_tapped(std::move(tapped)) {
         setCursor(Qt::PointingHandCursor);
     }
@@ -110,14 +111,14 @@ private:
 OriginalBillPickerSheet::OriginalBillPickerSheet(QWidget *parent)
     : QWidget(parent), m_business(*appContainer().read(addBusinesProvider)) {
     setObjectName(QStringLiteral("OriginalBillPickerSheet"));
-    setMinimumHeight(pickerHeight(parent, 0.75));
+    setMinimumHeight(saleReturnPickerHeight(parent, 0.75));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 10, 16, 16);
     column->setSpacing(10);
-    column->addWidget(pickerHandle(this), 0, Qt::AlignHCenter);
-    column->addWidget(pickerText(QStringLiteral("Select Bill"), 16, true, this));
-    m_search = pickerSearch(QStringLiteral("Search bill no. or party"),
-                            QStringLiteral("billSearch"), this);
+    column->addWidget(saleReturnPickerHandle(this), 0, Qt::AlignHCenter);
+    column->addWidget(saleReturnPickerText(QStringLiteral("Select Bill"), 16, true, this));
+    m_search = saleReturnPickerSearch(QStringLiteral("Search bill no. or party"),
+                                      QStringLiteral("billSearch"), this);
     column->addWidget(m_search);
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("billList"));
@@ -126,7 +127,7 @@ OriginalBillPickerSheet::OriginalBillPickerSheet(QWidget *parent)
         QStringLiteral("QListWidget::item{border-bottom:1px solid rgba(133,133,151,0.2);"
                        "padding:8px 4px}"));
     column->addWidget(m_list, 1);
-    m_empty = pickerText(QString(), 13, false, this, QStringLiteral("billListEmpty"));
+    m_empty = saleReturnPickerText(QString(), 13, false, this, QStringLiteral("billListEmpty"));
     m_empty->setAlignment(Qt::AlignCenter);
     column->addWidget(m_empty, 1);
 
@@ -181,7 +182,7 @@ void OriginalBillPickerSheet::refilter() {
         for (const InvoiceBill &bill : std::as_const(m_shown)) {
             auto *item = new QListWidgetItem(m_list);
             item->setSizeHint(QSize(0, 56));
-            m_list->setItemWidget(item, billRowWidget(bill, m_list));
+            m_list->setItemWidget(item, saleReturnBillRow(bill, m_list));
         }
     }
     const bool walkIn = salereturn::isWalkInParty(party);
@@ -208,7 +209,7 @@ SelectItemsFromBillSheet::SelectItemsFromBillSheet(const QString &billLabel,
                                                    const QList<StockRow> &stock, QWidget *parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("SelectItemsFromBillSheet"));
-    setMinimumHeight(pickerHeight(parent, 0.88));
+    setMinimumHeight(saleReturnPickerHeight(parent, 0.88));
 
     const salereturn::TrackingIndex tracking = salereturn::trackingIndex(stock);
     const salereturn::CategoryIndex categories = salereturn::categoryIndex(stock);
@@ -247,10 +248,11 @@ SelectItemsFromBillSheet::SelectItemsFromBillSheet(const QString &billLabel,
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 10, 16, 16);
     column->setSpacing(10);
-    column->addWidget(pickerHandle(this), 0, Qt::AlignHCenter);
-    column->addWidget(pickerText(QStringLiteral("Select Items From ") + billLabel, 16, true, this,
-                                 QStringLiteral("itemSheetTitle")));
-    m_search = pickerSearch(QStringLiteral("Search item"), QStringLiteral("itemSearch"), this);
+    column->addWidget(saleReturnPickerHandle(this), 0, Qt::AlignHCenter);
+    column->addWidget(saleReturnPickerText(QStringLiteral("Select Items From ") + billLabel, 16,
+                                           true, this, QStringLiteral("itemSheetTitle")));
+    m_search =
+        saleReturnPickerSearch(QStringLiteral("Search item"), QStringLiteral("itemSearch"), this);
     column->addWidget(m_search);
     m_chips = new QWidget(this);
     m_chips->setObjectName(QStringLiteral("categoryChips"));
@@ -270,8 +272,8 @@ SelectItemsFromBillSheet::SelectItemsFromBillSheet(const QString &billLabel,
         m_cards.append(makeCard(i));
         m_listLayout->addWidget(m_cards.last().frame);
     }
-    m_empty = pickerText(QStringLiteral("No items found"), 13, false, m_listBox,
-                         QStringLiteral("itemsEmpty"));
+    m_empty = saleReturnPickerText(QStringLiteral("No items found"), 13, false, m_listBox,
+                                   QStringLiteral("itemsEmpty"));
     m_empty->setAlignment(Qt::AlignCenter);
     m_listLayout->addWidget(m_empty);
     m_listLayout->addStretch(1);
@@ -309,7 +311,7 @@ SelectItemsFromBillSheet::Card SelectItemsFromBillSheet::makeCard(qsizetype i) {
     const EnrichedReturnItem &entry = m_enriched.at(i);
     const BillItem &item = entry.billItem;
     Card card;
-    card.frame = new ReturnItemCard(
+    card.frame = new SaleReturnItemCard(
         [this, i] {
             m_ticked[i] = !m_ticked.value(i);
             paintCard(i);
@@ -328,28 +330,29 @@ SelectItemsFromBillSheet::Card SelectItemsFromBillSheet::makeCard(qsizetype i) {
     auto *texts = new QVBoxLayout;
     auto *nameRow = new QHBoxLayout;
     const QString name = item.product_name.value_or(QString());
-    nameRow->addWidget(pickerText(name.isEmpty() ? QStringLiteral("Item") : name, 14, true,
-                                  card.frame, QStringLiteral("itemName")));
-    QLabel *tag = pickerText(entry.categoryLabel, 10, false, card.frame);
+    nameRow->addWidget(saleReturnPickerText(name.isEmpty() ? QStringLiteral("Item") : name, 14,
+                                            true, card.frame, QStringLiteral("itemName")));
+    QLabel *tag = saleReturnPickerText(entry.categoryLabel, 10, false, card.frame);
     tag->setStyleSheet(QStringLiteral("background:#EEEEF2;border-radius:6px;padding:1px 6px"));
     nameRow->addWidget(tag);
     nameRow->addStretch(1);
     texts->addLayout(nameRow);
     const qint64 billed = salereturn::sheetQuantity(item.qty);
-    texts->addWidget(pickerText(QStringLiteral("Qty billed: ") + QString::number(billed), 12, false,
-                                card.frame, QStringLiteral("qtyBilled")));
+    texts->addWidget(saleReturnPickerText(QStringLiteral("Qty billed: ") + QString::number(billed),
+                                          12, false, card.frame, QStringLiteral("qtyBilled")));
     auto *priceRow = new QHBoxLayout;
     const Decimal rate = item.rate.value_or(Decimal());
     const Decimal gst = item.gst_pct.value_or(Decimal());
     const Decimal unitPrice = rate + rate * gst * Decimal::fromUnits(1, 2);
-    priceRow->addWidget(pickerText(QStringLiteral("\u20B9") + salereturn::money(unitPrice), 13,
-                                   true, card.frame, QStringLiteral("itemPrice")));
+    priceRow->addWidget(
+        saleReturnPickerText(QStringLiteral("\u20B9") + salereturn::money(unitPrice), 13, true,
+                             card.frame, QStringLiteral("itemPrice")));
     const bool batch = entry.trackingType == QLatin1String("batch");
     const bool serial = entry.trackingType == QLatin1String("imei_serial");
     if (batch || serial) {
-        QLabel *kind =
-            pickerText(batch ? QStringLiteral("Batch tracked") : QStringLiteral("Serial tracked"),
-                       10, false, card.frame, QStringLiteral("trackingTag"));
+        QLabel *kind = saleReturnPickerText(
+            batch ? QStringLiteral("Batch tracked") : QStringLiteral("Serial tracked"), 10, false,
+            card.frame, QStringLiteral("trackingTag"));
         kind->setStyleSheet(
             QStringLiteral("color:#3F51B5;border:1px solid #3F51B5;border-radius:6px;"
                            "padding:1px 6px"));
@@ -360,7 +363,8 @@ SelectItemsFromBillSheet::Card SelectItemsFromBillSheet::makeCard(qsizetype i) {
         auto *minus = new QPushButton(QStringLiteral("\u2212"), card.frame);
         minus->setObjectName(QStringLiteral("sheetMinus"));
         minus->setFixedSize(28, 28);
-        card.qty = pickerText(QString(), 13, true, card.frame, QStringLiteral("sheetQty"));
+        card.qty =
+            saleReturnPickerText(QString(), 13, true, card.frame, QStringLiteral("sheetQty"));
         card.qty->setMinimumWidth(24);
         card.qty->setAlignment(Qt::AlignCenter);
         auto *plus = new QPushButton(QStringLiteral("+"), card.frame);
