@@ -2,6 +2,7 @@
 
 #include "billing/InvoiceCreateBill.h"
 #include "billing/PurchaseReturnCreateBill.h"
+#include "billing/SaleReturnCreateBill.h"
 #include "ui/BillEditorScreens.h"
 #include "ui/BillEntryScreens.h"
 
@@ -11,5 +12,8 @@ void registerBillingScreens() {
     };
     billEditorScreens().purchaseReturnCreateBill = [](const BillEditorArgs &args) -> QWidget * {
         return new PurchaseReturnCreateBill(args);
+    };
+    billEditorScreens().saleReturnCreateBill = [](const BillEditorArgs &args) -> QWidget * {
+        return new SaleReturnCreateBill(args);
     };
 }

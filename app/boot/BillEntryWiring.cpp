@@ -12,6 +12,7 @@
 #include "state/AddBusinesProvider.h"
 #include "ui/AppRouteScreens.h"
 #include "ui/AppRoutes.h"
+#include "ui/BillEditorScreens.h"
 #include "ui/BillEntryScreens.h"
 #include "ui/PosEntryScreen.h"
 
@@ -43,6 +44,10 @@ void installBillEntryWiring() {
         ItemListScreens::openSerialPicker(context, row);
     };
     installSaleScanWiring();
+    // The More menu's new sale return; a bill card's edit opens the same editor.
+    posMoreScreens().screens[QStringLiteral("SaleReturnCreateBill")] = [] {
+        return makeBillEditor(2, BillEditorArgs{}).screen;
+    };
 
     // The parties: the editor's picker, the other editors' full-window picker, the ledger
     // lists of the point of sale and the More menu, and the dues ledger a party row opens.

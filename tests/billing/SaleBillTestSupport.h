@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 #include "billing/InvoiceCreateBill.h"
@@ -115,6 +116,29 @@ public:
         }
         QTest::qWait(30);
         return editor;
+    }
+
+    // Any editor as the page: made by make, ready once its startupFinished came.
+    template <typename Screen>
+    Screen *openScreen(const QString &name, std::function<QWidget *()> make, int width) {
+        m_nav->resize(width, 1100);
+        Screen *screen = nullptr;
+        m_nav->pushPage(name, [&screen, &make](QWidget *parent) {
+            screen = qobject_cast<Screen *>(make());
+            if (screen) {
+                screen->setParent(parent);
+            }
+            return screen;
+        });
+        if (!screen) {
+            return nullptr;
+        }
+        QSignalSpy started(screen, &Screen::startupFinished);
+        if (!started.wait(8000)) {
+            return nullptr;
+        }
+        QTest::qWait(30);
+        return screen;
     }
 
     Navigator *navigator() const { return m_nav.get(); }

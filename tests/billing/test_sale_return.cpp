@@ -1,0 +1,695 @@
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "billing/BillDiscountRule.h"
+#include "billing/BillFooterSections.h"
+#include "billing/BillingScreens.h"
+#include "billing/SaleBillTestSupport.h"
+#include "billing/SaleReturnCreateBill.h"
+#include "billing/SaleReturnLines.h"
+#include "billing/SaleReturnPickers.h"
+#include "billing/SaleReturnSave.h"
+#include "components/TextEditingController.h"
+#include "core/preferences/PrefStore.h"
+#include "core/preferences/PrefUtils.h"
+#include "ui/BillEditorScreens.h"
+
+using namespace salebilltest;
+
+namespace {
+
+const QString kReturnToken = QStringLiteral("sale-return-test");
+
+BillItem itemOf(const char *json) {
+    rules::ReadResult<BillItem> read = BillItem::fromJson(ordered_json::parse(json));
+    return read.ok() ? std::move(read).value() : BillItem{};
+}
+
+InvoiceBill listedBill(const char *json) {
+    rules::ReadResult<InvoiceBill> read = InvoiceBill::fromJson(ordered_json::parse(json));
+    return read.ok() ? std::move(read).value() : InvoiceBill{};
+}
+
+QString kindOf(const ReturnLineItem &line) {
+    return line.isBatchTracked()  ? QStringLiteral("batch")
+           : line.isImeiTracked() ? QStringLiteral("serial")
+                                  : QStringLiteral("plain");
+}
+
+ordered_json returnSaves() {
+    const ordered_json answer =
+        commontest::call(HttpMethod::get, QStringLiteral("test/salereturn/seen"),
+                         ordered_json{{"token", kReturnToken.toStdString()}});
+    return answer.is_object() ? answer.value("requests", ordered_json::array())
+                              : ordered_json::array();
+}
+
+template <typename T>
+T *findIn(QWidget *root, const QString &name = {}) {
+    return name.isEmpty() ? root->findChild<T *>() : root->findChild<T *>(name);
+}
+
+void clickOn(QWidget *widget) {
+    QVERIFY(widget);
+    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+    QTest::qWait(20);
+}
+
+}  // namespace
+
+class SaleReturnTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<EditorWindow> m_window;
+    carttest::SaveScreensLog m_screens;
+
+    SaleReturnCreateBill *openReturn(const BillEditorArgs &args, int width = 1280) {
+        return m_window->openScreen<SaleReturnCreateBill>(
+            QStringLiteral("SaleReturnCreateBill"),
+            [args] { return makeBillEditor(2, args).screen; }, width);
+    }
+
+    // The bill picker's row of an order id, tapped.
+    bool pickBill(SaleReturnCreateBill *editor, const QString &orderId) {
+        clickOn(findIn<QWidget>(editor, QStringLiteral("originalBillCard")));
+        OriginalBillPickerSheet *sheet = nullptr;
+        for (int i = 0; i < 100 && !sheet; ++i) {
+            QTest::qWait(20);
+            sheet = findIn<OriginalBillPickerSheet>(m_window->navigator());
+        }
+        if (!sheet) {
+            return false;
+        }
+        for (int i = 0; i < 100 && sheet->shown().isEmpty(); ++i) {
+            QTest::qWait(20);
+        }
+        auto *list = findIn<QListWidget>(sheet, QStringLiteral("billList"));
+        for (qsizetype row = 0; row < sheet->shown().size(); ++row) {
+            if (sheet->shown().at(row).order_id == orderId) {
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                                  list->visualItemRect(list->item(int(row))).center());
+                return true;
+            }
+        }
+        return false;
+    }
+
+    SelectItemsFromBillSheet *openedItemSheet() {
+        SelectItemsFromBillSheet *sheet = nullptr;
+        for (int i = 0; i < 200 && !sheet; ++i) {
+            QTest::qWait(20);
+            sheet = findIn<SelectItemsFromBillSheet>(m_window->navigator());
+        }
+        return sheet;
+    }
+
+    // The item sheet's card of a product.
+    static QWidget *cardOf(SelectItemsFromBillSheet *sheet, const QString &product) {
+        for (QWidget *card : sheet->findChildren<QWidget *>(QStringLiteral("returnItemCard"))) {
+            if (labelText(card, QStringLiteral("itemName")) == product) {
+                return card;
+            }
+        }
+        return nullptr;
+    }
+
+    // Party 77's sale ORD-502: Soap lowered from 3 to 2 and Rice (two batches) ticked.
+    SaleReturnCreateBill *returnWithTwoItems(int width = 1280) {
+        SaleReturnCreateBill *editor = openReturn({}, width);
+        if (!editor) {
+            return nullptr;
+        }
+        PartyListDatum party;
+        party.id = 77;
+        party.party_name = QStringLiteral("Asha Traders");
+        saleState().setSelectedParty(party);
+        if (!pickBill(editor, QStringLiteral("ORD-502"))) {
+            return nullptr;
+        }
+        SelectItemsFromBillSheet *sheet = openedItemSheet();
+        if (!sheet) {
+            return nullptr;
+        }
+        QWidget *soap = cardOf(sheet, QStringLiteral("Soap"));
+        QWidget *rice = cardOf(sheet, QStringLiteral("Rice"));
+        if (!soap || !rice) {
+            return nullptr;
+        }
+        // "−" also ticks the item.
+        QTest::mouseClick(findIn<QPushButton>(soap, QStringLiteral("sheetMinus")), Qt::LeftButton);
+        QTest::mouseClick(findIn<QCheckBox>(rice, QStringLiteral("itemTick")), Qt::LeftButton);
+        QTest::mouseClick(findIn<QPushButton>(sheet, QStringLiteral("addSelectedItems")),
+                          Qt::LeftButton);
+        for (int i = 0; i < 100 && editor->state().lines.size() != 2; ++i) {
+            QTest::qWait(20);
+        }
+        QTest::qWait(30);
+        return editor->state().lines.size() == 2 ? editor : nullptr;
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY(m_dir.isValid());
+        PrefStore::init(m_dir.filePath("preferences.json"));
+        PrefUtils::setToken(kReturnToken);
+        registerBillingScreens();
+    }
+
+    void init() {
+        resetBillFooterSeams();
+        salereturnsave::returnSaveClock() = [] { return QTime(11, 4, 9); };
+        m_screens.log.clear();
+        m_screens.attach(saleState());
+        cataloguetest::reset(kReturnToken);
+        commontest::call(HttpMethod::post, QStringLiteral("test/salereturn/reset"),
+                         ordered_json{{"token", kReturnToken.toStdString()}});
+        QVERIFY(prepareBusiness(kReturnToken));
+        saleState().setAdditionalCharges({});
+        m_window = std::make_unique<EditorWindow>();
+    }
+
+    void cleanup() { m_window.reset(); }
+
+    // --- Lines as pure logic
+
+    void lineKinds_data() {
+        QTest::addColumn<QByteArray>("item");
+        QTest::addColumn<QString>("tracking");
+        QTest::addColumn<int>("returnQty");  // -1: none given
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<qlonglong>("billed");
+        QTest::addColumn<qlonglong>("returned");
+        QTest::addColumn<QString>("total");
+        QTest::addColumn<int>("entries");
+
+        QTest::newRow("2.5 billed rounds up")
+            << QByteArray(R"({"stock_id":1,"qty":"2.5","rate":"100","gst_pct":"18"})") << "" << -1
+            << "plain" << 3LL << 3LL << "354.00" << 0;
+        QTest::newRow("0.4 billed is 1")
+            << QByteArray(R"({"stock_id":1,"qty":"0.4","rate":"100","gst_pct":"18"})") << "" << -1
+            << "plain" << 1LL << 1LL << "118.00" << 0;
+        QTest::newRow("no quantity is 1")
+            << QByteArray(R"({"stock_id":1})") << "" << -1 << "plain" << 1LL << 1LL << "0.00" << 0;
+        QTest::newRow("return 0 gives 1") << QByteArray(R"({"stock_id":1,"qty":"3","rate":"10"})")
+                                          << "" << 0 << "plain" << 3LL << 1LL << "10.00" << 0;
+        QTest::newRow("return above billed gives billed")
+            << QByteArray(R"({"stock_id":1,"qty":"3","rate":"10"})") << "" << 9 << "plain" << 3LL
+            << 3LL << "30.00" << 0;
+        QTest::newRow("batches: 2.5 is 3, text 2.5 out, text 2 in, 0.4 out")
+            << QByteArray(R"({"stock_id":1,"qty":"5","rate":"7","gst_pct":"0","inovicebatch":[
+                {"batch_id":1,"batch_qty":2.5,"batch_rate":10},
+                {"batch_id":2,"batch_qty":"2.5","batch_rate":10},
+                {"batch_id":"3","batch_qty":"2","batch_rate":"20"},
+                {"batch_id":4,"batch_qty":0.4},
+                {"batch_id":5,"batch_qty":1}]})")
+            << "batch" << -1 << "batch" << 5LL << 6LL << "77.00" << 3;
+        QTest::newRow("batch-tracked without a batch of 1 is plain")
+            << QByteArray(
+                   R"({"stock_id":1,"qty":"2","rate":"10","inovicebatch":[{"batch_id":1,"batch_qty":0.4}]})")
+            << "batch" << -1 << "plain" << 2LL << 2LL << "20.00" << 0;
+        QTest::newRow("serials: an empty number is skipped")
+            << QByteArray(R"({"stock_id":1,"qty":"2","rate":"100","gst_pct":"18","item":[
+                {"imei_id":61,"imei_number":"A1"},{"imei_id":62,"imei_number":""}]})")
+            << "imei_serial" << -1 << "serial" << 2LL << 1LL << "118.00" << 1;
+        QTest::newRow("serial-tracked without serials is plain")
+            << QByteArray(R"({"stock_id":1,"qty":"2","rate":"100","gst_pct":"18","item":[]})")
+            << "imei_serial" << 1 << "plain" << 2LL << 1LL << "118.00" << 0;
+        QTest::newRow("another tracking type ignores batches")
+            << QByteArray(
+                   R"({"stock_id":1,"qty":"1","rate":"10","inovicebatch":[{"batch_id":1,"batch_qty":1}]})")
+            << "none" << -1 << "plain" << 1LL << 1LL << "10.00" << 0;
+    }
+
+    void lineKinds() {
+        QFETCH(QByteArray, item);
+        QFETCH(QString, tracking);
+        QFETCH(int, returnQty);
+        const ReturnLineItem line = ReturnLineItem::fromBillItem(
+            itemOf(item.constData()),
+            tracking.isEmpty() ? std::nullopt : std::optional<QString>(tracking),
+            returnQty < 0 ? std::nullopt : std::optional<qint64>(returnQty));
+        QTEST(kindOf(line), "kind");
+        QTEST(qlonglong(line.billedQty), "billed");
+        QTEST(qlonglong(line.effectiveReturnQty()), "returned");
+        QTEST(salereturn::money(line.lineTotal()), "total");
+        QTEST(int(line.batchLines.size() + line.imeiLines.size()), "entries");
+        QVERIFY(!line.productName.isEmpty());
+    }
+
+    void steppers_data() {
+        QTest::addColumn<QString>("stepper");
+        QTest::addColumn<qlonglong>("current");
+        QTest::addColumn<qlonglong>("billed");
+        QTest::addColumn<int>("step");
+        QTest::addColumn<qlonglong>("result");
+        QTest::addColumn<QString>("message");
+        const QString line = QStringLiteral("Cannot return more than billed quantity");
+        const QString batch = QStringLiteral("Cannot return more than billed batch quantity");
+        QTest::newRow("line + at billed") << "line" << 3LL << 3LL << 1 << 3LL << line;
+        QTest::newRow("line + below") << "line" << 2LL << 3LL << 1 << 3LL << "";
+        QTest::newRow("line - stops at 1") << "line" << 1LL << 3LL << -1 << 1LL << "";
+        QTest::newRow("batch - stops at 0") << "batch" << 0LL << 2LL << -1 << 0LL << "";
+        QTest::newRow("batch + at billed") << "batch" << 2LL << 2LL << 1 << 2LL << batch;
+        QTest::newRow("batch - lowers") << "batch" << 2LL << 2LL << -1 << 1LL << "";
+        QTest::newRow("sheet 0 of 0: + refused") << "sheet" << 0LL << 0LL << 1 << 0LL << line;
+        QTest::newRow("sheet 0 of 0: - unchanged") << "sheet" << 0LL << 0LL << -1 << 0LL << "";
+        QTest::newRow("sheet - stops at 1") << "sheet" << 1LL << 3LL << -1 << 1LL << "";
+    }
+
+    void steppers() {
+        QFETCH(QString, stepper);
+        QFETCH(qlonglong, current);
+        QFETCH(qlonglong, billed);
+        QFETCH(int, step);
+        const salereturn::StepResult r =
+            stepper == QLatin1String("line")    ? salereturn::stepPlain(current, billed, step)
+            : stepper == QLatin1String("batch") ? salereturn::stepBatch(current, billed, step)
+                                                : salereturn::stepSheet(current, billed, step);
+        QTEST(qlonglong(r.quantity), "result");
+        QTEST(r.refusal.value_or(QString()), "message");
+    }
+
+    // Lines at 0 are sent as they are, with empty lists; rates before GST.
+    void productsForTheSave() {
+        ReturnLineItem serial = ReturnLineItem::fromBillItem(
+            itemOf(R"({"stock_id":106,"product_name":"Phone","qty":"1","rate":"400","gst_pct":"18",
+                       "item":[{"imei_id":61,"imei_number":"3566-1"}]})"),
+            QStringLiteral("imei_serial"));
+        serial.imeiLines[0].selected = false;
+        ReturnLineItem batch = ReturnLineItem::fromBillItem(
+            itemOf(R"({"stock_id":103,"product_name":"Rice","qty":"2","rate":"110","gst_pct":"0",
+                       "inovicebatch":[{"batch_id":1031,"batch_number":"B1031","unit_short_name":"pc",
+                                        "batch_qty":2,"batch_rate":110}]})"),
+            QStringLiteral("batch"));
+        batch.batchLines[0].returnQty = 0;
+        const ReturnLineItem plain = ReturnLineItem::fromBillItem(
+            itemOf(R"({"stock_id":102,"qty":"3","rate":"100.00","gst_pct":"18"})"), std::nullopt,
+            2);
+        ordered_json sent = ordered_json::array();
+        for (const rules::Json &map : salereturn::returnProductsForApi({serial, batch, plain})) {
+            sent.push_back(map);
+        }
+        const ordered_json expected = ordered_json::parse(R"([
+            {"stock_id":106,"product_name":"Phone","quantity":"0","rate":400,"gst_pct":18,"hsn":"",
+             "imei_items":[]},
+            {"stock_id":103,"product_name":"Rice","quantity":"0","rate":110,"gst_pct":0,"hsn":"",
+             "batch":[]},
+            {"stock_id":102,"product_name":"Item","quantity":"2","rate":100.00,"gst_pct":18,"hsn":""}])");
+        // Compared as numbers: 110 and 110.0 are the same value.
+        QVERIFY2(sent == expected, sent.dump().c_str());
+
+        batch.batchLines[0].returnQty = 2;
+        serial.imeiLines[0].selected = true;
+        const QList<rules::Json> again = salereturn::returnProductsForApi({serial, batch});
+        QCOMPARE(QString::fromStdString(again.at(0)["imei_items"].dump()),
+                 QStringLiteral(R"([{"imei_id":61,"imei_number":"3566-1"}])"));
+        QVERIFY(
+            again.at(1)["batch"] ==
+            ordered_json::parse(
+                R"([{"batch_id":1031,"batch_number":"B1031","qty":2,"unit":"pc","price":110}])"));
+    }
+
+    void figures_data() {
+        QTest::addColumn<QString>("subtotal");
+        QTest::addColumn<QString>("discount");
+        QTest::addColumn<QString>("charges");
+        QTest::addColumn<bool>("roundOn");
+        QTest::addColumn<bool>("roundPlus");
+        QTest::addColumn<QString>("roundOff");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("net");
+        QTest::newRow("discount above the subtotal: base 0") << "300"
+                                                             << "500"
+                                                             << "0" << false << false << ""
+                                                             << "-200.00"
+                                                             << "0.00";
+        QTest::newRow("no lines, 50 off, charges 20") << "0"
+                                                      << "50"
+                                                      << "20" << false << false << ""
+                                                      << "-30.00"
+                                                      << "20.00";
+        QTest::newRow("round-off folded") << "100"
+                                          << "0"
+                                          << "0" << false << false << "0.5"
+                                          << "100.00"
+                                          << "100.00";
+        QTest::newRow("round-off minus") << "100"
+                                         << "0"
+                                         << "0" << true << false << "0.5"
+                                         << "100.00"
+                                         << "99.50";
+        QTest::newRow("round-off plus, not a number") << "100"
+                                                      << "0"
+                                                      << "0" << true << true << "x"
+                                                      << "100.00"
+                                                      << "100.00";
+        QTest::newRow("halves away from zero") << "0.125"
+                                               << "0"
+                                               << "0" << false << false << ""
+                                               << "0.13"
+                                               << "0.13";
+        QTest::newRow("exact, so 1.005 is 1.01") << "1.005"
+                                                 << "0"
+                                                 << "0" << false << false << ""
+                                                 << "1.01"
+                                                 << "1.01";
+    }
+
+    void figures() {
+        QFETCH(QString, subtotal);
+        QFETCH(QString, discount);
+        QFETCH(QString, charges);
+        QFETCH(bool, roundOn);
+        QFETCH(bool, roundPlus);
+        QFETCH(QString, roundOff);
+        const salereturn::ReturnFigureInputs in{*Decimal::parse(subtotal),
+                                                *Decimal::parse(discount),
+                                                *Decimal::parse(charges),
+                                                roundOn,
+                                                roundPlus,
+                                                roundOff};
+        QTEST(salereturn::money(salereturn::shownTotal(in)), "shown");
+        QTEST(salereturn::money(salereturn::grandTotal(in)), "net");
+    }
+
+    // --- The pickers
+
+    void billFilter_data() {
+        QTest::addColumn<QByteArray>("bill");
+        QTest::addColumn<int>("party");  // -1: no party
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<bool>("shown");
+        const QByteArray walkIn(R"({"id":1,"order_id":"ORD-1","bill_type":1,"party_id":0})");
+        const QByteArray party77(
+            R"({"id":2,"order_id":"ord-505x","bill_type":1,"party_id":77,"party_name":"bharat stores"})");
+        QTest::newRow("walk-in sale, no party") << walkIn << -1 << "" << true;
+        QTest::newRow("walk-in sale, walk-in party") << walkIn << 0 << "" << true;
+        QTest::newRow("walk-in sale, named party") << walkIn << 77 << "" << false;
+        QTest::newRow("party sale, walk-in") << party77 << 0 << "" << false;
+        QTest::newRow("party sale, its party") << party77 << 77 << "" << true;
+        QTest::newRow("party sale, another party") << party77 << 78 << "" << false;
+        QTest::newRow("party id as text")
+            << QByteArray(R"({"id":3,"order_id":"A","bill_type":1,"party_id":"77"})") << 77 << ""
+            << true;
+        QTest::newRow("a credit note")
+            << QByteArray(R"({"id":4,"order_id":"R","bill_type":2,"party_id":0})") << 0 << ""
+            << false;
+        QTest::newRow("a sale already returned")
+            << QByteArray(R"({"id":5,"order_id":"S","bill_type":1,"party_id":0,"return_status":2})")
+            << 0 << "" << false;
+        QTest::newRow("capitals find the order id") << party77 << 77 << " ORD-505 " << true;
+        QTest::newRow("capitals find the party") << party77 << 77 << "BHARAT" << true;
+        QTest::newRow("no match") << party77 << 77 << "zzz" << false;
+    }
+
+    void billFilter() {
+        QFETCH(QByteArray, bill);
+        QFETCH(int, party);
+        QFETCH(QString, search);
+        std::optional<PartyListDatum> chosen;
+        if (party >= 0) {
+            chosen = PartyListDatum{};
+            chosen->id = party;
+        }
+        QTEST(salereturn::billPickable(listedBill(bill.constData()), chosen, search), "shown");
+    }
+
+    // The sheet loads the business's bill list itself and lists what the party may return.
+    void billPickerSheet() {
+        const auto idsShown = [](const OriginalBillPickerSheet &sheet) {
+            QList<qint64> ids;
+            for (const InvoiceBill &bill : sheet.shown()) {
+                ids << bill.id.value_or(-1);
+            }
+            return ids;
+        };
+        saleState().setDefaultCashParty();
+        OriginalBillPickerSheet walkIn;
+        walkIn.resize(420, 600);
+        QTRY_VERIFY(!walkIn.shown().isEmpty());
+        QCOMPARE(idsShown(walkIn), (QList<qint64>{501, 506}));
+
+        PartyListDatum party;
+        party.id = 77;
+        saleState().setSelectedParty(party);
+        OriginalBillPickerSheet named;
+        named.resize(420, 600);
+        named.show();
+        QCOMPARE(idsShown(named), (QList<qint64>{502, 507}));
+        QCOMPARE(labelText(&named, QStringLiteral("billTitle")), QStringLiteral("Bill #ORD-502"));
+        QDir().mkpath(QStringLiteral(TANDIRO_BILLING_SHOTS));
+        named.grab().save(QStringLiteral(TANDIRO_BILLING_SHOTS "/sale-return-bill-picker.png"));
+        QCOMPARE(
+            OriginalBillPickerSheet::choiceOf(named.shown().first()),
+            (QVariantMap{{"orderId", QStringLiteral("ORD-502")}, {"id", QStringLiteral("502")}}));
+
+        party.id = 99;
+        saleState().setSelectedParty(party);
+        QTRY_VERIFY(named.shown().isEmpty());
+        QCOMPARE(labelText(&named, QStringLiteral("billListEmpty")),
+                 QStringLiteral("No bills found for this party"));
+    }
+
+    void itemSheet_data() {
+        QTest::addColumn<bool>("withStock");
+        QTest::newRow("stock rows known") << true;
+        QTest::newRow("empty stock list") << false;
+    }
+
+    // Tracking tags and chips come from the stock rows; lines already on the return open
+    // ticked with their quantity; 0.4 billed shows 0 and still returns 1.
+    void itemSheet() {
+        QFETCH(bool, withStock);
+        const QList<BillItem> items{
+            itemOf(
+                R"({"stock_id":103,"product_name":"Rice","qty":"2","rate":"110","inovicebatch":[{"batch_id":1,"batch_qty":2}]})"),
+            itemOf(
+                R"({"stock_id":102,"product_name":"Soap","qty":"3","rate":"100","gst_pct":"18"})"),
+            itemOf(R"({"stock_id":104,"product_name":"Sugar","qty":"0.4","rate":"40"})")};
+        QList<StockRow> stock;
+        const auto row = [&stock](qint64 id, const char *tracking, qint64 category) {
+            auto datum = std::make_shared<StockListDatum>();
+            datum->stock_id = id;
+            datum->tracking_type = QString::fromLatin1(tracking);
+            datum->sub_category_id = category;
+            stock << datum;
+        };
+        if (withStock) {
+            row(103, "batch", 5);
+            row(102, "none", 6);
+            row(104, "none", 6);
+        }
+        const ReturnLineItem current = ReturnLineItem::fromBillItem(items.at(1), std::nullopt, 2);
+        SelectItemsFromBillSheet sheet(QStringLiteral("Bill #ORD-502"), items, {current}, stock);
+        QCOMPARE(labelText(&sheet, QStringLiteral("itemSheetTitle")),
+                 QStringLiteral("Select Items From Bill #ORD-502"));
+        if (withStock) {
+            sheet.resize(420, 560);
+            QDir().mkpath(QStringLiteral(TANDIRO_BILLING_SHOTS));
+            sheet.grab().save(QStringLiteral(TANDIRO_BILLING_SHOTS "/sale-return-item-sheet.png"));
+        }
+        QCOMPARE(sheet.findChildren<QLabel *>(QStringLiteral("trackingTag")).size(),
+                 withStock ? 1 : 0);
+        QCOMPARE(sheet.findChildren<QPushButton *>(QStringLiteral("sheetPlus")).size(),
+                 withStock ? 2 : 3);
+        QVERIFY(!sheet.ticked(0));
+        QVERIFY(sheet.ticked(1));
+        QCOMPARE(sheet.quantity(1), 2);
+        QCOMPARE(sheet.quantity(2), 0);
+        // "All" and one chip per sub-category, each "Uncategorized".
+        QStringList chips;
+        for (QPushButton *chip :
+             sheet.findChildren<QPushButton *>(QStringLiteral("categoryChip"))) {
+            chips << chip->text();
+        }
+        QCOMPARE(chips, withStock ? (QStringList{"All", "Uncategorized", "Uncategorized"})
+                                  : QStringList{});
+        if (withStock) {
+            sheet.setCategoryFilter(6);
+            QCOMPARE(sheet.listed(), (QList<qsizetype>{1, 2}));
+            sheet.setCategoryFilter(std::nullopt);
+        }
+        findIn<QLineEdit>(&sheet, QStringLiteral("itemSearch"))->setText(QStringLiteral("SUG"));
+        QCOMPARE(sheet.listed(), (QList<qsizetype>{2}));
+
+        // Ticked while filtered: the sugar line returns 1 and the rice line every batch.
+        clickOn(
+            findIn<QCheckBox>(sheet.findChildren<QWidget *>(QStringLiteral("returnItemCard")).at(2),
+                              QStringLiteral("itemTick")));
+        findIn<QLineEdit>(&sheet, QStringLiteral("itemSearch"))->clear();
+        clickOn(
+            findIn<QCheckBox>(sheet.findChildren<QWidget *>(QStringLiteral("returnItemCard")).at(0),
+                              QStringLiteral("itemTick")));
+        const QList<ReturnLineItem> lines = sheet.selectedLines();
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(kindOf(lines.at(0)),
+                 withStock ? QStringLiteral("batch") : QStringLiteral("plain"));
+        QCOMPARE(lines.at(1).returnQty, 2);
+        QCOMPARE(lines.at(2).effectiveReturnQty(), 1);
+    }
+
+    // --- The editor
+
+    // A party's sale bill, two items with one lowered, "Save Credit Note": the server sees
+    // the lines, the sale in ref_bill_id and no order_id. A failed load on the way keeps
+    // the return as it was, and a typed discount amount goes out as typed.
+    void saveCreditNoteForAPartysSale() {
+        SaleReturnCreateBill *editor = returnWithTwoItems();
+        QVERIFY(editor);
+        QCOMPARE(labelText(editor, QStringLiteral("saleBillLabel")),
+                 QStringLiteral("Bill #ORD-502"));
+        QCOMPARE(labelText(editor, QStringLiteral("partyName")), QStringLiteral("Asha Traders"));
+        QCOMPARE(labelText(editor, QStringLiteral("partyContact")),
+                 QStringLiteral("+91 9800000077"));
+        QCOMPARE(labelText(editor, QStringLiteral("itemsHeading")),
+                 QStringLiteral("Returned Items (2)"));
+        // Rice 2 x 110 + 1 x 125, Soap 2 x 118; the bill's 20 off, 30 delivery, 0.40 down.
+        QCOMPARE(labelText(editor, QStringLiteral("subtotalValue")),
+                 QStringLiteral("\u20B9 581.00"));
+        QCOMPARE(labelText(editor, QStringLiteral("totalValue")), QStringLiteral("\u20B9 591.00"));
+        QCOMPARE(labelText(editor, QStringLiteral("netTotalValue")),
+                 QStringLiteral("\u20B9 590.60"));
+
+        // The second batch is at what was billed.
+        QList<QPushButton *> batchPlus = editor->findChildren<QPushButton *>("batchPlus");
+        QCOMPARE(batchPlus.size(), 2);
+        clickOn(batchPlus.at(1));
+        QCOMPARE(m_window->snackBar(),
+                 QStringLiteral("Cannot return more than billed batch quantity"));
+
+        // Another bill whose load fails: lines, ids and label stay.
+        QVERIFY(pickBill(editor, QStringLiteral("ORD-FAIL")));
+        QTRY_VERIFY(!saleState().billLoading());
+        QTest::qWait(50);
+        QCOMPARE(editor->state().lines.size(), 2);
+        QCOMPARE(editor->state().saleBillId, std::optional<QString>(QStringLiteral("502")));
+        QCOMPARE(labelText(editor, QStringLiteral("saleBillLabel")),
+                 QStringLiteral("Bill #ORD-502"));
+
+        // 10 typed on 581 stays 10.00 (a rounded 1.72 % would take 9.99).
+        FormTextField *amount = fieldNamed(editor, QStringLiteral("discountAmount"));
+        QVERIFY(amount && amount->isVisible());
+        clearField(amount);
+        typeInto(amount, QStringLiteral("10"));
+        QTRY_COMPARE(labelText(editor, QStringLiteral("netTotalValue")),
+                     QStringLiteral("\u20B9 600.60"));
+        QCOMPARE(editor->_discountPctController()->text(), QStringLiteral("1.72"));
+        m_window->shoot(QStringLiteral("sale-return-wide"));
+
+        clickOn(findIn<QPushButton>(editor, QStringLiteral("saveCreditNote")));
+        QTRY_VERIFY(m_screens.log.contains(QStringLiteral("after:9101")));
+        const ordered_json saves = returnSaves();
+        QCOMPARE(int(saves.size()), 1);
+        const ordered_json &fields = saves[0]["fields"];
+        QVERIFY2(saves[0]["refused"].is_null(), saves[0]["refused"].dump().c_str());
+        QVERIFY(!fields.contains("order_id"));
+        QCOMPARE(fields.value("ref_bill_id", ""), std::string("502"));
+        QCOMPARE(fields.value("bill_type", ""), std::string("2"));
+        QCOMPARE(fields.value("party_id", ""), std::string("77"));
+        QCOMPARE(fields.value("payment_status", ""), std::string("cash"));
+        QCOMPARE(fields.value("discount_value", ""), std::string("10.00"));
+        QCOMPARE(fields.value("roundoff_type", ""), std::string("-"));
+        QCOMPARE(fields.value("roundoff_amount", ""), std::string("0.40"));
+        QCOMPARE(fields.value("total_amount", ""), std::string("600.60"));
+        QCOMPARE(fields.value("invoice_time", ""), std::string("11:04:00"));
+        QCOMPARE(fields.value("extra_charges[0][charge_name]", ""), std::string("Delivery"));
+        const ordered_json products =
+            ordered_json::parse(fields.value("products", std::string("[]")));
+        const ordered_json expected = ordered_json::parse(R"([
+            {"stock_id":103,"product_name":"Rice","quantity":"3","rate":110.00,"gst_pct":0,"hsn":"",
+             "batch":[{"batch_id":1031,"batch_number":"B1031","qty":2,"unit":"pc","price":110.00},
+                      {"batch_id":1032,"batch_number":"B1032","qty":1,"unit":"pc","price":125.00}]},
+            {"stock_id":102,"product_name":"Soap","quantity":"2","rate":100.00,"gst_pct":18,"hsn":""}])");
+        QVERIFY2(products == expected, products.dump().c_str());
+    }
+
+    // Narrow window: the same editor with its lines, for a look.
+    void narrowEditorPicture() {
+        SaleReturnCreateBill *editor = returnWithTwoItems(420);
+        QVERIFY(editor);
+        m_window->shoot(QStringLiteral("sale-return-narrow"));
+        QCOMPARE(labelText(editor, QStringLiteral("netTotalValue")),
+                 QStringLiteral("\u20B9 590.60"));
+    }
+
+    // A saved credit note opened by its bill card's edit: its date, note, refund method and
+    // sale stay, and the save names the note itself in order_id.
+    void editKeepsStoredValues() {
+        // The list names the referred sale by its order id.
+        commontest::Outcome<bool> listed;
+        saleState().getgetbilllist(business::BillListQuery{}, nullptr, listed.completion());
+        QVERIFY(listed.wait() && listed.value == true);
+        commontest::Outcome<bool> loaded;
+        saleState().getgetbill(QStringLiteral("RET-9001"), nullptr, loaded.completion());
+        QVERIFY(loaded.wait() && loaded.value == true);
+        saleState().prefillInvoiceForEdit(*saleState().billDetails());
+        SaleReturnCreateBill *editor =
+            openReturn(BillEditorArgs{true, saleState().editingBillId()}, 420);
+        QVERIFY(editor);
+        QCOMPARE(findIn<QPushButton>(editor, QStringLiteral("returnDate"))->text(),
+                 QStringLiteral("10-02-2025"));
+        QCOMPARE(editor->_notesController()->text(), QStringLiteral("Damaged on arrival"));
+        QCOMPARE(labelText(editor, QStringLiteral("refundMethod")), QStringLiteral("Upi"));
+        QCOMPARE(labelText(editor, QStringLiteral("saleBillLabel")),
+                 QStringLiteral("Bill #ORD-502"));
+        QCOMPARE(editor->state().lines.size(), 1);
+        QCOMPARE(editor->state().lines.first().billedQty, 2);
+        // An edit can only lower what the note holds.
+        clickOn(findIn<QPushButton>(editor, QStringLiteral("linePlus")));
+        QCOMPARE(m_window->snackBar(), QStringLiteral("Cannot return more than billed quantity"));
+        clickOn(findIn<QPushButton>(editor, QStringLiteral("lineMinus")));
+
+        clickOn(findIn<QPushButton>(editor, QStringLiteral("saveCreditNote")));
+        QTRY_VERIFY(m_screens.log.contains(QStringLiteral("after:9001")));
+        const ordered_json saves = returnSaves();
+        QCOMPARE(int(saves.size()), 1);
+        QVERIFY2(saves[0]["refused"].is_null(), saves[0]["refused"].dump().c_str());
+        const ordered_json &fields = saves[0]["fields"];
+        QCOMPARE(fields.value("order_id", ""), std::string("9001"));
+        QCOMPARE(fields.value("ref_bill_id", ""), std::string("502"));
+        QCOMPARE(fields.value("invoice_date", ""), std::string("2025-02-10"));
+        QCOMPARE(fields.value("note", ""), std::string("Damaged on arrival"));
+        QCOMPARE(fields.value("payment_status", ""), std::string("upi"));
+        QCOMPARE(ordered_json::parse(fields.value("products", std::string("[]")))[0].value(
+                     "quantity", ""),
+                 std::string("1"));
+    }
+
+    // Nothing is sent without a line; a new return starts with the walk-in customer, who
+    // is sent as party 0.
+    void refusalsAndWalkIn() {
+        SaleReturnCreateBill *editor = openReturn({});
+        QVERIFY(editor);
+        QCOMPARE(labelText(editor, QStringLiteral("partyName")),
+                 QStringLiteral("Walk In Customer"));
+        QCOMPARE(labelText(editor, QStringLiteral("partyContact")), QStringLiteral("+91 0"));
+        QCOMPARE(labelText(editor, QStringLiteral("saleBillLabel")),
+                 QStringLiteral("Select Bill No."));
+        clickOn(findIn<QPushButton>(editor, QStringLiteral("saveCreditNote")));
+        QCOMPARE(m_window->snackBar(), QStringLiteral("Please add at least one returned item"));
+        QCOMPARE(int(returnSaves().size()), 0);
+
+        QVERIFY(pickBill(editor, QStringLiteral("ORD-501")));
+        SelectItemsFromBillSheet *sheet = openedItemSheet();
+        QVERIFY(sheet);
+        clickOn(findIn<QCheckBox>(sheet, QStringLiteral("itemTick")));
+        clickOn(findIn<QPushButton>(sheet, QStringLiteral("addSelectedItems")));
+        QTRY_COMPARE(editor->state().lines.size(), 1);
+        clickOn(findIn<QPushButton>(editor, QStringLiteral("saveCreditNote")));
+        QTRY_VERIFY(m_screens.log.contains(QStringLiteral("after:9101")));
+        const ordered_json saves = returnSaves();
+        QCOMPARE(int(saves.size()), 1);
+        const ordered_json &fields = saves[0]["fields"];
+        QCOMPARE(fields.value("party_id", ""), std::string("0"));
+        QCOMPARE(fields.value("ref_bill_id", ""), std::string("501"));
+        QVERIFY(!fields.contains("order_id"));
+    }
+};
+
+QTEST_MAIN(SaleReturnTest)
+#include "test_sale_return.moc"
