@@ -1,5 +1,6 @@
 #pragma once
 
 // Puts the sale bill editor into the bill entry table (ui/BillEntryScreens.h), where the
-// new-sale host and a bill card's edit action take it. Called once at start-up.
+// new-sale host and a bill card's edit action take it, and the purchase editor into the
+// other editors' table (ui/BillEditorScreens.h). Called once at start-up.
 void registerBillingScreens();

@@ -1,5 +1,6 @@
 #include "boot/BillEntryWiring.h"
 
+#include "billing/PurchaseBillHooks.h"
 #include "billing/SaleBillHooks.h"
 #include "boot/SaleScanWiring.h"
 #include "catalogue/itemlist/widgets/ItemListScreens.h"
@@ -12,6 +13,7 @@
 #include "state/AddBusinesProvider.h"
 #include "ui/AppRouteScreens.h"
 #include "ui/AppRoutes.h"
+#include "ui/BillEditorScreens.h"
 #include "ui/BillEntryScreens.h"
 #include "ui/PosEntryScreen.h"
 
@@ -25,6 +27,28 @@ QWidget *salePickingList(bool backButton) {
     args.mode = itemlist::StockType::StockAdd;
     args.backButton = backButton;
     return ItemListScreens::makeItemList(args);
+}
+
+// The purchase editor's item list, sheets and More menu entry.
+void installPurchaseEntryWiring() {
+    PurchaseBillHooks &purchase = purchaseBillHooks();
+    purchase.invoiceProductList = [] {
+        ItemListScreens::ItemListArgs args;
+        args.business = appContainer().read(addBusinesProvider)->selectedBusiness();
+        args.pageType = PageType::PurchaseInvoice;
+        args.mode = itemlist::StockType::StockAdd;
+        args.backButton = false;
+        return ItemListScreens::makeItemList(args);
+    };
+    purchase.openBatchSheet = [](QWidget *context, const StockRow &row) {
+        ItemListScreens::openBatchPicker(context, row);
+    };
+    purchase.openSerialSheet = [](QWidget *context, const StockRow &row) {
+        ItemListScreens::openSerialPicker(context, row);
+    };
+    posMoreScreens().screens[QStringLiteral("PurchaseInvoiceCreateBill")] = [] {
+        return makeBillEditor(3, BillEditorArgs{}).screen;
+    };
 }
 
 }  // namespace
@@ -43,6 +67,7 @@ void installBillEntryWiring() {
         ItemListScreens::openSerialPicker(context, row);
     };
     installSaleScanWiring();
+    installPurchaseEntryWiring();
 
     // The parties: the editor's picker, the other editors' full-window picker, the ledger
     // lists of the point of sale and the More menu, and the dues ledger a party row opens.

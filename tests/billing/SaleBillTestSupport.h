@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 #include "billing/InvoiceCreateBill.h"
@@ -104,6 +105,29 @@ public:
         }
         QSignalSpy started(editor, &InvoiceCreateBill::startupFinished);
         if (!started.wait(8000)) {
+            return nullptr;
+        }
+        QTest::qWait(30);
+        return editor;
+    }
+
+    // Any bill editor made by make, as the page pageName, once it reported its start-up.
+    template <class Editor>
+    Editor *openEditor(const QString &pageName, std::function<Editor *()> make, int width) {
+        m_nav->resize(width, 1100);
+        Editor *editor = nullptr;
+        m_nav->pushPage(pageName, [&editor, &make](QWidget *parent) {
+            editor = make();
+            if (editor) {
+                editor->setParent(parent);
+            }
+            return editor;
+        });
+        if (!editor) {
+            return nullptr;
+        }
+        QSignalSpy started(editor, &Editor::startupFinished);
+        if (!editor->startupDone() && !started.wait(8000)) {
             return nullptr;
         }
         QTest::qWait(30);
