@@ -6,12 +6,25 @@
 
 namespace billdiscount {
 
+QString amountForPercent(const Decimal &base, const QString &percentText, bool percentBounded) {
+    if (!percentBounded) {
+        return saletotals::discountAmountForPercent(base, percentText);
+    }
+    const Decimal typed = BillFigures::readNumber(percentText.trimmed());
+    if (typed.isZero()) {
+        return QString();
+    }
+    const Decimal hundred = Decimal::fromWhole(100);
+    const Decimal p = typed.isNegative() ? Decimal() : typed > hundred ? hundred : typed;
+    return saletotals::_fmt(base * p * Decimal::fromUnits(1, 2));
+}
+
 Decimal appliedDiscount(DiscountForm form, const QString &percentText, const QString &amountText,
-                        const Decimal &base) {
+                        const Decimal &base, bool percentBounded) {
     switch (form) {
         case DiscountForm::Percent:
             return BillFigures::readNumber(
-                saletotals::discountAmountForPercent(base, percentText).trimmed());
+                amountForPercent(base, percentText, percentBounded).trimmed());
         case DiscountForm::Amount:
         case DiscountForm::None:
             // An amount shown without any typing (a stored bill's) counts as typed.
@@ -41,7 +54,8 @@ DiscountAfterTaxFields::DiscountAfterTaxFields(TextEditingController *percent,
 }
 
 Decimal DiscountAfterTaxFields::applied() const {
-    return billdiscount::appliedDiscount(m_form, m_percent->text(), m_amount->text(), m_base());
+    return billdiscount::appliedDiscount(m_form, m_percent->text(), m_amount->text(), m_base(),
+                                         m_percentBounded);
 }
 
 QString DiscountAfterTaxFields::appliedText() const {
@@ -59,7 +73,7 @@ void DiscountAfterTaxFields::write(TextEditingController *target, const QString 
 
 void DiscountAfterTaxFields::onPercentTyped() {
     m_form = m_percent->text().trimmed().isEmpty() ? DiscountForm::None : DiscountForm::Percent;
-    write(m_amount, saletotals::discountAmountForPercent(m_base(), m_percent->text()));
+    write(m_amount, billdiscount::amountForPercent(m_base(), m_percent->text(), m_percentBounded));
     Q_EMIT changed();
 }
 
@@ -73,7 +87,8 @@ void DiscountAfterTaxFields::resync() {
     const QString percentBefore = m_percent->text();
     const QString amountBefore = m_amount->text();
     if (m_form == DiscountForm::Percent) {
-        write(m_amount, saletotals::discountAmountForPercent(m_base(), m_percent->text()));
+        write(m_amount,
+              billdiscount::amountForPercent(m_base(), m_percent->text(), m_percentBounded));
     } else if (m_form == DiscountForm::Amount ||
                (m_form == DiscountForm::None && !m_amount->text().isEmpty())) {
         write(m_percent, saletotals::discountPercentForAmount(m_base(), m_amount->text()));

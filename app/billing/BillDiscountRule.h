@@ -17,9 +17,13 @@ namespace billdiscount {
 
 enum class DiscountForm { None, Percent, Amount };
 
-// The discount taken off the base, rounded to paise; 0 for nothing typed.
+// The discount taken off the base, rounded to paise; 0 for nothing typed. With the
+// percentage bounded (the purchase editor), a typed percentage counts within 0 and 100.
 Decimal appliedDiscount(DiscountForm form, const QString &percentText, const QString &amountText,
-                        const Decimal &base);
+                        const Decimal &base, bool percentBounded = false);
+// The amount side of a typed percentage: empty for 0; bounded, 150 gives the base and -5
+// gives 0.00.
+QString amountForPercent(const Decimal &base, const QString &percentText, bool percentBounded);
 
 }  // namespace billdiscount
 
@@ -40,6 +44,9 @@ public:
     // The text the net total and the save read: the applied discount in money form.
     QString appliedText() const;
 
+    // A typed percentage counts within 0 and 100 (the field keeps what was typed).
+    void setPercentBounded(bool bounded) { m_percentBounded = bounded; }
+
     void resync();
     void clear();
     // A stored discount (an edited bill): an amount, as if typed.
@@ -59,4 +66,5 @@ private:
     std::function<Decimal()> m_base;
     billdiscount::DiscountForm m_form = billdiscount::DiscountForm::None;
     bool m_writing = false;
+    bool m_percentBounded = false;
 };

@@ -64,6 +64,11 @@ public:
     virtual QString footerPaymentModeName() const = 0;
     virtual void footerApplyPaymentMethod(const PaymentMethodResult &account) = 0;
 
+    // The caption of the discount row, and whether its delete takes the additional charges
+    // with it (the sale editor's row does).
+    virtual QString footerDiscountLabel() const { return QStringLiteral("Discount After Tax"); }
+    virtual bool footerDiscountDeleteTakesCharges() const { return true; }
+
     // The section changed something the figures read: redraw.
     virtual void footerChanged() = 0;
     // A charge's amount or slab changed, or a charge went: derive the discount again.

@@ -302,7 +302,8 @@ void BillChargesSection::refresh() {
         if (row.slab->currentIndex() != entry) {
             row.slab->setCurrentIndex(entry);
         }
-        row.withGst->setVisible(!charge.amountText.isEmpty());
+        // Without slabs the amount is all there is to show.
+        row.withGst->setVisible(m_host.footerOffersTaxSlabs() && !charge.amountText.isEmpty());
         row.withGst->setText(chargeWithGstText(charge));
     }
     m_writing = false;
@@ -325,8 +326,7 @@ BillDiscountSection::BillDiscountSection(BillFooterHost &host, QWidget *parent)
     line->setSpacing(8);
     QPushButton *remove = billfooter::deleteButton(QStringLiteral("discountDelete"), m_row);
     line->addWidget(remove);
-    line->addWidget(
-        billfooter::text(QStringLiteral("Discount After Tax"), 13, QFont::Normal, m_row), 1);
+    line->addWidget(billfooter::text(m_host.footerDiscountLabel(), 13, QFont::Normal, m_row), 1);
 
     FieldBehaviour percent;
     percent.type = KeyboardType::Decimal;

@@ -1,6 +1,7 @@
 #include "billing/BillingScreens.h"
 
 #include "billing/InvoiceCreateBill.h"
+#include "billing/PurchaseInvoiceCreateBill.h"
 #include "billing/PurchaseReturnCreateBill.h"
 #include "billing/SaleReturnCreateBill.h"
 #include "ui/BillEditorScreens.h"
@@ -15,5 +16,8 @@ void registerBillingScreens() {
     };
     billEditorScreens().saleReturnCreateBill = [](const BillEditorArgs &args) -> QWidget * {
         return new SaleReturnCreateBill(args);
+    };
+    billEditorScreens().purchaseInvoiceCreateBill = [](const BillEditorArgs &args) -> QWidget * {
+        return new PurchaseInvoiceCreateBill(args);
     };
 }

@@ -121,7 +121,11 @@ void SaleCodeScan::_handleScannedCode(const QString &code) {
         m_scanLocked = false;
     });
     _startScannerInactivityTimer();
-    handleMatch(trimmed);
+    if (m_matchHandler) {
+        m_matchHandler(trimmed);
+    } else {
+        handleMatch(trimmed);
+    }
 }
 
 void SaleCodeScan::handleMatch(const QString &code) {

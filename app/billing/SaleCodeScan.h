@@ -32,6 +32,11 @@ public:
     ~SaleCodeScan() override;
 
     void setTimers(std::unique_ptr<TimerSource> timers);
+    // An accepted code (trimmed, past the lock) goes to handler instead of the sale's rule:
+    // the purchase editor matches by its own rule.
+    void setMatchHandler(std::function<void(const QString &code)> handler) {
+        m_matchHandler = std::move(handler);
+    }
 
     bool _scannerActive() const { return m_scannerActive; }
     bool _scanLocked() const { return m_scanLocked; }
@@ -75,5 +80,6 @@ private:
     TimerSource::Handle m_scanLockTimer = 0;
     TimerSource::Handle m_scannerIdleTimer = 0;
     std::function<void()> m_beepPlayer;
+    std::function<void(const QString &)> m_matchHandler;
     bool m_beepReady = false;
 };

@@ -20,8 +20,8 @@ constexpr int kScanBoxRadius = 12;
 
 }  // namespace
 
-SaleScannerBox::SaleScannerBox(SaleCodeScan &scan, QWidget *parent)
-    : QWidget(parent), m_scan(scan) {
+SaleScannerBox::SaleScannerBox(SaleCodeScan &scan, QWidget *parent, bool phoneOnWide)
+    : QWidget(parent), m_scan(scan), m_phoneOnWide(phoneOnWide) {
     setObjectName(QStringLiteral("scannerBox"));
     setFixedHeight(kScanBoxHeight);
     setContentsMargins(0, 0, 0, 0);
@@ -59,7 +59,7 @@ SaleScannerBox::SaleScannerBox(SaleCodeScan &scan, QWidget *parent)
 }
 
 void SaleScannerBox::onActivate() {
-    if (Responsive::isMobile(this)) {
+    if (!m_phoneOnWide || Responsive::isMobile(this)) {
         m_scan._activateScanner();
     } else {
         m_scan.openPhoneScan();

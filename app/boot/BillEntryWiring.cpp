@@ -1,5 +1,6 @@
 #include "boot/BillEntryWiring.h"
 
+#include "billing/PurchaseBillHooks.h"
 #include "billing/SaleBillHooks.h"
 #include "boot/SaleScanWiring.h"
 #include "catalogue/itemlist/widgets/ItemListScreens.h"
@@ -28,6 +29,28 @@ QWidget *salePickingList(bool backButton) {
     return ItemListScreens::makeItemList(args);
 }
 
+// The purchase editor's item list, sheets and More menu entry.
+void installPurchaseEntryWiring() {
+    PurchaseBillHooks &purchase = purchaseBillHooks();
+    purchase.invoiceProductList = [] {
+        ItemListScreens::ItemListArgs args;
+        args.business = appContainer().read(addBusinesProvider)->selectedBusiness();
+        args.pageType = PageType::PurchaseInvoice;
+        args.mode = itemlist::StockType::StockAdd;
+        args.backButton = false;
+        return ItemListScreens::makeItemList(args);
+    };
+    purchase.openBatchSheet = [](QWidget *context, const StockRow &row) {
+        ItemListScreens::openBatchPicker(context, row);
+    };
+    purchase.openSerialSheet = [](QWidget *context, const StockRow &row) {
+        ItemListScreens::openSerialPicker(context, row);
+    };
+    posMoreScreens().screens[QStringLiteral("PurchaseInvoiceCreateBill")] = [] {
+        return makeBillEditor(3, BillEditorArgs{}).screen;
+    };
+}
+
 }  // namespace
 
 void installBillEntryWiring() {
@@ -48,6 +71,7 @@ void installBillEntryWiring() {
     posMoreScreens().screens[QStringLiteral("SaleReturnCreateBill")] = [] {
         return makeBillEditor(2, BillEditorArgs{}).screen;
     };
+    installPurchaseEntryWiring();
 
     // The parties: the editor's picker, the other editors' full-window picker, the ledger
     // lists of the point of sale and the More menu, and the dues ledger a party row opens.

@@ -118,27 +118,31 @@ public:
         return editor;
     }
 
-    // Any editor as the page: made by make, ready once its startupFinished came.
-    template <typename Screen>
-    Screen *openScreen(const QString &name, std::function<QWidget *()> make, int width) {
+    // Any bill editor made by make, as the page pageName, once it reported its start-up.
+    template <class Editor>
+    Editor *openEditor(const QString &pageName, std::function<QWidget *()> make, int width) {
         m_nav->resize(width, 1100);
-        Screen *screen = nullptr;
-        m_nav->pushPage(name, [&screen, &make](QWidget *parent) {
-            screen = qobject_cast<Screen *>(make());
-            if (screen) {
-                screen->setParent(parent);
+        Editor *editor = nullptr;
+        m_nav->pushPage(pageName, [&editor, &make](QWidget *parent) {
+            editor = qobject_cast<Editor *>(make());
+            if (editor) {
+                editor->setParent(parent);
             }
-            return screen;
+            return editor;
         });
-        if (!screen) {
+        if (!editor) {
             return nullptr;
         }
-        QSignalSpy started(screen, &Screen::startupFinished);
-        if (!started.wait(8000)) {
+        QSignalSpy started(editor, &Editor::startupFinished);
+        bool done = false;
+        if constexpr (requires { editor->startupDone(); }) {
+            done = editor->startupDone();
+        }
+        if (!done && !started.wait(8000)) {
             return nullptr;
         }
         QTest::qWait(30);
-        return screen;
+        return editor;
     }
 
     Navigator *navigator() const { return m_nav.get(); }

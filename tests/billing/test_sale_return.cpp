@@ -23,6 +23,7 @@ using namespace salebilltest;
 namespace {
 
 const QString kReturnToken = QStringLiteral("sale-return-test");
+constexpr qint64 kReturnBusiness = 7336;
 
 BillItem itemOf(const char *json) {
     rules::ReadResult<BillItem> read = BillItem::fromJson(ordered_json::parse(json));
@@ -69,7 +70,7 @@ class SaleReturnTest : public QObject {
     carttest::SaveScreensLog m_screens;
 
     SaleReturnCreateBill *openReturn(const BillEditorArgs &args, int width = 1280) {
-        return m_window->openScreen<SaleReturnCreateBill>(
+        return m_window->openEditor<SaleReturnCreateBill>(
             QStringLiteral("SaleReturnCreateBill"),
             [args] { return makeBillEditor(2, args).screen; }, width);
     }
@@ -168,7 +169,7 @@ private Q_SLOTS:
         cataloguetest::reset(kReturnToken);
         commontest::call(HttpMethod::post, QStringLiteral("test/salereturn/reset"),
                          ordered_json{{"token", kReturnToken.toStdString()}});
-        QVERIFY(prepareBusiness(kReturnToken));
+        QVERIFY(prepareBusiness(kReturnToken, kReturnBusiness));
         saleState().setAdditionalCharges({});
         m_window = std::make_unique<EditorWindow>();
     }

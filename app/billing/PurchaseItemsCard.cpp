@@ -1,0 +1,553 @@
+#include "billing/PurchaseItemsCard.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "billing/PurchaseBillHooks.h"
+#include "billing/PurchaseTotals.h"
+#include "billing/SaleTotals.h"
+#include "components/Nodata.h"
+#include "core/container/ProviderContainer.h"
+#include "core/i18n/TranslateX.h"
+#include "state/AddBusinesProvider.h"
+#include "state/business/CartFigures.h"
+#include "ui/AppRoutes.h"
+#include "ui/PanelNavigationProvider.h"
+
+namespace {
+
+const QString kPurchaseRupee = QStringLiteral("\u20B9");
+
+QPushButton *purchaseRowStep(const QString &text, const QString &name, QWidget *parent) {
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    button->setFixedSize(22, 22);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(
+        QStringLiteral("QPushButton{border:1px solid #C9C9D6;border-radius:4px;background:#F4F4F8;"
+                       "font-weight:700;padding:0}"));
+    return button;
+}
+
+QPushButton *purchaseRowChip(const QString &name, QWidget *parent) {
+    auto *chip = new QPushButton(parent);
+    chip->setObjectName(name);
+    chip->setCursor(Qt::PointingHandCursor);
+    chip->setStyleSheet(QStringLiteral(
+        "QPushButton{border:1px solid #C9C9D6;border-radius:10px;background:transparent;"
+        "padding:2px 8px;font-size:12px}"));
+    return chip;
+}
+
+QPushButton *purchaseRowLink(const QString &text, const QString &name, QWidget *parent,
+                             const QString &colour = QStringLiteral("#3F51B5")) {
+    auto *link = new QPushButton(text, parent);
+    link->setObjectName(name);
+    link->setFlat(true);
+    link->setCursor(Qt::PointingHandCursor);
+    link->setStyleSheet(QStringLiteral("QPushButton{border:none;background:transparent;"
+                                       "font-weight:600;padding:0;text-align:left;color:%1}")
+                            .arg(colour));
+    return link;
+}
+
+QLabel *purchaseRowText(const QString &name, int pixelSize, QWidget *parent, bool bold = false) {
+    auto *label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    QFont font = label->font();
+    font.setPixelSize(pixelSize);
+    font.setWeight(bold ? QFont::DemiBold : QFont::Normal);
+    label->setFont(font);
+    return label;
+}
+
+// The unit shown for the line: the chosen unit's short name, else the row's unit type.
+QString purchaseRowUnitText(const StockListDatum &row) {
+    if (const Unit *unit = business::BillCartGroup::chosenUnit(row)) {
+        return unit->unitShortName.value_or(QString());
+    }
+    return row.unit_type.value_or(QString());
+}
+
+void clearPurchaseLayout(QVBoxLayout *layout) {
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+}
+
+}  // namespace
+
+// --- One row ------------------------------------------------------------------------
+
+PurchaseItemRow::PurchaseItemRow(AddBusinesProvider &state, StockRow row, QWidget *parent)
+    : QFrame(parent), m_state(state), m_row(std::move(row)) {
+    setObjectName(QStringLiteral("purchaseLine"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral(
+        "PurchaseItemRow{background:#FFFFFF;border:1px solid #E4E4EC;border-radius:10px}"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 10, 12, 10);
+    layout->setSpacing(6);
+
+    auto *top = new QHBoxLayout;
+    m_name = purchaseRowText(QStringLiteral("lineName"), 14, this, true);
+    top->addWidget(m_name, 1);
+    // A desktop has no swipe: the red close icon takes the line off.
+    auto *remove = new QPushButton(QStringLiteral("\u2715"), this);
+    remove->setObjectName(QStringLiteral("removeLine"));
+    remove->setToolTip(QStringLiteral("Remove"));
+    remove->setFixedSize(22, 22);
+    remove->setStyleSheet(QStringLiteral(
+        "QPushButton{border:none;border-radius:11px;background:#FDECEC;color:#D32F2F}"));
+    connect(remove, &QPushButton::clicked, this, [this] {
+        const StockRow keep = m_row;
+        m_state.removeCartRow(keep);
+    });
+    top->addWidget(remove);
+    layout->addLayout(top);
+
+    m_serialBox = new QWidget(this);
+    m_serialBox->setObjectName(QStringLiteral("serialBox"));
+    m_serialBox->setAttribute(Qt::WA_StyledBackground);
+    m_serialBox->setStyleSheet(QStringLiteral("#serialBox{background:#F2F2F5;border-radius:6px}"));
+    m_serialLayout = new QVBoxLayout(m_serialBox);
+    m_serialLayout->setContentsMargins(8, 6, 8, 6);
+    m_serialLayout->setSpacing(2);
+    layout->addWidget(m_serialBox);
+    m_addSerial = purchaseRowLink(QStringLiteral("Add IMEI/Serial Number"),
+                                  QStringLiteral("addSerial"), this);
+    connect(m_addSerial, &QPushButton::clicked, this, &PurchaseItemRow::openSerialSheet);
+    layout->addWidget(m_addSerial);
+
+    m_controls = new QWidget(this);
+    auto *controlsColumn = new QVBoxLayout(m_controls);
+    controlsColumn->setContentsMargins(0, 0, 0, 0);
+    controlsColumn->setSpacing(2);
+    auto *controls = new QHBoxLayout;
+    controls->setSpacing(6);
+    m_price = purchaseRowLink(QString(), QStringLiteral("linePrice"), m_controls,
+                              QStringLiteral("#212121"));
+    connect(m_price, &QPushButton::clicked, this, [this] { openPriceSheet(nullptr); });
+    controls->addWidget(m_price);
+    controls->addStretch(1);
+    QPushButton *minus =
+        purchaseRowStep(QStringLiteral("\u2212"), QStringLiteral("qtyMinus"), m_controls);
+    connect(minus, &QPushButton::clicked, this, &PurchaseItemRow::stepDown);
+    controls->addWidget(minus);
+    m_qty = new QLineEdit(m_controls);
+    m_qty->setObjectName(QStringLiteral("qtyField"));
+    m_qty->setFixedSize(50, 28);
+    m_qty->setAlignment(Qt::AlignCenter);
+    m_qty->setInputMethodHints(Qt::ImhDigitsOnly);
+    // More digits than a whole number holds cannot be a quantity: nine are plenty.
+    m_qty->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,9}")), m_qty));
+    QFont qtyFont = m_qty->font();
+    qtyFont.setBold(true);
+    m_qty->setFont(qtyFont);
+    m_qty->installEventFilter(this);
+    connect(m_qty, &QLineEdit::textEdited, this, &PurchaseItemRow::onQuantityEdited);
+    connect(m_qty, &QLineEdit::returnPressed, this, &PurchaseItemRow::onQuantitySubmitted);
+    controls->addWidget(m_qty);
+    QPushButton *plus = purchaseRowStep(QStringLiteral("+"), QStringLiteral("qtyPlus"), m_controls);
+    connect(plus, &QPushButton::clicked, this, &PurchaseItemRow::stepUp);
+    controls->addWidget(plus);
+    m_unit = purchaseRowChip(QStringLiteral("unitChip"), m_controls);
+    connect(m_unit, &QPushButton::clicked, this, &PurchaseItemRow::openUnitChoice);
+    controls->addWidget(m_unit);
+    controlsColumn->addLayout(controls);
+    m_onHand = purchaseRowText(QStringLiteral("onHand"), 11, m_controls);
+    m_onHand->setStyleSheet(QStringLiteral("color:#858597"));
+    m_onHand->setAlignment(Qt::AlignRight);
+    controlsColumn->addWidget(m_onHand);
+    layout->addWidget(m_controls);
+
+    m_gstIncl = purchaseRowText(QStringLiteral("gstIncl"), 12, this);
+    m_gstIncl->setStyleSheet(QStringLiteral("color:#2E7D32"));
+    layout->addWidget(m_gstIncl);
+
+    m_batchBox = new QWidget(this);
+    m_batchLayout = new QVBoxLayout(m_batchBox);
+    m_batchLayout->setContentsMargins(0, 0, 0, 0);
+    m_batchLayout->setSpacing(6);
+    layout->addWidget(m_batchBox);
+    m_addBatch =
+        purchaseRowLink(QStringLiteral("Add Batch Details"), QStringLiteral("addBatch"), this);
+    connect(m_addBatch, &QPushButton::clicked, this, &PurchaseItemRow::openBatchSheet);
+    layout->addWidget(m_addBatch);
+
+    refresh();
+}
+
+bool PurchaseItemRow::isSerialRow() const {
+    return m_row->tracking_type == QLatin1String("imei_serial");
+}
+
+bool PurchaseItemRow::isBatchRow() const {
+    return m_row->tracking_type == QLatin1String("batch");
+}
+
+void PurchaseItemRow::refresh() {
+    const StockListDatum &row = *m_row;
+    m_name->setText(row.product_name.value_or(QStringLiteral("Unknown Item")));
+
+    m_controls->setVisible(!isBatchRow());
+    m_price->setText(QStringLiteral(" ") + kPurchaseRupee +
+                     purchasetotals::_fmt(purchasetotals::_effectivePrice(row)));
+    if (m_qty->text() != row.qtyController) {
+        const int cursor = m_qty->cursorPosition();
+        m_qty->setText(row.qtyController);
+        m_qty->setCursorPosition(std::min<int>(cursor, int(row.qtyController.size())));
+    }
+    // Serial rows count their chosen serials: the sheet sets the quantity.
+    m_qty->setReadOnly(isSerialRow());
+    const QString unit = purchaseRowUnitText(row);
+    m_unit->setVisible(!unit.isEmpty() || !row.units.isEmpty());
+    m_unit->setText(unit + (row.units.isEmpty() ? QString() : QStringLiteral(" \u25BE")));
+    const QString onHand = row.qty_on_hand.value_or(QString()).trimmed();
+    m_onHand->setText(QStringLiteral("In stock: ") +
+                      (onHand.isEmpty() ? business::cartfigures::quantityText(
+                                              business::cartfigures::lineQuantity(row.qtyController)
+                                                  .value_or(Decimal::fromWhole(1)))
+                                        : onHand));
+
+    const bool taxed = saletotals::showsGstLabels(row);
+    m_gstIncl->setVisible(taxed);
+    if (taxed) {
+        m_gstIncl->setText(saletotals::gstInclLabel(row.gst_percent.value_or(Decimal())));
+    }
+    rebuildSerials();
+    rebuildBatches();
+}
+
+void PurchaseItemRow::rebuildSerials() {
+    clearPurchaseLayout(m_serialLayout);
+    bool any = false;
+    if (isSerialRow()) {
+        for (const ImeiDatum &serial : m_row->imei) {
+            if (!serial.isSelected) {
+                continue;
+            }
+            any = true;
+            auto *line = new QWidget(m_serialBox);
+            auto *layout = new QHBoxLayout(line);
+            layout->setContentsMargins(0, 0, 0, 0);
+            auto *text = purchaseRowText(QStringLiteral("serialLine"), 12, line);
+            text->setTextFormat(Qt::RichText);
+            text->setText(QStringLiteral("\u25CF IMEI/Serial Number: <b>") +
+                          serial.cutomimeino.toHtmlEscaped() + QStringLiteral("</b>"));
+            layout->addWidget(text, 1);
+            m_serialLayout->addWidget(line);
+        }
+        if (any) {
+            QPushButton *edit = purchaseRowLink(QStringLiteral("\u270E"),
+                                                QStringLiteral("serialEdit"), m_serialBox);
+            connect(edit, &QPushButton::clicked, this, &PurchaseItemRow::openSerialSheet);
+            m_serialLayout->addWidget(edit, 0, Qt::AlignRight);
+        }
+    }
+    m_serialBox->setVisible(any);
+    m_addSerial->setVisible(isSerialRow() && !any);
+}
+
+void PurchaseItemRow::rebuildBatches() {
+    clearPurchaseLayout(m_batchLayout);
+    bool any = false;
+    if (isBatchRow()) {
+        const QLocale english(QLocale::English);
+        for (int i = 0; i < m_row->batches.size(); ++i) {
+            const Batch &batch = m_row->batches.at(i);
+            const qint64 qty = batch.selectedQty.value_or(0);
+            if (qty <= 0) {
+                continue;
+            }
+            any = true;
+            auto *line = new QWidget(m_batchBox);
+            line->setObjectName(QStringLiteral("batchLine"));
+            auto *layout = new QHBoxLayout(line);
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->setSpacing(6);
+            auto *texts = new QVBoxLayout;
+            texts->setSpacing(1);
+            QPushButton *number =
+                purchaseRowLink(QStringLiteral("#") + batch.batch_number.value_or(QString()),
+                                QStringLiteral("batchNumber"), line);
+            connect(number, &QPushButton::clicked, this, [this, i] {
+                if (i < m_row->batches.size()) {
+                    openPriceSheet(&m_row->batches.at(i));
+                }
+            });
+            texts->addWidget(number);
+            auto *figures = purchaseRowText(QStringLiteral("batchFigures"), 12, line);
+            figures->setText(QString::number(qty) + QStringLiteral(" ") +
+                             batch.selectedUnitName.value_or(QString()) +
+                             QStringLiteral(" \u00D7 ") + kPurchaseRupee +
+                             purchasetotals::_fmt(batch.selectedPrice.value_or(Decimal())));
+            texts->addWidget(figures);
+            if (batch.expiry_date) {
+                auto *expiry = purchaseRowText(QStringLiteral("batchExpiry"), 11, line);
+                expiry->setStyleSheet(QStringLiteral("color:#858597"));
+                expiry->setText(
+                    QStringLiteral("Exp: ") +
+                    english.toString(batch.expiry_date->date(), QStringLiteral("dd MMM yyyy")));
+                texts->addWidget(expiry);
+            }
+            layout->addLayout(texts, 1);
+            QPushButton *minus =
+                purchaseRowStep(QStringLiteral("\u2212"), QStringLiteral("batchMinus"), line);
+            connect(minus, &QPushButton::clicked, this, [this, i] { stepBatch(i, -1); });
+            layout->addWidget(minus);
+            auto *count = purchaseRowText(QStringLiteral("batchQty"), 13, line, true);
+            count->setText(QStringLiteral("%1").arg(qty, 2, 10, QLatin1Char('0')));
+            layout->addWidget(count);
+            QPushButton *plus =
+                purchaseRowStep(QStringLiteral("+"), QStringLiteral("batchPlus"), line);
+            connect(plus, &QPushButton::clicked, this, [this, i] { stepBatch(i, +1); });
+            layout->addWidget(plus);
+            QPushButton *chip = purchaseRowChip(QStringLiteral("batchUnitChip"), line);
+            chip->setText(batch.selectedUnitName.value_or(m_row->unit_type.value_or(QString())) +
+                          (m_row->units.isEmpty() ? QString() : QStringLiteral(" \u25BE")));
+            connect(chip, &QPushButton::clicked, this, [this, i] { openBatchUnitChoice(i); });
+            layout->addWidget(chip);
+            m_batchLayout->addWidget(line);
+        }
+    }
+    m_batchBox->setVisible(any);
+    m_addBatch->setVisible(isBatchRow() && !any);
+}
+
+bool PurchaseItemRow::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_qty && isSerialRow() && event->type() == QEvent::MouseButtonPress) {
+        openSerialSheet();
+        return true;
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+void PurchaseItemRow::onQuantityEdited(const QString &text) {
+    // Digits only: empty is 0, which takes the line off at once.
+    const qint64 quantity = text.isEmpty() ? 0 : text.toLongLong();
+    const StockRow keep = m_row;
+    m_state.setBillQtyOfRow(keep, Decimal::fromWhole(quantity));
+}
+
+void PurchaseItemRow::onQuantitySubmitted() {
+    bool ok = false;
+    qint64 quantity = m_qty->text().toLongLong(&ok);
+    if (!ok) {
+        quantity = 1;
+    }
+    if (quantity > 0) {
+        const StockRow keep = m_row;
+        m_state.setBillQtyOfRow(keep, Decimal::fromWhole(quantity));
+    }
+    m_qty->clearFocus();
+}
+
+void PurchaseItemRow::stepDown() {
+    if (isSerialRow()) {
+        openSerialSheet();
+        return;
+    }
+    const StockRow keep = m_row;
+    m_state.updateqtyOfRow(keep, false);
+}
+
+void PurchaseItemRow::stepUp() {
+    const StockRow keep = m_row;
+    if (!isSerialRow()) {
+        m_state.updateqtyOfRow(keep, true);
+        return;
+    }
+    const auto chosen = std::count_if(keep->imei.cbegin(), keep->imei.cend(),
+                                      [](const ImeiDatum &serial) { return serial.isSelected; });
+    // Every listed serial is taken: a new, empty entry for the sheet to fill.
+    if (chosen == keep->imei.size()) {
+        ImeiDatum entry;
+        entry.id = 0;
+        entry.isSelected = true;
+        keep->imei.prepend(entry);
+        m_state.updateqtyOfRow(keep, true);
+    }
+    if (const auto &open = purchaseBillHooks().openSerialSheet) {
+        open(this, keep);
+    }
+}
+
+void PurchaseItemRow::openUnitChoice() {
+    if (m_row->units.isEmpty()) {
+        return;
+    }
+    const Unit *chosen = business::BillCartGroup::chosenUnit(*m_row);
+    const StockRow row = m_row;
+    AddBusinesProvider *state = &m_state;
+    AppRoutes::gotoAllDropdown<Unit>(
+        this, m_row->units, [](const Unit &unit) { return unit.unitName.value_or(QString()); },
+        [row, state](const Unit &picked) { state->selectUnitOfRow(row, picked); },
+        chosen ? std::optional<Unit>(*chosen) : std::nullopt, QStringLiteral("Select Unit"),
+        [](const Unit &unit) {
+            return QStringLiteral("\u20B9 ") + unit.purchasePrice.value_or(Decimal()).toString() +
+                   QStringLiteral("/-") + unit.unitShortName.value_or(QString());
+        });
+}
+
+void PurchaseItemRow::openBatchUnitChoice(int batchIndex) {
+    if (m_row->units.isEmpty() || batchIndex >= m_row->batches.size()) {
+        return;
+    }
+    QStringList names;
+    for (const Unit &unit : m_row->units) {
+        names.append(unit.unitName.value_or(QString()));
+    }
+    const std::optional<QString> chosenName = m_row->batches.at(batchIndex).selectedUnitName;
+    std::optional<Unit> preselected;
+    for (const Unit &unit : m_row->units) {
+        if (chosenName && unit.unitShortName == chosenName) {
+            preselected = unit;
+            break;
+        }
+    }
+    const StockRow row = m_row;
+    AddBusinesProvider *state = &m_state;
+    AppRoutes::gotoAllDropdown<Unit>(
+        this, m_row->units, [](const Unit &unit) { return unit.unitName.value_or(QString()); },
+        [row, state, batchIndex](const Unit &picked) {
+            if (batchIndex >= row->batches.size()) {
+                return;
+            }
+            state->changeBatchUnit(*row, row->batches[batchIndex], picked);
+        },
+        preselected, TranslateX::tr(QStringLiteral("selectunit")),
+        [](const Unit &) { return QString(); }, names);
+}
+
+void PurchaseItemRow::stepBatch(int batchIndex, int delta) {
+    if (batchIndex < 0 || batchIndex >= m_row->batches.size()) {
+        return;
+    }
+    const StockRow row = m_row;
+    Batch &batch = row->batches[batchIndex];
+    const Unit *unit = nullptr;
+    for (const Unit &candidate : row->units) {
+        if (batch.selectedUnitName && candidate.unitShortName == batch.selectedUnitName) {
+            unit = &candidate;
+            break;
+        }
+    }
+    if (unit == nullptr) {
+        for (const Unit &candidate : row->units) {
+            if (candidate.isBase == 1) {
+                unit = &candidate;
+                break;
+            }
+        }
+    }
+    m_state.changeBatchQty(batch, delta, unit, *row);
+}
+
+void PurchaseItemRow::openSerialSheet() {
+    if (const auto &open = purchaseBillHooks().openSerialSheet) {
+        open(this, m_row);
+    }
+}
+
+void PurchaseItemRow::openBatchSheet() {
+    if (const auto &open = purchaseBillHooks().openBatchSheet) {
+        open(this, m_row);
+    }
+}
+
+void PurchaseItemRow::openPriceSheet(const Batch *batch) {
+    if (const auto &open = purchaseBillHooks().openPriceSheet) {
+        open(this, m_position, m_row, batch);
+    }
+}
+
+// --- The card -----------------------------------------------------------------------
+
+PurchaseItemsCard::PurchaseItemsCard(AddBusinesProvider &state, QWidget *parent)
+    : QFrame(parent), m_state(state) {
+    setObjectName(QStringLiteral("purchasedItems"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral(
+        "PurchaseItemsCard{background:#FAFAFC;border:1px solid #E4E4EC;border-radius:12px}"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 10, 12, 12);
+    column->setSpacing(10);
+    auto *head = new QHBoxLayout;
+    m_title = purchaseRowText(QStringLiteral("purchasedTitle"), 14, this, true);
+    head->addWidget(m_title, 1);
+    QPushButton *add =
+        purchaseRowLink(QStringLiteral("+ Add Item"), QStringLiteral("addItem"), this);
+    connect(add, &QPushButton::clicked, this, &PurchaseItemsCard::openItemList);
+    head->addWidget(add);
+    column->addLayout(head);
+    m_empty = new Nodata(NodataParams{.message = QStringLiteral("No items purchased yet")}, this);
+    m_empty->setObjectName(QStringLiteral("noPurchasedItems"));
+    column->addWidget(m_empty);
+    m_rowsBox = new QWidget(this);
+    m_rowsLayout = new QVBoxLayout(m_rowsBox);
+    m_rowsLayout->setContentsMargins(0, 0, 0, 0);
+    m_rowsLayout->setSpacing(10);
+    column->addWidget(m_rowsBox);
+    refresh();
+}
+
+void PurchaseItemsCard::openItemList() {
+    if (const auto &make = purchaseBillHooks().invoiceProductList) {
+        appContainer()
+            .read(panelNavProvider)
+            ->push(QStringLiteral("gotoInvoiceProductList"), make());
+    }
+}
+
+void PurchaseItemsCard::refresh() {
+    const QList<StockRow> items = m_state.billItems();
+    m_title->setText(QStringLiteral("Purchased Items (%1)").arg(items.size()));
+    QHash<const StockListDatum *, PurchaseItemRow *> kept;
+    kept.reserve(items.size());
+    qsizetype position = 0;
+    for (const StockRow &row : items) {
+        PurchaseItemRow *line = m_rowByStock.take(row.get());
+        if (line == nullptr) {
+            line = new PurchaseItemRow(m_state, row, m_rowsBox);
+        } else {
+            line->refresh();
+        }
+        line->setPosition(position);
+        if (m_rowsLayout->indexOf(line) != position) {
+            m_rowsLayout->removeWidget(line);
+            m_rowsLayout->insertWidget(int(position), line);
+        }
+        kept.insert(row.get(), line);
+        ++position;
+    }
+    for (PurchaseItemRow *gone : std::as_const(m_rowByStock)) {
+        m_rowsLayout->removeWidget(gone);
+        gone->hide();
+        gone->deleteLater();
+    }
+    m_rowByStock = std::move(kept);
+    m_empty->setVisible(items.isEmpty());
+    m_rowsBox->setVisible(!items.isEmpty());
+}
+
+QList<PurchaseItemRow *> PurchaseItemsCard::rows() const {
+    QList<PurchaseItemRow *> shown;
+    for (int i = 0; i < m_rowsLayout->count(); ++i) {
+        if (auto *line = qobject_cast<PurchaseItemRow *>(m_rowsLayout->itemAt(i)->widget())) {
+            shown.append(line);
+        }
+    }
+    return shown;
+}
