@@ -73,9 +73,6 @@ public:
     virtual void footerChanged() = 0;
     // A charge's amount or slab changed, or a charge went: derive the discount again.
     virtual void footerChargesEdited() = 0;
-    // The sale's discount row takes the additional charges with it when deleted; a return's
-    // keeps them.
-    virtual bool footerDiscountDeleteTakesCharges() const { return true; }
 
 protected:
     virtual ~BillFooterHost() = default;

@@ -104,6 +104,7 @@ public:
     void footerApplyPaymentMethod(const PaymentMethodResult &) override {}
     void footerChanged() override { requestRebuild(); }
     void footerChargesEdited() override;
+    QString footerDiscountLabel() const override { return QStringLiteral("Discount"); }
     bool footerDiscountDeleteTakesCharges() const override { return false; }
 
 Q_SIGNALS:

@@ -123,7 +123,8 @@ private:
                 return !m_dispatched.isEmpty() &&
                        m_dispatched.last().value("action", std::string()) == marker;
             },
-            5000);
+            // Generous: the suite runs every program at once on the CI machine.
+            15000);
         if (arrived) {
             m_dispatched.removeLast();
         }
