@@ -42,6 +42,21 @@ Decimal _subtotal(const QList<StockRow> &rows) {
         if (row->qtyController == QLatin1String("0")) {
             continue;
         }
+        // A batch line counts at the prices of its batches, as they are shown and saved
+        // (the save sends each batch's price and their mean as the line's rate).
+        bool batched = false;
+        if (row->tracking_type == QLatin1String("batch")) {
+            for (const Batch &batch : row->batches) {
+                if (batch.selectedQty.value_or(0) > 0) {
+                    batched = true;
+                    sum += Decimal::fromWhole(*batch.selectedQty) *
+                           batch.selectedPrice.value_or(Decimal());
+                }
+            }
+        }
+        if (batched) {
+            continue;
+        }
         const Decimal quantity = quantityOf(*row);
         if (!quantity.isZero()) {
             sum += _effectivePrice(*row) * quantity;

@@ -460,8 +460,9 @@ private Q_SLOTS:
         typeInto(fieldNamed(editor->findChild<QWidget *>("supplierInvoiceNo"), QString()),
                  QStringLiteral("SUP-4471"));
         editor->setBillDate(QDate(2024, 3, 5));
-        // Tea 2 x 40, rice 2 x 95 and freight 50.
-        QCOMPARE(labelText(editor, "netTotalValue"), QStringLiteral("\u20B9 320.00"));
+        // Tea 2 x 40, rice 2 x 110 (its batch's price, as the line shows and the save sends
+        // it) and freight 50.
+        QCOMPARE(labelText(editor, "netTotalValue"), QStringLiteral("\u20B9 350.00"));
 
         QSignalSpy finished(editor, &PurchaseInvoiceCreateBill::saveFinished);
         click(editor, "savePurchaseBill");
@@ -484,11 +485,12 @@ private Q_SLOTS:
                               fieldOf(save, "received_amount"),
                               fieldOf(save, "discount_value"),
                               fieldOf(save, "extra_charges[0][charge_name]")};
-        QCOMPARE(got, (QStringList{"3", "due", "1", "SUP-4471", "77", "7335", "cgst_sgst", "320.00",
+        QCOMPARE(got, (QStringList{"3", "due", "1", "SUP-4471", "77", "7335", "cgst_sgst", "350.00",
                                    "2024-03-05", "09:07:00", "<absent>", "<absent>", "Freight"}));
         const ordered_json products = carttest::productsOf(save);
         QCOMPARE(products.size(), size_t(2));
         QCOMPARE(products[1]["batch"].size(), size_t(1));
+        QCOMPARE(rules::dump(products[1]["rate"]), rules::dump(products[1]["batch"][0]["price"]));
 
         // The document as the server received it: the very bytes of the file.
         const ordered_json seen = purchaseSeen(kPurchaseToken);
