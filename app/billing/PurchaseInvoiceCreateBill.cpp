@@ -6,11 +6,11 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "billing/BillDiscountRule.h"
+#include "billing/BillEditorFrame.h"
 #include "billing/BillFooterSections.h"
 #include "billing/PurchaseBillHooks.h"
 #include "billing/PurchaseBillSave.h"
@@ -21,8 +21,6 @@
 #include "billing/SaleScanHooks.h"
 #include "billing/SaleScannerBox.h"
 #include "billview/figures/BillFigures.h"
-#include "components/CustomAppBar.h"
-#include "components/CustomBackButton.h"
 #include "components/HeadingTextFormField.h"
 #include "components/MaterialIcon.h"
 #include "components/TextEditingController.h"
@@ -209,33 +207,17 @@ void PurchaseInvoiceCreateBill::_prefillForEdit() {
 // --- Frame --------------------------------------------------------------------------
 
 void PurchaseInvoiceCreateBill::buildFrame() {
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
-
-    m_dateButton = new QPushButton;
-    m_dateButton->setObjectName(QStringLiteral("billDate"));
-    m_dateButton->setCursor(Qt::PointingHandCursor);
-    m_dateButton->setStyleSheet(QStringLiteral(
-        "QPushButton{border:1px solid #C9C9D6;border-radius:8px;padding:4px 10px;font-size:"
-        "14px;background:transparent}"));
+    const BillEditorFrame frame =
+        makeBillEditorFrame(this, {.title = QStringLiteral("Purchase"),
+                                   .dateButton = QStringLiteral("billDate"),
+                                   .header = QStringLiteral("editorHeader"),
+                                   .content = QStringLiteral("purchaseContent"),
+                                   .spacing = 12});
+    QVBoxLayout *root = frame.root;
+    m_dateButton = frame.dateButton;
     connect(m_dateButton, &QPushButton::clicked, this, &PurchaseInvoiceCreateBill::openDatePicker);
-    CustomAppBarParams header;
-    header.title = QStringLiteral("Purchase");
-    header.title_center = false;
-    header.actions = {m_dateButton};
-    auto *bar = new CustomAppBar(new CustomBackButton(), std::move(header), this);
-    bar->setObjectName(QStringLiteral("editorHeader"));
-    root->addWidget(bar);
-
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *content = new QWidget(scroll);
-    content->setObjectName(QStringLiteral("purchaseContent"));
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 12, 16, 16);
-    column->setSpacing(12);
+    QWidget *content = frame.content;
+    QVBoxLayout *column = frame.column;
 
     HeadingTextFormFieldParams numberParams;
     numberParams.headingtext = QStringLiteral("Supplier Invoice No.");
@@ -283,8 +265,6 @@ void PurchaseInvoiceCreateBill::buildFrame() {
     notesLayout->addWidget(new BillNotesSection(*this, notes));
     column->addWidget(notes);
     column->addStretch(1);
-    scroll->setWidget(content);
-    root->addWidget(scroll, 1);
 
     auto *bottom = new QWidget(this);
     bottom->setObjectName(QStringLiteral("bottomBar"));

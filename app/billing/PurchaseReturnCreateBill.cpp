@@ -5,18 +5,16 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "billing/BillDiscountRule.h"
+#include "billing/BillEditorFrame.h"
 #include "billing/BillFooterSections.h"
 #include "billing/OriginalPurchaseBillPickerSheet.h"
 #include "billing/PurchaseReturnSave.h"
 #include "billing/SaleTotals.h"
 #include "billview/figures/BillFigures.h"
-#include "components/CustomAppBar.h"
-#include "components/CustomBackButton.h"
 #include "components/Nodata.h"
 #include "components/TextEditingController.h"
 #include "core/container/AppGlobals.h"
@@ -197,34 +195,17 @@ void PurchaseReturnCreateBill::runStartup() {
 // --- Frame --------------------------------------------------------------------------
 
 void PurchaseReturnCreateBill::buildFrame() {
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
-
-    m_dateButton = new QPushButton;
-    m_dateButton->setObjectName(QStringLiteral("returnDate"));
-    m_dateButton->setFlat(true);
-    m_dateButton->setCursor(Qt::PointingHandCursor);
-    m_dateButton->setStyleSheet(QStringLiteral(
-        "QPushButton{border:1px solid #C9C9D6;border-radius:8px;padding:4px 10px;font-size:"
-        "14px}"));
+    const BillEditorFrame frame =
+        makeBillEditorFrame(this, {.title = QStringLiteral("Purchase Return"),
+                                   .dateButton = QStringLiteral("returnDate"),
+                                   .header = QStringLiteral("editorHeader"),
+                                   .content = QStringLiteral("editorContent"),
+                                   .spacing = 10});
+    QVBoxLayout *root = frame.root;
+    m_dateButton = frame.dateButton;
     connect(m_dateButton, &QPushButton::clicked, this, &PurchaseReturnCreateBill::openDatePicker);
-    CustomAppBarParams header;
-    header.title = QStringLiteral("Purchase Return");
-    header.title_center = false;
-    header.actions = {m_dateButton};
-    auto *bar = new CustomAppBar(new CustomBackButton(), std::move(header), this);
-    bar->setObjectName(QStringLiteral("editorHeader"));
-    root->addWidget(bar);
-
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *content = new QWidget(scroll);
-    content->setObjectName(QStringLiteral("editorContent"));
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 12, 16, 16);
-    column->setSpacing(10);
+    QWidget *content = frame.content;
+    QVBoxLayout *column = frame.column;
 
     // Supplier.
     QFrame *supplier = returnCard(QStringLiteral("supplierCard"), content);
@@ -311,8 +292,6 @@ void PurchaseReturnCreateBill::buildFrame() {
                                       true, &m_netTotalValue, content));
     column->addWidget(new BillNotesSection(*this, content));
     column->addStretch(1);
-    scroll->setWidget(content);
-    root->addWidget(scroll, 1);
 
     auto *bottom = new QWidget(this);
     bottom->setObjectName(QStringLiteral("bottomBar"));

@@ -6,16 +6,14 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "billing/BillDiscountRule.h"
+#include "billing/BillEditorFrame.h"
 #include "billing/BillFooterSections.h"
 #include "billing/SaleReturnPickers.h"
 #include "billview/figures/BillFigures.h"
-#include "components/CustomAppBar.h"
-#include "components/CustomBackButton.h"
 #include "components/TextEditingController.h"
 #include "core/container/ProviderContainer.h"
 #include "models/rules/Converters.h"
@@ -291,34 +289,17 @@ SaleReturnCreateBill::~SaleReturnCreateBill() = default;
 // --- Frame --------------------------------------------------------------------------
 
 void SaleReturnCreateBill::buildFrame() {
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
-
-    m_dateButton = new QPushButton;
-    m_dateButton->setObjectName(QStringLiteral("returnDate"));
-    m_dateButton->setFlat(true);
-    m_dateButton->setCursor(Qt::PointingHandCursor);
-    m_dateButton->setStyleSheet(QStringLiteral(
-        "QPushButton{border:1px solid #C9C9D6;border-radius:8px;padding:4px 10px;font-size:"
-        "14px}"));
+    const BillEditorFrame frame =
+        makeBillEditorFrame(this, {.title = QStringLiteral("Sale Return"),
+                                   .dateButton = QStringLiteral("returnDate"),
+                                   .header = QStringLiteral("returnHeader"),
+                                   .content = QStringLiteral("returnContent"),
+                                   .spacing = 10});
+    QVBoxLayout *root = frame.root;
+    m_dateButton = frame.dateButton;
     connect(m_dateButton, &QPushButton::clicked, this, &SaleReturnCreateBill::openDatePicker);
-    CustomAppBarParams params;
-    params.title = QStringLiteral("Sale Return");
-    params.title_center = false;
-    params.actions = {m_dateButton};
-    auto *header = new CustomAppBar(new CustomBackButton(), std::move(params), this);
-    header->setObjectName(QStringLiteral("returnHeader"));
-    root->addWidget(header);
-
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *content = new QWidget(scroll);
-    content->setObjectName(QStringLiteral("returnContent"));
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 12, 16, 16);
-    column->setSpacing(10);
+    QWidget *content = frame.content;
+    QVBoxLayout *column = frame.column;
 
     // Party and refund method.
     QFrame *partyCard = saleReturnCard(QStringLiteral("partyCard"), content);
@@ -422,8 +403,6 @@ void SaleReturnCreateBill::buildFrame() {
                                           content));
     column->addWidget(new BillNotesSection(*this, content));
     column->addStretch(1);
-    scroll->setWidget(content);
-    root->addWidget(scroll, 1);
 
     auto *bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("returnBottomBar"));
