@@ -538,19 +538,11 @@ void InvoiceCreateBill::_onDiscountInputChanged() {
 // --- Drawing ------------------------------------------------------------------------
 
 void InvoiceCreateBill::requestRebuild() {
-    if (m_rebuildPending) {
-        return;
-    }
-    m_rebuildPending = true;
-    QTimer::singleShot(0, this, [this] {
-        if (m_rebuildPending) {
-            rebuild();
-        }
-    });
+    m_rebuildCall.request();
 }
 
 void InvoiceCreateBill::rebuild() {
-    m_rebuildPending = false;
+    m_rebuildCall.done();
     const std::optional<PartyListDatum> &party = m_business.selectedParty();
     m_partyName->setText(party ? party->party_name.value_or(QString()) : QString());
     m_partyContact->setText(party ? party->contact_number.value_or(QString()) : QString());

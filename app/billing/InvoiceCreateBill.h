@@ -9,6 +9,7 @@
 
 #include "billing/BillFooterHost.h"
 #include "billing/SaleTotals.h"
+#include "core/async/CoalescedCall.h"
 #include "core/base/PageType.h"
 #include "models/PaymentMethodModel.h"
 #include "models/rules/Decimal.h"
@@ -155,7 +156,7 @@ private:
     std::optional<QString> m_orderId;
     InvoiceCreateBillState m_s;
     bool m_startupDone = false;
-    bool m_rebuildPending = false;
+    CoalescedCall m_rebuildCall{this, [this] { rebuild(); }};
     std::optional<bool> m_laidOutNarrow;
 
     TextEditingController *m_utr = nullptr;

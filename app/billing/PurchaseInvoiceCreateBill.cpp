@@ -509,19 +509,11 @@ BillFooterFlags PurchaseInvoiceCreateBill::footerFlags() {
 // --- Drawing ------------------------------------------------------------------------
 
 void PurchaseInvoiceCreateBill::requestRebuild() {
-    if (m_rebuildPending) {
-        return;
-    }
-    m_rebuildPending = true;
-    QTimer::singleShot(0, this, [this] {
-        if (m_rebuildPending) {
-            rebuild();
-        }
-    });
+    m_rebuildCall.request();
 }
 
 void PurchaseInvoiceCreateBill::rebuild() {
-    m_rebuildPending = false;
+    m_rebuildCall.done();
     const std::optional<PartyListDatum> &party = m_business.selectedParty();
     m_supplierName->setText(party ? party->party_name.value_or(QString())
                                   : QStringLiteral("Select Supplier"));

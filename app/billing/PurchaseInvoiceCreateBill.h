@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "billing/BillFooterHost.h"
+#include "core/async/CoalescedCall.h"
 #include "models/rules/Decimal.h"
 #include "ui/BillEntryScreens.h"
 
@@ -124,7 +125,7 @@ private:
     std::optional<QString> m_billId;
     PurchaseInvoiceCreateBillState m_s;
     bool m_startupDone = false;
-    bool m_rebuildPending = false;
+    CoalescedCall m_rebuildCall{this, [this] { rebuild(); }};
 
     TextEditingController *m_invoiceNumber = nullptr;
     TextEditingController *m_discountPct = nullptr;

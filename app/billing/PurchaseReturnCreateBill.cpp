@@ -438,19 +438,11 @@ void PurchaseReturnCreateBill::rebuildLineRows() {
 // --- Drawing ------------------------------------------------------------------------
 
 void PurchaseReturnCreateBill::requestRebuild() {
-    if (m_rebuildPending) {
-        return;
-    }
-    m_rebuildPending = true;
-    QTimer::singleShot(0, this, [this] {
-        if (m_rebuildPending) {
-            rebuild();
-        }
-    });
+    m_rebuildCall.request();
 }
 
 void PurchaseReturnCreateBill::rebuild() {
-    m_rebuildPending = false;
+    m_rebuildCall.done();
     const std::optional<PartyListDatum> &party = m_business.selectedParty();
     const QString name = party ? party->party_name.value_or(QString()) : QString();
     m_supplierName->setText(name.isEmpty() ? QStringLiteral("Select Supplier") : name);

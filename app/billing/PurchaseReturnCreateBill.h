@@ -9,6 +9,7 @@
 
 #include "billing/BillFooterHost.h"
 #include "billing/PurchaseReturnLines.h"
+#include "core/async/CoalescedCall.h"
 #include "models/PartyListModel.h"
 #include "models/rules/Decimal.h"
 #include "ui/BillEntryScreens.h"
@@ -124,7 +125,7 @@ private:
     AddBusinesProvider &m_business;
     std::optional<QString> m_orderId;
     PurchaseReturnEditorState m_s;
-    bool m_rebuildPending = false;
+    CoalescedCall m_rebuildCall{this, [this] { rebuild(); }};
     bool m_lineRowsStale = true;
     bool m_startupDone = false;
 

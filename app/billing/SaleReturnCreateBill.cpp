@@ -813,19 +813,11 @@ void SaleReturnCreateBill::footerChargesEdited() {
 // --- Drawing ------------------------------------------------------------------------
 
 void SaleReturnCreateBill::requestRebuild() {
-    if (m_rebuildPending) {
-        return;
-    }
-    m_rebuildPending = true;
-    QTimer::singleShot(0, this, [this] {
-        if (m_rebuildPending) {
-            rebuild();
-        }
-    });
+    m_rebuildCall.request();
 }
 
 void SaleReturnCreateBill::rebuild() {
-    m_rebuildPending = false;
+    m_rebuildCall.done();
     const std::optional<PartyListDatum> &party = m_business.selectedParty();
     m_partyName->setText(party ? party->party_name.value_or(QString())
                                : QStringLiteral("Select Party"));

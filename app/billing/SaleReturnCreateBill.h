@@ -8,6 +8,7 @@
 
 #include "billing/BillFooterHost.h"
 #include "billing/SaleReturnLines.h"
+#include "core/async/CoalescedCall.h"
 #include "models/rules/Decimal.h"
 #include "ui/BillEntryScreens.h"
 
@@ -126,7 +127,7 @@ private:
     std::optional<QString> m_billId;
     SaleReturnCreateBillState m_s;
     bool m_startupDone = false;
-    bool m_rebuildPending = false;
+    CoalescedCall m_rebuildCall{this, [this] { rebuild(); }};
     bool m_picking = false;
     bool m_rowsStale = true;
 
