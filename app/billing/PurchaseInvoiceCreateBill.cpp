@@ -1,4 +1,5 @@
 #include "billing/PurchaseInvoiceCreateBill.h"
+#include "billing/BillFooterWidgets.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -36,16 +37,7 @@ const QString kPurchaseFigureRupee = QStringLiteral("\u20B9 ");
 
 QLabel *purchaseEditorText(const QString &text, int pixelSize, bool bold, QWidget *parent,
                            const QString &name = {}) {
-    auto *label = new QLabel(text, parent);
-    if (!name.isEmpty()) {
-        label->setObjectName(name);
-    }
-    label->setTextFormat(Qt::PlainText);
-    QFont font = label->font();
-    font.setPixelSize(pixelSize);
-    font.setWeight(bold ? QFont::DemiBold : QFont::Normal);
-    label->setFont(font);
-    return label;
+    return billfooter::text(text, pixelSize, bold ? QFont::DemiBold : QFont::Normal, parent, name);
 }
 
 // A white card with rounded corners around content.

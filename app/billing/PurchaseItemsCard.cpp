@@ -1,4 +1,5 @@
 #include "billing/PurchaseItemsCard.h"
+#include "billing/BatchUnitChoice.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -402,33 +403,7 @@ void PurchaseItemRow::openUnitChoice() {
 }
 
 void PurchaseItemRow::openBatchUnitChoice(int batchIndex) {
-    if (m_row->units.isEmpty() || batchIndex >= m_row->batches.size()) {
-        return;
-    }
-    QStringList names;
-    for (const Unit &unit : m_row->units) {
-        names.append(unit.unitName.value_or(QString()));
-    }
-    const std::optional<QString> chosenName = m_row->batches.at(batchIndex).selectedUnitName;
-    std::optional<Unit> preselected;
-    for (const Unit &unit : m_row->units) {
-        if (chosenName && unit.unitShortName == chosenName) {
-            preselected = unit;
-            break;
-        }
-    }
-    const StockRow row = m_row;
-    AddBusinesProvider *state = &m_state;
-    AppRoutes::gotoAllDropdown<Unit>(
-        this, m_row->units, [](const Unit &unit) { return unit.unitName.value_or(QString()); },
-        [row, state, batchIndex](const Unit &picked) {
-            if (batchIndex >= row->batches.size()) {
-                return;
-            }
-            state->changeBatchUnit(*row, row->batches[batchIndex], picked);
-        },
-        preselected, TranslateX::tr(QStringLiteral("selectunit")),
-        [](const Unit &) { return QString(); }, names);
+    ::openBatchUnitChoice(this, m_state, m_row, batchIndex);
 }
 
 void PurchaseItemRow::stepBatch(int batchIndex, int delta) {

@@ -1,4 +1,5 @@
 #include "billing/PurchaseReturnCreateBill.h"
+#include "billing/BillFooterWidgets.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -38,16 +39,7 @@ QString returnCardFill() {
 
 QLabel *returnText(const QString &text, int pixelSize, bool bold, QWidget *parent,
                    const QString &name = {}) {
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    if (!name.isEmpty()) {
-        label->setObjectName(name);
-    }
-    QFont font = label->font();
-    font.setPixelSize(pixelSize);
-    font.setWeight(bold ? QFont::Bold : QFont::Normal);
-    label->setFont(font);
-    return label;
+    return billfooter::text(text, pixelSize, bold ? QFont::Bold : QFont::Normal, parent, name);
 }
 
 QFrame *returnCard(const QString &name, QWidget *parent) {

@@ -1,4 +1,5 @@
 #include "billing/SaleCartLine.h"
+#include "billing/BatchUnitChoice.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -377,38 +378,7 @@ bool SaleCartLine::chooseBusinessUnit(const UniListDatum &picked) {
 }
 
 void SaleCartLine::openBatchUnitChoice(int batchIndex) {
-    if (m_row->units.isEmpty() || batchIndex >= m_row->batches.size()) {
-        return;
-    }
-    QStringList names;
-    for (const Unit &unit : m_row->units) {
-        names.append(unit.unitName.value_or(QString()));
-    }
-    const std::optional<QString> chosenName = m_row->batches.at(batchIndex).selectedUnitName;
-    std::optional<Unit> preselected;
-    for (const Unit &unit : m_row->units) {
-        if (chosenName && unit.unitShortName == chosenName) {
-            preselected = unit;
-            break;
-        }
-    }
-    const StockRow row = m_row;
-    AddBusinesProvider *state = &m_state;
-    AppRoutes::gotoAllDropdown<Unit>(
-        this, m_row->units, [](const Unit &unit) { return unit.unitName.value_or(QString()); },
-        [row, state, batchIndex](const Unit &picked) {
-            if (batchIndex >= row->batches.size()) {
-                return;
-            }
-            // The row's own unit, so the batch's price comes from its pricing entry.
-            auto own =
-                std::find_if(row->units.cbegin(), row->units.cend(), [&picked](const Unit &u) {
-                    return u.unitId == picked.unitId && u.unitShortName == picked.unitShortName;
-                });
-            state->changeBatchUnit(*row, row->batches[batchIndex],
-                                   own != row->units.cend() ? *own : picked);
-        },
-        preselected, TranslateX::tr(QStringLiteral("selectunit")), {}, names);
+    ::openBatchUnitChoice(this, m_state, m_row, batchIndex);
 }
 
 void SaleCartLine::_changeBatchQty(int batchIndex, int delta) {

@@ -1,4 +1,5 @@
 #include "billing/SaleReturnCreateBill.h"
+#include "billing/BillFooterWidgets.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -34,16 +35,7 @@ const QStringList kSaleRefundMethods{QStringLiteral("cash"), QStringLiteral("upi
 
 QLabel *saleReturnText(const QString &text, int pixelSize, bool bold, QWidget *parent,
                        const QString &name = {}) {
-    auto *label = new QLabel(text, parent);
-    if (!name.isEmpty()) {
-        label->setObjectName(name);
-    }
-    label->setTextFormat(Qt::PlainText);
-    QFont font = label->font();
-    font.setPixelSize(pixelSize);
-    font.setWeight(bold ? QFont::DemiBold : QFont::Normal);
-    label->setFont(font);
-    return label;
+    return billfooter::text(text, pixelSize, bold ? QFont::DemiBold : QFont::Normal, parent, name);
 }
 
 QPushButton *saleReturnOutlineButton(const QString &text, const QString &name, QWidget *parent) {

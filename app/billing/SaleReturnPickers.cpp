@@ -1,4 +1,5 @@
 #include "billing/SaleReturnPickers.h"
+#include "billing/BillFooterWidgets.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -21,16 +22,7 @@ namespace {
 
 QLabel *saleReturnPickerText(const QString &text, int pixelSize, bool bold, QWidget *parent,
                              const QString &name = {}) {
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    if (!name.isEmpty()) {
-        label->setObjectName(name);
-    }
-    QFont font = label->font();
-    font.setPixelSize(pixelSize);
-    font.setWeight(bold ? QFont::DemiBold : QFont::Normal);
-    label->setFont(font);
-    return label;
+    return billfooter::text(text, pixelSize, bold ? QFont::DemiBold : QFont::Normal, parent, name);
 }
 
 QLineEdit *saleReturnPickerSearch(const QString &hint, const QString &name, QWidget *parent) {
