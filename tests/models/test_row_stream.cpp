@@ -4,6 +4,7 @@
 #include "support/ModelCases.h"
 
 using rules::Json;
+using rules::kMaxDepth;
 
 namespace {
 
@@ -125,6 +126,26 @@ private Q_SLOTS:
             "/data/data/1/stock_id|/data/data/3/zz", "\"x\"|\"@RAW@\"", "nul", false);
         row("a failing row, then -0.0 in a later one", "stock",
             "/data/data/1/stock_id|/data/data/3/mrp", "\"x\"|\"@RAW@\"", "-0.0", false);
+        // A row sits four containers deep (the reply, "data", the list, the row): lists of
+        // 508 inside it reach the limit, 509 pass it, and the reply is then no JSON.
+        const auto lists = [](int depth) {
+            return QString(depth, QLatin1Char('[')) + QString(depth, QLatin1Char(']'));
+        };
+        QTest::newRow("a row nested to the limit") << "stock"
+                                                   << "/data/data/1/zz"
+                                                   << "\"@RAW@\"" << lists(kMaxDepth - 4) << true;
+        QTest::newRow("a row nested past the limit")
+            << "stock"
+            << "/data/data/1/zz"
+            << "\"@RAW@\"" << lists(kMaxDepth - 3) << false;
+        QTest::newRow("a failing row, then one nested past the limit")
+            << "stock"
+            << "/data/data/1/stock_id|/data/data/3/zz"
+            << "\"x\"|\"@RAW@\"" << lists(kMaxDepth - 3) << false;
+        QTest::newRow("the rest nested past the limit")
+            << "stock"
+            << "/data/pagination/zz"
+            << "\"@RAW@\"" << lists(kMaxDepth - 2) << false;
         // Escapes are the one place where a text is not taken as it stands in the reply.
         row("escaped texts in a row", "stock", "/data/data/1/product_name", "\"@RAW@\"",
             "\"Tea \\\"Gold\\\" \\u0939\\u093f \\\\ 250g\"", true);
@@ -190,6 +211,37 @@ private Q_SLOTS:
         QCOMPARE(rules::dump(*rules::decode(roomy)), rules::dump(expected));
         QCOMPARE(rules::dump(*rules::decode(std::string_view(text.data(), text.size()))),
                  rules::dump(expected));
+    }
+
+    // Each row is read into the tree of the row before: rows that change their shape (keys
+    // again, fewer, more, in another order, another kind of value, lists that shrink or
+    // grow, wide rows) must still come out as nlohmann reads them.
+    void rowsOfChangingShape() {
+        QByteArray wide = "{";
+        QByteArray wideShuffled = "{";
+        for (int i = 0; i < 24; ++i) {
+            wide += "\"w" + QByteArray::number(i) + "\":" + QByteArray::number(i) + ",";
+            wideShuffled +=
+                "\"w" + QByteArray::number((i * 7) % 24) + "\":\"t" + QByteArray::number(i) + "\",";
+        }
+        wide += "\"w3\":[3],\"end\":1}";
+        wideShuffled += "\"w5\":{\"a\":1},\"end\":2}";
+        const QByteArray rows =
+            R"({"a":1,"b":"long text beyond the small buffer","c":[1,2,3],"d":{"e":1,"f":[{"g":1}]}},)"
+            R"({"b":"x","a":2,"c":[1],"d":"now a text"},)"
+            R"({"a":1,"b":"y","a":{"z":[1,2]},"c":[4,5,6,7],"d":{"f":[{"g":2},{"h":3}],"e":2}},)"
+            R"({},{"a":null,"b":true,"c":{},"d":[]},)" +
+            wide + "," + wideShuffled + "," + wide + "," +
+            R"({"stock_id":5,"c":[[1],[2,[3]]]},{"stock_id":"x"},{"stock_id":6,"c":[[1,2]]})";
+        const QByteArray text =
+            R"({"status":true,"data":{"data":[)" + rows + R"(],"pagination":{"total":10}}})";
+        const Json whole = Json::parse(text.toStdString());
+        auto read = rules::readRows<StockListModel>(std::string_view(text.data(), text.size()),
+                                                    false, [](const Json &) { return true; });
+        QVERIFY(read.streamed);
+        QCOMPARE(rules::dump(read.keptRows), rules::dump(whole["data"]["data"]));
+        QVERIFY(read.record);
+        QCOMPARE(read.record->errorText(), StockListModel::fromJson(whole).errorText());
     }
 };
 

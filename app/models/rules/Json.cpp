@@ -89,9 +89,6 @@ std::optional<Json> decodeOnDemand(std::string_view padded) {
 }
 
 std::optional<Json> decodeText(std::string_view text, bool padded) {
-    if (!detail::nestsWithinLimit(text)) {
-        return std::nullopt;
-    }
     std::optional<Json> built;
     {
         simdjson::padded_string copy;
@@ -100,15 +97,21 @@ std::optional<Json> decodeText(std::string_view text, bool padded) {
         }
         const std::string_view room = padded ? text : std::string_view(copy.data(), copy.size());
         built = decodeOnDemand(room);
-        if (!built) {
-            simdjson::dom::parser parser;
-            simdjson::dom::element root;
-            if (detail::parseDom(parser, room, true, copy, root) == simdjson::SUCCESS) {
-                detail::TreeBuilder builder;
-                built = builder.build(root);
-                if (builder.ambiguous) {
-                    built.reset();
-                }
+        if (built) {
+            return built;
+        }
+        // The on-demand reader fails past the depth limit; the tree readers recurse, so the
+        // text's nesting is counted before they run.
+        if (!detail::nestsWithinLimit(text)) {
+            return std::nullopt;
+        }
+        simdjson::dom::parser parser;
+        simdjson::dom::element root;
+        if (detail::parseDom(parser, room, true, copy, root) == simdjson::SUCCESS) {
+            detail::TreeBuilder builder;
+            built = builder.build(root);
+            if (builder.ambiguous) {
+                built.reset();
             }
         }
     }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <map>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -28,7 +29,16 @@ public:
     bool failed = false;
     bool ambiguous = false;  // a number whose kind only nlohmann keeps (-0.0)
 
+    // The containers around the values read next (rows sit inside their reply). A value that
+    // nests past kMaxDepth with them fails, before any recursion goes that deep; the caller
+    // then finds the text too deep for every reader.
+    void setOuterNesting(int outer) { m_nesting = outer; }
+
     Json build(Value value) { return visit<true>(value); }
+    // Reads `value` into `target` as build would, reusing what `target` holds where the value
+    // has its shape: rows of one reply mostly do, so once the first row is read a row costs
+    // next to no allocation (keys, lists and text buffers are kept).
+    void assign(Json &target, Value value) { assign(target, value, std::string_view()); }
     // Reads every value through without building anything: what build would refuse, this
     // refuses too.
     void check(Value value) { visit<false>(value); }
@@ -37,6 +47,10 @@ public:
     // its first place and its last value, as nlohmann's reader does.
     template <class Member>
     Json buildObject(Object object, Member &&member) {
+        const Nesting nest(*this);
+        if (failed) {
+            return Json();
+        }
         Json built(Json::value_t::object);
         auto &fields = built.get_ref<Json::object_t &>();
         const std::size_t depth = m_depth;
@@ -116,6 +130,37 @@ public:
     }
 
 private:
+    // `key`: the member the value is read for, which names the pool of spare list elements.
+    void assign(Json &target, Value value, std::string_view key);
+    void assignObject(Json &target, Object object);
+
+    // One container deeper while it lives; sets `failed` past kMaxDepth.
+    struct Nesting {
+        OnDemandTree &tree;
+        explicit Nesting(OnDemandTree &owner) : tree(owner) {
+            if (++tree.m_nesting > kMaxDepth) {
+                tree.failed = true;
+            }
+        }
+        Nesting(const Nesting &) = delete;
+        Nesting &operator=(const Nesting &) = delete;
+        ~Nesting() { --tree.m_nesting; }
+    };
+    int m_nesting = 0;
+
+    // Elements a list lost to a shorter one, by the member that held the list, for the next
+    // longer list of that member: rows alternate between kinds (with batches, without), and
+    // a list that grows back then reuses its old elements instead of building new ones.
+    static constexpr std::size_t kMostSpares = 64;
+    std::map<std::string, std::vector<Json>, std::less<>> m_spares;
+    std::vector<Json> &sparesFor(std::string_view key) {
+        auto found = m_spares.find(key);
+        if (found == m_spares.end()) {
+            found = m_spares.emplace(std::string(key), std::vector<Json>()).first;
+        }
+        return found->second;
+    }
+
     static constexpr std::size_t kScannedKeys = 16;
     // The widest object's member count reserved at most, so one odd object cannot make
     // every later one large.
@@ -150,8 +195,9 @@ private:
         }
         switch (type) {
             case Type::array: {
+                const Nesting nest(*this);
                 simdjson::ondemand::array array;
-                if (value.get_array().get(array)) {
+                if (failed || value.get_array().get(array)) {
                     failed = true;
                     return Json();
                 }
@@ -182,6 +228,10 @@ private:
                     return buildObject(
                         object, [this](std::string_view, Value item) { return build(item); });
                 } else {
+                    const Nesting nest(*this);
+                    if (failed) {
+                        return Json();
+                    }
                     for (auto field : object) {
                         std::string_view key;
                         if (field.error() || !keyOf(field.value_unsafe(), key)) {
@@ -283,5 +333,176 @@ public:
         return !field.unescaped_key().get(key);
     }
 };
+
+inline void OnDemandTree::assign(Json &target, Value value, std::string_view key) {
+    using Type = simdjson::ondemand::json_type;
+    Type type;
+    if (value.type().get(type)) {
+        failed = true;
+        return;
+    }
+    switch (type) {
+        case Type::array: {
+            const Nesting nest(*this);
+            simdjson::ondemand::array array;
+            if (failed || value.get_array().get(array)) {
+                failed = true;
+                return;
+            }
+            if (!target.is_array()) {
+                target = Json(Json::value_t::array);
+            }
+            auto &items = target.get_ref<Json::array_t &>();
+            std::vector<Json> *spares = nullptr;
+            std::size_t count = 0;
+            for (auto item : array) {
+                Value element;
+                if (item.get(element)) {
+                    failed = true;
+                    return;
+                }
+                if (count == items.size()) {
+                    if (!spares) {
+                        spares = &sparesFor(key);
+                    }
+                    if (spares->empty()) {
+                        items.push_back(visit<true>(element));
+                    } else {
+                        items.push_back(std::move(spares->back()));
+                        spares->pop_back();
+                        assign(items.back(), element, std::string_view());
+                    }
+                } else {
+                    assign(items[count], element, std::string_view());
+                }
+                if (failed) {
+                    return;
+                }
+                ++count;
+            }
+            if (items.size() > count) {
+                if (!spares) {
+                    spares = &sparesFor(key);
+                }
+                for (std::size_t i = count; i < items.size() && spares->size() < kMostSpares; ++i) {
+                    spares->push_back(std::move(items[i]));
+                }
+                items.resize(count);
+            }
+            return;
+        }
+        case Type::object: {
+            Object object;
+            if (value.get_object().get(object)) {
+                failed = true;
+                return;
+            }
+            assignObject(target, object);
+            return;
+        }
+        case Type::string: {
+            std::string_view text;
+            if (!textOf(value, text)) {
+                failed = true;
+                return;
+            }
+            if (target.is_string()) {
+                target.get_ref<std::string &>().assign(text);
+            } else {
+                target = std::string(text);
+            }
+            return;
+        }
+        default:
+            target = visit<true>(value);
+            return;
+    }
+}
+
+inline void OnDemandTree::assignObject(Json &target, Object object) {
+    const Nesting nest(*this);
+    if (failed) {
+        return;
+    }
+    if (!target.is_object()) {
+        target = Json(Json::value_t::object);
+    }
+    auto &fields = target.get_ref<Json::object_t &>();
+    const std::size_t depth = m_depth;
+    ++m_depth;
+    const DepthExit leave{*this, depth};
+    // While the keys come as the ones `target` holds, in their order, each value is read into
+    // its old place; none can repeat (those keys are distinct). Past the first other key the
+    // rest of the old members go and the object is read as build reads it.
+    std::size_t reused = 0;
+    bool asHeld = true;
+    std::unordered_map<std::string_view, std::size_t> places;
+    const void *placesOf = nullptr;
+    for (auto field : object) {
+        std::string_view key;
+        if (field.error() || !keyOf(field.value_unsafe(), key)) {
+            failed = true;
+            return;
+        }
+        Value item = field.value_unsafe().value();
+        if (asHeld) {
+            if (reused < fields.size() && fields.data()[reused].first == key) {
+                assign(fields.data()[reused].second, item, key);
+                if (failed) {
+                    return;
+                }
+                ++reused;
+                continue;
+            }
+            asHeld = false;
+            while (fields.size() > reused) {
+                fields.pop_back();
+            }
+        }
+        Json built = visit<true>(item);
+        if (failed) {
+            return;
+        }
+        std::size_t *same = nullptr;
+        std::size_t scanned = 0;
+        if (fields.size() <= kScannedKeys) {
+            for (std::size_t i = 0; i < fields.size(); ++i) {
+                if (fields.data()[i].first == key) {
+                    scanned = i;
+                    same = &scanned;
+                    break;
+                }
+            }
+        } else {
+            // The map views the members' own keys, which move when the list grows: it is
+            // made again after each move.
+            if (placesOf != fields.data()) {
+                places.clear();
+                places.reserve(fields.size() * 2);
+                for (std::size_t i = 0; i < fields.size(); ++i) {
+                    places.try_emplace(fields.data()[i].first, i);
+                }
+                placesOf = fields.data();
+            }
+            const auto found = places.find(key);
+            if (found != places.end()) {
+                same = &found->second;
+            }
+        }
+        if (same) {
+            fields.data()[*same].second = std::move(built);
+            continue;
+        }
+        fields.emplace_back(std::string(key), std::move(built));
+        if (placesOf == fields.data()) {
+            places.try_emplace(fields.back().first, fields.size() - 1);
+        }
+    }
+    if (asHeld) {
+        while (fields.size() > reused) {
+            fields.pop_back();
+        }
+    }
+}
 
 }  // namespace rules::detail

@@ -192,9 +192,6 @@ bool findOnDemandRows(simdjson::ondemand::document &document,
 
 RowStream::RowStream(std::string_view text, bool padded, std::span<const std::string_view> path)
     : m_text(text) {
-    if (!detail::nestsWithinLimit(text)) {
-        return;
-    }
     m_parsed = std::make_unique<Parsed>();
     if (padded) {
         m_parsed->text = text;
@@ -203,6 +200,12 @@ RowStream::RowStream(std::string_view text, bool padded, std::span<const std::st
         m_parsed->text = std::string_view(m_parsed->copy.data(), m_parsed->copy.size());
     }
     if (readOnDemand(path)) {
+        return;
+    }
+    // The on-demand reader fails past the depth limit; the tree readers recurse, so the
+    // text's nesting is counted before they run.
+    if (!nestsWithinLimit()) {
+        m_parsed.reset();
         return;
     }
     m_parsed->onDemandParser = simdjson::ondemand::parser();  // its index is not needed now
@@ -262,6 +265,8 @@ bool RowStream::readOnDemand(std::span<const std::string_view> path) {
     }
     parsed.onDemand = true;
     parsed.onDemandRows = outer.rows;
+    // Containers around a row: the top object, the objects on the path, the list.
+    parsed.rowTree.setOuterNesting(int(path.size()) + 1);
     m_tree = std::move(built);
     m_shape = Shape::Rows;
     return true;
@@ -283,7 +288,7 @@ bool RowStream::nextRow(Json &row) {
         if ((*m_parsed->onDemandNext).get(value)) {
             return false;
         }
-        row = tree.build(value);
+        tree.assign(row, value);
         ++m_parsed->onDemandNext;
         ++m_parsed->onDemandRead;
         return !tree.failed && !tree.ambiguous;
@@ -315,7 +320,18 @@ bool RowStream::restIsClean() {
     return true;
 }
 
+bool RowStream::nestsWithinLimit() {
+    if (!m_nestingCounted) {
+        m_nestsWithinLimit = detail::nestsWithinLimit(m_text);
+        m_nestingCounted = true;
+    }
+    return m_nestsWithinLimit;
+}
+
 std::optional<Json> RowStream::wholeTree() {
+    if (!nestsWithinLimit()) {
+        return std::nullopt;
+    }
     if (m_parsed && m_parsed->onDemand) {
         // The rows were walked on demand: the tree parser reads the whole reply afresh.
         m_parsed->onDemand = false;

@@ -62,7 +62,11 @@ private:
     struct Parsed;
     // The clean case: the rows are read on demand; false leaves it to the tree parser.
     bool readOnDemand(std::span<const std::string_view> path);
+    // Counted once, when a tree reader is about to recurse through the text.
+    bool nestsWithinLimit();
     std::string_view m_text;
+    bool m_nestingCounted = false;
+    bool m_nestsWithinLimit = false;
     std::unique_ptr<Parsed> m_parsed;
     Shape m_shape = Shape::NoJson;
     Json m_tree;
