@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -24,9 +26,10 @@ namespace rules {
 
 enum class Use { ReadWrite, ReadOnly, WriteOnly };
 
-// The keys of one object as a record reads them. Replies mostly send their keys in the
-// order the schema lists them, so each look-up starts after the key found last and wraps
-// round: a record of K keys reads in about K steps instead of K * K / 2.
+// The keys of one object as a record reads them. A look-up first tries where its key was
+// found in the last object of that record (the rows of a reply share their key order, which
+// need not be the schema's), then starts after the key found last and wraps round: a record
+// of K keys reads in about K steps instead of K * K / 2.
 class ObjectFields {
 public:
     explicit ObjectFields(const Json &object)
@@ -34,7 +37,15 @@ public:
 
     const Json &object() const { return m_object; }
 
-    const Json &at(std::string_view key) const {
+    // `hint`: where this key was found last; updated.
+    const Json &at(std::string_view key, std::uint32_t &hint) const {
+        if (hint < m_fields.size()) {
+            const auto &field = m_fields.data()[hint];
+            if (field.first.size() == key.size() && field.first == key) {
+                m_next = hint + 1;
+                return field.second;
+            }
+        }
         const std::size_t count = m_fields.size();
         for (std::size_t step = 0; step < count; ++step) {
             std::size_t index = m_next + step;
@@ -44,6 +55,7 @@ public:
             const auto &field = m_fields.data()[index];
             if (field.first.size() == key.size() && field.first == key) {
                 m_next = index + 1;
+                hint = std::uint32_t(index);
                 return field.second;
             }
         }
@@ -68,11 +80,11 @@ struct FieldEntry {
     std::string_view key;
     M R::*member;
 
-    bool read(const ObjectFields &fields, R &record, ReadError &error) const {
+    bool read(const ObjectFields &fields, R &record, ReadError &error, std::uint32_t &hint) const {
         if constexpr (U == Use::WriteOnly) {
             return true;
         } else {
-            if (!Rule::read(fields.at(key), record.*member, error)) {
+            if (!Rule::read(fields.at(key, hint), record.*member, error)) {
                 error.inKey(key);
                 return false;
             }
@@ -92,9 +104,9 @@ struct CheckEntry {
     std::string_view key;
 
     template <class R>
-    bool read(const ObjectFields &fields, R &, ReadError &error) const {
+    bool read(const ObjectFields &fields, R &, ReadError &error, std::uint32_t &hint) const {
         typename Rule::Value scratch{};
-        if (!Rule::read(fields.at(key), scratch, error)) {
+        if (!Rule::read(fields.at(key, hint), scratch, error)) {
             error.inKey(key);
             return false;
         }
@@ -114,7 +126,7 @@ struct CustomEntry {
     ReadFn readFn;
     WriteFn writeFn;
 
-    bool read(const ObjectFields &fields, R &record, ReadError &error) const {
+    bool read(const ObjectFields &fields, R &record, ReadError &error, std::uint32_t &) const {
         if constexpr (std::is_same_v<ReadFn, std::nullptr_t>) {
             return true;
         } else {
@@ -175,8 +187,14 @@ ReadResult<R> readRecord(const Json &object, const Schema &entries) {
     R record{};
     ReadError error;
     const ObjectFields fields(object);
-    const bool ok = std::apply(
-        [&](const auto &...entry) { return (entry.read(fields, record, error) && ...); }, entries);
+    // Where each entry's key was found in the last object read this way, on this thread.
+    constexpr std::size_t kEntries = std::tuple_size_v<Schema>;
+    static thread_local std::array<std::uint32_t, kEntries> hints{};
+    std::array<std::uint32_t, kEntries> &hint = hints;
+    const bool ok = [&]<std::size_t... I>(std::index_sequence<I...>) {
+        return (std::get<I>(entries).read(fields, record, error, hint[I]) && ...);
+    }
+    (std::make_index_sequence<kEntries>{});
     if (!ok) {
         return error;
     }
