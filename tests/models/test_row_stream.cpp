@@ -60,6 +60,17 @@ void readsAsWhole(const QByteArray &text, bool streams) {
     } else {
         QCOMPARE(rules::dump(*read.json), rules::dump(*whole));
     }
+    // With no rows to keep, a list of more rows than a thread takes is read in runs on
+    // several threads (here one row a thread): the same record or error, and the same rest.
+    auto inRuns = rules::readRows<T>(std::string_view(text.data(), text.size()), false, {}, 1);
+    QCOMPARE(bool(inRuns.json), true);
+    QCOMPARE(inRuns.streamed, streams);
+    QVERIFY(inRuns.record);
+    QCOMPARE(inRuns.record->errorText(), expected.errorText());
+    if (expected) {
+        QCOMPARE(rules::dump(inRuns.record->value().toJson()), rules::dump(expected->toJson()));
+    }
+    QCOMPARE(rules::dump(*inRuns.json), rules::dump(*read.json));
 }
 
 }  // namespace

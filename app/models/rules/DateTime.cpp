@@ -1,5 +1,6 @@
 #include "DateTime.h"
 
+#include <QHash>
 #include <QTimeZone>
 
 namespace {
@@ -27,6 +28,25 @@ bool at(QStringView text, qsizetype pos, char c) {
 
 QString padded(int value, int width) {
     return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0'));
+}
+
+// A local time asks the C library for its zone, under one lock for the whole process and
+// with a look at the zone file each time; rows of a reply repeat their days (a bill's date),
+// so each thread keeps the moments it made, by local day and time.
+QDateTime localMoment(QDate date, QTime time) {
+    constexpr std::size_t kMostKept = 1024;
+    thread_local QHash<qint64, QDateTime> kept;
+    const qint64 key = date.toJulianDay() * 86400000 + time.msecsSinceStartOfDay();
+    const auto found = kept.constFind(key);
+    if (found != kept.constEnd()) {
+        return *found;
+    }
+    if (std::size_t(kept.size()) >= kMostKept) {
+        kept.clear();
+    }
+    const QDateTime moment(date, time, Qt::LocalTime);
+    kept.insert(key, moment);
+    return moment;
 }
 
 }  // namespace
@@ -115,7 +135,7 @@ std::optional<DateTime> DateTime::parse(QStringView text) {
     if (hasZone) {
         moment = QDateTime(date, time, QTimeZone(offsetSeconds)).toUTC();
     } else {
-        moment = QDateTime(date, time, Qt::LocalTime);
+        moment = localMoment(date, time);
     }
     if (!moment.isValid()) {
         return std::nullopt;

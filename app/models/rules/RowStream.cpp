@@ -1,5 +1,7 @@
 #include "RowStream.h"
 
+#include <algorithm>
+
 #include "OnDemandTree.h"
 #include "TreeBuilder.h"
 
@@ -19,6 +21,9 @@ struct RowStream::Parsed {
     std::size_t onDemandRead = 0;  // rows handed out or checked
     // One builder for all rows: it learns their width.
     detail::OnDemandTree rowTree;
+    int rowNesting = 0;  // containers around a row
+    // Each row's text, when every row is an object.
+    std::vector<std::string_view> rowTexts;
 
     simdjson::dom::parser parser;
     simdjson::dom::element root;
@@ -87,8 +92,9 @@ private:
 // treats specially.
 class OnDemandOuter {
 public:
-    OnDemandOuter(std::span<const std::string_view> path, detail::OnDemandTree &tree)
-        : m_path(path), m_tree(tree) {}
+    OnDemandOuter(std::span<const std::string_view> path, detail::OnDemandTree &tree,
+                  std::vector<std::string_view> &rowTexts)
+        : m_path(path), m_tree(tree), m_rowTexts(rowTexts) {}
 
     bool doubt = false;
     std::size_t rows = 0;
@@ -126,6 +132,7 @@ public:
                     doubt = true;
                     return Json();
                 }
+                bool allObjects = true;
                 for (auto element : list) {
                     simdjson::ondemand::value row;
                     if (element.get(row)) {
@@ -133,6 +140,21 @@ public:
                         return Json();
                     }
                     ++rows;
+                    // An object row is stepped over by taking its text; any other row leaves
+                    // the rows to be read in order.
+                    simdjson::ondemand::json_type rowType;
+                    simdjson::ondemand::object rowObject;
+                    std::string_view text;
+                    if (allObjects &&
+                        (row.type().get(rowType) ||
+                         rowType != simdjson::ondemand::json_type::object ||
+                         row.get_object().get(rowObject) || rowObject.raw_json().get(text))) {
+                        allObjects = false;
+                        m_rowTexts.clear();
+                    }
+                    if (allObjects) {
+                        m_rowTexts.push_back(text);
+                    }
                 }
                 return Json::array();
             });
@@ -145,6 +167,7 @@ public:
 private:
     std::span<const std::string_view> m_path;
     detail::OnDemandTree &m_tree;
+    std::vector<std::string_view> &m_rowTexts;
 };
 
 // The second walk: from the top down the path to the rows, the iterator on the first row.
@@ -251,12 +274,13 @@ bool RowStream::readOnDemand(std::span<const std::string_view> path) {
         return false;
     }
     detail::OnDemandTree tree;
-    OnDemandOuter outer(path, tree);
+    OnDemandOuter outer(path, tree, parsed.rowTexts);
     Json built = outer.build(top, 0);
     // Anything after the top object is a fault the tree parser reports.
     const char *after = nullptr;
     const bool trailing = !parsed.document.current_location().get(after);
     if (outer.doubt || tree.failed || tree.ambiguous || trailing) {
+        parsed.rowTexts.clear();
         return false;
     }
     parsed.document.rewind();
@@ -266,7 +290,11 @@ bool RowStream::readOnDemand(std::span<const std::string_view> path) {
     parsed.onDemand = true;
     parsed.onDemandRows = outer.rows;
     // Containers around a row: the top object, the objects on the path, the list.
-    parsed.rowTree.setOuterNesting(int(path.size()) + 1);
+    parsed.rowNesting = int(path.size()) + 1;
+    parsed.rowTree.setOuterNesting(parsed.rowNesting);
+    if (parsed.rowTexts.size() != outer.rows) {
+        parsed.rowTexts.clear();
+    }
     m_tree = std::move(built);
     m_shape = Shape::Rows;
     return true;
@@ -318,6 +346,62 @@ bool RowStream::restIsClean() {
         }
     }
     return true;
+}
+
+std::span<const std::string_view> RowStream::rowTexts() const {
+    if (m_shape != Shape::Rows || !m_parsed->onDemand) {
+        return {};
+    }
+    return m_parsed->rowTexts;
+}
+
+// Each reader parses a row's text on its own, inside the reply's padded buffer.
+struct RowTextReader::State {
+    simdjson::ondemand::parser parser;
+    simdjson::ondemand::document document;
+    detail::OnDemandTree tree;
+    const char *end = nullptr;  // of the readable buffer, padding included
+
+    bool start(std::string_view text, simdjson::ondemand::value &value) {
+        tree.failed = false;
+        tree.ambiguous = false;
+        const std::size_t capacity = std::size_t(end - text.data());
+        return !parser.iterate(text.data(), text.size(), capacity).get(document) &&
+               !document.get_value().get(value);
+    }
+};
+
+RowTextReader::RowTextReader(const RowStream &stream) : m_state(std::make_unique<State>()) {
+    const std::string_view text = stream.m_parsed->text;
+    m_state->end = text.data() + text.size() + simdjson::SIMDJSON_PADDING;
+    m_state->tree.setOuterNesting(stream.m_parsed->rowNesting);
+}
+
+RowTextReader::~RowTextReader() = default;
+
+bool RowTextReader::read(std::string_view rowText, Json &row) {
+    simdjson::ondemand::value value;
+    if (!m_state->start(rowText, value)) {
+        return false;
+    }
+    m_state->tree.assign(row, value);
+    return !m_state->tree.failed && !m_state->tree.ambiguous;
+}
+
+bool RowTextReader::check(std::string_view rowText) {
+    simdjson::ondemand::value value;
+    if (!m_state->start(rowText, value)) {
+        return false;
+    }
+    m_state->tree.check(value);
+    return !m_state->tree.failed && !m_state->tree.ambiguous;
+}
+
+std::size_t detail::rowThreads(std::size_t rows, std::size_t perThread) {
+    constexpr std::size_t kMostThreads = 4;
+    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t byRows = rows / std::max<std::size_t>(1, perThread);
+    return byRows < 2 ? 1 : std::min({kMostThreads, cores, byRows});
 }
 
 bool RowStream::nestsWithinLimit() {

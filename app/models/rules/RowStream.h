@@ -7,6 +7,9 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "Json.h"
 #include "ReadResult.h"
@@ -57,8 +60,12 @@ public:
     bool restIsClean();
     // The whole reply, as decode gives it; none when it is no JSON.
     std::optional<Json> wholeTree();
+    // Each row's own text, when the on-demand reader holds the rows and every row is an
+    // object: rows can then be read apart, on several threads (RowTextReader). Else empty.
+    std::span<const std::string_view> rowTexts() const;
 
 private:
+    friend class RowTextReader;
     struct Parsed;
     // The clean case: the rows are read on demand; false leaves it to the tree parser.
     bool readOnDemand(std::span<const std::string_view> path);
@@ -71,6 +78,121 @@ private:
     Shape m_shape = Shape::NoJson;
     Json m_tree;
 };
+
+// Reads rows from their own texts (RowStream::rowTexts) into trees as nextRow does; one
+// reader a thread.
+class RowTextReader {
+public:
+    explicit RowTextReader(const RowStream &stream);
+    ~RowTextReader();
+    RowTextReader(const RowTextReader &) = delete;
+    RowTextReader &operator=(const RowTextReader &) = delete;
+
+    // False on a fault, or on a number kind simdjson loses.
+    bool read(std::string_view rowText, Json &row);
+    // Reads the row through without building it: false where read would be.
+    bool check(std::string_view rowText);
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
+
+// Rows a reading thread takes at least: a list of fewer than twice as many is read on the
+// calling thread.
+inline constexpr std::size_t kRowsPerThread = 2000;
+
+namespace detail {
+
+// The threads that read `rows` rows: one per `perThread` rows, at most four, at most one a
+// core.
+std::size_t rowThreads(std::size_t rows, std::size_t perThread);
+
+// What one thread read of a run of rows.
+template <class Rule>
+struct RowRun {
+    typename Rule::Value rows;
+    bool fault = false;   // only the whole tree can read the reply
+    bool failed = false;  // a row broke its record; `error` says how
+    ReadError error;
+};
+
+// Reads rows `texts` (the first at `first` in the list). Past a row that breaks its record
+// the rest are only read through, for a fault that would make the reply no JSON.
+template <class Rule>
+void readRowRun(const RowStream &stream, std::span<const std::string_view> texts, std::size_t first,
+                RowRun<Rule> &run) {
+    using Row = typename Rule::Row;
+    RowTextReader reader(stream);
+    Json row;
+    run.rows.reserve(qsizetype(texts.size()));
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (!reader.read(texts[i], row)) {
+            run.fault = true;
+            return;
+        }
+        if (!readListElement<Row>(row, qsizetype(first + i), run.error,
+                                  [&](Row &&r) { run.rows.append(Rule::wrap(std::move(r))); })) {
+            run.failed = true;
+            run.rows.clear();
+            for (++i; i < texts.size(); ++i) {
+                if (!reader.check(texts[i])) {
+                    run.fault = true;
+                    return;
+                }
+            }
+            return;
+        }
+    }
+}
+
+// The rows read in runs on `threads` threads, in list order; false when only the whole tree
+// can read the reply. A row that breaks its record leaves its error in `error` and no rows.
+template <class Rule>
+bool readRowsInRuns(const RowStream &stream, std::size_t threads, typename Rule::Value &rows,
+                    std::optional<ReadError> &error) {
+    const std::span<const std::string_view> texts = stream.rowTexts();
+    const std::size_t count = texts.size();
+    const std::size_t per = (count + threads - 1) / threads;
+    std::vector<RowRun<Rule>> runs(threads);
+    std::vector<std::thread> workers;
+    std::vector<std::size_t> inline_;  // runs no thread could be made for
+    const auto span = [&](std::size_t run) {
+        const std::size_t first = std::min(count, run * per);
+        return texts.subspan(first, std::min(per, count - first));
+    };
+    for (std::size_t run = 1; run < threads; ++run) {
+        try {
+            workers.emplace_back(
+                [&, run]() { readRowRun<Rule>(stream, span(run), run * per, runs[run]); });
+        } catch (const std::system_error &) {
+            inline_.push_back(run);
+        }
+    }
+    readRowRun<Rule>(stream, span(0), 0, runs[0]);
+    for (const std::size_t run : inline_) {
+        readRowRun<Rule>(stream, span(run), run * per, runs[run]);
+    }
+    for (std::thread &worker : workers) {
+        worker.join();
+    }
+    for (const RowRun<Rule> &run : runs) {
+        if (run.fault) {
+            return false;
+        }
+    }
+    for (RowRun<Rule> &run : runs) {
+        if (run.failed) {
+            error = std::move(run.error);
+            rows.clear();
+            return true;
+        }
+        rows.append(std::move(run.rows));
+    }
+    return true;
+}
+
+}  // namespace detail
 
 // What reading a reply row by row gave.
 template <class T>
@@ -88,8 +210,10 @@ using KeepRow = std::function<bool(const Json &row)>;
 // at RowList<T>::path read row by row. Anything this way could read differently (the rest of
 // the reply fails, a key on the path given twice, a number kind simdjson loses) is read
 // through the whole tree instead.
+// `perThread`: see kRowsPerThread (tests read small lists on several threads).
 template <HasRowList T>
-RowsRead<T> readRows(std::string_view text, bool padded, const KeepRow &keep = {}) {
+RowsRead<T> readRows(std::string_view text, bool padded, const KeepRow &keep = {},
+                     std::size_t perThread = kRowsPerThread) {
     using Trait = RowList<T>;
     using Rule = typename Trait::Rule;
     using Row = typename Rule::Row;
@@ -120,6 +244,25 @@ RowsRead<T> readRows(std::string_view text, bool padded, const KeepRow &keep = {
     typename Rule::Value &rows = Trait::rows(read.value());
     const std::size_t count = stream.rowCount();
     rows.reserve(qsizetype(count));
+    // A long list without rows to keep is read in runs on several threads.
+    const std::size_t threads = keep ? 1 : detail::rowThreads(stream.rowTexts().size(), perThread);
+    if (threads > 1 && stream.rowTexts().size() == count) {
+        std::optional<ReadError> failure;
+        if (!detail::readRowsInRuns<Rule>(stream, threads, rows, failure)) {
+            return wholly();
+        }
+        if (failure) {
+            for (auto key = std::rbegin(Trait::path); key != std::rend(Trait::path); ++key) {
+                failure->inKey(*key);
+            }
+            out.record = ReadResult<T>(std::move(*failure));
+        } else {
+            out.record = std::move(read);
+        }
+        out.json = std::move(stream.tree());
+        out.streamed = true;
+        return out;
+    }
     Json row;
     ReadError error;
     bool keeping = bool(keep);
