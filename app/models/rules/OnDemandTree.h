@@ -8,6 +8,7 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -15,6 +16,47 @@
 #include "Json.h"
 
 namespace rules::detail {
+
+// Finds a key given twice among the distinct keys an object has read so far: a scan while
+// they are few, a hash past that. The hash views the keys where they are stored; `storage`
+// names that place, and the hash is made again when it moves (a list that grew).
+class RepeatedKeys {
+public:
+    // The place of `key` among `count` keys, `keyAt(i)` the i-th; none when it is new.
+    template <class KeyAt>
+    std::optional<std::size_t> find(std::string_view key, std::size_t count, const void *storage,
+                                    KeyAt keyAt) {
+        if (count <= kScannedKeys) {
+            for (std::size_t i = 0; i < count; ++i) {
+                if (keyAt(i) == key) {
+                    return i;
+                }
+            }
+            return std::nullopt;
+        }
+        if (m_storage != storage || m_places.size() != count) {
+            m_places.clear();
+            m_places.reserve(count * 2);
+            for (std::size_t i = 0; i < count; ++i) {
+                m_places.try_emplace(keyAt(i), i);
+            }
+            m_storage = storage;
+        }
+        const auto found = m_places.find(key);
+        return found != m_places.end() ? std::optional<std::size_t>(found->second) : std::nullopt;
+    }
+    // `key`, stored in `storage`, is the keys' `index`-th.
+    void added(std::string_view key, std::size_t index, const void *storage) {
+        if (!m_places.empty() && m_storage == storage) {
+            m_places.try_emplace(key, index);
+        }
+    }
+
+private:
+    static constexpr std::size_t kScannedKeys = 16;
+    std::unordered_map<std::string_view, std::size_t> m_places;
+    const void *m_storage = nullptr;
+};
 
 // Builds the value type from simdjson's on-demand reader, the way TreeBuilder does from its
 // tree. The on-demand reader keeps no tree of its own, so a big reply costs its index and
@@ -63,9 +105,9 @@ public:
         fields.reserve(shape.widest);
         ++m_depth;
         const DepthExit leave{*this, depth};
-        // Past a few keys a hash finds a key given twice; the views stay valid while the
-        // reply and the parser's buffer do.
-        std::unordered_map<std::string_view, std::size_t> places;
+        // The keys as the reply holds them: the views stay valid while the reply and the
+        // parser's buffer do, wherever the list of them moves.
+        RepeatedKeys repeated;
         std::vector<std::string_view> keys;
         keys.reserve(shape.widest);
         // While the keys come as the last object's at this depth did, in its order, none
@@ -89,35 +131,12 @@ public:
                 }
                 asShape = false;
             }
-            std::size_t *same = nullptr;
-            std::size_t scanned = 0;
-            if (keys.size() <= kScannedKeys) {
-                for (std::size_t i = 0; i < keys.size(); ++i) {
-                    if (keys[i] == key) {
-                        scanned = i;
-                        same = &scanned;
-                        break;
-                    }
-                }
-            } else {
-                if (places.empty()) {
-                    places.reserve(keys.size() * 2);
-                    for (std::size_t i = 0; i < keys.size(); ++i) {
-                        places.try_emplace(keys[i], i);
-                    }
-                }
-                const auto found = places.find(key);
-                if (found != places.end()) {
-                    same = &found->second;
-                }
-            }
-            if (same) {
+            if (const auto same = repeated.find(key, keys.size(), nullptr,
+                                                [&keys](std::size_t i) { return keys[i]; })) {
                 fields.data()[*same].second = std::move(item);
                 continue;
             }
-            if (!places.empty()) {
-                places.try_emplace(key, keys.size());
-            }
+            repeated.added(key, keys.size(), nullptr);
             keys.push_back(key);
             fields.emplace_back(std::string(key), std::move(item));
         }
@@ -161,7 +180,6 @@ private:
         return found->second;
     }
 
-    static constexpr std::size_t kScannedKeys = 16;
     // The widest object's member count reserved at most, so one odd object cannot make
     // every later one large.
     static constexpr std::size_t kMostReserved = 256;
@@ -436,8 +454,7 @@ inline void OnDemandTree::assignObject(Json &target, Object object) {
     // rest of the old members go and the object is read as build reads it.
     std::size_t reused = 0;
     bool asHeld = true;
-    std::unordered_map<std::string_view, std::size_t> places;
-    const void *placesOf = nullptr;
+    RepeatedKeys repeated;
     for (auto field : object) {
         std::string_view key;
         if (field.error() || !keyOf(field.value_unsafe(), key)) {
@@ -463,40 +480,15 @@ inline void OnDemandTree::assignObject(Json &target, Object object) {
         if (failed) {
             return;
         }
-        std::size_t *same = nullptr;
-        std::size_t scanned = 0;
-        if (fields.size() <= kScannedKeys) {
-            for (std::size_t i = 0; i < fields.size(); ++i) {
-                if (fields.data()[i].first == key) {
-                    scanned = i;
-                    same = &scanned;
-                    break;
-                }
-            }
-        } else {
-            // The map views the members' own keys, which move when the list grows: it is
-            // made again after each move.
-            if (placesOf != fields.data()) {
-                places.clear();
-                places.reserve(fields.size() * 2);
-                for (std::size_t i = 0; i < fields.size(); ++i) {
-                    places.try_emplace(fields.data()[i].first, i);
-                }
-                placesOf = fields.data();
-            }
-            const auto found = places.find(key);
-            if (found != places.end()) {
-                same = &found->second;
-            }
-        }
-        if (same) {
+        // The keys viewed are the members' own, which move when the list grows.
+        if (const auto same = repeated.find(
+                key, fields.size(), fields.data(),
+                [&fields](std::size_t i) -> std::string_view { return fields.data()[i].first; })) {
             fields.data()[*same].second = std::move(built);
             continue;
         }
         fields.emplace_back(std::string(key), std::move(built));
-        if (placesOf == fields.data()) {
-            places.try_emplace(fields.back().first, fields.size() - 1);
-        }
+        repeated.added(fields.back().first, fields.size() - 1, fields.data());
     }
     if (asHeld) {
         while (fields.size() > reused) {
