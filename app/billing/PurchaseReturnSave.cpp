@@ -1,9 +1,8 @@
 #include "billing/PurchaseReturnSave.h"
 
 #include "billing/PurchaseReturnCreateBill.h"
+#include "billing/ReturnAndPurchaseRequest.h"
 #include "billing/SaleBillSave.h"
-#include "billing/SaleTotals.h"
-#include "billview/figures/BillFigures.h"
 #include "components/TextEditingController.h"
 #include "core/container/ProviderContainer.h"
 #include "state/AddBusinesProvider.h"
@@ -24,32 +23,20 @@ std::optional<QString> firstRefusal(const DebitNoteValues &values) {
 }
 
 business::InvoiceAddRequest debitNoteRequest(const DebitNoteValues &v) {
-    using saletotals::_fmt;
-    business::InvoiceAddRequest r;
-    r.collectAmount = QStringLiteral("0");
-    r.receivedAmount = QStringLiteral("0");
-    r.billType = QStringLiteral("4");
-    r.businessId = v.businessId;
-    r.discount = _fmt(v.discount);
-    r.gst_type = QStringLiteral("cgst_sgst");
-    r.invoice_date = v.returnDate.toString(QStringLiteral("yyyy-MM-dd"));
-    r.invoice_time = v.savedAt.toString(QStringLiteral("HH:mm")) + QStringLiteral(":00");
-    r.note = v.note.trimmed();
-    r.order_id = v.orderId;
-    r.panelNavProvider = v.panelNav;
-    r.party_id = v.supplierId ? QString::number(*v.supplierId) : QString();
-    r.payment_mode = QStringLiteral("1");
-    r.payment_status = QStringLiteral("cash");
-    if (v.roundOffOn) {
-        r.roundoff_amount = _fmt(BillFigures::readNumber(v.roundOffText.trimmed()));
-        r.roundoff_type = v.roundOffAdd ? QStringLiteral("+") : QStringLiteral("-");
-    } else {
-        r.roundoff_amount = QString();
-        r.roundoff_type = QString();
-    }
-    r.selectedPaymentMode = QStringLiteral("cash");
-    r.total_amount = _fmt(v.netTotal);
-    r.utr = QString();
+    business::InvoiceAddRequest r = billrequest::common({.billType = QStringLiteral("4"),
+                                                         .businessId = v.businessId,
+                                                         .discount = v.discount,
+                                                         .netTotal = v.netTotal,
+                                                         .roundOffOn = v.roundOffOn,
+                                                         .roundOffPlus = v.roundOffAdd,
+                                                         .roundOffText = v.roundOffText,
+                                                         .date = v.returnDate,
+                                                         .savedAt = v.savedAt,
+                                                         .note = v.note,
+                                                         .orderId = v.orderId,
+                                                         .partyId = v.supplierId,
+                                                         .mode = QStringLiteral("cash"),
+                                                         .panelNav = v.panelNav});
     r.productsOverride = purchasereturn::_returnProductsForApi(v.lines);
     r.ref_bill_id = v.purchaseBillId;
     return r;

@@ -14,6 +14,7 @@
 #include "billing/BillEditorFrame.h"
 #include "billing/BillFooterSections.h"
 #include "billing/SaleReturnPickers.h"
+#include "billing/SaleTotals.h"
 #include "billview/figures/BillFigures.h"
 #include "components/TextEditingController.h"
 #include "core/container/ProviderContainer.h"
@@ -773,7 +774,7 @@ Decimal SaleReturnCreateBill::appliedDiscount() const {
 }
 
 Decimal SaleReturnCreateBill::_additionalChargesTotal() const {
-    return salereturn::chargesTotal(m_business.additionalCharges());
+    return saletotals::chargesTotal(m_business.additionalCharges());
 }
 
 Decimal SaleReturnCreateBill::shownTotal() const {

@@ -229,14 +229,6 @@ Decimal subtotal(const QList<ReturnLineItem> &lines) {
     return sum;
 }
 
-Decimal chargesTotal(const QList<AdditionalChargeItem> &charges) {
-    Decimal sum;
-    for (const AdditionalChargeItem &charge : charges) {
-        sum += charge.total();
-    }
-    return sum;
-}
-
 Decimal shownTotal(const ReturnFigureInputs &in) {
     return in.subtotal - in.discount + in.charges;
 }

@@ -12,7 +12,6 @@
 #include "models/StockListModel.h"
 #include "models/rules/Decimal.h"
 #include "models/rules/Json.h"
-#include "state/business/AdditionalChargeItem.h"
 
 // One serial unit of a return line.
 struct ReturnImeiLine {
@@ -89,8 +88,6 @@ StepResult stepSheet(qint64 current, qint64 billed, int step);  // the item shee
 void mergeLines(QList<ReturnLineItem> &lines, const QList<ReturnLineItem> &returned);
 
 Decimal subtotal(const QList<ReturnLineItem> &lines);
-// The charges count with their amount alone: the return's carry no tax slab.
-Decimal chargesTotal(const QList<AdditionalChargeItem> &charges);
 
 struct ReturnFigureInputs {
     Decimal subtotal{};

@@ -1,7 +1,7 @@
 #include "billing/SaleReturnSave.h"
 
+#include "billing/ReturnAndPurchaseRequest.h"
 #include "billing/SaleReturnCreateBill.h"
-#include "billview/figures/BillFigures.h"
 #include "components/TextEditingController.h"
 #include "core/container/ProviderContainer.h"
 #include "state/AddBusinesProvider.h"
@@ -21,30 +21,22 @@ std::optional<QString> firstRefusal(bool hasLines, bool hasParty) {
 }
 
 business::InvoiceAddRequest returnRequest(const ReturnSaveValues &v) {
-    business::InvoiceAddRequest r;
-    r.collectAmount = QStringLiteral("0");
-    r.receivedAmount = QStringLiteral("0");
-    r.billType = QStringLiteral("2");
-    r.businessId = v.businessId;
-    r.discount = BillFigures::_fmt(v.discount);
-    r.gst_type = QStringLiteral("cgst_sgst");
-    r.invoice_date = v.returnDate.toString(QStringLiteral("yyyy-MM-dd"));
-    r.invoice_time = v.savedAt.toString(QStringLiteral("HH:mm")) + QStringLiteral(":00");
-    r.note = v.note.trimmed();
-    // order_id is the bill being changed: the return itself, never the sale.
-    if (v.isEdit) {
-        r.order_id = v.editBillId;
-    }
-    r.panelNavProvider = v.panelNav;
-    r.party_id = v.partyId ? QString::number(*v.partyId) : QString();
-    r.payment_mode = QStringLiteral("1");
-    r.payment_status = v.refundMethod;
-    if (v.roundOffOn) {
-        r.roundoff_amount = BillFigures::_fmt(BillFigures::readNumber(v.roundOffText.trimmed()));
-        r.roundoff_type = v.roundOffPlus ? QStringLiteral("+") : QStringLiteral("-");
-    }
-    r.selectedPaymentMode = v.refundMethod;
-    r.total_amount = BillFigures::_fmt(v.netTotal);
+    business::InvoiceAddRequest r = billrequest::common(
+        {.billType = QStringLiteral("2"),
+         .businessId = v.businessId,
+         .discount = v.discount,
+         .netTotal = v.netTotal,
+         .roundOffOn = v.roundOffOn,
+         .roundOffPlus = v.roundOffPlus,
+         .roundOffText = v.roundOffText,
+         .date = v.returnDate,
+         .savedAt = v.savedAt,
+         .note = v.note,
+         // order_id is the bill being changed: the return itself, never the sale.
+         .orderId = v.isEdit ? v.editBillId : std::nullopt,
+         .partyId = v.partyId,
+         .mode = v.refundMethod,
+         .panelNav = v.panelNav});
     r.ref_bill_id = v.saleBillId;
     r.productsOverride = v.products;
     return r;
