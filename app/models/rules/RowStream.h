@@ -156,7 +156,7 @@ bool readRowsInRuns(const RowStream &stream, std::size_t threads, typename Rule:
     const std::size_t per = (count + threads - 1) / threads;
     std::vector<RowRun<Rule>> runs(threads);
     std::vector<std::thread> workers;
-    std::vector<std::size_t> inline_;  // runs no thread could be made for
+    std::vector<std::size_t> unthreaded;  // runs no thread could be made for
     const auto span = [&](std::size_t run) {
         const std::size_t first = std::min(count, run * per);
         return texts.subspan(first, std::min(per, count - first));
@@ -166,11 +166,11 @@ bool readRowsInRuns(const RowStream &stream, std::size_t threads, typename Rule:
             workers.emplace_back(
                 [&, run]() { readRowRun<Rule>(stream, span(run), run * per, runs[run]); });
         } catch (const std::system_error &) {
-            inline_.push_back(run);
+            unthreaded.push_back(run);
         }
     }
     readRowRun<Rule>(stream, span(0), 0, runs[0]);
-    for (const std::size_t run : inline_) {
+    for (const std::size_t run : unthreaded) {
         readRowRun<Rule>(stream, span(run), run * per, runs[run]);
     }
     for (std::thread &worker : workers) {
