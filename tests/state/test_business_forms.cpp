@@ -7,6 +7,9 @@
 #include "state/AddBusinesProvider.h"
 #include "state/LabelPrinterProvider.h"
 
+// Declared before the first data table that carries it; Release builds need it there.
+Q_DECLARE_METATYPE(Setting)
+
 using namespace businesstest;
 using commontest::Outcome;
 using commontest::ScreenRecorder;
@@ -329,8 +332,6 @@ private Q_SLOTS:
         QCOMPARE(LabelPrinterProvider::labelSettingSummary(setting), summary);
     }
 };
-
-Q_DECLARE_METATYPE(Setting)
 
 QTEST_GUILESS_MAIN(BusinessFormsTest)
 #include "test_business_forms.moc"
