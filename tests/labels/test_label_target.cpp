@@ -48,19 +48,22 @@ std::optional<LabelTarget> targetFor(const SavedPrinter &printer) {
 }
 
 std::optional<bool> sendAndWait(const LabelTarget &target, const QByteArray &bytes, int ms = 8000) {
-    std::optional<bool> answer;
-    int calls = 0;
-    target.send(bytes, [&](bool ok) {
-        answer = ok;
-        ++calls;
+    // Shared: an answer that comes after the wait gave up must find them.
+    auto answer = std::make_shared<std::optional<bool>>();
+    auto calls = std::make_shared<int>(0);
+    target.send(bytes, [answer, calls](bool ok) {
+        *answer = ok;
+        ++*calls;
     });
-    QTest::qWaitFor([&] { return answer.has_value(); }, ms);
-    QTest::qWait(20);
-    if (calls > 1) {
-        qWarning("answered %d times", calls);
+    if (!QTest::qWaitFor([answer] { return answer->has_value(); }, ms)) {
         return std::nullopt;
     }
-    return answer;
+    QTest::qWait(20);
+    if (*calls > 1) {
+        qWarning("answered %d times", *calls);
+        return std::nullopt;
+    }
+    return *answer;
 }
 
 SavedPrinter printerOf(const QString &type, std::optional<QString> ip, std::optional<QString> mac) {
