@@ -277,26 +277,33 @@ LabelBits LabelCommands::_bits(const QImage &source, bool blackIsOne) {
         source.format() == QImage::Format_RGB32 || source.format() == QImage::Format_ARGB32
             ? source
             : source.convertToFormat(QImage::Format_ARGB32);
-    bits.bytesPerRow = (image.width() + 7) / 8;
+    const int width = image.width();
+    bits.bytesPerRow = (width + 7) / 8;
     bits.rows = image.height();
     bits.data = QByteArray(qsizetype(bits.bytesPerRow) * bits.rows, blackIsOne ? '\0' : '\xff');
-    char *out = bits.data.data();
+    auto *out = reinterpret_cast<quint8 *>(bits.data.data());
     for (int row = 0; row < bits.rows; ++row) {
-        const auto *pixels = reinterpret_cast<const QRgb *>(image.constScanLine(row));
-        char *line = out + qsizetype(row) * bits.bytesPerRow;
-        for (int column = 0; column < image.width(); ++column) {
-            const QRgb p = pixels[column];
-            // 0.299 R + 0.587 G + 0.114 B below 140, in whole numbers so that the edge is
-            // exact.
-            if (299 * qRed(p) + 587 * qGreen(p) + 114 * qBlue(p) >= 140000) {
-                continue;
+        const auto *pixels = reinterpret_cast<const quint32 *>(image.constScanLine(row));
+        quint8 *line = out + qsizetype(row) * bits.bytesPerRow;
+        for (int byte = 0; byte < bits.bytesPerRow; ++byte) {
+            const int first = byte * 8;
+            const int count = std::min(8, width - first);
+            quint8 dark = 0;
+            for (int bit = 0; bit < count; ++bit) {
+                const quint32 p = pixels[first + bit];
+                if ((p & 0xffffffu) == 0xffffffu) {
+                    continue;  // white, as most of a label is
+                }
+                // 0.299 R + 0.587 G + 0.114 B below 140, in whole numbers so that the edge
+                // is exact.
+                const quint32 lightness =
+                    299 * ((p >> 16) & 0xff) + 587 * ((p >> 8) & 0xff) + 114 * (p & 0xff);
+                if (lightness < 140000) {
+                    dark = quint8(dark | (0x80u >> bit));
+                }
             }
-            const char mask = char(0x80 >> (column % 8));
-            if (blackIsOne) {
-                line[column / 8] = char(line[column / 8] | mask);
-            } else {
-                line[column / 8] = char(line[column / 8] & ~mask);
-            }
+            // The pad bits keep the background.
+            line[byte] = blackIsOne ? dark : quint8(~dark);
         }
     }
     return bits;
