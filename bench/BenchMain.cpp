@@ -1,4 +1,4 @@
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLoggingCategory>
 
 #include <benchmark/benchmark.h>
@@ -19,7 +19,11 @@ int main(int argc, char **argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
     }
-    QCoreApplication app(argc, argv);
+    // The label benchmarks draw text, which needs the GUI application; no window opens.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QGuiApplication app(argc, argv);
     // The gateway's debug log would print whole replies; the app's release build is silent.
     QLoggingCategory::setFilterRules(QStringLiteral("tandiro.*.debug=false"));
 
@@ -28,6 +32,7 @@ int main(int argc, char **argv) {
     bench::registerGatewayBenchmarks();
     bench::registerStartupBenchmarks();
     bench::registerCartBenchmarks();
+    bench::registerLabelBenchmarks();
 
     using bench::TableRow;
     const std::vector<TableRow> rows = {
@@ -135,6 +140,13 @@ int main(int argc, char **argv) {
          "subtotal",
          "ms",
          20,
+         0},
+        {"labels: 100 stickers drawn to TSPL bitmaps",
+         {"labels/render_to_tspl_100", ""},
+         {"labels/bare_drawing_100", ""},
+         "bare QPainter drawing",
+         "ms",
+         200,
          0},
         {"cold start to first painted splash",
          {"startup/tandiro_first_paint", ""},

@@ -13,6 +13,7 @@ void registerRecordBenchmarks();
 void registerGatewayBenchmarks();
 void registerStartupBenchmarks();
 void registerCartBenchmarks();
+void registerLabelBenchmarks();
 
 // The port of a server on 127.0.0.1 that answers every request with the 20,000-row stock
 // reply, opened on first use.

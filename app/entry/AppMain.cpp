@@ -1,6 +1,7 @@
 // The application library's entry point: the engine calls it once the native
 // plugins are registered. Of the command-line arguments only the debug switches mean
-// anything: the component gallery's, and the receipt route's (ReceiptDebugSend).
+// anything: the component gallery's, the receipt route's (ReceiptDebugSend) and the label
+// route's (LabelDebugSend).
 #include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QTimer>
@@ -15,6 +16,7 @@
 #include "engine/Engine.h"
 #include "engine/EngineView.h"
 #include "engine/LogCategory.h"
+#include "labels/LabelDebugSend.h"
 
 TANDIRO_LOGGING_CATEGORY(lcApp, "tandiro.app")
 
@@ -33,19 +35,26 @@ extern "C" Q_DECL_EXPORT int tandiro_app_main(engine::Engine *engine) {
         }
     };
 
-    if (ReceiptDebugSend::wanted(host.arguments)) {
-        // Printer work without screens: the receipt goes out and the process ends.
+    const bool labelRoute = LabelDebugSend::wanted(host.arguments);
+    if (labelRoute || ReceiptDebugSend::wanted(host.arguments)) {
+        // Printer work without screens: the receipt or the label goes out and the process
+        // ends.
         if (!host.assetsDirectory.isEmpty()) {
             AppPaths::setAssetsDirectory(host.assetsDirectory);
         }
         AppFonts::loadFaces(AppPaths::asset(QStringLiteral("assets/fonts")));
-        ReceiptDebugSend::run(host.arguments, [](int code, const QString &report) {
+        const auto finished = [](int code, const QString &report) {
             std::fprintf(code == 0 ? stdout : stderr, "Tandiro: %s\n",
                          report.toLocal8Bit().constData());
             std::fflush(code == 0 ? stdout : stderr);
             QTimer::singleShot(0, QCoreApplication::instance(),
                                [code] { QCoreApplication::exit(code); });
-        });
+        };
+        if (labelRoute) {
+            LabelDebugSend::run(host.arguments, finished);
+        } else {
+            ReceiptDebugSend::run(host.arguments, finished);
+        }
         return 0;
     }
 
