@@ -13,6 +13,7 @@
 #include "billview/figures/UpiQr.h"
 #include "billview/view/CollectPaymentSheet.h"
 #include "boot/DuesWiring.h"
+#include "components/CustomBackButton.h"
 #include "components/Tappable.h"
 #include "components/TextElement.h"
 #include "core/base/AppPaths.h"
@@ -78,7 +79,7 @@ QString decodeQr(const QPixmap &pixmap) {
                                 ZXing::ImageFormat::Lum, int(image.bytesPerLine()));
     const ZXing::Result read =
         ZXing::ReadBarcode(view, ZXing::DecodeHints().setFormats(ZXing::BarcodeFormat::QRCode));
-    return read.isValid() ? QString::fromStdWString(read.text()) : QString();
+    return read.isValid() ? QString::fromStdString(read.text()) : QString();
 }
 
 void clickOn(QWidget *widget) {
@@ -89,6 +90,9 @@ void clickOn(QWidget *widget) {
 
 template <class T = QWidget>
 T *shownChild(QWidget *root, const QString &name = {}) {
+    if (root == nullptr) {
+        return nullptr;
+    }
     for (T *child : root->findChildren<T *>(name)) {
         if (child->isVisible()) {
             return child;
@@ -114,15 +118,15 @@ class PaymentCollectionTest : public QObject {
 
     PaymentCollection *waitPage() {
         PaymentCollection *page = nullptr;
-        QTest::qWaitFor([&] { return (page = shownChild<PaymentCollection>(nav())) != nullptr; },
-                        5000);
+        (void)QTest::qWaitFor(
+            [&] { return (page = shownChild<PaymentCollection>(nav())) != nullptr; }, 5000);
         QTest::qWait(30);
         return page;
     }
     BankAddFunction *waitSheet() {
         BankAddFunction *sheet = nullptr;
-        QTest::qWaitFor([&] { return (sheet = shownChild<BankAddFunction>(nav())) != nullptr; },
-                        5000);
+        (void)QTest::qWaitFor(
+            [&] { return (sheet = shownChild<BankAddFunction>(nav())) != nullptr; }, 5000);
         QTest::qWait(30);
         return sheet;
     }
@@ -135,12 +139,23 @@ class PaymentCollectionTest : public QObject {
         }
         return shown;
     }
+    // The index-th tile shown, or null while the page is between two drawings.
+    static QWidget *tileAt(QWidget *page, int index) {
+        const QList<Tappable *> shown = tiles(page);
+        return index < shown.size() ? shown.at(index) : nullptr;
+    }
     static QString titleOf(QWidget *tile) {
+        if (tile == nullptr) {
+            return QStringLiteral("<no tile>");
+        }
         auto *title = tile->findChild<TextElement *>(QStringLiteral("paymentTileTitle"));
         return title ? title->text() : QString();
     }
     static QStringList linesOf(QWidget *tile) {
         QStringList lines;
+        if (tile == nullptr) {
+            return {QStringLiteral("<no tile>")};
+        }
         for (auto *line : tile->findChildren<TextElement *>(QStringLiteral("paymentTileLine"))) {
             lines << line->text();
         }
@@ -172,7 +187,7 @@ class PaymentCollectionTest : public QObject {
         QTest::keyClicks(editor, QStringLiteral("Payment"));
         QTest::qWait(50);
         QWidget *row = nullptr;
-        QTest::qWaitFor(
+        (void)QTest::qWaitFor(
             [&] { return (row = shownChild(more, QStringLiteral("MoreRow:Payment Collection"))); },
             3000);
         if (row == nullptr) {
@@ -276,17 +291,16 @@ private Q_SLOTS:
                                 "\"upi_id\":\"shop@okaxis\",\"provider_name\":\"Google Pay\"}"));
         QTRY_VERIFY(shownChild<BankAddFunction>(nav()) == nullptr);
         QTRY_COMPARE(tiles(page).size(), 1);
-        QCOMPARE(titleOf(tiles(page).first()), QStringLiteral("Canara Bank (Current A/C)"));
-        QCOMPARE(linesOf(tiles(page).first()),
-                 QStringList({"Asha Traders" + kDot + "123456789012",
-                              "IFSC: CNRB0000456" + kDot + "Station Road",
-                              "shop@okaxis" + kDot + "Google Pay"}));
+        QCOMPARE(titleOf(tileAt(page, 0)), QStringLiteral("Canara Bank (Current A/C)"));
+        QCOMPARE(linesOf(tileAt(page, 0)), QStringList({"Asha Traders" + kDot + "123456789012",
+                                                        "IFSC: CNRB0000456" + kDot + "Station Road",
+                                                        "shop@okaxis" + kDot + "Google Pay"}));
         QCOMPARE(page->findChild<QLabel *>(QStringLiteral("savedCount"))->text(),
                  QStringLiteral("1 Saved"));
         QVERIFY(m_notices->snacks().contains(QStringLiteral("Bank account saved")));
         QVERIFY(page->upiIds().contains(QStringLiteral("shop@okaxis")));
 
-        clickOn(tiles(page).first());
+        clickOn(tileAt(page, 0));
         QTRY_COMPARE(commontest::seen(kScope, kSetDefault).size(), size_t(1));
         QCOMPARE(commontest::dump(commontest::seen(kScope, kSetDefault)[0]["body"]),
                  QStringLiteral("{\"id\":901,\"bussiness_id\":\"7365\",\"payment_method_id\":4}"));
@@ -345,7 +359,8 @@ private Q_SLOTS:
         QCOMPARE(commontest::text(body["account_type"]), QStringLiteral("1"));
         QCOMPARE(commontest::text(body["upi_id"]), QStringLiteral("asha.traders@ybl"));
 
-        clickOn(shownChild(nav(), QStringLiteral("sheetCloseButton")));
+        // A narrow window shows the page as a bottom sheet, left by its back arrow.
+        clickOn(shownChild<CustomBackButton>(page));
         QLabel *qr = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(
             (qr = shownChild<QLabel>(nav(), QStringLiteral("collectQr"))) != nullptr, 5000);
@@ -365,13 +380,13 @@ private Q_SLOTS:
         PaymentCollection *page = openFromMoreMenu();
         QVERIFY(page);
         QTRY_COMPARE(tiles(page).size(), 2);
-        QCOMPARE(titleOf(tiles(page).at(0)), QStringLiteral("asha@ybl"));
-        QCOMPARE(linesOf(tiles(page).at(0)),
+        QCOMPARE(titleOf(tileAt(page, 0)), QStringLiteral("asha@ybl"));
+        QCOMPARE(linesOf(tileAt(page, 0)),
                  QStringList({"PhonePe", "Asha", "UPI only (no bank account)"}));
-        QCOMPARE(titleOf(tiles(page).at(1)), QStringLiteral("State Bank (Saving A/C)"));
-        QVERIFY(shownChild(tiles(page).at(1), QStringLiteral("defaultBadge")));
-        QVERIFY(shownChild(tiles(page).at(0), QStringLiteral("showUpiQr")));
-        QVERIFY(!shownChild(tiles(page).at(1), QStringLiteral("showUpiQr")));
+        QCOMPARE(titleOf(tileAt(page, 1)), QStringLiteral("State Bank (Saving A/C)"));
+        QVERIFY(shownChild(tileAt(page, 1), QStringLiteral("defaultBadge")));
+        QVERIFY(shownChild(tileAt(page, 0), QStringLiteral("showUpiQr")));
+        QVERIFY(!shownChild(tileAt(page, 1), QStringLiteral("showUpiQr")));
         QCOMPARE(page->findChild<QLabel *>(QStringLiteral("savedCount"))->text(),
                  QStringLiteral("2 Saved"));
         shoot(QStringLiteral("payment_collection_groups"));
@@ -385,17 +400,17 @@ private Q_SLOTS:
         PaymentCollection *page = openFromMoreMenu();
         QVERIFY(page);
         QTRY_COMPARE(tiles(page).size(), 2);
-        clickOn(tiles(page).at(0));
+        clickOn(tileAt(page, 0));
         QTest::qWait(100);
         QVERIFY(commontest::seen(kScope, kSetDefault).empty());
 
-        clickOn(tiles(page).at(1));
-        QTRY_VERIFY(shownChild(tiles(page).at(1), QStringLiteral("paymentTileBusy")) != nullptr);
+        clickOn(tileAt(page, 1));
+        QTRY_VERIFY(shownChild(tileAt(page, 1), QStringLiteral("paymentTileBusy")) != nullptr);
         shoot(QStringLiteral("payment_collection_busy"));
-        clickOn(tiles(page).at(1));
+        clickOn(tileAt(page, 1));
         QTRY_VERIFY_WITH_TIMEOUT(
-            shownChild(tiles(page).at(1), QStringLiteral("defaultBadge")) != nullptr, 5000);
-        QVERIFY(!shownChild(tiles(page).at(0), QStringLiteral("defaultBadge")));
+            shownChild(tileAt(page, 1), QStringLiteral("defaultBadge")) != nullptr, 5000);
+        QVERIFY(!shownChild(tileAt(page, 0), QStringLiteral("defaultBadge")));
         const ordered_json sent = commontest::seen(kScope, kSetDefault);
         QCOMPARE(sent.size(), size_t(1));
         QCOMPARE(commontest::dump(sent[0]["body"]),
@@ -410,7 +425,7 @@ private Q_SLOTS:
         PaymentCollection *page = openFromMoreMenu();
         QVERIFY(page);
         QTRY_COMPARE(tiles(page).size(), 1);
-        clickOn(tiles(page).first()->findChild<QWidget *>(QStringLiteral("editAccount")));
+        clickOn(shownChild(tileAt(page, 0), QStringLiteral("editAccount")));
         BankAddFunction *sheet = waitSheet();
         QVERIFY(sheet);
         QCOMPARE(sheet->findChild<TextElement *>(QStringLiteral("bankSheetHeading"))->text(),
@@ -509,7 +524,7 @@ private Q_SLOTS:
         PaymentCollection *page = openFromMoreMenu();
         QVERIFY(page);
         QTRY_COMPARE(tiles(page).size(), 1);
-        clickOn(tiles(page).first()->findChild<QWidget *>(QStringLiteral("showUpiQr")));
+        clickOn(shownChild(tileAt(page, 0), QStringLiteral("showUpiQr")));
         UpiQrDialog *dialog = nullptr;
         QTRY_VERIFY((dialog = shownChild<UpiQrDialog>(nav())) != nullptr);
         auto *code = dialog->findChild<QLabel *>(QStringLiteral("upiQrCode"));

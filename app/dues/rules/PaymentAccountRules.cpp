@@ -39,7 +39,7 @@ std::optional<QString> strictPercentDecode(const QString &text) {
         return std::nullopt;
     }
     const QByteArray bytes = QByteArray::fromPercentEncoding(text.toUtf8());
-    QStringDecoder decoder(QStringDecoder::Utf8);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString decoded = decoder.decode(bytes);
     if (decoder.hasError()) {
         return std::nullopt;

@@ -122,7 +122,7 @@ BankAddFunction::BankAddFunction(PaymentCollection *page, bool editing, QWidget 
     scan->setFixedSize(32, 32);
     auto *scanIcon = new QHBoxLayout(scan);
     scanIcon->setContentsMargins(4, 4, 4, 4);
-    auto *glyph = new MaterialIcon(QStringLiteral("qr_code_scanner"), 22,
+    auto *glyph = new MaterialIcon(QStringLiteral("camera_alt"), 22,
                                    appIsDark ? QColor(Qt::white) : QColor(0x42, 0x42, 0x42), scan);
     glyph->setAttribute(Qt::WA_TransparentForMouseEvents);
     scanIcon->addWidget(glyph);
@@ -176,6 +176,8 @@ BankAddFunction::BankAddFunction(PaymentCollection *page, bool editing, QWidget 
     column->addSpacing(6);
     column->addWidget(m_save);
     column->addStretch(1);
+    // A sheet takes the height its content asks for; the form asks for all of it.
+    scroll->setMinimumHeight(qMin(body->sizeHint().height(), 760));
 
     CommonProvider *provider = appContainer().read(commonProvider);
     connect(provider, &CommonProvider::changed, this, &BankAddFunction::showSaving);

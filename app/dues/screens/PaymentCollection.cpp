@@ -53,14 +53,12 @@ void closeAccountsRoute(QWidget *page) {
 
 }  // namespace
 
-PaymentCollection::PaymentCollection(QWidget *parent)
-    : QWidget(parent), m_form{new TextEditingController({}, this),
-                              new TextEditingController({}, this),
-                              new TextEditingController({}, this),
-                              new TextEditingController({}, this),
-                              new TextEditingController({}, this),
-                              new TextEditingController({}, this),
-                              new TextEditingController({}, this)} {
+PaymentCollection::PaymentCollection(QWidget *parent) : QWidget(parent) {
+    for (TextEditingController **controller :
+         {&m_form.bankName, &m_form.accountHolder, &m_form.accountNo, &m_form.ifsc, &m_form.branch,
+          &m_form.upiId, &m_form.upiAppName}) {
+        *controller = new TextEditingController({}, this);
+    }
     setObjectName(QStringLiteral("PaymentCollection"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -78,8 +76,11 @@ PaymentCollection::PaymentCollection(QWidget *parent)
     add->setToolTip(QStringLiteral("Add bank account"));
     CustomBackButtonParams back;
     back.onTap = [this] { closeAccountsRoute(this); };
-    column->addWidget(new InvoiceCustomAppBar(QStringLiteral("Payment Collection"), false, {add},
-                                              new CustomBackButton(back), this));
+    // Room for the close cross a sheet draws in its corner.
+    auto *cornerGap = new QWidget();
+    cornerGap->setFixedWidth(28);
+    column->addWidget(new InvoiceCustomAppBar(QStringLiteral("Payment Collection"), false,
+                                              {add, cornerGap}, new CustomBackButton(back), this));
 
     auto *body = new QVBoxLayout();
     body->setContentsMargins(16, 8, 16, 0);
@@ -127,6 +128,10 @@ PaymentCollection::PaymentCollection(QWidget *parent)
     m_list->setContentsMargins(0, 0, 0, 16);
     m_list->setSpacing(10);
     m_scroll->setWidget(m_listHost);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_listHost->setAutoFillBackground(false);
+    m_listHost->setAttribute(Qt::WA_TranslucentBackground);
+    m_scroll->setMinimumHeight(320);
     body->addWidget(m_scroll, 1);
     WheelPull::attach(m_scroll, [this] { _loadAccounts(); });
 
@@ -330,7 +335,7 @@ QWidget *PaymentCollection::makeTile(const PaymentTile &tile, QWidget *parent) {
     auto *title =
         new Semibold(tile.title, 15, accountsTextColour(), {.lines = 1, .start = true}, frame);
     title->setObjectName(QStringLiteral("paymentTileTitle"));
-    titleRow->addWidget(title, 1);
+    titleRow->addWidget(title);
     if (busy) {
         auto *spinner = new Loading(14, 2, frame);
         spinner->setObjectName(QStringLiteral("paymentTileBusy"));
@@ -344,6 +349,7 @@ QWidget *PaymentCollection::makeTile(const PaymentTile &tile, QWidget *parent) {
                                  .arg(appPrimaryColor));
         titleRow->addWidget(badge);
     }
+    titleRow->addStretch(1);
     texts->addLayout(titleRow);
     for (const QString &line : tile.lines) {
         auto *detail =
@@ -388,6 +394,7 @@ QWidget *PaymentCollection::makeTile(const PaymentTile &tile, QWidget *parent) {
         },
         parent);
     tap->setObjectName(QStringLiteral("paymentTile"));
+    tap->layout()->setAlignment(frame, Qt::Alignment());
     tap->setCursor(Qt::PointingHandCursor);
     return tap;
 }

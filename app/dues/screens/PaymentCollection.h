@@ -34,13 +34,13 @@ public:
     // The bank form the open sheet shows; the page owns it and empties it whenever a sheet
     // closes.
     struct BankForm {
-        TextEditingController *bankName;
-        TextEditingController *accountHolder;
-        TextEditingController *accountNo;
-        TextEditingController *ifsc;
-        TextEditingController *branch;
-        TextEditingController *upiId;
-        TextEditingController *upiAppName;
+        TextEditingController *bankName = nullptr;
+        TextEditingController *accountHolder = nullptr;
+        TextEditingController *accountNo = nullptr;
+        TextEditingController *ifsc = nullptr;
+        TextEditingController *branch = nullptr;
+        TextEditingController *upiId = nullptr;
+        TextEditingController *upiAppName = nullptr;
         QString accountType = QStringLiteral("savings");
         std::optional<PaymentMethodResult> editedAccount;
     };
