@@ -139,6 +139,13 @@ class PaymentCollectionTest : public QObject {
         }
         return shown;
     }
+    static QStringList titles(QWidget *page) {
+        QStringList shown;
+        for (Tappable *tile : tiles(page)) {
+            shown << titleOf(tile);
+        }
+        return shown;
+    }
     // The index-th tile shown, or null while the page is between two drawings.
     static QWidget *tileAt(QWidget *page, int index) {
         const QList<Tappable *> shown = tiles(page);
@@ -290,8 +297,7 @@ private Q_SLOTS:
                                 "\"branch\":\"Station Road\",\"account_type\":\"2\","
                                 "\"upi_id\":\"shop@okaxis\",\"provider_name\":\"Google Pay\"}"));
         QTRY_VERIFY(shownChild<BankAddFunction>(nav()) == nullptr);
-        QTRY_COMPARE(tiles(page).size(), 1);
-        QCOMPARE(titleOf(tileAt(page, 0)), QStringLiteral("Canara Bank (Current A/C)"));
+        QTRY_COMPARE(titles(page), QStringList({"Canara Bank (Current A/C)"}));
         QCOMPARE(linesOf(tileAt(page, 0)), QStringList({"Asha Traders" + kDot + "123456789012",
                                                         "IFSC: CNRB0000456" + kDot + "Station Road",
                                                         "shop@okaxis" + kDot + "Google Pay"}));
@@ -354,7 +360,8 @@ private Q_SLOTS:
         typeInto(fieldNamed(sheet, "upiId"), QStringLiteral("asha.traders@ybl"));
         typeInto(fieldNamed(sheet, "upiAppName"), QStringLiteral("PhonePe"));
         clickOn(sheet->findChild<QWidget *>(QStringLiteral("saveBankAccount")));
-        QTRY_COMPARE(tiles(page).size(), 1);
+        QTRY_COMPARE(commontest::seen(kScope, kUpsert).size(), size_t(1));
+        QTRY_COMPARE(titles(page), QStringList({" (Saving A/C)"}));
         const ordered_json body = commontest::seen(kScope, kUpsert)[0]["body"];
         QCOMPARE(commontest::text(body["account_type"]), QStringLiteral("1"));
         QCOMPARE(commontest::text(body["upi_id"]), QStringLiteral("asha.traders@ybl"));
@@ -379,8 +386,7 @@ private Q_SLOTS:
                                  {{"id", 60}, {"type", "UPI"}, {"upi_id", "x@ybl"}}})));
         PaymentCollection *page = openFromMoreMenu();
         QVERIFY(page);
-        QTRY_COMPARE(tiles(page).size(), 2);
-        QCOMPARE(titleOf(tileAt(page, 0)), QStringLiteral("asha@ybl"));
+        QTRY_COMPARE(titles(page), QStringList({"asha@ybl", "State Bank (Saving A/C)"}));
         QCOMPARE(linesOf(tileAt(page, 0)),
                  QStringList({"PhonePe", "Asha", "UPI only (no bank account)"}));
         QCOMPARE(titleOf(tileAt(page, 1)), QStringLiteral("State Bank (Saving A/C)"));
@@ -399,7 +405,8 @@ private Q_SLOTS:
                              ordered_json{{"payment/bank/set-default", 400}}));
         PaymentCollection *page = openFromMoreMenu();
         QVERIFY(page);
-        QTRY_COMPARE(tiles(page).size(), 2);
+        QTRY_COMPARE(titles(page),
+                     QStringList({"State Bank (Saving A/C)", "Canara Bank (Saving A/C)"}));
         clickOn(tileAt(page, 0));
         QTest::qWait(100);
         QVERIFY(commontest::seen(kScope, kSetDefault).empty());
@@ -424,7 +431,7 @@ private Q_SLOTS:
         QVERIFY(accountStore(ordered_json::array({upiRecord(51, 9, "asha@ybl")})));
         PaymentCollection *page = openFromMoreMenu();
         QVERIFY(page);
-        QTRY_COMPARE(tiles(page).size(), 1);
+        QTRY_COMPARE(titles(page), QStringList({"asha@ybl"}));
         clickOn(shownChild(tileAt(page, 0), QStringLiteral("editAccount")));
         BankAddFunction *sheet = waitSheet();
         QVERIFY(sheet);
@@ -523,7 +530,7 @@ private Q_SLOTS:
         QVERIFY(accountStore(ordered_json::array({upiRecord(52, 10, "shop&am=1@okaxis")})));
         PaymentCollection *page = openFromMoreMenu();
         QVERIFY(page);
-        QTRY_COMPARE(tiles(page).size(), 1);
+        QTRY_COMPARE(titles(page), QStringList({"shop&am=1@okaxis"}));
         clickOn(shownChild(tileAt(page, 0), QStringLiteral("showUpiQr")));
         UpiQrDialog *dialog = nullptr;
         QTRY_VERIFY((dialog = shownChild<UpiQrDialog>(nav())) != nullptr);
