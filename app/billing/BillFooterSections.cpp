@@ -12,8 +12,6 @@
 #include "catalogue/productform/ProductFormTaxSlabs.h"
 #include "components/TextEditingController.h"
 #include "state/AddBusinesProvider.h"
-#include "ui/AdaptiveSheet.h"
-#include "ui/PlaceholderPage.h"
 
 namespace {
 
@@ -21,14 +19,9 @@ const QString kNoSlab = QStringLiteral("None (0%)");
 
 BillFooterSeams defaultBillFooterSeams() {
     BillFooterSeams seams;
-    // The payment accounts page comes with the dues and expenses screens.
-    seams.openPaymentCollection = [](QWidget *context, std::function<void()> closed) {
-        Util::showAdaptiveSheet(
-            context,
-            [](QWidget *parent) {
-                return new PlaceholderPage(QStringLiteral("PaymentCollection"), parent);
-            },
-            [closed](const QVariant &) { closed(); });
+    // The payment accounts page belongs to the dues screens, which the start-up installs.
+    seams.openPaymentCollection = [](QWidget *, std::function<void()>) {
+        qWarning("No payment accounts page installed");
     };
     return seams;
 }

@@ -14,6 +14,7 @@
 #include "boot/BillEntryWiring.h"
 #include "boot/BillViewWiring.h"
 #include "boot/CatalogueWiring.h"
+#include "boot/DuesWiring.h"
 #include "boot/MyApp.h"
 #include "boot/ProductFormScanner.h"
 #include "boot/SettingsProviderSeams.h"
@@ -234,6 +235,7 @@ std::vector<StartupSequence::Step> StartupSequence::steps() {
         ProductFormScreens::openFromCommandLine(m_host.arguments);
         ItemListScreens::install();
         installBillEntryWiring();
+        installDuesWiring();
         installCatalogueWiring();
         registerOnboardingScreens(AppRoutes::screens());
         connectSettingsProvider(container);

@@ -59,6 +59,7 @@ HeadingTextFormField::HeadingTextFormField(TextEditingController *controller, co
 
     FieldBehaviour behaviour;
     behaviour.validator = std::move(p.validator);
+    behaviour.validateOnInteraction = p.validateOnInteraction;
     behaviour.onChanged = std::move(p.onChanged);
     behaviour.onTap = std::move(p.onTap);
     behaviour.inputFormatters = std::move(p.inputFormatters);

@@ -23,6 +23,7 @@ struct HeadingTextFormFieldParams {
     TextInputAction textInputAction = TextInputAction::Done;
     FormatterList inputFormatters{};
     FieldValidator validator{};
+    bool validateOnInteraction = true;  // else only when the form is checked
     std::function<void(const QString &)> onChanged{};
     std::function<void()> onTap{};
     QWidget *prefix = nullptr;

@@ -249,6 +249,18 @@ private Q_SLOTS:
         QCOMPARE(seen(kScope, kList).size(), 2u);
     }
 
+    // An edit the server accepts without a message of its own says it was updated.
+    void anEditWithoutMessageSaysUpdated() {
+        QVERIFY(loadBankList());
+        QVERIFY(script(kScope, kUpsert, QStringLiteral("common/bank_upsert_no_data.json")));
+        Outcome<std::optional<PaymentMethodResult>> saved;
+        m_provider->updateBankAccount(canaraForm(), m_provider->bankAccounts().first(), &m_screen,
+                                      saved.completion());
+        QVERIFY(saved.wait());
+        QVERIFY(saved.value->has_value());
+        QCOMPARE(m_screens->snacks(), QStringList({"Account updated successfully"}));
+    }
+
     void theDefaultAccountIsBusyUntilTheListReloaded() {
         QVERIFY(loadBankList());
         const PaymentMethodResult account = m_provider->bankAccounts().first();

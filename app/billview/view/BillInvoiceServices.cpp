@@ -32,7 +32,6 @@
 #include "ui/Dialogs.h"
 #include "ui/NavRoute.h"
 #include "ui/PanelNavigationProvider.h"
-#include "ui/PlaceholderPage.h"
 #include "ui/Responsive.h"
 #include "ui/ShareSheetDialog.h"
 #include "ui/Util.h"
@@ -182,6 +181,10 @@ BillInvoiceServices BillInvoiceServices::defaults() {
     return withDefaults({});
 }
 
+BillInvoiceServices BillInvoiceServices::installed() {
+    return *appContainer().read(billInvoiceServices);
+}
+
 BillInvoiceServices BillInvoiceServices::withDefaults(BillInvoiceServices s) {
     if (!s.loadBill) {
         s.loadBill = &billViewLoadBill;
@@ -317,14 +320,9 @@ BillInvoiceServices BillInvoiceServices::withDefaults(BillInvoiceServices s) {
         s.paymentAdding = [] { return appContainer().read(addBusinesProvider)->paymentAdding(); };
     }
     if (!s.openPaymentCollection) {
-        // The payment-collection settings page is not built yet: its place on a sheet.
-        s.openPaymentCollection = [](QWidget *view, Completion<> done) {
-            Util::showAdaptiveSheet(
-                view,
-                [](QWidget *parent) {
-                    return new PlaceholderPage(QStringLiteral("PaymentCollection"), parent);
-                },
-                [done](const QVariant &) { done(); });
+        // The page belongs to the dues screens, which the start-up installs.
+        s.openPaymentCollection = [](QWidget *, Completion<>) {
+            qWarning("No payment accounts page installed");
         };
     }
     if (!s.printRegular) {

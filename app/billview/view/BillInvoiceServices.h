@@ -102,6 +102,8 @@ struct BillInvoiceServices {
     static BillInvoiceServices current();
     // The app's own, whatever is installed.
     static BillInvoiceServices defaults();
+    // What is installed, without the app's own.
+    static BillInvoiceServices installed();
 
 private:
     static BillInvoiceServices withDefaults(BillInvoiceServices services);

@@ -149,7 +149,7 @@ void PaymentAccountsState::addBankAccount(const BankAccountForm &form, QObject *
     if (!form.providerName.isEmpty()) {
         fields["provider_name"] = utf8(form.providerName);
     }
-    saveBankAccount(std::move(fields), context,
+    saveBankAccount(std::move(fields), QStringLiteral("Account added successfully"), context,
                     Completion<std::optional<PaymentMethodResult>>(context, std::move(done)));
 }
 
@@ -168,16 +168,17 @@ void PaymentAccountsState::updateBankAccount(const BankAccountForm &form,
                         {"account_type", accountTypeCode(form.accountType)},
                         {"upi_id", utf8(form.upiId)},
                         {"provider_name", utf8(form.providerName)}};
-    saveBankAccount(std::move(fields), context,
+    saveBankAccount(std::move(fields), QStringLiteral("Account updated successfully"), context,
                     Completion<std::optional<PaymentMethodResult>>(context, std::move(done)));
 }
 
-void PaymentAccountsState::saveBankAccount(ordered_json fields, QObject *context,
+void PaymentAccountsState::saveBankAccount(ordered_json fields, const QString &savedText,
+                                           QObject *context,
                                            Completion<std::optional<PaymentMethodResult>> done) {
     m_isAccountSaving = true;
     m_services.notify();
     const QPointer<QObject> screen(context);
-    Reply reply = [this, done = std::move(done), screen](const ApiReply &answer) {
+    Reply reply = [this, done = std::move(done), screen, savedText](const ApiReply &answer) {
         std::optional<PaymentMethodResult> saved;
         if (accepted(answer)) {
             saved = PaymentMethodResult{};
@@ -188,8 +189,7 @@ void PaymentAccountsState::saveBankAccount(ordered_json fields, QObject *context
                     saved = read.value();
                 }
             }
-            m_services.snackBar(screen.data(),
-                                messageOr(answer, QStringLiteral("Account added successfully")));
+            m_services.snackBar(screen.data(), messageOr(answer, savedText));
         } else {
             m_services.snackBar(screen.data(),
                                 messageOr(answer, QStringLiteral("Failed to add account")));

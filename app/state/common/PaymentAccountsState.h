@@ -51,7 +51,8 @@ private:
     // Chained steps inside the provider pass a done without a context, so busy and saving
     // flags clear whatever became of the screen; context only shows the snack bars.
     void loadBankAccounts(QObject *context, Completion<bool> done);
-    void saveBankAccount(nlohmann::ordered_json fields, QObject *context,
+    // savedText is shown on success when the reply carries no message of its own.
+    void saveBankAccount(nlohmann::ordered_json fields, const QString &savedText, QObject *context,
                          Completion<std::optional<PaymentMethodResult>> done);
 
     CommonServices &m_services;

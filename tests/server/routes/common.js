@@ -12,6 +12,11 @@
 //        "text" the fixture's bytes as text/plain.
 //   GET  seen?scope=S&route=R   {requests: [{method, query, body, raw}]}, oldest first
 //   POST reset {scope}          forgets the scope's scripts and records
+//   POST accounts {scope, accounts, delays?}
+//        keeps the scope's payment accounts in a store seeded with `accounts` (may be
+//        empty): payment/bank/upsert and set-default change it, payment/bank/list and
+//        payment/methods/list answer from it, each after delays[route] ms if given. A
+//        script still wins over the store; reset turns the store off.
 
 const fs = require('fs');
 const path = require('path');
@@ -40,6 +45,106 @@ const ROUTES = [
   ['get', 'server/health', () => ''],
 ];
 
+// --- The account store of a scope: records as the server lists them.
+
+const KIND_OF_TYPE = { CASH: 1, UPI: 2, CARD: 3, BANK: 4 };
+
+function newAccountStore(seed, delays) {
+  const records = JSON.parse(JSON.stringify(seed));
+  const highest = (key) => records.reduce((top, r) => Math.max(top, Number(r[key]) || 0), 0);
+  return {
+    records,
+    nextId: Math.max(highest('id'), 900) + 1,
+    nextGroup: highest('group_id') + 1,
+    delays: delays && typeof delays === 'object' ? delays : {},
+  };
+}
+
+function accountList(records, message) {
+  const counts = { BANK: 0, UPI: 0, CASH: 0, CARD: 0 };
+  for (const r of records) {
+    const type = String(r.type || '').toUpperCase();
+    if (Object.prototype.hasOwnProperty.call(counts, type)) counts[type] += 1;
+  }
+  return { status: true, message, total: records.length, counts, data: records };
+}
+
+const text = (value) => (value === undefined || value === null ? '' : String(value));
+
+function applyBankFields(record, body) {
+  record.name = text(body.name);
+  record.bank_name = text(body.bank_name);
+  record.account_holder = text(body.account_holder);
+  record.account_no = text(body.account_no);
+  record.ifsc = text(body.ifsc);
+  record.branch = text(body.branch);
+  record.account_type = text(body.account_type) === '2' ? '2' : '1';
+  record.account_type_label = record.account_type === '2' ? 'Current' : 'Savings';
+  record.upi_id = text(body.upi_id);
+  record.provider_name = text(body.provider_name);
+}
+
+function applyUpiFields(record, body) {
+  record.name = text(body.provider_name) || text(body.upi_id);
+  record.upi_id = text(body.upi_id);
+  record.provider_name = text(body.provider_name);
+  record.account_holder = text(body.account_holder);
+}
+
+const accountRoutes = {
+  'payment/methods/list': (store, _req, res) => {
+    res.json(accountList(store.records, 'Payment methods'));
+  },
+  'payment/bank/list': (store, _req, res) => {
+    const saved = store.records.filter((r) => ['BANK', 'UPI'].includes(String(r.type || '').toUpperCase()));
+    res.json(accountList(saved, 'Bank accounts'));
+  },
+  'payment/bank/upsert': (store, req, res) => {
+    const body = req.body || {};
+    const business = Number(body.bussiness_id);
+    if (body.id === undefined || body.id === null) {
+      const group = store.nextGroup;
+      store.nextGroup += 1;
+      const bank = { id: store.nextId, payment_method_id: 4, type: 'BANK', group_id: group, bussiness_id: business, is_default: false };
+      store.nextId += 1;
+      applyBankFields(bank, body);
+      store.records.push(bank);
+      if (text(body.upi_id)) {
+        const upi = { id: store.nextId, payment_method_id: 2, type: 'UPI', group_id: group, bussiness_id: business, is_default: false };
+        store.nextId += 1;
+        applyUpiFields(upi, body);
+        store.records.push(upi);
+      }
+      res.json({ status: true, message: 'Bank account saved', data: bank });
+      return;
+    }
+    const edited = store.records.find((r) => Number(r.id) === Number(body.id));
+    if (!edited) {
+      res.json({ status: false, message: 'Account not found' });
+      return;
+    }
+    const members = store.records.filter((r) => edited.group_id !== null && edited.group_id !== undefined && r.group_id === edited.group_id);
+    for (const record of members.length ? members : [edited]) {
+      if (String(record.type || '').toUpperCase() === 'BANK') applyBankFields(record, body);
+      else applyUpiFields(record, body);
+    }
+    res.json({ status: true, message: 'Bank account updated', data: edited });
+  },
+  'payment/bank/set-default': (store, req, res) => {
+    const body = req.body || {};
+    const chosen = store.records.find((r) => Number(r.id) === Number(body.id));
+    if (!chosen) {
+      res.json({ status: false, message: 'Account not found' });
+      return;
+    }
+    const kind = (r) => Number(r.payment_method_id) || KIND_OF_TYPE[String(r.type || '').toUpperCase()];
+    for (const record of store.records) {
+      if (kind(record) === kind(chosen)) record.is_default = record === chosen;
+    }
+    res.json({ status: true, message: 'Default account updated' });
+  },
+};
+
 module.exports = function common(ctx) {
   const scopes = new Map(); // scope -> {scripts: Map(route -> script), seen: Map(route -> [])}
   ctx.state.common = scopes;
@@ -65,6 +170,13 @@ module.exports = function common(ctx) {
       if (script && script.times !== null) {
         script.times -= 1;
         if (script.times <= 0) scope.scripts.delete(route);
+      }
+      if (!script && scope.accounts && accountRoutes[route]) {
+        const answer = () => accountRoutes[route](scope.accounts, req, res);
+        const delay = Number(scope.accounts.delays[route]) || 0;
+        if (delay > 0) setTimeout(answer, delay);
+        else answer();
+        return;
       }
       const status = script ? script.status : 200;
       const kind = script ? script.kind : 'json';
@@ -101,6 +213,16 @@ module.exports = function common(ctx) {
       kind: kind === 'empty' || kind === 'text' ? kind : 'json',
       times: Number.isInteger(times) && times > 0 ? times : null,
     });
+    res.json({ status: true });
+  });
+
+  ctx.app.post('/api/test/common/accounts', (req, res) => {
+    const { scope, accounts, delays } = req.body || {};
+    if (!Array.isArray(accounts)) {
+      res.status(400).json({ status: false, message: 'accounts must be a list' });
+      return;
+    }
+    scopeOf(scope).accounts = newAccountStore(accounts, delays);
     res.json({ status: true });
   });
 

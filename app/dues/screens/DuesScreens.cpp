@@ -1,0 +1,20 @@
+#include "dues/screens/DuesScreens.h"
+
+#include "dues/screens/PaymentCollection.h"
+#include "ui/AdaptiveSheet.h"
+
+namespace DuesScreens {
+
+QWidget *makePaymentCollection() {
+    return new PaymentCollection();
+}
+
+NavRoute *openPaymentCollection(QWidget *context, Completion<> closed) {
+    Util::AdaptiveSheetOptions options;
+    options.maxDialogWidth = 560;
+    return Util::showAdaptiveSheet(
+        context, [](QWidget *parent) { return new PaymentCollection(parent); },
+        [closed](const QVariant &) { closed(); }, options);
+}
+
+}  // namespace DuesScreens

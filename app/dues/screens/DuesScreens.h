@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QWidget>
+
+#include "core/async/Completion.h"
+
+class NavRoute;
+
+// The screens of dues and expenses that other modules open.
+namespace DuesScreens {
+
+// The payment accounts page on its own, for the panel stack.
+QWidget *makePaymentCollection();
+// The page in an adaptive sheet over context; closed runs once it has gone, however it
+// was closed, so the opener can reload the accounts it shows.
+NavRoute *openPaymentCollection(QWidget *context, Completion<> closed);
+
+}  // namespace DuesScreens
