@@ -607,12 +607,11 @@ bool ServiceAdd::_isFoodTypeAllowed() const {
 
 // ---- name and suggestions ----------------------------------------------------------
 
+// Typing changes the name only: the HSN, prices and stock stay as they are (an edited
+// product's among them); only the chosen suggestion and its picture are let go.
 void ServiceAdd::onNameChanged(const QString &text) {
     if (text != m_selectedProductName) {
         m_selectedProductId.clear();
-        for (const char *name : {"hsn", "openingStock", "salePrice", "purchasePrice"}) {
-            controller(QLatin1String(name))->clear();
-        }
         if (m_autocompleteImageFile) {
             const QString path = *std::exchange(m_autocompleteImageFile, std::nullopt);
             QStringList images = pickedImages();
