@@ -657,6 +657,8 @@ void ServiceAdd::chooseSuggestion(const ProductAutocompDatum &suggestion) {
 void ServiceAdd::_onItemCodeChanged(const QString &text) {
     const QString code = text.trimmed();
     m_skuDebounce->stop();
+    // An answer still on its way is for a code the field no longer holds.
+    ++m_skuRequest;
     m_skuMessage.clear();
     if (code.isEmpty()) {
         m_skuChecking = false;
@@ -677,25 +679,33 @@ void ServiceAdd::_checkSkuAvailability(const QString &code) {
         stockId = QString::number(*m_row->stock_id);
     }
     const QPointer<ServiceAdd> self(this);
-    ItemCodeRequests::check(code, stockId, this, [self](ItemCodeRequests::CheckOutcome outcome) {
-        if (!self || !self->isVisible()) {
-            return;
-        }
-        using Outcome = ItemCodeRequests::CheckOutcome;
-        if (outcome == Outcome::free || outcome == Outcome::taken) {
-            self->m_skuAvailable = outcome == Outcome::free;
-        } else {
-            // A lost answer must not hold the save for good: give up and say so.
-            self->m_skuAvailable.reset();
-            self->m_skuMessage = ItemCodeRequests::kCheckTimedOutMessage;
-            Util::showSnackBar(self, self->m_skuMessage);
-        }
-        self->m_skuChecking = false;
-        self->refresh();
-    });
+    const quint64 request = ++m_skuRequest;
+    // Each answer ends its own check, whether or not the form is shown meanwhile; only the
+    // answer for the code last asked about counts.
+    ItemCodeRequests::check(code, stockId, this,
+                            [self, request](ItemCodeRequests::CheckOutcome outcome) {
+                                // Typing, a new check or a new code since then made this answer
+                                // stale.
+                                if (!self || request != self->m_skuRequest) {
+                                    return;
+                                }
+                                using Outcome = ItemCodeRequests::CheckOutcome;
+                                if (outcome == Outcome::free || outcome == Outcome::taken) {
+                                    self->m_skuAvailable = outcome == Outcome::free;
+                                } else {
+                                    // A lost answer must not hold the save for good: give up and
+                                    // say so.
+                                    self->m_skuAvailable.reset();
+                                    self->m_skuMessage = ItemCodeRequests::kCheckTimedOutMessage;
+                                    Util::showSnackBar(self, self->m_skuMessage);
+                                }
+                                self->m_skuChecking = false;
+                                self->refresh();
+                            });
 }
 
 void ServiceAdd::_regenerateSku() {
+    ++m_skuRequest;
     m_skuChecking = true;
     m_skuAvailable.reset();
     m_skuMessage.clear();

@@ -197,6 +197,7 @@ private:
     bool m_isLinkedDevice = false;
     bool m_skuChecking = false;
     std::optional<bool> m_skuAvailable;
+    quint64 m_skuRequest = 0;  // the item-code question whose answer counts
     QString m_skuMessage;
     QTimer *m_skuDebounce;
     QTimer *m_generateFallback;
