@@ -413,9 +413,9 @@ void ServiceAdd::loadPackagingForEdit() {
     }
     controller(QStringLiteral("salePrice"))->setText(levels.first().salePrice);
     state->setPackagingVariants(levels);
-    if (!row.units.isEmpty()) {
-        state->setBatches(productlevels::batchRowsFromStored(row, levels));
-    }
+    // Always this product's own batches: rows left by a form opened before would be saved
+    // under this product with that product's batch ids.
+    state->setBatches(productlevels::batchRowsFromStored(row, levels));
 }
 
 void ServiceAdd::emptyLevelStock() {
