@@ -1269,6 +1269,11 @@ ProductFormDraft ServiceAdd::draft() const {
     d.foodType = m_foodType;
     d.isInventoryManage = m_isStockTracked ? 1 : 2;
     d.iskotAllow = m_isKotApplicable ? 1 : 2;
+    if (m_itemKind == 3) {
+        // The form has no controls for this kind: its flags go back as they were stored.
+        d.storedFlags = ProductFormDraft::StoredFlags{m_row->is_inventory_manage,
+                                                      m_row->iskot_allow, m_row->food_type};
+    }
     d.businessId = businessId();
     d.selectedProductId = m_selectedProductId;
     const auto text = [this](const char *name) {

@@ -38,6 +38,11 @@ struct ProductFormDraft {
     int foodType = 0;
     int isInventoryManage = 2;  // 1 yes, 2 no
     int iskotAllow = 2;
+    // A stored kind 3: its stock, kitchen-ticket and food-type values, sent back unchanged.
+    struct StoredFlags {
+        std::optional<qint64> isInventoryManage, iskotAllow, foodType;
+    };
+    std::optional<StoredFlags> storedFlags;
     QString businessId;
     QString selectedProductId;  // the chosen name suggestion's product, "" for none
     QString productName, salePrice, purchasePrice, discount, mrp, wholesalePrice, wholesaleQty,
