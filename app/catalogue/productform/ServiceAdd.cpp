@@ -464,10 +464,27 @@ void ServiceAdd::setStockTracked(bool on) {
 }
 
 void ServiceAdd::setKotApplicable(bool on) {
+    if (on && m_isStockTracked && m_trackingType != 0) {
+        // Stock tracking goes off with kitchen tickets on, and with it batch or serial
+        // tracking, as the stock switch does; entered rows are not dropped unasked.
+        AddBusinesProvider *state = provider();
+        const bool batchData = m_trackingType == 1 && !state->batches().isEmpty() &&
+                               !(state->batches().size() == 1 &&
+                                 state->batches().first().batchNumber.trimmed().isEmpty());
+        if (batchData || (m_trackingType == 2 && !state->imeiSerials().isEmpty())) {
+            Util::showSnackBar(
+                this, batchData
+                          ? QStringLiteral("Batch data exists. Clear Batch first to switch.")
+                          : QStringLiteral("IMEI/Serial data exists. Clear IMEI first to switch."));
+            refresh();
+            return;
+        }
+    }
     m_isKotApplicable = on;
     if (on) {
         m_isStockTracked = false;
         emptyLevelStock();
+        _resetInventoryTracking();
     }
     refresh();
 }
