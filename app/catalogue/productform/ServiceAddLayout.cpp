@@ -415,7 +415,7 @@ void ServiceAdd::buildUi() {
     codeEndRow->addWidget(scan);
     stock->addWidget(layoutField(
         controller(QStringLiteral("itemCode")), tr(QStringLiteral("itemcode")),
-        KeyboardType::Number, {std::make_shared<DigitsOnlyFormatter>(100)}, m_stockBody,
+        KeyboardType::Number, {std::make_shared<ItemCodeFormatter>(100)}, m_stockBody,
         [this](const QString &text) { _onItemCodeChanged(text); }, codeEnd));
 
     auto *alertRow = switchRow(QStringLiteral("lowStockAlert"), tr(QStringLiteral("lowstockalert")),
