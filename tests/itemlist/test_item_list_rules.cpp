@@ -350,8 +350,8 @@ private Q_SLOTS:
         third.cutomimeino = *third.imei_number;
         phone->imei.append(third);
         SerialPicker picker(*m_state, phone);
-        for (const ImeiDatum &serial : QList<ImeiDatum>(phone->imei)) {
-            picker.toggleSelection(serial.cutomimeino, false);
+        for (qsizetype i = 0; i < phone->imei.size(); ++i) {
+            picker.toggleSelection(i);
         }
         QCOMPARE(phone->qtyController, QStringLiteral("3"));
 
@@ -372,11 +372,12 @@ private Q_SLOTS:
         QCOMPARE(phone->imei.first().imei_number, QStringLiteral("X1"));
 
         // Untick a stock serial, then add a custom entry, untick and delete it.
-        picker.toggleSelection(QStringLiteral("3566-1"), true);
+        QCOMPARE(phone->imei.at(1).imei_number, QStringLiteral("3566-1"));
+        picker.toggleSelection(1);
         QCOMPARE(phone->qtyController, QStringLiteral("3"));
         picker.addCustomEntry();
         QCOMPARE(phone->qtyController, QStringLiteral("4"));
-        picker.toggleSelection(QString(), true);
+        picker.toggleSelection(0);
         QCOMPARE(phone->qtyController, QStringLiteral("3"));
         picker.deleteCustomEntry(0);
         QCOMPARE(phone->qtyController, QStringLiteral("3"));
