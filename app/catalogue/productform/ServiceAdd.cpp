@@ -21,6 +21,7 @@
 #include "catalogue/productform/ProductFormInputs.h"
 #include "catalogue/productform/ProductFormTaxSlabs.h"
 #include "catalogue/productform/ProductFormText.h"
+#include "catalogue/productform/ProductImageSearch.h"
 #include "catalogue/productform/ProductLevelRules.h"
 #include "catalogue/productform/ProductSave.h"
 #include "catalogue/productform/WebImageSearchBottomSheet.h"
@@ -977,10 +978,10 @@ void ServiceAdd::pickImages() {
 
 void ServiceAdd::_searchWebImages(const QString &query, QObject *context,
                                   std::function<void(const QList<SearchImageDatum> &)> done) {
-    const QPointer<AddBusinesProvider> state(provider());
-    provider()->ImageSearch(query, context, [state, done](bool ok) {
-        done(ok && state ? state->imageSearchResults() : QList<SearchImageDatum>());
-    });
+    ProductImageSearch::search(query, context,
+                               [done](const std::optional<QList<SearchImageDatum>> &hits) {
+                                   done(hits.value_or(QList<SearchImageDatum>()));
+                               });
 }
 
 void ServiceAdd::_openWebImageSearch() {
@@ -1143,24 +1144,25 @@ void ServiceAdd::_autoSetWebImage() {
     m_autoWebImageBusy = true;
     refresh();
     const QPointer<ServiceAdd> self(this);
-    provider()->ImageSearch(query, this, [self, query](bool ok) {
-        if (!self) {
-            return;
-        }
-        if (!ok) {
-            qCDebug(lcProductForm) << "Auto web image search failed";
-            self->m_autoWebImageBusy = false;
-            self->refresh();
-            return;
-        }
-        if (self->controller(QStringLiteral("name"))->text().trimmed() != query) {
-            self->m_lastAutoImageQuery.clear();
-            self->m_autoWebImageBusy = false;
-            self->refresh();
-            return;
-        }
-        self->tryAutoHit(self->provider()->imageSearchResults().mid(0, 3), 0, query);
-    });
+    ProductImageSearch::search(
+        query, this, [self, query](const std::optional<QList<SearchImageDatum>> &hits) {
+            if (!self) {
+                return;
+            }
+            if (!hits) {
+                qCDebug(lcProductForm) << "Auto web image search failed";
+                self->m_autoWebImageBusy = false;
+                self->refresh();
+                return;
+            }
+            if (self->controller(QStringLiteral("name"))->text().trimmed() != query) {
+                self->m_lastAutoImageQuery.clear();
+                self->m_autoWebImageBusy = false;
+                self->refresh();
+                return;
+            }
+            self->tryAutoHit(hits->mid(0, 3), 0, query);
+        });
 }
 
 void ServiceAdd::tryAutoHit(QList<SearchImageDatum> hits, int index, QString query) {

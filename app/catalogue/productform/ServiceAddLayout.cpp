@@ -631,7 +631,8 @@ QWidget *ServiceAdd::pictureTile(const QString &path, int index) {
 
 void ServiceAdd::refreshImages() {
     const QStringList images = pickedImages();
-    const bool busy = provider()->imageSearching() || m_autoWebImageBusy;
+    // Only the automatic picture's own search: the web sheet shows its search itself.
+    const bool busy = m_autoWebImageBusy;
     const QString key = m_existingImages.join(QLatin1Char('|')) + QStringLiteral("#") +
                         images.join(QLatin1Char('|')) + QStringLiteral("#") +
                         QString::number(m_thumbnailIndex) + (busy ? "b" : "i");
