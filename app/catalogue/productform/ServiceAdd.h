@@ -70,6 +70,8 @@ public:
         std::function<void(ServiceAdd *form)> submit;
         std::function<void(ServiceAdd *form)> openBatchPage;
         std::function<void(ServiceAdd *form)> openSerialPage;
+        // The business unit chooser ("UnitList"); without it the units cannot be mapped here.
+        std::function<QWidget *()> unitList;
     };
     static Hooks &hooks();
 
@@ -153,6 +155,8 @@ public:
     void _addPackagingVariant();
     void _removePackagingVariant(const QString &key);
     void openPackagingEditor();
+    void _showUnitMapDialog();
+    void _openUnitListAndRefresh();
 
 private:
     AddBusinesProvider *provider() const;
