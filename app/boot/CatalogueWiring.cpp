@@ -4,6 +4,7 @@
 #include "catalogue/itemlist/widgets/ItemListScreens.h"
 #include "catalogue/pickers/ServiceCategory.h"
 #include "catalogue/pickers/UnitList.h"
+#include "catalogue/productform/ServiceAdd.h"
 #include "dashboard/PosMoreScreen.h"
 
 void installCatalogueWiring() {
@@ -12,4 +13,10 @@ void installCatalogueWiring() {
     more[QStringLiteral("StockAudit")] = [] { return new StockAudit(); };
     more[QStringLiteral("ServiceCategory")] = [] { return new ServiceCategory(); };
     ItemListScreens::hooks().serviceCategory = [] { return new ServiceCategory(); };
+    ServiceAdd::hooks().unitList = [] { return new UnitList(); };
+    ItemListScreens::hooks().productForm = [](const StockRow &product,
+                                              const std::optional<MybusinessDatum> &business) {
+        return new ServiceAdd(product ? std::optional<StockListDatum>(*product) : std::nullopt,
+                              business);
+    };
 }

@@ -311,7 +311,8 @@ private Q_SLOTS:
         for (int i = 0; i < 2; ++i) {
             m_state->changeBatchQty(rice->batches[1], 1, piece, *rice);  // 2 of 5
         }
-        QCOMPARE(convertSteppedBatches(*m_state, *rice, pack), 1);
+        QList<qsizetype> stepped = steppedUnitIndices(*rice, 0);
+        QCOMPARE(convertSteppedBatches(*m_state, *rice, 1, stepped), 1);
         QCOMPARE(rice->batches[0].selectedQty, 2);
         QCOMPARE(rice->batches[0].selectedUnitName, QStringLiteral("pack"));
         QCOMPARE(rice->batches[0].selectedPrice,
@@ -319,7 +320,7 @@ private Q_SLOTS:
         QVERIFY(!rice->batches[1].selectedQty);
         QCOMPARE(rice->qtyController, QStringLiteral("2"));
         // And back: 2 packs are 6 pieces again.
-        QCOMPARE(convertSteppedBatches(*m_state, *rice, piece), 0);
+        QCOMPARE(convertSteppedBatches(*m_state, *rice, 0, stepped), 0);
         QCOMPARE(rice->batches[0].selectedQty, 6);
         QCOMPARE(rice->batches[0].selectedUnitName, QStringLiteral("pc"));
         QCOMPARE(m_state->subtotal(), Decimal::fromWhole(6 * 110));
@@ -349,8 +350,8 @@ private Q_SLOTS:
         third.cutomimeino = *third.imei_number;
         phone->imei.append(third);
         SerialPicker picker(*m_state, phone);
-        for (const ImeiDatum &serial : QList<ImeiDatum>(phone->imei)) {
-            picker.toggleSelection(serial.cutomimeino, false);
+        for (qsizetype i = 0; i < phone->imei.size(); ++i) {
+            picker.toggleSelection(i);
         }
         QCOMPARE(phone->qtyController, QStringLiteral("3"));
 
@@ -371,11 +372,12 @@ private Q_SLOTS:
         QCOMPARE(phone->imei.first().imei_number, QStringLiteral("X1"));
 
         // Untick a stock serial, then add a custom entry, untick and delete it.
-        picker.toggleSelection(QStringLiteral("3566-1"), true);
+        QCOMPARE(phone->imei.at(1).imei_number, QStringLiteral("3566-1"));
+        picker.toggleSelection(1);
         QCOMPARE(phone->qtyController, QStringLiteral("3"));
         picker.addCustomEntry();
         QCOMPARE(phone->qtyController, QStringLiteral("4"));
-        picker.toggleSelection(QString(), true);
+        picker.toggleSelection(0);
         QCOMPARE(phone->qtyController, QStringLiteral("3"));
         picker.deleteCustomEntry(0);
         QCOMPARE(phone->qtyController, QStringLiteral("3"));

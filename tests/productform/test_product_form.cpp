@@ -623,11 +623,11 @@ private Q_SLOTS:
                                     "api/test/product-form/upload-hits?name=atta%205kg.png")["hits"]
                          .get<int>(),
                      1);
-            // Typing another name drops the suggestion and its picture.
+            // Typing another name drops the suggestion and its picture, not its prices.
             form->onNameChanged(QStringLiteral("Aashirvaad Atta 10kg"));
             QVERIFY(form->selectedProductId().isEmpty());
             QVERIFY(form->pickedImages().isEmpty());
-            QCOMPARE(form->controller("salePrice")->text(), QString());
+            QCOMPARE(form->controller("salePrice")->text(), QStringLiteral("280"));
         } else {
             QTest::qWait(300);
             QVERIFY(form->pickedImages().isEmpty());

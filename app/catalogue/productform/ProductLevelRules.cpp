@@ -308,7 +308,7 @@ QList<BatchEntry> batchRowsFromStored(const StockListDatum &row,
                                       const QList<PackagingVariant> &levels) {
     QList<BatchEntry> rows;
     const QString tracking = row.tracking_type.value_or(QStringLiteral("none")).toLower();
-    if (tracking != QLatin1String("batch") || row.batches.isEmpty() || row.units.isEmpty()) {
+    if (tracking != QLatin1String("batch") || row.batches.isEmpty() || levels.isEmpty()) {
         return rows;
     }
     for (qsizetype k = 0; k < row.batches.size(); ++k) {

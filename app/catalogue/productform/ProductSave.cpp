@@ -22,6 +22,29 @@ AddBusinesProvider *saveState() {
     return appContainer().read(addBusinesProvider);
 }
 
+// Closes the page the form is on and nothing else: its page of the panel stack when it
+// sits in one (the route holding the stack is the home screen), else its own route.
+void closeOwnPage(ServiceAdd *form) {
+    PanelNavigationProvider *panels = appContainer().read(panelNavProvider);
+    const QList<PanelPage> stack = panels->stack();
+    for (const QWidget *widget = form; widget != nullptr; widget = widget->parentWidget()) {
+        for (qsizetype i = stack.size() - 1; i >= 0; --i) {
+            if (stack.at(i).screen != widget) {
+                continue;
+            }
+            // Only the top page is the one shown; a covered one is left where it is.
+            if (i == stack.size() - 1) {
+                panels->pop();
+            }
+            return;
+        }
+    }
+    // A full page of its own; a route that only holds the form among other things stays.
+    if (NavRoute *route = NavRoute::of(form); route != nullptr && route->content() == form) {
+        route->close();
+    }
+}
+
 // The answer of a save that went through: the form empties, its page closes and the
 // stock list is loaded again with the new row.
 void afterSaved(ServiceAdd *form, const business::StockAddResult &result) {
@@ -38,12 +61,7 @@ void afterSaved(ServiceAdd *form, const business::StockAddResult &result) {
         form->setSelectedProductId(QString::number(*result.row->productId));
     }
     if (form->isVisible()) {
-        if (NavRoute *route = NavRoute::of(form)) {
-            route->close();
-        } else if (PanelNavigationProvider *panels = appContainer().read(panelNavProvider);
-                   panels->canPop()) {
-            panels->pop();
-        }
+        closeOwnPage(form);
     }
     state->getStock_list(false, QStringLiteral("1"), businessId);
 }

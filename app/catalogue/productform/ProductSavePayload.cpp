@@ -64,6 +64,9 @@ QString baseSalePrice(const SaveInputs &in) {
 }
 
 int foodTypeValue(const SaveInputs &in) {
+    if (const auto &stored = in.draft.storedFlags) {
+        return int(stored->foodType.value_or(0));
+    }
     if (!isProduct(in) || !in.foodTypeAllowed) {
         return 0;
     }
@@ -351,6 +354,10 @@ Json fieldMap(const SaveInputs &in) {
     }
     map["is_inventory_manage"] = product && in.stockTracked ? 1 : 2;
     map["iskot_allow"] = product && d.iskotAllow == 1 ? 1 : 2;
+    if (const auto &stored = d.storedFlags) {
+        map["is_inventory_manage"] = stored->isInventoryManage.value_or(2);
+        map["iskot_allow"] = stored->iskotAllow.value_or(2);
+    }
     if (!in.levels.isEmpty()) {
         map["units"] = unitsList(in.levels);
         map["unit_pricing"] = unitPricingList(in.levels, d.mrp);

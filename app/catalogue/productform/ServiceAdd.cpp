@@ -21,6 +21,7 @@
 #include "catalogue/productform/ProductFormInputs.h"
 #include "catalogue/productform/ProductFormTaxSlabs.h"
 #include "catalogue/productform/ProductFormText.h"
+#include "catalogue/productform/ProductImageSearch.h"
 #include "catalogue/productform/ProductLevelRules.h"
 #include "catalogue/productform/ProductSave.h"
 #include "catalogue/productform/WebImageSearchBottomSheet.h"
@@ -413,9 +414,9 @@ void ServiceAdd::loadPackagingForEdit() {
     }
     controller(QStringLiteral("salePrice"))->setText(levels.first().salePrice);
     state->setPackagingVariants(levels);
-    if (!row.units.isEmpty()) {
-        state->setBatches(productlevels::batchRowsFromStored(row, levels));
-    }
+    // Always this product's own batches: rows left by a form opened before would be saved
+    // under this product with that product's batch ids.
+    state->setBatches(productlevels::batchRowsFromStored(row, levels));
 }
 
 void ServiceAdd::emptyLevelStock() {
@@ -464,10 +465,27 @@ void ServiceAdd::setStockTracked(bool on) {
 }
 
 void ServiceAdd::setKotApplicable(bool on) {
+    if (on && m_isStockTracked && m_trackingType != 0) {
+        // Stock tracking goes off with kitchen tickets on, and with it batch or serial
+        // tracking, as the stock switch does; entered rows are not dropped unasked.
+        AddBusinesProvider *state = provider();
+        const bool batchData = m_trackingType == 1 && !state->batches().isEmpty() &&
+                               !(state->batches().size() == 1 &&
+                                 state->batches().first().batchNumber.trimmed().isEmpty());
+        if (batchData || (m_trackingType == 2 && !state->imeiSerials().isEmpty())) {
+            Util::showSnackBar(
+                this, batchData
+                          ? QStringLiteral("Batch data exists. Clear Batch first to switch.")
+                          : QStringLiteral("IMEI/Serial data exists. Clear IMEI first to switch."));
+            refresh();
+            return;
+        }
+    }
     m_isKotApplicable = on;
     if (on) {
         m_isStockTracked = false;
         emptyLevelStock();
+        _resetInventoryTracking();
     }
     refresh();
 }
@@ -607,12 +625,11 @@ bool ServiceAdd::_isFoodTypeAllowed() const {
 
 // ---- name and suggestions ----------------------------------------------------------
 
+// Typing changes the name only: the HSN, prices and stock stay as they are (an edited
+// product's among them); only the chosen suggestion and its picture are let go.
 void ServiceAdd::onNameChanged(const QString &text) {
     if (text != m_selectedProductName) {
         m_selectedProductId.clear();
-        for (const char *name : {"hsn", "openingStock", "salePrice", "purchasePrice"}) {
-            controller(QLatin1String(name))->clear();
-        }
         if (m_autocompleteImageFile) {
             const QString path = *std::exchange(m_autocompleteImageFile, std::nullopt);
             QStringList images = pickedImages();
@@ -658,6 +675,8 @@ void ServiceAdd::chooseSuggestion(const ProductAutocompDatum &suggestion) {
 void ServiceAdd::_onItemCodeChanged(const QString &text) {
     const QString code = text.trimmed();
     m_skuDebounce->stop();
+    // An answer still on its way is for a code the field no longer holds.
+    ++m_skuRequest;
     m_skuMessage.clear();
     if (code.isEmpty()) {
         m_skuChecking = false;
@@ -678,25 +697,33 @@ void ServiceAdd::_checkSkuAvailability(const QString &code) {
         stockId = QString::number(*m_row->stock_id);
     }
     const QPointer<ServiceAdd> self(this);
-    ItemCodeRequests::check(code, stockId, this, [self](ItemCodeRequests::CheckOutcome outcome) {
-        if (!self || !self->isVisible()) {
-            return;
-        }
-        using Outcome = ItemCodeRequests::CheckOutcome;
-        if (outcome == Outcome::free || outcome == Outcome::taken) {
-            self->m_skuAvailable = outcome == Outcome::free;
-        } else {
-            // A lost answer must not hold the save for good: give up and say so.
-            self->m_skuAvailable.reset();
-            self->m_skuMessage = ItemCodeRequests::kCheckTimedOutMessage;
-            Util::showSnackBar(self, self->m_skuMessage);
-        }
-        self->m_skuChecking = false;
-        self->refresh();
-    });
+    const quint64 request = ++m_skuRequest;
+    // Each answer ends its own check, whether or not the form is shown meanwhile; only the
+    // answer for the code last asked about counts.
+    ItemCodeRequests::check(code, stockId, this,
+                            [self, request](ItemCodeRequests::CheckOutcome outcome) {
+                                // Typing, a new check or a new code since then made this answer
+                                // stale.
+                                if (!self || request != self->m_skuRequest) {
+                                    return;
+                                }
+                                using Outcome = ItemCodeRequests::CheckOutcome;
+                                if (outcome == Outcome::free || outcome == Outcome::taken) {
+                                    self->m_skuAvailable = outcome == Outcome::free;
+                                } else {
+                                    // A lost answer must not hold the save for good: give up and
+                                    // say so.
+                                    self->m_skuAvailable.reset();
+                                    self->m_skuMessage = ItemCodeRequests::kCheckTimedOutMessage;
+                                    Util::showSnackBar(self, self->m_skuMessage);
+                                }
+                                self->m_skuChecking = false;
+                                self->refresh();
+                            });
 }
 
 void ServiceAdd::_regenerateSku() {
+    ++m_skuRequest;
     m_skuChecking = true;
     m_skuAvailable.reset();
     m_skuMessage.clear();
@@ -951,10 +978,10 @@ void ServiceAdd::pickImages() {
 
 void ServiceAdd::_searchWebImages(const QString &query, QObject *context,
                                   std::function<void(const QList<SearchImageDatum> &)> done) {
-    const QPointer<AddBusinesProvider> state(provider());
-    provider()->ImageSearch(query, context, [state, done](bool ok) {
-        done(ok && state ? state->imageSearchResults() : QList<SearchImageDatum>());
-    });
+    ProductImageSearch::search(query, context,
+                               [done](const std::optional<QList<SearchImageDatum>> &hits) {
+                                   done(hits.value_or(QList<SearchImageDatum>()));
+                               });
 }
 
 void ServiceAdd::_openWebImageSearch() {
@@ -1117,24 +1144,25 @@ void ServiceAdd::_autoSetWebImage() {
     m_autoWebImageBusy = true;
     refresh();
     const QPointer<ServiceAdd> self(this);
-    provider()->ImageSearch(query, this, [self, query](bool ok) {
-        if (!self) {
-            return;
-        }
-        if (!ok) {
-            qCDebug(lcProductForm) << "Auto web image search failed";
-            self->m_autoWebImageBusy = false;
-            self->refresh();
-            return;
-        }
-        if (self->controller(QStringLiteral("name"))->text().trimmed() != query) {
-            self->m_lastAutoImageQuery.clear();
-            self->m_autoWebImageBusy = false;
-            self->refresh();
-            return;
-        }
-        self->tryAutoHit(self->provider()->imageSearchResults().mid(0, 3), 0, query);
-    });
+    ProductImageSearch::search(
+        query, this, [self, query](const std::optional<QList<SearchImageDatum>> &hits) {
+            if (!self) {
+                return;
+            }
+            if (!hits) {
+                qCDebug(lcProductForm) << "Auto web image search failed";
+                self->m_autoWebImageBusy = false;
+                self->refresh();
+                return;
+            }
+            if (self->controller(QStringLiteral("name"))->text().trimmed() != query) {
+                self->m_lastAutoImageQuery.clear();
+                self->m_autoWebImageBusy = false;
+                self->refresh();
+                return;
+            }
+            self->tryAutoHit(hits->mid(0, 3), 0, query);
+        });
 }
 
 void ServiceAdd::tryAutoHit(QList<SearchImageDatum> hits, int index, QString query) {
@@ -1260,6 +1288,11 @@ ProductFormDraft ServiceAdd::draft() const {
     d.foodType = m_foodType;
     d.isInventoryManage = m_isStockTracked ? 1 : 2;
     d.iskotAllow = m_isKotApplicable ? 1 : 2;
+    if (m_itemKind == 3) {
+        // The form has no controls for this kind: its flags go back as they were stored.
+        d.storedFlags = ProductFormDraft::StoredFlags{m_row->is_inventory_manage,
+                                                      m_row->iskot_allow, m_row->food_type};
+    }
     d.businessId = businessId();
     d.selectedProductId = m_selectedProductId;
     const auto text = [this](const char *name) {

@@ -38,6 +38,11 @@ struct ProductFormDraft {
     int foodType = 0;
     int isInventoryManage = 2;  // 1 yes, 2 no
     int iskotAllow = 2;
+    // A stored kind 3: its stock, kitchen-ticket and food-type values, sent back unchanged.
+    struct StoredFlags {
+        std::optional<qint64> isInventoryManage, iskotAllow, foodType;
+    };
+    std::optional<StoredFlags> storedFlags;
     QString businessId;
     QString selectedProductId;  // the chosen name suggestion's product, "" for none
     QString productName, salePrice, purchasePrice, discount, mrp, wholesalePrice, wholesaleQty,
@@ -65,6 +70,8 @@ public:
         std::function<void(ServiceAdd *form)> submit;
         std::function<void(ServiceAdd *form)> openBatchPage;
         std::function<void(ServiceAdd *form)> openSerialPage;
+        // The business unit chooser ("UnitList"); without it the units cannot be mapped here.
+        std::function<QWidget *()> unitList;
     };
     static Hooks &hooks();
 
@@ -148,6 +155,8 @@ public:
     void _addPackagingVariant();
     void _removePackagingVariant(const QString &key);
     void openPackagingEditor();
+    void _showUnitMapDialog();
+    void _openUnitListAndRefresh();
 
 private:
     AddBusinesProvider *provider() const;
@@ -197,6 +206,7 @@ private:
     bool m_isLinkedDevice = false;
     bool m_skuChecking = false;
     std::optional<bool> m_skuAvailable;
+    quint64 m_skuRequest = 0;  // the item-code question whose answer counts
     QString m_skuMessage;
     QTimer *m_skuDebounce;
     QTimer *m_generateFallback;

@@ -415,7 +415,7 @@ void ServiceAdd::buildUi() {
     codeEndRow->addWidget(scan);
     stock->addWidget(layoutField(
         controller(QStringLiteral("itemCode")), tr(QStringLiteral("itemcode")),
-        KeyboardType::Number, {std::make_shared<DigitsOnlyFormatter>(100)}, m_stockBody,
+        KeyboardType::Number, {std::make_shared<ItemCodeFormatter>(100)}, m_stockBody,
         [this](const QString &text) { _onItemCodeChanged(text); }, codeEnd));
 
     auto *alertRow = switchRow(QStringLiteral("lowStockAlert"), tr(QStringLiteral("lowstockalert")),
@@ -631,7 +631,8 @@ QWidget *ServiceAdd::pictureTile(const QString &path, int index) {
 
 void ServiceAdd::refreshImages() {
     const QStringList images = pickedImages();
-    const bool busy = provider()->imageSearching() || m_autoWebImageBusy;
+    // Only the automatic picture's own search: the web sheet shows its search itself.
+    const bool busy = m_autoWebImageBusy;
     const QString key = m_existingImages.join(QLatin1Char('|')) + QStringLiteral("#") +
                         images.join(QLatin1Char('|')) + QStringLiteral("#") +
                         QString::number(m_thumbnailIndex) + (busy ? "b" : "i");

@@ -2,6 +2,7 @@
 // product, the summary card with the batches.
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -19,7 +20,10 @@
 #include "components/TextEditingController.h"
 #include "core/container/ProviderContainer.h"
 #include "state/AddBusinesProvider.h"
+#include "ui/AdaptiveSheet.h"
 #include "ui/AllDropdownTrigger.h"
+#include "ui/NavRoute.h"
+#include "ui/NavRouter.h"
 #include "ui/Navigator.h"
 
 namespace {
@@ -76,6 +80,68 @@ void ServiceAdd::openPackagingEditor() {
                                 return new PackagingEditorPage(kind, tracking, parent);
                             });
     }
+}
+
+void ServiceAdd::_showUnitMapDialog() {
+    const QPointer<ServiceAdd> self(this);
+    Util::showAdaptiveSheet(
+        this,
+        [](QWidget *parent) {
+            auto *dialog = new QWidget(parent);
+            dialog->setObjectName(QStringLiteral("unitMapDialog"));
+            dialog->setAttribute(Qt::WA_StyledBackground);
+            dialog->setStyleSheet(
+                QStringLiteral("#unitMapDialog { background: #FFFFFF; border-radius: 16px; }"));
+            auto *column = new QVBoxLayout(dialog);
+            column->setContentsMargins(20, 20, 20, 16);
+            column->addWidget(
+                productpages::pageHeading(QStringLiteral("Units Not Mapped"), dialog));
+            auto *text = new QLabel(QStringLiteral("No units are mapped to your business yet. Do "
+                                                   "you want to map units now?"),
+                                    dialog);
+            text->setWordWrap(true);
+            column->addWidget(text);
+            auto *buttons = new QHBoxLayout;
+            buttons->addStretch(1);
+            for (const bool yes : {false, true}) {
+                auto *button =
+                    new QPushButton(yes ? QStringLiteral("Yes") : QStringLiteral("No"), dialog);
+                button->setObjectName(yes ? QStringLiteral("unitMapYes")
+                                          : QStringLiteral("unitMapNo"));
+                QObject::connect(button, &QPushButton::clicked, dialog, [dialog, yes] {
+                    if (NavRoute *route = NavRoute::of(dialog)) {
+                        route->close(yes);
+                    }
+                });
+                buttons->addWidget(button);
+            }
+            column->addLayout(buttons);
+            return dialog;
+        },
+        Completion<QVariant>(this, [self](const QVariant &answer) {
+            if (self && self->isVisible() && answer.toBool()) {
+                self->_openUnitListAndRefresh();
+            }
+        }));
+}
+
+void ServiceAdd::_openUnitListAndRefresh() {
+    const auto &make = hooks().unitList;
+    if (!make) {
+        return;
+    }
+    const QPointer<ServiceAdd> self(this);
+    NavRouter::push(false, QStringLiteral("UnitList"), make(), this,
+                    Completion<QVariant>(this, [self](const QVariant &result) {
+                        if (!self || !result.isValid() || !self->isVisible()) {
+                            return;
+                        }
+                        self->provider()->getunit_list(self, [self](bool) {
+                            if (self && self->isVisible()) {
+                                self->refresh();
+                            }
+                        });
+                    }));
 }
 
 void ServiceAdd::refreshPackaging() {
@@ -271,7 +337,25 @@ void ServiceAdd::buildPackagingInlineCard(QVBoxLayout *column, QWidget *card) {
             }
             refresh();
         };
-        auto *unitPicker = new AllDropdownTrigger(unitParams, levelBox);
+        QWidget *unitPicker = nullptr;
+        if (choices.isEmpty()) {
+            // Nothing to choose from: the tap asks to map the business's units first.
+            auto *unmapped = new QWidget;
+            auto *boxRow = new QHBoxLayout(unmapped);
+            boxRow->setContentsMargins(10, 8, 10, 8);
+            boxRow->addWidget(new QLabel(unitParams.hint, unmapped), 1);
+            boxRow->addWidget(new MaterialIcon(QStringLiteral("keyboard_arrow_down"), 18,
+                                               QColor(0x67, 0x67, 0x67), unmapped));
+            unmapped->setAttribute(Qt::WA_StyledBackground);
+            unmapped->setObjectName(QStringLiteral("unmappedUnitBox"));
+            unmapped->setStyleSheet(QStringLiteral(
+                "#unmappedUnitBox { border: 1px solid #C9C9D1; border-radius: 8px; }"));
+            unitPicker = new Tappable(
+                unmapped, [this] { _showUnitMapDialog(); }, levelBox);
+            unitPicker->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        } else {
+            unitPicker = new AllDropdownTrigger(unitParams, levelBox);
+        }
         unitPicker->setObjectName(base ? QStringLiteral("baseUnit") : QStringLiteral("levelUnit"));
         first->addWidget(unitPicker, 2);
         if (base) {

@@ -9,13 +9,17 @@
 //   "sku:generate" {}             ack {status: true, sku: "40" + a running number}
 // Test-only endpoints below /api/test/product-form/:
 //   POST mode {token, check?, generate?}  "ok" (default), "drop" (no acknowledgement);
-//        generate also "null" (status true, sku " null ")
+//        generate also "null" (status true, sku " null "); check also "hold" (answers
+//        wait for a release)
+//   POST release {token, sku}  answers the held checks of that code -> {released: n}
 //   GET  seen?token=T   {checks: [payload...], generates: n, searches: [query...]}
 //   GET  pictures/:name  a PNG; names starting "not-a-picture" are text, "huge" is a
 //        9 MiB body, "missing" is 404
 // Web image search: POST /api/kel/search for tokens starting "product-form" and the demo
 // token (other tokens fall through to the catalogue route). A query holding "file"
-// answers addresses the app must refuse, "nothing" no hits, "slow" answers after 600 ms.
+// answers addresses the app must refuse, "nothing" no hits, "slow" answers after 600 ms,
+// "flaky" fails after 800 ms the first time a token asks for that query and answers at
+// once after that.
 // Stored pictures: GET /uploads/product/:name (a PNG, counted per name;
 // /api/test/product-form/upload-hits?name=).
 
@@ -30,6 +34,8 @@ module.exports = function productForm(ctx) {
   const modes = new Map();
   const seen = new Map();
   const uploadHits = new Map();
+  const held = [];
+  const flakyAsked = new Set();
   let generated = 0;
   const seenOf = (token) => {
     if (!seen.has(token)) seen.set(token, { checks: [], generates: 0, searches: [] });
@@ -49,7 +55,9 @@ module.exports = function productForm(ctx) {
       const sku = payload && typeof payload.sku === 'string' ? payload.sku : '';
       const owner = TAKEN.get(sku);
       const own = payload && payload.stock_id !== undefined ? String(payload.stock_id) : null;
-      ack({ available: owner === undefined || owner === own });
+      const answer = () => ack({ available: owner === undefined || owner === own });
+      if (modeOf(token, 'check') === 'hold') held.push({ token, sku, answer });
+      else answer();
     });
     socket.on('sku:generate', (_payload, ack) => {
       const token = tokenOf(socket);
@@ -73,6 +81,20 @@ module.exports = function productForm(ctx) {
     }
     modes.set(token, { check: check || 'ok', generate: generate || 'ok' });
     res.json({ status: true });
+  });
+
+  app.post('/api/test/product-form/release', (req, res) => {
+    const { token, sku } = req.body || {};
+    let released = 0;
+    for (let i = 0; i < held.length; ) {
+      if (held[i].token === token && held[i].sku === sku) {
+        held.splice(i, 1)[0].answer();
+        released += 1;
+      } else {
+        i += 1;
+      }
+    }
+    res.json({ status: true, released });
   });
 
   app.get('/api/test/product-form/seen', (req, res) => {
@@ -114,6 +136,12 @@ module.exports = function productForm(ctx) {
       height: 64,
     });
     let data;
+    const flakyKey = `${token}|${query.toLowerCase()}`;
+    if (query.toLowerCase().includes('flaky') && !flakyAsked.has(flakyKey)) {
+      flakyAsked.add(flakyKey);
+      setTimeout(() => res.json({ success: false, message: 'Search is busy' }), 800);
+      return;
+    }
     if (query.includes('nothing')) {
       data = [];
     } else if (query.includes('file')) {

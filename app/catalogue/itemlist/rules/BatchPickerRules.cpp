@@ -17,17 +17,8 @@ const QString &batchEmptyText() {
     return empty;
 }
 
-// The factor of the unit a stepped batch counts in: the row's unit with its recorded short
-// name, else the unit the sheet had chosen (the step wrote that name).
-qint64 steppedFactor(const StockListDatum &row, const Batch &batch, const Unit *fallback) {
-    if (batch.selectedUnitName) {
-        for (const Unit &unit : row.units) {
-            if (unit.unitShortName == batch.selectedUnitName) {
-                return BillCartGroup::conversionFactor(&unit);
-            }
-        }
-    }
-    return BillCartGroup::conversionFactor(fallback);
+const Unit *batchPickerUnitAt(const StockListDatum &row, qsizetype index) {
+    return index >= 0 && index < row.units.size() ? &row.units.at(index) : nullptr;
 }
 
 }  // namespace
@@ -139,28 +130,60 @@ Decimal totalAmount(const StockListDatum &row) {
     return sum;
 }
 
-int convertSteppedBatches(AddBusinesProvider &state, StockListDatum &row, const Unit *unit) {
-    const qint64 target = BillCartGroup::conversionFactor(unit);
-    const QString unitText = sellingUnitText(row, unit);
-    int cleared = 0;
-    bool changed = false;
-    for (Batch &batch : row.batches) {
-        const qint64 quantity = batch.selectedQty.value_or(0);
-        if (quantity < 1) {
+QList<qsizetype> steppedUnitIndices(const StockListDatum &row, qsizetype opening) {
+    QList<qsizetype> stepped(row.batches.size(), -1);
+    for (qsizetype b = 0; b < row.batches.size(); ++b) {
+        const Batch &batch = row.batches.at(b);
+        if (batch.selectedQty.value_or(0) < 1) {
             continue;
         }
-        const qint64 base = quantity * steppedFactor(row, batch, unit);
+        stepped[b] = opening;
+        // A short name tells the unit only when no other unit has it.
+        qsizetype found = -1;
+        int matches = 0;
+        for (qsizetype u = 0; batch.selectedUnitName && u < row.units.size(); ++u) {
+            if (row.units.at(u).unitShortName == batch.selectedUnitName) {
+                found = u;
+                ++matches;
+            }
+        }
+        if (matches == 1) {
+            stepped[b] = found;
+        }
+    }
+    return stepped;
+}
+
+int convertSteppedBatches(AddBusinesProvider &state, StockListDatum &row, qsizetype unitIndex,
+                          QList<qsizetype> &steppedIn) {
+    const Unit *unit = batchPickerUnitAt(row, unitIndex);
+    const qint64 target = BillCartGroup::conversionFactor(unit);
+    const QString unitText = sellingUnitText(row, unit);
+    steppedIn.resize(row.batches.size(), -1);
+    int cleared = 0;
+    bool changed = false;
+    for (qsizetype b = 0; b < row.batches.size(); ++b) {
+        Batch &batch = row.batches[b];
+        const qint64 quantity = batch.selectedQty.value_or(0);
+        if (quantity < 1) {
+            steppedIn[b] = -1;
+            continue;
+        }
+        if (steppedIn.at(b) == unitIndex) {
+            continue;
+        }
+        const qint64 base =
+            quantity * BillCartGroup::conversionFactor(batchPickerUnitAt(row, steppedIn.at(b)));
         const qint64 converted = base / target;
         if (base % target == 0 && converted >= 1 &&
             converted <= BillCartGroup::availableQtyForBatch(batch, unit)) {
-            if (converted == quantity && batch.selectedUnitName == unitText) {
-                continue;
-            }
             batch.selectedQty = converted;
             batch.selectedUnitName = unitText;
             batch.selectedPrice = BillCartGroup::priceForBatch(batch, unit);
+            steppedIn[b] = unitIndex;
         } else {
             BillCartGroup::clearBatchLine(batch);
+            steppedIn[b] = -1;
             ++cleared;
         }
         changed = true;

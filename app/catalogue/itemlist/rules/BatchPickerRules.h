@@ -33,11 +33,18 @@ QString statusChipText(const Batch &batch);
 qint64 totalQty(const StockListDatum &row);
 Decimal totalAmount(const StockListDatum &row);
 
-// Moves every stepped batch of row into unit, so the line holds one unit: a quantity that
-// is a whole number of the new unit and within what the batch has left is converted (its
-// price follows), any other is cleared. Answers how many lines were cleared; the row's
+// The unit each batch of row was stepped in, as an index into row.units (-1: none or not
+// stepped): the unit whose short name the step recorded when no other unit has that name,
+// else opening (the unit the sheet opened in).
+QList<qsizetype> steppedUnitIndices(const StockListDatum &row, qsizetype opening);
+
+// Moves every stepped batch of row into the unit at unitIndex, so the line holds one unit:
+// a quantity that is a whole number of the new unit and within what the batch has left is
+// converted from the unit steppedIn names for it (its price follows), any other is
+// cleared. steppedIn follows the batches. Answers how many lines were cleared; the row's
 // quantity and the cart's subtotal follow.
-int convertSteppedBatches(AddBusinesProvider &state, StockListDatum &row, const Unit *unit);
+int convertSteppedBatches(AddBusinesProvider &state, StockListDatum &row, qsizetype unitIndex,
+                          QList<qsizetype> &steppedIn);
 
 // "Add to Bill": the chosen unit becomes the row's only selected unit, the cart is priced
 // again.

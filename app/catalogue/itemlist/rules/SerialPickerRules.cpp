@@ -45,13 +45,13 @@ void SerialPicker::store() {
     m_state.setSerialList(m_row, m_row->imei);
 }
 
-void SerialPicker::toggleSelection(const QString &text, bool wasSelected) {
-    for (ImeiDatum &serial : m_row->imei) {
-        if (serial.imei_number.value_or(QString()) == text || serial.cutomimeino == text) {
-            serial.isSelected = !wasSelected;
-            break;
-        }
+void SerialPicker::toggleSelection(qsizetype index) {
+    if (index < 0 || index >= m_row->imei.size()) {
+        return;
     }
+    ImeiDatum &serial = m_row->imei[index];
+    const bool wasSelected = serial.isSelected;
+    serial.isSelected = !wasSelected;
     store();
     m_state.updateqty(stockId(), !wasSelected);
 }

@@ -27,9 +27,9 @@ public:
     const StockRow &row() const { return m_row; }
     qint64 stockId() const;
 
-    // Flips the first unit whose number or shown text is text, from wasSelected, and steps
-    // the row's quantity down (it was ticked) or up.
-    void toggleSelection(const QString &text, bool wasSelected);
+    // Flips the unit at index (two entries may show the same text, two blank custom ones
+    // among them) and steps the row's quantity down (it was ticked) or up.
+    void toggleSelection(qsizetype index);
     // A blank, ticked custom entry at the top; the quantity steps up.
     void addCustomEntry();
     // Removes the custom entry at index; only a ticked one took a place in the quantity.

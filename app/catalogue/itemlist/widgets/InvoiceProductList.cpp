@@ -724,9 +724,11 @@ void InvoiceProductList::onEdit(const StockRow &row) {
 
 void InvoiceProductList::onDelete(const StockRow &row) {
     QPointer<InvoiceProductList> self(this);
-    const QString businessId = m_business && m_business->business_id
-                                   ? QString::number(*m_business->business_id)
-                                   : QString();
+    // The business the list shows, the current one: most openers hand the list none.
+    QString businessId = shopId();
+    if (businessId.isEmpty() && m_business && m_business->business_id) {
+        businessId = QString::number(*m_business->business_id);
+    }
     const QString productId = row->productId ? QString::number(*row->productId) : QString();
     const QString variantId = row->variant_id ? QString::number(*row->variant_id) : QString();
     ItemListScreens::confirmDelete(this, [self, businessId, productId, variantId](QWidget *sheet) {

@@ -51,6 +51,7 @@ ItemBatchNo::ItemBatchNo(StockRow row, QWidget *parent)
     if (const Unit *unit = initialSellingUnit(*m_row)) {
         m_unit = unit - m_row->units.constData();
     }
+    m_steppedIn = steppedUnitIndices(*m_row, m_unit);
     const QColor theme = batchSheetTheme();
     setStyleSheet(QStringLiteral("#ItemBatchNo{background:white;}"));
     auto *column = new QVBoxLayout(this);
@@ -135,7 +136,7 @@ void ItemBatchNo::chooseUnit(qsizetype index) {
     }
     m_unit = index;
     // The line keeps one unit: what was stepped in the old one moves to the new one.
-    const int cleared = convertSteppedBatches(m_state, *m_row, chosenUnit());
+    const int cleared = convertSteppedBatches(m_state, *m_row, m_unit, m_steppedIn);
     if (cleared > 0) {
         Util::showSnackBar(
             this, QStringLiteral("%1 batch quantities do not make whole %2 and were cleared")
@@ -256,6 +257,10 @@ void ItemBatchNo::rebuild() {
             const auto step = [this, index](int delta) {
                 if (index < m_row->batches.size()) {
                     m_state.changeBatchQty(m_row->batches[index], delta, chosenUnit(), *m_row);
+                    // The step counts in the chosen unit, whatever its name says.
+                    m_steppedIn.resize(m_row->batches.size(), -1);
+                    m_steppedIn[index] =
+                        m_row->batches.at(index).selectedQty.value_or(0) > 0 ? m_unit : -1;
                 }
             };
             connect(minus, &QPushButton::clicked, this, [step] { step(-1); });

@@ -32,6 +32,7 @@ private:
     AddBusinesProvider &m_state;
     StockRow m_row;
     qsizetype m_unit = -1;
+    QList<qsizetype> m_steppedIn;  // per batch: the unit its quantity counts in
     QHBoxLayout *m_chips;
     QWidget *m_chipsBox;
     QVBoxLayout *m_cards;

@@ -54,6 +54,10 @@ struct Hooks {
         openAddBatchPage;
     std::function<QWidget *(const std::optional<MybusinessDatum> &business)> generateBarcode;
     std::function<QWidget *()> serviceCategory;
+    // The product form for a stock row (none: a new product) in the given business.
+    std::function<QWidget *(const StockRow &product,
+                            const std::optional<MybusinessDatum> &business)>
+        productForm;
 };
 Hooks &hooks();
 

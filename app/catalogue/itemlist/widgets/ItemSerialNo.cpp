@@ -161,13 +161,8 @@ void ItemSerialNo::rebuild() {
             auto *tick = new QCheckBox(line);
             tick->setObjectName(QStringLiteral("tick"));
             tick->setChecked(serial.isSelected);
-            connect(tick, &QCheckBox::clicked, this, [this, index] {
-                const StockListDatum &current = *m_picker.row();
-                if (index < current.imei.size()) {
-                    const ImeiDatum &entry = current.imei.at(index);
-                    m_picker.toggleSelection(entry.cutomimeino, entry.isSelected);
-                }
-            });
+            connect(tick, &QCheckBox::clicked, this,
+                    [this, index] { m_picker.toggleSelection(index); });
             layout->addWidget(tick);
             m_rows->addWidget(line);
         }

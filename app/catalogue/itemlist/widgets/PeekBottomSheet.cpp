@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "catalogue/itemlist/widgets/ItemListScreens.h"
 #include "core/container/AppGlobals.h"
 #include "ui/AppRoutes.h"
 #include "ui/NavRoute.h"
@@ -20,9 +21,12 @@ PeekBottomSheet::PeekBottomSheet(std::optional<MybusinessDatum> business, itemli
     setPalette(surface);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
+    // The form saves for the business it is given here, not only for the current one.
+    const auto &form = ItemListScreens::hooks().productForm;
     const auto &factory = AppRoutes::screens().serviceAdd;
-    m_form = factory ? factory(m_product ? QVariant::fromValue(m_product) : QVariant())
-                     : new PlaceholderPage(QStringLiteral("ServiceAdd"));
+    m_form = form      ? form(m_product, m_business)
+             : factory ? factory(m_product ? QVariant::fromValue(m_product) : QVariant())
+                       : new PlaceholderPage(QStringLiteral("ServiceAdd"));
     m_form->setParent(this);
     column->addWidget(m_form, 1);
 }
