@@ -13,7 +13,7 @@
 #include "components/TextEditingController.h"
 #include "state/AddBusinesProvider.h"
 #include "ui/AdaptiveSheet.h"
-#include "ui/PlaceholderPage.h"
+#include "ui/ScreenRegistry.h"
 
 namespace {
 
@@ -21,12 +21,11 @@ const QString kNoSlab = QStringLiteral("None (0%)");
 
 BillFooterSeams defaultBillFooterSeams() {
     BillFooterSeams seams;
-    // The payment accounts page comes with the dues and expenses screens.
     seams.openPaymentCollection = [](QWidget *context, std::function<void()> closed) {
         Util::showAdaptiveSheet(
             context,
-            [](QWidget *parent) {
-                return new PlaceholderPage(QStringLiteral("PaymentCollection"), parent);
+            [](QWidget *) {
+                return ScreenRegistry::make(ScreenKey::PaymentCollection{}, "BillPaymentSection");
             },
             [closed](const QVariant &) { closed(); });
     };

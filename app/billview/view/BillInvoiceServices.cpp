@@ -25,6 +25,7 @@
 #include "core/container/ProviderContainer.h"
 #include "core/gateway/Api.h"
 #include "engine/LogCategory.h"
+#include "printing/WifiPrinterAutoConnect.h"
 #include "state/AddBusinesProvider.h"
 #include "state/CommonProvider.h"
 #include "state/business/PartiesGroup.h"
@@ -32,8 +33,8 @@
 #include "ui/Dialogs.h"
 #include "ui/NavRoute.h"
 #include "ui/PanelNavigationProvider.h"
-#include "ui/PlaceholderPage.h"
 #include "ui/Responsive.h"
+#include "ui/ScreenRegistry.h"
 #include "ui/ShareSheetDialog.h"
 #include "ui/Util.h"
 
@@ -317,12 +318,12 @@ BillInvoiceServices BillInvoiceServices::withDefaults(BillInvoiceServices s) {
         s.paymentAdding = [] { return appContainer().read(addBusinesProvider)->paymentAdding(); };
     }
     if (!s.openPaymentCollection) {
-        // The payment-collection settings page is not built yet: its place on a sheet.
         s.openPaymentCollection = [](QWidget *view, Completion<> done) {
             Util::showAdaptiveSheet(
                 view,
-                [](QWidget *parent) {
-                    return new PlaceholderPage(QStringLiteral("PaymentCollection"), parent);
+                [](QWidget *) {
+                    return ScreenRegistry::make(ScreenKey::PaymentCollection{},
+                                                "BillInvoiceScreen collect sheet");
                 },
                 [done](const QVariant &) { done(); });
         };
@@ -339,11 +340,12 @@ BillInvoiceServices BillInvoiceServices::withDefaults(BillInvoiceServices s) {
         };
     }
     if (!s.wifiWatcherConnected) {
-        s.wifiWatcherConnected = [] { return false; };
+        s.wifiWatcherConnected = [] { return WifiPrinterAutoConnect::instance()->connected(); };
     }
     if (!s.wifiWatcherCheck) {
-        // The watcher keeps no reading of its own yet: its check is over at once.
-        s.wifiWatcherCheck = [](Completion<> done) { QTimer::singleShot(0, [done] { done(); }); };
+        s.wifiWatcherCheck = [](Completion<> done) {
+            WifiPrinterAutoConnect::instance()->_checkNow(std::move(done));
+        };
     }
     if (!s.wifiAddress) {
         s.wifiAddress = &billViewWifiAddress;

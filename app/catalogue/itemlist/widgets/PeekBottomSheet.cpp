@@ -6,9 +6,8 @@
 #include <QVBoxLayout>
 
 #include "core/container/AppGlobals.h"
-#include "ui/AppRoutes.h"
 #include "ui/NavRoute.h"
-#include "ui/PlaceholderPage.h"
+#include "ui/ScreenRegistry.h"
 
 PeekBottomSheet::PeekBottomSheet(std::optional<MybusinessDatum> business, itemlist::StockType,
                                  std::function<void()>, bool, StockRow product, QWidget *parent)
@@ -20,9 +19,7 @@ PeekBottomSheet::PeekBottomSheet(std::optional<MybusinessDatum> business, itemli
     setPalette(surface);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    const auto &factory = AppRoutes::screens().serviceAdd;
-    m_form = factory ? factory(m_product ? QVariant::fromValue(m_product) : QVariant())
-                     : new PlaceholderPage(QStringLiteral("ServiceAdd"));
+    m_form = ScreenRegistry::make(ScreenKey::ServiceAdd{m_product}, "PeekBottomSheet");
     m_form->setParent(this);
     column->addWidget(m_form, 1);
 }
