@@ -12,6 +12,8 @@
 #include "catalogue/productform/ProductFormTaxSlabs.h"
 #include "components/TextEditingController.h"
 #include "state/AddBusinesProvider.h"
+#include "ui/AdaptiveSheet.h"
+#include "ui/ScreenRegistry.h"
 
 namespace {
 
@@ -19,9 +21,15 @@ const QString kNoSlab = QStringLiteral("None (0%)");
 
 BillFooterSeams defaultBillFooterSeams() {
     BillFooterSeams seams;
-    // The payment accounts page belongs to the dues screens, which the start-up installs.
-    seams.openPaymentCollection = [](QWidget *, std::function<void()>) {
-        qWarning("No payment accounts page installed");
+    seams.openPaymentCollection = [](QWidget *context, std::function<void()> closed) {
+        Util::AdaptiveSheetOptions options;
+        options.maxDialogWidth = 560;  // the page's tiles are laid out for it
+        Util::showAdaptiveSheet(
+            context,
+            [](QWidget *) {
+                return ScreenRegistry::make(ScreenKey::PaymentCollection{}, "BillPaymentSection");
+            },
+            [closed](const QVariant &) { closed(); }, options);
     };
     return seams;
 }

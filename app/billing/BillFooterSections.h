@@ -37,7 +37,8 @@ QString modeNameOf(const PaymentMethodResult &account);
 
 }  // namespace billpayment
 
-// What the sections open that others build: the payment accounts page (done once closed).
+// The payment accounts page (done once closed); from the screen registry unless a test
+// puts its own in.
 struct BillFooterSeams {
     std::function<void(QWidget *context, std::function<void()> closed)> openPaymentCollection;
 };

@@ -4,20 +4,17 @@
 #include "billing/PurchaseInvoiceCreateBill.h"
 #include "billing/PurchaseReturnCreateBill.h"
 #include "billing/SaleReturnCreateBill.h"
-#include "ui/BillEditorScreens.h"
-#include "ui/BillEntryScreens.h"
+#include "ui/ScreenRegistry.h"
 
 void registerBillingScreens() {
-    billEntryScreens().invoiceCreateBill = [](const BillEditorArgs &args) -> QWidget * {
-        return new InvoiceCreateBill(args);
-    };
-    billEditorScreens().purchaseReturnCreateBill = [](const BillEditorArgs &args) -> QWidget * {
-        return new PurchaseReturnCreateBill(args);
-    };
-    billEditorScreens().saleReturnCreateBill = [](const BillEditorArgs &args) -> QWidget * {
-        return new SaleReturnCreateBill(args);
-    };
-    billEditorScreens().purchaseInvoiceCreateBill = [](const BillEditorArgs &args) -> QWidget * {
-        return new PurchaseInvoiceCreateBill(args);
-    };
+    ScreenRegistry::add<ScreenKey::InvoiceCreateBill>(
+        [](const BillEditorArgs &args) -> QWidget * { return new InvoiceCreateBill(args); });
+    ScreenRegistry::add<ScreenKey::PurchaseReturnCreateBill>(
+        [](const BillEditorArgs &args) -> QWidget * { return new PurchaseReturnCreateBill(args); });
+    ScreenRegistry::add<ScreenKey::SaleReturnCreateBill>(
+        [](const BillEditorArgs &args) -> QWidget * { return new SaleReturnCreateBill(args); });
+    ScreenRegistry::add<ScreenKey::PurchaseInvoiceCreateBill>(
+        [](const BillEditorArgs &args) -> QWidget * {
+            return new PurchaseInvoiceCreateBill(args);
+        });
 }

@@ -1,7 +1,6 @@
 #pragma once
 
-// Puts the sale bill editor into the bill entry table (ui/BillEntryScreens.h), where the
-// new-sale host and a bill card's edit action take it, and the sale return, purchase and
-// debit note editors into the other editors' table (ui/BillEditorScreens.h). Called once at
-// start-up.
+// Registers the bill editors of the four bill kinds (sale, sale return, purchase, debit
+// note), which the new-sale host, the More menu and a bill card's edit action open. Called
+// once at start-up.
 void registerBillingScreens();

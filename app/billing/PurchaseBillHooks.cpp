@@ -5,23 +5,31 @@
 
 #include "billing/PriceBottomSheet.h"
 #include "core/async/Completion.h"
+#include "core/container/ProviderContainer.h"
+#include "state/AddBusinesProvider.h"
 #include "ui/AppDatePickerDialog.h"
 #include "ui/AppRoutes.h"
 #include "ui/Dialogs.h"
-#include "ui/PlaceholderPage.h"
+#include "ui/ScreenRegistry.h"
 
 namespace {
 
 PurchaseBillHooks defaultPurchaseBillHooks() {
     PurchaseBillHooks hooks;
     hooks.invoiceProductList = [] {
-        return new PlaceholderPage(QStringLiteral("InvoiceProductList"));
+        ScreenKey::InvoiceProductList key;
+        key.business = appContainer().read(addBusinesProvider)->selectedBusiness();
+        key.pageType = PageType::PurchaseInvoice;
+        key.backButton = false;
+        return ScreenRegistry::make(key, "purchaseBillHooks");
     };
     hooks.openBatchSheet = [](QWidget *context, const StockRow &) {
-        childbottomsheet(context, new PlaceholderPage(QStringLiteral("ItemBatchNo")));
+        childbottomsheet(
+            context, ScreenRegistry::missing(QStringLiteral("ItemBatchNo"), "purchaseBillHooks"));
     };
     hooks.openSerialSheet = [](QWidget *context, const StockRow &) {
-        childbottomsheet(context, new PlaceholderPage(QStringLiteral("ItemSerialNo")));
+        childbottomsheet(
+            context, ScreenRegistry::missing(QStringLiteral("ItemSerialNo"), "purchaseBillHooks"));
     };
     hooks.openPriceSheet = [](QWidget *context, qsizetype position, const StockRow &row,
                               const Batch *batch) {

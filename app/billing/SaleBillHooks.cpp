@@ -5,28 +5,42 @@
 #include "billing/PriceBottomSheet.h"
 #include "billing/SaleBillSave.h"
 
+#include "core/container/ProviderContainer.h"
+#include "state/AddBusinesProvider.h"
 #include "ui/Dialogs.h"
-#include "ui/PlaceholderPage.h"
+#include "ui/ScreenRegistry.h"
 
 namespace {
 
 SaleBillHooks defaultSaleBillHooks() {
     SaleBillHooks hooks;
     hooks.invoiceProductList = [] {
-        return new PlaceholderPage(QStringLiteral("InvoiceProductList"));
+        ScreenKey::InvoiceProductList key;
+        key.business = appContainer().read(addBusinesProvider)->selectedBusiness();
+        key.pageType = PageType::SalesInvoice;
+        key.backButton = true;
+        return ScreenRegistry::make(key, "saleBillHooks");
     };
     hooks.openBatchSheet = [](QWidget *context, const StockRow &) {
-        childbottomsheet(context, new PlaceholderPage(QStringLiteral("ItemBatchNo")));
+        childbottomsheet(context,
+                         ScreenRegistry::missing(QStringLiteral("ItemBatchNo"), "saleBillHooks"));
     };
     hooks.openSerialSheet = [](QWidget *context, const StockRow &) {
-        childbottomsheet(context, new PlaceholderPage(QStringLiteral("ItemSerialNo")));
+        childbottomsheet(context,
+                         ScreenRegistry::missing(QStringLiteral("ItemSerialNo"), "saleBillHooks"));
     };
     hooks.openPriceSheet = [](QWidget *context, qsizetype position, const StockRow &row,
                               const Batch *batch) {
         childbottomsheet(context, new PriceBottomSheet(position, row, batch));
     };
-    hooks.partyPicker = [](std::function<void(const PartyListDatum &)>) {
-        return new PlaceholderPage(QStringLiteral("PartyListScreen"));
+    hooks.partyPicker = [](std::function<void(const PartyListDatum &)> onSelect) {
+        ScreenKey::PartyListScreen key;
+        key.isPicker = true;
+        key.showBack = true;
+        key.doubleback = true;
+        key.showContacts = true;
+        key.onSelect = std::move(onSelect);
+        return ScreenRegistry::make(key, "saleBillHooks");
     };
     hooks.chargesSection = [](InvoiceCreateBill &editor) -> QWidget * {
         return new BillChargesSection(editor);

@@ -16,7 +16,7 @@
 #include "ui/Navigator.h"
 #include "ui/PanelNavigationProvider.h"
 #include "ui/PellumoLoadingOverlay.h"
-#include "ui/PlaceholderPage.h"
+#include "ui/ScreenRegistry.h"
 #include "ui/Util.h"
 
 namespace salesave {
@@ -124,14 +124,15 @@ namespace {
 
 SaleSaveSeams defaultSaleSaveSeams() {
     SaleSaveSeams seams;
-    // The customer details sheet comes with the party form; until then its place, which
+    // The start-up puts the customer details sheet in; without it a fault page, which
     // closes like "Skip".
     seams.customerDetails = [](QWidget *context,
                                std::function<void(std::optional<QVariantMap>)> done) {
         Util::showAdaptiveSheet(
             context,
-            [](QWidget *parent) {
-                return new PlaceholderPage(QStringLiteral("CashPartyBottomSheet"), parent);
+            [](QWidget *) {
+                return ScreenRegistry::missing(QStringLiteral("CashPartyBottomSheet"),
+                                               "saleSaveSeams");
             },
             [done](const QVariant &answer) {
                 if (answer.typeId() == QMetaType::QVariantMap) {

@@ -1,5 +1,5 @@
 #pragma once
 
-// Puts the sale bill editor into the new-sale host and the item list and its batch and
-// serial pickers into the editor: the three are built in layers that do not see each other.
+// Puts the item list's batch and serial pickers into the bill editors' seams (tests put
+// their fakes there) and the scanner pieces into the sale editor.
 void installBillEntryWiring();

@@ -11,25 +11,17 @@
 #include "state/CommonProvider.h"
 #include "ui/ComponentGallery.h"
 #include "ui/NavigatorKey.h"
-#include "ui/PlaceholderPage.h"
+#include "ui/ScreenRegistry.h"
 #include "ui/TranslationScope.h"
 #include "ui/printersettings/PrinterSettingsScreen.h"
-
-namespace {
-
-Navigator::WidgetBuilder placeholder(const QString &screen) {
-    return [screen](QWidget *parent) -> QWidget * { return new PlaceholderPage(screen, parent); };
-}
-
-}  // namespace
 
 QHash<QString, Navigator::WidgetBuilder> MyApp::routes() {
     return {
         {QStringLiteral("/"), [](QWidget *parent) -> QWidget * { return new Splashsreen(parent); }},
-        // The profile's screen comes with the settings subsystem.
         {ManageStorageScreen::routeName(),
          [](QWidget *parent) -> QWidget * { return new ManageStorageScreen(parent); }},
-        {QStringLiteral("/profile"), placeholder(QStringLiteral("ProfileTab"))},
+        {QStringLiteral("/profile"),
+         [](QWidget *) { return ScreenRegistry::make(ScreenKey::ProfileTab{}, "MyApp /profile"); }},
         {QStringLiteral("/pos"),
          [](QWidget *parent) -> QWidget * { return new NewInvoiceListing(parent); }},
         {PrinterSettingsScreen::pageName(),

@@ -10,16 +10,12 @@
 #include "auth/DeviceStorage.h"
 #include "auth/LocalDbProvider.h"
 #include "auth/NotificationService.h"
-#include "billing/BillingScreens.h"
+#include "boot/AppScreens.h"
 #include "boot/BillEntryWiring.h"
-#include "boot/BillViewWiring.h"
-#include "boot/CatalogueWiring.h"
-#include "boot/DuesWiring.h"
 #include "boot/MyApp.h"
 #include "boot/ProductFormScanner.h"
 #include "boot/SettingsProviderSeams.h"
 #include "boot/SettleWiring.h"
-#include "catalogue/itemlist/widgets/ItemListScreens.h"
 #include "catalogue/productform/ProductFormScreens.h"
 #include "core/base/AppPaths.h"
 #include "core/base/SqliteEngine.h"
@@ -37,11 +33,9 @@
 #include "core/shell/NotificationTapListener.h"
 #include "core/shell/SystemChrome.h"
 #include "core/theme/AppFonts.h"
-#include "dashboard/DashboardScreens.h"
 #include "engine/LogCategory.h"
 #include "home/HomeRoutes.h"
 #include "home/devices/DeviceScreens.h"
-#include "onboarding/OnboardingScreens.h"
 #include "printing/WifiPrinterAutoConnect.h"
 #include "state/AddBusinesProvider.h"
 #include "state/CommonProvider.h"
@@ -225,19 +219,11 @@ std::vector<StartupSequence::Step> StartupSequence::steps() {
     // 17. The container exists before the root screen and outlives it.
     add("root application", [this](const Next &next) {
         ProviderContainer &container = appContainer();
-        registerHomeScreens(AppRoutes::screens());
-        registerDashboardScreens();
-        registerBillingScreens();
-        installBillViewScreens();
+        registerAppScreens();
         installSettleWiring();
-        ProductFormScreens::install();
         installProductFormScanner();
         ProductFormScreens::openFromCommandLine(m_host.arguments);
-        ItemListScreens::install();
         installBillEntryWiring();
-        installDuesWiring();
-        installCatalogueWiring();
-        registerOnboardingScreens(AppRoutes::screens());
         connectSettingsProvider(container);
         installHomeServices();
         openDeviceScreensFromCommandLine(m_host.arguments);

@@ -16,10 +16,9 @@
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
 #include "dashboard/DashboardLists.h"
-#include "dashboard/DashboardScreens.h"
 #include "state/AddBusinesProvider.h"
 #include "ui/NavRouter.h"
-#include "ui/PlaceholderPage.h"
+#include "ui/ScreenRegistry.h"
 
 namespace {
 
@@ -70,10 +69,10 @@ AllInvoicesScreen::AllInvoicesScreen(QWidget *parent)
     m_bills = new BillCardsView(inner);
     m_bills->onTap = [this](int row) {
         const InvoiceBill bill = m_bills->billAt(row);
-        const auto &make = dashboardScreens().billInvoiceScreen;
-        NavRouter::push(
-            false, QStringLiteral("BillInvoiceScreen"),
-            make ? make(bill) : new PlaceholderPage(QStringLiteral("BillInvoiceScreen")), this);
+        ScreenKey::BillInvoiceScreen key;
+        key.billId = QString::number(bill.id.value_or(0));
+        NavRouter::push(false, QStringLiteral("BillInvoiceScreen"),
+                        ScreenRegistry::make(key, "AllInvoicesScreen"), this);
     };
     rows->addWidget(m_bills);
     m_moreRow = new QWidget(inner);

@@ -22,7 +22,6 @@
 #include "core/preferences/PrefUtils.h"
 #include "core/text/TextHelpers.h"
 #include "core/theme/AppFonts.h"
-#include "dashboard/DashboardScreens.h"
 #include "dashboard/NewInvoiceDashboard.h"
 #include "home/SessionReset.h"
 #include "home/SignOutDialog.h"
@@ -32,8 +31,8 @@
 #include "ui/NavRouter.h"
 #include "ui/Navigator.h"
 #include "ui/NavigatorKey.h"
-#include "ui/PlaceholderPage.h"
 #include "ui/Responsive.h"
+#include "ui/ScreenRegistry.h"
 #include "ui/UserContactProfile.h"
 
 namespace {
@@ -260,12 +259,9 @@ BusinessSwitcher::BusinessSwitcher(QList<MybusinessDatum> businesses, bool staff
             [this] {
                 QWidget *context = navigatorKey.currentContext();
                 closeRouteOf(this);
-                const auto &make = dashboardScreens().invoiceIntroScreen;
-                QWidget *intro = make ? make(false) : nullptr;
-                NavRouter::pushAdaptive(
-                    context, intro != nullptr
-                                 ? intro
-                                 : new PlaceholderPage(QStringLiteral("InvoiceIntroScreen")));
+                NavRouter::pushAdaptive(context,
+                                        ScreenRegistry::make(ScreenKey::InvoiceIntroScreen{false},
+                                                             "business switcher add new"));
             },
             this);
         add->setObjectName(QStringLiteral("SwitcherAddNew"));

@@ -31,10 +31,12 @@
 #include "core/text/TextHelpers.h"
 #include "core/theme/AppFonts.h"
 #include "core/theme/MaterialIcons.h"
+#include "dashboard/AllInvoicesScreen.h"
 #include "dashboard/DashboardLists.h"
-#include "dashboard/DashboardScreens.h"
 #include "dashboard/DashboardSheets.h"
 #include "dashboard/DesktopLinks.h"
+#include "dashboard/NewInvoiceTab.h"
+#include "dashboard/PosMoreScreen.h"
 #include "dashboard/QuickActionCard.h"
 #include "dashboard/ShimmerInvoice.h"
 #include "home/NoAuthorized.h"
@@ -42,8 +44,8 @@
 #include "state/PermissionProvider.h"
 #include "ui/NavRouter.h"
 #include "ui/PanelNavigationProvider.h"
-#include "ui/PlaceholderPage.h"
 #include "ui/Responsive.h"
+#include "ui/ScreenRegistry.h"
 #include "ui/TranslateContextX.h"
 #include "ui/UserContactProfile.h"
 #include "ui/Util.h"
@@ -397,12 +399,9 @@ NewInvoiceDashboard::NewInvoiceDashboard(bool isRoot, QWidget *parent)
                                party.total_due.value_or(QString()));
                 break;
             case DuesListView::Hit::card: {
-                const auto &make = dashboardScreens().recoveryDashboard;
                 openOnPanel(QStringLiteral("RecoveryDashboard"),
-                            dashboardScreenOr(make ? std::function<QWidget *()>(
-                                                         [&make, party] { return make(party); })
-                                                   : std::function<QWidget *()>(),
-                                              "RecoveryDashboard"));
+                            ScreenRegistry::make(ScreenKey::RecoveryDashboard{party},
+                                                 "NewInvoiceDashboard dues card"));
                 break;
             }
             case DuesListView::Hit::number:
@@ -424,11 +423,7 @@ NewInvoiceDashboard::NewInvoiceDashboard(bool isRoot, QWidget *parent)
     m_billsTitle = dashLabel(16, 700, m_billsHeading);
     headingRow->addWidget(m_billsTitle, 1);
     m_seeAll = new DashboardLinkLabel(
-        [this] {
-            openOnPanel(
-                QStringLiteral("AllInvoicesScreen"),
-                dashboardScreenOr(dashboardScreens().allInvoicesScreen, "AllInvoicesScreen"));
-        },
+        [this] { openOnPanel(QStringLiteral("AllInvoicesScreen"), new AllInvoicesScreen()); },
         m_billsHeading);
     m_seeAll->setFont(AppFonts::font(QStringLiteral("Manrope"), 13, 600));
     m_seeAll->setObjectName(QStringLiteral("DashboardSeeAll"));
@@ -439,9 +434,10 @@ NewInvoiceDashboard::NewInvoiceDashboard(bool isRoot, QWidget *parent)
     m_bills = new BillCardsView(m_billsSection);
     m_bills->onTap = [this](int row) {
         const InvoiceBill bill = m_bills->billAt(row);
-        const auto &make = dashboardScreens().billInvoiceScreen;
+        ScreenKey::BillInvoiceScreen key;
+        key.billId = QString::number(bill.id.value_or(0));
         openOnPanel(QStringLiteral("BillInvoiceScreen"),
-                    make ? make(bill) : new PlaceholderPage(QStringLiteral("BillInvoiceScreen")));
+                    ScreenRegistry::make(key, "NewInvoiceDashboard bill card"));
     };
     bills->addWidget(m_bills);
     m_moreSpinner = new Loading(32, m_billsSection);
@@ -507,12 +503,12 @@ bool NewInvoiceDashboard::_applyRestrictedRoot() {
             panel->setRoot(new NoAuthorized(), QStringLiteral("NoAuthorized"));
             return true;
         case PosRestriction::tables:
-            panel->setRoot(dashboardScreenOr(dashboardScreens().restroTable, "RestroTable"),
+            panel->setRoot(ScreenRegistry::make(ScreenKey::RestroTable{}, "NewInvoiceDashboard"),
                            QStringLiteral("RestroTable"));
             return true;
         case PosRestriction::kitchen:
             panel->setRoot(
-                dashboardScreenOr(dashboardScreens().kitchenDisplay, "KitchenDisplayScreen"),
+                ScreenRegistry::make(ScreenKey::KitchenDisplayScreen{}, "NewInvoiceDashboard"),
                 QStringLiteral("KitchenDisplayScreen"));
             return true;
         case PosRestriction::none:
@@ -623,10 +619,8 @@ void NewInvoiceDashboard::rebuild() {
             if (m_statusPage) {
                 m_statusPage->deleteLater();
             }
-            const auto &make = dashboardScreens().businessUnderReview;
-            QWidget *page = make ? make(*selected) : nullptr;
-            m_statusPage =
-                page != nullptr ? page : new PlaceholderPage(QStringLiteral("BusinessUnderReview"));
+            m_statusPage = ScreenRegistry::make(ScreenKey::BusinessUnderReview{*selected},
+                                                "NewInvoiceDashboard");
             m_statusHolder->layout()->addWidget(m_statusPage);
         }
         m_bodies->setCurrentIndex(1);
@@ -693,9 +687,8 @@ void NewInvoiceDashboard::rebuildTiles() {
     QList<QPair<QWidget *, bool>> tiles;
     if (newInvoice) {
         tiles.append({new NewInvoiceTile([this] {
-                          openOnPanel(
-                              QStringLiteral("PageName.NewInvoiceTab"),
-                              dashboardScreenOr(dashboardScreens().newInvoiceTab, "NewInvoiceTab"));
+                          openOnPanel(QStringLiteral("PageName.NewInvoiceTab"),
+                                      new NewInvoiceTab(false, true));
                       }),
                       true});
     }
@@ -767,28 +760,30 @@ void NewInvoiceDashboard::openOnPanel(const QString &name, QWidget *screen) {
 
 void NewInvoiceDashboard::runQuickAction(const QString &key) {
     PanelNavigationProvider *panel = dashPanel();
-    const DashboardScreens &screens = dashboardScreens();
+    const char *opener = "NewInvoiceDashboard quick action";
     if (key == QLatin1String("stockin")) {
-        openOnPanel(QStringLiteral("PageName.stocklist"),
-                    dashboardScreenOr(screens.productList, "InvoiceProductList"));
+        ScreenKey::InvoiceProductList list;
+        list.mode = ScreenKey::InvoiceProductList::Mode::StockEdit;
+        list.backButton = Responsive::isMobile(this);
+        openOnPanel(QStringLiteral("PageName.stocklist"), ScreenRegistry::make(list, opener));
     } else if (key == QLatin1String("ledger")) {
-        panel->setRoot(dashboardScreenOr(screens.partyList, "PartyListScreen"),
-                       QStringLiteral("ledger"), 1);
+        ScreenKey::PartyListScreen parties;
+        parties.showBack = true;
+        panel->setRoot(ScreenRegistry::make(parties, opener), QStringLiteral("ledger"), 1);
     } else if (key == QLatin1String("tables")) {
-        panel->setRoot(dashboardScreenOr(screens.restroTable, "RestroTable"),
+        panel->setRoot(ScreenRegistry::make(ScreenKey::RestroTable{}, opener),
                        QStringLiteral("RestroTable"));
     } else if (key == QLatin1String("expense")) {
         openOnPanel(QStringLiteral("ExpensesDashboard"),
-                    dashboardScreenOr(screens.expensesDashboard, "ExpensesDashboard"));
+                    ScreenRegistry::make(ScreenKey::ExpensesDashboard{}, opener));
     } else if (key == QLatin1String("kitchen")) {
-        panel->setRoot(dashboardScreenOr(screens.kitchenDisplay, "KitchenDisplayScreen"),
+        panel->setRoot(ScreenRegistry::make(ScreenKey::KitchenDisplayScreen{}, opener),
                        QStringLiteral("KitchenDisplayScreen"));
     } else if (key == QLatin1String("more")) {
-        panel->setRoot(dashboardScreenOr(screens.posMoreScreen, "PosMoreScreen"),
-                       QStringLiteral("PosMoreScreen"));
+        panel->setRoot(new PosMoreScreen(), QStringLiteral("PosMoreScreen"));
     } else if (key == QLatin1String("settle_amount")) {
         openOnPanel(QStringLiteral("settlement"),
-                    dashboardScreenOr(screens.settleAmount, "SettleAmount"));
+                    ScreenRegistry::make(ScreenKey::SettleAmount{}, opener));
     }
 }
 

@@ -22,8 +22,8 @@
 #include "core/theme/AppFonts.h"
 #include "core/theme/MaterialIcons.h"
 #include "dashboard/AllInvoicesScreen.h"
-#include "dashboard/DashboardScreens.h"
 #include "dashboard/DashboardSheets.h"
+#include "dashboard/NewInvoiceTab.h"
 #include "dashboard/ShimmerInvoice.h"
 #include "dashboard/TabController.h"
 #include "state/AddBusinesProvider.h"
@@ -31,8 +31,8 @@
 #include "ui/Navigator.h"
 #include "ui/NavigatorKey.h"
 #include "ui/PanelNavigationProvider.h"
-#include "ui/PlaceholderPage.h"
 #include "ui/Responsive.h"
+#include "ui/ScreenRegistry.h"
 #include "ui/UserContactProfile.h"
 
 namespace {
@@ -256,22 +256,27 @@ void NewInvoiceListing::showTab(int index) {
         m_controller->setIndex(index);
     }
     if (tabScreen(index) == nullptr) {
-        const DashboardScreens &screens = dashboardScreens();
         QWidget *screen = nullptr;
         switch (index) {
             case 0:
-                screen = dashboardScreenOr(screens.newInvoiceTab, "NewInvoiceTab");
+                screen = new NewInvoiceTab(false, true);
                 break;
             case 1:
-                screen = dashboardScreenOr(screens.allInvoicesScreen, "AllInvoicesScreen");
+                screen = new AllInvoicesScreen();
                 break;
-            case 2:
+            case 2: {
                 // The catalogue tab is the item list in catalogue editing, without a back button.
-                screen = dashboardScreenOr(screens.productList, "InvoiceProductList");
+                ScreenKey::InvoiceProductList list;
+                list.mode = ScreenKey::InvoiceProductList::Mode::StockEdit;
+                screen = ScreenRegistry::make(list, "NewInvoiceListing catalogue tab");
                 break;
-            default:
-                screen = dashboardScreenOr(screens.partyList, "PartyListScreen");
+            }
+            default: {
+                ScreenKey::PartyListScreen parties;
+                parties.showBack = true;
+                screen = ScreenRegistry::make(parties, "NewInvoiceListing parties tab");
                 break;
+            }
         }
         m_tabHolders[index]->layout()->addWidget(screen);
     }
@@ -318,10 +323,8 @@ void NewInvoiceListing::rebuild() {
             if (m_reviewPage) {
                 m_reviewPage->deleteLater();
             }
-            const auto &make = dashboardScreens().businessUnderReview;
-            QWidget *made = make ? make(*selected) : nullptr;
-            m_reviewPage =
-                made != nullptr ? made : new PlaceholderPage(QStringLiteral("BusinessUnderReview"));
+            m_reviewPage = ScreenRegistry::make(ScreenKey::BusinessUnderReview{*selected},
+                                                "NewInvoiceListing");
             m_reviewHolder->layout()->addWidget(m_reviewPage);
         }
     } else if (!business->posTabViews().isEmpty()) {

@@ -15,8 +15,8 @@
 #include "dashboard/TabController.h"
 #include "state/AddBusinesProvider.h"
 #include "ui/PanelNavigationProvider.h"
-#include "ui/PlaceholderPage.h"
 #include "ui/Responsive.h"
+#include "ui/ScreenRegistry.h"
 
 namespace {
 
@@ -25,11 +25,6 @@ AddBusinesProvider *saleHostBusiness() {
 }
 
 }  // namespace
-
-NewInvoiceTabHooks &NewInvoiceTab::hooks() {
-    static NewInvoiceTabHooks made;
-    return made;
-}
 
 void NewInvoiceTab::registerPopAction() {
     const auto endScan = [] {
@@ -78,10 +73,7 @@ void NewInvoiceTab::rebuild() {
     if (!saleHostBusiness()->saleTabController() || m_editor) {
         return;
     }
-    const auto &make = hooks().saleEditor;
-    QWidget *editor = make ? make() : nullptr;
-    m_editor =
-        editor != nullptr ? editor : new PlaceholderPage(QStringLiteral("InvoiceCreateBill"));
+    m_editor = ScreenRegistry::make(ScreenKey::InvoiceCreateBill{}, "NewInvoiceTab");
     m_body->addWidget(m_editor);
     m_body->setCurrentWidget(m_editor);
 }
@@ -105,11 +97,11 @@ void NewInvoiceTab::_attachTabletPanes() {
     if (panel->hasMasterCompanion(this)) {
         return;
     }
-    const auto &make = hooks().companionList;
-    QWidget *companion = make ? make(m_companionBackButton) : nullptr;
-    if (companion == nullptr) {
-        companion = new PlaceholderPage(QStringLiteral("InvoiceProductList"));
-    }
+    ScreenKey::InvoiceProductList list;
+    list.business = saleHostBusiness()->selectedBusiness();
+    list.pageType = PageType::SalesInvoice;
+    list.backButton = m_companionBackButton;
+    QWidget *companion = ScreenRegistry::make(list, "NewInvoiceTab companion");
     companion->setProperty("backButton", m_companionBackButton);
     // A host that is no panel page (a root screen) gets neither companion nor width.
     if (panel->setMasterCompanion(this, companion)) {

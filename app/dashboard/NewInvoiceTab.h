@@ -7,18 +7,9 @@
 
 class QStackedWidget;
 
-// What the new-sale host shows that bill entry and the catalogue build. Each factory
-// makes a new widget without a parent; one left empty gives a placeholder page.
-struct NewInvoiceTabHooks {
-    // The sale bill editor: page type SalesInvoice, not editing, its two flags off.
-    std::function<QWidget *()> saleEditor;
-    // The item list that picks into the bill (SalesInvoice, StockAdd), with the back
-    // button flag given.
-    std::function<QWidget *(bool backButton)> companionList;
-};
-
 // The host of a new sale: the sale bill editor as its body and, on wide layouts, the
-// item list as the companion page beside it in the master pane (once per panel page).
+// item list that picks into the bill as the companion page beside it in the master pane
+// (once per panel page); both from the screen registry.
 // It keeps the editor's two-tab controller in the business state.
 class NewInvoiceTab final : public QWidget {
     Q_OBJECT
@@ -27,7 +18,6 @@ public:
     NewInvoiceTab(bool showAppBar, bool companionBackButton, QWidget *parent = nullptr);
     ~NewInvoiceTab() override;
 
-    static NewInvoiceTabHooks &hooks();
     // Makes popping the host's panel page end an open phone-scanner request. The page
     // is pushed as "PageName.NewInvoiceTab"; the plain name is kept for other callers.
     static void registerPopAction();

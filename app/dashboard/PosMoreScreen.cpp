@@ -25,7 +25,8 @@
 #include "core/preferences/PrefUtils.h"
 #include "core/theme/AppFonts.h"
 #include "core/theme/MaterialIcons.h"
-#include "dashboard/DashboardScreens.h"
+#include "dashboard/CommonSetting.h"
+#include "dashboard/NewInvoiceTab.h"
 #include "home/SignOutDialog.h"
 #include "state/AddBusinesProvider.h"
 #include "state/PermissionProvider.h"
@@ -35,9 +36,11 @@
 #include "ui/MultiActionBottomSheet.h"
 #include "ui/NavRouter.h"
 #include "ui/PanelNavigationProvider.h"
-#include "ui/PlaceholderPage.h"
 #include "ui/Responsive.h"
+#include "ui/ScreenRegistry.h"
 #include "ui/TranslateContextX.h"
+#include "ui/invoicesetup/InvoiceSetup.h"
+#include "ui/printersettings/PrinterSettingsScreen.h"
 
 namespace {
 
@@ -205,11 +208,6 @@ private:
     QStringList m_colored;
 };
 
-PosMoreScreens &posMoreScreens() {
-    static PosMoreScreens made;
-    return made;
-}
-
 // --- Pure rules
 
 const QStringList &PosMoreScreen::indexLetters() {
@@ -351,75 +349,88 @@ QList<PosMoreScreen::MenuEntry> PosMoreScreen::_buildEntries() {
     const auto tr = [this](const char *key) {
         return TranslateContextX::tr(this, QString::fromLatin1(key));
     };
-    const auto push = [this](const QString &page, const QString &screen) {
-        return [this, page, screen] { openPage(page, screen); };
+    // Each tap makes its screen then, through the registry unless this module owns it.
+    const auto push = [this](const QString &page, std::function<QWidget *()> make) {
+        return [this, page, make = std::move(make)] { openPage(page, make()); };
+    };
+    const auto screen = [](auto key) {
+        return [key]() -> QWidget * { return ScreenRegistry::make(key, "PosMoreScreen"); };
+    };
+    ScreenKey::InvoiceRegistrer businessEdit;
+    businessEdit.business = moreBusiness()->selectedBusiness();
+    businessEdit.pageName = PageName::BusinessEdit;
+    ScreenKey::PartyListScreen contacts;
+    contacts.showContacts = true;
+    ScreenKey::InvoiceProductList stickers;
+    stickers.business = moreBusiness()->selectedBusiness();
+    stickers.mode = ScreenKey::InvoiceProductList::Mode::GenerateBarcode;
+    const auto report = [screen](ScreenKey::ReportPage::Kind kind) {
+        return screen(ScreenKey::ReportPage{kind});
     };
     QList<MenuEntry> entries{
         {"11", tr("businessedit"), "assets/svg/businessAdd.svg",
-         push("InvoiceRegistrer", "InvoiceRegistrer"), std::nullopt, "InvoiceRegistrer"},
+         push("InvoiceRegistrer", screen(businessEdit)), std::nullopt, "InvoiceRegistrer"},
         {"12", tr("createparty"), "assets/svg/Participants.svg",
-         push("PartyListScreen", "PartyListScreen"), std::nullopt, "PartyListScreen"},
+         push("PartyListScreen", screen(contacts)), std::nullopt, "PartyListScreen"},
         {"13", tr("addproduct"), "assets/svg/productlist.svg", [this] { openProductForm(); },
          std::nullopt, "name"},
-        {"34", "Tables", "assets/svg/bookingCard.svg", push("RestroTableAdd", "RestroTableAdd"),
-         std::nullopt, "RestroTableAdd"},
+        {"34", "Tables", "assets/svg/bookingCard.svg",
+         push("RestroTableAdd", screen(ScreenKey::RestroTableAdd{})), std::nullopt,
+         "RestroTableAdd"},
         {"14", tr("genbar"), "assets/svg/barcodesvg.svg",
-         push("InvoiceProductList", "InvoiceProductList.GenerateBarcode"), std::nullopt,
-         "InvoiceProductList"},
+         push("InvoiceProductList", screen(stickers)), std::nullopt, "InvoiceProductList"},
         {"15", tr("view_ledger"), "assets/svg/viewledger.svg",
-         push("InvoiceProductList", "PartyListScreen.ledger"), 16, "InvoiceProductList"},
+         push("InvoiceProductList", screen(ScreenKey::PartyListScreen{})), 16,
+         "InvoiceProductList"},
         {"36", tr("Productcatalogue"), "assets/svg/productcateloge.svg",
-         push("FoodCategoryAdd", "FoodCategoryAdd"), std::nullopt, "FoodCategoryAdd"},
-        {"9", tr("Unit"), "assets/svg/unitimg.svg", push("UnitList", "UnitList"), std::nullopt,
-         "UnitList"},
+         push("FoodCategoryAdd", screen(ScreenKey::FoodCategoryAdd{})), std::nullopt,
+         "FoodCategoryAdd"},
+        {"9", tr("Unit"), "assets/svg/unitimg.svg", push("UnitList", screen(ScreenKey::UnitList{})),
+         std::nullopt, "UnitList"},
         {"16", tr("saleinvoice"), "assets/svg/invoicesvg.svg",
-         [this] { openPage("PageName.NewInvoiceTab", "NewInvoiceTab"); }, 22,
+         push("PageName.NewInvoiceTab", [] { return new NewInvoiceTab(false, true); }), 22,
          "PageName.NewInvoiceTab"},
         {"17", tr("salereturn"), "assets/svg/salereturnsvg.svg",
-         [this] { openPage("PageName.SaleReturnCreateBill", "SaleReturnCreateBill"); }, 22,
+         push("PageName.SaleReturnCreateBill", screen(ScreenKey::SaleReturnCreateBill{})), 22,
          "PageName.SaleReturnCreateBill"},
         {"18", tr("purchaseinvoice"), "assets/svg/purchaseinvoice.svg",
-         push("PurchaseInvoiceCreateBill", "PurchaseInvoiceCreateBill"), 22,
+         push("PurchaseInvoiceCreateBill", screen(ScreenKey::PurchaseInvoiceCreateBill{})), 22,
          "PurchaseInvoiceCreateBill"},
         {"38", "Sale Reports", "assets/svg/salereporticon.svg",
-         push("SaleReports", "ReportPage.SaleReport"), 22, "SaleReports"},
+         push("SaleReports", report(ScreenKey::ReportPage::Kind::SaleReport)), 22, "SaleReports"},
         {"37", "Purchase Reports", "assets/svg/salereporticon.svg",
-         push("PurchaseReports", "ReportPage.PurchaseReport"), 22, "PurchaseReports"},
+         push("PurchaseReports", report(ScreenKey::ReportPage::Kind::PurchaseReport)), 22,
+         "PurchaseReports"},
         {"39", "Sale Return Reports", "assets/svg/salereporticon.svg",
-         push("SaleReturnReports", "ReportPage.SaleReturnReport"), 22, "SaleReturnReports"},
-        {"", tr("Stock Audit"), "assets/svg/stockaudit.svg", push("StockAudit", "StockAudit"),
-         std::nullopt, "StockAudit"},
+         push("SaleReturnReports", report(ScreenKey::ReportPage::Kind::SaleReturnReport)), 22,
+         "SaleReturnReports"},
+        {"", tr("Stock Audit"), "assets/svg/stockaudit.svg",
+         push("StockAudit", screen(ScreenKey::StockAudit{})), std::nullopt, "StockAudit"},
         {"41", tr("common_setting"), "assets/svg/settingsIcon.svg",
-         push("CommonSetting", "CommonSetting"), std::nullopt, "CommonSetting"},
-        {"33", tr("invoicebill"), "assets/images/bill.svg", push("InvoiceSetup", "InvoiceSetup"),
-         std::nullopt, "InvoiceSetup"},
+         push("CommonSetting", [] { return new CommonSetting(); }), std::nullopt, "CommonSetting"},
+        {"33", tr("invoicebill"), "assets/images/bill.svg",
+         push("InvoiceSetup", [] { return new InvoiceSetup(); }), std::nullopt, "InvoiceSetup"},
         {"20", "Payment Collection", "assets/images/paymenticons.svg",
-         push("PAYMENT_COLLECTION", "PaymentCollection"), 25, "PAYMENT_COLLECTION"},
+         push("PAYMENT_COLLECTION", screen(ScreenKey::PaymentCollection{})), 25,
+         "PAYMENT_COLLECTION"},
         {"21", tr("printersetting"), "assets/images/printer.svg",
-         push("PrinterSettingsScreen", "PrinterSettingsScreen"), std::nullopt,
+         push("PrinterSettingsScreen", [] { return new PrinterSettingsScreen(); }), std::nullopt,
          "PrinterSettingsScreen"},
         {"21", "Label printer", "assets/images/printer.svg",
          [this] {
              const std::optional<MybusinessDatum> &selected = moreBusiness()->selectedBusiness();
-             const qint64 id = selected ? selected->id.value_or(0) : 0;
-             const auto &make = posMoreScreens().labelPrinterList;
+             ScreenKey::LabelPrinterListScreen key;
+             key.businessId = selected ? selected->id.value_or(0) : 0;
              QPointer<PosMoreScreen> self(this);
-             QWidget *screen =
-                 make
-                     ? make(id,
-                            [self](bool forceAsk, Completion<std::optional<MoreLabelTarget>> done) {
-                                if (self) {
-                                    self->_resolveLabelTarget(forceAsk, std::move(done));
-                                } else {
-                                    done(std::nullopt);
-                                }
-                            })
-                     : nullptr;
-             NavRouter::push(false, QStringLiteral("LabelPrinterListScreen"),
-                             screen != nullptr
-                                 ? screen
-                                 : new PlaceholderPage(QStringLiteral("LabelPrinterListScreen")),
-                             this);
+             key.resolve = [self](bool forceAsk, Completion<std::optional<MoreLabelTarget>> done) {
+                 if (self) {
+                     self->_resolveLabelTarget(forceAsk, std::move(done));
+                 } else {
+                     done(std::nullopt);
+                 }
+             };
+             openPage(QStringLiteral("LabelPrinterListScreen"),
+                      ScreenRegistry::make(key, "PosMoreScreen"));
          },
          std::nullopt, "LabelPrinterListScreen"},
     };
@@ -441,20 +452,15 @@ void PosMoreScreen::_resolveLabelTarget(bool, Completion<std::optional<MoreLabel
     done(m_labelTarget);
 }
 
-void PosMoreScreen::openPage(const QString &pageName, const QString &screen) {
-    const auto &table = posMoreScreens().screens;
-    const auto it = table.find(screen);
-    QWidget *made = it != table.end() && it->second ? it->second() : nullptr;
-    if (made == nullptr) {
-        made = new PlaceholderPage(screen.section(QLatin1Char('.'), 0, 0));
-    }
-    NavRouter::push(false, pageName, made, this);
+void PosMoreScreen::openPage(const QString &pageName, QWidget *screen) {
+    NavRouter::push(false, pageName, screen, this);
 }
 
 void PosMoreScreen::openProductForm() {
     const std::optional<MybusinessDatum> &selected = moreBusiness()->selectedBusiness();
     if (selected && !selected->category_mappings.isEmpty()) {
-        openPage(QStringLiteral("name"), QStringLiteral("PeekBottomSheet"));
+        openPage(QStringLiteral("name"),
+                 ScreenRegistry::make(ScreenKey::PeekBottomSheet{}, "PosMoreScreen add product"));
         return;
     }
     QPointer<PosMoreScreen> self(this);
@@ -464,7 +470,8 @@ void PosMoreScreen::openProductForm() {
                     [self] {
                         if (self) {
                             self->openPage(QStringLiteral("ServiceCategory"),
-                                           QStringLiteral("ServiceCategory"));
+                                           ScreenRegistry::make(ScreenKey::ServiceCategory{},
+                                                                "PosMoreScreen category alert"));
                         }
                     },
                     QStringLiteral("check"), QStringLiteral("#16A34A")},

@@ -11,6 +11,7 @@
 
 #include "components/TextEditingController.h"
 #include "core/async/Completion.h"
+#include "ui/ScreenKeys.h"
 
 class QLabel;
 class QScrollArea;
@@ -18,24 +19,8 @@ class QVBoxLayout;
 class QVariantAnimation;
 class MoreLetterRail;
 
-// A printer the label designer prints to: its name and a send of the bytes that
-// answers whether they went out.
-struct MoreLabelTarget {
-    QString displayName;
-    std::function<void(const QByteArray &bytes, Completion<bool> sent)> send;
-};
-using MoreLabelTargetResolver =
-    std::function<void(bool forceAsk, Completion<std::optional<MoreLabelTarget>> done)>;
-
-// The destinations of the More menu that other subsystems own, by screen ("InvoiceSetup",
-// "ReportPage.SaleReport", ...). Each factory makes a new screen without a parent; a
-// screen left out opens a placeholder page with its name.
-struct PosMoreScreens {
-    std::map<QString, std::function<QWidget *()>> screens;
-    // The saved label settings of the business (0 without one), printing through resolve.
-    std::function<QWidget *(qint64 businessId, MoreLabelTargetResolver resolve)> labelPrinterList;
-};
-PosMoreScreens &posMoreScreens();
+// MoreLabelTarget and its resolver, handed to the label settings list, live with the
+// screen keys.
 
 // "More": the point of sale's secondary destinations the device may use, filtered by the
 // search text, grouped by first letter with an A to Z and "#" jump rail, and the
@@ -94,7 +79,7 @@ protected:
 
 private:
     void rebuild(bool force = false);
-    void openPage(const QString &pageName, const QString &screen);
+    void openPage(const QString &pageName, QWidget *screen);
     void openProductForm();
     void openSignOutSheet();
 

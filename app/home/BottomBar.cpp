@@ -36,8 +36,8 @@
 #include "ui/NavigatorKey.h"
 #include "ui/PanelNavigationProvider.h"
 #include "ui/PellumoLoadingOverlay.h"
-#include "ui/PlaceholderPage.h"
 #include "ui/Responsive.h"
+#include "ui/ScreenRegistry.h"
 #include "ui/Util.h"
 
 TANDIRO_LOGGING_CATEGORY(lcHomeShell, "tandiro.home.shell")
@@ -71,11 +71,6 @@ void raceWithTimer(QObject *context, int ms, const std::function<void(Completion
     };
     QTimer::singleShot(ms, context, once);
     start(Completion<>(context, once));
-}
-
-QWidget *madeOrPlaceholder(const std::function<QWidget *()> &make, const QString &name) {
-    QWidget *screen = make ? make() : nullptr;
-    return screen != nullptr ? screen : new PlaceholderPage(name);
 }
 
 // The exit sheet's content.
@@ -134,11 +129,6 @@ QWidget *buildExitSheet(QWidget *parent) {
 }
 
 }  // namespace
-
-BottomBar::RootScreens &BottomBar::rootScreens() {
-    static RootScreens screens;
-    return screens;
-}
 
 std::function<void()> &BottomBar::exitApplication() {
     static std::function<void()> action = [] { QCoreApplication::exit(0); };
@@ -408,8 +398,8 @@ void BottomBar::_showIntroIfNoBusiness() {
             return;
         }
     }
-    const auto &intro = AppRoutes::screens().invoiceIntro;
-    NavRouter::pushAdaptive(this, intro ? intro(true) : new PlaceholderPage(shellIntroPageName));
+    NavRouter::pushAdaptive(
+        this, ScreenRegistry::make(ScreenKey::InvoiceIntroScreen{true}, "BottomBar no business"));
 }
 
 void BottomBar::onBusinessChanged() {
@@ -443,14 +433,13 @@ QWidget *BottomBar::_rootScreenFor(RootScreen kind) {
     switch (kind) {
         case RootScreen::tables:
             if (!_tablesScreen) {
-                _tablesScreen =
-                    madeOrPlaceholder(rootScreens().tables, QStringLiteral("RestroTable"));
+                _tablesScreen = ScreenRegistry::make(ScreenKey::RestroTable{}, "BottomBar root");
             }
             return _tablesScreen;
         case RootScreen::kitchen:
             if (!_kitchenScreen) {
-                _kitchenScreen = madeOrPlaceholder(rootScreens().kitchen,
-                                                   QStringLiteral("KitchenDisplayScreen"));
+                _kitchenScreen =
+                    ScreenRegistry::make(ScreenKey::KitchenDisplayScreen{}, "BottomBar root");
             }
             return _kitchenScreen;
         case RootScreen::noAuthorized:
@@ -463,7 +452,7 @@ QWidget *BottomBar::_rootScreenFor(RootScreen kind) {
     }
     if (!_dashboardScreen) {
         _dashboardScreen =
-            madeOrPlaceholder(rootScreens().dashboard, QStringLiteral("NewInvoiceDashboard"));
+            ScreenRegistry::make(ScreenKey::NewInvoiceDashboard{true}, "BottomBar root");
     }
     return _dashboardScreen;
 }

@@ -33,15 +33,6 @@ class BottomBar final : public QWidget {
 public:
     enum class RootScreen { dashboard, tables, kitchen, noAuthorized };
 
-    // The root screens of the other subsystems; a kind left empty shows a placeholder
-    // page with its screen's name.
-    struct RootScreens {
-        std::function<QWidget *()> dashboard;  // NewInvoiceDashboard, root flag on
-        std::function<QWidget *()> tables;     // RestroTable on the floor, flag off
-        std::function<QWidget *()> kitchen;    // KitchenDisplayScreen, flag off
-    };
-    static RootScreens &rootScreens();
-
     explicit BottomBar(bool is_new_login = false, QWidget *parent = nullptr);
     ~BottomBar() override;
 

@@ -13,19 +13,27 @@
 #include "home/QrScreen.h"
 #include "home/SessionReset.h"
 #include "home/devices/DeviceScreens.h"
+#include "home/scanner/CameraCapturePage.h"
 #include "home/scanner/QRScannerScreen.h"
 #include "state/AddBusinesProvider.h"
-#include "ui/AppRouteScreens.h"
 #include "ui/AppRoutes.h"
 #include "ui/Dialogs.h"
 #include "ui/HeaderServicesInstall.h"
 #include "ui/Navigator.h"
 #include "ui/NavigatorKey.h"
+#include "ui/ScreenRegistry.h"
 
-void registerHomeScreens(AppRouteScreens &screens) {
-    screens.loginScreen = [](bool flag) -> QWidget * { return new LoginScreen(flag); };
-    screens.bottomBar = [](bool isNewLogin) -> QWidget * { return new BottomBar(isNewLogin); };
-    screens.qrScreen = []() -> QWidget * { return new QrScreen(); };
+void registerHomeScreens() {
+    ScreenRegistry::add<ScreenKey::LoginScreen>(
+        [](const ScreenKey::LoginScreen &key) -> QWidget * { return new LoginScreen(key.flag); });
+    ScreenRegistry::add<ScreenKey::BottomBar>(
+        [](const ScreenKey::BottomBar &key) -> QWidget * { return new BottomBar(key.isNewLogin); });
+    ScreenRegistry::add<ScreenKey::QrScreen>(
+        [](const ScreenKey::QrScreen &) -> QWidget * { return new QrScreen(); });
+    ScreenRegistry::add<ScreenKey::CameraCapture>(
+        [](const ScreenKey::CameraCapture &key) -> QWidget * {
+            return new CameraCapturePage(key.quality);
+        });
 }
 
 void installHomeServices() {

@@ -8,20 +8,7 @@
 #include "components/Semibold.h"
 #include "ui/Navigator.h"
 #include "ui/NavigatorKey.h"
-#include "ui/PlaceholderPage.h"
-
-namespace {
-
-QWidget *routeScreenOr(QWidget *screen, const QString &name) {
-    return screen != nullptr ? screen : new PlaceholderPage(name);
-}
-
-}  // namespace
-
-MyRouter::Screens &MyRouter::screens() {
-    static Screens table;
-    return table;
-}
+#include "ui/ScreenRegistry.h"
 
 void MyRouter::navigate(const QString &name, Completion<> done) {
     Navigator *root = navigatorKey.currentState();
@@ -29,20 +16,18 @@ void MyRouter::navigate(const QString &name, Completion<> done) {
     bool waits = false;
     if (name == QLatin1String("running_order")) {
         builder = [](QWidget *) {
-            const auto &make = screens().restroTable;
             // Mini-tab 1 is the running orders.
-            return routeScreenOr(make ? make(1) : nullptr, QStringLiteral("RestroTable"));
+            return ScreenRegistry::make(ScreenKey::RestroTable{1}, "MyRouter running_order");
         };
     } else if (name == QLatin1String("kitchen_order")) {
         builder = [](QWidget *) {
-            const auto &make = screens().kitchenDisplay;
-            return routeScreenOr(make ? make() : nullptr, QStringLiteral("KitchenDisplayScreen"));
+            return ScreenRegistry::make(ScreenKey::KitchenDisplayScreen{},
+                                        "MyRouter kitchen_order");
         };
     } else if (name == QLatin1String("settings")) {
         waits = true;
         builder = [](QWidget *) {
-            const auto &make = screens().settings;
-            return routeScreenOr(make ? make() : nullptr, QStringLiteral("SettingScreen"));
+            return ScreenRegistry::make(ScreenKey::SettingScreen{}, "MyRouter settings");
         };
     } else if (name == QLatin1String("page")) {
         waits = true;

@@ -10,15 +10,6 @@
 // The routes a notification names: pages pushed full-window on the root navigator.
 class MyRouter final {
 public:
-    // The screens behind the routes, filled by their subsystems; an empty one opens a
-    // placeholder page with the screen's name.
-    struct Screens {
-        std::function<QWidget *(int miniTab)> restroTable;  // the floor, flag off
-        std::function<QWidget *()> kitchenDisplay;          // flag off
-        std::function<QWidget *()> settings;
-    };
-    static Screens &screens();
-
     // "running_order", "kitchen_order", "settings" and "page" open a page; every other
     // name opens nothing. done runs at once, or for "settings" and "page" once their
     // page is closed.

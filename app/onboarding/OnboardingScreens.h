@@ -1,7 +1,6 @@
 #pragma once
 
-struct AppRouteScreens;
-
-// Puts the onboarding intro into the shared route table, where the home shell and the
-// business state open it.
-void registerOnboardingScreens(AppRouteScreens &screens);
+// Registers the onboarding screens others open: the point-of-sale intro, the under-review
+// page of a business not yet active, the registration form (to edit the current business
+// too) and the picture viewer.
+void registerOnboardingScreens();

@@ -31,7 +31,7 @@
 #include "ui/AdaptiveSheet.h"
 #include "ui/NavRoute.h"
 #include "ui/PanelNavigationProvider.h"
-#include "ui/PlaceholderPage.h"
+#include "ui/ScreenRegistry.h"
 #include "ui/TranslateContextX.h"
 
 namespace {
@@ -190,11 +190,6 @@ private:
     QString m_walkInLine;
     QList<PartyListDatum> m_parties;
 };
-
-PartyListScreen::Hooks &PartyListScreen::hooks() {
-    static Hooks hooks;
-    return hooks;
-}
 
 void PartyListScreen::setTimers(TimerSource *timers) {
     gPartyListTimers = timers;
@@ -432,11 +427,10 @@ void PartyListScreen::tapRow(int row) {
                                               ? m_business->selectedBusiness()->business_id
                                               : std::nullopt)
                : parties::ledgerRowOf(party);
-    const auto &make = hooks().recoveryDashboard;
     appContainer()
         .read(panelNavProvider)
         ->push(QStringLiteral("name"),
-               make ? make(ledger) : new PlaceholderPage(QStringLiteral("RecoveryDashboard")));
+               ScreenRegistry::make(ScreenKey::RecoveryDashboard{ledger}, "PartyListScreen row"));
 }
 
 void PartyListScreen::editRow(int row) {

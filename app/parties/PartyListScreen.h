@@ -39,11 +39,6 @@ public:
     explicit PartyListScreen(Args args, QWidget *parent = nullptr);
     ~PartyListScreen() override;
 
-    // What the screen opens of other subsystems; empty members open placeholders.
-    struct Hooks {
-        std::function<QWidget *(const DuePartyListDatum &)> recoveryDashboard;
-    };
-    static Hooks &hooks();
     // The search's 400 ms wait; null goes back to the event loop's timers.
     static void setTimers(TimerSource *timers);
     static constexpr int searchDelayMs = 400;

@@ -17,13 +17,11 @@ class QAction;
 class QWidget;
 
 // The full-window destinations several subsystems open. Each pushes a page route
-// without a name onto the navigator holding context (the root one when none does).
+// without a name onto the navigator holding context (the root one when none does), with
+// the screen the registry makes for its key.
 // Stateless: call as AppRoutes::gotoX(...) or AppRoutes().gotoX(...).
 class AppRoutes final {
 public:
-    // The screens behind the destinations, filled at start-up by their owners.
-    static AppRouteScreens &screens();
-
     // A full-screen selection page with search; the choice reaches onSelected.
     template <class T>
     static void gotoAllDropdown(QWidget *context, const QList<T> &items,

@@ -1,31 +1,27 @@
 #include "ui/BillEditorScreens.h"
 
-#include "ui/PlaceholderPage.h"
+#include "ui/ScreenRegistry.h"
 
-BillEditorScreens &billEditorScreens() {
-    static BillEditorScreens screens;
-    return screens;
+namespace {
+
+template <class Key>
+BillEditorPage billEditorPageOf(const BillEditorArgs &args) {
+    Key key;
+    static_cast<BillEditorArgs &>(key) = args;
+    return {QString::fromLatin1(Key::name), ScreenRegistry::make(key, "makeBillEditor")};
 }
 
+}  // namespace
+
 BillEditorPage makeBillEditor(qint64 billType, const BillEditorArgs &args) {
-    const BillEditorScreens &editors = billEditorScreens();
-    const std::function<QWidget *(const BillEditorArgs &)> *make = nullptr;
-    QString name;
     switch (billType) {
         case 2:
-            make = &editors.saleReturnCreateBill;
-            name = QStringLiteral("SaleReturnCreateBill");
-            break;
+            return billEditorPageOf<ScreenKey::SaleReturnCreateBill>(args);
         case 3:
-            make = &editors.purchaseInvoiceCreateBill;
-            name = QStringLiteral("PurchaseInvoiceCreateBill");
-            break;
+            return billEditorPageOf<ScreenKey::PurchaseInvoiceCreateBill>(args);
         case 4:
-            make = &editors.purchaseReturnCreateBill;
-            name = QStringLiteral("PurchaseReturnCreateBill");
-            break;
+            return billEditorPageOf<ScreenKey::PurchaseReturnCreateBill>(args);
         default:
-            return {QStringLiteral("InvoiceCreateBill"), makeInvoiceCreateBill(args)};
+            return billEditorPageOf<ScreenKey::InvoiceCreateBill>(args);
     }
-    return {name, *make ? (*make)(args) : new PlaceholderPage(name)};
 }

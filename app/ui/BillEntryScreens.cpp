@@ -1,15 +1,9 @@
 #include "ui/BillEntryScreens.h"
 
-#include "ui/PlaceholderPage.h"
-
-BillEntryScreens &billEntryScreens() {
-    static BillEntryScreens screens;
-    return screens;
-}
+#include "ui/ScreenRegistry.h"
 
 QWidget *makeInvoiceCreateBill(const BillEditorArgs &args) {
-    if (const auto &make = billEntryScreens().invoiceCreateBill) {
-        return make(args);
-    }
-    return new PlaceholderPage(QStringLiteral("InvoiceCreateBill"));
+    ScreenKey::InvoiceCreateBill key;
+    static_cast<BillEditorArgs &>(key) = args;
+    return ScreenRegistry::make(key, "makeInvoiceCreateBill");
 }

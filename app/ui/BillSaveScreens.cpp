@@ -7,22 +7,29 @@
 #include "ui/NavigatorKey.h"
 #include "ui/PanelNavigationProvider.h"
 #include "ui/PellumoLoadingOverlay.h"
-#include "ui/PlaceholderPage.h"
 #include "ui/PosEntryScreen.h"
+#include "ui/ScreenRegistry.h"
 
 namespace BillSaveScreens {
 
 namespace {
 
-BillViewFactory &billSaveViewFactory() {
-    static BillViewFactory factory;
-    return factory;
+std::optional<QString> billSavePresent(const QString &text) {
+    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
 }
 
 }  // namespace
 
-void setBillViewFactory(BillViewFactory factory) {
-    billSaveViewFactory() = std::move(factory);
+ScreenKey::BillInvoiceScreen afterSaveKey(const business::SavedBillView &view) {
+    ScreenKey::BillInvoiceScreen key;
+    key.billId = view.billId;
+    key.isNewBill = true;
+    key.autoPrint = true;
+    key.isEdit = view.isEdit;
+    key.paymentMode = billSavePresent(view.paymentMode);
+    key.paymentModeName = billSavePresent(view.paymentModeName);
+    key.receivedAmount = billSavePresent(view.receivedAmount);
+    return key;
 }
 
 void install(AddBusinesProvider &provider) {
@@ -45,18 +52,9 @@ void install(AddBusinesProvider &provider) {
             return;
         }
         panels->push(QStringLiteral("NewInvoiceDashboard"), resolvePosEntryScreen(businessId));
-        if (!view.billId.isEmpty() && billSaveViewFactory()) {
-            panels->push(QStringLiteral("BillInvoiceScreen"), billSaveViewFactory()(view));
-        } else if (!view.billId.isEmpty()) {
-            auto *billView = new PlaceholderPage(QStringLiteral("BillInvoiceScreen"));
-            billView->setProperty("billId", view.billId);
-            billView->setProperty("isNewBill", true);
-            billView->setProperty("autoPrint", true);
-            billView->setProperty("paymentMode", view.paymentMode);
-            billView->setProperty("isEdit", view.isEdit);
-            billView->setProperty("receivedAmount", view.receivedAmount);
-            billView->setProperty("paymentModeName", view.paymentModeName);
-            panels->push(QStringLiteral("BillInvoiceScreen"), billView);
+        if (!view.billId.isEmpty()) {
+            panels->push(QStringLiteral("BillInvoiceScreen"),
+                         ScreenRegistry::make(afterSaveKey(view), "BillSaveScreens"));
         }
     };
     provider.setBillSaveScreens(std::move(screens));

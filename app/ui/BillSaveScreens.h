@@ -4,6 +4,8 @@
 
 #include <functional>
 
+#include "ui/ScreenKeys.h"
+
 class AddBusinesProvider;
 namespace business {
 struct SavedBillView;
@@ -16,8 +18,7 @@ namespace BillSaveScreens {
 
 void install(AddBusinesProvider &provider);
 
-// The bill view a save opens, from the layer that builds it; unset, a placeholder page.
-using BillViewFactory = std::function<QWidget *(const business::SavedBillView &view)>;
-void setBillViewFactory(BillViewFactory factory);
+// The key of the bill view a save opens: the new bill, printed, with its payment.
+ScreenKey::BillInvoiceScreen afterSaveKey(const business::SavedBillView &view);
 
 }  // namespace BillSaveScreens

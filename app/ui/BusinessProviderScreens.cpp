@@ -3,12 +3,11 @@
 #include <QWidget>
 
 #include "state/AddBusinesProvider.h"
-#include "ui/AppRoutes.h"
 #include "ui/BillSaveScreens.h"
 #include "ui/Dialogs.h"
 #include "ui/NavRouter.h"
 #include "ui/NavigatorKey.h"
-#include "ui/PlaceholderPage.h"
+#include "ui/ScreenRegistry.h"
 
 namespace BusinessProviderScreens {
 
@@ -23,11 +22,10 @@ void install(AddBusinesProvider &provider) {
         if (widget == nullptr) {
             widget = navigatorKey.currentContext();
         }
-        const auto &intro = AppRoutes::screens().invoiceIntro;
-        NavRouter::pushAdaptive(
-            widget,
-            intro ? intro(false) : new PlaceholderPage(QStringLiteral("InvoiceIntroScreen")),
-            std::move(done));
+        NavRouter::pushAdaptive(widget,
+                                ScreenRegistry::make(ScreenKey::InvoiceIntroScreen{false},
+                                                     "BusinessProviderScreens::openIntro"),
+                                std::move(done));
     };
     screens.rootContext = []() -> QObject * { return navigatorKey.currentContext(); };
     provider.setScreens(std::move(screens));

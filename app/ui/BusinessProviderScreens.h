@@ -3,8 +3,8 @@
 class AddBusinesProvider;
 
 // Fills in what the business state shows: the loading dialog, the onboarding intro
-// (from the route table, a placeholder page while none is registered) and the root
-// navigator's screen. The new-sale host registers its own pop action.
+// (from the screen registry) and the root navigator's screen. The new-sale host registers its own
+// pop action.
 namespace BusinessProviderScreens {
 void install(AddBusinesProvider &provider);
 }

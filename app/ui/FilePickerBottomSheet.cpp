@@ -12,6 +12,9 @@
 #include "components/Tappable.h"
 #include "core/container/AppGlobals.h"
 #include "core/shell/FileSelector.h"
+#include "ui/Navigator.h"
+#include "ui/NavigatorKey.h"
+#include "ui/ScreenRegistry.h"
 #include "ui/SheetBox.h"
 #include "ui/TranslateContextX.h"
 
@@ -54,9 +57,25 @@ void pickerDialogOpen(QFileDialog::FileMode mode, const QString &filter,
 
 FilePickerServices &FilePickerServices::current() {
     static FilePickerServices services{
-        [](ImageSource source, int, std::function<void(std::optional<QString>)> done) {
+        [](ImageSource source, int quality, std::function<void(std::optional<QString>)> done) {
             if (source == ImageSource::camera) {
-                return;  // no camera here: reported like a refused permission, silently
+                // The scanners' camera; no camera or going back delivers nothing.
+                Navigator *root = navigatorKey.currentState();
+                if (root == nullptr) {
+                    return;
+                }
+                root->pushPage(
+                    QStringLiteral("CameraCapture"),
+                    [quality](QWidget *) {
+                        return ScreenRegistry::make(ScreenKey::CameraCapture{quality},
+                                                    "FilePickerBottomSheet camera");
+                    },
+                    Completion<QVariant>([done](const QVariant &taken) {
+                        if (taken.typeId() == QMetaType::QString && !taken.toString().isEmpty()) {
+                            done(taken.toString());
+                        }
+                    }));
+                return;
             }
             // The gallery is the desktop's file chooser, on the runner's side.
             FileSelector::openFile({{QStringLiteral("Images"), {"png", "jpg", "jpeg"}}}, nullptr,

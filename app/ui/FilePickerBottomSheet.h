@@ -10,8 +10,8 @@ enum class FilePickerType { forMultifile };
 enum class ImageSource { gallery, camera };
 
 // The system's pickers the sheet asks. The gallery asks the runner's file chooser, the
-// file pick opens the desktop's file dialog (the camera has none here, so it answers
-// nothing); tests put their own in.
+// camera is the capture page of the screen registry on the root navigator, the file pick
+// opens the desktop's file dialog; tests put their own in.
 struct FilePickerServices {
     // The picked picture's path, or nothing when cancelled or refused.
     std::function<void(ImageSource, int quality, std::function<void(std::optional<QString>)>)>

@@ -10,7 +10,7 @@
 #include "engine/LogCategory.h"
 #include "ui/Blur.h"
 #include "ui/ModalLayer.h"
-#include "ui/PlaceholderPage.h"
+#include "ui/ScreenRegistry.h"
 
 TANDIRO_LOGGING_CATEGORY(lcNavigator, "tandiro.navigator")
 
@@ -92,7 +92,9 @@ NavRoute *Navigator::pushModal(const QString &name, const ModalOptions &options,
 NavRoute *Navigator::pushNamed(const QString &name, Completion<QVariant> done) {
     WidgetBuilder builder = m_named.value(name);
     if (!builder) {
-        builder = [name](QWidget *parent) { return new PlaceholderPage(name, parent); };
+        builder = [name](QWidget *) {
+            return ScreenRegistry::missing(name, "Navigator::pushNamed");
+        };
     }
     return pushPage(name, builder, std::move(done));
 }

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #endif
 
-#include "ui/PlaceholderPage.h"
+#include "ui/ScreenRegistry.h"
 
 namespace {
 
@@ -119,9 +119,9 @@ bool PanelNavigationProvider::hasMasterCompanion(const QWidget *owner) const {
 
 QList<QWidget *> PanelNavigationProvider::tabs() {
     if (!m_tabs) {
-        m_tabs = m_tabsFactory
-                     ? m_tabsFactory()
-                     : QList<QWidget *>{new PlaceholderPage(QStringLiteral("SettingScreen"))};
+        m_tabs = m_tabsFactory ? m_tabsFactory()
+                               : QList<QWidget *>{ScreenRegistry::make(
+                                     ScreenKey::SettingScreen{}, "PanelNavigationProvider::tabs")};
         for (QWidget *tab : std::as_const(*m_tabs)) {
             m_madeTabs.append(tab);
         }

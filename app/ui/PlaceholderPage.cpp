@@ -8,7 +8,10 @@
 #include "ui/Navigator.h"
 
 PlaceholderPage::PlaceholderPage(const QString &name, QWidget *parent)
-    : QWidget(parent), m_name(name) {
+    : PlaceholderPage(name, QString(), parent) {}
+
+PlaceholderPage::PlaceholderPage(const QString &name, const QString &note, QWidget *parent)
+    : QWidget(parent), m_name(name), m_note(note) {
     setObjectName(QStringLiteral("placeholderPage"));
     auto *layout = new QVBoxLayout(this);
     auto *back = new QPushButton(QStringLiteral("Back"), this);
@@ -17,7 +20,15 @@ PlaceholderPage::PlaceholderPage(const QString &name, QWidget *parent)
     label->setObjectName(QStringLiteral("placeholderName"));
     label->setAlignment(Qt::AlignCenter);
     layout->addWidget(back, 0, Qt::AlignLeft);
-    layout->addWidget(label, 1);
+    layout->addStretch(1);
+    layout->addWidget(label);
+    if (!note.isEmpty()) {
+        auto *why = new QLabel(note, this);
+        why->setObjectName(QStringLiteral("placeholderNote"));
+        why->setAlignment(Qt::AlignCenter);
+        layout->addWidget(why);
+    }
+    layout->addStretch(1);
     connect(back, &QPushButton::clicked, this, [this] {
         NavRoute *route = NavRoute::of(this);
         if (route != nullptr && route->isCurrent()) {

@@ -3,29 +3,26 @@
 #include "core/container/ProviderContainer.h"
 #include "state/AddBusinesProvider.h"
 #include "state/PermissionProvider.h"
-#include "ui/PlaceholderPage.h"
-
-PosEntryScreens &posEntryScreens() {
-    static PosEntryScreens screens{
-        {
-            {qint64(PosEntry::newSale),
-             [] { return new PlaceholderPage(QStringLiteral("NewInvoiceTab")); }},
-            {qint64(PosEntry::catalogue),
-             [] { return new PlaceholderPage(QStringLiteral("InvoiceProductList")); }},
-            {qint64(PosEntry::parties),
-             [] { return new PlaceholderPage(QStringLiteral("PartyListScreen")); }},
-        },
-        [] { return new PlaceholderPage(QStringLiteral("NewInvoiceDashboard")); },
-    };
-    return screens;
-}
+#include "ui/ScreenRegistry.h"
 
 QWidget *resolvePosEntryScreen(qint64 businessId) {
-    const PosEntry entry = resolvePosEntry(*appContainer().read(permissionProvider), businessId);
-    PosEntryScreens &screens = posEntryScreens();
-    const auto it = screens.posSubModuleScreens.find(qint64(entry));
-    if (entry != PosEntry::dashboard && it != screens.posSubModuleScreens.end() && it->second) {
-        return it->second();
+    const char *opener = "resolvePosEntryScreen";
+    switch (resolvePosEntry(*appContainer().read(permissionProvider), businessId)) {
+        case PosEntry::newSale:
+            // The host is the whole module, with its own header.
+            return ScreenRegistry::make(ScreenKey::NewInvoiceTab{true, false}, opener);
+        case PosEntry::catalogue: {
+            ScreenKey::InvoiceProductList key;
+            key.mode = ScreenKey::InvoiceProductList::Mode::StockEdit;
+            return ScreenRegistry::make(key, opener);
+        }
+        case PosEntry::parties: {
+            ScreenKey::PartyListScreen key;
+            key.showBack = true;
+            return ScreenRegistry::make(key, opener);
+        }
+        case PosEntry::dashboard:
+            break;
     }
-    return screens.dashboard();
+    return ScreenRegistry::make(ScreenKey::NewInvoiceDashboard{true}, opener);
 }

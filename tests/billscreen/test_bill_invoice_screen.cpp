@@ -342,7 +342,7 @@ private Q_SLOTS:
 
     // After a save the panel shows the real bill view with the save's values.
     void saveOpensBillView() {
-        BillInvoiceScreens::install({});
+        BillInvoiceScreens::registerBillViewScreens();
         business::SavedBillView saved;
         saved.billId = QStringLiteral("4301");
         saved.paymentMode = QStringLiteral("32");
@@ -357,7 +357,6 @@ private Q_SLOTS:
         QCOMPARE(args.autoPrint, std::optional<bool>(true));
         QCOMPARE(args.paymentMode, std::optional<QString>(QStringLiteral("32")));
         QCOMPARE(args.receivedAmount, std::optional<QString>(QStringLiteral("250.5")));
-        BillSaveScreens::setBillViewFactory({});
     }
 };
 

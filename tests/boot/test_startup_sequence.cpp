@@ -29,6 +29,7 @@
 #include "ui/NavRoute.h"
 #include "ui/NavigatorKey.h"
 #include "ui/PlaceholderPage.h"
+#include "ui/ScreenRegistry.h"
 
 using engine::BinaryMessenger;
 using engine::MethodChannel;
@@ -231,6 +232,7 @@ private Q_SLOTS:
         QVERIFY(content != nullptr);
         auto *page = qobject_cast<PlaceholderPage *>(content);
         QCOMPARE(page != nullptr ? page->name() : content->objectName(), screen);
+        QVERIFY(page == nullptr || ScreenRegistry::isNotBuilt(page->name()));
         navigator->pop();
         QVERIFY(QTest::qWaitFor([navigator] { return navigator->count() == 1; }, 2000));
     }

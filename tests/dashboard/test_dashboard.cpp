@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "auth/AuthProvider.h"
+#include "boot/AppScreens.h"
 #include "components/FormTextField.h"
 #include "core/base/AppPaths.h"
 #include "core/container/AppGlobals.h"
@@ -183,7 +184,7 @@ private Q_SLOTS:
         TranslationProvider::instance().changeLanguage(
             QStringLiteral("en"), nullptr, Completion<>([&english] { english = true; }));
         QVERIFY(QTest::qWaitFor([&english] { return english; }, 5000));
-        registerHomeScreens(AppRoutes::screens());
+        registerAppScreens();
         installHomeServices();
         m_token = QStringLiteral("dash-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
         PrefUtils::setToken(m_token);
@@ -558,8 +559,8 @@ private Q_SLOTS:
             5000));
         QVERIFY(dashboard->showsLogoutIcon());
         QVERIFY(!dashboard->tilesGrid()->isVisible());
-        QCOMPARE(qobject_cast<PlaceholderPage *>(dashboard->statusPage())->name(),
-                 QStringLiteral("BusinessUnderReview"));
+        QCOMPARE(QByteArray(dashboard->statusPage()->metaObject()->className()),
+                 QByteArray("BusinessUnderReview"));
         shot(QStringLiteral("dashboard-suspended"));
     }
 

@@ -7,6 +7,7 @@
 #include <QVariantAnimation>
 
 #include "auth/AuthProvider.h"
+#include "boot/AppScreens.h"
 #include "boot/SettingsProviderSeams.h"
 #include "components/ActionTileWithIcon.h"
 #include "components/CustomToggleSwitch.h"
@@ -19,7 +20,6 @@
 #include "dashboard/AllInvoicesScreen.h"
 #include "dashboard/CommonSetting.h"
 #include "dashboard/DashboardLists.h"
-#include "dashboard/DashboardScreens.h"
 #include "dashboard/NewInvoiceListing.h"
 #include "dashboard/NewInvoiceTab.h"
 #include "dashboard/PosMoreScreen.h"
@@ -39,6 +39,7 @@
 #include "ui/PlaceholderPage.h"
 #include "ui/PosEntryScreen.h"
 #include "ui/ScreenNotices.h"
+#include "ui/ScreenRegistry.h"
 
 using nlohmann::ordered_json;
 
@@ -173,8 +174,7 @@ private Q_SLOTS:
         TranslationProvider::instance().changeLanguage(
             QStringLiteral("en"), nullptr, Completion<>([&english] { english = true; }));
         QVERIFY(QTest::qWaitFor([&english] { return english; }, 5000));
-        registerHomeScreens(AppRoutes::screens());
-        registerDashboardScreens();
+        registerAppScreens();
         connectSettingsProvider(appContainer());
         installHomeServices();
         m_token = QStringLiteral("more-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -253,14 +253,16 @@ private Q_SLOTS:
         QVERIFY(
             QTest::qWaitFor([this] { return business()->saleTabController() != nullptr; }, 3000));
         QVERIFY(QTest::qWaitFor([host] { return host->editor() != nullptr; }, 3000));
-        QCOMPARE(qobject_cast<PlaceholderPage *>(host->editor())->name(),
-                 QStringLiteral("InvoiceCreateBill"));
+        QCOMPARE(QByteArray(host->editor()->metaObject()->className()),
+                 QByteArray("InvoiceCreateBill"));
         QTest::qWait(100);
         QVERIFY(!panel()->hasMasterCompanion(host));
 
         m_window.resize(1280, 900);
         QVERIFY(QTest::qWaitFor([this, host] { return panel()->hasMasterCompanion(host); }, 3000));
         const QWidget *companion = panel()->current()->companion->screen;
+        QCOMPARE(QByteArray(companion->metaObject()->className()),
+                 QByteArray("InvoiceProductList"));
         QCOMPARE(companion->property("backButton").toBool(), true);
         QCOMPARE(panel()->detailPaneFixedWidth(), std::optional<qreal>(380));
         m_window.resize(1200, 900);
@@ -275,7 +277,7 @@ private Q_SLOTS:
         m_window.resize(1280, 900);
 
         // Alone as sub-module 10 it has its own header and a companion without back button.
-        QWidget *entry = posEntryScreens().posSubModuleScreens.at(10)();
+        QWidget *entry = ScreenRegistry::make(ScreenKey::NewInvoiceTab{true, false}, "test");
         auto *own = qobject_cast<NewInvoiceTab *>(entry);
         QVERIFY(own != nullptr);
         QVERIFY(own->header() != nullptr && own->showAppBar());
@@ -590,8 +592,8 @@ private Q_SLOTS:
         QCOMPARE(business()->posTabViews().size(), NewInvoiceListing::tabKeys().size());
         QVERIFY(business()->posTabController() != nullptr);
         if (body == int(NewInvoiceListing::Body::review)) {
-            QCOMPARE(qobject_cast<PlaceholderPage *>(landing->reviewPage())->name(),
-                     QStringLiteral("BusinessUnderReview"));
+            QCOMPARE(QByteArray(landing->reviewPage()->metaObject()->className()),
+                     QByteArray("BusinessUnderReview"));
         } else {
             QVERIFY(landing->tabBar()->isVisible());
             QVERIFY(qobject_cast<NewInvoiceTab *>(landing->tabScreen(0)) != nullptr);
@@ -600,6 +602,13 @@ private Q_SLOTS:
                 Qt::LeftButton);
             settle();
             QVERIFY(qobject_cast<AllInvoicesScreen *>(landing->tabScreen(1)) != nullptr);
+            // The catalogue tab is the item list.
+            QTest::mouseClick(landing->findChild<QWidget *>(QStringLiteral("LandingTab:") +
+                                                            NewInvoiceListing::tabKeys()[2]),
+                              Qt::LeftButton);
+            settle();
+            QCOMPARE(QByteArray(landing->tabScreen(2)->metaObject()->className()),
+                     QByteArray("InvoiceProductList"));
             // A later rights refresh empties the state's tabs; the landing gives them back.
             bool done = false;
             business()->pospermission(Completion<>([&done] { done = true; }));

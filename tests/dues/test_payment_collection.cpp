@@ -12,7 +12,6 @@
 #include "billing/SaleBillTestSupport.h"
 #include "billview/figures/UpiQr.h"
 #include "billview/view/CollectPaymentSheet.h"
-#include "boot/DuesWiring.h"
 #include "components/CustomBackButton.h"
 #include "components/Tappable.h"
 #include "components/TextElement.h"
@@ -22,6 +21,7 @@
 #include "core/theme/AppFonts.h"
 #include "dashboard/PosMoreScreen.h"
 #include "dues/screens/BankAddFunction.h"
+#include "dues/screens/DuesScreens.h"
 #include "dues/screens/PaymentCollection.h"
 #include "dues/screens/UpiQrDialog.h"
 #include "dues/screens/UpiQrScannerPage.h"
@@ -223,7 +223,7 @@ private Q_SLOTS:
         AppFonts::loadFaces(qEnvironmentVariable("TANDIRO_BIN") +
                             QStringLiteral("/data/assets/fonts"));
         registerBillingScreens();
-        installDuesWiring();
+        DuesScreens::registerDuesScreens();
     }
 
     void init() {

@@ -32,6 +32,7 @@
 #include "ui/PellumoLoadingOverlay.h"
 #include "ui/PlaceholderPage.h"
 #include "ui/ScreenNotices.h"
+#include "ui/ScreenRegistry.h"
 
 using nlohmann::ordered_json;
 
@@ -155,9 +156,10 @@ private Q_SLOTS:
         PrefStore::clear();
         AppPaths::setAssetsDirectory(qEnvironmentVariable("TANDIRO_ASSETS"));
         installNoticePresenter();
-        registerHomeScreens(AppRoutes::screens());
+        registerHomeScreens();
         installHomeServices();
-        BottomBar::rootScreens().dashboard = [] { return new HeaderedRoot(); };
+        ScreenRegistry::add<ScreenKey::NewInvoiceDashboard>(
+            [](const ScreenKey::NewInvoiceDashboard &) { return new HeaderedRoot(); });
         BottomBar::exitApplication() = [this] { ++m_exits; };
         m_window.resize(1280, 720);
         auto *layout = new QVBoxLayout(&m_window);
@@ -512,6 +514,7 @@ private Q_SLOTS:
         auto *floor = qobject_cast<PlaceholderPage *>(second->rootScreen());
         QVERIFY(floor != nullptr);
         QCOMPARE(floor->name(), QStringLiteral("RestroTable"));
+        QVERIFY(ScreenRegistry::isNotBuilt(floor->name()));
         QVERIFY(second->rootScreen()->isVisible());
         QCOMPARE(business()->selectedBusinessId(), QStringLiteral("57"));
         QVERIFY(BottomBar::isLinkedDevice());

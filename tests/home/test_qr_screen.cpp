@@ -29,6 +29,7 @@
 #include "ui/Navigator.h"
 #include "ui/NavigatorKey.h"
 #include "ui/PlaceholderPage.h"
+#include "ui/ScreenRegistry.h"
 
 using nlohmann::ordered_json;
 using namespace std::chrono_literals;
@@ -120,11 +121,12 @@ private Q_SLOTS:
         AppPaths::setAssetsDirectory(qEnvironmentVariable("TANDIRO_ASSETS"));
         AppFonts::loadFaces(qEnvironmentVariable("TANDIRO_BIN") +
                             QStringLiteral("/data/assets/fonts"));
-        registerHomeScreens(AppRoutes::screens());
+        registerHomeScreens();
         installHomeServices();
-        BottomBar::rootScreens().dashboard = [] {
-            return new PlaceholderPage(QStringLiteral("NewInvoiceDashboard"));
-        };
+        ScreenRegistry::add<ScreenKey::NewInvoiceDashboard>(
+            [](const ScreenKey::NewInvoiceDashboard &) {
+                return new PlaceholderPage(QStringLiteral("NewInvoiceDashboard"));
+            });
         link()->setTimers(&m_timers);
 
         m_window.resize(1280, 720);

@@ -175,7 +175,7 @@ private Q_SLOTS:
         PrefStore::init();
         PrefStore::clear();
         AppPaths::setAssetsDirectory(qEnvironmentVariable("TANDIRO_ASSETS"));
-        registerHomeScreens(AppRoutes::screens());
+        registerHomeScreens();
         installHomeServices();
         installTestHooks();
         link()->setTimers(&m_timers);

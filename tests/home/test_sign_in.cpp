@@ -39,6 +39,7 @@
 #include "ui/NavigatorKey.h"
 #include "ui/NoticeHost.h"
 #include "ui/PlaceholderPage.h"
+#include "ui/ScreenRegistry.h"
 
 using nlohmann::ordered_json;
 
@@ -198,11 +199,12 @@ private Q_SLOTS:
                 m_toasts.append(notice.text);
             }
         });
-        registerHomeScreens(AppRoutes::screens());
+        registerHomeScreens();
         installHomeServices();
-        BottomBar::rootScreens().dashboard = [] {
-            return new PlaceholderPage(QStringLiteral("Dash"));
-        };
+        ScreenRegistry::add<ScreenKey::NewInvoiceDashboard>(
+            [](const ScreenKey::NewInvoiceDashboard &) {
+                return new PlaceholderPage(QStringLiteral("Dash"));
+            });
         BottomBar::exitApplication() = [this] { ++m_exits; };
         LoginScreen::setCountdownTickMs(20);
         m_window.resize(1280, 720);
@@ -706,6 +708,8 @@ private Q_SLOTS:
         QWidget *page = m_navigator->topRoute()->content();
         auto *placeholder = qobject_cast<PlaceholderPage *>(page);
         QCOMPARE(placeholder != nullptr ? placeholder->name() : page->objectName(), opens);
+        // Only a screen of a part of the app not built yet may be a placeholder.
+        QVERIFY(placeholder == nullptr || ScreenRegistry::isNotBuilt(placeholder->name()));
         QCOMPARE(done, !waitsForClose);
         m_navigator->topRoute()->close();
         QVERIFY(QTest::qWaitFor([&done] { return done; }, 2000));

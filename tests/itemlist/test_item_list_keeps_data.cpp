@@ -12,6 +12,7 @@
 #include "catalogue/itemlist/widgets/ItemListScreens.h"
 #include "catalogue/itemlist/widgets/ItemSerialNo.h"
 #include "catalogue/itemlist/widgets/PeekBottomSheet.h"
+#include "catalogue/productform/ProductFormScreens.h"
 #include "catalogue/productform/ServiceAdd.h"
 #include "components/FieldEditor.h"
 #include "components/FormTextField.h"
@@ -162,12 +163,8 @@ private Q_SLOTS:
         PrefUtils::setToken(kListToken);
         setNoticeDurations({3000, 3000, 3000});
         m_state = appContainer().read(addBusinesProvider);
-        // As the start-up wires the list's sheet to the form.
-        ItemListScreens::hooks().productForm = [](const StockRow &product,
-                                                  const std::optional<MybusinessDatum> &business) {
-            return new ServiceAdd(product ? std::optional<StockListDatum>(*product) : std::nullopt,
-                                  business);
-        };
+        // The list's sheet finds the form as the start-up registers it.
+        ProductFormScreens::registerProductFormScreens();
     }
 
     void init() {

@@ -61,7 +61,7 @@ private Q_SLOTS:
         TranslationService::instance().initialize(QStringLiteral("en"), nullptr,
                                                   [&translated] { translated = true; });
         QTRY_VERIFY(translated);
-        registerOnboardingScreens(AppRoutes::screens());
+        registerOnboardingScreens();
         BusinessProviderScreens::install(*appContainer().read(addBusinesProvider));
     }
 

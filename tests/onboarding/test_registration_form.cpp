@@ -153,7 +153,7 @@ private Q_SLOTS:
         TranslationService::instance().initialize(QStringLiteral("en"), nullptr,
                                                   [&translated] { translated = true; });
         QTRY_VERIFY(translated);
-        registerOnboardingScreens(AppRoutes::screens());
+        registerOnboardingScreens();
         BusinessProviderScreens::install(*business());
         CommonProviderScreens::install(*appContainer().read(commonProvider));
         setNoticePresenter([this](const Notice &notice) { m_notices << notice.text; });

@@ -31,12 +31,12 @@
 #include "shared/BillsTestSupport.h"
 #include "shared/ManualTimers.h"
 #include "ui/AllDropdownTrigger.h"
-#include "ui/AppRouteScreens.h"
 #include "ui/AppRoutes.h"
 #include "ui/BillEntryScreens.h"
 #include "ui/Navigator.h"
 #include "ui/NavigatorKey.h"
 #include "ui/PanelNavigationProvider.h"
+#include "ui/ScreenRegistry.h"
 
 using nlohmann::ordered_json;
 
@@ -170,7 +170,7 @@ private Q_SLOTS:
         PrefStore::init(m_dir.filePath("preferences.json"));
         PrefUtils::setToken(kPartyToken);
         PartyListScreen::setTimers(&m_timers);
-        AppRoutes::screens().partyListScreen = PartyScreens::fromRequest;
+        registerPartyScreens();
     }
 
     void init() {
@@ -426,7 +426,6 @@ private Q_SLOTS:
         carttest::resetSaves(kPartyToken);
         QVERIFY(carttest::loadCart(*business(), kPartyToken));
         registerBillingScreens();
-        saleBillHooks().partyPicker = PartyScreens::salePartyPicker;
 
         // The editor beside the top page of the panel stack, as the wide shell lays them.
         auto *host = new QWidget;
@@ -504,11 +503,15 @@ private Q_SLOTS:
     void ledgerListOpensTheDuesLedger() {
         QVERIFY(serveParties(fourParties()));
         QList<DuePartyListDatum> opened;
-        PartyListScreen::hooks().recoveryDashboard = [&opened](const DuePartyListDatum &row) {
-            opened << row;
-            return new QWidget;
-        };
-        auto *screen = showPage(qobject_cast<PartyListScreen *>(PartyScreens::ledgerList()));
+        ScreenRegistry::add<ScreenKey::RecoveryDashboard>(
+            [&opened](const ScreenKey::RecoveryDashboard &key) {
+                opened << key.party;
+                return new QWidget;
+            });
+        ScreenKey::PartyListScreen ledger;
+        ledger.showBack = true;
+        auto *screen = showPage(
+            qobject_cast<PartyListScreen *>(ScreenRegistry::make(ledger, "ledger list test")));
         QVERIFY(screen && !screen->contacts());
         PanelNavigationProvider *panel = appContainer().read(panelNavProvider);
         clickRow(screen->rows(), 0);
@@ -524,7 +527,7 @@ private Q_SLOTS:
         QCOMPARE(opened.at(1).id, std::optional<qint64>(311));
         QVERIFY(opened.at(1).bussiness_id == ordered_json(42));
         panel->pop();
-        PartyListScreen::hooks() = {};
+        ScreenRegistry::remove(QStringLiteral("RecoveryDashboard"));
     }
 
     // The contacts tab: the empty view whatever is typed, the close button only with text.

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "catalogue/pickers/CataloguePagesScreens.h"
 #include "catalogue/pickers/UnitList.h"
 #include "catalogue/productform/ItemCodeRequests.h"
 #include "catalogue/productform/ProductFormScreens.h"
@@ -485,7 +486,7 @@ private Q_SLOTS:
         keepState()->getunit_list(nullptr, [&loaded](bool) { loaded = true; });
         QTRY_VERIFY(loaded);
         QVERIFY(keepState()->businessUnits().isEmpty());
-        ServiceAdd::hooks().unitList = [] { return new UnitList(); };
+        registerCataloguePagesScreens();
         ServiceAdd *form = openForm();
         QVERIFY(form);
         auto *unit = shownNamed<Tappable>(form, QStringLiteral("baseUnit"));

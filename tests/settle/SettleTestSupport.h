@@ -54,7 +54,7 @@ inline void signIn(QTemporaryDir &dir, const QString &token) {
     PrefUtils::setToken(token);
     PrefUtils::setUserId(QStringLiteral("3301"));
     SocketManager::instance().setAuthToken(token);
-    installSettleScreens();
+    registerSettleScreens();
     AppPaths::setAssetsDirectory(qEnvironmentVariable("TANDIRO_ASSETS"));
     AppFonts::loadFaces(qEnvironmentVariable("TANDIRO_BIN") + QStringLiteral("/data/assets/fonts"));
     MybusinessDatum business;

@@ -6,6 +6,7 @@
 #include "settle/SettleTestSupport.h"
 #include "ui/BillEditorScreens.h"
 #include "ui/PlaceholderPage.h"
+#include "ui/ScreenRegistry.h"
 
 using namespace settletest;
 using commontest::dump;
@@ -103,16 +104,15 @@ private Q_SLOTS:
         QVERIFY(m_dir.isValid());
         signIn(m_dir, kToken);
         // Fakes of the three editors other issues bring, recording what they are given.
-        BillEditorScreens &editors = billEditorScreens();
         const auto fake = [this](const char *name) {
             return [this, name](const BillEditorArgs &args) -> QWidget * {
                 m_editorArgs << args;
                 return new PlaceholderPage(QString::fromLatin1(name));
             };
         };
-        editors.saleReturnCreateBill = fake("fake sale return");
-        editors.purchaseReturnCreateBill = fake("fake purchase return");
-        billEntryScreens().invoiceCreateBill = fake("fake sale");
+        ScreenRegistry::add<ScreenKey::SaleReturnCreateBill>(fake("fake sale return"));
+        ScreenRegistry::add<ScreenKey::PurchaseReturnCreateBill>(fake("fake purchase return"));
+        ScreenRegistry::add<ScreenKey::InvoiceCreateBill>(fake("fake sale"));
     }
 
     void init() {
@@ -254,13 +254,14 @@ private Q_SLOTS:
         QTRY_VERIFY(!card->actions()->openingEditor());
     }
 
-    // An editor not built yet is a placeholder page with its name.
-    void purchaseEditorIsAPlaceholder() {
+    // An editor nobody registered opens the page that says so, under its name.
+    void unregisteredEditorIsAFault() {
         const BillEditorPage editor = makeBillEditor(3, BillEditorArgs{true, QStringLiteral("1")});
         QCOMPARE(editor.pageName, QStringLiteral("PurchaseInvoiceCreateBill"));
         auto *placeholder = qobject_cast<PlaceholderPage *>(editor.screen);
         QVERIFY(placeholder);
         QCOMPARE(placeholder->name(), QStringLiteral("PurchaseInvoiceCreateBill"));
+        QVERIFY(placeholder->property("unregistered").toBool());
         delete editor.screen;
     }
 
@@ -327,6 +328,7 @@ private Q_SLOTS:
         PlaceholderPage *sheet = nullptr;
         QTRY_VERIFY((sheet = m_nav->findChild<PlaceholderPage *>()) != nullptr);
         QCOMPARE(sheet->name(), QStringLiteral("PayRecovery"));
+        QVERIFY(ScreenRegistry::isNotBuilt(sheet->name()));
     }
 
     void actionsRowTakesNoSpaceWithoutId() {

@@ -16,6 +16,7 @@
 #include "ui/PanelNavigationProvider.h"
 #include "ui/PlaceholderPage.h"
 #include "ui/Responsive.h"
+#include "ui/ScreenRegistry.h"
 
 namespace {
 
@@ -279,38 +280,33 @@ private Q_SLOTS:
         QCOMPARE(done, 2);
     }
 
-    void appRoutesOpenPlaceholdersUntilTheirScreensAreRegistered() {
+    // A destination nobody registered opens the page that says so; a registered one its
+    // screen, made from its key; one of a part not built yet says which part brings it.
+    void appRoutesOpenWhatTheRegistryHolds() {
         AppRoutes::gotoQrScreen(m_nav.get());
         auto *placeholder = qobject_cast<PlaceholderPage *>(m_nav->topRoute()->content());
         QVERIFY(placeholder != nullptr);
         QCOMPARE(placeholder->name(), QString("QrScreen"));
+        QVERIFY(placeholder->property("unregistered").toBool());
+        QVERIFY(placeholder->note().contains("AppRoutes::gotoQrScreen"));
         QCOMPARE(m_nav->topRoute()->name(), QString());  // these routes carry no name
 
         bool newLogin = false;
-        AppRoutes::screens().bottomBar = [&](bool isNewLogin) {
-            newLogin = isNewLogin;
+        ScreenRegistry::add<ScreenKey::BottomBar>([&](const ScreenKey::BottomBar &key) {
+            newLogin = key.isNewLogin;
             return new QLabel("home shell");
-        };
+        });
         AppRoutes().gotoBottomBar(placeholder, true);
         QVERIFY(newLogin);
         QCOMPARE(qobject_cast<QLabel *>(m_nav->topRoute()->content())->text(),
                  QString("home shell"));
-        AppRoutes::screens().bottomBar = nullptr;
+        ScreenRegistry::remove(QStringLiteral("BottomBar"));
 
-        QString selected;
-        AppRoutes::screens().allDropdown = [](const DropdownRequest &request) {
-            auto *w = new QLabel(request.title + ":" + request.labels.join(',') + ":" +
-                                 QString::number(request.selectedIndex) + ":" + request.searchHint);
-            request.onSelected(1);
-            return w;
-        };
-        AppRoutes::gotoAllDropdown<QString>(
-            m_nav.get(), {"Cash", "UPI"}, [](const QString &s) { return s.toUpper(); },
-            [&](const QString &s) { selected = s; }, QString("UPI"), "Pay by");
-        QCOMPARE(qobject_cast<QLabel *>(m_nav->topRoute()->content())->text(),
-                 QString("Pay by:CASH,UPI:1:Search..."));
-        QCOMPARE(selected, QString("UPI"));
-        AppRoutes::screens().allDropdown = nullptr;
+        AppRoutes::gotoBusinessInfo(m_nav.get());
+        placeholder = qobject_cast<PlaceholderPage *>(m_nav->topRoute()->content());
+        QVERIFY(placeholder != nullptr);
+        QVERIFY(!placeholder->property("unregistered").toBool());
+        QCOMPARE(placeholder->note(), QString("Coming with Settings and business profile"));
     }
 
     void partyListHandsBackWhatItClosesWith() {

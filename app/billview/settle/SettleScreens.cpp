@@ -2,33 +2,26 @@
 
 #include <QWidget>
 
+#include "billview/settle/SettleAmount.h"
 #include "core/container/ProviderContainer.h"
 #include "state/restaurant/RestaurantHooks.h"
 #include "ui/Dialogs.h"
 #include "ui/NavRouter.h"
 #include "ui/NavigatorKey.h"
-#include "ui/PlaceholderPage.h"
-
-SettleScreens &settleScreens() {
-    static SettleScreens screens;
-    return screens;
-}
+#include "ui/ScreenRegistry.h"
 
 QWidget *makeSettleBillView(const SettleBillViewRequest &request) {
-    if (const auto &make = settleScreens().billInvoiceScreen) {
-        return make(request);
-    }
-    return new PlaceholderPage(QStringLiteral("BillInvoiceScreen"));
+    return ScreenRegistry::make(request, "settlement");
 }
 
 QWidget *makePayRecovery(const PayRecoveryRequest &request) {
-    if (const auto &make = settleScreens().payRecovery) {
-        return make(request);
-    }
-    return new PlaceholderPage(QStringLiteral("PayRecovery"));
+    return ScreenRegistry::make(request, "bill card Pay");
 }
 
-void installSettleScreens() {
+void registerSettleScreens() {
+    ScreenRegistry::add<ScreenKey::SettleAmount>(
+        [](const ScreenKey::SettleAmount &) -> QWidget * { return new SettleAmount(); });
+
     RestaurantHooks::Screens screens;
     screens.showLoading = [](QObject *context) -> std::function<void()> {
         const LoadingHandle handle = showLoading(qobject_cast<QWidget *>(context));

@@ -3,47 +3,40 @@
 #include "billview/view/BillInvoiceScreen.h"
 #include "state/business/BillSaveGroup.h"
 #include "ui/BillSaveScreens.h"
+#include "ui/ScreenRegistry.h"
 
 namespace BillInvoiceScreens {
 
-namespace {
-
-std::function<QWidget *()> &billScreensDashboardRoot() {
-    static std::function<QWidget *()> root;
-    return root;
-}
-
-std::optional<QString> billScreensPresent(const QString &text) {
-    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
-}
-
-}  // namespace
-
-void install(std::function<QWidget *()> root) {
-    billScreensDashboardRoot() = std::move(root);
-    BillSaveScreens::setBillViewFactory(&afterSave);
+void registerBillViewScreens() {
+    ScreenRegistry::add<ScreenKey::BillInvoiceScreen>(
+        [](const ScreenKey::BillInvoiceScreen &key) -> QWidget * {
+            BillInvoiceArgs args;
+            args.billId = key.billId;
+            args.isNewBill = key.isNewBill;
+            args.autoPrint = key.autoPrint;
+            args.isEdit = key.isEdit;
+            args.paymentMode = key.paymentMode;
+            args.paymentModeName = key.paymentModeName;
+            args.receivedAmount = key.receivedAmount;
+            return new BillInvoiceScreen(std::move(args));
+        });
 }
 
 std::function<QWidget *()> dashboardRoot() {
-    return billScreensDashboardRoot();
+    return [] {
+        return ScreenRegistry::make(ScreenKey::NewInvoiceDashboard{false},
+                                    "BillInvoiceScreen back");
+    };
 }
 
 QWidget *afterSave(const business::SavedBillView &view) {
-    BillInvoiceArgs args;
-    args.billId = view.billId;
-    args.isNewBill = true;
-    args.autoPrint = true;
-    args.isEdit = view.isEdit;
-    args.paymentMode = billScreensPresent(view.paymentMode);
-    args.paymentModeName = billScreensPresent(view.paymentModeName);
-    args.receivedAmount = billScreensPresent(view.receivedAmount);
-    return new BillInvoiceScreen(std::move(args));
+    return ScreenRegistry::make(BillSaveScreens::afterSaveKey(view), "BillInvoiceScreens");
 }
 
 QWidget *forBill(qint64 billId) {
-    BillInvoiceArgs args;
-    args.billId = QString::number(billId);
-    return new BillInvoiceScreen(std::move(args));
+    ScreenKey::BillInvoiceScreen key;
+    key.billId = QString::number(billId);
+    return ScreenRegistry::make(key, "BillInvoiceScreens");
 }
 
 }  // namespace BillInvoiceScreens

@@ -9,12 +9,12 @@ namespace business {
 struct SavedBillView;
 }
 
-// Where the bill view comes from for the screens that open it: the bill save (a new bill,
-// with its follow-ups) and the bill lists (an existing bill). The start-up installs it.
+// The bill view as the rest of the app opens it: registered under its screen name for the
+// bill save (a new bill, with its follow-ups) and the bill lists (an existing bill).
 namespace BillInvoiceScreens {
 
-// dashboardRoot makes the page the bill view's back button leads to on a wide window.
-void install(std::function<QWidget *()> dashboardRoot);
+void registerBillViewScreens();
+// The page the bill view's back button leads to on a wide window: the dashboard.
 std::function<QWidget *()> dashboardRoot();
 
 QWidget *afterSave(const business::SavedBillView &view);

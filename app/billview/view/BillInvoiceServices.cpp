@@ -25,6 +25,7 @@
 #include "core/container/ProviderContainer.h"
 #include "core/gateway/Api.h"
 #include "engine/LogCategory.h"
+#include "printing/WifiPrinterAutoConnect.h"
 #include "state/AddBusinesProvider.h"
 #include "state/CommonProvider.h"
 #include "state/business/PartiesGroup.h"
@@ -33,6 +34,7 @@
 #include "ui/NavRoute.h"
 #include "ui/PanelNavigationProvider.h"
 #include "ui/Responsive.h"
+#include "ui/ScreenRegistry.h"
 #include "ui/ShareSheetDialog.h"
 #include "ui/Util.h"
 
@@ -181,10 +183,6 @@ BillInvoiceServices BillInvoiceServices::defaults() {
     return withDefaults({});
 }
 
-BillInvoiceServices BillInvoiceServices::installed() {
-    return *appContainer().read(billInvoiceServices);
-}
-
 BillInvoiceServices BillInvoiceServices::withDefaults(BillInvoiceServices s) {
     if (!s.loadBill) {
         s.loadBill = &billViewLoadBill;
@@ -320,9 +318,16 @@ BillInvoiceServices BillInvoiceServices::withDefaults(BillInvoiceServices s) {
         s.paymentAdding = [] { return appContainer().read(addBusinesProvider)->paymentAdding(); };
     }
     if (!s.openPaymentCollection) {
-        // The page belongs to the dues screens, which the start-up installs.
-        s.openPaymentCollection = [](QWidget *, Completion<>) {
-            qWarning("No payment accounts page installed");
+        s.openPaymentCollection = [](QWidget *view, Completion<> done) {
+            Util::AdaptiveSheetOptions options;
+            options.maxDialogWidth = 560;  // the page's tiles are laid out for it
+            Util::showAdaptiveSheet(
+                view,
+                [](QWidget *) {
+                    return ScreenRegistry::make(ScreenKey::PaymentCollection{},
+                                                "BillInvoiceScreen collect sheet");
+                },
+                [done](const QVariant &) { done(); }, options);
         };
     }
     if (!s.printRegular) {
@@ -337,11 +342,12 @@ BillInvoiceServices BillInvoiceServices::withDefaults(BillInvoiceServices s) {
         };
     }
     if (!s.wifiWatcherConnected) {
-        s.wifiWatcherConnected = [] { return false; };
+        s.wifiWatcherConnected = [] { return WifiPrinterAutoConnect::instance()->connected(); };
     }
     if (!s.wifiWatcherCheck) {
-        // The watcher keeps no reading of its own yet: its check is over at once.
-        s.wifiWatcherCheck = [](Completion<> done) { QTimer::singleShot(0, [done] { done(); }); };
+        s.wifiWatcherCheck = [](Completion<> done) {
+            WifiPrinterAutoConnect::instance()->_checkNow(std::move(done));
+        };
     }
     if (!s.wifiAddress) {
         s.wifiAddress = &billViewWifiAddress;

@@ -103,7 +103,6 @@ struct BillInvoiceServices {
     // The app's own, whatever is installed.
     static BillInvoiceServices defaults();
     // What is installed, without the app's own.
-    static BillInvoiceServices installed();
 
 private:
     static BillInvoiceServices withDefaults(BillInvoiceServices services);

@@ -3,27 +3,33 @@
 #include <QPointer>
 #include <QStringList>
 
+#include "catalogue/productform/AddBatchPage.h"
 #include "catalogue/productform/ServiceAdd.h"
 #include "core/async/OneShotSignal.h"
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
 #include "state/AddBusinesProvider.h"
-#include "ui/AppRouteScreens.h"
 #include "ui/AppRoutes.h"
 #include "ui/NavigatorKey.h"
+#include "ui/ScreenRegistry.h"
 
 namespace ProductFormScreens {
 
-void install() {
-    AppRoutes::screens().serviceAdd = [](const QVariant &stockRow) -> QWidget * {
+void registerProductFormScreens() {
+    ScreenRegistry::add<ScreenKey::ServiceAdd>([](const ScreenKey::ServiceAdd &key) -> QWidget * {
         std::optional<StockListDatum> row;
-        if (stockRow.canConvert<StockRow>()) {
-            if (const StockRow shared = stockRow.value<StockRow>()) {
-                row = *shared;
-            }
+        if (key.product) {
+            row = *key.product;
         }
-        return new ServiceAdd(row);
-    };
+        return new ServiceAdd(row, key.business);
+    });
+    ScreenRegistry::add<ScreenKey::AddBatchPage>(
+        [](const ScreenKey::AddBatchPage &key) -> QWidget * {
+            if (!key.stockItem) {
+                return new AddBatchPage();
+            }
+            return new AddBatchPage(AddBatchPage::rowsForStockItem(*key.stockItem), key.stockItem);
+        });
 }
 
 QWidget *open(QWidget *context, long long stockId) {

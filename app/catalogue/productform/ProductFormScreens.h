@@ -4,9 +4,10 @@
 
 class QWidget;
 
-// Puts the product form behind AppRoutes::gotoServiceAdd.
+// Registers the product form (AppRoutes::gotoServiceAdd, the product sheet) and the batch
+// entry page of a stored stock item (the item list's "Add Item").
 namespace ProductFormScreens {
-void install();
+void registerProductFormScreens();
 // The form on the given navigator's stack: a new product, or the stock row with that id
 // from the first stock page (for the command line: --product-form[=<stock id>]).
 QWidget *open(QWidget *context, long long stockId = 0);

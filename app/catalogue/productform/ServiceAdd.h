@@ -70,8 +70,6 @@ public:
         std::function<void(ServiceAdd *form)> submit;
         std::function<void(ServiceAdd *form)> openBatchPage;
         std::function<void(ServiceAdd *form)> openSerialPage;
-        // The business unit chooser ("UnitList"); without it the units cannot be mapped here.
-        std::function<QWidget *()> unitList;
     };
     static Hooks &hooks();
 

@@ -409,8 +409,18 @@ void ServiceAdd::buildUi() {
     m_skuMark->addWidget(taken);
     codeEndRow->addWidget(m_skuMark);
     auto *scan = new Tappable(
-        new MaterialIcon(QStringLiteral("camera_alt"), 18, QColor(0x67, 0x67, 0x67)),
-        [this] { Util::showSnackBar(this, QStringLiteral("Scan a code with the scanner page")); });
+        new MaterialIcon(QStringLiteral("camera_alt"), 18, QColor(0x67, 0x67, 0x67)), [this] {
+            // The camera scanner the serial numbers use; a code read fills the field.
+            const QPointer<ServiceAdd> self(this);
+            provider()->scanQR(
+                [self](const QString &code) {
+                    if (self) {
+                        self->controller(QStringLiteral("itemCode"))->setText(code);
+                        self->_onItemCodeChanged(code);
+                    }
+                },
+                this);
+        });
     scan->setObjectName(QStringLiteral("scanItemCode"));
     codeEndRow->addWidget(scan);
     stock->addWidget(layoutField(

@@ -126,12 +126,9 @@ void ServiceAdd::_showUnitMapDialog() {
 }
 
 void ServiceAdd::_openUnitListAndRefresh() {
-    const auto &make = hooks().unitList;
-    if (!make) {
-        return;
-    }
     const QPointer<ServiceAdd> self(this);
-    NavRouter::push(false, QStringLiteral("UnitList"), make(), this,
+    NavRouter::push(false, QStringLiteral("UnitList"),
+                    ScreenRegistry::make(ScreenKey::UnitList{}, "ServiceAdd"), this,
                     Completion<QVariant>(this, [self](const QVariant &result) {
                         if (!self || !result.isValid() || !self->isVisible()) {
                             return;

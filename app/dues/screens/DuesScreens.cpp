@@ -2,8 +2,14 @@
 
 #include "dues/screens/PaymentCollection.h"
 #include "ui/AdaptiveSheet.h"
+#include "ui/ScreenRegistry.h"
 
 namespace DuesScreens {
+
+void registerDuesScreens() {
+    ScreenRegistry::add<ScreenKey::PaymentCollection>(
+        [](const ScreenKey::PaymentCollection &) { return makePaymentCollection(); });
+}
 
 QWidget *makePaymentCollection() {
     return new PaymentCollection();

@@ -9,6 +9,8 @@ class NavRoute;
 // The screens of dues and expenses that other modules open.
 namespace DuesScreens {
 
+// Registers the dues screens other modules open.
+void registerDuesScreens();
 // The payment accounts page on its own, for the panel stack.
 QWidget *makePaymentCollection();
 // The page in an adaptive sheet over context; closed runs once it has gone, however it

@@ -31,7 +31,7 @@ public:
         fast.timeout = 3000;
         SocketManager::setOptions(fast);
         Splashsreen::setBootDelay(kDelay);
-        registerHomeScreens(AppRoutes::screens());
+        registerHomeScreens();
         window.resize(800, 600);
         auto *layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);

@@ -28,8 +28,10 @@
 #include "ui/Dialogs.h"
 #include "ui/MultiActionBottomSheet.h"
 #include "ui/NavRoute.h"
+#include "ui/Navigator.h"
 #include "ui/PanelNavigationProvider.h"
 #include "ui/Responsive.h"
+#include "ui/ScreenRegistry.h"
 #include "ui/TranslateContextX.h"
 #include "ui/Util.h"
 
@@ -655,20 +657,25 @@ void InvoiceProductList::openBatchUnitPicker(const StockRow &row, qsizetype batc
 }
 
 void InvoiceProductList::openAddBatchPage(const StockRow &row) {
-    auto &hook = ItemListScreens::hooks().openAddBatchPage;
-    if (!hook) {
-        Util::showSnackBar(this, QStringLiteral("The batch page is not available yet"));
+    Navigator *navigator = Navigator::of(this);
+    if (navigator == nullptr || !row) {
         return;
     }
     QPointer<InvoiceProductList> self(this);
-    hook(this, row,
-         Completion<std::optional<StockListDatum>>(
-             this, [self, row](const std::optional<StockListDatum> &saved) {
-                 if (self && saved) {
-                     carryBatchQuantities(self->m_state, *row, *saved);
-                     self->rebuild();
-                 }
-             }));
+    navigator->pushPage(
+        QStringLiteral("AddBatchPage"),
+        [row](QWidget *) {
+            return ScreenRegistry::make(ScreenKey::AddBatchPage{row},
+                                        "InvoiceProductList Add Item");
+        },
+        Completion<QVariant>(this, [self, row](const QVariant &answer) {
+            const StockRow saved =
+                answer.canConvert<StockRow>() ? answer.value<StockRow>() : StockRow();
+            if (self && saved) {
+                carryBatchQuantities(self->m_state, *row, *saved);
+                self->rebuild();
+            }
+        }));
 }
 
 void InvoiceProductList::openQuantityEditor(const StockRow &row, const QRect &rect) {
@@ -703,10 +710,11 @@ void InvoiceProductList::onAddProduct() {
     yes.title = QStringLiteral("Yes");
     yes.icon = QStringLiteral("check");
     yes.action = [self] {
-        auto &hook = ItemListScreens::hooks().serviceCategory;
-        QWidget *picker = self && hook ? hook() : nullptr;
-        if (picker != nullptr) {
-            appContainer().read(panelNavProvider)->push(QStringLiteral("ServiceCategory"), picker);
+        if (self) {
+            appContainer()
+                .read(panelNavProvider)
+                ->push(QStringLiteral("ServiceCategory"),
+                       ScreenRegistry::make(ScreenKey::ServiceCategory{}, "InvoiceProductList"));
         }
     };
     ActionItem no;
@@ -756,10 +764,9 @@ void InvoiceProductList::onContinue() {
         return;
     }
     if (m_mode == StockType::GenerateBarcode) {
-        auto &hook = ItemListScreens::hooks().generateBarcode;
-        if (QWidget *screen = hook ? hook(m_business) : nullptr) {
-            panels->push(QStringLiteral("GenerateBarcode"), screen);
-        }
+        panels->push(QStringLiteral("GenerateBarcode"),
+                     ScreenRegistry::make(ScreenKey::GenerateBarcode{m_business},
+                                          "InvoiceProductList Continue"));
     }
 }
 

@@ -11,8 +11,8 @@
 #include "ui/Dialogs.h"
 #include "ui/NavRoute.h"
 #include "ui/PanelNavigationProvider.h"
-#include "ui/PosEntryScreen.h"
 #include "ui/Responsive.h"
+#include "ui/ScreenRegistry.h"
 
 namespace ItemListScreens {
 
@@ -33,15 +33,27 @@ void itemSheetStaysOnBack(NavRoute *route) {
 
 }  // namespace
 
-Hooks &hooks() {
-    static Hooks installed;
-    return installed;
-}
-
-void install() {
-    posEntryScreens().posSubModuleScreens[qint64(PosEntry::catalogue)] = [] {
-        return makeItemList({std::nullopt, std::nullopt, itemlist::StockType::StockEdit, false});
-    };
+void registerItemListScreens() {
+    ScreenRegistry::add<ScreenKey::InvoiceProductList>(
+        [](const ScreenKey::InvoiceProductList &key) -> QWidget * {
+            itemlist::StockType mode = itemlist::StockType::StockAdd;
+            switch (key.mode) {
+                case ScreenKey::InvoiceProductList::Mode::StockAdd:
+                    break;
+                case ScreenKey::InvoiceProductList::Mode::StockEdit:
+                    mode = itemlist::StockType::StockEdit;
+                    break;
+                case ScreenKey::InvoiceProductList::Mode::GenerateBarcode:
+                    mode = itemlist::StockType::GenerateBarcode;
+                    break;
+            }
+            return makeItemList({key.business, key.pageType, mode, key.backButton});
+        });
+    ScreenRegistry::add<ScreenKey::PeekBottomSheet>(
+        [](const ScreenKey::PeekBottomSheet &key) -> QWidget * {
+            return new PeekBottomSheet(key.business, itemlist::StockType::StockAdd, {}, false,
+                                       key.product);
+        });
 }
 
 QWidget *makeItemList(const ItemListArgs &args) {

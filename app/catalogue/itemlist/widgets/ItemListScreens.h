@@ -18,8 +18,9 @@ class QWidget;
 // scanner and the point-of-sale entry call these rather than the classes.
 namespace ItemListScreens {
 
-// The catalogue entry of the point of sale (sub-module 8) becomes the item list.
-void install();
+// Registers the item list (the catalogue entry of the point of sale, the bill editors'
+// picker, the stock tile, the sticker mode) and the product sheet.
+void registerItemListScreens();
 
 struct ItemListArgs {
     std::optional<MybusinessDatum> business;
@@ -45,20 +46,5 @@ void openProductSheet(QWidget *context, const std::optional<MybusinessDatum> &bu
                       itemlist::StockType mode, const StockRow &product);
 // The delete confirmation; action runs on "Continue" with the sheet, which it closes.
 NavRoute *confirmDelete(QWidget *context, std::function<void(QWidget *sheet)> action);
-
-// Destinations owned by screens built elsewhere; a placeholder page until they are set.
-struct Hooks {
-    // The batch entry page for a row; done gets the saved row, or nothing.
-    std::function<void(QWidget *context, const StockRow &row,
-                       Completion<std::optional<StockListDatum>> done)>
-        openAddBatchPage;
-    std::function<QWidget *(const std::optional<MybusinessDatum> &business)> generateBarcode;
-    std::function<QWidget *()> serviceCategory;
-    // The product form for a stock row (none: a new product) in the given business.
-    std::function<QWidget *(const StockRow &product,
-                            const std::optional<MybusinessDatum> &business)>
-        productForm;
-};
-Hooks &hooks();
 
 }  // namespace ItemListScreens

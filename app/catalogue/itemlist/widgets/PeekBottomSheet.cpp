@@ -5,11 +5,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "catalogue/itemlist/widgets/ItemListScreens.h"
 #include "core/container/AppGlobals.h"
-#include "ui/AppRoutes.h"
 #include "ui/NavRoute.h"
-#include "ui/PlaceholderPage.h"
+#include "ui/ScreenRegistry.h"
 
 PeekBottomSheet::PeekBottomSheet(std::optional<MybusinessDatum> business, itemlist::StockType,
                                  std::function<void()>, bool, StockRow product, QWidget *parent)
@@ -22,11 +20,7 @@ PeekBottomSheet::PeekBottomSheet(std::optional<MybusinessDatum> business, itemli
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     // The form saves for the business it is given here, not only for the current one.
-    const auto &form = ItemListScreens::hooks().productForm;
-    const auto &factory = AppRoutes::screens().serviceAdd;
-    m_form = form      ? form(m_product, m_business)
-             : factory ? factory(m_product ? QVariant::fromValue(m_product) : QVariant())
-                       : new PlaceholderPage(QStringLiteral("ServiceAdd"));
+    m_form = ScreenRegistry::make(ScreenKey::ServiceAdd{m_product, m_business}, "PeekBottomSheet");
     m_form->setParent(this);
     column->addWidget(m_form, 1);
 }

@@ -1,0 +1,112 @@
+#include "ui/ScreenRegistry.h"
+
+#include <QHash>
+#include <QLoggingCategory>
+#include <QSet>
+
+#include "core/container/ProviderContainer.h"
+#include "engine/LogCategory.h"
+#include "ui/PlaceholderPage.h"
+
+TANDIRO_LOGGING_CATEGORY(lcScreens, "tandiro.screens")
+
+namespace {
+
+struct RegisteredScreens {
+    QHash<QString, std::shared_ptr<void>> factories;
+    QSet<QString> reported;  // "name/opener" pairs already logged
+};
+
+const Provider<RegisteredScreens> registeredScreens{"registeredScreens"};
+
+RegisteredScreens &screenTable() {
+    return *appContainer().read(registeredScreens);
+}
+
+}  // namespace
+
+const QList<NotBuiltScreen> &ScreenRegistry::notBuilt() {
+    // Shrinks as the subsystems arrive; the census test fails when a name here is
+    // registered.
+    static const QList<NotBuiltScreen> table{
+        {QStringLiteral("WebViewPage"), QStringLiteral("Settings and business profile")},
+        {QStringLiteral("Gallery"), QStringLiteral("Media")},
+        {QStringLiteral("RestroTable"), QStringLiteral("Restaurant")},
+        {QStringLiteral("KitchenDisplayScreen"), QStringLiteral("Restaurant")},
+        {QStringLiteral("RestroTableAdd"), QStringLiteral("Restaurant")},
+        {QStringLiteral("FoodCategoryAdd"), QStringLiteral("Restaurant")},
+        {QStringLiteral("LabelPrinterListScreen"), QStringLiteral("Labels and barcodes")},
+        {QStringLiteral("GenerateBarcode"), QStringLiteral("Labels and barcodes")},
+        {QStringLiteral("ReportPage"), QStringLiteral("Reports and exports")},
+        {QStringLiteral("RecoveryDashboard"), QStringLiteral("Dues and expenses")},
+        {QStringLiteral("PayRecovery"), QStringLiteral("Dues and expenses")},
+        {QStringLiteral("ExpensesDashboard"), QStringLiteral("Dues and expenses")},
+        {QStringLiteral("SettingScreen"), QStringLiteral("Settings and business profile")},
+        {QStringLiteral("ProfileTab"), QStringLiteral("Settings and business profile")},
+        {QStringLiteral("BusinessInfo"), QStringLiteral("Settings and business profile")},
+        {QStringLiteral("BusinessOffers"), QStringLiteral("Settings and business profile")},
+        {QStringLiteral("BusinessAwardRecognition"),
+         QStringLiteral("Settings and business profile")},
+        {QStringLiteral("BusinessAddoffer"), QStringLiteral("Settings and business profile")},
+    };
+    return table;
+}
+
+bool ScreenRegistry::isNotBuilt(const QString &name) {
+    for (const NotBuiltScreen &screen : notBuilt()) {
+        if (screen.name == name) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QStringList ScreenRegistry::declaredNames() {
+    return DeclaredScreenKeys::names();
+}
+
+bool ScreenRegistry::isRegistered(const QString &name) {
+    return screenTable().factories.contains(name);
+}
+
+QStringList ScreenRegistry::registeredNames() {
+    QStringList names = screenTable().factories.keys();
+    names.sort();
+    return names;
+}
+
+void ScreenRegistry::addErased(const QString &name, std::shared_ptr<void> factory) {
+    screenTable().factories.insert(name, std::move(factory));
+}
+
+const void *ScreenRegistry::find(const QString &name) {
+    const auto &factories = screenTable().factories;
+    const auto it = factories.constFind(name);
+    return it == factories.constEnd() ? nullptr : it->get();
+}
+
+void ScreenRegistry::remove(const QString &name) {
+    screenTable().factories.remove(name);
+}
+
+void ScreenRegistry::clear() {
+    screenTable().factories.clear();
+    screenTable().reported.clear();
+}
+
+QWidget *ScreenRegistry::missing(const QString &name, const char *opener) {
+    for (const NotBuiltScreen &screen : notBuilt()) {
+        if (screen.name == name) {
+            return new PlaceholderPage(name, QStringLiteral("Coming with ") + screen.subsystem);
+        }
+    }
+    const QString from = QString::fromLatin1(opener);
+    if (!screenTable().reported.contains(name + QLatin1Char('/') + from)) {
+        screenTable().reported.insert(name + QLatin1Char('/') + from);
+        qCDebug(lcScreens) << "screen not registered:" << name << "asked for by" << from;
+    }
+    auto *page = new PlaceholderPage(
+        name, QStringLiteral("Not registered (asked for by ") + from + QLatin1Char(')'));
+    page->setProperty("unregistered", true);
+    return page;
+}

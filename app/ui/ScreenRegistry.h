@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <type_traits>
+
+#include "ui/ScreenKeys.h"
+
+class QWidget;
+
+// A screen of a subsystem not built yet: what the fallback page says is coming.
+struct NotBuiltScreen {
+    QString name;
+    QString subsystem;
+};
+
+// The one place screens are found. Each module registers the screens it owns, once, in its
+// register...Screens function; an opener asks for a screen by its key and gets a new widget
+// without a parent. A key nobody registered is a fault: it is logged once per opener and
+// opens a page that says so, unless its screen is listed in notBuilt(), whose page says
+// which part of the app brings it.
+class ScreenRegistry final {
+public:
+    template <class Key>
+    using Factory = std::function<QWidget *(const Key &)>;
+
+    template <class Key>
+    static void add(Factory<Key> make) {
+        static_assert(DeclaredScreenKeys::contains<Key>(), "declare the key in ScreenKeys.h");
+        addErased(QString::fromLatin1(Key::name), std::make_shared<Factory<Key>>(std::move(make)));
+    }
+
+    // Never null. opener names the asking code for the fault's log line.
+    template <class Key>
+    static QWidget *make(const Key &key, const char *opener) {
+        static_assert(DeclaredScreenKeys::contains<Key>(), "declare the key in ScreenKeys.h");
+        const QString name = QString::fromLatin1(Key::name);
+        if (const auto *factory = static_cast<const Factory<Key> *>(find(name));
+            factory != nullptr && *factory) {
+            if (QWidget *screen = (*factory)(key)) {
+                return screen;
+            }
+        }
+        return missing(name, opener);
+    }
+
+    template <class Key>
+    static bool has() {
+        return isRegistered(QString::fromLatin1(Key::name));
+    }
+
+    static bool isRegistered(const QString &name);
+    static QStringList registeredNames();
+    // Every key an opener can ask for (DeclaredScreenKeys).
+    static QStringList declaredNames();
+    static const QList<NotBuiltScreen> &notBuilt();
+    static bool isNotBuilt(const QString &name);
+
+    // The page of a screen asked for and not registered.
+    static QWidget *missing(const QString &name, const char *opener);
+    // Removes one registration or all of them (tests).
+    static void remove(const QString &name);
+    static void clear();
+
+private:
+    static void addErased(const QString &name, std::shared_ptr<void> factory);
+    static const void *find(const QString &name);
+};
