@@ -152,13 +152,13 @@ int convertSteppedBatches(AddBusinesProvider &state, StockListDatum &row, const 
         const qint64 base = quantity * steppedFactor(row, batch, unit);
         const qint64 converted = base / target;
         if (base % target == 0 && converted >= 1 &&
-            converted <= BillCartGroup::availableQtyForBatch(batch, unit)) {
+            converted <= state.batchLineLimit(batch, unit)) {
             if (converted == quantity && batch.selectedUnitName == unitText) {
                 continue;
             }
             batch.selectedQty = converted;
             batch.selectedUnitName = unitText;
-            batch.selectedPrice = BillCartGroup::priceForBatch(batch, unit);
+            batch.selectedPrice = state.batchLinePrice(batch, unit, row);
         } else {
             BillCartGroup::clearBatchLine(batch);
             ++cleared;
