@@ -506,7 +506,7 @@ private Q_SLOTS:
                 {"bill_type", 1},
                 {"extra_charges",
                  ordered_json::parse(
-                     R"([{"charge_name":"Delivery","amount":"100","gst_pct":"7"}])")},
+                     R"([{"charge_name":"Delivery","amount":"100","gst_pct":"7","gst_amount":7}])")},
                 {"bill_items", ordered_json::parse(R"([{"stock_id":102,"qty":1,"rate":100,
                     "gst_pct":18}])")}}}}}};
         QVERIFY(carttest::scriptSave(kFooterToken, QStringLiteral("getbill"), bill));
