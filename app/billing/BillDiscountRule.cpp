@@ -19,6 +19,13 @@ QString amountForPercent(const Decimal &base, const QString &percentText, bool p
     return saletotals::_fmt(base * p * Decimal::fromUnits(1, 2));
 }
 
+Decimal cappedDiscount(const Decimal &discount, const Decimal &base) {
+    if (discount.isNegative() || base.isNegative()) {
+        return Decimal();
+    }
+    return discount > base ? base : discount;
+}
+
 Decimal appliedDiscount(DiscountForm form, const QString &percentText, const QString &amountText,
                         const Decimal &base, bool percentBounded) {
     switch (form) {

@@ -21,6 +21,9 @@ enum class DiscountForm { None, Percent, Amount };
 // percentage bounded (the purchase editor), a typed percentage counts within 0 and 100.
 Decimal appliedDiscount(DiscountForm form, const QString &percentText, const QString &amountText,
                         const Decimal &base, bool percentBounded = false);
+// A discount held within 0 and the base it is taken off (nothing off a base below 0), so
+// that the base less the discount never leaves 0 to base: 450 off 300 is 300.
+Decimal cappedDiscount(const Decimal &discount, const Decimal &base);
 // The amount side of a typed percentage: empty for 0; bounded, 150 gives the base and -5
 // gives 0.00.
 QString amountForPercent(const Decimal &base, const QString &percentText, bool percentBounded);

@@ -64,10 +64,8 @@ public:
     virtual QString footerPaymentModeName() const = 0;
     virtual void footerApplyPaymentMethod(const PaymentMethodResult &account) = 0;
 
-    // The caption of the discount row, and whether its delete takes the additional charges
-    // with it (the sale editor's row does).
+    // The caption of the discount row.
     virtual QString footerDiscountLabel() const { return QStringLiteral("Discount After Tax"); }
-    virtual bool footerDiscountDeleteTakesCharges() const { return true; }
 
     // The section changed something the figures read: redraw.
     virtual void footerChanged() = 0;

@@ -52,6 +52,29 @@ int chargeSlabEntry(const AdditionalChargeItem &charge, const QList<Result> &sla
     return 0;
 }
 
+// The drop-down on the charge's entry. A rate kept from an edited bill that no slab has
+// gets an entry after the slabs, showing the rate it is charged at.
+void showChargeSlab(QComboBox *box, const AdditionalChargeItem &charge,
+                    const QList<Result> &slabs) {
+    int entry = chargeSlabEntry(charge, slabs);
+    if (entry == 0 && charge.gstPercent() > Decimal()) {
+        entry = int(slabs.size()) + 1;
+        const QString kept =
+            QStringLiteral("GST ") + saletotals::_fmt(charge.gstPercent()) + QLatin1Char('%');
+        while (box->count() > entry + 1) {
+            box->removeItem(box->count() - 1);
+        }
+        if (box->count() == entry) {
+            box->addItem(kept);
+        } else {
+            box->setItemText(entry, kept);
+        }
+    }
+    if (box->currentIndex() != entry) {
+        box->setCurrentIndex(entry);
+    }
+}
+
 QString chargeWithGstText(const AdditionalChargeItem &charge) {
     // The row leaves the cess out; the charge's total, which "Total" adds, has it.
     return QStringLiteral("\u20B9") + saletotals::_fmt(charge.amount() + charge.gstAmount());
@@ -193,6 +216,9 @@ void BillChargesSection::slabChosen(qsizetype index, int entry) {
     if (m_writing || index >= charges.size()) {
         return;
     }
+    if (entry > slabs.size() && !charges[index].slabLabel && charges[index].slabPercent) {
+        return;  // the kept rate of an edited bill, chosen again
+    }
     if (entry <= 0 || entry > slabs.size()) {
         charges[index].clearSlab();
     } else {
@@ -241,7 +267,7 @@ void BillChargesSection::rebuildRows() {
         for (const Result &slab : slabs) {
             row.slab->addItem(slab.label.value_or(QString()));
         }
-        row.slab->setCurrentIndex(chargeSlabEntry(charge, slabs));
+        showChargeSlab(row.slab, charge, slabs);
         row.slab->setVisible(m_host.footerOffersTaxSlabs());
         row.slab->setMaximumWidth(130);
         QFont slabFont = row.slab->font();
@@ -299,10 +325,7 @@ void BillChargesSection::refresh() {
         if (row.amount->text() != charge.amountText) {
             row.amount->setText(charge.amountText);
         }
-        const int entry = chargeSlabEntry(charge, slabs);
-        if (row.slab->currentIndex() != entry) {
-            row.slab->setCurrentIndex(entry);
-        }
+        showChargeSlab(row.slab, charge, slabs);
         // Without slabs the amount is all there is to show.
         row.withGst->setVisible(m_host.footerOffersTaxSlabs() && !charge.amountText.isEmpty());
         row.withGst->setText(chargeWithGstText(charge));
@@ -363,12 +386,6 @@ BillDiscountSection::BillDiscountSection(BillFooterHost &host, QWidget *parent)
         *m_host.footerFlags().discountOpen = false;
         m_host.footerDiscountPercent()->clear();
         m_host.footerDiscountAmount()->clear();
-        // The sale's row takes the additional charges with it; the charges section keeps its
-        // flag.
-        if (m_host.footerDiscountDeleteTakesCharges()) {
-            m_host.footerBusiness().setAdditionalCharges({});
-            m_host.footerChargesEdited();
-        }
         refresh();
         m_host.footerChanged();
     });

@@ -1,5 +1,6 @@
 #include "billing/CodeScanRules.h"
 
+#include "models/rules/Converters.h"
 #include "state/business/BillCartGroup.h"
 
 namespace codescan {
@@ -7,26 +8,6 @@ namespace codescan {
 namespace {
 
 const QString kSkuPrefix = QStringLiteral("SKU-");
-
-// The barcode as text; absent for null. A number or any other kind is an error the
-// handling reports rather than guesses at.
-bool scanBarcodeText(const StockListDatum &row, std::optional<QString> &text) {
-    if (row.barcode.is_null()) {
-        text.reset();
-        return true;
-    }
-    if (!row.barcode.is_string()) {
-        return false;
-    }
-    text = QString::fromStdString(row.barcode.get<std::string>());
-    return true;
-}
-
-QString barcodeNotTextError(const StockListDatum &row) {
-    return QStringLiteral("barcode of %1 is not a text (%2)")
-        .arg(row.product_name.value_or(QString()),
-             QString::fromStdString(std::string(row.barcode.type_name())));
-}
 
 ScanAction saleActionFor(const StockListDatum &row) {
     const QString tracking = row.tracking_type.value_or(QString());
@@ -40,6 +21,16 @@ ScanAction saleActionFor(const StockListDatum &row) {
 }
 
 }  // namespace
+
+std::optional<QString> scanBarcodeText(const StockListDatum &row) {
+    if (row.barcode.is_string()) {
+        return QString::fromStdString(row.barcode.get<std::string>());
+    }
+    if (const std::optional<qint64> digits = rules::wholeOfNumber(row.barcode)) {
+        return QString::number(*digits);
+    }
+    return std::nullopt;
+}
 
 QString _normalizeCode(const std::optional<QString> &text) {
     QString code = text.value_or(QString()).trimmed().toUpper();
@@ -58,12 +49,7 @@ ScanMatch saleScanMatch(const QList<StockRow> &stockList, const QString &code) {
     const QString scanned = code.trimmed();
     ScanMatch match;
     for (const StockRow &row : stockList) {
-        std::optional<QString> barcode;
-        if (!scanBarcodeText(*row, barcode)) {
-            match.error = barcodeNotTextError(*row);
-            return match;
-        }
-        if (_codeMatches(barcode, scanned) || _codeMatches(row->sku, scanned)) {
+        if (_codeMatches(scanBarcodeText(*row), scanned) || _codeMatches(row->sku, scanned)) {
             match.row = row;
             match.action = saleActionFor(*row);
             return match;

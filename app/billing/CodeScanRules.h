@@ -24,9 +24,13 @@ enum class ScanAction {
 struct ScanMatch {
     StockRow row;  // null without a match
     ScanAction action = ScanAction::noMatch;
-    // Set when a row met before the match could not be read (a barcode that is no text).
+    // Set when a row met before the match could not be read.
     std::optional<QString> error;
 };
+
+// The row's barcode as a scanner reads it: a text as it stands, a whole number stored as a
+// JSON number by its digits; none for null or anything else (the row then matches by SKU).
+std::optional<QString> scanBarcodeText(const StockListDatum &row);
 
 // --- The sale editor's rule: barcode, then SKU, each through the "SKU-" normalising.
 

@@ -100,7 +100,6 @@ public:
     QString footerPaymentModeName() const override { return QStringLiteral("due"); }
     void footerApplyPaymentMethod(const PaymentMethodResult &) override {}
     QString footerDiscountLabel() const override { return QStringLiteral("Discount"); }
-    bool footerDiscountDeleteTakesCharges() const override { return false; }
     void footerChanged() override { requestRebuild(); }
     void footerChargesEdited() override { requestRebuild(); }
 

@@ -117,6 +117,7 @@ PurchaseReturnCreateBill::PurchaseReturnCreateBill(const BillEditorArgs &args, Q
     m_footerNotifier = new BillFooterNotifier(this);
     m_discount = new DiscountAfterTaxFields(
         m_discountPct, m_discountAmt, [this] { return _baseBeforeDiscount(); }, this);
+    m_discount->setPercentBounded(true);
 
     _prefillForEdit();
 
@@ -178,6 +179,9 @@ void PurchaseReturnCreateBill::_prefillForEdit() {
 
 void PurchaseReturnCreateBill::runStartup() {
     m_business.setBillMode(4);
+    if (!m_orderId) {
+        m_business.forgetAbandonedEdit();
+    }
     loadPurchaseBillsIfEmpty(m_business, this);
     m_startupDone = true;
     rebuild();
@@ -480,8 +484,10 @@ Decimal PurchaseReturnCreateBill::_baseBeforeDiscount() const {
 }
 
 Decimal PurchaseReturnCreateBill::_discountAmount(const Decimal &base) const {
-    return billdiscount::appliedDiscount(m_discount->form(), m_discountPct->text(),
-                                         m_discountAmt->text(), base);
+    return billdiscount::cappedDiscount(
+        billdiscount::appliedDiscount(m_discount->form(), m_discountPct->text(),
+                                      m_discountAmt->text(), base, true),
+        base);
 }
 
 Decimal PurchaseReturnCreateBill::_grandTotal() const {

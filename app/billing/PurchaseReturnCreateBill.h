@@ -106,7 +106,6 @@ public:
     void footerChanged() override { requestRebuild(); }
     void footerChargesEdited() override;
     QString footerDiscountLabel() const override { return QStringLiteral("Discount"); }
-    bool footerDiscountDeleteTakesCharges() const override { return false; }
 
 Q_SIGNALS:
     // The after-first-frame step (price mode, bill list) has run.

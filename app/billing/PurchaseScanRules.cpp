@@ -4,16 +4,6 @@
 
 namespace codescan {
 
-namespace {
-
-QString purchaseBarcodeText(const StockListDatum &row) {
-    // A barcode that is no text cannot equal a scanned code.
-    return row.barcode.is_string() ? QString::fromStdString(row.barcode.get<std::string>())
-                                   : QString();
-}
-
-}  // namespace
-
 ScanMatch purchaseScanMatch(const QList<StockRow> &stockList, const QString &code) {
     const QString scanned = code.trimmed();
     ScanMatch match;
@@ -21,7 +11,7 @@ ScanMatch purchaseScanMatch(const QList<StockRow> &stockList, const QString &cod
         return match;
     }
     for (const StockRow &row : stockList) {
-        if (purchaseBarcodeText(*row).trimmed() != scanned &&
+        if (scanBarcodeText(*row).value_or(QString()).trimmed() != scanned &&
             row->sku.value_or(QString()).trimmed() != scanned) {
             continue;
         }

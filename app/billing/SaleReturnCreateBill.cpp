@@ -264,6 +264,7 @@ SaleReturnCreateBill::SaleReturnCreateBill(bool isEdit, std::optional<QString> b
     m_footerNotifier = new BillFooterNotifier(this);
     m_discount = new DiscountAfterTaxFields(
         m_discountPct, m_discountAmt, [this] { return _subtotal(); }, this);
+    m_discount->setPercentBounded(true);
     connect(m_discount, &DiscountAfterTaxFields::changed, this,
             &SaleReturnCreateBill::requestRebuild);
     connect(m_roundOff, &TextEditingController::changed, this,
@@ -418,6 +419,7 @@ void SaleReturnCreateBill::runStartup() {
     if (m_isEdit) {
         _prefillForEdit();
     } else {
+        m_business.forgetAbandonedEdit();
         // Charges left in the business state count until a bill is picked.
         m_business.setDefaultCashParty();
     }
@@ -770,7 +772,7 @@ Decimal SaleReturnCreateBill::_subtotal() const {
 }
 
 Decimal SaleReturnCreateBill::appliedDiscount() const {
-    return m_discount->applied();
+    return billdiscount::cappedDiscount(m_discount->applied(), _subtotal());
 }
 
 Decimal SaleReturnCreateBill::_additionalChargesTotal() const {

@@ -107,7 +107,6 @@ public:
     void footerApplyPaymentMethod(const PaymentMethodResult &) override {}
     void footerChanged() override { requestRebuild(); }
     void footerChargesEdited() override;
-    bool footerDiscountDeleteTakesCharges() const override { return false; }
 
 Q_SIGNALS:
     void startupFinished();

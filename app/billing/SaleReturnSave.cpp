@@ -1,6 +1,7 @@
 #include "billing/SaleReturnSave.h"
 
 #include "billing/ReturnAndPurchaseRequest.h"
+#include "billing/SaleBillSave.h"
 #include "billing/SaleReturnCreateBill.h"
 #include "components/TextEditingController.h"
 #include "core/container/ProviderContainer.h"
@@ -10,14 +11,14 @@
 
 namespace salereturnsave {
 
-std::optional<QString> firstRefusal(bool hasLines, bool hasParty) {
+std::optional<QString> firstRefusal(bool hasLines, bool hasParty, const Decimal &netTotal) {
     if (!hasLines) {
         return QStringLiteral("Please add at least one returned item");
     }
     if (!hasParty) {
         return QStringLiteral("Please select a Party");
     }
-    return std::nullopt;
+    return salesave::figuresRefusal(netTotal, Decimal(), netTotal, true);
 }
 
 business::InvoiceAddRequest returnRequest(const ReturnSaveValues &v) {
@@ -51,7 +52,7 @@ std::function<QTime()> &returnSaveClock() {
 
 void SaleReturnCreateBill::_saveCreditNote() {
     if (const std::optional<QString> refusal = salereturnsave::firstRefusal(
-            !m_s.lines.isEmpty(), m_business.selectedParty().has_value())) {
+            !m_s.lines.isEmpty(), m_business.selectedParty().has_value(), _grandTotal())) {
         Util::showSnackBar(this, *refusal);
         return;
     }

@@ -12,14 +12,15 @@
 #include "models/rules/Json.h"
 #include "state/business/BillSaveGroup.h"
 
-// "Save Credit Note" of the sale return editor: two checks, then the values handed to the
+// "Save Credit Note" of the sale return editor: the checks, then the values handed to the
 // business state's InvoiceAdd. A new return names the sale it takes goods back from only in
 // ref_bill_id: order_id names the bill being changed, so a new return sends none and an
 // edit sends its own id.
 namespace salereturnsave {
 
-// "Please add at least one returned item", then "Please select a Party"; none to go on.
-std::optional<QString> firstRefusal(bool hasLines, bool hasParty);
+// "Please add at least one returned item", then "Please select a Party", then a net total
+// below 0 (the sale bill's check and message); none to go on.
+std::optional<QString> firstRefusal(bool hasLines, bool hasParty, const Decimal &netTotal);
 
 struct ReturnSaveValues {
     Decimal discount{};

@@ -151,15 +151,15 @@ void applySlab(AdditionalChargeItem &charge, const Result &slab) {
 }
 
 void matchPendingGstRates(QList<AdditionalChargeItem> &charges, const QList<Result> &slabs) {
-    if (slabs.isEmpty()) {
-        return;
-    }
     const Decimal tolerance = Decimal::fromUnits(1, 3);
     for (AdditionalChargeItem &charge : charges) {
         if (!charge.savedGstPct) {
             continue;
         }
+        // The rate the bill was saved with stays the charge's when no slab has it (or the
+        // slabs did not load): an edit never drops a charge's GST.
         charge.clearSlab();
+        charge.slabPercent = charge.savedGstPct;
         for (const Result &slab : slabs) {
             const std::optional<Decimal> rate =
                 slab.gst_percent ? Decimal::parse(QStringView(*slab.gst_percent).trimmed())

@@ -86,8 +86,8 @@ SaleFigures saleFigures(const Decimal &itemsSubtotal, const QList<AdditionalChar
 std::optional<PaymentMethodResult> _pickDefaultMethod(const QList<PaymentMethodResult> &accounts);
 
 // Gives each charge read from an edited bill the first slab whose GST rate is within
-// 0.001 of the stored rate (none when no slab is), and forgets the stored rate. Without
-// slabs nothing changes, so the rates wait for a later match.
+// 0.001 of the stored rate, and forgets the stored rate. When no slab has it, or there are
+// no slabs, the charge keeps the stored rate as its GST rate, without a slab.
 void matchPendingGstRates(QList<AdditionalChargeItem> &charges, const QList<Result> &slabs);
 // The slab's rates and label on the charge.
 void applySlab(AdditionalChargeItem &charge, const Result &slab);

@@ -236,17 +236,27 @@ private Q_SLOTS:
         QCOMPARE(codescan::scanMessage(match, code.trimmed()), message);
     }
 
-    // A row met before the match whose barcode is a number ends the search with an error;
-    // one after the match is never read.
-    void saleRuleStopsAtABarcodeThatIsNoText() {
+    // A barcode stored as a JSON number matches by its digits; one of another kind is passed
+    // by (the row still matches by SKU), and neither stops the rows after it.
+    void aBarcodeThatIsNoTextStopsNoScan() {
         QList<StockRow> rows = matchingRows();
-        rows.insert(3, scanRow({{"stock_id", 99}, {"product_name", "Odd"}, {"barcode", 42}}));
-        const codescan::ScanMatch late = codescan::saleScanMatch(rows, QStringLiteral("00123"));
-        QVERIFY(!late.error);
-        QCOMPARE(late.row->stock_id.value_or(0), qint64(2));
-        const codescan::ScanMatch met = codescan::saleScanMatch(rows, QStringLiteral("DAL"));
-        QVERIFY(met.error);
-        QVERIFY(!met.row);
+        rows.insert(0, scanRow({{"stock_id", 99}, {"product_name", "Odd"}, {"barcode", 8904242}}));
+        rows.insert(1, scanRow({{"stock_id", 98},
+                                {"product_name", "Listed"},
+                                {"barcode", ordered_json::array({"x"})},
+                                {"sku", "LST"}}));
+        for (const QString &code :
+             {QStringLiteral("DAL"), QStringLiteral("8904242"), QStringLiteral("lst")}) {
+            const codescan::ScanMatch sale = codescan::saleScanMatch(rows, code);
+            QVERIFY2(!sale.error && sale.row, qPrintable(code));
+        }
+        QCOMPARE(codescan::saleScanMatch(rows, QStringLiteral("DAL")).row->product_name,
+                 QStringLiteral("Dal"));
+        QCOMPARE(codescan::saleScanMatch(rows, QStringLiteral("8904242")).row->stock_id, 99);
+        QCOMPARE(codescan::saleScanMatch(rows, QStringLiteral("lst")).row->stock_id, 98);
+        QCOMPARE(codescan::purchaseScanMatch(rows, QStringLiteral("8904242")).row->stock_id, 99);
+        QCOMPARE(codescan::purchaseScanMatch(rows, QStringLiteral("DAL")).row->product_name,
+                 QStringLiteral("Dal"));
     }
 
     void purchaseRule_data() {

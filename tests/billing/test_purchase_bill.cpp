@@ -31,7 +31,8 @@ const QString kPurchaseToken = QStringLiteral("purchase-bill-test");
 constexpr qint64 kPurchaseBusiness = 7335;
 
 // The cart rows with purchase prices and codes: tea 40 (barcode 8901001, SKU T-1), soap 90
-// (SKU SHARED), rice by batch at 95, sugar (barcode SHARED), a phone with serials.
+// (SKU SHARED), rice by batch at 95 with its first batch sold out and bought at 92, sugar
+// (barcode SHARED), a phone with serials.
 ordered_json purchaseRows() {
     ordered_json rows = carttest::cartRows();
     rows[0]["barcode"] = "8901001";
@@ -41,6 +42,8 @@ ordered_json purchaseRows() {
     rows[2]["purchase_price"] = "95";
     rows[2]["barcode"] = "8903003";
     rows[2]["batches"][0]["expiry_date"] = "2027-01-31";
+    rows[2]["batches"][0]["qty_remaining"] = 0;
+    rows[2]["batches"][0]["purchase_price"] = "92";
     rows[3]["barcode"] = "SHARED";
     rows[5]["barcode"] = "8906006";
     rows[5]["cess_percent"] = 1;
@@ -460,9 +463,9 @@ private Q_SLOTS:
         typeInto(fieldNamed(editor->findChild<QWidget *>("supplierInvoiceNo"), QString()),
                  QStringLiteral("SUP-4471"));
         editor->setBillDate(QDate(2024, 3, 5));
-        // Tea 2 x 40, rice 2 x 110 (its batch's price, as the line shows and the save sends
-        // it) and freight 50.
-        QCOMPARE(labelText(editor, "netTotalValue"), QStringLiteral("\u20B9 350.00"));
+        // Tea 2 x 40, rice 2 x 92 (what its sold-out batch is bought at, not its sale price
+        // of 110) and freight 50.
+        QCOMPARE(labelText(editor, "netTotalValue"), QStringLiteral("\u20B9 314.00"));
 
         QSignalSpy finished(editor, &PurchaseInvoiceCreateBill::saveFinished);
         click(editor, "savePurchaseBill");
@@ -485,12 +488,14 @@ private Q_SLOTS:
                               fieldOf(save, "received_amount"),
                               fieldOf(save, "discount_value"),
                               fieldOf(save, "extra_charges[0][charge_name]")};
-        QCOMPARE(got, (QStringList{"3", "due", "1", "SUP-4471", "77", "7335", "cgst_sgst", "350.00",
+        QCOMPARE(got, (QStringList{"3", "due", "1", "SUP-4471", "77", "7335", "cgst_sgst", "314.00",
                                    "2024-03-05", "09:07:00", "<absent>", "<absent>", "Freight"}));
         const ordered_json products = carttest::productsOf(save);
         QCOMPARE(products.size(), size_t(2));
         QCOMPARE(products[1]["batch"].size(), size_t(1));
-        QCOMPARE(rules::dump(products[1]["rate"]), rules::dump(products[1]["batch"][0]["price"]));
+        QCOMPARE(rules::dump(products[1]["rate"]), std::string("92.0"));
+        QCOMPARE(rules::dump(products[1]["batch"][0]["price"]), std::string("92.0"));
+        QCOMPARE(rules::dump(products[1]["batch"][0]["qty"]), std::string("2"));
 
         // The document as the server received it: the very bytes of the file.
         const ordered_json seen = purchaseSeen(kPurchaseToken);

@@ -520,6 +520,56 @@ private Q_SLOTS:
         QVERIFY(m_screens.log.last().startsWith(QStringLiteral("after:")));
     }
 
+    // The discount of a debit note stays within 0 % to 100 % and within its base (the lines
+    // and the freight, 370), on screen and at the server; round-off cleared.
+    void discountCaps_data() {
+        QTest::addColumn<QString>("field");  // discountPercent or discountAmount
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shownAmount");
+        QTest::addColumn<QString>("discountValue");  // empty: not sent
+        QTest::addColumn<QString>("totalAmount");    // empty: not sent
+        QTest::newRow("10 %") << "discountPercent"
+                              << "10"
+                              << "37.00"
+                              << "37.00"
+                              << "333.00";
+        QTest::newRow("150 % is the whole base") << "discountPercent"
+                                                 << "150"
+                                                 << "370.00"
+                                                 << "370.00"
+                                                 << "";
+        QTest::newRow("an amount above the base") << "discountAmount"
+                                                  << "500"
+                                                  << "500"
+                                                  << "370.00"
+                                                  << "";
+    }
+    void discountCaps() {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, shownAmount);
+        QFETCH(QString, discountValue);
+        QFETCH(QString, totalAmount);
+        QVERIFY(loadDebitNote());
+        PurchaseReturnCreateBill *editor = openEditor(460);
+        QVERIFY(editor);
+        clearField(fieldNamed(editor, "roundOffAmount"));
+        clearField(fieldNamed(editor, "discountAmount"));
+        clearField(fieldNamed(editor, "discountPercent"));
+        typeInto(fieldNamed(editor, field), typed);
+        QCOMPARE(editor->discountAmountField()->text(), shownAmount);
+        QCOMPARE(labelText(editor, "netTotalValue"),
+                 QStringLiteral("\u20B9 ") +
+                     (totalAmount.isEmpty() ? QStringLiteral("0.00") : totalAmount));
+        click(editor->findChild<QPushButton *>("saveDebitNote"));
+        QTRY_VERIFY(!m_screens.log.isEmpty() && m_screens.log.last().startsWith("after:"));
+        const ordered_json saves = carttest::savesSeen(kReturnToken);
+        QCOMPARE(saves.size(), size_t(1));
+        const ordered_json &fields = saves[0]["fields"];
+        QCOMPARE(QString::fromStdString(fields.value("discount_value", "")), discountValue);
+        QCOMPARE(QString::fromStdString(fields.value("total_amount", "")), totalAmount);
+    }
+
     // On the editor: a typed discount amount is applied as typed, a typed percentage follows
     // the base; a negative net total is shown and refused with nothing sent; a new supplier
     // forgets the bill and the lines; the picker needs a supplier with an id.

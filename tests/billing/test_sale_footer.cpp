@@ -340,8 +340,8 @@ private Q_SLOTS:
     }
 
     // The charge row shows the amount with GST only; "Total" takes the cess too. Deleting
-    // the discount row takes every charge with it; closing the round-off takes it off the
-    // net total until it is opened again.
+    // the discount row takes the discount only; closing the round-off takes it off the net
+    // total until it is opened again.
     void sectionsKeepAndDropWhatTheyShould() {
         InvoiceCreateBill *editor = open();
         QVERIFY(editor);
@@ -372,10 +372,11 @@ private Q_SLOTS:
         typeInto(fieldNamed(editor, "discountAmount"), QStringLiteral("7"));
         QCOMPARE(labelText(editor, "netTotalValue"), kRupee + QStringLiteral("230.50"));
         click(editor, "discountDelete");
-        QVERIFY(saleState().additionalCharges().isEmpty());
+        QCOMPARE(saleState().additionalCharges().size(), 1);
+        QCOMPARE(saleState().additionalCharges()[0].name, QStringLiteral("Delivery"));
         QVERIFY(editor->_discountAmtController()->text().isEmpty());
-        QCOMPARE(labelText(editor, "totalValue"), kRupee + QStringLiteral("118.00"));
-        QCOMPARE(labelText(editor, "netTotalValue"), kRupee + QStringLiteral("118.50"));
+        QCOMPARE(labelText(editor, "totalValue"), kRupee + QStringLiteral("237.00"));
+        QCOMPARE(labelText(editor, "netTotalValue"), kRupee + QStringLiteral("237.50"));
     }
 
     // The account a bill shows: a missing or unusable choice falls back to the cash one,
@@ -492,6 +493,40 @@ private Q_SLOTS:
         QCOMPARE(editor->_discountAmtController()->text(), QStringLiteral("10.00"));
         QCOMPARE(labelText(editor, "netTotalValue"), kRupee + QStringLiteral("108.00"));
         QCOMPARE(labelText(editor, "balanceAmount"), kRupee + QStringLiteral("58.00"));
+    }
+
+    // An edited bill's charge saved at a rate no slab has keeps that rate: shown, counted
+    // and sent.
+    void anEditedChargeKeepsItsStoredRate() {
+        const ordered_json bill = {
+            {"status", true},
+            {"data",
+             {{"bill",
+               {{"id", 4811},
+                {"bill_type", 1},
+                {"extra_charges",
+                 ordered_json::parse(
+                     R"([{"charge_name":"Delivery","amount":"100","gst_pct":"7","gst_amount":7}])")},
+                {"bill_items", ordered_json::parse(R"([{"stock_id":102,"qty":1,"rate":100,
+                    "gst_pct":18}])")}}}}}};
+        QVERIFY(carttest::scriptSave(kFooterToken, QStringLiteral("getbill"), bill));
+        commontest::Outcome<bool> loaded;
+        saleState().getgetbill(QStringLiteral("4811"), nullptr, loaded.completion());
+        QVERIFY(loaded.wait() && loaded.value == true);
+        saleState().prefillInvoiceForEdit(*saleState().billDetails());
+        InvoiceCreateBill *editor =
+            m_window->open({.isEdit = true, .orderId = QStringLiteral("4811")}, 1280);
+        QVERIFY(editor);
+        QCOMPARE(saleState().additionalCharges().size(), 1);
+        QCOMPARE(saleState().additionalCharges()[0].gstPercent(), Decimal::fromWhole(7));
+        auto *slab = editor->findChild<QComboBox *>("chargeSlab");
+        QVERIFY(slab);
+        QCOMPARE(slab->currentText(), QStringLiteral("GST 7.00%"));
+        QCOMPARE(labelText(editor, "chargeWithGst"), QStringLiteral("\u20B9107.00"));
+        QCOMPARE(labelText(editor, "totalValue"), kRupee + QStringLiteral("225.00"));
+        // Picking the kept entry again changes nothing.
+        Q_EMIT slab->activated(slab->currentIndex());
+        QCOMPARE(saleState().additionalCharges()[0].gstPercent(), Decimal::fromWhole(7));
     }
 
     // The price sheet opens with the price as a whole number and checks what is typed.

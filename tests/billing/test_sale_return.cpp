@@ -609,6 +609,72 @@ private Q_SLOTS:
         QVERIFY2(products == expected, products.dump().c_str());
     }
 
+    // The discount of a return stays within 0 % to 100 % and within the subtotal, on screen
+    // and at the server: Rice and Soap 581, delivery 30, round-off cleared.
+    void discountCaps_data() {
+        QTest::addColumn<QString>("field");  // discountPercent or discountAmount
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shownAmount");
+        QTest::addColumn<QString>("discountValue");
+        QTest::addColumn<QString>("totalAmount");
+        QTest::newRow("10 %") << "discountPercent"
+                              << "10"
+                              << "58.10"
+                              << "58.10"
+                              << "552.90";
+        QTest::newRow("150 % is the whole subtotal") << "discountPercent"
+                                                     << "150"
+                                                     << "581.00"
+                                                     << "581.00"
+                                                     << "30.00";
+        QTest::newRow("an amount above the subtotal") << "discountAmount"
+                                                      << "700"
+                                                      << "700"
+                                                      << "581.00"
+                                                      << "30.00";
+    }
+    void discountCaps() {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, shownAmount);
+        QFETCH(QString, discountValue);
+        QFETCH(QString, totalAmount);
+        SaleReturnCreateBill *editor = returnWithTwoItems();
+        QVERIFY(editor);
+        clearField(fieldNamed(editor, QStringLiteral("roundOffAmount")));
+        clearField(fieldNamed(editor, QStringLiteral("discountAmount")));
+        clearField(fieldNamed(editor, QStringLiteral("discountPercent")));
+        typeInto(fieldNamed(editor, field), typed);
+        QCOMPARE(editor->_discountAmtController()->text(), shownAmount);
+        QTRY_COMPARE(labelText(editor, QStringLiteral("netTotalValue")),
+                     QStringLiteral("\u20B9 ") + totalAmount);
+        clickOn(findIn<QPushButton>(editor, QStringLiteral("saveCreditNote")));
+        QTRY_VERIFY(m_screens.log.contains(QStringLiteral("after:9101")));
+        const ordered_json saves = returnSaves();
+        QCOMPARE(int(saves.size()), 1);
+        const ordered_json &fields = saves[0]["fields"];
+        QCOMPARE(QString::fromStdString(fields.value("discount_value", "")), discountValue);
+        QCOMPARE(QString::fromStdString(fields.value("total_amount", "")), totalAmount);
+    }
+
+    // A net total below 0 (a round-off taken off more than is left) is refused, as on the
+    // other bills, and nothing is sent.
+    void aNegativeNetTotalIsRefused() {
+        SaleReturnCreateBill *editor = returnWithTwoItems();
+        QVERIFY(editor);
+        clearField(fieldNamed(editor, QStringLiteral("discountAmount")));
+        typeInto(fieldNamed(editor, QStringLiteral("discountAmount")), QStringLiteral("581"));
+        clearField(fieldNamed(editor, QStringLiteral("roundOffAmount")));
+        typeInto(fieldNamed(editor, QStringLiteral("roundOffAmount")), QStringLiteral("40"));
+        QTRY_COMPARE(labelText(editor, QStringLiteral("netTotalValue")),
+                     QStringLiteral("\u20B9 -10.00"));
+        clickOn(findIn<QPushButton>(editor, QStringLiteral("saveCreditNote")));
+        QTRY_VERIFY(
+            m_window->snackBar().startsWith(QStringLiteral("The net total cannot be below")));
+        QTest::qWait(100);
+        QCOMPARE(int(returnSaves().size()), 0);
+    }
+
     // Narrow window: the same editor with its lines, for a look.
     void narrowEditorPicture() {
         SaleReturnCreateBill *editor = returnWithTwoItems(420);

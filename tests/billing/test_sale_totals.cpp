@@ -299,17 +299,22 @@ private Q_SLOTS:
         charges[2].amountText = QStringLiteral("100");  // typed, not loaded: keeps its slab
         charges[2].slabPercent = num(QStringLiteral("5"));
 
+        // The slabs did not load: each charge keeps the rate it was saved with.
         QList<AdditionalChargeItem> waiting = charges;
         saletotals::matchPendingGstRates(waiting, {});
-        QCOMPARE(waiting[0].savedGstPct, num(QStringLiteral("18")));
-        QCOMPARE(waiting[0].total(), num(QStringLiteral("100")));
+        QCOMPARE(waiting[0].gstPercent(), num(QStringLiteral("18")));
+        QCOMPARE(waiting[0].total(), num(QStringLiteral("118")));
+        QCOMPARE(waiting[1].total(), num(QStringLiteral("107")));
+        QVERIFY(!waiting[0].savedGstPct && !waiting[0].slabLabel);
 
         saletotals::matchPendingGstRates(charges, slabs);
         QCOMPARE(charges[0].slabLabel, QStringLiteral("GST 18"));
         QCOMPARE(charges[0].total(), num(QStringLiteral("119")));
         QVERIFY(!charges[0].savedGstPct);
+        // No 7 % slab: still 7 %, without a slab.
         QVERIFY(!charges[1].slabLabel);
-        QCOMPARE(charges[1].total(), num(QStringLiteral("100")));
+        QCOMPARE(charges[1].gstPercent(), num(QStringLiteral("7")));
+        QCOMPARE(charges[1].total(), num(QStringLiteral("107")));
         QVERIFY(!charges[1].savedGstPct);
         QCOMPARE(charges[2].total(), num(QStringLiteral("105")));
     }

@@ -263,6 +263,54 @@ private Q_SLOTS:
         QVERIFY(!rice->isSelected.value_or(true));
     }
 
+    // A purchase costs a batch at what it is bought for, and restocks: a sold-out batch
+    // takes any quantity, in steps and by a unit switch.
+    void aPurchaseCostsABatchAndRestocksIt_data() {
+        QTest::addColumn<QString>("batchPurchase");  // "" for none
+        QTest::addColumn<bool>("packPricing");
+        QTest::addColumn<int>("unit");  // of rice: 0 pieces, 1 packs of 3
+        QTest::addColumn<QString>("price");
+        QTest::newRow("the batch's purchase price") << "92" << false << 0 << "92";
+        QTest::newRow("a pack of it") << "92" << false << 1 << "276";
+        QTest::newRow("the batch's own pack price") << "92" << true << 1 << "260";
+        QTest::newRow("no batch price: the unit's") << "" << false << 1 << "270";
+    }
+    void aPurchaseCostsABatchAndRestocksIt() {
+        QFETCH(QString, batchPurchase);
+        QFETCH(bool, packPricing);
+        QFETCH(int, unit);
+        QFETCH(QString, price);
+        m_provider->setBillMode(3);
+        StockRow rice = row(103);
+        Batch &sold = batch(103, 1);
+        sold.qty_remaining = 0;
+        if (!batchPurchase.isEmpty()) {
+            sold.purchasePrice = dec(batchPurchase.toLatin1());
+        }
+        if (packPricing) {
+            sold.unit_pricing = {
+                Unit{.unitId = 3, .salePrice = dec("330"), .purchasePrice = dec("260")}};
+        }
+        const Unit chosen = rice->units[unit];
+        for (int i = 0; i < 3; ++i) {
+            m_provider->changeBatchQty(sold, 1, &chosen, *rice);
+        }
+        QCOMPARE(sold.selectedQty, 3);
+        QCOMPARE(sold.selectedPrice, dec(price.toLatin1()));
+        QCOMPARE(m_provider->subtotal(), dec(price.toLatin1()) * Decimal::fromWhole(3));
+
+        Batch &empty = batch(103, 0);
+        empty.qty_remaining = 0;
+        m_provider->changeBatchUnit(*rice, empty, rice->units[1]);
+        QCOMPARE(empty.selectedQty, 1);
+        QCOMPARE(rice->qtyController, QStringLiteral("4"));
+
+        // A sale still stops at what is left.
+        m_provider->setBillMode(1);
+        m_provider->changeBatchQty(sold, 1, &chosen, *rice);
+        QCOMPARE(sold.selectedQty, 3);
+    }
+
     // Switching units takes the checks of stepping a batch in.
     void switchingABatchUnit_data() {
         QTest::addColumn<qint64>("remaining");

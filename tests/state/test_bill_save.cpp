@@ -44,6 +44,15 @@ QString fieldsNamed(const ordered_json &request, const QStringList &names) {
     return dump(picked);
 }
 
+// Bill 4400: two pieces and one box of tea.
+ordered_json twoUnitBill() {
+    return {
+        {"status", true},
+        {"data", {{"bill", {{"id", 4400}, {"bill_type", 1}, {"bill_items", ordered_json::parse(R"([
+                   {"stock_id":101,"unit_id":1,"unit_short_name":"pc","qty":2,"rate":50,"gst_pct":0},
+                   {"stock_id":101,"unit_id":2,"unit_short_name":"box","qty":1,"rate":480,"gst_pct":0}])")}}}}}};
+}
+
 }  // namespace
 
 class BillSaveTest : public QObject {
@@ -84,6 +93,72 @@ class BillSaveTest : public QObject {
         for (int i = 0; i < pieces; ++i) {
             m_provider->updateqty(101, true);
         }
+    }
+
+    // The id of the bill the last successful save opened.
+    QString lastSavedId() const {
+        for (qsizetype i = m_screens.log.size() - 1; i >= 0; --i) {
+            if (m_screens.log.at(i).startsWith(QLatin1String("after:"))) {
+                return m_screens.log.at(i).mid(6);
+            }
+        }
+        return {};
+    }
+
+    // A return's own lines, as its editor hands them to the save: tea by quantity.
+    static QList<ordered_json> teaReturnLines(int quantity) {
+        return {{{"stock_id", 101},
+                 {"product_name", "Tea"},
+                 {"quantity", std::to_string(quantity)},
+                 {"rate", 50.0},
+                 {"gst_pct", 0},
+                 {"hsn", ""}}};
+    }
+
+    // One step of a bill's life, as a user takes it: "sale N", "purchase N" (new bills of N
+    // tea), "edit N" (the last bill opened for edit with N tea and saved), "resave" (opened
+    // and saved unchanged), "return N" / "debit N" (a new sale or purchase return of N tea,
+    // with its own lines), "editreturn N" (the last return opened and saved with N).
+    bool runStep(const QString &step, QString *lastBill, QString *lastType) {
+        const QStringList words = step.split(QLatin1Char(' '));
+        const QString verb = words.value(0);
+        const int n = words.value(1).toInt();
+        InvoiceAddRequest request;
+        if (verb == QLatin1String("sale") || verb == QLatin1String("purchase")) {
+            *lastType = verb == QLatin1String("sale") ? QStringLiteral("1") : QStringLiteral("3");
+            m_provider->clearBillCart();
+            m_provider->setBillMode(lastType->toInt());
+            addTea(n);
+            request = saleRequest(*lastType);
+        } else if (verb == QLatin1String("edit") || verb == QLatin1String("resave")) {
+            if (!loadForEdit(*lastBill)) {
+                return false;
+            }
+            if (verb == QLatin1String("edit")) {
+                row(101)->qtyController = QString::number(n);
+            }
+            request = saleRequest(*lastType);
+            request.id = m_provider->editingBillId();
+        } else if (verb == QLatin1String("return") || verb == QLatin1String("debit")) {
+            *lastType = verb == QLatin1String("return") ? QStringLiteral("2") : QStringLiteral("4");
+            m_provider->forgetAbandonedEdit();  // as a new return's editor starts
+            request = saleRequest(*lastType);
+            request.productsOverride = teaReturnLines(n);
+        } else if (verb == QLatin1String("editreturn")) {
+            if (!loadForEdit(*lastBill)) {
+                return false;
+            }
+            request = saleRequest(*lastType);
+            request.order_id = m_provider->editingBillId();  // the return itself
+            request.productsOverride = teaReturnLines(n);
+        } else {
+            return false;
+        }
+        if (!save(request)) {
+            return false;
+        }
+        *lastBill = lastSavedId();
+        return true;
     }
 
 private Q_SLOTS:
@@ -212,6 +287,64 @@ private Q_SLOTS:
                  fieldsNamed(sent, {"extra_charges[0][amount]", "extra_charges[0][gst_pct]"}));
         QCOMPARE(dump(stockMoved(kToken)), dump({{"101", -2}, {"102", -1}, {"103", -3}}));
         QVERIFY(!m_provider->editDeltaBillId());
+    }
+
+    // After every save this device's stock of tea is the server's: 10 plus what the server
+    // moved. An unchanged re-save moves nothing, an edit moves the change, a return moves
+    // its own lines and a change of a return the difference.
+    void localStockFollowsWhatTheServerMoved_data() {
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<QString>("moved");  // the server's movement of tea after each step
+        QTest::newRow("a sale saved again unchanged") << "sale 2|resave|resave"
+                                                      << "-2,-2,-2";
+        QTest::newRow("a sale edited up and down") << "sale 2|edit 5|edit 1|resave"
+                                                   << "-2,-5,-1,-1";
+        QTest::newRow("a purchase edited") << "purchase 2|edit 5|resave"
+                                           << "2,5,5";
+        QTest::newRow("a sale return and its change") << "sale 3|return 2|editreturn 1|editreturn 1"
+                                                      << "-3,-1,-2,-2";
+        QTest::newRow("a debit note and its change") << "purchase 4|debit 3|editreturn 1"
+                                                     << "4,1,3";
+    }
+    void localStockFollowsWhatTheServerMoved() {
+        QFETCH(QString, steps);
+        QFETCH(QString, moved);
+        const QStringList expected = moved.split(QLatin1Char(','));
+        QString lastBill;
+        QString lastType;
+        const QStringList list = steps.split(QLatin1Char('|'));
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            QVERIFY2(runStep(list.at(i), &lastBill, &lastType), qPrintable(list.at(i)));
+            const QString after = QLatin1String(" after ") + list.at(i);
+            const ordered_json server = stockMoved(kToken);
+            QCOMPARE(QString::number(server.value("101", 0.0)) + after, expected.at(i) + after);
+            const QString local = row(101)->qty_on_hand.value_or(QString());
+            QVERIFY2(
+                Decimal::parse(QStringView(local)) == dec("10") + dec(expected.at(i).toLatin1()),
+                qPrintable(QLatin1String("qty_on_hand ") + local + after));
+        }
+    }
+
+    // A return started after an edit was left unsaved carries nothing of that edit: no
+    // removed lines, no stock of its cart.
+    void aNewReturnCarriesNothingOfAnAbandonedEdit() {
+        addTea(2);
+        m_provider->updateqty(102, true);
+        QVERIFY(save(saleRequest()));
+        QVERIFY(loadForEdit(QStringLiteral("90001")));
+        m_provider->removeItemByProductId(102);
+        row(101)->qtyController = QStringLiteral("5");
+
+        m_provider->forgetAbandonedEdit();
+        QVERIFY(!m_provider->editDeltaBillId());
+        InvoiceAddRequest request = saleRequest(QStringLiteral("2"));
+        request.productsOverride = teaReturnLines(1);
+        QVERIFY(save(request));
+        QVERIFY(!lastSave()["fields"].contains("removed_items"));
+        QCOMPARE(dump(stockMoved(kToken)), dump({{"101", -1}, {"102", -1}}));
+        QCOMPARE(*Decimal::parse(QStringView(*row(101)->qty_on_hand)), dec("9"));
+        QCOMPARE(*Decimal::parse(QStringView(*row(102)->qty_on_hand)), dec("9"));
+        QVERIFY(m_provider->billItems().isEmpty());
     }
 
     void thePartyRule_data() {
@@ -474,13 +607,7 @@ private Q_SLOTS:
 
     // Pieces and a box of one stock in one bill stay two lines.
     void linesOfOneStockInTwoUnitsStayApart() {
-        const ordered_json bill = {
-            {"status", true},
-            {"data",
-             {{"bill", {{"id", 4400}, {"bill_type", 1}, {"bill_items", ordered_json::parse(R"([
-                   {"stock_id":101,"unit_id":1,"unit_short_name":"pc","qty":2,"rate":50,"gst_pct":0},
-                   {"stock_id":101,"unit_id":2,"unit_short_name":"box","qty":1,"rate":480,"gst_pct":0}])")}}}}}};
-        QVERIFY(scriptSave(kToken, QStringLiteral("getbill"), bill));
+        QVERIFY(scriptSave(kToken, QStringLiteral("getbill"), twoUnitBill()));
         QVERIFY(loadForEdit(QStringLiteral("4400")));
         const QList<StockRow> lines = m_provider->billItems();
         QCOMPARE(lines.size(), 2);
@@ -506,6 +633,47 @@ private Q_SLOTS:
         request.id = m_provider->editingBillId();
         QVERIFY(save(request));
         QCOMPARE(m_provider->stockList().size(), 6);  // the second line's row is gone again
+    }
+
+    // A price typed on one line of a stock held in two units lands on that line only.
+    void aTypedPriceGoesToItsOwnLineOfTwoUnits() {
+        QVERIFY(scriptSave(kToken, QStringLiteral("getbill"), twoUnitBill()));
+        QVERIFY(loadForEdit(QStringLiteral("4400")));
+        const QList<StockRow> lines = m_provider->billItems();
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines[0]->qtyController + QLatin1Char('/') + lines[1]->qtyController,
+                 QStringLiteral("1/2"));  // the box, then the pieces
+        m_provider->updateSalePrice(1, QStringLiteral("45"));
+        QCOMPARE(m_provider->priceText(*lines[1]), QStringLiteral("45"));
+        QCOMPARE(m_provider->priceText(*lines[0]), QStringLiteral("480.00"));
+        QCOMPARE(m_provider->subtotal(), dec("570"));  // 480 + 2 x 45
+        m_provider->updateSalePrice(0, QStringLiteral("470"));
+        QCOMPARE(m_provider->priceText(*lines[0]), QStringLiteral("470"));
+        QCOMPARE(m_provider->priceText(*lines[1]), QStringLiteral("45"));
+        QCOMPARE(m_provider->subtotal(), dec("560"));
+    }
+
+    // A stock reload during an edit keeps both lines of a stock held in two units; when the
+    // stock is gone, both are reported.
+    void aReloadDuringAnEditKeepsEveryLine() {
+        QVERIFY(scriptSave(kToken, QStringLiteral("getbill"), twoUnitBill()));
+        QVERIFY(loadForEdit(QStringLiteral("4400")));
+        const QList<StockRow> lines = m_provider->billItems();
+        QVERIFY(loadCart(*m_provider, kToken));
+        QCOMPARE(m_provider->billItems(), lines);
+        QCOMPARE(m_provider->subtotal(), dec("580"));
+        QCOMPARE(m_provider->stockList().size(), 7);
+        QVERIFY(m_provider->cartRowsGone().isEmpty());
+        QCOMPARE(m_provider->productsForApi().size(), 2);
+        for (const ordered_json &line : m_provider->productsForApi()) {
+            QCOMPARE(dump(line["stock_reduce_qty"]), QStringLiteral("0"));
+        }
+
+        ordered_json withoutTea = cartRows();
+        withoutTea.erase(withoutTea.begin());
+        QVERIFY(loadCart(*m_provider, kToken, withoutTea));
+        QCOMPARE(m_provider->cartRowsGone(), lines);
+        QVERIFY(m_provider->billItems().isEmpty());
     }
 
     void itemRowsMergeByStockAndUnit_data() {

@@ -1,6 +1,7 @@
 #include "state/business/BillCartGroup.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "state/AddBusinesProvider.h"
 #include "state/business/CartFigures.h"
@@ -259,16 +260,19 @@ void BillCartGroup::clearBillCart() {
     m_services.notify();
 }
 
+void BillCartGroup::forgetAbandonedEdit() {
+    m_owner.releaseEditRows();
+    m_owner.clearEditingInvoiceState();
+    m_services.notify();
+}
+
 void BillCartGroup::updateSalePrice(qsizetype position, const QString &price) {
     const QList<StockRow> items = billItems();
     if (position < 0 || position >= items.size()) {
         return;
     }
-    const std::optional<qint64> id = rowId(*items.at(position));
-    const StockRow row = id ? stockRowWithId(*id) : items.at(position);
-    if (!row) {
-        return;
-    }
+    // The line itself: a further unit of a stock has the stock's id too.
+    const StockRow &row = items.at(position);
     setPriceText(*row, price);
     calulate_item_subtotal();
     m_services.notify();
@@ -365,6 +369,31 @@ std::optional<Decimal> BillCartGroup::mrpForBatch(const Batch &batch, const Unit
     return *batch.mrp * Decimal::fromWhole(conversionFactor(unit));
 }
 
+Decimal BillCartGroup::purchasePriceForBatch(const Batch &batch, const Unit *unit,
+                                             const StockListDatum &row) {
+    const Decimal factor = Decimal::fromWhole(conversionFactor(unit));
+    if (const Unit *pricing = cartPricingFor(batch, unit); pricing && pricing->purchasePrice) {
+        return *pricing->purchasePrice;
+    }
+    if (batch.purchasePrice) {
+        return *batch.purchasePrice * factor;
+    }
+    if (unit != nullptr && unit->purchasePrice) {
+        return *unit->purchasePrice;
+    }
+    return row.purchasePrice.value_or(Decimal()) * factor;
+}
+
+Decimal BillCartGroup::batchLinePrice(const Batch &batch, const Unit *unit,
+                                      const StockListDatum &row) const {
+    return m_billMode == 3 ? purchasePriceForBatch(batch, unit, row) : priceForBatch(batch, unit);
+}
+
+qint64 BillCartGroup::batchLineLimit(const Batch &batch, const Unit *unit) const {
+    return m_billMode == 3 ? std::numeric_limits<qint64>::max() / 2
+                           : availableQtyForBatch(batch, unit);
+}
+
 void BillCartGroup::clearBatchLine(Batch &batch) {
     batch.selectedQty.reset();
     batch.selectedUnitName.reset();
@@ -383,7 +412,7 @@ void BillCartGroup::changeBatchQty(Batch &batch, int step, const Unit *unit, Sto
     if (batch.is_expired == 1) {
         return;
     }
-    const qint64 available = availableQtyForBatch(batch, unit);
+    const qint64 available = batchLineLimit(batch, unit);
     const qint64 current = batch.selectedQty.value_or(0);
     // A step up never takes away what is in the bill, even when the stock fell below it.
     const qint64 next = std::clamp<qint64>(current + step, 0, std::max(available, current));
@@ -397,7 +426,7 @@ void BillCartGroup::changeBatchQty(Batch &batch, int step, const Unit *unit, Sto
         batch.selectedUnitName = unit && unit->unitShortName ? unit->unitShortName
                                  : row.unit_type             ? row.unit_type
                                                              : QString();
-        batch.selectedPrice = priceForBatch(batch, unit);
+        batch.selectedPrice = batchLinePrice(batch, unit, row);
     }
     const qint64 sum = batchSum(row);
     row.isSelected = sum > 0;
@@ -406,16 +435,15 @@ void BillCartGroup::changeBatchQty(Batch &batch, int step, const Unit *unit, Sto
 }
 
 void BillCartGroup::changeBatchUnit(StockListDatum &row, Batch &batch, const Unit &unit) {
-    const qint64 limit = availableQtyForBatch(batch, &unit);
+    const qint64 limit = batchLineLimit(batch, &unit);
     // The checks of stepping a batch in: an expired batch, or one that cannot give a
     // single unit, stays as it is.
     if (batch.is_expired == 1 || limit < 1) {
         return;
     }
-    const qint64 factor = conversionFactor(&unit);
     batch.selectedQty = std::clamp<qint64>(batch.selectedQty.value_or(1), 1, limit);
     batch.selectedUnitName = unit.unitShortName;
-    batch.selectedPrice = batchPriceFor(batch, &unit, factor);
+    batch.selectedPrice = batchLinePrice(batch, &unit, row);
     m_services.notify();
     syncItemTotals(row);
 }
@@ -434,9 +462,8 @@ void BillCartGroup::updateBatchSalePrice(qsizetype position, const QString &batc
     if (position < 0 || position >= items.size()) {
         return;
     }
-    const std::optional<qint64> id = rowId(*items.at(position));
-    const StockRow row = id ? stockRowWithId(*id) : items.at(position);
-    if (!row || row->batches.isEmpty()) {
+    const StockRow &row = items.at(position);
+    if (row->batches.isEmpty()) {
         return;
     }
     for (Batch &batch : row->batches) {

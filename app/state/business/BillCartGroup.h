@@ -75,6 +75,9 @@ public:
     // copies and the edit state of an abandoned edit go, the charges are emptied and the
     // subtotal is 0.
     void clearBillCart();
+    // A new return: the edit state and the copies of an edit left unsaved go, so that its
+    // stock deltas and removed lines never reach the return's save.
+    void forgetAbandonedEdit();
 
     // --- Batch lines. A batch row's quantity text is the sum of its batch quantities and
     // the subtotal prices each batch at its own price.
@@ -84,6 +87,17 @@ public:
     static Decimal priceForBatch(const Batch &batch, const Unit *unit);
     static Decimal batchPriceFor(const Batch &batch, const Unit *unit, qint64 factor);
     static std::optional<Decimal> mrpForBatch(const Batch &batch, const Unit *unit);
+    // What one unit of a batch costs when bought: the batch's own purchase price for that
+    // unit (its unit_pricing entry, else its purchase price times the factor), else the
+    // line's purchase price for the unit (the unit's, else the row's times the factor).
+    static Decimal purchasePriceForBatch(const Batch &batch, const Unit *unit,
+                                         const StockListDatum &row);
+    // The price a batch line takes in the current bill: the purchase price on a purchase,
+    // the sale price otherwise.
+    Decimal batchLinePrice(const Batch &batch, const Unit *unit, const StockListDatum &row) const;
+    // How many of the unit a batch line may hold: a purchase restocks, so it has no bound
+    // (a sold-out batch is bought again); otherwise what the batch still has.
+    qint64 batchLineLimit(const Batch &batch, const Unit *unit) const;
     // batch is one of row's batches.
     void changeBatchQty(Batch &batch, int step, const Unit *unit, StockListDatum &row);
     // An expired batch, or one with none of the unit left, is not switched.

@@ -383,7 +383,10 @@ void BillSaveGroup::InvoiceAdd(const InvoiceAddRequest &request, QObject *contex
     fields.set(QStringLiteral("ref_bill_id"), request.ref_bill_id);
     fields.set(QStringLiteral("invoice_date"), request.invoice_date);
     fields.set(QStringLiteral("invoice_time"), request.invoice_time);
-    const Json removed = removedItemsForApi();
+    // A return's own lines are the whole document: the cart's removed lines are none of it.
+    const Json removed = request.productsOverride ? Json::array() : removedItemsForApi();
+    const QHash<qint64, Decimal> moves =
+        documentMoves(lines, removed, request.productsOverride.has_value());
     if (!removed.empty()) {
         fields.set(QStringLiteral("removed_items"), QString::fromStdString(removed.dump()));
     }
@@ -410,11 +413,11 @@ void BillSaveGroup::InvoiceAdd(const InvoiceAddRequest &request, QObject *contex
     m_services.sendForm(
         QStringLiteral("invoice_add Api"), context, HttpMethod::post, form,
         QStringLiteral("bills/save"),
-        [this, request, screen, panelNav, closeOverlay, done](const ApiReply &reply) {
+        [this, request, moves, screen, panelNav, closeOverlay, done](const ApiReply &reply) {
             const bool ok = reply.isObject() && reply.isTrue("status");
             std::optional<QString> savedId;
             if (ok) {
-                applySaved(reply, request, &savedId);
+                applySaved(reply, request, moves, &savedId);
             } else if (reply.isObject()) {
                 // The editor stays open with its cart: tell the user why.
                 m_services.snackBar(
@@ -441,19 +444,69 @@ void BillSaveGroup::InvoiceAdd(const InvoiceAddRequest &request, QObject *contex
         });
 }
 
+QHash<qint64, Decimal> BillSaveGroup::documentMoves(const QList<Json> &lines, const Json &removed,
+                                                    bool ownLines) const {
+    QHash<qint64, Decimal> moves;
+    const auto add = [&moves](const Json &line, const char *key) {
+        if (!line.is_object()) {
+            return;
+        }
+        const std::optional<qint64> stock = rules::wholeOfNumber(line.value("stock_id", Json()));
+        const Json value = line.value(key, Json());
+        const std::optional<Decimal> qty =
+            value.is_string()
+                ? Decimal::parse(QStringView(QString::fromStdString(value.get<std::string>())))
+                : rules::decimalOfNumber(value);
+        if (stock && qty) {
+            moves[*stock] += *qty;
+        }
+    };
+    for (const Json &line : lines) {
+        add(line, ownLines ? "quantity" : "stock_reduce_qty");
+    }
+    for (const Json &line : removed) {
+        add(line, "stock_reduce_qty");
+    }
+    if (ownLines && m_editDeltaBillId) {
+        // A change of a saved return: it moved what it held when it was saved before.
+        for (auto it = m_editBaseQty.cbegin(); it != m_editBaseQty.cend(); ++it) {
+            if (const std::optional<qint64> stock = rules::parseWholeText(it.key())) {
+                moves[*stock] -= it.value();
+            }
+        }
+    }
+    return moves;
+}
+
 void BillSaveGroup::applySaved(const ApiReply &reply, const InvoiceAddRequest &request,
+                               const QHash<qint64, Decimal> &moves,
                                std::optional<QString> *savedId) {
     m_services.setLastCallOk(true);
     BillCartGroup &cart = m_owner;
     cart.m_subtotal = Decimal();
     m_additionalCharges = {};
+    // This device's stock follows what the server was told, not the cart: an unchanged
+    // re-save moves nothing, a return moves its own lines.
+    const bool out =
+        request.billType == QLatin1String("1") || request.billType == QLatin1String("4");
+    const bool in =
+        request.billType == QLatin1String("2") || request.billType == QLatin1String("3");
+    if (out || in) {
+        for (const StockRow &row : m_owner.stockList()) {
+            const auto move = row->stock_id ? moves.constFind(*row->stock_id) : moves.cend();
+            if (move != moves.cend() && !move.value().isZero()) {
+                const Decimal onHand = BillFigures::readNumber(row->qty_on_hand);
+                row->qty_on_hand = numberText(out ? onHand - move.value() : onHand + move.value());
+            }
+        }
+    }
     for (const StockRow &row : m_owner.stockList()) {
         const std::optional<Decimal> typed =
             Decimal::parse(QStringView(cart.priceText(*row).value_or(QString())).trimmed());
         const bool touched = cartfigures::lineQuantity(row->qtyController) ||
                              row->isSelected.value_or(false) || typed != row->salePrice;
         if (touched) {
-            resetSavedRow(*row, request.billType);
+            resetSavedRow(*row);
         }
     }
     m_owner.releaseEditRows();
@@ -471,18 +524,7 @@ void BillSaveGroup::applySaved(const ApiReply &reply, const InvoiceAddRequest &r
     sendNotice(request, savedId->value_or(QString()));
 }
 
-void BillSaveGroup::resetSavedRow(StockListDatum &row, const QString &billType) const {
-    const Decimal onHand = BillFigures::readNumber(row.qty_on_hand);
-    const Decimal qty =
-        Decimal::parse(QStringView(row.qtyController).trimmed()).value_or(Decimal());
-    const Unit *chosen = BillCartGroup::chosenUnit(row);
-    const qint64 factor = chosen && chosen->base_qty.value_or(0) > 0 ? *chosen->base_qty : 1;
-    const Decimal moved = qty * Decimal::fromWhole(factor);
-    if (billType == QLatin1String("1") || billType == QLatin1String("4")) {
-        row.qty_on_hand = numberText(onHand - moved);
-    } else if (billType == QLatin1String("2") || billType == QLatin1String("3")) {
-        row.qty_on_hand = numberText(onHand + moved);
-    }
+void BillSaveGroup::resetSavedRow(StockListDatum &row) const {
     row.isSelected = false;
     row.qtyController = QStringLiteral("0");
     Unit *unit = nullptr;

@@ -130,9 +130,14 @@ private:
     };
     StockMove stockMoveOf(const StockListDatum &row) const;
     rules::Json lineForApi(const StockListDatum &row, const Decimal &reduce) const;
+    // What the saved document moves per stock id, in base units, the way its bill type
+    // moves stock: the cart's lines and removed_items by their stock_reduce_qty; a return's
+    // own lines by their quantity, less what the document held when it is a change.
+    QHash<qint64, Decimal> documentMoves(const QList<rules::Json> &lines,
+                                         const rules::Json &removed, bool ownLines) const;
     void applySaved(const ApiReply &reply, const InvoiceAddRequest &request,
-                    std::optional<QString> *savedId);
-    void resetSavedRow(StockListDatum &row, const QString &billType) const;
+                    const QHash<qint64, Decimal> &moves, std::optional<QString> *savedId);
+    void resetSavedRow(StockListDatum &row) const;
     void sendNotice(const InvoiceAddRequest &request, const QString &savedId) const;
 
     AddBusinesProvider &m_owner;

@@ -143,10 +143,11 @@ void carryCartState(const StockListDatum &from, StockListDatum &into) {
 
 void StockCartCarry::collect(const QList<StockRow> &rows) {
     m_waiting.clear();
+    m_pending.clear();
     m_order.clear();
     m_unkeyed.clear();
     for (const StockRow &row : rows) {
-        if (!hasCartState(*row)) {
+        if (!hasCartState(*row) || m_pending.contains(row.get())) {
             continue;
         }
         const std::optional<StockRowKey> key = cartKeyOf(*row);
@@ -156,10 +157,9 @@ void StockCartCarry::collect(const QList<StockRow> &rows) {
             }
             continue;
         }
-        if (!m_waiting.contains(*key)) {
-            m_waiting.insert(*key, row);
-            m_order.append(row);
-        }
+        m_waiting[*key].append(row);
+        m_pending.insert(row.get());
+        m_order.append(row);
     }
 }
 
@@ -167,32 +167,37 @@ QList<StockRow> StockCartCarry::merge(QList<StockRow> page, QList<StockRow> *fou
     if (m_waiting.isEmpty()) {
         return page;
     }
+    QList<StockRow> merged;
+    merged.reserve(page.size() + m_pending.size());
     for (StockRow &row : page) {
         const std::optional<StockRowKey> key = cartKeyOf(*row);
-        if (!key) {
-            continue;
-        }
-        const auto it = m_waiting.find(*key);
+        const auto it = key ? m_waiting.find(*key) : m_waiting.end();
         if (it == m_waiting.end()) {
+            merged.append(std::move(row));
             continue;
         }
-        StockRow kept = it.value();
+        const QList<StockRow> kept = std::move(it.value());
         m_waiting.erase(it);
-        carryCartState(*kept, *row);
-        *kept = std::move(*row);
-        row = kept;
-        if (found != nullptr) {
-            found->append(kept);
+        // Every waiting row of the item takes the server's new data under its own cart state.
+        const StockListDatum fresh = *row;
+        for (const StockRow &line : kept) {
+            StockListDatum next = fresh;
+            carryCartState(*line, next);
+            *line = std::move(next);
+            m_pending.remove(line.get());
+            merged.append(line);
+            if (found != nullptr) {
+                found->append(line);
+            }
         }
     }
-    return page;
+    return merged;
 }
 
 QList<StockRow> StockCartCarry::waiting() const {
     QList<StockRow> rows;
     for (const StockRow &row : m_order) {
-        const std::optional<StockRowKey> key = cartKeyOf(*row);
-        if (key && m_waiting.value(*key) == row) {
+        if (m_pending.contains(row.get())) {
             rows.append(row);
         }
     }
@@ -207,6 +212,7 @@ QList<StockRow> StockCartCarry::finish() {
         }
     }
     m_waiting.clear();
+    m_pending.clear();
     m_order.clear();
     m_unkeyed.clear();
     return gone;

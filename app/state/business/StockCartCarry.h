@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 
 #include <optional>
 #include <utility>
@@ -31,7 +32,9 @@ void carryBatchLines(const StockListDatum &from, StockListDatum &into);
 // The cart rows of the lists while a first stock load runs: each one waits for the page
 // that brings its item again. A row found again keeps its object, so whatever holds it
 // (an open batch sheet, the bill editor) sees the new server data and its own cart state;
-// a row still waiting when the last page came has left the stock.
+// a row still waiting when the last page came has left the stock. Several rows of one
+// item (the lines of an edit in further units) all wait and all come back, in their order,
+// where the page has the item.
 class StockCartCarry {
 public:
     // Takes the rows with cart state out of rows, in order.
@@ -47,7 +50,8 @@ public:
     QList<StockRow> finish();
 
 private:
-    QHash<StockRowKey, StockRow> m_waiting;
+    QHash<StockRowKey, QList<StockRow>> m_waiting;  // in collected order
+    QSet<const StockListDatum *> m_pending;         // the rows not found yet
     QList<StockRow> m_order;    // every collected row; some may have been found since
     QList<StockRow> m_unkeyed;  // bill lines that no page can bring back
 };

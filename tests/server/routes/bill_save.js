@@ -6,8 +6,10 @@
 // bills/save keeps the bill (its id counts up from 90001 per token) and moves a stock
 // ledger per token: each products line moves stock_reduce_qty out for bill types 1 and 4
 // and in for 2 and 3; removed_items ([{stock_id, stock_reduce_qty}], the stock of lines
-// taken out of an edited bill, stock_reduce_qty negative) moves by the same rule. A save
-// carrying an id replaces that bill. The answer is {status: true, message, data: id}.
+// taken out of an edited bill, stock_reduce_qty negative) moves by the same rule. A line
+// without stock_reduce_qty (a return's own lines) moves its quantity, less what the bill it
+// replaces held of that stock in such lines. A save carrying an id, or an order_id that
+// names a kept bill, replaces that bill. The answer is {status: true, message, data: id}.
 // bills/getbill/:id answers a kept bill with one bill_items row per batch (else per line);
 // an id this route never kept goes on to later routes.
 //
@@ -31,7 +33,8 @@ module.exports = function billSave(ctx) {
   const scopeOf = (authorization) => {
     const key = authorization || '';
     if (!scopes.has(key)) {
-      scopes.set(key, { scripts: new Map(), seen: new Map(), stock: {}, bills: new Map(), nextId: 90001 });
+      scopes.set(key, { scripts: new Map(), seen: new Map(), stock: {}, bills: new Map(), held: new Map(),
+        nextId: 90001 });
     }
     return scopes.get(key);
   };
@@ -140,9 +143,24 @@ module.exports = function billSave(ctx) {
     const keep = () => {
       const products = parseJson(fields.products || '[]', []);
       const removed = parseJson(fields.removed_items || '[]', []);
-      for (const line of products) move(scope, fields.bill_type, line.stock_id, line.stock_reduce_qty);
+      const named = fields.order_id !== undefined && scope.bills.has(String(fields.order_id));
+      const id = fields.id ? Number(fields.id) : named ? Number(fields.order_id) : scope.nextId++;
+      const held = {};
+      for (const line of products) {
+        if (line.stock_reduce_qty !== undefined) {
+          move(scope, fields.bill_type, line.stock_id, line.stock_reduce_qty);
+        } else if (line.stock_id !== null && line.stock_id !== undefined) {
+          const key = String(line.stock_id);
+          held[key] = (held[key] || 0) + Number(line.quantity);
+        }
+      }
       for (const line of removed) move(scope, fields.bill_type, line.stock_id, line.stock_reduce_qty);
-      const id = fields.id ? Number(fields.id) : scope.nextId++;
+      const before = scope.held.get(String(id)) || {};
+      for (const key of new Set([...Object.keys(held), ...Object.keys(before)])) {
+        const change = (held[key] || 0) - (before[key] || 0);
+        if (change !== 0) move(scope, fields.bill_type, Number(key), change);
+      }
+      scope.held.set(String(id), held);
       scope.bills.set(String(id), billOf(id, fields, products));
       res.json({ status: true, message: 'Bill saved', data: id });
     };

@@ -176,10 +176,10 @@ int convertSteppedBatches(AddBusinesProvider &state, StockListDatum &row, qsizet
             quantity * BillCartGroup::conversionFactor(batchPickerUnitAt(row, steppedIn.at(b)));
         const qint64 converted = base / target;
         if (base % target == 0 && converted >= 1 &&
-            converted <= BillCartGroup::availableQtyForBatch(batch, unit)) {
+            converted <= state.batchLineLimit(batch, unit)) {
             batch.selectedQty = converted;
             batch.selectedUnitName = unitText;
-            batch.selectedPrice = BillCartGroup::priceForBatch(batch, unit);
+            batch.selectedPrice = state.batchLinePrice(batch, unit, row);
             steppedIn[b] = unitIndex;
         } else {
             BillCartGroup::clearBatchLine(batch);

@@ -139,7 +139,6 @@ void carryBatchQuantities(AddBusinesProvider &state, StockListDatum &item,
             break;
         }
     }
-    const qint64 factor = BillCartGroup::conversionFactor(unit);
     QHash<qint64, qint64> stepped;
     for (const Batch &old : item.batches) {
         if (old.batch_id && old.selectedQty.value_or(0) > 0) {
@@ -153,14 +152,14 @@ void carryBatchQuantities(AddBusinesProvider &state, StockListDatum &item,
         if (!batch.batch_id || !stepped.contains(*batch.batch_id)) {
             continue;
         }
-        const qint64 available = std::max<qint64>(0, batch.qty_remaining.value_or(0) / factor);
+        const qint64 available = state.batchLineLimit(batch, unit);
         const qint64 kept = std::clamp<qint64>(stepped.value(*batch.batch_id), 0, available);
         if (kept > 0) {
             batch.selectedQty = kept;
             batch.selectedUnitName = unit && unit->unitShortName
                                          ? *unit->unitShortName
                                          : item.unit_type.value_or(QString());
-            batch.selectedPrice = BillCartGroup::priceForBatch(batch, unit);
+            batch.selectedPrice = state.batchLinePrice(batch, unit, saved);
             sum += kept;
         }
     }
