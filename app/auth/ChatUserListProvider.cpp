@@ -287,8 +287,10 @@ void ChatUserListProvider::checkUserExist(QObject *context, const QString &phone
     Api::formdatarequest(QStringLiteral("checkUserExist Api"), context, true, HttpMethod::post,
                          ApiHandler(this,
                                     [this](const ApiReply &reply) {
-                                        if (reply.isTrue("status")) {
-                                            m_foundUser = reply.json.value("data", Json());
+                                        // A user is an object; no data is no user.
+                                        const Json &user = rules::valueAt(reply.json, "data");
+                                        if (reply.isTrue("status") && user.is_object()) {
+                                            m_foundUser = user;
                                         }
                                         Q_EMIT changed();
                                     }),
