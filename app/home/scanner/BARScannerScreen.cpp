@@ -49,8 +49,9 @@ microseconds nowMicros() {
     if (const auto &clock = barClock()) {
         return clock();
     }
+    // Monotonic: a clock set back or forward must not hold codes or let repeats through.
     return std::chrono::duration_cast<microseconds>(
-        std::chrono::system_clock::now().time_since_epoch());
+        std::chrono::steady_clock::now().time_since_epoch());
 }
 
 const QStringList kBarcodeFormats = {QStringLiteral("EAN-13"),  QStringLiteral("EAN-8"),
@@ -159,6 +160,10 @@ void BARScannerScreen::open(const Json &request) {
     appContainer()
         .read(panelNavProvider)
         ->push(QStringLiteral("BARScannerScreen"), new BARScannerScreen(request));
+}
+
+std::chrono::microseconds BARScannerScreen::now() {
+    return nowMicros();
 }
 
 void BARScannerScreen::setClock(Clock clock) {
