@@ -9,6 +9,7 @@
 #include "core/realtime/SocketIoClient.h"
 #include "core/text/TextHelpers.h"
 #include "engine/LogCategory.h"
+#include "models/rules/KeyReaders.h"
 
 TANDIRO_LOGGING_CATEGORY(lcRealtimePushes, "tandiro.realtime.pushes")
 
@@ -25,11 +26,7 @@ bool isRestroReloadAction(const QString &action) {
 }
 
 QString linkTextOf(const nlohmann::ordered_json &object, const char *key) {
-    if (!object.is_object()) {
-        return {};
-    }
-    const auto it = object.find(key);
-    return it == object.end() ? QString() : ChatUserListProvider::wireText(*it).value_or(QString());
+    return rules::scalarText(rules::valueAt(object, key)).value_or(QString());
 }
 
 // "#abc" is "#aabbcc": the app's colour is always written with six digits.
@@ -55,7 +52,7 @@ QSet<QString> &ChatUserListProvider::_handled() {
 // --- branding ---------------------------------------------------------------------------
 
 void ChatUserListProvider::themeupdate(const Json &payload) {
-    if (!payload.is_object() || payload.value("data", Json()).is_null()) {
+    if (!payload.is_object() || rules::valueAt(payload, "data").is_null()) {
         return;
     }
     auto read = ThemeModel::fromJson(payload);
@@ -137,9 +134,9 @@ void ChatUserListProvider::handlePosUpdate(const Json &payload) {
         return;
     }
     if (action == QLatin1String("settlement_done")) {
-        const auto orderId = payload.find("orderId");
-        if (orderId != payload.end() && orderId->is_string() && m_hooks.removeTableGuest) {
-            m_hooks.removeTableGuest(QString::fromStdString(orderId->get<std::string>()));
+        const Json &orderId = rules::valueAt(payload, "orderId");
+        if (orderId.is_string() && m_hooks.removeTableGuest) {
+            m_hooks.removeTableGuest(rules::toQString(orderId));
         }
         return;
     }
@@ -192,9 +189,7 @@ void ChatUserListProvider::handleScanRequest(const Json &payload) {
         qCDebug(lcRealtimePushes) << "prodoct_scan for another user ignored";
         return;
     }
-    const auto requestId = payload.find("request_id");
-    const std::optional<QString> id =
-        requestId == payload.end() ? std::nullopt : wireText(*requestId);
+    const std::optional<QString> id = wireText(rules::valueAt(payload, "request_id"));
     if (!id) {
         return;
     }
@@ -236,8 +231,8 @@ void ChatUserListProvider::requestDeletedPage(QPointer<LocalDbProvider> localDb,
             std::optional<QString> next;
             bool more = false;
             const Json answer = reply.ok && !reply.args.empty() ? reply.args[0] : Json();
-            if (answer.is_object() && answer.value("success", Json()) == Json(true)) {
-                const Json rows = answer.value("rows", Json::array());
+            if (rules::isTrueAt(answer, "success")) {
+                const Json &rows = rules::valueAt(answer, "rows");
                 if (rows.is_array() && !rows.empty()) {
                     for (const Json &row : rows) {
                         const QString id = linkTextOf(row, "kelms_id");
@@ -247,13 +242,13 @@ void ChatUserListProvider::requestDeletedPage(QPointer<LocalDbProvider> localDb,
                                 localDb.data());
                         }
                     }
-                    next = wireText(answer.value("nextCursor", Json()));
+                    next = wireText(rules::valueAt(answer, "nextCursor"));
                     if (next) {
                         PrefUtils::setLastStatusDeleteSyncCursor(*next);
                     }
                     // No cursor, or the same one again, would ask for this page for ever.
-                    more = answer.value("hasMore", Json()) == Json(true) && next &&
-                           next != cursor && page < maxDeletedSyncPages;
+                    more = rules::isTrueAt(answer, "hasMore") && next && next != cursor &&
+                           page < maxDeletedSyncPages;
                 }
             }
             if (more) {

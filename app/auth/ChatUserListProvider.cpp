@@ -12,6 +12,7 @@
 #include "core/realtime/SocketIoClient.h"
 #include "core/realtime/SocketManager.h"
 #include "engine/LogCategory.h"
+#include "models/rules/KeyReaders.h"
 
 TANDIRO_LOGGING_CATEGORY(lcRealtimeLink, "tandiro.realtime.link")
 
@@ -54,13 +55,7 @@ void ChatUserListProvider::cancelTimer(TimerSource::Handle &handle) {
 }
 
 std::optional<QString> ChatUserListProvider::wireText(const Json &value) {
-    if (value.is_string()) {
-        return QString::fromStdString(value.get<std::string>());
-    }
-    if (value.is_number()) {
-        return QString::fromStdString(value.dump());
-    }
-    return std::nullopt;
+    return rules::scalarText(value);
 }
 
 // --- binding ------------------------------------------------------------------------
@@ -186,18 +181,17 @@ void ChatUserListProvider::checkLogin() {
                 return;
             }
             const Json &answer = reply.args[0];
-            const auto status = answer.find("status");
+            const Json &status = rules::valueAt(answer, "status");
             // Only a boolean answer counts; anything else neither confirms nor ends.
-            if (status == answer.end() || !status->is_boolean()) {
+            if (!status.is_boolean()) {
                 return;
             }
-            if (!status->get<bool>()) {
+            if (!rules::isTrueAt(answer, "status")) {
                 endSession(SessionEnd::rejectedLogin);
                 return;
             }
-            const auto needFcm = answer.find("need_update_fcm");
-            if (needFcm != answer.end() && needFcm->is_boolean() && needFcm->get<bool>()) {
-                updatedcm(wireText(answer.value("device_id", Json())).value_or(QString()));
+            if (rules::isTrueAt(answer, "need_update_fcm")) {
+                updatedcm(wireText(rules::valueAt(answer, "device_id")).value_or(QString()));
             }
             m_deviceId = PrefUtils::getdeviceId();
             Json join{{"id", m_userId.toStdString()}, {"clientType", "app"}};
@@ -239,10 +233,10 @@ void ChatUserListProvider::askReferralCode() {
                 return;
             }
             const Json &answer = reply.args[0];
-            if (!answer.value("status", false)) {
+            if (!rules::isTrueAt(answer, "status")) {
                 return;
             }
-            const std::optional<QString> code = wireText(answer.value("referral_code", Json()));
+            const std::optional<QString> code = wireText(rules::valueAt(answer, "referral_code"));
             if (!code || code->trimmed().isEmpty()) {
                 return;
             }
@@ -293,8 +287,10 @@ void ChatUserListProvider::checkUserExist(QObject *context, const QString &phone
     Api::formdatarequest(QStringLiteral("checkUserExist Api"), context, true, HttpMethod::post,
                          ApiHandler(this,
                                     [this](const ApiReply &reply) {
-                                        if (reply.isTrue("status")) {
-                                            m_foundUser = reply.json.value("data", Json());
+                                        // A user is an object; no data is no user.
+                                        const Json &user = rules::valueAt(reply.json, "data");
+                                        if (reply.isTrue("status") && user.is_object()) {
+                                            m_foundUser = user;
                                         }
                                         Q_EMIT changed();
                                     }),

@@ -37,30 +37,36 @@ public:
     static QString formatSize(qint64 bytes);
 
     // Runs work on a pool thread and hands its result to done on context's thread, unless
-    // context is gone by then.
+    // context is gone by then (deleted on its own thread at any moment).
     template <class T>
     static void runAsync(QObject *context, std::function<T()> work, std::function<void(T)> done);
 };
 
 #include <QPointer>
+#include <QThread>
 #include <QThreadPool>
 
 template <class T>
 void MediaStorage::runAsync(QObject *context, std::function<T()> work,
                             std::function<void(T)> done) {
+    // The pool thread posts to a relay of its own, which nothing else deletes; whether the
+    // context is still there is asked on the context's thread, where it is deleted.
+    auto *relay = new QObject();
+    if (context != nullptr) {
+        relay->moveToThread(context->thread());
+    }
     QPointer<QObject> guard(context);
-    QThreadPool::globalInstance()->start([guard, work = std::move(work), done = std::move(done)] {
-        T result = work();
-        if (!guard) {
-            return;
-        }
-        QMetaObject::invokeMethod(
-            guard.data(),
-            [guard, done, result] {
-                if (guard) {
-                    done(result);
-                }
-            },
-            Qt::QueuedConnection);
-    });
+    QThreadPool::globalInstance()->start(
+        [relay, guard, work = std::move(work), done = std::move(done)] {
+            T result = work();
+            QMetaObject::invokeMethod(
+                relay,
+                [relay, guard, done, result] {
+                    relay->deleteLater();
+                    if (guard) {
+                        done(result);
+                    }
+                },
+                Qt::QueuedConnection);
+        });
 }

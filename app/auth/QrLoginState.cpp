@@ -7,15 +7,14 @@
 #include "core/realtime/SocketIoClient.h"
 #include "core/realtime/SocketManager.h"
 #include "engine/LogCategory.h"
+#include "models/rules/KeyReaders.h"
 
 TANDIRO_LOGGING_CATEGORY(lcQrLogin, "tandiro.realtime.qrlogin")
 
 namespace {
 
 QString qrAccountText(const nlohmann::ordered_json &account, const char *key) {
-    const auto it = account.find(key);
-    return it == account.end() ? QString()
-                               : ChatUserListProvider::wireText(*it).value_or(QString());
+    return rules::scalarText(rules::valueAt(account, key)).value_or(QString());
 }
 
 }  // namespace
@@ -55,10 +54,9 @@ void ChatUserListProvider::registerQrListeners() {
             return;
         }
         const Json payload = args.empty() ? Json() : args[0];
-        const auto image = payload.is_object() ? payload.find("qrImage") : payload.end();
-        m_qrImage = payload.is_object() && image != payload.end() && image->is_string()
-                        ? std::optional<QString>(QString::fromStdString(image->get<std::string>()))
-                        : std::nullopt;
+        const Json &image = rules::valueAt(payload, "qrImage");
+        m_qrImage =
+            image.is_string() ? std::optional<QString>(rules::toQString(image)) : std::nullopt;
         startTimer();
         Q_EMIT changed();
     });
@@ -145,23 +143,23 @@ void ChatUserListProvider::_onLoginSuccess(const Json &payload, quint64 session)
     if (!payload.is_object()) {
         return;
     }
-    const Json users = payload.value("user", Json());
+    const Json &users = rules::valueAt(payload, "user");
     if (!users.is_array() || users.empty() || !users[0].is_object()) {
         return;
     }
     const Json &account = users[0];
-    const std::optional<QString> mobile = wireText(account.value("mobile_no", Json()));
-    const std::optional<QString> id = wireText(account.value("id", Json()));
+    const std::optional<QString> mobile = wireText(rules::valueAt(account, "mobile_no"));
+    const std::optional<QString> id = wireText(rules::valueAt(account, "id"));
     if (!mobile || !id) {
         return;
     }
     m_userId = *id;
-    const QString token = wireText(payload.value("session_token", Json())).value_or(QString());
+    const QString token = wireText(rules::valueAt(payload, "session_token")).value_or(QString());
     PrefUtils::setType();
     PrefUtils::setToken(token);
     PrefUtils::setMobile(*mobile);
     PrefUtils::setUserAbout(qrAccountText(account, "about"));
-    PrefUtils::setdeviceId(wireText(payload.value("device_id", Json())).value_or(QString()));
+    PrefUtils::setdeviceId(wireText(rules::valueAt(payload, "device_id")).value_or(QString()));
     PrefUtils::setcountry();
     PrefUtils::setUserId(*id);
     PrefUtils::setusername(qrAccountText(account, "name"));

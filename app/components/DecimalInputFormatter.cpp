@@ -7,8 +7,10 @@ TextEditingValue DecimalInputFormatter::formatEditUpdate(const TextEditingValue 
     if (newValue.text.isEmpty()) {
         return newValue;
     }
-    // ASCII digits only: a field of amounts takes no other script's digits.
-    static const QRegularExpression pattern(QStringLiteral("^[0-9]*\\.?[0-9]*$"));
+    // ASCII digits only: a field of amounts takes no other script's digits. Anchored at
+    // both ends: "$" alone would let a final line break through.
+    static const QRegularExpression pattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("[0-9]*\\.?[0-9]*")));
     if (!pattern.match(newValue.text).hasMatch()) {
         return oldValue;
     }

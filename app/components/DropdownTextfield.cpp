@@ -248,15 +248,23 @@ void DropdownTextfieldBase::refreshOffer() {
 
 void DropdownTextfieldBase::showPanel(bool show) {
     if (!show) {
-        if (m_overlay) {
-            m_overlay->close();
-        }
+        // Closing may move the focus back to the field, which opens a new panel from
+        // inside close(): forget this one first so the new one is not forgotten.
+        WindowOverlay *closing = m_overlay.data();
+        m_overlay = nullptr;
         m_rows = nullptr;
+        m_model = nullptr;
+        if (closing) {
+            closing->close();
+        }
         return;
     }
     if (!panelShown()) {
         m_overlay = new WindowOverlay(this, false);
         auto *panel = new OfferPanel();
+        // A press on a row would hand the focus to the layer and close the panel under
+        // the click; the field keeps it.
+        panel->setFocusProxy(m_field->editor());
         auto *shadow = new QGraphicsDropShadowEffect(panel);
         shadow->setBlurRadius(12);
         shadow->setOffset(0, 3);
@@ -300,11 +308,15 @@ void DropdownTextfieldBase::choose(int index) {
         m_setup.onChanged(t);
     }
     runValidator(t);
-    refreshOffer();
+    // The choice is made: the offer closes until the user types again.
+    m_offered.clear();
+    m_highlight = 0;
+    showPanel(false);
 }
 
 bool DropdownTextfieldBase::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == m_field->editor() && event->type() == QEvent::KeyPress && panelShown()) {
+    if (watched == m_field->editor() && event->type() == QEvent::KeyPress && panelShown() &&
+        m_rows != nullptr) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Down || key == Qt::Key_Up) {
             const int n = int(m_offered.size());

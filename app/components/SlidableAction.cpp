@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 
 #include "components/MaterialIcon.h"
 #include "components/Slidable.h"
@@ -21,13 +22,16 @@ CustomSlidableAction::CustomSlidableAction(QWidget *child, Params params, QWidge
 }
 
 void CustomSlidableAction::press() {
-    if (m_params.onPressed) {
-        m_params.onPressed(this);
+    // The callback may remove the row and this action with it: everything needed after it
+    // is taken first, and this is not used again.
+    const QPointer<SlidableController> controller =
+        m_params.autoClose ? Slidable::of(this) : nullptr;
+    const std::function<void(QWidget *)> onPressed = m_params.onPressed;
+    if (onPressed) {
+        onPressed(this);
     }
-    if (m_params.autoClose) {
-        if (SlidableController *controller = Slidable::of(this)) {
-            controller->close();
-        }
+    if (controller) {
+        controller->close();
     }
 }
 

@@ -96,6 +96,14 @@ private:
     double m_fraction;
 };
 
+// A back request on a mandatory update ends the application; the page stays.
+bool refuseBackAndExit() {
+    if (BottomBar::exitApplication()) {
+        BottomBar::exitApplication()();
+    }
+    return false;
+}
+
 }  // namespace
 
 ForceUpdateScreen::ForceUpdateScreen(QWidget *parent)
@@ -121,19 +129,19 @@ void ForceUpdateScreen::present(QObject *context) {
     if (Responsive::isMobile(screen)) {
         auto *page = new ForceUpdateScreen();
         page->m_panelPage = true;
-        appContainer().read(panelNavProvider)->push(QStringLiteral("ForceUpdateScreen"), page);
+        PanelNavigationProvider *panel = appContainer().read(panelNavProvider);
+        // Asked at the request: the page of a later, optional update may go back.
+        panel->setBackGuard(QStringLiteral("ForceUpdateScreen"), [] {
+            return !updateAuth()->isUpdateMandatory() || refuseBackAndExit();
+        });
+        panel->push(QStringLiteral("ForceUpdateScreen"), page);
         return;
     }
     NavRoute *route = Util::showAdaptiveSheet(
         screen, [](QWidget *parent) -> QWidget * { return new ForceUpdateScreen(parent); }, {},
         {.barrierDismissible = !mandatory, .maxDialogWidth = 480, .showCloseButton = !mandatory});
     if (route != nullptr && mandatory) {
-        route->setBackGuard([] {
-            if (BottomBar::exitApplication()) {
-                BottomBar::exitApplication()();
-            }
-            return false;
-        });
+        route->setBackGuard(refuseBackAndExit);
     }
 }
 

@@ -19,6 +19,8 @@ constexpr int kNetworkCloseBoundMs = 5000;
 
 const Provider<quint16> networkPrinterPort{
     "networkPrinterPort", [] { return new quint16(NetworkPrinter::kDefaultPort); }};
+const Provider<int> networkPrinterWriteStall{
+    "networkPrinterWriteStall", [] { return new int(NetworkPrinter::kDefaultWriteStallMs); }};
 
 // One send in flight: the socket, its timer and where it stands.
 struct NetworkSend {
@@ -75,6 +77,14 @@ void NetworkPrinter::setPort(quint16 value) {
     *appContainer().read(networkPrinterPort) = value;
 }
 
+int NetworkPrinter::writeStallMs() {
+    return *appContainer().read(networkPrinterWriteStall);
+}
+
+void NetworkPrinter::setWriteStallMs(int ms) {
+    *appContainer().read(networkPrinterWriteStall) = ms;
+}
+
 void NetworkPrinter::checkReachable(const QString &ip, Completion<bool> done) {
     if (!PrinterProbe::permits(ip)) {
         done(false);
@@ -127,7 +137,9 @@ void NetworkPrinter::send(const QByteArray &bytes, const QString &ip,
                 job->fail(QStringLiteral("Connection timed out"));
                 break;
             case Phase::Writing:
-                break;  // not timed: the connection's own errors end it
+                // A printer that accepts and never reads would hold "Printing..." for good.
+                job->fail(QStringLiteral("The printer stopped taking data"));
+                break;
             case Phase::Waiting:
                 job->close();
                 break;
@@ -143,11 +155,18 @@ void NetworkPrinter::send(const QByteArray &bytes, const QString &ip,
             job->flushed();
         } else if (job->socket->write(job->bytes) != job->bytes.size()) {
             job->fail(job->socket->errorString());
+        } else {
+            job->timer.start(writeStallMs());
         }
     });
     QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [job](qint64) {
-        if (job->phase == Phase::Writing && job->socket->bytesToWrite() == 0) {
+        if (job->phase != Phase::Writing) {
+            return;
+        }
+        if (job->socket->bytesToWrite() == 0) {
             job->flushed();
+        } else {
+            job->timer.start(writeStallMs());  // progress: the stall is counted afresh
         }
     });
     QObject::connect(socket, &QTcpSocket::disconnected, socket, [job] {

@@ -18,7 +18,12 @@ public:
     // True when a connection opens within 5 s; it is dropped at once, nothing written.
     static void checkReachable(const QString &ip, Completion<bool> done);
     // Connects within 5 s, writes and flushes every byte, waits 800 ms and closes.
-    // Answers none, or "Could not reach printer at <ip>. <reason>".
+    // Answers none, or "Could not reach printer at <ip>. <reason>". A printer that stops
+    // taking bytes for the write stall (15 s) ends the send as a failure.
     static void send(const QByteArray &bytes, const QString &ip,
                      Completion<std::optional<QString>> done);
+    static constexpr int kDefaultWriteStallMs = 15000;
+    // How long a write may go without progress; tests shorten it.
+    static int writeStallMs();
+    static void setWriteStallMs(int ms);
 };

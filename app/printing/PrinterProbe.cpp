@@ -11,19 +11,26 @@
 namespace {
 
 std::atomic<int> printerProbeRefusals{0};
+// -1 until read from the environment; then 0 or 1.
+std::atomic<int> printerProbeLoopbackOnly{-1};
 
 }  // namespace
 
-bool PrinterProbe::loopbackGuardCompiledIn() {
-#ifdef TANDIRO_LOOPBACK_PROBES_ONLY
-    return true;
-#else
-    return false;
-#endif
+bool PrinterProbe::loopbackOnly() {
+    int on = printerProbeLoopbackOnly.load();
+    if (on < 0) {
+        on = qEnvironmentVariableIntValue("TANDIRO_PRINTERS_LOOPBACK_ONLY") != 0 ? 1 : 0;
+        printerProbeLoopbackOnly.store(on);
+    }
+    return on == 1;
+}
+
+void PrinterProbe::setLoopbackOnly(bool on) {
+    printerProbeLoopbackOnly.store(on ? 1 : 0);
 }
 
 bool PrinterProbe::permits(const QString &ip) {
-    if (!loopbackGuardCompiledIn()) {
+    if (!loopbackOnly()) {
         return true;
     }
     // Only a literal address: a name could resolve anywhere.

@@ -9,15 +9,18 @@
 class TimerSource;
 
 // Opens a TCP connection to a printer port and drops it at once: nothing is written.
-// Every probe and raw send of the printing layer asks permits() first. A build with
-// tests compiles in the loopback guard, so nothing run from a test reaches past this
-// machine, whatever address it is handed.
+// Every probe and raw send of the printing layer asks permits() first. The tests' runs
+// turn the loopback guard on (TANDIRO_PRINTERS_LOOPBACK_ONLY=1 in their environment), so
+// nothing run from a test reaches past this machine, whatever address it is handed; the
+// app users run never has it on, whatever the build options.
 class PrinterProbe {
 public:
-    // False for an address the guard refuses (the test build: anything outside
-    // 127.0.0.0/8 and ::1); true everywhere in a build without tests.
+    // False for an address the guard refuses (anything outside 127.0.0.0/8 and ::1) while
+    // it is on; true otherwise.
     static bool permits(const QString &ip);
-    static bool loopbackGuardCompiledIn();
+    // The guard: read from the environment at first use, unless a test set it.
+    static bool loopbackOnly();
+    static void setLoopbackOnly(bool on);
     // How many targets the guard has turned away in this process.
     static int refusals();
 

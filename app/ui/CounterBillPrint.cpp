@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include "billview/receipt/CounterReceipt.h"
@@ -117,7 +118,9 @@ CounterBillPrint::Hooks counterHooks() {
                              done(model);
                          }),
                          nlohmann::ordered_json::object(),
-                         QStringLiteral("bills/getbill/") + billId);
+                         // The id is one path segment, whatever it holds.
+                         QStringLiteral("bills/getbill/") +
+                             QString::fromLatin1(QUrl::toPercentEncoding(billId)));
         };
     }
     if (!hooks.loadInvoiceSettings) {

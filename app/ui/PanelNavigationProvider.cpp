@@ -193,8 +193,15 @@ void PanelNavigationProvider::popPagesAbove() {
     }
 }
 
+void PanelNavigationProvider::setBackGuard(const QString &pageName, std::function<bool()> guard) {
+    m_backGuards.insert(pageName, std::move(guard));
+}
+
 bool PanelNavigationProvider::back() {
     if (!m_stack.isEmpty()) {
+        if (const auto guard = m_backGuards.value(m_stack.last().name); guard && !guard()) {
+            return false;
+        }
         pop();
         return true;
     }

@@ -41,6 +41,9 @@ public:
     // What popping a page of the given name also does; set by the subsystems that
     // own such pages ("barvin_view", "NewInvoiceTab"). Not run by popUntil.
     void setPopAction(const QString &pageName, std::function<void()> action);
+    // Decides back requests (back()) while a page of the given name is on top: answer
+    // false to refuse. pop() and the other removals do not ask it.
+    void setBackGuard(const QString &pageName, std::function<bool()> guard);
     // Makes the home tabs on first use; without one a placeholder stands in.
     void setTabsFactory(std::function<QList<QWidget *>()> factory);
 
@@ -64,7 +67,8 @@ public:
     void pop(const QVariant &result = {});
     // Removes pages from the top until predicate accepts one.
     void popUntil(const std::function<bool(const PanelPage &)> &predicate);
-    // Closes the top page, else the module page. True when something closed.
+    // Closes the top page (unless its back guard refuses), else the module page. True
+    // when something closed.
     bool back();
     void closeModule();
     void pushToMaster(QWidget *screen);
@@ -105,6 +109,7 @@ private:
     quint64 m_nextKey = 1;
     Clock m_clock;
     QHash<QString, std::function<void()>> m_popActions;
+    QHash<QString, std::function<bool()>> m_backGuards;
 };
 
 inline const Provider<PanelNavigationProvider> panelNavProvider{"panelNavProvider"};

@@ -2,6 +2,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTcpServer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -11,6 +12,7 @@
 #include "core/preferences/PrefStore.h"
 #include "core/theme/AppFonts.h"
 #include "printing/NetworkPrinter.h"
+#include "printing/PrinterProbe.h"
 #include "printing/RolePrinterResolver.h"
 #include "printing/support/PrintingTestSupport.h"
 #include "ui/NavRoute.h"
@@ -267,6 +269,25 @@ private Q_SLOTS:
     }
 
     // Without an own address the sheet says so and scans nothing.
+    // The picker's own probe is the printing layer's: the tests' guard turns a real
+    // address away before any socket, loopback is still reached.
+    void thePickerProbeIsTheGuardedOne() {
+        const int before = PrinterProbe::refusals();
+        std::optional<bool> far;
+        BillInvoiceServices::defaults().probe(QStringLiteral("192.168.1.77"), 9100, 600,
+                                              [&far](bool open) { far = open; });
+        QVERIFY(QTest::qWaitFor([&] { return far.has_value(); }, 2000));
+        QCOMPARE(*far, false);
+        QCOMPARE(PrinterProbe::refusals(), before + 1);
+        QTcpServer listener;
+        QVERIFY(listener.listen(QHostAddress::LocalHost));
+        std::optional<bool> near;
+        BillInvoiceServices::defaults().probe(QStringLiteral("127.0.0.1"), listener.serverPort(),
+                                              600, [&near](bool open) { near = open; });
+        QVERIFY(QTest::qWaitFor([&] { return near.has_value(); }, 2000));
+        QCOMPARE(*near, true);
+    }
+
     void noOwnAddressSaysNotConnected() {
         m_services.wifiAddress = [] { return std::optional<QString>(); };
         m_services.interfaceAddresses = [] { return QStringList{"127.0.0.1", "8.8.4.4"}; };

@@ -5,6 +5,8 @@
 #include <QTcpSocket>
 #include <QtTest>
 
+#include <algorithm>
+
 #include "billview/receipt/CounterReceipt.h"
 #include "billview/receipt/ReceiptDebugSend.h"
 #include "billview/support/BillFixtures.h"
@@ -131,6 +133,72 @@ private Q_SLOTS:
             QVERIFY(texts.contains(QStringLiteral("Paneer Butter Ma|")));
             QVERIFY(!texts.contains(QStringLiteral("Paneer Butter Mas")));
         }
+    }
+
+    // A faulty row is left out and the rest prints; the lines go by GST rate, ascending,
+    // whatever order the reply holds them in; 58 mm pictures are the head's width.
+    void faultyRowsAreLeftOut_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("extra charge without a name") << "charge";
+        QTest::newRow("contact details no JSON") << "contacts";
+    }
+    void faultyRowsAreLeftOut() {
+        QFETCH(QString, fault);
+        BillDetailsModel reply = tableBill();
+        const CounterReceipt::Sources sources = counterSources(EscPosBuilder::Paper::Mm80, {});
+        const int pictures =
+            int(escpostest::rasterImages(
+                    CounterReceipt::buildWithLogo(reply, sources, std::nullopt).bytes)
+                    .size());
+        if (fault == QLatin1String("charge")) {
+            reply.data->bill->extra_charges[0].charge_name.reset();
+        } else {
+            reply.data->bill->contact_details = QStringLiteral("[{phone");
+        }
+        const CounterReceipt::Result result =
+            CounterReceipt::buildWithLogo(reply, sources, std::nullopt);
+        QVERIFY2(result.ok, qPrintable(result.error));
+        const QString texts = textsOf(result.bytes).join('|');
+        QVERIFY(texts.contains(QStringLiteral("NET TOTAL")));
+        QVERIFY(texts.contains(QStringLiteral("Powered by Tandiro")));
+        if (fault == QLatin1String("charge")) {
+            QVERIFY(!texts.contains(QStringLiteral("Rs.59.00")));
+        } else {
+            QCOMPARE(int(escpostest::rasterImages(result.bytes).size()), pictures - 1);
+        }
+    }
+
+    void linesGoByRate() {
+        BillDetailsModel reply = tableBill();
+        QList<BillItem> &lines = reply.data->bill->bill_items;
+        std::reverse(lines.begin(), lines.end());  // 18, 18.00, 5, 0
+        const CounterReceipt::Sources sources = counterSources(EscPosBuilder::Paper::Mm80, {});
+        const QString texts =
+            textsOf(CounterReceipt::buildWithLogo(reply, sources, std::nullopt).bytes).join('|');
+        const QString ordered =
+            textsOf(CounterReceipt::buildWithLogo(tableBill(), sources, std::nullopt).bytes)
+                .join('|');
+        const qsizetype five = texts.indexOf(QStringLiteral("GST @ 5.0%"));
+        const qsizetype eighteen = texts.indexOf(QStringLiteral("GST @ 18.0%"));
+        QVERIFY(five >= 0 && eighteen > five);
+        QVERIFY(texts.indexOf(QStringLiteral("Water")) < five);
+        // Lines of one rate keep their order among themselves.
+        QVERIFY(texts.indexOf(QStringLiteral("Shampoo")) <
+                texts.indexOf(QStringLiteral("Paneer Butter Ma")));
+        QVERIFY(ordered.indexOf(QStringLiteral("Paneer Butter Ma")) <
+                ordered.indexOf(QStringLiteral("Shampoo")));
+    }
+
+    void narrowPicturesAreTheHeadsWidth() {
+        const CounterReceipt::Result result = CounterReceipt::buildWithLogo(
+            tableBill(), counterSources(EscPosBuilder::Paper::Mm58, {}), std::nullopt);
+        QVERIFY(result.ok);
+        const QList<QImage> pictures = escpostest::rasterImages(result.bytes);
+        QVERIFY(!pictures.isEmpty());
+        for (const QImage &picture : pictures) {
+            QVERIFY(picture.width() <= 384);
+        }
+        QCOMPARE(pictures.first().width(), 384);
     }
 
     // The discount line prints the amount the figures take off.

@@ -117,6 +117,34 @@ private Q_SLOTS:
         QCOMPARE(c.bytes().mid(14, 3), QByteArray("\x80\x00\x00", 3));
     }
 
+    // A picture wider than the head is drawn down to its width, in proportion; one that
+    // fits keeps its size.
+    void rasterPicturesFitTheHead_data() {
+        QTest::addColumn<bool>("wide");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("sentWidth");
+        QTest::addColumn<int>("sentHeight");
+        QTest::newRow("58 mm, 400 wide") << false << 400 << 384 << 48;
+        QTest::newRow("58 mm, 384 wide") << false << 384 << 384 << 50;
+        QTest::newRow("80 mm, 1152 wide") << true << 1152 << 576 << 25;
+        QTest::newRow("80 mm, 560 wide") << true << 560 << 560 << 50;
+    }
+    void rasterPicturesFitTheHead() {
+        QFETCH(bool, wide);
+        QFETCH(int, width);
+        QFETCH(int, sentWidth);
+        QFETCH(int, sentHeight);
+        QImage picture(width, 50, QImage::Format_Grayscale8);
+        picture.fill(0);
+        EscPosBuilder b(wide ? Paper::Mm80 : Paper::Mm58);
+        b.rasterImage(picture);
+        const QList<QImage> sent = escpostest::rasterImages(b.bytes());
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.at(0).width(), sentWidth);
+        QCOMPARE(sent.at(0).height(), sentHeight);
+        QCOMPARE(sent.at(0).pixelColor(sentWidth - 1, 0), QColor(Qt::black));
+    }
+
     void feedRuleAndCut() {
         EscPosBuilder b(Paper::Mm58);
         b.feed(1);

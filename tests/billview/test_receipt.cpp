@@ -315,19 +315,68 @@ private Q_SLOTS:
         QVERIFY2(!masked.contains(absent.toLatin1()), qPrintable(absent));
     }
 
-    void abandonedBuilds() {
+    // A faulty row is left out and the rest prints: an extra charge without a name, and
+    // business contact details that are no JSON (no phone line). Only a missing bill
+    // fails the build.
+    void faultyRowsAreLeftOut_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("paper");
+        QTest::newRow("contact details no JSON, 80 mm") << "contacts"
+                                                        << "3 inch";
+        QTest::newRow("extra charge without a name, 80 mm") << "charge"
+                                                            << "3 inch";
+        QTest::newRow("extra charge without a name, 58 mm") << "charge"
+                                                            << "58 mm";
+    }
+    void faultyRowsAreLeftOut() {
+        QFETCH(QString, fault);
+        QFETCH(QString, paper);
+        const QList<qint64> switches{6, 9, 10, 11};
         BillDetailsModel reply = fixtureReply(QStringLiteral("bill_intra"));
-        reply.data->bill->contact_details = QStringLiteral("[{phone");
-        InvoiceReceipt::Result result =
-            InvoiceReceipt::buildWithLogo(reply, sourcesFor("3 inch", {}), std::nullopt);
-        QVERIFY(!result.ok);
-        QVERIFY(result.bytes.isEmpty());
-        reply = fixtureReply(QStringLiteral("bill_intra"));
-        reply.data->bill->extra_charges[0].charge_name.reset();
-        QVERIFY(!InvoiceReceipt::buildWithLogo(reply, sourcesFor("3 inch", {}), std::nullopt).ok);
-        QVERIFY(!InvoiceReceipt::buildWithLogo(BillDetailsModel{}, sourcesFor("3 inch", {}),
-                                               std::nullopt)
-                     .ok);
+        const QByteArray whole =
+            escpostest::maskPictures(buildNow(reply, sourcesFor(paper, switches)));
+        QVERIFY(!whole.isEmpty());
+        int pictures = -1;
+        if (fault == QLatin1String("contacts")) {
+            pictures =
+                int(escpostest::rasterImages(buildNow(reply, sourcesFor(paper, switches))).size());
+            reply.data->bill->contact_details = QStringLiteral("[{phone");
+        } else {
+            QVERIFY(reply.data->bill->extra_charges.size() >= 1);
+            reply.data->bill->extra_charges[0].charge_name.reset();
+        }
+        const InvoiceReceipt::Result result =
+            InvoiceReceipt::buildWithLogo(reply, sourcesFor(paper, switches), std::nullopt);
+        QVERIFY2(result.ok, qPrintable(result.error));
+        const QByteArray masked = escpostest::maskPictures(result.bytes);
+        QVERIFY(masked.contains("NET TOTAL"));
+        QVERIFY(masked.contains("Powered by Tandiro"));
+        if (fault == QLatin1String("contacts")) {
+            // One header picture fewer: the phone's.
+            QCOMPARE(int(escpostest::rasterImages(result.bytes).size()), pictures - 1);
+        } else {
+            QVERIFY(masked.size() < whole.size());
+            QVERIFY(masked.contains("Extra Charges:"));
+        }
+        QVERIFY(
+            !InvoiceReceipt::buildWithLogo(BillDetailsModel{}, sourcesFor(paper, {}), std::nullopt)
+                 .ok);
+    }
+
+    // 58 mm text pictures are as wide as the 384-dot head, 80 mm ones fit in 576.
+    void picturesFitTheHead() {
+        const QByteArray narrow = buildNow(fixtureReply(QStringLiteral("bill_igst")),
+                                           sourcesFor(QStringLiteral("58 mm"), {9, 11}));
+        const QByteArray wide = buildNow(fixtureReply(QStringLiteral("bill_igst")),
+                                         sourcesFor(QStringLiteral("3 inch"), {9, 11}));
+        for (const auto &[stream, head] : {std::pair{narrow, 384}, std::pair{wide, 576}}) {
+            const QList<QImage> pictures = escpostest::rasterImages(stream);
+            QVERIFY(!pictures.isEmpty());
+            for (const QImage &picture : pictures) {
+                QVERIFY2(picture.width() <= head, qPrintable(QString::number(picture.width())));
+            }
+        }
+        QCOMPARE(escpostest::rasterImages(narrow).first().width(), 384);
     }
 
     // The debug route: a fixture bill's receipt to a printer address.

@@ -307,6 +307,53 @@ private Q_SLOTS:
         QCOMPARE(position.shownText(), QStringLiteral("Position"));
     }
 
+    // A row picked with the mouse: the choice is written, the panel closes, and the arrow
+    // keys after it (panel shown again by typing, or not) find a live list.
+    void dropdownTextfieldMousePick() {
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        auto *controller = new TextEditingController(QString(), &window);
+        QStringList changes;
+        auto *field = new DropdownTextfield<Party>(
+            {.controller = controller,
+             .options = {{"Ravi", "9876543210", "7"}, {"Sita", "9812345678", "8"}},
+             .searchText = [](const Party &p) { return p.name + " " + p.mobile; },
+             .optionLabel = [](const Party &p) { return p.mobile + "  (" + p.name + ")"; },
+             .selectedText = [](const Party &p) { return std::optional<QString>(p.mobile); },
+             .heading = "Mobile Number",
+             .onChanged = [&](const QString &t) { changes << t; }},
+            &window);
+        column->addWidget(field);
+        column->addStretch(1);
+        window.resize(400, 500);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QWidget *editor = field->field()->editor();
+        editor->setFocus();
+        QTest::keyClicks(editor, "98");
+        QVERIFY(field->panelShown());
+        QListView *rows = field->panelRows();
+        QVERIFY(rows != nullptr);
+        const QRect second = rows->visualRect(rows->model()->index(1, 0));
+        QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, second.center());
+        QCOMPARE(controller->text(), QStringLiteral("9812345678"));
+        QCOMPARE(changes.last(), QStringLiteral("9812345678"));
+        QVERIFY(!field->panelShown());
+        QVERIFY(editor->hasFocus());
+        QTest::keyClick(editor, Qt::Key_Down);
+        QTest::keyClick(editor, Qt::Key_Up);
+        settle();
+        // Back in the field, typing offers again; the keys then move over a live list.
+        QTest::mouseClick(editor, Qt::LeftButton);
+        QVERIFY(editor->hasFocus());
+        QTest::keyClick(editor, Qt::Key_Backspace);
+        QVERIFY(field->panelShown());
+        QVERIFY(field->panelRows() != nullptr);
+        QTest::keyClick(editor, Qt::Key_Down);
+        QTest::keyClick(editor, Qt::Key_Up);
+        QCOMPARE(controller->text(), QStringLiteral("981234567"));
+    }
+
     void orvSingleChoice() {
         QWidget window;
         auto *column = new QVBoxLayout(&window);

@@ -41,6 +41,14 @@ private Q_SLOTS:
                                     << "." << true;
         QTest::newRow("cleared") << "12.50"
                                  << "" << true;
+        QTest::newRow("final line break") << "12.5"
+                                          << "12.5\n"
+                                          << false;
+        QTest::newRow("line break alone") << ""
+                                          << "\n"
+                                          << false;
+        QTest::newRow("line break inside") << "1"
+                                           << "1\n2" << false;
     }
     void decimalEdits() {
         QFETCH(QString, old);

@@ -116,6 +116,30 @@ private Q_SLOTS:
         QCOMPARE(row->content()->x(), 0);
     }
 
+    // A delete action whose callback removes its row: nothing of the row or the action is
+    // used after the callback.
+    void actionRemovingItsRow() {
+        QWidget window;
+        QPointer<Slidable> row;
+        ActionPane pane;
+        int pressed = 0;
+        pane.children = {
+            new SlidableAction(QStringLiteral("delete"), {.backgroundColor = Qt::red,
+                                                          .foregroundColor = Qt::white,
+                                                          .onPressed = [&row, &pressed](QWidget *) {
+                                                              ++pressed;
+                                                              delete row.data();
+                                                          }})};
+        row = new Slidable(new QLabel(QStringLiteral("Basmati Rice")), std::move(pane), &window);
+        row->setFixedSize(300, 60);
+        window.show();
+        row->controller()->openTo(-0.2);
+        finish(row->controller()->animation());
+        QTest::mouseClick(actionsOf(row).at(0), Qt::LeftButton);
+        QCOMPARE(pressed, 1);
+        QVERIFY(row.isNull());
+    }
+
     // A scroll of the list closes an open row; a row outside any list stays open.
     void closesWhenItsListScrolls() {
         QScrollArea area;

@@ -292,6 +292,42 @@ private Q_SLOTS:
         QCOMPARE(replies.size(), 1u);
     }
 
+    // An ack the server never sends ends as a failure once its time is up, queued time
+    // included; an emit still queued then is not sent afterwards.
+    void unansweredAcksTimeOut() {
+        const QString token = uniqueToken();
+        SocketIoOptions options = fastOptions(token);
+        options.ackTimeout = 300;
+        SocketIoClient socket(sharedOrigin(), options);
+        EventLog log(&socket, kOwnEvents);
+        std::vector<SocketAckReply> held;
+        std::vector<SocketAckReply> queued;
+        socket.emitWithAck("test_queued", ordered_json::array(), nullptr,
+                           [&](const SocketAckReply &r) { queued.push_back(r); });
+        QTest::qWait(400);
+        QCOMPARE(queued.size(), 1u);
+        QVERIFY(!queued[0].ok);
+        socket.connect();
+        QVERIFY(log.waitFor("connect"));
+        QElapsedTimer clock;
+        clock.start();
+        socket.emitWithAck("test_hold", ordered_json::array(), nullptr,
+                           [&](const SocketAckReply &r) { held.push_back(r); });
+        QVERIFY(QTest::qWaitFor([&] { return !held.empty(); }, 3000));
+        QVERIFY(!held[0].ok);
+        QVERIFY(clock.elapsed() >= 290);
+        QVERIFY(socket.connected());
+        QTest::qWait(100);
+        QCOMPARE(held.size(), 1u);
+        QCOMPARE(queued.size(), 1u);
+        const ordered_json events = seen(sharedOrigin(), token)["events"];
+        QStringList names;
+        for (const auto &e : events) {
+            names << QString::fromStdString(e["event"]);
+        }
+        QCOMPARE(names, QStringList{"test_hold"});
+    }
+
     void disconnectEndsTheSession() {
         const QString token = uniqueToken();
         auto socket = client(token);

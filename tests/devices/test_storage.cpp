@@ -1,8 +1,10 @@
 #include <QDir>
 #include <QFile>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QVBoxLayout>
 
 #include "auth/MediaStorage.h"
@@ -16,9 +18,30 @@
 #include "ui/NavigatorKey.h"
 #include "ui/PlaceholderPage.h"
 
+#include <atomic>
+#include <memory>
+
 using namespace devicestest;
 
 namespace {
+
+// A result whose second copy on the pool thread, made while the result is handed over (after
+// the receiver was chosen), waits until the test has deleted the context.
+struct StorageHandOver {
+    std::shared_ptr<std::atomic<int>> copies;
+    QSemaphore *copying = nullptr;
+    QSemaphore *deleted = nullptr;
+    StorageHandOver(std::shared_ptr<std::atomic<int>> n, QSemaphore *c, QSemaphore *d)
+        : copies(std::move(n)), copying(c), deleted(d) {}
+    StorageHandOver(const StorageHandOver &other)
+        : copies(other.copies), copying(other.copying), deleted(other.deleted) {
+        if (QThread::currentThread() != qApp->thread() && ++*copies == 2) {
+            copying->release();
+            deleted->tryAcquire(1, 5000);
+        }
+    }
+    StorageHandOver &operator=(const StorageHandOver &) = default;
+};
 
 bool writeBytes(const QString &path, qint64 size) {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -156,6 +179,34 @@ private Q_SLOTS:
         if (kind == QLatin1String("app")) {
             QVERIFY(QFile::exists(app() + QStringLiteral("/Images/x.jpg")));
         }
+    }
+
+    // The screen closes while the pool thread hands over its result: the hand-over is
+    // held inside a copy of the result until the screen is deleted on this thread.
+    void aScreenClosedDuringTheHandOverIsNotUsed() {
+        auto *screen = new QObject();
+        QSemaphore copying;
+        QSemaphore deleted;
+        auto copies = std::make_shared<std::atomic<int>>(0);
+        std::atomic<int> calls = 0;
+        MediaStorage::runAsync<StorageHandOver>(
+            screen,
+            [&] {
+                return StorageHandOver{copies, &copying, &deleted};
+            },
+            [&calls](StorageHandOver) { ++calls; });
+        QVERIFY(copying.tryAcquire(1, 5000));
+        delete screen;
+        deleted.release();
+        QTest::qWait(200);
+        QCOMPARE(calls.load(), 0);
+        // A live context gets its result on its own thread.
+        QObject live;
+        QThread *ranOn = nullptr;
+        MediaStorage::runAsync<int>(
+            &live, [] { return 7; }, [&ranOn](int) { ranOn = QThread::currentThread(); });
+        QVERIFY(QTest::qWaitFor([&] { return ranOn != nullptr; }, 5000));
+        QCOMPARE(ranOn, QThread::currentThread());
     }
 
     void noFoldersReadZero() {

@@ -8,6 +8,7 @@
 #include "auth/AuthProvider.h"
 #include "components/CustomAppBar.h"
 #include "components/CustomBackButton.h"
+#include "components/HeaderServices.h"
 #include "components/PanelPageScope.h"
 #include "core/base/AppPaths.h"
 #include "core/container/AppGlobals.h"
@@ -17,6 +18,7 @@
 #include "core/realtime/SocketIoOptions.h"
 #include "core/realtime/SocketManager.h"
 #include "home/BottomBar.h"
+#include "home/ForceUpdateScreen.h"
 #include "home/HomeRoutes.h"
 #include "home/LoginScreen.h"
 #include "home/NoAuthorized.h"
@@ -305,6 +307,39 @@ private Q_SLOTS:
         m_window.resize(1280, 720);
         settle();
         QVERIFY(!home->mobileLayout());
+    }
+
+    // Narrow, a mandatory update is a page of the panel stack. Every back request there
+    // (the system back, which the shell hands to the panel stack, and the headers' back
+    // action) ends the application and leaves the page up.
+    void narrowMandatoryUpdateStays() {
+        BottomBar *home = shell();
+        m_window.resize(400, 720);
+        settle();
+        QVERIFY(home->mobileLayout());
+        QVERIFY(container().read(authProvider)->isUpdateMandatory());
+        ForceUpdateScreen::present(home);
+        settle();
+        auto *page = home->findChild<ForceUpdateScreen *>();
+        QVERIFY(page != nullptr && page->isVisible());
+        render(QStringLiteral("shell-400-mandatory-update"));
+        const int exits = m_exits;
+        QVERIFY(!m_navigator->maybePop());
+        settle();
+        QCOMPARE(m_exits, exits + 1);
+        QVERIFY(HeaderServices::current().back);
+        QVERIFY(!HeaderServices::current().back());
+        settle();
+        QCOMPARE(m_exits, exits + 2);
+        QCOMPARE(panel()->stack().size(), 1);
+        QVERIFY(page->isVisible());
+        QVERIFY(page->findChild<QWidget *>(QStringLiteral("ForceUpdateLater")) == nullptr);
+        // The app goes on only through the update or an exit; the test takes the page away.
+        panel()->pop();
+        settle();
+        QVERIFY(panel()->stack().isEmpty());
+        m_window.resize(1280, 720);
+        settle();
     }
 
     // A companion takes the master pane from the root screen while its owner is open; a

@@ -8,6 +8,7 @@
 #include "auth/LocalDbProvider.h"
 #include "core/base/AppPaths.h"
 #include "core/connectivity/NetworkChangeMonitor.h"
+#include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
 #include "core/preferences/PrefStore.h"
 #include "core/preferences/PrefUtils.h"
@@ -24,6 +25,8 @@
 #include "ui/NavigatorKey.h"
 #include "ui/PanelNavigationProvider.h"
 #include "ui/PlaceholderPage.h"
+
+#include <optional>
 
 using nlohmann::ordered_json;
 using namespace std::chrono_literals;
@@ -51,6 +54,49 @@ int linkSeenCount(const QString &token, const char *event) {
 
 int connectedSockets(const QString &token) {
     return socketSeen(token).value("connected", -1);
+}
+
+// What a hostile server may put where the link reads a key; "missing" leaves the key out.
+struct HostileValue {
+    const char *name;
+    std::optional<ordered_json> value;
+};
+const HostileValue kHostileValues[] = {
+    {"number", ordered_json(1)},        {"text", ordered_json("x")},
+    {"null", ordered_json(nullptr)},    {"list", ordered_json::array({1})},
+    {"object", ordered_json{{"a", 1}}}, {"missing", std::nullopt}};
+
+// base with the value at a dotted path ("rows.0.kelms_id"); the empty path is the whole
+// payload (null when missing).
+ordered_json withHostile(ordered_json base, const QString &path, const HostileValue &hostile) {
+    if (path.isEmpty()) {
+        return hostile.value.value_or(ordered_json());
+    }
+    const QStringList steps = path.split(QLatin1Char('.'));
+    ordered_json *node = &base;
+    for (qsizetype i = 0; i + 1 < steps.size(); ++i) {
+        bool index = false;
+        const int at = steps[i].toInt(&index);
+        node = index ? &(*node)[std::size_t(at)] : &(*node)[steps[i].toStdString()];
+    }
+    const std::string key = steps.last().toStdString();
+    if (hostile.value) {
+        (*node)[key] = *hostile.value;
+    } else {
+        node->erase(key);
+    }
+    return base;
+}
+
+// The hostile values a row accepts, as "number,text".
+QString acceptedNames(const QList<bool> &accepted) {
+    QStringList names;
+    for (qsizetype i = 0; i < accepted.size(); ++i) {
+        if (accepted[i]) {
+            names << QLatin1String(kHostileValues[i].name);
+        }
+    }
+    return names.join(QLatin1Char(','));
 }
 
 }  // namespace
@@ -171,6 +217,7 @@ private Q_SLOTS:
         fast.reconnectionDelay = 50;
         fast.reconnectionDelayMax = 200;
         fast.timeout = 3000;
+        fast.ackTimeout = 1500;
         SocketManager::setOptions(fast);
         PrefStore::init();
         PrefStore::clear();
@@ -493,6 +540,31 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([this] { return !link()->deletedSyncRunning(); }, 5000));
     }
 
+    // A server that stays connected and never answers: the walk ends as a failure when
+    // the acknowledgement times out, and the next sync asks again.
+    void deletedSyncSilentServerEnds() {
+        PrefStore::remove(QStringLiteral("last_status_delete_sync_cursor"));
+        commontest::call(HttpMethod::post, QStringLiteral("test/link/reset"),
+                         {{"token", m_token.toStdString()}});
+        commontest::call(HttpMethod::post, QStringLiteral("test/link/script"),
+                         {{"token", m_token.toStdString()},
+                          {"deleted", ordered_json::array({{{"delayMs", 60000},
+                                                            {"success", true},
+                                                            {"rows", {{{"kelms_id", "a"}}}},
+                                                            {"nextCursor", "late"},
+                                                            {"hasMore", false}}})}});
+        QSignalSpy redraws(&m_contacts, &LocalDbProvider::changed);
+        link()->syncDeletedStatuses(&m_contacts);
+        QVERIFY(link()->deletedSyncRunning());
+        QVERIFY(QTest::qWaitFor([this] { return !link()->deletedSyncRunning(); }, 4000));
+        QCOMPARE(redraws.size(), 0);
+        QVERIFY(!PrefUtils::getLastStatusDeleteSyncCursor().has_value());
+        link()->syncDeletedStatuses(&m_contacts);
+        QVERIFY(
+            QTest::qWaitFor([this] { return linkSeenCount(m_token, "deleted_sync") == 2; }, 4000));
+        QVERIFY(QTest::qWaitFor([this] { return !link()->deletedSyncRunning(); }, 4000));
+    }
+
     void scanRequests_data() {
         QTest::addColumn<QString>("requestId");
         QTest::addColumn<QString>("userId");
@@ -528,6 +600,185 @@ private Q_SLOTS:
         QCOMPARE(top ? top->name : QString(),
                  opened == 1 ? QStringLiteral("BARScannerScreen") : QString());
         panel->reset();
+    }
+
+    // Every push handler with each hostile value under each key it reads: nothing throws,
+    // and only values of a kind the key may have take effect.
+    void hostilePushValues_data() {
+        QTest::addColumn<QString>("event");
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("accepted");
+        const QString scan = R"({"user_id":"7","socket_id":"desk","request_id":"REQ"})";
+        QTest::newRow("theme_change data") << "theme_change"
+                                           << R"({"data":{"app_color":"#3a6"}})"
+                                           << "data"
+                                           << "";
+        QTest::newRow("theme_change app_color") << "theme_change"
+                                                << R"({"data":{"app_color":"#3a6"}})"
+                                                << "data.app_color"
+                                                << "";
+        QTest::newRow("theme_change payload") << "theme_change"
+                                              << "{}"
+                                              << ""
+                                              << "";
+        QTest::newRow("prodoct_scan request_id") << "prodoct_scan" << scan << "request_id"
+                                                 << "number,text";
+        QTest::newRow("prodoct_scan user_id") << "prodoct_scan" << scan << "user_id"
+                                              << "";
+        QTest::newRow("prodoct_scan socket_id") << "prodoct_scan" << scan << "socket_id"
+                                                << "number,text,null,list,object,missing";
+        QTest::newRow("prodoct_scan payload") << "prodoct_scan" << scan << ""
+                                              << "";
+        QTest::newRow("pos_update settlement_done orderId")
+            << "pos_update"
+            << R"({"action":"settlement_done","orderId":"o-1"})"
+            << "orderId"
+            << "text";
+        QTest::newRow("pos_update action") << "pos_update"
+                                           << R"({"action":"kot_print"})"
+                                           << "action"
+                                           << "number,text,null,list,object,missing";
+        QTest::newRow("permission_update device_id") << "permission_update"
+                                                     << R"({"device_id":"dev-a"})"
+                                                     << "device_id"
+                                                     << "number";
+        QTest::newRow("permission_update payload") << "permission_update"
+                                                   << "{}"
+                                                   << ""
+                                                   << "";
+        QTest::newRow("notify_user payload") << "notify_user"
+                                             << "{}"
+                                             << ""
+                                             << "";
+    }
+    void hostilePushValues() {
+        QFETCH(QString, event);
+        QFETCH(QString, base);
+        QFETCH(QString, path);
+        QFETCH(QString, accepted);
+        const auto storedDevice = PrefUtils::getdeviceId();
+        PrefUtils::setdeviceId(QStringLiteral("1"));
+        const QString colour = appPrimaryColor;
+        PanelNavigationProvider *panel = appContainer().read(panelNavProvider);
+        panel->reset();
+        QList<bool> took;
+        for (const HostileValue &hostile : kHostileValues) {
+            clearRecords();
+            ordered_json payload = ordered_json::parse(base.toStdString());
+            if (event == QLatin1String("prodoct_scan")) {
+                // A request is answered once: each value has a fresh id.
+                payload["request_id"] = QUuid::createUuid().toString().toStdString();
+            }
+            payload = withHostile(payload, path, hostile);
+            if (!pushAndSettle(event, payload)) {
+                // A push made while the link was coming back is lost: once more.
+                QVERIFY(QTest::qWaitFor([this] { return desktop()->connected(); }, 5000));
+                clearRecords();
+                QVERIFY2(pushAndSettle(event, payload), hostile.name);
+            }
+            m_timers.advance(ChatUserListProvider::restroRefreshDelay);
+            took << (!m_dispatched.isEmpty() || !m_openedScans.isEmpty() ||
+                     !m_rightsReloads.isEmpty() || !m_removedGuests.isEmpty() ||
+                     appPrimaryColor != colour);
+            panel->reset();
+        }
+        PrefUtils::setdeviceId(storedDevice.value_or(QString()));
+        QCOMPARE(acceptedNames(took), accepted);
+        QCOMPARE(appPrimaryColor, colour);
+        QVERIFY(desktop()->connected());
+    }
+
+    // Every acknowledgement the link reads, with each hostile value under each key: nothing
+    // throws, the session stays, and only values of a kind the key may have take effect.
+    void hostileAcknowledgements_data() {
+        QTest::addColumn<QString>("ack");
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("accepted");
+        const QString referral = R"({"status":true,"referral_code":"REF-H"})";
+        const QString login = R"({"status":true,"need_update_fcm":true,"device_id":"d-h"})";
+        const QString page =
+            R"({"success":true,"rows":[{"kelms_id":"k"}],"nextCursor":"c-h","hasMore":false})";
+        QTest::newRow("get_referralcode status") << "get_referralcode" << referral << "status"
+                                                 << "";
+        QTest::newRow("get_referralcode referral_code")
+            << "get_referralcode" << referral << "referral_code"
+            << "number,text";
+        QTest::newRow("get_referralcode answer") << "get_referralcode" << referral << ""
+                                                 << "";
+        QTest::newRow("check_login status") << "check_login" << login << "status"
+                                            << "";
+        QTest::newRow("check_login need_update_fcm") << "check_login" << login << "need_update_fcm"
+                                                     << "";
+        QTest::newRow("check_login device_id") << "check_login" << login << "device_id"
+                                               << "number,text,null,list,object,missing";
+        QTest::newRow("check_login answer") << "check_login" << login << ""
+                                            << "";
+        QTest::newRow("deleted_sync success") << "deleted_sync" << page << "success"
+                                              << "";
+        QTest::newRow("deleted_sync rows") << "deleted_sync" << page << "rows"
+                                           << "";
+        QTest::newRow("deleted_sync kelms_id") << "deleted_sync" << page << "rows.0.kelms_id"
+                                               << "number,text";
+        QTest::newRow("deleted_sync nextCursor") << "deleted_sync" << page << "nextCursor"
+                                                 << "number,text,null,list,object,missing";
+        QTest::newRow("deleted_sync hasMore") << "deleted_sync" << page << "hasMore"
+                                              << "number,text,null,list,object,missing";
+        QTest::newRow("deleted_sync answer") << "deleted_sync" << page << ""
+                                             << "";
+    }
+    void hostileAcknowledgements() {
+        QFETCH(QString, ack);
+        QFETCH(QString, base);
+        QFETCH(QString, path);
+        QFETCH(QString, accepted);
+        const std::string token = m_token.toStdString();
+        QList<bool> took;
+        for (const HostileValue &hostile : kHostileValues) {
+            const ordered_json answer =
+                withHostile(ordered_json::parse(base.toStdString()), path, hostile);
+            commontest::call(HttpMethod::post, QStringLiteral("test/link/reset"),
+                             {{"token", token}});
+            if (ack == QLatin1String("deleted_sync")) {
+                commontest::call(HttpMethod::post, QStringLiteral("test/link/script"),
+                                 {{"token", token}, {"deleted", ordered_json::array({answer})}});
+                QSignalSpy refreshes(&m_contacts, &LocalDbProvider::changed);
+                link()->syncDeletedStatuses(&m_contacts);
+                QVERIFY(QTest::qWaitFor([this] { return !link()->deletedSyncRunning(); }, 5000));
+                QTest::qWait(100);
+                QCOMPARE(linkSeenCount(m_token, "deleted_sync"), 1);
+                took << !refreshes.isEmpty();
+                continue;
+            }
+            // Both are asked on every connect: the connection is dropped to ask again.
+            PrefStore::remove(QStringLiteral("referralcode"));
+            if (ack == QLatin1String("get_referralcode")) {
+                commontest::call(HttpMethod::post, QStringLiteral("test/link/script"),
+                                 {{"token", token}, {"referral", answer}});
+            } else {
+                commontest::call(HttpMethod::post, QStringLiteral("test/home/script"),
+                                 {{"token", token}, {"route", "check_login"}, {"body", answer}});
+            }
+            QVERIFY(dropDesktop("transport"));
+            QVERIFY(QTest::qWaitFor(
+                [this] { return linkSeenCount(m_token, "get_referralcode") == 1; }, 5000));
+            QTest::qWait(300);
+            const ordered_json seen = linkSeen(m_token);
+            if (ack == QLatin1String("get_referralcode")) {
+                took << !PrefUtils::getreferralcode().value_or(QString()).isEmpty();
+            } else if (path == QLatin1String("device_id")) {
+                took << (seen["update_fcm"].size() == 1);
+            } else {
+                // A confirmed session joins its room; anything else neither joins nor ends.
+                took << (seen["joinself"].size() == 1 && seen["update_fcm"].size() == 1);
+            }
+            QCOMPARE(PrefUtils::getToken(), std::optional<QString>(m_token));
+        }
+        commontest::call(HttpMethod::post, QStringLiteral("test/home/reset"), {{"token", token}});
+        commontest::call(HttpMethod::post, QStringLiteral("test/link/reset"), {{"token", token}});
+        QCOMPARE(acceptedNames(took), accepted);
+        QVERIFY(QTest::qWaitFor([this] { return desktop()->connected(); }, 5000));
     }
 
     // The server refuses the session: the sign-in screen goes on top and the link does

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "auth/AuthProvider.h"
+#include "auth/ChatUserListProvider.h"
 #include "auth/LocalDbProvider.h"
 #include "billing/BillingScreens.h"
 #include "billing/InvoiceCreateBill.h"
@@ -345,6 +346,40 @@ private Q_SLOTS:
         QCOMPARE(mobile->field()->currentBorder().color, QColor(Qt::red));
         QCOMPARE(form->nameField()->field()->errorText(), std::optional<QString>("valparty"));
         QCOMPARE(billstest::seen(kPartyToken, QStringLiteral("party/save")).size(), size_t(0));
+    }
+
+    // A lookup answered true without a user object finds no one: the typed name stays.
+    void lookupWithoutUserKeepsTheName_data() {
+        QTest::addColumn<QString>("number");
+        QTest::newRow("no data") << "9000000002";
+        QTest::newRow("data null") << "9000000003";
+        QTest::newRow("data a text") << "9000000004";
+    }
+    void lookupWithoutUserKeepsTheName() {
+        QFETCH(QString, number);
+        QVERIFY(serveParties(fourParties()));
+        InvoicePersonDetails::setTimers(&m_timers);
+        commontest::call(HttpMethod::post, QStringLiteral("test/party_form/reset"),
+                         ordered_json{{"token", kPartyToken.toStdString()}});
+        auto *screen = showPage(new PartyListScreen({.isPicker = true}));
+        clickButton(screen->addButton());
+        InvoicePersonDetails *form = openForm();
+        QVERIFY(form);
+        typeInto(form->nameField()->field()->editor(), QStringLiteral("Typed Name"));
+        typeInto(form->mobileField()->field()->editor(), number);
+        QVERIFY(form->lookupPending());
+        m_timers.advance(std::chrono::milliseconds(1200));
+        QVERIFY(QTest::qWaitFor([&] {
+            const ordered_json asked =
+                commontest::call(HttpMethod::get, QStringLiteral("test/party_form/asked"),
+                                 ordered_json{{"token", kPartyToken.toStdString()}});
+            return asked.value("numbers", ordered_json::array()) ==
+                   ordered_json::array({number.toStdString()});
+        }));
+        QTest::qWait(300);
+        QVERIFY(!appContainer().read(chatUserListProvider)->foundUser());
+        QCOMPARE(form->nameField()->field()->text(), QStringLiteral("Typed Name"));
+        QCOMPARE(form->mobileField()->field()->text(), number);
     }
 
     // A refused save keeps what was typed, stays open and shows the server's message; the

@@ -121,6 +121,20 @@ private Q_SLOTS:
         QVERIFY(printer.received.contains("Dine In:"));
     }
 
+    // A bill id that holds "/", "?", "#" or a blank travels as one path segment.
+    void theBillIdIsOnePathSegment() {
+        CounterPrinterOnLoopback printer;
+        QVERIFY(printer.listening());
+        NetworkPrinter::setPort(printer.port());
+        assignCounter(saveNetworkPrinter(QStringLiteral("Counter")));
+        Awaited<std::optional<QString>> outcome;
+        CounterBillPrint::printRequestedBill(QStringLiteral("207"), m_screen.get(),
+                                             QStringLiteral("T4/77 001?#"), outcome.completion());
+        QVERIFY(outcome.wait(15000));
+        QCOMPARE(outcome.value(), std::optional<QString>());
+        QTRY_VERIFY(printer.received.contains("Dine In:"));
+    }
+
     // What goes wrong is offered with "Connect"; "Not now" ends it.
     void failuresAreOffered_data() {
         QTest::addColumn<QString>("billId");

@@ -1,6 +1,11 @@
+#include <QCoreApplication>
 #include <QHostAddress>
+#include <QProcess>
 #include <QTcpServer>
 #include <QTest>
+#include <QTextStream>
+
+#include <unistd.h>
 
 #include "core/connectivity/NetworkChangeMonitor.h"
 #include "core/preferences/PrefStore.h"
@@ -33,6 +38,24 @@ public:
 
 private:
     QTcpServer m_server;
+};
+
+// A printer that takes the connection and never reads a byte: its connections are kept as
+// bare descriptors, so nothing drains them.
+class StalledPrinter final : public QTcpServer {
+public:
+    ~StalledPrinter() override {
+        for (const qintptr descriptor : std::as_const(m_taken)) {
+            ::close(int(descriptor));
+        }
+    }
+    int taken() const { return int(m_taken.size()); }
+
+protected:
+    void incomingConnection(qintptr descriptor) override { m_taken.append(descriptor); }
+
+private:
+    QList<qintptr> m_taken;
 };
 
 struct ScanRun {
@@ -86,8 +109,23 @@ private Q_SLOTS:
     void guardRefusesEverythingButLoopback() {
         QFETCH(QString, ip);
         QFETCH(bool, permitted);
-        QVERIFY(PrinterProbe::loopbackGuardCompiledIn());
+        QVERIFY(PrinterProbe::loopbackOnly());
         QCOMPARE(PrinterProbe::permits(ip), permitted);
+    }
+
+    // The guard is the tests' own: without their environment the same library, built with
+    // tests, reaches real printers. Read in a process of its own, as the app starts.
+    void theAppHasNoGuard() {
+        QProcess app;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("TANDIRO_PRINTERS_LOOPBACK_ONLY"));
+        app.setProcessEnvironment(env);
+        app.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--permits"), QStringLiteral("192.168.1.23")});
+        QVERIFY(app.waitForFinished(20000));
+        QCOMPARE(app.exitCode(), 0);
+        QCOMPARE(app.readAllStandardOutput().trimmed(), QByteArray("permitted"));
+        QVERIFY(PrinterProbe::loopbackOnly());
     }
 
     // A scan of a real /24 in the test build: all 254 targets are turned away before any
@@ -110,6 +148,24 @@ private Q_SLOTS:
         QVERIFY(sent.wait(100));
         QVERIFY(sent.value().value_or(QString()).startsWith(
             "Could not reach printer at 192.168.1.50. "));
+    }
+
+    // A printer that accepts and never reads: the send ends as a failure once the write
+    // has made no progress for the stall, instead of "Printing..." for good. A printer
+    // that reads takes the same bytes.
+    void aPrinterThatNeverReadsEndsTheSend() {
+        StalledPrinter printer;
+        QVERIFY(printer.listen(QHostAddress::LocalHost));
+        NetworkPrinter::setPort(printer.serverPort());
+        NetworkPrinter::setWriteStallMs(300);
+        const QByteArray bytes(64 * 1024 * 1024, 'x');
+        Awaited<std::optional<QString>> sent;
+        NetworkPrinter::send(bytes, QStringLiteral("127.0.0.1"), sent.completion());
+        QVERIFY(sent.wait(20000));
+        NetworkPrinter::setWriteStallMs(NetworkPrinter::kDefaultWriteStallMs);
+        QCOMPARE(printer.taken(), 1);
+        QCOMPARE(sent.value(), std::optional<QString>("Could not reach printer at 127.0.0.1. "
+                                                      "The printer stopped taking data"));
     }
 
     void subnetTargets_data() {
@@ -240,5 +296,17 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(PrinterDiscoveryTest)
+// "--permits IP": answers for the guard as a fresh process of the library sees it.
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() == 3 && args.at(1) == QLatin1String("--permits")) {
+        QTextStream(stdout) << (PrinterProbe::permits(args.at(2)) ? "permitted" : "refused")
+                            << Qt::endl;
+        return 0;
+    }
+    PrinterDiscoveryTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_printer_discovery.moc"

@@ -410,6 +410,50 @@ private Q_SLOTS:
                  qPrintable(text));
     }
 
+    // The sheets live on the root navigator: when the screen goes first, a sheet's buttons
+    // reach nothing and the sheet closes with it.
+    void sheetsOutlivingTheScreen_data() {
+        QTest::addColumn<QString>("sheet");
+        QTest::newRow("wifi") << "wifi";
+        QTest::newRow("usb") << "usb";
+        QTest::newRow("bluetooth") << "bluetooth";
+    }
+    void sheetsOutlivingTheScreen() {
+        QFETCH(QString, sheet);
+        PrefStore::setString("saved_printer_type", sheet);
+        PrinterSettingsScreen *screen = openScreen();
+        QPointer<QWidget> open;
+        QStringList buttons;
+        if (sheet == QLatin1String("wifi")) {
+            screen->_showWifiDeviceSheet();
+            open = openedSheet<WifiDeviceSheet>();
+            QTRY_VERIFY(!screen->isWifiScanning());
+            buttons = {"enterIpManually", "refresh"};
+        } else if (sheet == QLatin1String("usb")) {
+            screen->_showUsbDeviceSheet();
+            open = openedSheet<UsbDeviceSheet>();
+            QTRY_VERIFY(!screen->isUsbScanning());
+            buttons = {"refresh"};
+        } else {
+            QTest::mouseClick(visibleChild<QPushButton>(screen, "openDeviceSheet"), Qt::LeftButton);
+            open = openedSheet<BluetoothDeviceSheet>();
+            buttons = {"filter", "refresh", "bluetoothSettings"};
+        }
+        QVERIFY(open);
+        QList<QPointer<QPushButton>> found;
+        for (const QString &name : buttons) {
+            found << open->findChild<QPushButton *>(name);
+        }
+        delete screen;
+        m_screen = nullptr;
+        for (const QPointer<QPushButton> &button : found) {
+            if (button && button->isVisible()) {
+                QTest::mouseClick(button, Qt::LeftButton);
+            }
+        }
+        QTRY_VERIFY(open.isNull() || !open->isVisible());
+    }
+
     // The USB sheet lists nothing without a spooler; the Bluetooth sheet only leads to
     // the system settings, its filter flipping label and message each time.
     void usbAndBluetoothSheets() {

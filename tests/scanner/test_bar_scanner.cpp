@@ -176,6 +176,19 @@ private Q_SLOTS:
         QVERIFY2(seen.back() == expected, seen.back().dump().c_str());
     }
 
+    // Without a test clock the rules read a monotonic clock, not the wall clock that the
+    // user or the network may set back.
+    void theRulesReadAMonotonicClock() {
+        BARScannerScreen::setClock({});
+        const auto steady = std::chrono::duration_cast<microseconds>(
+            std::chrono::steady_clock::now().time_since_epoch());
+        const microseconds read = BARScannerScreen::now();
+        BARScannerScreen::setClock([this] { return m_now; });
+        QVERIFY(read >= steady);
+        QVERIFY(read - steady < microseconds(1'000'000));
+        QCOMPARE(BARScannerScreen::now(), m_now);
+    }
+
     void aCodeOutsideTheWindowIsNotTaken() {
         const QRectF window = m_screen->overlay()->windowRect();
         const QSizeF layout(m_screen->size());

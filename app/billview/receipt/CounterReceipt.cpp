@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
 #include "billview/figures/LineGroups.h"
 #include "billview/receipt/ReceiptHeader.h"
 #include "core/gateway/Urls.h"
@@ -39,7 +41,7 @@ public:
     EscPosBuilder &builder() { return m_builder; }
 
     void printCentered(const QString &text) {
-        const int width = m_is80 ? 560 : 400;
+        const int width = m_is80 ? 560 : 384;  // 58 mm: the 384-dot head's width
         if (auto picture = InvoiceReceipt::_renderTextAsImage(text, width, Qt::AlignHCenter,
                                                               m_is80 ? 24 : 20, 3)) {
             m_builder.rasterImage(*picture);
@@ -112,7 +114,11 @@ CounterReceipt::Result CounterReceipt::buildWithLogo(const BillDetailsModel &rep
     }
     const BillFigures figures(loaded, sources.settings);
     const Bill &bill = *figures.bill();
-    const QList<BillItem> &items = bill.bill_items;
+    // The lines by GST rate, ascending (an absent rate as 0), as the bill view has them.
+    QList<BillItem> items = bill.bill_items;
+    std::stable_sort(items.begin(), items.end(), [](const BillItem &a, const BillItem &b) {
+        return BillFigures::readNumber(a.gst_pct) < BillFigures::readNumber(b.gst_pct);
+    });
     const auto fmt = &BillFigures::_fmt;
     const QString rs = QStringLiteral("Rs.");
     CounterWriter w(sources.paper);
@@ -125,9 +131,7 @@ CounterReceipt::Result CounterReceipt::buildWithLogo(const BillDetailsModel &rep
     }
     const auto [legalRows, terms] = figures._getSettingsTermsAndLegal();
     const receipt::HeaderRules header{true, false, QStringLiteral("CASH")};
-    if (!receipt::writeBusinessLines(w, figures, bill, legalRows, header)) {
-        return {false, {}, QStringLiteral("the business contact details are not valid JSON")};
-    }
+    receipt::writeBusinessLines(w, figures, bill, legalRows, header);
     b.rule();
     receipt::writeBillRows(w, bill, header);
 
@@ -231,6 +235,9 @@ CounterReceipt::Result CounterReceipt::buildWithLogo(const BillDetailsModel &rep
     if (!bill.extra_charges.isEmpty()) {
         w.line(QStringLiteral("Extra Charges:"), CounterAlign::Left);
         for (const ExtraCharge &charge : bill.extra_charges) {
+            if (!charge.charge_name) {
+                continue;  // a row without a name is left out, the rest prints
+            }
             const Decimal amount = BillFigures::readNumber(charge.amount);
             const Decimal pct = BillFigures::_ecGstPctView(charge);
             QString label = receipt::text(charge.charge_name);

@@ -206,9 +206,14 @@ void EscPosBuilder::columnImage(const QImage &picture) {
 }
 
 void EscPosBuilder::rasterImage(const QImage &picture) {
-    const QImage grey = escPosGrey(picture);
+    QImage grey = escPosGrey(picture);
     if (grey.width() <= 0 || grey.height() <= 0) {
         return;
+    }
+    // Wider than the head, the printer would cut the right edge and centre nothing: the
+    // picture is drawn down to the head's width.
+    if (grey.width() > printableDots()) {
+        grey = escPosGrey(grey.scaledToWidth(printableDots(), Qt::SmoothTransformation));
     }
     setAlign(Align::Center);
     const int rowBytes = (grey.width() + 7) / 8;

@@ -47,7 +47,8 @@ public:
     void feed(int lines);
     // The picture in 24-dot double-density columns (ESC *), centred.
     void columnImage(const QImage &picture);
-    // The picture as one raster bit image (GS v 0), centred.
+    // The picture as one raster bit image (GS v 0), centred; one wider than the head is
+    // scaled down to its width.
     void rasterImage(const QImage &picture);
     // Line feeds to clear the tear bar, then a partial cut.
     void cut();

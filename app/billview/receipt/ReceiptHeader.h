@@ -15,19 +15,17 @@ struct HeaderRules {
     QString walkInName;  // the party name of a bill without a party
 };
 
-// The title, business name, phone, GST number, place and legal lines; false when the
-// business contact list is no JSON.
+// The title, business name, phone, GST number, place and legal lines. A business contact
+// list that is no JSON leaves out the phone line only.
 template <class Writer>
-bool writeBusinessLines(Writer &w, const BillFigures &figures, const Bill &bill,
+void writeBusinessLines(Writer &w, const BillFigures &figures, const Bill &bill,
                         const QList<LegalRow> &legalRows, const HeaderRules &layout) {
     w.printCentered(BillFigures::_invoiceTitle(&bill));
     w.printCentered(bill.bussiness_name.value_or(QStringLiteral("Business")));
     if (figures._showMobileNumber()) {
-        const std::optional<QString> phone = businessPhone(bill.contact_details);
-        if (!phone) {
-            return false;
+        if (const std::optional<QString> phone = businessPhone(bill.contact_details)) {
+            w.printCentered(QStringLiteral("MOBILE: ") + *phone);
         }
-        w.printCentered(QStringLiteral("MOBILE: ") + *phone);
     }
     const QString businessGst = text(bill.bussiness_gst_number);
     if (layout.gstNumbers && !businessGst.isEmpty()) {
@@ -42,7 +40,6 @@ bool writeBusinessLines(Writer &w, const BillFigures &figures, const Bill &bill,
     for (const LegalRow &legal : legalRows) {
         w.printCentered(legal.label + QStringLiteral(": ") + legal.value);
     }
-    return true;
 }
 
 // Invoice number, date and time, the party's name, phone, address and GST number, and the

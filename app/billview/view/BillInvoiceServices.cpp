@@ -5,7 +5,6 @@
 #include <QLoggingCategory>
 #include <QNetworkInterface>
 #include <QPushButton>
-#include <QTcpSocket>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -20,11 +19,13 @@
 #include "billview/view/BillInvoiceScreens.h"
 #include "billview/view/CollectPaymentSheet.h"
 #include "billview/view/PrinterListSheet.h"
+#include "core/async/TimerSource.h"
 #include "core/base/Directories.h"
 #include "core/base/Notices.h"
 #include "core/container/ProviderContainer.h"
 #include "core/gateway/Api.h"
 #include "engine/LogCategory.h"
+#include "printing/PrinterProbe.h"
 #include "printing/WifiPrinterAutoConnect.h"
 #include "state/AddBusinesProvider.h"
 #include "state/CommonProvider.h"
@@ -122,25 +123,9 @@ void billViewSharePdf(QWidget *view, const QString &path, const QString &, const
 }
 
 void billViewProbe(const QString &host, quint16 port, int timeoutMs, Completion<bool> open) {
-    auto *socket = new QTcpSocket();
-    auto *timer = new QTimer(socket);
-    timer->setSingleShot(true);
-    auto answered = std::make_shared<bool>(false);
-    auto answer = [socket, open, answered](bool reachable) {
-        if (*answered) {
-            return;
-        }
-        *answered = true;
-        QObject::disconnect(socket, nullptr, nullptr, nullptr);
-        socket->abort();
-        socket->deleteLater();
-        open(reachable);
-    };
-    QObject::connect(socket, &QTcpSocket::connected, socket, [answer] { answer(true); });
-    QObject::connect(socket, &QTcpSocket::errorOccurred, socket, [answer] { answer(false); });
-    QObject::connect(timer, &QTimer::timeout, socket, [answer] { answer(false); });
-    timer->start(timeoutMs);
-    socket->connectToHost(QHostAddress(host), port);
+    // The one probe of the printing layer, with its guard; its clock lives for the run.
+    static const std::unique_ptr<TimerSource> timers = TimerSource::makeSystem();
+    PrinterProbe::open(host, port, std::chrono::milliseconds(timeoutMs), *timers, std::move(open));
 }
 
 std::optional<QString> billViewWifiAddress() {

@@ -394,7 +394,28 @@ bool SocketIoClient::emitWithAck(const QString &event, const ordered_json &args,
     }
     const std::int64_t id = m_nextAckId++;
     m_acks.emplace(id, PendingAck{std::move(completion), false});
+    if (m_options.ackTimeout > 0) {
+        // A server that stays connected but never answers must not hold the caller.
+        QTimer::singleShot(m_options.ackTimeout, this, [this, id] { expireAck(id); });
+    }
     return queueEmit(event, args, id);
+}
+
+void SocketIoClient::expireAck(std::int64_t id) {
+    const auto it = m_acks.find(id);
+    if (it == m_acks.end()) {
+        return;
+    }
+    qCDebug(lcSocket) << "acknowledgement" << id << "timed out";
+    const Completion<SocketAckReply> done = std::move(it->second.done);
+    m_acks.erase(it);
+    // Not sent yet: it goes no more, its caller has been told it failed.
+    const auto queued = std::find_if(m_queue.begin(), m_queue.end(),
+                                     [id](const QueuedEmit &item) { return item.ackId == id; });
+    if (queued != m_queue.end()) {
+        m_queue.erase(queued);
+    }
+    done(SocketAckReply{});
 }
 
 SocketIoClient::FailedAcks SocketIoClient::takeAcks(bool sentOnly) {

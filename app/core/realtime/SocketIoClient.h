@@ -42,7 +42,8 @@ struct SocketIoPacket;
 // refused it, and after the server sent it away, until connect() is called.
 //
 // Emits made while not joined are kept and sent, in order, right after the next
-// "connect" listeners ran. Every emit with an ack gets exactly one reply.
+// "connect" listeners ran. Every emit with an ack gets exactly one reply, a failed one
+// at the latest when the options' ackTimeout has passed.
 //
 // UI thread only; nothing blocks. connect() and disconnect() hide QObject's names:
 // call those as QObject::connect / QObject::disconnect. Do not delete the client from
@@ -144,6 +145,7 @@ private:
                    std::optional<std::int64_t> ackId);
     FailedAcks takeAcks(bool sentOnly);
     static void replyFailed(const FailedAcks &acks);
+    void expireAck(std::int64_t id);
     SocketAck makeAck(std::int64_t id);
 
     void notify(const QString &event, const nlohmann::ordered_json &args,

@@ -21,6 +21,10 @@ struct SocketIoOptions {
     // answer to joining.
     int timeout = 20000;
 
+    // How long an emit waits for its acknowledgement, from the emit on (queued time
+    // included); then it ends as a failure and is no longer sent. 0 or less: no limit.
+    int ackTimeout = 20000;
+
     // The authentication object, asked for at every connect and reconnect so that it
     // is always current. Empty: no authentication object is sent.
     std::function<nlohmann::ordered_json()> auth;

@@ -26,6 +26,7 @@
 #include "home/scanner/ScannerChrome.h"
 #include "home/scanner/ScannerOverlay.h"
 #include "home/scanner/ScannerPictures.h"
+#include "models/rules/Json.h"
 #include "ui/PanelNavigationProvider.h"
 
 TANDIRO_LOGGING_CATEGORY(lcBarScanner, "tandiro.scanner.remote")
@@ -48,8 +49,9 @@ microseconds nowMicros() {
     if (const auto &clock = barClock()) {
         return clock();
     }
+    // Monotonic: a clock set back or forward must not hold codes or let repeats through.
     return std::chrono::duration_cast<microseconds>(
-        std::chrono::system_clock::now().time_since_epoch());
+        std::chrono::steady_clock::now().time_since_epoch());
 }
 
 const QStringList kBarcodeFormats = {QStringLiteral("EAN-13"),  QStringLiteral("EAN-8"),
@@ -158,6 +160,10 @@ void BARScannerScreen::open(const Json &request) {
     appContainer()
         .read(panelNavProvider)
         ->push(QStringLiteral("BARScannerScreen"), new BARScannerScreen(request));
+}
+
+std::chrono::microseconds BARScannerScreen::now() {
+    return nowMicros();
 }
 
 void BARScannerScreen::setClock(Clock clock) {
@@ -270,9 +276,9 @@ void BARScannerScreen::_sendToOpener(const QString &code) {
         return;
     }
     _beepOnScan();
-    const Json payload = {{"socket_id", m_request.value("socket_id", Json())},
-                          {"request_id", m_request.value("request_id", Json())},
-                          {"user_id", m_request.value("user_id", Json())},
+    const Json payload = {{"socket_id", rules::valueAt(m_request, "socket_id")},
+                          {"request_id", rules::valueAt(m_request, "request_id")},
+                          {"user_id", rules::valueAt(m_request, "user_id")},
                           {"barcode", code.toStdString()}};
     // The first of the acknowledgement and the time limit decides; the other is ignored.
     auto settled = std::make_shared<bool>(false);

@@ -44,6 +44,8 @@ public:
     static void open(const Json &request);
     // Time and the acknowledgement limit (8 s), replaceable by tests.
     static void setClock(Clock clock);
+    // The time the 700 ms and 3 s rules read: the test's clock, else a monotonic one.
+    static std::chrono::microseconds now();
     static void setAckTimeoutMs(int ms);
 
     void _onDetect(const BarcodeCapture &capture, std::optional<QRectF> window = std::nullopt,

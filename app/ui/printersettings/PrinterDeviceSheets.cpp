@@ -31,6 +31,11 @@ void closeSheetOf(QWidget *content, const QVariant &result = {}) {
     }
 }
 
+// The sheets live on the root navigator and may outlast the screen: they close with it.
+void closePrinterSheetWithScreen(QWidget *sheet, PrinterSettingsScreen *screen) {
+    QObject::connect(screen, &QObject::destroyed, sheet, [sheet] { closeSheetOf(sheet); });
+}
+
 // Title, the refresh slot (a spinner while busy) and the close button.
 QHBoxLayout *deviceSheetHeader(QWidget *sheet, const QString &title, QWidget **refreshSlot) {
     auto *header = new QHBoxLayout;
@@ -206,15 +211,22 @@ WifiDeviceSheet::WifiDeviceSheet(PrinterSettingsScreen *screen, QWidget *parent)
     auto *manual = sheetButton(QStringLiteral("enterIpManually"),
                                QStringLiteral("Enter IP Manually"), false, this);
     connect(manual, &QPushButton::clicked, this, [this] {
+        const QPointer<PrinterSettingsScreen> owner = m_screen;
         closeSheetOf(this);
-        m_screen->_showManualIpDialog();
+        if (owner) {
+            owner->_showManualIpDialog();
+        }
     });
     column->addWidget(manual);
     connect(screen, &PrinterSettingsScreen::stateChanged, this, &WifiDeviceSheet::refresh);
+    closePrinterSheetWithScreen(this, screen);
     refresh();
 }
 
 void WifiDeviceSheet::refresh() {
+    if (!m_screen) {
+        return;
+    }
     const PrinterSettingsScreen &state = *m_screen;
     const bool scanning = state.isWifiScanning();
     const QList<WifiDevice> &devices = state.wifiDevices();
@@ -257,6 +269,9 @@ void WifiDeviceSheet::refresh() {
             auto *button = connectButton(row);
             const QPointer<WifiDeviceSheet> self(this);
             connect(button, &QPushButton::clicked, this, [this, self, device] {
+                if (!m_screen) {
+                    return;
+                }
                 m_screen->_connectWifiDevice(device, [self](bool saved) {
                     if (saved && self) {
                         closeSheetOf(self);
@@ -323,10 +338,14 @@ UsbDeviceSheet::UsbDeviceSheet(PrinterSettingsScreen *screen, QWidget *parent)
     column->addLayout(deviceSheetHeader(this, QStringLiteral("USB Printers"), &m_refresh));
     column->addWidget(scrollingList(this, &m_list, &m_listHost), 1);
     connect(screen, &PrinterSettingsScreen::stateChanged, this, &UsbDeviceSheet::refresh);
+    closePrinterSheetWithScreen(this, screen);
     refresh();
 }
 
 void UsbDeviceSheet::refresh() {
+    if (!m_screen) {
+        return;
+    }
     const PrinterSettingsScreen &state = *m_screen;
     QPointer<PrinterSettingsScreen> screen(m_screen);
     fillRefreshSlot(m_refresh, state.isUsbScanning(), [screen] {
@@ -363,6 +382,9 @@ void UsbDeviceSheet::refresh() {
             auto *button = connectButton(row);
             const QPointer<UsbDeviceSheet> self(this);
             connect(button, &QPushButton::clicked, this, [this, self, device] {
+                if (!m_screen) {
+                    return;
+                }
                 m_screen->_connectUsbDevice(device, [self](bool saved) {
                     if (saved && self) {
                         closeSheetOf(self);
@@ -424,10 +446,14 @@ BluetoothDeviceSheet::BluetoothDeviceSheet(PrinterSettingsScreen *screen, QWidge
     });
     column->addWidget(settings);
     connect(screen, &PrinterSettingsScreen::stateChanged, this, &BluetoothDeviceSheet::refresh);
+    closePrinterSheetWithScreen(this, screen);
     refresh();
 }
 
 void BluetoothDeviceSheet::refresh() {
+    if (!m_screen) {
+        return;
+    }
     m_filter->setText(m_screen->showAllDevices() ? QStringLiteral("Printers only")
                                                  : QStringLiteral("Show all devices"));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -23,7 +24,7 @@ public:
     void refresh();
 
 private:
-    PrinterSettingsScreen *m_screen;
+    QPointer<PrinterSettingsScreen> m_screen;
     QWidget *m_refresh = nullptr;
     QLabel *m_status = nullptr;
     QLabel *m_count = nullptr;
@@ -51,7 +52,7 @@ public:
     void refresh();
 
 private:
-    PrinterSettingsScreen *m_screen;
+    QPointer<PrinterSettingsScreen> m_screen;
     QWidget *m_refresh = nullptr;
     QVBoxLayout *m_list = nullptr;
     QWidget *m_listHost = nullptr;
@@ -66,7 +67,7 @@ public:
     void refresh();
 
 private:
-    PrinterSettingsScreen *m_screen;
+    QPointer<PrinterSettingsScreen> m_screen;
     class QPushButton *m_filter = nullptr;
 };
 

@@ -3,11 +3,14 @@
 //
 //   GET  /api/user/log_out         {success: true, message} unless scripted
 //   socket "check_login" {id, product, token}: acknowledged with status false for a
-//        token starting with "expired", true otherwise
+//        token starting with "expired", true otherwise, or with the connection token's
+//        scripted answer
 //
 // Test-only endpoints below /api/test/home/:
 //   POST script {token, route: "log_out", status, body?}  answers the token's requests
 //        with the status and body ({} when none), until reset
+//   POST script {token, route: "check_login", body}  acknowledges check_login on the
+//        token's connections with body, until reset
 //   GET  seen?token=T    {log_out: n, check_login: [token, ...]}
 //   POST reset {token}
 
@@ -16,6 +19,7 @@ module.exports = function home(ctx) {
   const scripts = new Map(); // authorization -> {status, body}
   const logOuts = new Map(); // authorization -> count
   const checks = new Map(); // connection token -> [checked token]
+  const checkAnswers = new Map(); // connection token -> scripted check_login answer
 
   app.get('/api/user/log_out', (req, res) => {
     const authorization = req.get('authorization') || '';
@@ -35,7 +39,9 @@ module.exports = function home(ctx) {
       const token = payload && typeof payload.token === 'string' ? payload.token : '';
       if (!checks.has(connectedWith)) checks.set(connectedWith, []);
       checks.get(connectedWith).push(token);
-      if (typeof ack === 'function') {
+      if (typeof ack === 'function' && checkAnswers.has(connectedWith)) {
+        ack(checkAnswers.get(connectedWith));
+      } else if (typeof ack === 'function') {
         ack({ status: !token.startsWith('expired'), need_update_fcm: false, device_id: 'd-1' });
       }
     });
@@ -53,6 +59,11 @@ module.exports = function home(ctx) {
   app.post('/api/test/home/script', (req, res) => {
     const token = needToken(req, res);
     if (token === null) return;
+    if (req.body.route === 'check_login') {
+      checkAnswers.set(token, req.body.body === undefined ? null : req.body.body);
+      res.json({ status: true });
+      return;
+    }
     const status = Number(req.body.status) || 200;
     scripts.set(`Bearer ${token}`, { status, body: req.body.body || {} });
     res.json({ status: true });
@@ -74,6 +85,7 @@ module.exports = function home(ctx) {
     scripts.delete(`Bearer ${token}`);
     logOuts.delete(`Bearer ${token}`);
     checks.delete(token);
+    checkAnswers.delete(token);
     res.json({ status: true });
   });
 };

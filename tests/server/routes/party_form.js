@@ -1,6 +1,7 @@
 'use strict';
 // The mobile lookup of the party form: POST user/check_user_exist multipart {mobile_no}.
 //   9000000001  a registered user (name, address, mobileNo as a number)
+//   9000000002  {status: true} without data; 9000000003 data null; 9000000004 data a text
 //   any other   {status: false, message: 'User not found'}
 // GET /api/test/party_form/asked?token=T   {numbers: [...]} the numbers looked up per token
 // POST /api/test/party_form/reset {token}
@@ -9,6 +10,11 @@ const { readRaw, parseMultipart } = require('../multipart');
 
 const USERS = {
   9000000001: { id: 77, name: 'Asha Patil', address: '4 Lake View, Nashik', mobileNo: 9000000001 },
+};
+const NO_USER_ANSWERS = {
+  9000000002: { status: true, message: 'User found' },
+  9000000003: { status: true, message: 'User found', data: null },
+  9000000004: { status: true, message: 'User found', data: 'Asha Patil' },
 };
 
 module.exports = function partyForm(ctx) {
@@ -27,6 +33,7 @@ module.exports = function partyForm(ctx) {
     asked.get(token).push(number);
     const user = USERS[number];
     if (user) res.json({ status: true, message: 'User found', data: user });
+    else if (NO_USER_ANSWERS[number]) res.json(NO_USER_ANSWERS[number]);
     else res.json({ status: false, message: 'User not found' });
   });
 

@@ -77,6 +77,11 @@ module.exports = function realtimeLink(ctx) {
       const page = Array.isArray(deleted) && deleted.length > 0
         ? deleted.shift()
         : { success: true, rows: [], hasMore: false };
+      // A page that is no object is answered as it stands (hostile answers of tests).
+      if (page === null || typeof page !== 'object' || Array.isArray(page)) {
+        ack(page);
+        return;
+      }
       const { delayMs, ...reply } = page;
       if (Number(delayMs) > 0) setTimeout(() => ack(reply), Number(delayMs));
       else ack(reply);
