@@ -174,7 +174,8 @@ private Q_SLOTS:
 
     // A stored sign-in: the overlay while the account is set up, then the dashboard.
     void startsWithTheOverlayThenTheDashboard() {
-        BottomBar *home = signIn(uniqueToken(QStringLiteral("home-first")), false);
+        const QString token = uniqueToken(QStringLiteral("home-first"));
+        BottomBar *home = signIn(token, false);
         QVERIFY(home != nullptr);
         QVERIFY(home->loadingOverlay()->isVisible());
         QCOMPARE(home->loadingOverlay()->message(), QStringLiteral("Setting up your account"));
@@ -189,6 +190,22 @@ private Q_SLOTS:
         // Nothing open: the detail pane invites to connect.
         QVERIFY(home->rightPanel()->isVisible());
         render(QStringLiteral("shell-1280-empty"));
+
+        // The first stock page and the refresh after it ask for one shop: the business's
+        // business_id (its record id differs).
+        const auto shopsAsked = [&token] {
+            const ordered_json answer =
+                commontest::call(HttpMethod::get, QStringLiteral("test/catalogue/seen"),
+                                 {{"token", token.toStdString()}, {"route", "stock_list"}});
+            QStringList shops;
+            for (const ordered_json &request : answer.value("requests", ordered_json::array())) {
+                shops << commontest::text(request["query"]["shop_id"]);
+            }
+            return shops;
+        };
+        QVERIFY(QTest::qWaitFor([&] { return shopsAsked().size() >= 2; }, 8000));
+        QCOMPARE(business()->selectedBusinessId(), QStringLiteral("57"));
+        QCOMPARE(shopsAsked(), QStringList(shopsAsked().size(), QStringLiteral("57")));
     }
 
     // Two pages at 1280: the master at 36 %, only the top page shown, the handle moves the
