@@ -37,7 +37,8 @@ void installPurchaseEntryWiring() {
         args.business = appContainer().read(addBusinesProvider)->selectedBusiness();
         args.pageType = PageType::PurchaseInvoice;
         args.mode = itemlist::StockType::StockAdd;
-        args.backButton = false;
+        // Pushed over the editor: its way back with the picks.
+        args.backButton = true;
         return ItemListScreens::makeItemList(args);
     };
     purchase.openBatchSheet = [](QWidget *context, const StockRow &row) {
