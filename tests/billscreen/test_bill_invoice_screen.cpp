@@ -327,7 +327,7 @@ private Q_SLOTS:
         QCOMPARE(text->text(), shown);
         shoot(QStringLiteral("bill_view_load_failed"));
 
-        auto *retry = m_screen->findChild<QPushButton *>(QStringLiteral("retryLoad"));
+        auto *retry = m_screen->findChild<QWidget *>(QStringLiteral("retryLoad"));
         QVERIFY(retry && retry->isVisible());
         QTest::mouseClick(retry, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(m_screen->state().loadedBill() != nullptr, 10000);

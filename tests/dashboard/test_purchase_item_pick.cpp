@@ -1,10 +1,12 @@
 #include <QDir>
+#include <QListView>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include "billing/BillingScreens.h"
 #include "billing/PurchaseInvoiceCreateBill.h"
 #include "billing/PurchaseItemsCard.h"
 #include "boot/BillEntryWiring.h"
@@ -77,14 +79,14 @@ class PurchaseItemPickTest : public QObject {
         }
         QTest::mouseClick(add, Qt::LeftButton);
         InvoiceProductList *list = nullptr;
-        QTest::qWaitFor(
+        const bool shown = QTest::qWaitFor(
             [&] {
                 list = topScreen<InvoiceProductList>();
                 return list && list->isVisible() && list->layoutLoaded() &&
                        !list->shownItems().isEmpty();
             },
             5000);
-        return list;
+        return shown ? list : nullptr;
     }
 
 private Q_SLOTS:
@@ -94,6 +96,7 @@ private Q_SLOTS:
         m_token = QStringLiteral("purchase-pick-") + QUuid::createUuid().toString(QUuid::Id128);
         PrefUtils::setToken(m_token);
         PrefUtils::setIsGridView(false);
+        registerBillingScreens();
         installBillEntryWiring();
         MybusinessDatum shop;
         shop.id = 1501;
@@ -153,6 +156,7 @@ private Q_SLOTS:
         QTRY_COMPARE(editor->itemsCard()->rows().size(), 2);
         QCOMPARE(carttest::cartRow(*business(), 101)->qtyController, QStringLiteral("1"));
         QCOMPARE(carttest::cartRow(*business(), 102)->qtyController, QStringLiteral("1"));
+        QTest::qWait(100);
         m_nav->grab().save(QStringLiteral("shots/purchase_editor_with_picks.png"));
     }
 };

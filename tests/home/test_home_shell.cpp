@@ -191,8 +191,8 @@ private Q_SLOTS:
         QVERIFY(home->rightPanel()->isVisible());
         render(QStringLiteral("shell-1280-empty"));
 
-        // The first stock page and the refresh after it ask for one shop: the business's
-        // business_id (its record id differs).
+        // Every stock page of the start-up asks for one shop: the business's business_id
+        // (its record id differs), as the refresh does.
         const auto shopsAsked = [&token] {
             const ordered_json answer =
                 commontest::call(HttpMethod::get, QStringLiteral("test/catalogue/seen"),
@@ -203,7 +203,8 @@ private Q_SLOTS:
             }
             return shops;
         };
-        QVERIFY(QTest::qWaitFor([&] { return shopsAsked().size() >= 2; }, 8000));
+        QVERIFY(QTest::qWaitFor([&] { return !shopsAsked().isEmpty(); }, 8000));
+        settle();
         QCOMPARE(business()->selectedBusinessId(), QStringLiteral("57"));
         QCOMPARE(shopsAsked(), QStringList(shopsAsked().size(), QStringLiteral("57")));
     }

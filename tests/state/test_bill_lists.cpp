@@ -163,7 +163,7 @@ private Q_SLOTS:
                                              {{"id", 72}, {"bill_type", 1}, {"order_id", nullptr}},
                                              {{"id", 73}, {"bill_type", 1}, {"order_id", "B-73"}},
                                              {{"id", 71}, {"bill_type", 1}}})},
-              {"totalPages", "1"}}}};
+              {"totalPages", 1}}}};
         QVERIFY(billstest::script(kToken, QStringLiteral("bills"), Script{.body = page}));
         Outcome<bool> first;
         m_provider->refreshInvoiceList(QStringLiteral("57"), &m_screen, first.completion());

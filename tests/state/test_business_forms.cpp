@@ -208,7 +208,7 @@ private Q_SLOTS:
         QCOMPARE(seen(kToken, QStringLiteral("my_bussinesses")).size(), 1u);
 
         QVERIFY(script(kToken, QStringLiteral("invoice-settings/upsert"),
-                       {.delayMs = 300, .empty = true}));
+                       {.fixture = {}, .delayMs = 300, .empty = true}));
         Outcome<bool> upserted;
         m_provider->invoiceSettings(&m_screen, {{"bussiness_id", "57"}}, upserted.completion());
         Outcome<bool> read;

@@ -225,7 +225,7 @@ private Q_SLOTS:
     // The screen that asked closes while the dashboard figures are on their way: the list
     // still ends loaded, and only the screen's own callback is dropped.
     void aScreenClosedMidLoadLeavesTheListLoaded() {
-        QVERIFY(script(kToken, kDashboard, {.delayMs = 400}));
+        QVERIFY(script(kToken, kDashboard, {.fixture = {}, .delayMs = 400}));
         auto screen = std::make_unique<QObject>();
         Outcome<bool> loaded;
         m_provider->MyBusineesList(screen.get(), false, {}, loaded.completion(screen.get()));

@@ -19,6 +19,7 @@
 #include "billview/view/BillInvoiceScreenState.h"
 #include "components/CustomAppBar.h"
 #include "components/MaterialIcon.h"
+#include "components/MyButton.h"
 #include "components/Tappable.h"
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
@@ -226,10 +227,19 @@ QWidget *BillInvoiceScreen::buildFailedPage(const QString &message) {
     text->setTextFormat(Qt::PlainText);
     text->setFont(AppFonts::font(QStringLiteral("Roboto"), 15, 500));
     column->addWidget(text);
-    auto *retry = new QPushButton(QStringLiteral("Retry"), page);
+    const QPointer<BillInvoiceScreenState> state(m_state);
+    MyButton::Params params;
+    params.onclick = [state] {
+        if (state) {
+            state->retryLoad();
+        }
+    };
+    params.width = 160;
+    params.height = 44;
+    auto *retry = new MyButton(appPrimaryColor, QStringLiteral("Retry"), QStringLiteral("#FFFFFF"),
+                               params, page);
     retry->setObjectName(QStringLiteral("retryLoad"));
     retry->setCursor(Qt::PointingHandCursor);
-    connect(retry, &QPushButton::clicked, m_state, &BillInvoiceScreenState::retryLoad);
     column->addWidget(retry, 0, Qt::AlignHCenter);
     column->addStretch(2);
     return page;
