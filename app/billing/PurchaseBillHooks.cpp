@@ -20,7 +20,8 @@ PurchaseBillHooks defaultPurchaseBillHooks() {
         ScreenKey::InvoiceProductList key;
         key.business = appContainer().read(addBusinesProvider)->selectedBusiness();
         key.pageType = PageType::PurchaseInvoice;
-        key.backButton = false;
+        // Pushed over the editor: its way back with the picks.
+        key.backButton = true;
         return ScreenRegistry::make(key, "purchaseBillHooks");
     };
     hooks.openBatchSheet = [](QWidget *context, const StockRow &) {

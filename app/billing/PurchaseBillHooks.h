@@ -17,7 +17,7 @@ class QWidget;
 // supplier comes from the full-window party picker, and the attachment from the system's
 // file dialog. Tests replace any of them.
 struct PurchaseBillHooks {
-    // The item picker (purchase page type, item-picking mode, no back button), pushed on the
+    // The item picker (purchase page type, item-picking mode, a back button), pushed on the
     // panel stack as "gotoInvoiceProductList".
     std::function<QWidget *()> invoiceProductList;
     std::function<void(QWidget *context, const StockRow &row)> openBatchSheet;

@@ -342,10 +342,8 @@ void BottomBar::bootAfterBusinesses() {
     try {
         ProviderContainer &container = appContainer();
         AddBusinesProvider *business = container.read(addBusinesProvider);
-        const auto &selected = business->selectedBusiness();
-        business->getStock_list(
-            false, QStringLiteral("1"),
-            selected && selected->id ? QString::number(*selected->id) : QString());
+        // Under business_id, as the refresh asks it.
+        business->getStock_list(false, QStringLiteral("1"), business->selectedBusinessId());
         if (!_bootDone) {
             container.read(panelNavProvider)->reset();
             _bootDone = true;

@@ -6,10 +6,12 @@
 
 #include "billdispatch/support/DispatchTestSupport.h"
 #include "billview/view/BillInvoiceScreenState.h"
+#include "core/container/ProviderContainer.h"
 #include "core/theme/AppFonts.h"
 #include "printing/NetworkPrinter.h"
 #include "printing/RolePrinterResolver.h"
 #include "printing/support/PrintingTestSupport.h"
+#include "state/AddBusinesProvider.h"
 #include "ui/AdaptiveSheet.h"
 #include "ui/NavRoute.h"
 #include "ui/Navigator.h"
@@ -367,8 +369,30 @@ private Q_SLOTS:
     // The bill id is one path segment, whatever it holds: it cannot reach another endpoint.
     void billIdStaysOnePathSegment() {
         const QString id = QStringLiteral("4201/../../pos_settings?business_id=1");
-        QVERIFY(!loadBillIntoStore(id));
+        BillInvoiceArgs args;
+        args.billId = id;
+        auto *view = new BillInvoiceScreenState(m_view, args);
+        QVERIFY(!loadBillInto(*view));
         QVERIFY(askedBillIds().contains(id));
+    }
+
+    // The bill view reads the invoice settings under the key the invoice setup saves them
+    // under: the business's business_id, not its record id.
+    void invoiceSettingsAreReadUnderTheBusinessId() {
+        AddBusinesProvider *business = appContainer().read(addBusinesProvider);
+        MybusinessDatum shop;
+        shop.id = 1502;
+        shop.business_id = 57;
+        business->setSelectedBusiness(shop);
+        QVERIFY(!business->invoiceSetting().has_value());
+        bool loaded = false;
+        BillInvoiceServices::defaults().loadInvoiceSettings(nullptr,
+                                                            Completion<>([&] { loaded = true; }));
+        QTRY_VERIFY_WITH_TIMEOUT(loaded, 10000);
+        const std::optional<InvoiceSettingData> settings =
+            BillInvoiceServices::defaults().invoiceSettings();
+        QVERIFY(settings.has_value());
+        QVERIFY(!settings->terms_conditions.isEmpty());
     }
 
     // A view closed within 300 ms of opening never asks for its bill.

@@ -65,7 +65,7 @@ class InvoicePrintTest : public QObject {
         BillInvoiceServices::set(m_services);
         m_state = new BillInvoiceScreenState(m_view, {kPrintBill, {}, {}, false, {}, {}, {}});
         // A new view starts without a bill; the print tests want it loaded.
-        QVERIFY(loadBillIntoStore(kPrintBill));
+        QVERIFY(loadBillInto(*m_state));
     }
 
     // Runs one print to its end.
@@ -411,11 +411,12 @@ private Q_SLOTS:
 
     // What a print without a loaded bill and a USB printer the system lacks say.
     void nothingToPrintOn() {
-        BillInvoiceServices::current().resetLoadedBill();
+        m_state->deleteLater();
+        m_state = new BillInvoiceScreenState(m_view, {kPrintBill, {}, {}, false, {}, {}, {}});
         printOnce();
         QCOMPARE(snackBarOf(m_view), QStringLiteral("Invoice data not loaded yet"));
 
-        QVERIFY(loadBillIntoStore(kPrintBill));
+        QVERIFY(loadBillInto(*m_state));
         upsertPrinter("Till", "usb", {.ip = {}, .mac = {}, .sysName = "No Such Printer"});
         printOnce();
         QCOMPARE(snackBarOf(m_view),

@@ -1,6 +1,12 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPdfDocument>
 #include <QPushButton>
 #include <QScrollArea>
@@ -79,6 +85,29 @@ QString pdfText(const QString &path) {
         pages << pdf.getAllText(i).text();
     }
     return pages.join(QLatin1Char('\n'));
+}
+
+QJsonObject billViewTestCall(const QString &what, const QJsonObject *body) {
+    QNetworkAccessManager manager;
+    QNetworkRequest request(QUrl(qEnvironmentVariable("TANDIRO_TEST_SERVER") +
+                                 QStringLiteral("api/test/bill_view/") + what));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+    QNetworkReply *reply =
+        body ? manager.post(request, QJsonDocument(*body).toJson()) : manager.get(request);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
+    reply->deleteLater();
+    return answer;
+}
+
+bool billViewTestPost(const QString &what, const QJsonObject &body) {
+    return billViewTestCall(what, &body).value("status").toBool();
+}
+
+QJsonArray billViewPayments() {
+    return billViewTestCall(QStringLiteral("payments"), nullptr).value("payments").toArray();
 }
 
 }  // namespace
@@ -248,7 +277,6 @@ private Q_SLOTS:
         QTest::newRow("issued") << "4301" << true << true << true << false;
         QTest::newRow("draft") << "4302" << true << false << false << false;
         QTest::newRow("cancelled") << "4303" << false << false << false << true;
-        QTest::newRow("not found") << "4399" << true << false << false << false;
     }
     void headerActionsByStatus() {
         QFETCH(QString, billId);
@@ -266,15 +294,102 @@ private Q_SLOTS:
             hasInvoiceRow = hasInvoiceRow || row.cells[0] == QStringLiteral("Invoice ID:");
         }
         QCOMPARE(hasInvoiceRow, invoiceRow);
-        if (billId == QStringLiteral("4399")) {
-            // Drawn from empty values.
-            const auto &rows = m_screen->previewRows();
-            QCOMPARE(rows.first().cells, QStringList{QStringLiteral("SALE INVOICE")});
-            QCOMPARE(rowsOf(rows, Kind::Subtotal).first().cells.value(3), QStringLiteral("₹0"));
-            QCOMPARE(rowsOf(rows, Kind::NetTotal).first().cells.value(1), QStringLiteral("₹0.00"));
-            m_screen->share();
-            QTRY_COMPARE(snackBarOf(m_screen), QStringLiteral("Invoice data not loaded"));
+    }
+
+    // A bill that does not load is never drawn: the page says why (the server's message,
+    // else "Failed to load bill") and its retry loads the bill.
+    void aBillThatFailsToLoadSaysWhyAndRetries_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");  // the server's; "-" for none
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("not found") << 404 << "-"
+                                   << "Failed to load bill";
+        QTest::newRow("refused with a message") << 200 << "Bill was deleted"
+                                                << "Bill was deleted";
+    }
+    void aBillThatFailsToLoadSaysWhyAndRetries() {
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
+        QJsonObject failure{{"id", 4301}, {"status", status}};
+        if (message != QStringLiteral("-")) {
+            failure.insert("message", message);
         }
+        QVERIFY(billViewTestPost(QStringLiteral("fail"), failure));
+        QVERIFY(open(QStringLiteral("4301")));
+        QVERIFY(m_screen->state().loadedBill() == nullptr);
+        QVERIFY(m_screen->previewRows().isEmpty());
+        QVERIFY(m_screen->findChild<QWidget *>(QStringLiteral("billPreview")) == nullptr);
+        QVERIFY(m_screen->findChild<QWidget *>(QStringLiteral("shareAction")) == nullptr);
+        QVERIFY(m_screen->findChild<QWidget *>(QStringLiteral("printAction")) == nullptr);
+        auto *text = m_screen->findChild<QLabel *>(QStringLiteral("billLoadFailed"));
+        QVERIFY(text && text->isVisible());
+        QCOMPARE(text->text(), shown);
+        shoot(QStringLiteral("bill_view_load_failed"));
+
+        auto *retry = m_screen->findChild<QWidget *>(QStringLiteral("retryLoad"));
+        QVERIFY(retry && retry->isVisible());
+        QTest::mouseClick(retry, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(m_screen->state().loadedBill() != nullptr, 10000);
+        QTRY_VERIFY(!m_screen->showsLoading() && !m_screen->previewRows().isEmpty());
+        QCOMPARE(rowsOf(m_screen->previewRows(), Kind::NetTotal).first().cells.value(1),
+                 QStringLiteral("₹728.41"));
+        QVERIFY(m_screen->findChild<QWidget *>(QStringLiteral("printAction")) != nullptr);
+    }
+
+    // Two bill views, each with its own bill: a second view opened while the first is
+    // still starting changes neither what the first shows nor the bill its UPI payment is
+    // recorded against.
+    void eachBillViewKeepsItsOwnBill() {
+        QList<Completion<>> held;
+        m_services.loadInvoiceSettings = [&held](QObject *, Completion<> done) { held << done; };
+        BillInvoiceServices::set(m_services);
+        BillInvoiceArgs upi;
+        upi.billId = QStringLiteral("4306");
+        upi.isNewBill = true;
+        upi.paymentMode = QStringLiteral("40");
+        upi.paymentModeName = QStringLiteral("UPI");
+        upi.receivedAmount = QStringLiteral("250.50");
+        BillInvoiceScreen *first = nullptr;
+        m_nav->pushPage("/", [&first, upi](QWidget *parent) {
+            return first = new BillInvoiceScreen(upi, parent);
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(first && first->state().loadedBill() != nullptr, 10000);
+        BillInvoiceScreen *second = nullptr;
+        m_nav->pushPage("/", [&second](QWidget *parent) {
+            BillInvoiceArgs args;
+            args.billId = QStringLiteral("4301");
+            return second = new BillInvoiceScreen(args, parent);
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(second && second->state().loadedBill() != nullptr, 10000);
+        QTRY_COMPARE(held.size(), 2);
+        for (const Completion<> &done : std::as_const(held)) {
+            done();
+        }
+        QTRY_VERIFY(!second->showsLoading());
+        const auto billOf = [](const BillInvoiceScreen *view) -> std::optional<Bill> {
+            const BillDetailsModel *reply = view->state().loadedBill();
+            return reply ? BillFigures::billOf(*reply) : std::nullopt;
+        };
+        QCOMPARE(billOf(first).value_or(Bill{}).id, std::optional<qint64>(4306));
+        QCOMPARE(billOf(second).value_or(Bill{}).id, std::optional<qint64>(4301));
+        const std::optional<Decimal> secondDue = billOf(second)->balance_due_amount;
+
+        QWidget *confirm = nullptr;
+        QTRY_VERIFY((confirm = shownSheet("paymentConfirm")) != nullptr);
+        QTest::mouseClick(confirm, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(shownSheet("collectPaymentSheet") == nullptr, 10000);
+        QList<qint64> paid;
+        for (const QJsonValue &payment : billViewPayments()) {
+            for (const QJsonValue &share : payment.toObject().value("payments").toArray()) {
+                paid << share.toObject().value("bill_id").toVariant().toLongLong();
+            }
+        }
+        QVERIFY(paid.contains(4306));
+        QVERIFY(!paid.contains(4301));
+        // The balance due dropped on the paid bill only.
+        QCOMPARE(billOf(first)->balance_due_amount, Decimal::parse(QStringView(u"0")));
+        QCOMPARE(billOf(second)->balance_due_amount, secondDue);
     }
 
     // GST headings where the rate changes, a batched line without its own figures, an

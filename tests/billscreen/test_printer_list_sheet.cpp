@@ -276,7 +276,7 @@ private Q_SLOTS:
         BillInvoiceArgs args;
         args.billId = QStringLiteral("4301");
         auto *state = new BillInvoiceScreenState(view, args);
-        QVERIFY(dispatchtest::loadBillIntoStore(QStringLiteral("4301")));
+        QVERIFY(dispatchtest::loadBillInto(*state));
         bool done = false;
         state->_showPrinterListAndPrint(*state->loadedBill(), [&done] { done = true; });
         PrinterListSheet *sheet = nullptr;

@@ -178,7 +178,8 @@ private Q_SLOTS:
 
     // A stored sign-in: the overlay while the account is set up, then the dashboard.
     void startsWithTheOverlayThenTheDashboard() {
-        BottomBar *home = signIn(uniqueToken(QStringLiteral("home-first")), false);
+        const QString token = uniqueToken(QStringLiteral("home-first"));
+        BottomBar *home = signIn(token, false);
         QVERIFY(home != nullptr);
         QVERIFY(home->loadingOverlay()->isVisible());
         QCOMPARE(home->loadingOverlay()->message(), QStringLiteral("Setting up your account"));
@@ -193,6 +194,23 @@ private Q_SLOTS:
         // Nothing open: the detail pane invites to connect.
         QVERIFY(home->rightPanel()->isVisible());
         render(QStringLiteral("shell-1280-empty"));
+
+        // Every stock page of the start-up asks for one shop: the business's business_id
+        // (its record id differs), as the refresh does.
+        const auto shopsAsked = [&token] {
+            const ordered_json answer =
+                commontest::call(HttpMethod::get, QStringLiteral("test/catalogue/seen"),
+                                 {{"token", token.toStdString()}, {"route", "stock_list"}});
+            QStringList shops;
+            for (const ordered_json &request : answer.value("requests", ordered_json::array())) {
+                shops << commontest::text(request["query"]["shop_id"]);
+            }
+            return shops;
+        };
+        QVERIFY(QTest::qWaitFor([&] { return !shopsAsked().isEmpty(); }, 8000));
+        settle();
+        QCOMPARE(business()->selectedBusinessId(), QStringLiteral("57"));
+        QCOMPARE(shopsAsked(), QStringList(shopsAsked().size(), QStringLiteral("57")));
     }
 
     // Two pages at 1280: the master at 36 %, only the top page shown, the handle moves the

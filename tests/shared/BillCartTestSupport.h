@@ -152,17 +152,21 @@ inline ordered_json productsOf(const ordered_json &request) {
     return ordered_json::parse(request["fields"].value("products", std::string("[]")));
 }
 
-// What the save opened, in order: "overlay", "overlay closed", "after:<bill id>".
+// What the save opened, in order: "overlay", "overlay closed", "after:<bill id>"; and the
+// business the entry screen after the save was chosen for.
 struct SaveScreensLog {
     QStringList log;
+    qint64 businessId = -1;
     void attach(AddBusinesProvider &provider) {
         business::BillSaveScreens screens;
         screens.showOverlay = [this](QObject *) -> std::function<void()> {
             log << QStringLiteral("overlay");
             return [this] { log << QStringLiteral("overlay closed"); };
         };
-        screens.openAfterSave = [this](QObject *, qint64, const business::SavedBillView &view) {
+        screens.openAfterSave = [this](QObject *, qint64 business,
+                                       const business::SavedBillView &view) {
             log << QStringLiteral("after:") + view.billId;
+            businessId = business;
         };
         provider.setBillSaveScreens(std::move(screens));
     }

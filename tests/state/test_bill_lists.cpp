@@ -153,6 +153,29 @@ private Q_SLOTS:
         }
     }
 
+    // Bills without an order id stay apart, each known by its own id; one listed twice
+    // (by a refresh overtaking a page) still shows once.
+    void billsWithoutAnOrderIdAreKeptApartByTheirId() {
+        const ordered_json page{
+            {"status", true},
+            {"data",
+             {{"bills", ordered_json::array({{{"id", 71}, {"bill_type", 1}},
+                                             {{"id", 72}, {"bill_type", 1}, {"order_id", nullptr}},
+                                             {{"id", 73}, {"bill_type", 1}, {"order_id", "B-73"}},
+                                             {{"id", 71}, {"bill_type", 1}}})},
+              {"totalPages", 1}}}};
+        QVERIFY(billstest::script(kToken, QStringLiteral("bills"), Script{.body = page}));
+        Outcome<bool> first;
+        m_provider->refreshInvoiceList(QStringLiteral("57"), &m_screen, first.completion());
+        QVERIFY(first.wait());
+        QCOMPARE(first.value, true);
+        QStringList ids;
+        for (const InvoiceBill &bill : m_provider->billList()) {
+            ids << QString::number(bill.id.value_or(0));
+        }
+        QCOMPARE(ids, QStringList({"71", "72", "73"}));
+    }
+
     void aLoadMoreWhileTheFirstPageLoadsIsRefusedUnsent() {
         QVERIFY(billstest::script(kToken, QStringLiteral("bills"), Script{.delayMs = 300}));
         Outcome<bool> first;

@@ -8,6 +8,7 @@
 #include "core/realtime/SocketManager.h"
 #include "shared/BillCartTestSupport.h"
 #include "state/CommonProvider.h"
+#include "state/PermissionProvider.h"
 
 using namespace carttest;
 using business::InvoiceAddRequest;
@@ -51,6 +52,19 @@ ordered_json twoUnitBill() {
         {"data", {{"bill", {{"id", 4400}, {"bill_type", 1}, {"bill_items", ordered_json::parse(R"([
                    {"stock_id":101,"unit_id":1,"unit_short_name":"pc","qty":2,"rate":50,"gst_pct":0},
                    {"stock_id":101,"unit_id":2,"unit_short_name":"box","qty":1,"rate":480,"gst_pct":0}])")}}}}}};
+}
+
+// A device's rights reply with sub-modules of the point of sale (module 1) in one business.
+ordered_json posRightsReply(qint64 businessId, const ordered_json &subModules) {
+    const ordered_json row{
+        {"business_id", businessId},
+        {"module",
+         ordered_json::array({{{"module_id", 1}, {"status", 1}, {"permission", subModules}}})}};
+    return {{"success", true},
+            {"message", "ok"},
+            {"data",
+             {{"pos_sub_modules", ordered_json::object()},
+              {"permission", ordered_json::array({row})}}}};
 }
 
 }  // namespace
@@ -186,6 +200,64 @@ private Q_SLOTS:
     void cleanup() {
         m_notices.reset();
         m_provider.reset();
+        call(HttpMethod::post, QStringLiteral("test/boot/reset"),
+             {{"token", kToken.toStdString()}});
+    }
+
+    // The entry screen after a save is chosen under the business's business_id, the key
+    // the rights are kept under (its record id differs): a staff device allowed only the
+    // new sale goes back to the new sale.
+    void theEntryAfterASaveFollowsTheRightsOfTheBusiness() {
+        MybusinessDatum shop;
+        shop.id = 1502;
+        shop.business_id = 57;
+        commontest::Done selected;
+        m_provider->setSelectedBusiness(shop, selected.completion());
+        QVERIFY(selected.wait());
+        QVERIFY(loadCart(*m_provider, kToken));
+        PermissionProvider rights;
+        Outcome<bool> catalogue;
+        rights.getModuleswithSubmodules(nullptr, catalogue.completion());
+        QVERIFY(catalogue.wait() && catalogue.value == true);
+        const ordered_json scripted =
+            call(HttpMethod::post, QStringLiteral("test/boot/script"),
+                 {{"token", kToken.toStdString()},
+                  {"route", "permission"},
+                  {"status", 200},
+                  {"body", posRightsReply(57, {{"10", {{"allow", true}, {"status", true}}}})}});
+        QVERIFY(scripted.value("status", false));
+        Outcome<bool> loaded;
+        rights.getSinglepermission(QStringLiteral("bill-save-device"), true, nullptr,
+                                   loaded.completion());
+        QVERIFY(loaded.wait() && loaded.value == true);
+
+        addTea(1);
+        QVERIFY(save(saleRequest()));
+        QCOMPARE(m_screens.businessId, qint64(57));
+        QCOMPARE(resolvePosEntry(rights, m_screens.businessId), PosEntry::newSale);
+    }
+
+    // A save resets only the rows the bill took, and a sold row without units gets its own
+    // price back: no price in the item list goes blank.
+    void aSaveLeavesThePricesOfOtherRowsAsTheyWere() {
+        ordered_json rows = cartRows();
+        rows.push_back({{"stock_id", 107},
+                        {"product_id", 5107},
+                        {"product_name", "Oil"},
+                        {"tracking_type", "none"},
+                        {"qty_on_hand", "5"},
+                        {"sale_price", "100"},
+                        {"CustomsalePrice", "95"},
+                        {"gst_percent", 0}});
+        QVERIFY(loadCart(*m_provider, kToken, rows));
+        m_provider->updateqty(102, true);
+        addTea(1);
+        QVERIFY(save(saleRequest()));
+        QCOMPARE(row(102)->qtyController, QStringLiteral("0"));
+        QCOMPARE(row(102)->CustomsalePrice, std::optional<QString>(QStringLiteral("118")));
+        QCOMPARE(row(101)->CustomsalePrice, std::optional<QString>(QStringLiteral("50")));
+        QCOMPARE(row(107)->CustomsalePrice, std::optional<QString>(QStringLiteral("95")));
+        QCOMPARE(row(107)->qty_on_hand, std::optional<QString>(QStringLiteral("5")));
     }
 
     void aSaleWithABatchLineAChargeAndUpiReachesTheServerExactly() {
@@ -778,7 +850,6 @@ private Q_SLOTS:
         QVERIFY(loaded.wait());
         QCOMPARE(loaded.value, false);
         QVERIFY(!m_provider->billLoading());
-        QVERIFY(!m_provider->lastCallOk());
         QVERIFY(!m_provider->billDetails());
         QVERIFY(m_notices->log().contains(QStringLiteral("notice:Bill not found")));
     }

@@ -3,6 +3,7 @@
 
 #include "core/preferences/PrefStore.h"
 #include "core/preferences/PrefUtils.h"
+#include "shared/BillsTestSupport.h"
 #include "shared/BusinessTestSupport.h"
 #include "state/AddBusinesProvider.h"
 #include "state/LabelPrinterProvider.h"
@@ -76,6 +77,7 @@ private Q_SLOTS:
 
     void init() {
         reset(kToken);
+        billstest::reset(kToken);
         m_provider = std::make_unique<AddBusinesProvider>();
         m_notices = std::make_unique<ScreenRecorder>();
     }
@@ -188,6 +190,37 @@ private Q_SLOTS:
         QCOMPARE(m_provider->businessNameController(), QStringLiteral("  Sharma Sweets "));
         QVERIFY(!m_provider->businessSaving());
         QVERIFY(seen(kToken, QStringLiteral("my_bussinesses")).empty());
+    }
+
+    // Each call reports its own result: a saved business stays saved when the reload after
+    // it fails, and a settings save nothing came back for is not saved because another call
+    // did well meanwhile.
+    void eachCallReportsItsOwnResult() {
+        fillForm();
+        QVERIFY(script(kToken, QStringLiteral("my_bussinesses"),
+                       {QStringLiteral("business_state/businesses_refused.json")}));
+        QVERIFY(script(kToken, QStringLiteral("due-list"),
+                       {QStringLiteral("business_state/businesses_refused.json")}));
+        QVERIFY(billstest::script(kToken, QStringLiteral("bills"),
+                                  {.body = {{"status", false}, {"message", "Try later"}}}));
+        Outcome<bool> saved;
+        m_provider->BusinessAdd(&m_screen, QStringLiteral("57"), PageName::BusinessEdit, {}, {},
+                                std::nullopt, std::nullopt, saved.completion());
+        QVERIFY(saved.wait());
+        QCOMPARE(saved.value, true);
+        QCOMPARE(seen(kToken, QStringLiteral("my_bussinesses")).size(), 1u);
+
+        QVERIFY(script(kToken, QStringLiteral("invoice-settings/upsert"),
+                       {.fixture = {}, .delayMs = 300, .empty = true}));
+        Outcome<bool> upserted;
+        m_provider->invoiceSettings(&m_screen, {{"bussiness_id", "57"}}, upserted.completion());
+        Outcome<bool> read;
+        m_provider->getinvoiceSettings(QStringLiteral("57"), &m_screen, {}, read.completion());
+        QVERIFY(read.wait());
+        QCOMPARE(read.value, true);
+        QCOMPARE(upserted.calls, 0);
+        QVERIFY(upserted.wait());
+        QCOMPARE(upserted.value, false);
     }
 
     void theProfilePagesAndCategories() {

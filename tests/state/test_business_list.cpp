@@ -66,10 +66,15 @@ class BusinessListTest : public QObject {
     QStringList m_opened;
     QObject m_screen;
 
+    // The list's own result, as its completion told it.
+    bool m_listed = false;
+
     bool loadList(const QString &preferred = {}, bool openIntro = false) {
         Outcome<bool> loaded;
         m_provider->MyBusineesList(&m_screen, openIntro, preferred, loaded.completion());
-        return loaded.wait() && loaded.calls == 1;
+        const bool ended = loaded.wait() && loaded.calls == 1;
+        m_listed = loaded.value == true;
+        return ended;
     }
 
     // The device's rights loaded into rights from a scripted reply; the catalogue first,
@@ -150,7 +155,7 @@ private Q_SLOTS:
 
         QVERIFY(loadList(preferred));
         QCOMPARE(toString(m_provider->businessFetchState()), toString(BusinessFetchState::loaded));
-        QVERIFY(m_provider->lastCallOk());
+        QVERIFY(m_listed);
         QVERIFY(!m_provider->businessListLoading());
         QCOMPARE(businessIdOf(m_provider->selectedBusiness()), chosen);
         QCOMPARE(m_provider->selectedBusinessId(), QString::number(chosen));
@@ -211,10 +216,28 @@ private Q_SLOTS:
 
         QVERIFY(loadList({}, openIntro));
         QCOMPARE(toString(m_provider->businessFetchState()), toString(BusinessFetchState::empty));
-        QVERIFY(m_provider->lastCallOk());
+        QVERIFY(m_listed);
         QVERIFY(!m_provider->selectedBusiness());
         QCOMPARE(m_opened.size(), opened ? 1 : 0);
         QVERIFY(seen(kToken, kDashboard).empty());
+    }
+
+    // The screen that asked closes while the dashboard figures are on their way: the list
+    // still ends loaded, and only the screen's own callback is dropped.
+    void aScreenClosedMidLoadLeavesTheListLoaded() {
+        QVERIFY(script(kToken, kDashboard, {.fixture = {}, .delayMs = 400}));
+        auto screen = std::make_unique<QObject>();
+        Outcome<bool> loaded;
+        m_provider->MyBusineesList(screen.get(), false, {}, loaded.completion(screen.get()));
+        QTRY_COMPARE(seen(kToken, kDashboard).size(), 1u);
+        QVERIFY(m_provider->businessListLoading());
+        screen.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_provider->businessListLoading(), 5000);
+        QCOMPARE(toString(m_provider->businessFetchState()), toString(BusinessFetchState::loaded));
+        QCOMPARE(productsOf(*m_provider), qint64(312));
+        QVERIFY(!m_provider->posDashboardLoading());
+        QTest::qWait(50);
+        QCOMPARE(loaded.calls, 0);
     }
 
     void aListThatFailsKeepsWhatWasLoaded_data() {
@@ -234,7 +257,7 @@ private Q_SLOTS:
         QVERIFY(script(kToken, kList, {fixture, status, 0, 1, empty}));
         QVERIFY(loadList());
         QCOMPARE(toString(m_provider->businessFetchState()), toString(BusinessFetchState::failed));
-        QVERIFY(!m_provider->lastCallOk());
+        QVERIFY(!m_listed);
         QVERIFY(!m_provider->businessListLoading());
         QCOMPARE(m_provider->businessList().size(), 3);
         QCOMPARE(businessIdOf(m_provider->selectedBusiness()), qint64(57));

@@ -214,7 +214,6 @@ private Q_SLOTS:
         const StockAddResult result = save(false, {{"product_name", "Masala Tea"}});
         QVERIFY(result.saved);
         QVERIFY(!result.row);
-        QVERIFY(m_provider->lastCallOk());
         QCOMPARE(m_notices->snacks(), QStringList({"stock.purchase_price: not a number"}));
         // The lists learn of the product from the server, and the bill stays.
         QTRY_COMPARE(seen(kToken, kStock).size(), 2u);
@@ -248,7 +247,6 @@ private Q_SLOTS:
         const StockAddResult result = save(false, {{"product_name", "Masala Tea"}});
         QVERIFY(!result.saved);
         QVERIFY(!result.row);
-        QVERIFY(!m_provider->lastCallOk());
         QCOMPARE(m_notices->log(), QStringList({shown}));
         QCOMPARE(m_loading.closed, 1);
         QCOMPARE(m_provider->stockList().size(), 3);

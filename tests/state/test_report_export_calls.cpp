@@ -131,7 +131,6 @@ private Q_SLOTS:
         stored();
         QVERIFY(loaded.wait());
         QCOMPARE(loaded.value, true);
-        QVERIFY(m_provider->lastResultOk());
         const bool held[] = {m_provider->saleReport().has_value(),
                              m_provider->purchaseReport().has_value(),
                              m_provider->saleReturnReport().has_value(),

@@ -19,6 +19,7 @@
 #include "billview/view/BillInvoiceScreenState.h"
 #include "components/CustomAppBar.h"
 #include "components/MaterialIcon.h"
+#include "components/MyButton.h"
 #include "components/Tappable.h"
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
@@ -158,10 +159,14 @@ bool BillInvoiceScreen::showsLoading() const {
 }
 
 void BillInvoiceScreen::rebuild() {
-    const BillInvoiceServices &services = m_state->services();
-    if (services.billLoading()) {
+    if (m_state->billLoading()) {
         m_rows.clear();
         m_stack->setCurrentWidget(m_loadingPage);
+        return;
+    }
+    if (const std::optional<QString> &failure = m_state->loadFailure()) {
+        m_rows.clear();
+        showPage(buildFailedPage(*failure));
         return;
     }
     const BillDetailsModel *reply = m_state->loadedBill();
@@ -180,6 +185,10 @@ void BillInvoiceScreen::rebuild() {
     if (figures.bill() && figures.bill()->status.value_or(QString()) == QStringLiteral("3")) {
         new CancelledStamp(page);
     }
+    showPage(page);
+}
+
+void BillInvoiceScreen::showPage(QWidget *page) {
     int scrolled = 0;
     if (m_content) {
         if (auto *before = m_content->findChild<QScrollArea *>()) {
@@ -202,11 +211,45 @@ void BillInvoiceScreen::rebuild() {
     }
 }
 
-QWidget *BillInvoiceScreen::buildHeader(const Bill *bill) {
+// The header with its back button over the reason and a retry: no bill is drawn.
+QWidget *BillInvoiceScreen::buildFailedPage(const QString &message) {
+    QWidget *page = new QWidget(this);
+    page->setObjectName(QStringLiteral("billLoadFailedPage"));
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    column->addWidget(buildHeader(nullptr, false));
+    column->addStretch(1);
+    auto *text = new QLabel(message, page);
+    text->setObjectName(QStringLiteral("billLoadFailed"));
+    text->setAlignment(Qt::AlignCenter);
+    text->setWordWrap(true);
+    text->setTextFormat(Qt::PlainText);
+    text->setFont(AppFonts::font(QStringLiteral("Roboto"), 15, 500));
+    column->addWidget(text);
+    const QPointer<BillInvoiceScreenState> state(m_state);
+    MyButton::Params params;
+    params.onclick = [state] {
+        if (state) {
+            state->retryLoad();
+        }
+    };
+    params.width = 160;
+    params.height = 44;
+    auto *retry = new MyButton(appPrimaryColor, QStringLiteral("Retry"), QStringLiteral("#FFFFFF"),
+                               params, page);
+    retry->setObjectName(QStringLiteral("retryLoad"));
+    retry->setCursor(Qt::PointingHandCursor);
+    column->addWidget(retry, 0, Qt::AlignHCenter);
+    column->addStretch(2);
+    return page;
+}
+
+QWidget *BillInvoiceScreen::buildHeader(const Bill *bill, bool withActions) {
     const QString status = bill ? bill->status.value_or(QString()) : QString();
     const QColor iconColor = appIsDark ? QColor(Qt::white) : kScreenGrey;
     QList<QWidget *> actions;
-    if (status != QStringLiteral("3")) {
+    if (withActions && status != QStringLiteral("3")) {
         auto *share = new Tappable(
             new MaterialIcon(QStringLiteral("share"), 22, iconColor), [this] { this->share(); },
             nullptr, QMargins(8, 8, 8, 8));

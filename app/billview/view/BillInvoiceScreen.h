@@ -45,7 +45,9 @@ protected:
 
 private:
     void rebuild();
-    QWidget *buildHeader(const Bill *bill);
+    void showPage(QWidget *page);
+    QWidget *buildFailedPage(const QString &message);
+    QWidget *buildHeader(const Bill *bill, bool withActions = true);
     QWidget *buildPage();
     QWidget *rowWidget(const BillPreviewRow &row, QWidget *parent);
 

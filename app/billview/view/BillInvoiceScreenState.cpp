@@ -14,8 +14,6 @@ BillInvoiceScreenState::BillInvoiceScreenState(QWidget *view, BillInvoiceArgs ar
     m_loadTimer.setSingleShot(true);
     m_loadTimer.setInterval(kLoadDelayMs);
     connect(&m_loadTimer, &QTimer::timeout, this, &BillInvoiceScreenState::runLoad);
-    // The first frame shows the loading state, never a bill opened earlier.
-    m_services.resetLoadedBill();
 }
 
 BillInvoiceScreenState::~BillInvoiceScreenState() = default;
@@ -25,7 +23,34 @@ bool BillInvoiceScreenState::mounted() const {
 }
 
 const BillDetailsModel *BillInvoiceScreenState::loadedBill() const {
-    return m_services.loadedBill();
+    return m_bill ? &*m_bill : nullptr;
+}
+
+void BillInvoiceScreenState::loadBill(Completion<bool> fn) {
+    const Completion<bool> done(this, std::move(fn));
+    m_billLoading = true;
+    m_loadFailure.reset();
+    m_services.loadBill(m_args.billId, this,
+                        Completion<BillLoadResult>(this, [this, done](const BillLoadResult &got) {
+                            m_billLoading = false;
+                            m_bill = got.bill;
+                            if (!m_bill) {
+                                m_loadFailure = got.message.isEmpty()
+                                                    ? QStringLiteral("Failed to load bill")
+                                                    : got.message;
+                            }
+                            done(m_bill.has_value());
+                        }));
+}
+
+void BillInvoiceScreenState::retryLoad() {
+    if (m_billLoading || !stillShown()) {
+        return;
+    }
+    m_billLoading = true;
+    m_loadFailure.reset();
+    Q_EMIT rebuildRequested();
+    runLoad();
 }
 
 BillViewSettings BillInvoiceScreenState::viewSettings() const {
@@ -79,8 +104,13 @@ void BillInvoiceScreenState::runLoad() {
         return;
     }
     // Each step waits for the one before; a view gone meanwhile ends the sequence quietly.
-    m_services.loadBill(m_args.billId, this, [this](bool) {
+    loadBill([this](bool loaded) {
         if (!stillShown()) {
+            return;
+        }
+        if (!loaded) {
+            // The failure and its retry, never a bill drawn from nothing.
+            Q_EMIT rebuildRequested();
             return;
         }
         m_services.loadInvoiceSettings(this, [this] {
@@ -168,7 +198,11 @@ void BillInvoiceScreenState::openCollectSheet(const BillFollowUpPlan &plan) {
 }
 
 void BillInvoiceScreenState::_onCollectPaid() {
-    m_services.updateDue(m_received);
+    // The payment was against this view's bill: its balance due drops here.
+    if (m_bill && m_bill->data && m_bill->data->bill) {
+        Bill &bill = *m_bill->data->bill;
+        bill.balance_due_amount = bill.balance_due_amount.value_or(Decimal{}) - m_received;
+    }
     Q_EMIT rebuildRequested();
     // Only the switch decides here: the payment was taken, so the bill goes out.
     if (mounted() && m_services.isPermissionIdOn(BillFollowUps::kSwitchAutoPrint, false)) {

@@ -43,7 +43,16 @@ public:
 
     QWidget *view() const { return m_view.data(); }
     const BillInvoiceArgs &args() const { return m_args; }
+    // This view's own bill: none until loaded, and none after a failed load.
     const BillDetailsModel *loadedBill() const;
+    bool billLoading() const { return m_billLoading; }
+    // Why the last load failed: the server's message, else "Failed to load bill"; none
+    // while loading or once loaded.
+    const std::optional<QString> &loadFailure() const { return m_loadFailure; }
+    // Loads the view's bill (args().billId) into it; done gets whether it came.
+    void loadBill(Completion<bool> done = {});
+    // After a failed load: the loading page, then the whole load sequence again.
+    void retryLoad();
     // The switches, invoice settings, accounts and payment mode the outputs read.
     BillViewSettings viewSettings() const;
     BillPdfFile &pdfFiles();
@@ -100,4 +109,7 @@ private:
     QTimer m_loadTimer;
     Decimal m_received{};
     BillPdfFile *m_pdfFiles = nullptr;
+    std::optional<BillDetailsModel> m_bill;
+    bool m_billLoading = true;
+    std::optional<QString> m_loadFailure;
 };

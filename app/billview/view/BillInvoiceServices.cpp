@@ -21,7 +21,6 @@
 #include "billview/view/PrinterListSheet.h"
 #include "core/async/TimerSource.h"
 #include "core/base/Directories.h"
-#include "core/base/Notices.h"
 #include "core/container/ProviderContainer.h"
 #include "core/gateway/Api.h"
 #include "engine/LogCategory.h"
@@ -43,15 +42,6 @@ TANDIRO_LOGGING_CATEGORY(lcBillViewServices, "tandiro.billview.services")
 
 namespace {
 
-// The bill the bill views show, until the business state keeps it.
-struct BillViewLoadedBill {
-    std::optional<BillDetailsModel> bill;
-    bool loading = false;
-};
-
-const Provider<BillViewLoadedBill> billViewLoadedBill{"billViewLoadedBill",
-                                                      [] { return new BillViewLoadedBill(); }};
-
 const Provider<BillInvoiceServices> billInvoiceServices{"billInvoiceServices",
                                                         [] { return new BillInvoiceServices(); }};
 
@@ -62,42 +52,28 @@ QString billViewReplyMessage(const ApiReply &reply) {
             return QString::fromStdString(it->get<std::string>());
         }
     }
-    return QStringLiteral("Failed");
+    return QString();
 }
 
-void billViewLoadBill(const QString &billId, QObject *context, Completion<bool> done) {
-    BillViewLoadedBill &store = *appContainer().read(billViewLoadedBill);
-    store.loading = true;
+void billViewLoadBill(const QString &billId, QObject *context, Completion<BillLoadResult> done) {
     // The id becomes one path segment whatever it holds.
     const QString segment = QString::fromLatin1(QUrl::toPercentEncoding(billId));
     Api::request(QStringLiteral("getbill Api"), HttpMethod::get,
                  ApiHandler(context,
                             [done](const ApiReply &reply) {
-                                BillViewLoadedBill &loaded =
-                                    *appContainer().read(billViewLoadedBill);
-                                loaded.loading = false;
+                                BillLoadResult result;
                                 if (reply.isObject() && reply.isTrue("status")) {
                                     if (auto read = BillDetailsModel::fromJson(reply.json)) {
-                                        loaded.bill = std::move(read).value();
-                                        done(true);
+                                        result.bill = std::move(read).value();
+                                        done(result);
                                         return;
                                     }
                                     qCWarning(lcBillViewServices) << "bill reply not readable";
                                 }
-                                presentNotice({Notice::Kind::Toast, billViewReplyMessage(reply),
-                                               QString(), nullptr});
-                                done(false);
+                                result.message = billViewReplyMessage(reply);
+                                done(result);
                             }),
                  nlohmann::ordered_json::object(), QStringLiteral("bills/getbill/") + segment);
-}
-
-void billViewUpdateDue(const Decimal &amount) {
-    BillViewLoadedBill &store = *appContainer().read(billViewLoadedBill);
-    if (!store.bill || !store.bill->data || !store.bill->data->bill) {
-        return;
-    }
-    Bill &bill = *store.bill->data->bill;
-    bill.balance_due_amount = bill.balance_due_amount.value_or(Decimal{}) - amount;
 }
 
 // The desktop's share: a copy of the file in the sent documents folder, and the message
@@ -172,29 +148,12 @@ BillInvoiceServices BillInvoiceServices::withDefaults(BillInvoiceServices s) {
     if (!s.loadBill) {
         s.loadBill = &billViewLoadBill;
     }
-    if (!s.loadedBill) {
-        s.loadedBill = []() -> const BillDetailsModel * {
-            const BillViewLoadedBill &store = *appContainer().read(billViewLoadedBill);
-            return store.bill ? &*store.bill : nullptr;
-        };
-    }
-    if (!s.resetLoadedBill) {
-        s.resetLoadedBill = [] {
-            BillViewLoadedBill &store = *appContainer().read(billViewLoadedBill);
-            store.bill.reset();
-            store.loading = true;
-        };
-    }
-    if (!s.updateDue) {
-        s.updateDue = &billViewUpdateDue;
-    }
     if (!s.loadInvoiceSettings) {
         s.loadInvoiceSettings = [](QObject *context, Completion<> done) {
             AddBusinesProvider *business = appContainer().read(addBusinesProvider);
-            const auto &current = business->selectedBusiness();
-            const QString id = current && current->id ? QString::number(*current->id) : QString();
-            business->getinvoiceSettings(id, context, QStringLiteral("1"),
-                                         [done](bool) { done(); });
+            // The key the invoice setup saves them under.
+            business->getinvoiceSettings(business->selectedBusinessId(), context,
+                                         QStringLiteral("1"), [done](bool) { done(); });
         };
     }
     if (!s.loadSwitches) {
@@ -279,9 +238,6 @@ BillInvoiceServices BillInvoiceServices::withDefaults(BillInvoiceServices s) {
         s.showPrinterList = [](QWidget *view, Completion<std::optional<QString>> address) {
             PrinterListSheet::show(view, address);
         };
-    }
-    if (!s.billLoading) {
-        s.billLoading = [] { return appContainer().read(billViewLoadedBill)->loading; };
     }
     if (!s.dashboardRoot) {
         s.dashboardRoot = BillInvoiceScreens::dashboardRoot();

@@ -35,18 +35,19 @@ struct CollectSheetRequest {
     std::function<void(const QString &upiLink)> onSelect;
 };
 
+// One load of a bill: the bill, or the server's message (empty when it gave none).
+struct BillLoadResult {
+    std::optional<BillDetailsModel> bill;
+    QString message;
+};
+
 // What the bill view reaches outside itself. Empty members take the app's own; tests
 // replace what they must drive.
 struct BillInvoiceServices {
-    // The loaded bill. Until the business state keeps the current bill, the bill view's
-    // own store holds it: loaded by GET bills/getbill/<id>, shared by every bill view.
-    std::function<void(const QString &billId, QObject *context, Completion<bool> done)> loadBill;
-    std::function<const BillDetailsModel *()> loadedBill;
-    // None loaded, the loading flag on: what a new view shows first.
-    std::function<void()> resetLoadedBill;
-    std::function<void(const Decimal &amount)> updateDue;
-    // Set while the bill is being loaded: the screen shows its loading page.
-    std::function<bool()> billLoading;
+    // GET bills/getbill/<id>. The view that asked keeps what it got: each bill view owns
+    // its bill.
+    std::function<void(const QString &billId, QObject *context, Completion<BillLoadResult> done)>
+        loadBill;
 
     // The data the outputs read besides the bill.
     std::function<void(QObject *context, Completion<> done)> loadInvoiceSettings;

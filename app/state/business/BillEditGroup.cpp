@@ -162,7 +162,6 @@ void BillEditGroup::getgetbill(const QString &billId, QObject *context, Completi
                         bool ok = false;
                         applyBill(reply, &ok);
                         m_billLoading = false;
-                        m_services.setLastCallOk(ok);
                         m_services.notify();
                         done(ok);
                     });

@@ -196,7 +196,6 @@ void BillListsGroup::loadBusinessWide(const QString &businessId, const BillListQ
     const quint64 generation = m_billsGeneration;
     const qint64 page = loadMore ? m_billListPage + 1 : 1;
     m_billListBusy = !loadMore;
-    m_services.setLastCallOk(false);
     m_services.notify();
 
     BillsJson params{{"business_id", BusinessServices::utf8(businessId)}};
@@ -250,15 +249,17 @@ bool BillListsGroup::applyBusinessWide(const ApiReply &reply, qint64 page) {
     if (model->data) {
         m_billList.reserve(m_billList.size() + model->data->bills.size());
         for (InvoiceBill &bill : model->data->bills) {
-            const QString orderId = bill.order_id.value_or(QStringLiteral("null"));
-            if (!m_billListOrderIds.contains(orderId)) {
-                m_billListOrderIds.insert(orderId);
+            // A bill without an order id is one bill of its own, known by its id.
+            const QString key = bill.order_id && !bill.order_id->isEmpty()
+                                    ? *bill.order_id
+                                    : QStringLiteral("id:") + QString::number(bill.id.value_or(0));
+            if (!m_billListOrderIds.contains(key)) {
+                m_billListOrderIds.insert(key);
                 m_billList.append(std::move(bill));
             }
         }
     }
     m_billListLoaded = true;
-    m_services.setLastCallOk(true);
     return true;
 }
 
@@ -289,7 +290,6 @@ void BillListsGroup::loadPartyPage(const QString &businessId, const BillListQuer
     }
     storePartyPage(key, std::move(loading));
     m_billListBusy = true;
-    m_services.setLastCallOk(false);
     m_services.notify();
 
     const BillsJson params{{"business_id", BusinessServices::utf8(businessId)},
@@ -373,7 +373,6 @@ bool BillListsGroup::applyPartyPage(const ApiReply &reply, const PartyKey &key,
         next.loadMore = true;
         m_services.later([this, next] { getgetbilllist(next); });
     }
-    m_services.setLastCallOk(true);
     return true;
 }
 
@@ -439,7 +438,6 @@ void BillListsGroup::getInvoiceList(const QString &businessId, QObject *context,
                                     Completion<bool> fn) {
     const Completion<bool> done(context, std::move(fn));
     const quint64 generation = m_billsGeneration;
-    m_services.setLastCallOk(false);
     m_services.notify();
     FormData form;
     form.addField(QStringLiteral("bussiness_id"), businessId);
@@ -453,13 +451,14 @@ void BillListsGroup::getInvoiceList(const QString &businessId, QObject *context,
                 done(false);  // the list of the business before
                 return;
             }
+            bool ok = false;
             if (reply.isEmptyText()) {
                 // nothing to apply
             } else if (reply.isTrue("status")) {
                 if (auto model = InvoiceList::fromJson(reply.json)) {
                     m_invoiceListModel = std::move(model).value();
                     m_invoiceList = m_invoiceListModel->data;
-                    m_services.setLastCallOk(true);
+                    ok = true;
                 } else {
                     qCWarning(lcBillLists).noquote()
                         << "invoicelist reply not read:" << model.error().text();
@@ -468,7 +467,7 @@ void BillListsGroup::getInvoiceList(const QString &businessId, QObject *context,
                 m_services.toast(*message);
             }
             m_services.notify();
-            done(m_services.lastCallOk());
+            done(ok);
         });
 }
 

@@ -103,7 +103,7 @@ public:
     // another; done once all are applied.
     void loadAllBills(const QString &billTypes, qint64 partyId, QObject *context = nullptr,
                       Completion<> done = {});
-    // The older invoice list; done gets lastCallOk.
+    // The older invoice list; done gets whether it was read.
     void getInvoiceList(const QString &businessId, QObject *context, Completion<bool> done = {});
 
     // Sets the status of the business-wide list's bill with this order id; false when the
@@ -139,7 +139,7 @@ private:
     AddBusinesProvider &m_owner;
     BusinessServices &m_services;
     QList<InvoiceBill> m_billList;
-    QSet<QString> m_billListOrderIds;  // the order_id texts in m_billList
+    QSet<QString> m_billListOrderIds;  // m_billList's order_id texts, "id:" and id without one
     qint64 m_billListPage = 1;
     qint64 m_billListTotalPages = 1;
     bool m_billListHasMore = true;

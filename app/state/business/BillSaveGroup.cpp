@@ -315,7 +315,6 @@ void BillSaveGroup::InvoiceAdd(const InvoiceAddRequest &request, QObject *contex
         return;
     }
     m_isSavingBill = true;
-    m_services.setLastCallOk(false);
     std::function<void()> closeOverlay;
     if (!request.loaderAlreadyShown && m_saveScreens.showOverlay) {
         closeOverlay = m_saveScreens.showOverlay(context);
@@ -432,7 +431,7 @@ void BillSaveGroup::InvoiceAdd(const InvoiceAddRequest &request, QObject *contex
             if (ok && panelNav && m_saveScreens.openAfterSave) {
                 const std::optional<MybusinessDatum> &business = m_owner.selectedBusiness();
                 m_saveScreens.openAfterSave(
-                    panelNav, business ? business->id.value_or(0) : 0,
+                    panelNav, business ? business->business_id.value_or(0) : 0,
                     SavedBillView{savedId.value_or(QString()), request.payment_mode, request.isEdit,
                                   request.collectAmount, request.selectedPaymentMode});
             }
@@ -481,7 +480,6 @@ QHash<qint64, Decimal> BillSaveGroup::documentMoves(const QList<Json> &lines, co
 void BillSaveGroup::applySaved(const ApiReply &reply, const InvoiceAddRequest &request,
                                const QHash<qint64, Decimal> &moves,
                                std::optional<QString> *savedId) {
-    m_services.setLastCallOk(true);
     BillCartGroup &cart = m_owner;
     cart.m_subtotal = Decimal();
     m_additionalCharges = {};
@@ -500,11 +498,10 @@ void BillSaveGroup::applySaved(const ApiReply &reply, const InvoiceAddRequest &r
             }
         }
     }
+    // Only the rows the bill took are reset: any other row keeps the price it shows.
     for (const StockRow &row : m_owner.stockList()) {
-        const std::optional<Decimal> typed =
-            Decimal::parse(QStringView(cart.priceText(*row).value_or(QString())).trimmed());
-        const bool touched = cartfigures::lineQuantity(row->qtyController) ||
-                             row->isSelected.value_or(false) || typed != row->salePrice;
+        const bool touched =
+            cartfigures::lineQuantity(row->qtyController) || row->isSelected.value_or(false);
         if (touched) {
             resetSavedRow(*row);
         }
@@ -538,8 +535,10 @@ void BillSaveGroup::resetSavedRow(StockListDatum &row) const {
         unit->selected = true;
     }
     if (m_owner.isSaleMode()) {
-        row.CustomsalePrice =
-            unit && unit->salePrice ? unit->salePrice->toString() : QStringLiteral("0");
+        // Back to the chosen unit's price, else the row's own: never a blank "0".
+        const std::optional<Decimal> price =
+            unit && unit->salePrice ? unit->salePrice : row.salePrice;
+        row.CustomsalePrice = price ? price->toString() : QStringLiteral("0");
     } else {
         const Decimal price = row.purchasePrice             ? *row.purchasePrice
                               : unit && unit->purchasePrice ? *unit->purchasePrice

@@ -69,7 +69,6 @@ void BusinessListGroup::MyBusineesList(QObject *context, bool openIntroWhenEmpty
     const RequestSequence::Ticket ticket = m_businessListSeq.next();
     m_businessFetchState = BusinessFetchState::loading;
     m_businessListLoading = true;
-    m_services.setLastCallOk(false);
     m_services.notify();
     // The screen asked for the snack bars; the steps after the reply need it only for
     // the intro, so a closed screen does not stop them.
@@ -93,8 +92,7 @@ void BusinessListGroup::applyBusinessList(const ApiReply &reply, QObject *contex
     }
     if (reply.isEmptyText() || !reply.isTrue("success")) {
         m_businessFetchState = BusinessFetchState::failed;
-        m_services.setLastCallOk(false);
-        finishBusinessList(ticket, done);
+        finishBusinessList(ticket, done, false);
         return;
     }
     auto model = MyBusinessModel::fromJson(reply.json);
@@ -102,8 +100,7 @@ void BusinessListGroup::applyBusinessList(const ApiReply &reply, QObject *contex
         qCWarning(lcBusinessList).noquote()
             << "Api MybussinessesList list length error " << model.error().text();
         m_businessFetchState = BusinessFetchState::failed;
-        m_services.setLastCallOk(false);
-        finishBusinessList(ticket, done);
+        finishBusinessList(ticket, done, false);
         return;
     }
     m_businessListModel = std::move(model).value();
@@ -111,14 +108,14 @@ void BusinessListGroup::applyBusinessList(const ApiReply &reply, QObject *contex
 
     if (m_businessList.isEmpty()) {
         m_businessFetchState = BusinessFetchState::empty;
-        m_services.setLastCallOk(true);
         const auto &openIntro = m_services.screens().openIntro;
         if (openIntroWhenEmpty && !m_owner.isStaff() && openIntro) {
-            openIntro(context,
-                      Completion<>([this, ticket, done] { finishBusinessList(ticket, done); }));
+            openIntro(context, Completion<>([this, ticket, done] {
+                          finishBusinessList(ticket, done, true);
+                      }));
             return;
         }
-        finishBusinessList(ticket, done);
+        finishBusinessList(ticket, done, true);
         return;
     }
 
@@ -132,16 +129,16 @@ void BusinessListGroup::applyBusinessList(const ApiReply &reply, QObject *contex
             done(false);
             return;
         }
-        m_owner.getposdashboard(businessIdText(chosen), screen.data(),
-                                Completion<bool>([this, ticket, done](bool) {
-                                    if (!m_businessListSeq.isLatest(ticket)) {
-                                        done(false);
-                                        return;
-                                    }
-                                    m_businessFetchState = BusinessFetchState::loaded;
-                                    m_services.setLastCallOk(true);
-                                    finishBusinessList(ticket, done);
-                                }));
+        // The list's own step: it ends whether or not the screen that asked is still there.
+        m_owner.loadPosDashboard(businessIdText(chosen), screen.data(),
+                                 Completion<bool>([this, ticket, done](bool) {
+                                     if (!m_businessListSeq.isLatest(ticket)) {
+                                         done(false);
+                                         return;
+                                     }
+                                     m_businessFetchState = BusinessFetchState::loaded;
+                                     finishBusinessList(ticket, done, true);
+                                 }));
     };
     if (!preferredBusinessId.isEmpty()) {
         setSelectedBusiness(chosen, Completion<>(std::move(loadDashboard)));
@@ -155,14 +152,15 @@ void BusinessListGroup::applyBusinessList(const ApiReply &reply, QObject *contex
     loadDashboard();
 }
 
-void BusinessListGroup::finishBusinessList(RequestSequence::Ticket ticket, Completion<bool> done) {
+void BusinessListGroup::finishBusinessList(RequestSequence::Ticket ticket, Completion<bool> done,
+                                           bool listed) {
     if (!m_businessListSeq.isLatest(ticket)) {
         done(false);
         return;
     }
     m_businessListLoading = false;
     m_services.notify();
-    done(m_services.lastCallOk());
+    done(listed);
 }
 
 void BusinessListGroup::setSelectedBusiness(const MybusinessDatum &business, Completion<> done) {

@@ -54,8 +54,8 @@ public:
     // choice goes through setSelectedBusiness (the business's lists are emptied);
     // without one the choice is only taken and remembered. Then the chosen business's
     // dashboard is loaded. An empty list opens the intro when asked, unless this is a
-    // staff device. done gets lastCallOk once all of that has been applied; a load
-    // overtaken by a newer one changes nothing and gets false.
+    // staff device. done gets whether the list was read, once all of that has been
+    // applied; a load overtaken by a newer one changes nothing and gets false.
     void MyBusineesList(QObject *context, bool openIntroWhenEmpty,
                         const QString &preferredBusinessId = {}, Completion<bool> done = {});
     // Makes business current: the per-business lists are emptied, its id remembered.
@@ -85,7 +85,8 @@ private:
     void applyBusinessList(const ApiReply &reply, QObject *context, bool openIntroWhenEmpty,
                            const QString &preferredBusinessId, RequestSequence::Ticket ticket,
                            Completion<bool> done);
-    void finishBusinessList(RequestSequence::Ticket ticket, Completion<bool> done);
+    // listed: whether this load read a business list.
+    void finishBusinessList(RequestSequence::Ticket ticket, Completion<bool> done, bool listed);
 
     AddBusinesProvider &m_owner;
     BusinessServices &m_services;

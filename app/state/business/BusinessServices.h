@@ -29,8 +29,8 @@ struct Screens {
 };
 
 // What the groups of the business state share: the one object they belong to, its
-// notification, the shared success flags, the screens and the ways of reaching the
-// server and the user.
+// notification, the screens and the ways of reaching the server and the user. Each
+// operation reports its own result to its caller; no success flag is shared.
 class BusinessServices {
     Q_DISABLE_COPY_MOVE(BusinessServices)
 
@@ -39,11 +39,6 @@ public:
     using Reply = std::function<void(const ApiReply &)>;
 
     explicit BusinessServices(AddBusinesProvider &owner) : m_owner(owner) {}
-
-    // The shared success flags: an operation that uses one sets it false when it starts
-    // and true once its reply was applied, so each tells of whichever finished last.
-    bool lastCallOk() const { return m_lastCallOk; }
-    bool lastResultOk() const { return m_lastResultOk; }
 
     void setScreens(Screens screens) { m_screens = std::move(screens); }
 
@@ -72,9 +67,6 @@ protected:
     void notify() const;
     // fn on a later turn of the event loop, while the business state lives (always).
     void later(std::function<void()> fn) const;
-
-    void setLastCallOk(bool ok) { m_lastCallOk = ok; }
-    void setLastResultOk(bool ok) { m_lastResultOk = ok; }
 
     const Screens &screens() const { return m_screens; }
     // What closes the loading dialog opened over context; nothing to close without screens.
@@ -107,8 +99,6 @@ protected:
 private:
     AddBusinesProvider &m_owner;
     Screens m_screens;
-    bool m_lastCallOk = false;
-    bool m_lastResultOk = false;
 };
 
 }  // namespace business

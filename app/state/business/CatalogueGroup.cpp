@@ -169,7 +169,6 @@ void CatalogueGroup::getproduct_list(const QString &businessId, QObject *context
                                      Completion<bool> fn) {
     const Completion<bool> done(context, std::move(fn));
     m_productList = {};
-    m_services.setLastCallOk(false);
     m_services.notify();
     CatalogueJson params = CatalogueJson::object();
     params["limit"] = "all";
@@ -186,6 +185,7 @@ void CatalogueGroup::getproduct_list(const QString &businessId, QObject *context
                     std::make_shared<rules::ReadResult<ProductListModel>>(std::move(model)));
             }),
         [this, done](const ApiReply &reply) {
+            bool ok = false;
             const auto *read =
                 static_cast<const rules::ReadResult<ProductListModel> *>(reply.read.get());
             if (reply.isEmptyText()) {
@@ -197,7 +197,7 @@ void CatalogueGroup::getproduct_list(const QString &businessId, QObject *context
                 if (model) {
                     m_productListModel = model.value();
                     m_productList = m_productListModel->data;
-                    m_services.setLastCallOk(true);
+                    ok = true;
                     m_services.notify();
                 } else {
                     qCWarning(lcCatalogue).noquote()
@@ -207,7 +207,7 @@ void CatalogueGroup::getproduct_list(const QString &businessId, QObject *context
                 m_services.toast(*msg);
             }
             m_services.notify();
-            done(m_services.lastCallOk());
+            done(ok);
         });
 }
 
@@ -245,13 +245,13 @@ void CatalogueGroup::Product_Delete(const QString &businessId, QObject *context,
 void CatalogueGroup::getunit_list(QObject *context, Completion<bool> fn) {
     const Completion<bool> done(context, std::move(fn));
     m_unitListLoading = true;
-    m_services.setLastCallOk(false);
     m_services.notify();
     CatalogueJson params = CatalogueJson::object();
     params["business_id"] = BusinessServices::utf8(m_owner.selectedBusinessId());
     m_services.send(QStringLiteral("unit_list Api"), HttpMethod::get, params,
                     QStringLiteral("bussiness/product/unit_list"),
                     [this, done](const ApiReply &reply) {
+                        bool ok = false;
                         if (reply.isEmptyText()) {
                             // nothing to apply
                         } else if (reply.isTrue("success")) {
@@ -266,7 +266,7 @@ void CatalogueGroup::getunit_list(QObject *context, Completion<bool> fn) {
                                     }
                                 }
                                 m_unitListLoading = false;
-                                m_services.setLastCallOk(true);
+                                ok = true;
                                 m_services.notify();
                             } else {
                                 qCWarning(lcCatalogue).noquote()
@@ -277,7 +277,7 @@ void CatalogueGroup::getunit_list(QObject *context, Completion<bool> fn) {
                         }
                         m_unitListLoading = false;
                         m_services.notify();
-                        done(m_services.lastCallOk());
+                        done(ok);
                     });
 }
 
@@ -285,7 +285,6 @@ void CatalogueGroup::setUnitMap(const QString &businessId, QObject *context,
                                 const QList<qint64> &unitIds, Completion<bool> fn) {
     const Completion<bool> done(context, std::move(fn));
     m_unitMapSaving = true;
-    m_services.setLastCallOk(false);
     const std::function<void()> closeLoading = m_services.openLoading(context);
     m_services.notify();
     CatalogueJson ids = CatalogueJson::array();
@@ -300,14 +299,12 @@ void CatalogueGroup::setUnitMap(const QString &businessId, QObject *context,
         QStringLiteral("bussiness_unit_mapp Api"), HttpMethod::post, body,
         QStringLiteral("bussiness_unit_mapp/upsert"),
         [this, screen, closeLoading, done](const ApiReply &reply) {
-            // Held here: the unit reload below clears the shared call flag at once.
             bool saved = false;
             if (!reply.isObject()) {
                 m_services.snackBar(screen.data(),
                                     QStringLiteral("Save units something went wrong"));
             } else if (reply.isTrue("success")) {
                 saved = true;
-                m_services.setLastCallOk(true);
                 m_services.snackBar(screen.data(), BusinessServices::textOr(reply, "message", {}));
                 getunit_list();
             } else {
@@ -325,13 +322,13 @@ void CatalogueGroup::setUnitMap(const QString &businessId, QObject *context,
 void CatalogueGroup::ImageSearch(const QString &query, QObject *context, Completion<bool> fn) {
     const Completion<bool> done(context, std::move(fn));
     m_imageSearching = true;
-    m_services.setLastResultOk(false);
     m_imageSearchResults = {};
     m_services.notify();
     CatalogueJson body = CatalogueJson::object();
     body["query"] = BusinessServices::utf8(query);
     m_services.send(QStringLiteral("imagesearch Api"), HttpMethod::post, body,
                     QStringLiteral("kel/search"), [this, done](const ApiReply &reply) {
+                        bool ok = false;
                         if (reply.kind == ApiReply::Kind::Absent || reply.isEmptyText()) {
                             // nothing to apply
                         } else if (!reply.isObject()) {
@@ -341,7 +338,7 @@ void CatalogueGroup::ImageSearch(const QString &query, QObject *context, Complet
                             if (model) {
                                 m_imageSearchModel = std::move(model).value();
                                 m_imageSearchResults = m_imageSearchModel->data;
-                                m_services.setLastResultOk(true);
+                                ok = true;
                             } else {
                                 qCWarning(lcCatalogue).noquote()
                                     << "imagesearch reply not read:" << model.error().text();
@@ -353,7 +350,7 @@ void CatalogueGroup::ImageSearch(const QString &query, QObject *context, Complet
                         }
                         m_imageSearching = false;
                         m_services.notify();
-                        done(m_services.lastResultOk());
+                        done(ok);
                     });
 }
 
@@ -368,7 +365,6 @@ void CatalogueGroup::Getstock_imei_list(const QString &stockId, QObject *context
         return;
     }
     m_serialListLoading = true;
-    m_services.setLastCallOk(false);
     m_services.notify();
     CatalogueJson params = CatalogueJson::object();
     params["stock_id"] = BusinessServices::utf8(stockId);
@@ -430,13 +426,13 @@ void CatalogueGroup::Product_autocomplete(const QString &keyword, QObject *conte
         return;
     }
     m_autocompleteLoading = true;
-    m_services.setLastCallOk(false);
     m_productSuggestions = {};
     m_services.notify();
     CatalogueJson params = CatalogueJson::object();
     params["keyword"] = BusinessServices::utf8(keyword);
     m_services.send(QStringLiteral("Product_autocomplete Api"), HttpMethod::get, params,
                     QStringLiteral("product/autocomplete"), [this, done](const ApiReply &reply) {
+                        bool ok = false;
                         if (reply.isEmptyText()) {
                             // nothing to apply
                         } else if (!reply.isObject()) {
@@ -446,7 +442,7 @@ void CatalogueGroup::Product_autocomplete(const QString &keyword, QObject *conte
                             if (model) {
                                 m_autocompleteModel = std::move(model).value();
                                 m_productSuggestions = m_autocompleteModel->data;
-                                m_services.setLastCallOk(true);
+                                ok = true;
                             } else {
                                 qCWarning(lcCatalogue).noquote()
                                     << "Product_autocomplete reply not read:"
@@ -460,7 +456,7 @@ void CatalogueGroup::Product_autocomplete(const QString &keyword, QObject *conte
                         }
                         m_autocompleteLoading = false;
                         m_services.notify();
-                        done(m_services.lastCallOk());
+                        done(ok);
                     });
 }
 

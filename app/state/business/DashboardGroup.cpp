@@ -86,7 +86,11 @@ void DashboardGroup::pospermission(Completion<> done) {
 
 void DashboardGroup::getposdashboard(const QString &businessId, QObject *context,
                                      Completion<bool> fn) {
-    const Completion<bool> done(context, std::move(fn));
+    loadPosDashboard(businessId, context, Completion<bool>(context, std::move(fn)));
+}
+
+void DashboardGroup::loadPosDashboard(const QString &businessId, QObject *context,
+                                      Completion<bool> done) {
     const RequestSequence::Ticket ticket = m_dashboardSeq.next();
     m_posDashboardLoading = true;
     m_services.notify();

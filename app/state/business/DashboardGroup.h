@@ -80,6 +80,9 @@ public:
     // keeps the old figures and shows the server's msg on context. A load overtaken by
     // a newer one changes nothing.
     void getposdashboard(const QString &businessId, QObject *context, Completion<bool> done = {});
+    // getposdashboard for the state's own steps: context only takes the snack bar, and done
+    // runs whatever became of it.
+    void loadPosDashboard(const QString &businessId, QObject *context, Completion<bool> done);
 
     // Disposes the tab controller and forgets the tabs (a forced sign-out).
     void resetPosTabs();

@@ -28,7 +28,6 @@ void InvoiceSettingsGroup::getinvoiceSettings(const QString &businessId, QObject
     const Completion<bool> done(context, std::move(fn));
     const RequestSequence::Ticket ticket = m_invoiceSettingsSeq.next();
     m_invoiceSettingsLoading = true;
-    m_services.setLastResultOk(false);
     m_services.notify();
     const QPointer<QObject> screen(context);
     const bool hadScreen = context != nullptr;
@@ -40,6 +39,7 @@ void InvoiceSettingsGroup::getinvoiceSettings(const QString &businessId, QObject
         QStringLiteral("getinvoice_settings Api"), HttpMethod::get, query,
         QStringLiteral("invoice-settings"),
         [this, screen, hadScreen, ticket, done](const ApiReply &reply) {
+            bool ok = false;
             if (!m_invoiceSettingsSeq.isLatest(ticket)) {
                 done(false);
                 return;
@@ -49,7 +49,7 @@ void InvoiceSettingsGroup::getinvoiceSettings(const QString &businessId, QObject
             } else if (reply.isTrue("success")) {
                 if (auto model = InvoiceSettingModel::fromJson(reply.json)) {
                     m_invoiceSetting = std::move(model).value();
-                    m_services.setLastResultOk(true);
+                    ok = true;
                 } else {
                     qCWarning(lcInvoiceSettings).noquote()
                         << "Error parsing invoice API Error: " << model.error().text();
@@ -63,41 +63,41 @@ void InvoiceSettingsGroup::getinvoiceSettings(const QString &businessId, QObject
             }
             m_invoiceSettingsLoading = false;
             m_services.notify();
-            done(m_services.lastResultOk());
+            done(ok);
         });
 }
 
 void InvoiceSettingsGroup::invoiceSettings(QObject *context, const Json &settings,
                                            Completion<bool> fn) {
     const Completion<bool> done(context, std::move(fn));
-    m_services.setLastResultOk(false);
     const std::function<void()> closeLoading = m_services.openLoading(context);
     m_services.notify();
     m_services.send(QStringLiteral("invoice_settings Api"), HttpMethod::post, settings,
                     QStringLiteral("invoice-settings/upsert"),
                     [this, closeLoading, done](const ApiReply &reply) {
+                        bool ok = false;
                         if (nothingCame(reply)) {
                             // nothing to apply
                         } else if (!reply.isTrue("success")) {
                             refused(reply, QStringLiteral("Something went wrong"));
                         } else {
-                            m_services.setLastResultOk(true);
+                            ok = true;
                         }
                         closeLoading();
                         m_services.notify();
-                        done(m_services.lastResultOk());
+                        done(ok);
                     });
 }
 
 void InvoiceSettingsGroup::getLicensesList(QObject *context, Completion<bool> fn) {
     const Completion<bool> done(context, std::move(fn));
     const RequestSequence::Ticket ticket = m_licenseTypesSeq.next();
-    m_services.setLastResultOk(false);
     const std::function<void()> closeLoading = m_services.openLoading(context);
     m_services.notify();
     m_services.send(QStringLiteral("lecensesList Api"), HttpMethod::get, Json::object(),
                     QStringLiteral("license/types"),
                     [this, ticket, closeLoading, done](const ApiReply &reply) {
+                        bool ok = false;
                         // Each call closes its own dialog, also when a newer one owns the list.
                         closeLoading();
                         if (!m_licenseTypesSeq.isLatest(ticket)) {
@@ -111,13 +111,13 @@ void InvoiceSettingsGroup::getLicensesList(QObject *context, Completion<bool> fn
                         } else if (auto model = LicenseTypeModel::fromJson(reply.json)) {
                             m_licenseTypes = std::move(model).value();
                             m_licenseTypeList = m_licenseTypes->data;
-                            m_services.setLastResultOk(true);
+                            ok = true;
                         } else {
                             qCWarning(lcInvoiceSettings).noquote()
                                 << "lecensesList parsing error: " << model.error().text();
                         }
                         m_services.notify();
-                        done(m_services.lastResultOk());
+                        done(ok);
                     });
 }
 
@@ -148,12 +148,12 @@ void InvoiceSettingsGroup::getcoin_history(bool onlyCount, QObject *context, Com
     const Completion<bool> done(context, std::move(fn));
     const RequestSequence::Ticket ticket = m_coinHistorySeq.next();
     m_coinHistoryLoading = true;
-    m_services.setLastCallOk(false);
     m_services.notify();
     m_services.send(QStringLiteral("coin_history Api"), HttpMethod::get,
                     Json{{"page", 1}, {"only_count", onlyCount ? "true" : "false"}},
                     QStringLiteral("common/get_coin_history"),
                     [this, ticket, done](const ApiReply &reply) {
+                        bool ok = false;
                         if (!m_coinHistorySeq.isLatest(ticket)) {
                             done(false);
                             return;
@@ -167,14 +167,14 @@ void InvoiceSettingsGroup::getcoin_history(bool onlyCount, QObject *context, Com
                         } else if (auto model = CoinHistoryListModel::fromJson(reply.json)) {
                             m_coinHistory = std::move(model).value();
                             m_coinHistoryList = m_coinHistory->results;
-                            m_services.setLastCallOk(true);
+                            ok = true;
                         } else {
                             qCWarning(lcInvoiceSettings).noquote()
                                 << "APi coin_history list length error " << model.error().text();
                         }
                         m_coinHistoryLoading = false;
                         m_services.notify();
-                        done(m_services.lastCallOk());
+                        done(ok);
                     });
 }
 

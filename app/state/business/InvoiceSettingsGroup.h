@@ -39,18 +39,18 @@ public:
     const std::optional<CoinHistoryListModel> &coinHistory() const { return m_coinHistory; }
     const QList<CoinHistoryResult> &coinHistoryList() const { return m_coinHistoryList; }
 
-    // done gets lastResultOk; a refusal shows its message in a snack bar on context.
+    // done gets whether they were read; a refusal shows its message in a snack bar on context.
     void getinvoiceSettings(const QString &businessId, QObject *context,
                             const QString &is_gst_bill = QStringLiteral("1"),
                             Completion<bool> done = {});
-    // Saves the invoice setup's map under the loading dialog; done gets lastResultOk.
+    // Saves the invoice setup's map under the loading dialog; done gets whether it was saved.
     void invoiceSettings(QObject *context, const Json &settings, Completion<bool> done = {});
-    // The registration types, under the loading dialog; done gets lastResultOk.
+    // The registration types, under the loading dialog; done gets whether they were read.
     void getLicensesList(QObject *context, Completion<bool> done = {});
     // licenses: [{license_type_id, license_number}]; done gets whether it was accepted.
     void licensesUpsert(const QString &businessId, QObject *context, const Json &licenses,
                         Completion<bool> done = {});
-    // Page 1 of the coin history; done gets lastCallOk.
+    // Page 1 of the coin history; done gets whether it was read.
     void getcoin_history(bool onlyCount, QObject *context = nullptr, Completion<bool> done = {});
 
 private:

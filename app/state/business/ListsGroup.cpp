@@ -18,13 +18,13 @@ void ListsGroup::getduepartylist(const QString &businessId, QObject *context, Co
     const Completion<bool> done(context, std::move(fn));
     const RequestSequence::Ticket ticket = m_duePartySeq.next();
     m_duePartyListLoading = true;
-    m_services.setLastCallOk(false);
     m_services.notify();
     FormData form;
     form.addField(QStringLiteral("bussiness_id"), businessId);
     m_services.sendForm(QStringLiteral("duepartylist Api"), context, HttpMethod::post, form,
                         QStringLiteral("bussiness/party/due-list"),
                         [this, ticket, done](const ApiReply &reply) {
+                            bool ok = false;
                             if (!m_duePartySeq.isLatest(ticket)) {
                                 done(false);
                                 return;
@@ -37,14 +37,14 @@ void ListsGroup::getduepartylist(const QString &businessId, QObject *context, Co
                             } else if (auto model = DuePartyListModel::fromJson(reply.json)) {
                                 m_duePartyListModel = std::move(model).value();
                                 m_duePartyList = m_duePartyListModel->data;
-                                m_services.setLastCallOk(true);
+                                ok = true;
                             } else {
                                 qCWarning(lcLists).noquote()
                                     << "duepartylist reply not read:" << model.error().text();
                             }
                             m_duePartyListLoading = false;
                             m_services.notify();
-                            done(m_services.lastCallOk());
+                            done(ok);
                         });
 }
 

@@ -31,8 +31,8 @@ public:
     const QList<DuePartyListDatum> &duePartyList() const { return m_duePartyList; }
     bool duePartyListLoading() const { return m_duePartyListLoading; }
 
-    // The parties of the business with open dues; done gets lastCallOk. A load overtaken
-    // by a newer one changes nothing.
+    // The parties of the business with open dues; done gets whether they were read. A load
+    // overtaken by a newer one changes nothing.
     void getduepartylist(const QString &businessId, QObject *context, Completion<bool> done = {});
 
     // What a change of the current business empties; the request counters stay.

@@ -45,7 +45,6 @@ void PartiesGroup::getparty_list(QObject *context, const QString &business_id,
     const Completion<bool> done(context, std::move(fn));
     const RequestSequence::Ticket ticket = m_partyListSeq.next();
     m_partyListLoading = true;
-    m_services.setLastCallOk(false);
     m_services.notify();
     FormData form;
     if (!business_id.isEmpty()) {
@@ -67,7 +66,6 @@ void PartiesGroup::getparty_list(QObject *context, const QString &business_id,
                             } else if (auto model = PartyListModel::fromJson(reply.json)) {
                                 m_partyListModel = std::move(model).value();
                                 m_partyList = m_partyListModel->data;
-                                m_services.setLastCallOk(true);
                                 applied = true;
                             } else {
                                 qCWarning(lcParties).noquote()
@@ -82,7 +80,6 @@ void PartiesGroup::getparty_list(QObject *context, const QString &business_id,
 void PartiesGroup::partysave(const PartyForm &party, QObject *context, bool selectAfterSave,
                              Completion<bool> fn) {
     const Completion<bool> done(context, std::move(fn));
-    m_services.setLastCallOk(false);
     m_services.notify();
     FormData form;
     form.addField(QStringLiteral("party_name"), party.party_name);
@@ -129,7 +126,6 @@ void PartiesGroup::partysave(const PartyForm &party, QObject *context, bool sele
             // The list is loaded again whatever the answer; the save's own result is
             // what the caller hears.
             getparty_list(screen.data());
-            m_services.setLastCallOk(saved);
             closeLoading();
             m_services.notify();
             done(saved);
@@ -256,7 +252,6 @@ void PartiesGroup::paymentadd(QObject *context, const QString &partyId, const QS
                               Completion<bool> fn) {
     const Completion<bool> done(context, std::move(fn));
     m_paymentAdding = true;
-    m_services.setLastCallOk(false);
     m_paymentAddOk = false;
     m_services.notify();
     PartiesJson shares = PartiesJson::array();
@@ -280,7 +275,6 @@ void PartiesGroup::paymentadd(QObject *context, const QString &partyId, const QS
                         if (partiesNothingCame(reply)) {
                             finish();
                         } else if (reply.isTrue("status")) {
-                            m_services.setLastCallOk(true);
                             m_paymentAddOk = true;
                             refreshAfterPayment(screen.data(), partyId, QStringLiteral("1,2"), true,
                                                 Completion<>(finish));
@@ -298,7 +292,6 @@ void PartiesGroup::multiplepaymentadd(const PartiesJson &billId, const QString &
                                       const QString &paymentDate, Completion<bool> fn) {
     const Completion<bool> done(context, std::move(fn));
     m_multiPaymentAdding = true;
-    m_services.setLastCallOk(false);
     m_multiPaymentAddOk = false;
     m_services.notify();
     const PartiesJson body{{"payment_date", BusinessServices::utf8(paymentDate)},
@@ -325,7 +318,6 @@ void PartiesGroup::multiplepaymentadd(const PartiesJson &billId, const QString &
                 finish();
                 return;
             }
-            m_services.setLastCallOk(true);
             m_multiPaymentAddOk = true;
             if (!fromBillCard) {
                 refreshAfterPayment(screen.data(), partyId, billTypes, true, Completion<>(finish));

@@ -83,12 +83,12 @@ public:
     bool multiPaymentAddOk() const { return m_multiPaymentAddOk; }
 
     // The business's parties; business_id is sent only when not empty. done gets
-    // lastCallOk.
+    // whether they were read.
     void getparty_list(QObject *context, const QString &business_id = {},
                        Completion<bool> done = {});
     // Saves the party form under the loading dialog; the party list is reloaded whatever
     // the answer. With selectAfterSave the saved party, with the id the server gave it,
-    // becomes the bill's party. done gets lastCallOk.
+    // becomes the bill's party. done gets whether it was saved.
     void partysave(const PartyForm &form, QObject *context, bool selectAfterSave,
                    Completion<bool> done = {});
     // A page of a party's payment history: page 1 with isRefresh, else the next one.

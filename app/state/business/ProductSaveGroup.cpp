@@ -322,7 +322,6 @@ void ProductSaveGroup::StockAdd(QObject *context, bool isEdit, const SaveJson &p
                                 const std::optional<QStringList> &selectedMedia,
                                 Completion<StockAddResult> fn) {
     const Completion<StockAddResult> done(context, std::move(fn));
-    m_services.setLastCallOk(false);
     const std::function<void()> closeLoading = m_services.openLoading(context);
     m_services.notify();
     FormData form;
@@ -367,7 +366,6 @@ void ProductSaveGroup::applyStockAdd(const ApiReply &reply, QObject *screen,
     } else if (data.is_null()) {
         m_services.snackBar(screen, message);
         result.saved = true;
-        m_services.setLastCallOk(true);
         m_services.notify();
     } else {
         QString error;
@@ -384,7 +382,6 @@ void ProductSaveGroup::applyStockAdd(const ApiReply &reply, QObject *screen,
             m_owner.getStock_list(false, QStringLiteral("1"), m_owner.selectedBusinessId());
         }
         result.saved = true;
-        m_services.setLastCallOk(true);
         m_services.notify();
     }
     m_services.notify();

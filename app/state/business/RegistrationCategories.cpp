@@ -15,6 +15,7 @@ std::function<void(const ApiReply &)> RegistrationGroup::categoryReply(
     const char *tag, RequestSequence &sequence, RequestSequence::Ticket ticket, bool &loading,
     std::optional<Model> &model, QList<Datum> &list, Completion<bool> done) {
     return [this, tag, &sequence, ticket, &loading, &model, &list, done](const ApiReply &reply) {
+        bool ok = false;
         if (!sequence.isLatest(ticket)) {
             done(false);
             return;
@@ -28,13 +29,13 @@ std::function<void(const ApiReply &)> RegistrationGroup::categoryReply(
         } else if (auto read = Model::fromJson(reply.json)) {
             model = std::move(read).value();
             list = model->data;
-            m_services.setLastCallOk(true);
+            ok = true;
         } else {
             qCWarning(lcCategories).noquote() << tag << "reply not read:" << read.error().text();
         }
         loading = false;
         m_services.notify();
-        done(m_services.lastCallOk());
+        done(ok);
     };
 }
 
@@ -42,7 +43,6 @@ void RegistrationGroup::super_categories(QObject *context, Completion<bool> fn) 
     const Completion<bool> done(context, std::move(fn));
     const RequestSequence::Ticket ticket = m_superCategorySeq.next();
     m_superCategoriesLoading = true;
-    m_services.setLastCallOk(false);
     m_services.notify();
     m_services.send(
         QStringLiteral("super_categories Api"), HttpMethod::post,
@@ -62,7 +62,6 @@ void RegistrationGroup::Sub_Childcategory(const QString &superCategoryId, QObjec
     const RequestSequence::Ticket ticket = m_subCategorySeq.next();
     m_services.notify();
     m_subCategoriesLoading = true;
-    m_services.setLastCallOk(false);
     m_services.send(
         QStringLiteral("sub_child_category Api"), HttpMethod::post,
         BusinessServices::Json{{"super_category_id", BusinessServices::utf8(superCategoryId)},

@@ -128,7 +128,6 @@ void RegistrationGroup::BusinessAdd(QObject *context, const QString &businessId,
                                     std::optional<QDate> bookStartDate, Completion<bool> fn) {
     const Completion<bool> done(context, std::move(fn));
     m_businessSaving = true;
-    m_services.setLastCallOk(false);
     m_services.notify();
     const FormData form = businessForm(businessId, subCategories, businessRegDate, bookStartDate);
     const QString contactDetails = contactDetailsText();
@@ -141,6 +140,7 @@ void RegistrationGroup::BusinessAdd(QObject *context, const QString &businessId,
         [this, screen, hadScreen, businessId, pageName, panelNavigation, subCategories,
          contactDetails, done](const ApiReply &reply) {
             const bool mounted = screen || !hadScreen;
+            bool saved = false;
             QString businessToShow;
             if (reply.isEmptyText()) {
                 m_businessSaving = false;
@@ -160,7 +160,7 @@ void RegistrationGroup::BusinessAdd(QObject *context, const QString &businessId,
                 m_businessLogoFile.clear();
                 m_removeLogo = false;
                 m_businessSaving = false;
-                m_services.setLastCallOk(true);
+                saved = true;
                 if (panelNavigation) {
                     panelNavigation();
                     if (pageName == PageName::BusinessAdd) {
@@ -184,21 +184,21 @@ void RegistrationGroup::BusinessAdd(QObject *context, const QString &businessId,
             m_services.notify();
             m_businessSaving = false;
             m_services.notify();
-            afterSave(screen.data(), businessToShow, done);
+            afterSave(screen.data(), saved, businessToShow, done);
         });
 }
 
-void RegistrationGroup::afterSave(QObject *context, const QString &businessToShow,
+void RegistrationGroup::afterSave(QObject *context, bool saved, const QString &businessToShow,
                                   Completion<bool> done) {
-    if (!m_services.lastCallOk() || businessToShow.isEmpty()) {
-        done(m_services.lastCallOk());
+    if (!saved || businessToShow.isEmpty()) {
+        done(saved);
         return;
     }
+    // The business is saved whatever becomes of the reloads after it.
     const QPointer<QObject> root(m_services.rootContextOr(context));
     m_owner.MyBusineesList(
         root.data(), false, businessToShow, Completion<bool>([this, root, done](bool) {
-            m_owner.refreshCurrentBusinessData(
-                root.data(), Completion<>([this, done] { done(m_services.lastCallOk()); }));
+            m_owner.refreshCurrentBusinessData(root.data(), Completion<>([done] { done(true); }));
         }));
 }
 

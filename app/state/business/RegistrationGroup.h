@@ -92,7 +92,7 @@ public:
     // Saves the form as one multipart request (a new business when businessId is empty).
     // On success the form is cleared, panelNavigation pops the form's pages, and the
     // business list is loaded again with the saved business preferred, then refreshed.
-    // done gets lastCallOk at the end.
+    // done gets whether the business was saved, once the reloads have ended.
     void BusinessAdd(QObject *context, const QString &businessId, PageName pageName,
                      PanelPop panelNavigation,
                      const QList<SubChild_CategoryModalDatum> &subCategories,
@@ -120,7 +120,8 @@ private:
     void _applyEditToLocalBusiness(const QString &businessId, const Submitted &submitted,
                                    const QString &contactDetails,
                                    const QList<SubChild_CategoryModalDatum> &subCategories);
-    void afterSave(QObject *context, const QString &businessToShow, Completion<bool> done);
+    void afterSave(QObject *context, bool saved, const QString &businessToShow,
+                   Completion<bool> done);
 
     AddBusinesProvider &m_owner;
     BusinessServices &m_services;

@@ -68,16 +68,16 @@ void ReportCallsGroup::loadSummary(const QString &tag, const QString &path, bool
     if (clearFirst) {
         record.reset();
     }
-    m_services.setLastResultOk(false);
     m_services.notify();
     m_services.send(tag, HttpMethod::get, periodQuery(filters), path,
                     [this, tag, &loading, &record, done](const ApiReply &reply) {
+                        bool ok = false;
                         if (reportsNothingCame(reply)) {
                             // nothing to apply
                         } else if (reply.isTrue("success") || reply.isTrue("status")) {
                             if (auto model = Model::fromJson(reply.json)) {
                                 record = std::move(model).value();
-                                m_services.setLastResultOk(true);
+                                ok = true;
                             } else {
                                 qCWarning(lcReportCalls).noquote()
                                     << tag.section(QLatin1Char(' '), 0, 0) +
@@ -89,7 +89,7 @@ void ReportCallsGroup::loadSummary(const QString &tag, const QString &path, bool
                         }
                         loading = false;
                         m_services.notify();
-                        done(m_services.lastResultOk());
+                        done(ok);
                     });
 }
 

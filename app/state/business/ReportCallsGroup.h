@@ -50,7 +50,7 @@ public:
         return m_reportEntries;
     }
 
-    // Each done gets lastResultOk.
+    // Each done gets whether its own reply was read.
     void GetSaleReport(const Json &filters, QObject *context = nullptr, Completion<bool> done = {});
     // The purchase report stays readable until the new one arrives.
     void GetPurchaseReport(const Json &filters, QObject *context = nullptr,

@@ -9,6 +9,7 @@
 #include <QTcpSocket>
 #include <QTest>
 
+#include "billview/view/BillInvoiceScreenState.h"
 #include "billview/view/BillInvoiceServices.h"
 #include "ui/NavRoute.h"
 #include "ui/Navigator.h"
@@ -90,19 +91,17 @@ QStringList askedBillIds() {
     return ids;
 }
 
-bool loadBillIntoStore(const QString &billId) {
-    const BillInvoiceServices services = BillInvoiceServices::current();
-    services.resetLoadedBill();
+bool loadBillInto(BillInvoiceScreenState &view) {
     int calls = 0;
     bool loaded = false;
-    services.loadBill(billId, nullptr, Completion<bool>([&](bool ok) {
-                          loaded = ok;
-                          ++calls;
-                      }));
+    view.loadBill(Completion<bool>([&](bool ok) {
+        loaded = ok;
+        ++calls;
+    }));
     if (!QTest::qWaitFor([&] { return calls > 0; }, 10000)) {
         return false;
     }
-    return loaded && services.loadedBill() != nullptr;
+    return loaded && view.loadedBill() != nullptr;
 }
 
 QString snackBarOf(const QWidget *widget) {

@@ -10,6 +10,7 @@
 
 #include "printing/BluetoothPrinterLink.h"
 
+class BillInvoiceScreenState;
 class QWidget;
 
 namespace dispatchtest {
@@ -40,8 +41,8 @@ bool isWholeReceipt(const QByteArray &bytes);
 int billRequests(const QString &billId);
 // Every bill id the test server was asked for, as it arrived.
 QStringList askedBillIds();
-// Loads a bill of the test server into the bill views' store; true when it loaded.
-bool loadBillIntoStore(const QString &billId);
+// Loads the view's bill from the test server into the view; true when it loaded.
+bool loadBillInto(BillInvoiceScreenState &view);
 
 // The snack bar on screen in the widget's window, empty when none.
 QString snackBarOf(const QWidget *widget);

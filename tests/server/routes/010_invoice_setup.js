@@ -9,6 +9,8 @@
 //        types fail (500); failSave makes every settings save refused with that message
 //   GET  seen?token=T   {upserts: [body], licenses: [body]} oldest first
 
+const recordIdOnly = require('../businessKeys');
+
 const PREFIX = 'Bearer invoice-setup-';
 
 function freshSettings(legal) {
@@ -41,8 +43,16 @@ module.exports = function invoiceSetup(ctx) {
   };
   const ours = (req) => (req.get('authorization') || '').startsWith(PREFIX);
 
+  // Settings are kept per business_id; a business's record id finds none.
+  const wrongKey = (value, res) => {
+    if (!recordIdOnly(ctx.fixturesDir, value)) return false;
+    res.json({ success: false, message: 'Business not found' });
+    return true;
+  };
+
   ctx.app.get('/api/invoice-settings', (req, res, next) => {
     if (!ours(req)) return next();
+    if (wrongKey((req.query || {}).bussiness_id, res)) return;
     res.json({ success: true, data: scopeOf(req.get('authorization')).settings });
   });
 
@@ -51,6 +61,7 @@ module.exports = function invoiceSetup(ctx) {
     const scope = scopeOf(req.get('authorization'));
     const body = req.body || {};
     scope.upserts.push(body);
+    if (wrongKey(body.bussiness_id, res)) return;
     if (scope.failSave) {
       res.json({ success: false, message: scope.failSave });
       return;

@@ -8,7 +8,10 @@
 //   POST /api/bills/payment/add for bills 4301..4399: recorded, answered with success
 // Test-only endpoints below /api/test/bill_view/:
 //   GET  payments   {payments}: the bodies of the payments recorded, in order
-//   POST reset      forgets them
+//   POST reset      forgets them and the failures below
+//   POST fail {id, status?, message?}
+//        the next request for that bill fails once: answered with the status (404) and
+//        {status: false} with the message when one is given
 
 const fs = require('fs');
 const path = require('path');
@@ -45,12 +48,19 @@ const shapes = {
 
 module.exports = function billView(ctx) {
   const payments = [];
+  const failures = new Map(); // bill id -> {status, body}
   const source = path.join(ctx.fixturesDir, 'receipt', 'bill_intra.json');
 
   ctx.app.get('/api/bills/getbill/:id', (req, res, next) => {
     const id = Number(req.params.id);
     if (!(id >= 4301 && id <= 4306)) {
       next();
+      return;
+    }
+    if (failures.has(id)) {
+      const failure = failures.get(id);
+      failures.delete(id);
+      res.status(failure.status).json(failure.body);
       return;
     }
     fs.readFile(source, 'utf8', (err, text) => {
@@ -81,8 +91,17 @@ module.exports = function billView(ctx) {
     res.json({ status: true, payments });
   });
 
+  ctx.app.post('/api/test/bill_view/fail', (req, res) => {
+    const { id, status, message } = req.body || {};
+    const body = { status: false };
+    if (typeof message === 'string') body.message = message;
+    failures.set(Number(id), { status: Number.isInteger(status) ? status : 404, body });
+    res.json({ status: true });
+  });
+
   ctx.app.post('/api/test/bill_view/reset', (_req, res) => {
     payments.length = 0;
+    failures.clear();
     res.json({ status: true });
   });
 };

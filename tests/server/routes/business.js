@@ -7,6 +7,7 @@
 //
 // Test-only endpoints below /api/test/business/: script, seen and reset (tokenScripts.js).
 
+const recordIdOnly = require('../businessKeys');
 const tokenScripts = require('../tokenScripts');
 
 // route name, method, express path, default fixture
@@ -17,7 +18,7 @@ const ROUTES = [
   ['business_add', 'post', '/api/bussiness/business_add', 'business_state/business_added.json'],
   ['super_categories', 'post', '/api/bussiness/super_categories', 'categories/super_categories.json'],
   ['sub_child_category', 'post', '/api/bussiness/sub_child_category', 'categories/sub_categories.json'],
-  ['invoice-settings', 'get', '/api/invoice-settings', 'invoice_settings/invoice_settings.json'],
+  ['invoice-settings', 'get', '/api/invoice-settings', null],
   ['invoice-settings/upsert', 'post', '/api/invoice-settings/upsert', 'business_state/saved.json'],
   ['license/types', 'get', '/api/license/types', 'invoice_settings/license_types.json'],
   ['licenses', 'put', '/api/license/business/:businessId/licenses', 'business_state/saved.json'],
@@ -31,5 +32,14 @@ const ROUTES = [
 ];
 
 module.exports = function business(ctx) {
+  // Invoice settings are kept per business_id: a business's record id is refused.
+  const settings = ROUTES.find(([route]) => route === 'invoice-settings');
+  settings[3] = (req, res) => {
+    if (recordIdOnly(ctx.fixturesDir, (req.query || {}).bussiness_id)) {
+      res.json({ success: false, message: 'Business not found' });
+      return;
+    }
+    ctx.sendFixture(res, 'invoice_settings/invoice_settings.json', res.statusCode);
+  };
   ctx.state.business = tokenScripts(ctx, 'business', ROUTES);
 };

@@ -6,13 +6,14 @@
 //
 // Test-only endpoints below /api/test/catalogue/: script, seen and reset (tokenScripts.js).
 
+const recordIdOnly = require('../businessKeys');
 const tokenScripts = require('../tokenScripts');
 
 const saved = { status: true, message: 'Saved' };
 
 // route name, method, express path, default answer (a fixture path or a body)
 const ROUTES = [
-  ['stock_list', 'get', '/api/product/stock/list', 'stock/stock_list.json'],
+  ['stock_list', 'get', '/api/product/stock/list', null],
   ['product_list', 'get', '/api/bussiness/product/list', 'catalogue/product_list.json'],
   ['product_delete', 'delete', '/api/bussiness/product/delete', { status: true, msg: 'Deleted' }],
   ['unit_list', 'get', '/api/bussiness/product/unit_list', 'product_form/units.json'],
@@ -29,5 +30,14 @@ const ROUTES = [
 ];
 
 module.exports = function catalogue(ctx) {
+  // Stock pages are asked by business_id as shop_id: a business's record id is refused.
+  const stock = ROUTES.find(([route]) => route === 'stock_list');
+  stock[3] = (req, res) => {
+    if (recordIdOnly(ctx.fixturesDir, (req.query || {}).shop_id)) {
+      res.json({ status: false, message: 'Shop not found' });
+      return;
+    }
+    ctx.sendFixture(res, 'stock/stock_list.json', res.statusCode);
+  };
   ctx.state.catalogue = tokenScripts(ctx, 'catalogue', ROUTES);
 };

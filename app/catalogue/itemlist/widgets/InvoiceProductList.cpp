@@ -1,6 +1,7 @@
 #include "catalogue/itemlist/widgets/InvoiceProductList.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -371,9 +372,16 @@ void InvoiceProductList::refreshBody() {
     m_continue->setVisible(continueBarShown());
 }
 
+bool InvoiceProductList::openedFromEditor() const {
+    // Pushed above a bill editor it is the panel's top page; as the editor's companion it
+    // is not.
+    const std::optional<PanelPage> top = appContainer().read(panelNavProvider)->current();
+    return m_mode == StockType::StockAdd && top && top->screen == this;
+}
+
 bool InvoiceProductList::continueBarShown() const {
     const QList<StockRow> &shown = m_state.displayedStockList();
-    if (m_mode == StockType::StockAdd && Responsive::isMobile(this)) {
+    if (m_mode == StockType::StockAdd && (Responsive::isMobile(this) || openedFromEditor())) {
         return std::any_of(shown.cbegin(), shown.cend(), [](const StockRow &row) {
             return cartQuantity(row->qtyController) > 0;
         });
@@ -408,6 +416,20 @@ void InvoiceProductList::applyLayout() {
         m_view->setGridSize(QSize());
         m_view->setSpacing(2);
     }
+}
+
+void InvoiceProductList::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    m_continue->setVisible(continueBarShown());
+}
+
+void InvoiceProductList::keyPressEvent(QKeyEvent *event) {
+    // Escape takes the picks back to the editor that opened the list, as its done does.
+    if (event->key() == Qt::Key_Escape && openedFromEditor() && !m_quantityEditor->isVisible()) {
+        onContinue();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void InvoiceProductList::resizeEvent(QResizeEvent *event) {

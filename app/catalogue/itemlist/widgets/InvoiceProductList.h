@@ -65,6 +65,8 @@ public:
     itemlist::CardContext contextFor(const StockListDatum &item, int row) const;
 
 protected:
+    void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -91,6 +93,8 @@ private:
     void onDelete(const StockRow &row);
     void onContinue();
     void goBack();
+    // In item-picking mode, pushed on the panel above the bill editor it picks for.
+    bool openedFromEditor() const;
     QString shopId() const;
 
     AddBusinesProvider &m_state;
