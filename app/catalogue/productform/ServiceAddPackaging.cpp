@@ -25,6 +25,7 @@
 #include "ui/NavRoute.h"
 #include "ui/NavRouter.h"
 #include "ui/Navigator.h"
+#include "ui/ScreenRegistry.h"
 
 namespace {
 
