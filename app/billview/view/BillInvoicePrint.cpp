@@ -187,7 +187,11 @@ void BillInvoiceScreenState::sendWifi(const BillDetailsModel &bill, const QStrin
         bill, Completion<InvoiceReceipt::Result>(this, [this, ip, loading, done,
                                                         fail](const InvoiceReceipt::Result &built) {
             if (!built.ok) {
-                fail(built.error);
+                // The printer was never asked: say what went wrong, not that it is unreachable.
+                qCDebug(lcInvoicePrint) << "WiFi print: receipt not built: " << built.error;
+                hideLoading(loading);
+                snack(QStringLiteral("Could not prepare the receipt: ") + built.error);
+                done();
                 return;
             }
             qCDebug(lcInvoicePrint).nospace()
