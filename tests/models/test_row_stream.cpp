@@ -1,12 +1,22 @@
 #include <QTest>
 
+#include <ctime>
+
 #include "models/RowLists.h"
+#include "models/rules/TreeParser.h"
 #include "support/ModelCases.h"
 
 using rules::Json;
 using rules::kMaxDepth;
 
 namespace {
+
+// This thread's CPU time: the suite runs many programs at once.
+qint64 threadMicros() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
 
 // The fixture with its first row repeated to `rows` rows, patched, as text; "@RAW@" (a JSON
 // text put by a patch) is then replaced by `raw`, for what a tree cannot hold (a key given
@@ -71,6 +81,94 @@ void readsAsWhole(const QByteArray &text, bool streams) {
         QCOMPARE(rules::dump(inRuns.record->value().toJson()), rules::dump(expected->toJson()));
     }
     QCOMPARE(rules::dump(*inRuns.json), rules::dump(*read.json));
+}
+
+// Every value's kind in document order (signed and unsigned apart), with its text.
+QString exactly(const Json &value) {
+    QString out = QString::number(int(value.type()));
+    if (value.is_structured()) {
+        for (const Json &item : value) {
+            out += QLatin1Char(',') + exactly(item);
+        }
+    }
+    return out + QLatin1Char(' ') + QString::fromStdString(rules::dump(value));
+}
+
+// `text` with room behind it, so that it is read in place.
+QByteArray roomy(const QByteArray &text) {
+    QByteArray copy = text;
+    copy.reserve(text.size() + rules::parsePadding());
+    return copy;
+}
+
+// Every way of reading `text` (decode, and the rows on one thread, in runs on several
+// threads, with rows to keep, in place) gives what the tree parser alone gives: the same
+// tree with the same number kinds, the same record or error, or no JSON at all.
+template <class T>
+void agreesWithTheTreeParser(const QByteArray &text, bool json, bool streams) {
+    const std::string_view view(text.data(), text.size());
+    const std::optional<Json> tree = rules::detail::decodeByTree(view);
+    QCOMPARE(bool(tree), json);
+    const QByteArray inPlace = roomy(text);
+    QVERIFY(rules::hasParsePadding(inPlace));
+    for (const std::optional<Json> &fast : {rules::decode(view), rules::decode(inPlace)}) {
+        QCOMPARE(bool(fast), bool(tree));
+        if (tree) {
+            QCOMPARE(exactly(*fast), exactly(*tree));
+        }
+    }
+    const std::optional<rules::ReadResult<T>> expected =
+        tree ? std::optional(T::fromJson(*tree)) : std::nullopt;
+    const QString expectedError =
+        expected ? expected->errorText() : QStringLiteral("a reply that is no JSON");
+    const std::string_view inPlaceView(inPlace.constData(), inPlace.size());
+    for (auto read :
+         {rules::readRows<T>(view, false), rules::readRows<T>(view, false, {}, 1),
+          rules::readRows<T>(inPlaceView, true), rules::readRows<T>(inPlaceView, true, {}, 1),
+          rules::readRows<T>(view, false, [](const Json &) { return true; })}) {
+        QCOMPARE(bool(read.json), bool(tree));
+        if (!tree) {
+            continue;
+        }
+        QCOMPARE(read.streamed, streams);
+        QVERIFY(read.record);
+        QCOMPARE(read.record->errorText(), expectedError);
+        if (*expected) {
+            QCOMPARE(rules::dump(read.record->value().toJson()),
+                     rules::dump((*expected)->toJson()));
+        }
+    }
+    for (const QByteArray &body : {text, inPlace}) {
+        const auto reply = rules::readReplyRows<T>(body);
+        QCOMPARE(reply.errorText(), expectedError);
+    }
+    if (tree) {
+        readsAsWhole<T>(text, streams);
+    }
+}
+
+// The reply of `model` ("stock", "bills", "products") read as agreesWithTheTreeParser reads it.
+void modelAgreesWithTheTreeParser(const QString &model, const QByteArray &text, bool json,
+                                  bool streams) {
+    if (model == QLatin1String("stock")) {
+        agreesWithTheTreeParser<StockListModel>(text, json, streams);
+    } else if (model == QLatin1String("bills")) {
+        agreesWithTheTreeParser<BillInvoiceListModel>(text, json, streams);
+    } else {
+        agreesWithTheTreeParser<ProductListModel>(text, json, streams);
+    }
+}
+
+// A model's fixture as replyText makes it, its rows at their place.
+QByteArray modelReply(const QString &model, int rows, const QString &pointer, const QString &value,
+                      const QString &raw) {
+    if (model == QLatin1String("stock")) {
+        return replyText("stock/stock_list.json", "/data/data", rows, pointer, value, raw);
+    }
+    if (model == QLatin1String("bills")) {
+        return replyText("bills/bill_list.json", "/data/bills", rows, pointer, value, raw);
+    }
+    return replyText("catalogue/product_list.json", "/data", rows, pointer, value, raw);
 }
 
 }  // namespace
@@ -181,6 +279,141 @@ private Q_SLOTS:
             readsAsWhole<ProductListModel>(
                 replyText("catalogue/product_list.json", "/data", 3, pointer, value, raw), streams);
         }
+    }
+
+    // Hostile replies: each is read by every path as the tree parser alone reads it. Texts
+    // left unread once let the reader step over `"x":` as a key and over a `}` as a `]`.
+    void hostileRepliesReadAsTheTreeParser_data() {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("json");
+        QTest::addColumn<bool>("streams");
+        const auto malformed = [](const char *name, const char *model, const QByteArray &bytes) {
+            QTest::newRow(name) << model << bytes << false << false;
+        };
+        const auto wellFormed = [](const char *name, const char *model, const QByteArray &bytes,
+                                   bool streams) {
+            QTest::newRow(name) << model << bytes << true << streams;
+        };
+        // Malformed: no JSON on every path.
+        for (const char *model : {"stock", "bills", "products"}) {
+            const QByteArray rows = QByteArray(model) == "bills"   ? R"({"data":{"bills":)"
+                                    : QByteArray(model) == "stock" ? R"({"data":{"data":)"
+                                                                   : R"({"data":)";
+            const QByteArray close = QByteArray(model) == "products" ? "}" : "}}";
+            const QByteArray key = QByteArray(model) == "bills"   ? "id"
+                                   : QByteArray(model) == "stock" ? "stock_id"
+                                                                  : "product_id";
+            malformed(
+                qPrintable(QStringLiteral("%1: a text read as a key before the rows").arg(model)),
+                model,
+                R"({"status":true,"message":"x":1},)" + rows.mid(1) + R"([{")" + key +
+                    R"(":5},{")" + key + R"(":6}])" + close);
+            malformed(
+                qPrintable(QStringLiteral("%1: a text read as a key in a row's list").arg(model)),
+                model, rows + R"([{"":["":}],"":[]}])" + close);
+            malformed(qPrintable(QStringLiteral("%1: rows that are no objects").arg(model)), model,
+                      rows + R"(["":}])" + close);
+            malformed(
+                qPrintable(QStringLiteral("%1: a NUL byte and more after the reply").arg(model)),
+                model, rows + "[]" + close + QByteArray("\0garbage", 8));
+        }
+        malformed("a text read as a key in a row", "stock",
+                  modelReply("stock", 4, "/data/data/1/zz", "\"@RAW@\"", "\"\":}"));
+        malformed("a text read as a key in a list in a row", "stock",
+                  modelReply("stock", 4, "/data/data/2/zz", "\"@RAW@\"", "[\"a\":1]"));
+        malformed("a closing brace for a bracket in a row", "bills",
+                  modelReply("bills", 4, "/data/bills/1/zz", "\"@RAW@\"", "[1,{\"a\":2]}"));
+        malformed("a text read as a key in the last row", "products",
+                  modelReply("products", 3, "/data/2/zz", "\"@RAW@\"", "\"a\":\"b\""));
+        malformed("a text read as a key after the rows", "stock",
+                  modelReply("stock", 4, "/data/pagination/total", "\"@RAW@\"", "\"x\":2"));
+        malformed("a row that is a text read as a key", "stock",
+                  modelReply("stock", 4, "/data/data/1", "\"@RAW@\"", "\"x\":2"));
+        malformed("a NUL byte after the reply", "stock",
+                  modelReply("stock", 4, "", "", "") + QByteArray("\0", 1));
+        malformed(
+            "a NUL byte inside a row", "stock",
+            modelReply("stock", 4, "/data/data/1/zz", "\"@RAW@\"", QString::fromLatin1("1\0", 2)));
+        // Well-formed: numbers of 20 and more digits, and -0, read as the tree parser reads
+        // them (149.900000000000000000 once came out as 0).
+        wellFormed(
+            "a fraction of 21 digits in a row", "stock",
+            modelReply("stock", 4, "/data/data/1/mrp", "\"@RAW@\"", "149.900000000000000000"),
+            true);
+        wellFormed(
+            "fractions of 20 digits and more in a row", "bills",
+            modelReply("bills", 3, "/data/bills/1/zz", "\"@RAW@\"",
+                       "[1122.000000000000000000,123456789012345678.9,-1.0000000000000000000e2]"),
+            true);
+        wellFormed(
+            "a fraction of 21 digits outside the rows", "products",
+            modelReply("products", 3, "/pagination/zz", "\"@RAW@\"", "1122.000000000000000000"),
+            true);
+        wellFormed("-0 in a row", "stock",
+                   modelReply("stock", 4, "/data/data/1/zz", "\"@RAW@\"", "-0"), true);
+        wellFormed("-0 outside the rows", "bills",
+                   modelReply("bills", 3, "/data/zz", "\"@RAW@\"", "[-0,0]"), true);
+        wellFormed("-0 and -0.0 outside the rows", "bills",
+                   modelReply("bills", 3, "/data/zz", "\"@RAW@\"", "[-0,0,-0e0]"), false);
+    }
+    void hostileRepliesReadAsTheTreeParser() {
+        QFETCH(QString, model);
+        QFETCH(QByteArray, text);
+        QFETCH(bool, json);
+        QFETCH(bool, streams);
+        modelAgreesWithTheTreeParser(model, text, json, streams);
+    }
+
+    // A long fraction reaches the record exactly.
+    void aLongFractionReachesTheRecord() {
+        const QByteArray text =
+            modelReply("stock", 4, "/data/data/1/mrp", "\"@RAW@\"", "149.900000000000000000");
+        for (const std::size_t perThread : {rules::kRowsPerThread, std::size_t(1)}) {
+            auto read = rules::readRows<StockListModel>(std::string_view(text.data(), text.size()),
+                                                        false, {}, perThread);
+            QVERIFY(read.record && *read.record);
+            const auto &rows = read.record->value().data->data;
+            QCOMPARE(rows.size(), 4);
+            QVERIFY(rows[1]->mrp);
+            QCOMPARE(rows[1]->mrp->toString(), QStringLiteral("149.9"));
+        }
+    }
+
+    // A row of 100,000 keys and a number beyond 64 bits is read by nlohmann's reader, whose
+    // map looked up every key among the ones before it (seconds of CPU time). Four times the
+    // keys must cost about four times as much, not sixteen.
+    void aRowOfManyKeysReadsInLinearTime() {
+        const auto reply = [](int keys) {
+            QByteArray row = R"({"stock_id":1,"big":123456789012345678901234567890)";
+            for (int i = 0; i < keys; ++i) {
+                row += ",\"k" + QByteArray::number(i) + "\":" + QByteArray::number(i);
+            }
+            row += ",\"k7\":\"again\"}";
+            return R"({"status":true,"data":{"data":[)" + row + "]}}";
+        };
+        const auto readMicros = [](const QByteArray &text) {
+            const qint64 start = threadMicros();
+            const auto read = rules::readReplyRows<StockListModel>(text);
+            const std::optional<Json> tree = rules::decode(text);
+            const qint64 micros = threadMicros() - start;
+            if (!read || !tree) {
+                return qint64(-1);
+            }
+            return micros;
+        };
+        const QByteArray wide = reply(100000);
+        const std::optional<Json> tree = rules::decode(wide);
+        QVERIFY(tree);
+        const Json &row = (*tree)["data"]["data"][0];
+        QCOMPARE(row.size(), std::size_t(100002));
+        QCOMPARE(rules::dump(row["k7"]), std::string("\"again\""));
+        QCOMPARE(row.begin().key(), std::string("stock_id"));
+        const qint64 quarter = readMicros(reply(25000));
+        const qint64 whole = readMicros(wide);
+        qInfo() << "rows of 25,000 and 100,000 keys (us):" << quarter << whole;
+        QVERIFY(quarter > 0 && whole > 0);
+        QVERIFY2(whole < 8 * quarter + 100000, qPrintable(QString::number(whole)));
     }
 
     // The reader's own shortcuts: a body with room behind it is parsed in place, and objects

@@ -5,6 +5,7 @@
 
 #include "models/rules/NumberRules.h"
 #include "models/rules/Schema.h"
+#include "models/rules/TreeParser.h"
 
 using rules::Json;
 
@@ -416,6 +417,55 @@ private Q_SLOTS:
         QTest::newRow("broken utf-8") << QByteArray("[\"\xC3\"]");
         QTest::newRow("trailing text") << QByteArray("[1] x");
         QTest::newRow("nested order") << QByteArray(R"({"z":{"y":[{"x":1,"a":2}],"b":null}})");
+        QTest::newRow("negative zero alone") << QByteArray(R"([-0])");
+        QTest::newRow("negative zero among keys") << QByteArray(R"({"a":-0,"b":0,"c":"-0"})");
+        // simdjson's get_number once read these as 0.
+        QTest::newRow("fractions of 20 digits and more")
+            << QByteArray(R"({"mrp":149.900000000000000000,"t":1122.000000000000000000,)"
+                          R"("x":123456789012345678.9,"e":-1.0000000000000000000e2,"s":0.1})");
+        QTest::newRow("a long fraction beyond double")
+            << QByteArray(R"([1.0000000000000000000000e400])");
+    }
+    // The tree parser alone, the fast reader's fallback, gives nlohmann's tree as well.
+    void treeParserMatchesTheReader_data() { decodeMatchesTheReader_data(); }
+    void treeParserMatchesTheReader() {
+        QFETCH(QByteArray, text);
+        const Json reference =
+            Json::parse(text.constData(), text.constData() + text.size(), nullptr, false);
+        const auto decoded =
+            rules::detail::decodeByTree(std::string_view(text.data(), text.size()));
+        QCOMPARE(decoded.has_value(), !reference.is_discarded());
+        if (decoded) {
+            QCOMPARE(QString::fromStdString(rules::dump(*decoded)),
+                     QString::fromStdString(rules::dump(reference)));
+            QCOMPARE(kinds(*decoded), kinds(reference));
+        }
+    }
+
+    // Malformed texts are no JSON, in place or copied, as the tree parser finds them.
+    void malformedTextsAreNoJson_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("a text and a colon as a value") << QByteArray(R"({"":"":}})");
+        QTest::newRow("a text read as a key, then the rest")
+            << QByteArray(R"({"status":true,"message":"x":1},"data":{"data":[{"stock_id":5}]}})");
+        QTest::newRow("a text read as a key in a list")
+            << QByteArray(R"({"data":{"data":[{"":["":}],"":[]}]}})");
+        QTest::newRow("a list of a text and a colon") << QByteArray(R"({"data":["":}]})");
+        QTest::newRow("a brace closing a list") << QByteArray(R"({"a":[1,{"b":2}}})");
+        QTest::newRow("a NUL byte and more after the text")
+            << QByteArray("{\"status\":true}\0garbage", 23);
+        QTest::newRow("a NUL byte after the text") << QByteArray("{\"status\":true}\0", 16);
+        QTest::newRow("a NUL byte after a list") << QByteArray("[1]\0", 4);
+        QTest::newRow("a NUL byte inside a text") << QByteArray("[\"a\0b\"]", 7);
+    }
+    void malformedTextsAreNoJson() {
+        QFETCH(QByteArray, text);
+        QVERIFY(!rules::decode(std::string_view(text.data(), text.size())));
+        QByteArray roomy = text;
+        roomy.reserve(text.size() + rules::parsePadding());
+        QVERIFY(rules::hasParsePadding(roomy));
+        QVERIFY(!rules::decode(roomy));
+        QVERIFY(!rules::detail::decodeByTree(std::string_view(text.data(), text.size())));
     }
     void decodeMatchesTheReader() {
         QFETCH(QByteArray, text);

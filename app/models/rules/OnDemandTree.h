@@ -63,6 +63,11 @@ private:
 // little more. Texts without escapes are taken straight from the reply, not unescaped into
 // the parser's buffer. Any error sets `failed`; the caller then reads the reply the old way,
 // which decides what such a reply gives.
+//
+// The on-demand reader checks the text only as far as it is read: a value left unread is
+// stepped over by counting brackets, which takes a stray `"x":` for a key and a `}` for a
+// `]`. So every value is read here, texts included, and nothing of a reply is stepped over
+// before it has been read through at least as checkStructure reads it.
 class OnDemandTree {
 public:
     using Value = simdjson::ondemand::value;
@@ -76,14 +81,18 @@ public:
     // then finds the text too deep for every reader.
     void setOuterNesting(int outer) { m_nesting = outer; }
 
-    Json build(Value value) { return visit<true>(value); }
+    Json build(Value value) { return visit<Walk::Build>(value); }
     // Reads `value` into `target` as build would, reusing what `target` holds where the value
     // has its shape: rows of one reply mostly do, so once the first row is read a row costs
     // next to no allocation (keys, lists and text buffers are kept).
     void assign(Json &target, Value value) { assign(target, value, std::string_view()); }
     // Reads every value through without building anything: what build would refuse, this
     // refuses too.
-    void check(Value value) { visit<false>(value); }
+    void check(Value value) { visit<Walk::Check>(value); }
+    // Reads the brackets, commas, colons, keys and texts of `value`, so that it can be stepped
+    // over safely and its text taken; numbers and literals are left for a later read, which
+    // must come before the value is trusted.
+    void checkStructure(Value value) { visit<Walk::Structure>(value); }
 
     // An object whose members are built by `member(key, value)`; a key given twice keeps
     // its first place and its last value, as nlohmann's reader does.
@@ -203,8 +212,15 @@ private:
     // A deque: deeper objects add depths while a shallower one holds its own.
     std::deque<Shape> m_shapes;
 
-    template <bool Build>
+    enum class Walk {
+        Build,      // the value's tree
+        Check,      // every value read, nothing built
+        Structure,  // containers, keys and texts read; numbers and literals only stepped over
+    };
+
+    template <Walk Mode>
     Json visit(Value value) {
+        constexpr bool Build = Mode == Walk::Build;
         using Type = simdjson::ondemand::json_type;
         Type type;
         if (value.type().get(type)) {
@@ -226,7 +242,7 @@ private:
                         failed = true;
                         return Json();
                     }
-                    Json built = visit<Build>(element);
+                    Json built = visit<Mode>(element);
                     if (failed) {
                         return Json();
                     }
@@ -251,12 +267,15 @@ private:
                         return Json();
                     }
                     for (auto field : object) {
+                        // The key and its colon are read with the field; the key's escapes
+                        // are checked unless only the structure is.
                         std::string_view key;
-                        if (field.error() || !keyOf(field.value_unsafe(), key)) {
+                        if (field.error() ||
+                            (Mode != Walk::Structure && !keyOf(field.value_unsafe(), key))) {
                             failed = true;
                             return Json();
                         }
-                        visit<false>(field.value_unsafe().value());
+                        visit<Mode>(field.value_unsafe().value());
                         if (failed) {
                             return Json();
                         }
@@ -265,10 +284,11 @@ private:
                 }
             }
             case Type::number:
-                return number(value);
+                // A number or literal is one token: stepped over exactly, and read later.
+                return Mode == Walk::Structure ? Json() : number(value);
             case Type::string: {
                 std::string_view text;
-                if (!textOf(value, text)) {
+                if (!(Mode == Walk::Structure ? consumeText(value) : textOf(value, text))) {
                     failed = true;
                     return Json();
                 }
@@ -279,14 +299,14 @@ private:
             }
             case Type::boolean: {
                 bool flag = false;
-                if (value.get_bool().get(flag)) {
+                if (Mode != Walk::Structure && value.get_bool().get(flag)) {
                     failed = true;
                 }
                 return Json(flag);
             }
             case Type::null: {
                 bool null = false;
-                if (value.is_null().get(null) || !null) {
+                if (Mode != Walk::Structure && (value.is_null().get(null) || !null)) {
                     failed = true;
                 }
                 return Json();
@@ -297,6 +317,19 @@ private:
     }
 
     Json number(Value value) {
+        // The token as written (and the blanks after it), seen before it is read.
+        const std::string_view token = value.raw_json_token();
+        if (token.size() >= kShortestSlowNumber &&
+            token.find_first_of(".eE") != std::string_view::npos) {
+            // simdjson 3.0.1's get_number loses a fraction of 20 or more digits: its slow path
+            // writes into a copy of the result. get_double reads it exactly.
+            double real = 0;
+            if (value.get_double().get(real)) {
+                failed = true;
+                return Json();
+            }
+            return fraction(real);
+        }
         simdjson::ondemand::number number;
         if (value.get_number().get(number)) {
             failed = true;  // beyond 64 bits or beyond double: not ours to decide
@@ -304,27 +337,42 @@ private:
         }
         switch (number.get_number_type()) {
             case simdjson::ondemand::number_type::signed_integer: {
-                // nlohmann holds a whole number that is not negative as unsigned.
+                // nlohmann holds a whole number that is not negative as unsigned, and -0 as
+                // signed.
                 const std::int64_t whole = number.get_int64();
-                return whole >= 0 ? Json(Json::number_unsigned_t(whole))
-                                  : Json(Json::number_integer_t(whole));
+                return whole > 0 || (whole == 0 && token.front() != '-')
+                           ? Json(Json::number_unsigned_t(whole))
+                           : Json(Json::number_integer_t(whole));
             }
             case simdjson::ondemand::number_type::unsigned_integer:
                 return Json(Json::number_unsigned_t(number.get_uint64()));
-            case simdjson::ondemand::number_type::floating_point_number: {
-                const double real = number.get_double();
-                if (real == 0 && std::signbit(real)) {
-                    ambiguous = true;
-                }
-                return Json(real);
-            }
+            case simdjson::ondemand::number_type::floating_point_number:
+                return fraction(number.get_double());
         }
         failed = true;
         return Json();
     }
 
+    // Numbers with a fraction or exponent whose digits before the exponent (the point
+    // included) are this many or more take get_number's slow path.
+    static constexpr std::size_t kShortestSlowNumber = 20;
+
+    Json fraction(double real) {
+        if (real == 0 && std::signbit(real)) {
+            ambiguous = true;
+        }
+        return Json(real);
+    }
+
+    // Reads past a text without unescaping it; its escapes are checked when it is read.
+    static bool consumeText(Value &value) {
+        simdjson::ondemand::raw_json_string raw;
+        return !value.get_raw_json_string().get(raw);
+    }
+
     // The text between a string's quotes: taken from the reply when it holds no escape,
-    // else unescaped (and checked) by the parser.
+    // else unescaped (and checked) by the parser. Either way the text is read: one left
+    // unread would be stepped over as a key when a colon follows it.
     static bool textOf(Value &value, std::string_view &text) {
         std::string_view token = value.raw_json_token();
         while (!token.empty() && (token.back() == ' ' || token.back() == '\t' ||
@@ -334,7 +382,7 @@ private:
         if (token.size() >= 2 && token.front() == '"' && token.back() == '"' &&
             std::memchr(token.data() + 1, '\\', token.size() - 2) == nullptr) {
             text = token.substr(1, token.size() - 2);
-            return true;
+            return consumeText(value);
         }
         return !value.get_string().get(text);
     }
@@ -384,7 +432,7 @@ inline void OnDemandTree::assign(Json &target, Value value, std::string_view key
                         spares = &sparesFor(key);
                     }
                     if (spares->empty()) {
-                        items.push_back(visit<true>(element));
+                        items.push_back(visit<Walk::Build>(element));
                     } else {
                         items.push_back(std::move(spares->back()));
                         spares->pop_back();
@@ -432,7 +480,7 @@ inline void OnDemandTree::assign(Json &target, Value value, std::string_view key
             return;
         }
         default:
-            target = visit<true>(value);
+            target = visit<Walk::Build>(value);
             return;
     }
 }
@@ -476,7 +524,7 @@ inline void OnDemandTree::assignObject(Json &target, Object object) {
                 fields.pop_back();
             }
         }
-        Json built = visit<true>(item);
+        Json built = visit<Walk::Build>(item);
         if (failed) {
             return;
         }

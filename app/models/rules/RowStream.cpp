@@ -29,6 +29,7 @@ struct RowStream::Parsed {
     simdjson::dom::element root;
     simdjson::dom::array rows;
     simdjson::dom::array::iterator next;
+    bool zeroMayBeNegative = false;  // for the tree parser's rows (TreeBuilder)
 };
 
 namespace {
@@ -85,16 +86,16 @@ private:
 };
 
 // The first walk of the on-demand reader: builds the reply's tree down the path with an
-// empty list where the rows are and counts the rows, stepping over them unread (the index
-// already vouches for their structure). A fault inside a row shows when the row is built or,
-// past a row that failed its record, when the rest is checked (restIsClean); the reply is
-// then read through the tree parser. Gives up (doubt) on anything the tree parser's way
-// treats specially.
+// empty list where the rows are and counts the rows, reading only their structure (the index
+// alone does not vouch for it: a row stepped over unread can end in the wrong place). A fault
+// in a row's numbers or literals shows when the row is built or, past a row that failed its
+// record, when the rest is checked (restIsClean); the reply is then read through the tree
+// parser. Gives up (doubt) on anything the tree parser's way treats specially.
 class OnDemandOuter {
 public:
     OnDemandOuter(std::span<const std::string_view> path, detail::OnDemandTree &tree,
-                  std::vector<std::string_view> &rowTexts)
-        : m_path(path), m_tree(tree), m_rowTexts(rowTexts) {}
+                  simdjson::ondemand::document &document, std::vector<std::string_view> &rowTexts)
+        : m_path(path), m_tree(tree), m_document(document), m_rowTexts(rowTexts) {}
 
     bool doubt = false;
     std::size_t rows = 0;
@@ -103,57 +104,54 @@ public:
         int seen = 0;
         Json tree = m_tree.buildObject(
             object, [&](std::string_view key, simdjson::ondemand::value item) -> Json {
-                if (doubt) {
-                    return Json();
-                }
                 if (key != m_path[depth]) {
                     return m_tree.build(item);
                 }
                 if (++seen > 1) {
-                    doubt = true;
-                    return Json();
+                    return giveUp();
                 }
                 simdjson::ondemand::json_type type;
                 if (item.type().get(type)) {
-                    doubt = true;
-                    return Json();
+                    return giveUp();
                 }
                 if (depth + 1 < m_path.size()) {
                     simdjson::ondemand::object inner;
                     if (type != simdjson::ondemand::json_type::object ||
                         item.get_object().get(inner)) {
-                        doubt = true;
-                        return Json();
+                        return giveUp();
                     }
                     return build(inner, depth + 1);
                 }
                 simdjson::ondemand::array list;
                 if (type != simdjson::ondemand::json_type::array || item.get_array().get(list)) {
-                    doubt = true;
-                    return Json();
+                    return giveUp();
                 }
                 bool allObjects = true;
                 for (auto element : list) {
                     simdjson::ondemand::value row;
                     if (element.get(row)) {
-                        doubt = true;
-                        return Json();
+                        return giveUp();
                     }
                     ++rows;
-                    // An object row is stepped over by taking its text; any other row leaves
-                    // the rows to be read in order.
+                    // Each row's text is taken once its structure is read; a row that is no
+                    // object leaves the rows to be read in order.
                     simdjson::ondemand::json_type rowType;
-                    simdjson::ondemand::object rowObject;
-                    std::string_view text;
-                    if (allObjects &&
-                        (row.type().get(rowType) ||
-                         rowType != simdjson::ondemand::json_type::object ||
-                         row.get_object().get(rowObject) || rowObject.raw_json().get(text))) {
+                    if (row.type().get(rowType)) {
+                        return giveUp();
+                    }
+                    const char *const start = row.raw_json_token().data();
+                    m_tree.checkStructure(row);
+                    if (m_tree.failed) {
+                        return Json();
+                    }
+                    const char *end = nullptr;
+                    if (allObjects && (rowType != simdjson::ondemand::json_type::object ||
+                                       m_document.current_location().get(end))) {
                         allObjects = false;
                         m_rowTexts.clear();
                     }
                     if (allObjects) {
-                        m_rowTexts.push_back(text);
+                        m_rowTexts.emplace_back(start, std::size_t(end - start));
                     }
                 }
                 return Json::array();
@@ -167,7 +165,15 @@ public:
 private:
     std::span<const std::string_view> m_path;
     detail::OnDemandTree &m_tree;
+    simdjson::ondemand::document &m_document;
     std::vector<std::string_view> &m_rowTexts;
+
+    // Ends the walk at once: the rest of the text is not stepped over unread.
+    Json giveUp() {
+        doubt = true;
+        m_tree.failed = true;
+        return Json();
+    }
 };
 
 // The second walk: from the top down the path to the rows, the iterator on the first row.
@@ -242,7 +248,9 @@ RowStream::RowStream(std::string_view text, bool padded, std::span<const std::st
         }
         return;
     }
+    m_parsed->zeroMayBeNegative = detail::mayHoldNegativeZero(text);
     detail::TreeBuilder builder;
+    builder.zeroMayBeNegative = m_parsed->zeroMayBeNegative;
     OuterBuilder outer(path, builder);
     Json tree = outer.build(m_parsed->root, 0);
     if (!outer.doubt && !builder.ambiguous) {
@@ -274,7 +282,7 @@ bool RowStream::readOnDemand(std::span<const std::string_view> path) {
         return false;
     }
     detail::OnDemandTree tree;
-    OnDemandOuter outer(path, tree, parsed.rowTexts);
+    OnDemandOuter outer(path, tree, parsed.document, parsed.rowTexts);
     Json built = outer.build(top, 0);
     // Anything after the top object is a fault the tree parser reports.
     const char *after = nullptr;
@@ -322,6 +330,7 @@ bool RowStream::nextRow(Json &row) {
         return !tree.failed && !tree.ambiguous;
     }
     detail::TreeBuilder builder;
+    builder.zeroMayBeNegative = m_parsed->zeroMayBeNegative;
     row = builder.build(*m_parsed->next);
     ++m_parsed->next;
     return !builder.ambiguous;
@@ -369,6 +378,12 @@ struct RowTextReader::State {
         return !parser.iterate(text.data(), text.size(), capacity).get(document) &&
                !document.get_value().get(value);
     }
+    // After a row: read cleanly, and read to its end.
+    bool finish() {
+        const char *after = nullptr;
+        const bool atEnd = document.current_location().get(after) != simdjson::SUCCESS;
+        return !tree.failed && !tree.ambiguous && atEnd;
+    }
 };
 
 RowTextReader::RowTextReader(const RowStream &stream) : m_state(std::make_unique<State>()) {
@@ -385,7 +400,7 @@ bool RowTextReader::read(std::string_view rowText, Json &row) {
         return false;
     }
     m_state->tree.assign(row, value);
-    return !m_state->tree.failed && !m_state->tree.ambiguous;
+    return m_state->finish();
 }
 
 bool RowTextReader::check(std::string_view rowText) {
@@ -394,7 +409,7 @@ bool RowTextReader::check(std::string_view rowText) {
         return false;
     }
     m_state->tree.check(value);
-    return !m_state->tree.failed && !m_state->tree.ambiguous;
+    return m_state->finish();
 }
 
 std::size_t detail::rowThreads(std::size_t rows, std::size_t perThread) {
@@ -427,6 +442,7 @@ std::optional<Json> RowStream::wholeTree() {
     }
     if (m_parsed) {
         detail::TreeBuilder builder;
+        builder.zeroMayBeNegative = detail::mayHoldNegativeZero(m_text);
         Json whole = builder.build(m_parsed->root);
         if (!builder.ambiguous) {
             return whole;

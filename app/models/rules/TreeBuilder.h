@@ -13,10 +13,13 @@ namespace rules::detail {
 
 // Builds the value type from simdjson's tree, which parses several times faster than
 // nlohmann's own reader. The tree holds no trace of how a number was written, so the few
-// values where that shows (-0, which nlohmann keeps whole) send the text to nlohmann.
+// values where that shows (-0.0; -0, which nlohmann keeps signed and the tree as 0) send the
+// text to nlohmann.
 class TreeBuilder {
 public:
     bool ambiguous = false;
+    // The text may write a -0 (mayHoldNegativeZero): a whole 0 is then ambiguous.
+    bool zeroMayBeNegative = false;
 
     Json build(simdjson::dom::element element) {
         using Type = simdjson::dom::element_type;
@@ -36,6 +39,9 @@ public:
             case Type::INT64: {
                 // nlohmann holds a whole number that is not negative as unsigned.
                 const std::int64_t value = element.get_int64().value_unsafe();
+                if (value == 0 && zeroMayBeNegative) {
+                    ambiguous = true;
+                }
                 return value >= 0 ? Json(Json::number_unsigned_t(value))
                                   : Json(Json::number_integer_t(value));
             }
@@ -112,26 +118,14 @@ private:
     }
 };
 
-// simdjson reads up to SIMDJSON_PADDING bytes past the text: a body with that much spare
-// capacity behind it is parsed where it is, any other is copied into a padded buffer first.
-inline simdjson::error_code parseDom(simdjson::dom::parser &parser, std::string_view text,
-                                     bool padded, simdjson::padded_string &copy,
-                                     simdjson::dom::element &root) {
-    if (padded) {
-        return parser.parse(text.data(), text.size(), false).get(root);
-    }
-    copy = simdjson::padded_string(text);
-    return parser.parse(copy).get(root);
-}
+// nlohmann's reader, for what simdjson refuses or cannot tell apart: nlohmann's tree, built
+// without its map's one-by-one key search (Json.cpp). A NUL byte anywhere is no JSON (that
+// reader would take it for the end of the text).
+std::optional<Json> decodeByNlohmann(std::string_view text);
 
-// nlohmann's reader, for what simdjson refuses or cannot tell apart.
-inline std::optional<Json> decodeByNlohmann(std::string_view text) {
-    Json value = Json::parse(text.begin(), text.end(), nullptr, false);
-    if (value.is_discarded()) {
-        return std::nullopt;
-    }
-    return value;
-}
+// False when `text` plainly writes no -0 (a "-0" followed by no digit, fraction or
+// exponent); true may also mean such letters inside a text.
+bool mayHoldNegativeZero(std::string_view text);
 
 // True when `text` nests no deeper than kMaxDepth (Json.cpp).
 bool nestsWithinLimit(std::string_view text);
