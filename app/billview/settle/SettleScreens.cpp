@@ -3,7 +3,7 @@
 #include <QWidget>
 
 #include "core/container/ProviderContainer.h"
-#include "state/restaurant/RestaurantHooks.h"
+#include "state/restaurant/RestaurantProvider.h"
 #include "ui/Dialogs.h"
 #include "ui/NavRouter.h"
 #include "ui/NavigatorKey.h"
@@ -29,7 +29,7 @@ QWidget *makePayRecovery(const PayRecoveryRequest &request) {
 }
 
 void installSettleScreens() {
-    RestaurantHooks::Screens screens;
+    RestaurantProvider::Screens screens;
     screens.showLoading = [](QObject *context) -> std::function<void()> {
         const LoadingHandle handle = showLoading(qobject_cast<QWidget *>(context));
         return [handle] { hideLoading(handle); };
@@ -45,5 +45,5 @@ void installSettleScreens() {
         NavRouter::push(false, QStringLiteral("BillInvoiceScreen"), makeSettleBillView(request),
                         widget != nullptr ? widget : navigatorKey.currentContext());
     };
-    appContainer().read(restaurantHooksProvider)->setScreens(std::move(screens));
+    appContainer().read(restaurantProvider)->setScreens(std::move(screens));
 }
