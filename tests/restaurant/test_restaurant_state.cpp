@@ -219,13 +219,18 @@ private Q_SLOTS:
                                     sent.completion());
         QVERIFY(sent.wait() && *sent.value);
         QTRY_COMPARE(m_heard.size(), 1);
+        // The relay writes numbers its own way (120.0 as 120); the body above kept them.
+        ordered_json items = ordered_json::array({kotItem("c1"), kotItem("c2")});
+        for (ordered_json &item : items) {
+            item["rate"] = 120;
+        }
         const ordered_json expected{
             {"user_id", "u-5"},
             {"device_session_id", m_restaurant->deviceSessionId().toStdString()},
             {"action", "sendtokot"},
             {"businessid", "9301"},
             {"guest_id", 51},
-            {"items", ordered_json::array({kotItem("c1"), kotItem("c2")})},
+            {"items", items},
             {"device_id", "link-dev"}};
         QCOMPARE(QString::fromStdString(m_heard[0].dump()),
                  QString::fromStdString(expected.dump()));

@@ -15,7 +15,7 @@ using commontest::call;
 using nlohmann::ordered_json;
 
 struct Script {
-    QString fixture;                     // below tests/fixtures; the route's default when empty
+    QString fixture{};                   // below tests/fixtures; the route's default when empty
     std::optional<ordered_json> body{};  // an inline answer instead
     int status = 200;
     int delayMs = 0;
