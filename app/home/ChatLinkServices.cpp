@@ -7,7 +7,7 @@
 #include "home/scanner/BARScannerScreen.h"
 #include "state/AddBusinesProvider.h"
 #include "state/PermissionProvider.h"
-#include "state/restaurant/RestaurantHooks.h"
+#include "state/restaurant/RestaurantProvider.h"
 #include "ui/NavigatorKey.h"
 #include "ui/PanelNavigationProvider.h"
 
@@ -61,19 +61,29 @@ void installChatLinkServices() {
         appContainer().read(addBusinesProvider)->pos_update(payload);
     };
     hooks.restroTableList = [](const QString &businessId, Completion<> done) {
-        appContainer().read(restaurantHooksProvider)->RestroTableList(businessId, nullptr, true);
-        done();
+        appContainer()
+            .read(restaurantProvider)
+            ->RestroTableList(businessId, nullptr, true, [done](bool) { done(); });
     };
     hooks.kitchenDisplayList = [](const QString &businessId, Completion<> done) {
-        appContainer().read(restaurantHooksProvider)->KitchenDisplayList(businessId, true);
-        done();
+        appContainer().read(restaurantProvider)->KitchenDisplayList(businessId, true, [done](bool) {
+            done();
+        });
     };
     hooks.settlementPendingList = [] {
-        appContainer().read(restaurantHooksProvider)->SettlementPendingList();
+        appContainer().read(restaurantProvider)->SettlementPendingList();
     };
     hooks.removeTableGuest = [](const QString &orderId) {
-        appContainer().read(restaurantHooksProvider)->remove_table_guest(orderId);
+        appContainer().read(restaurantProvider)->remove_table_guest(orderId);
     };
+    // The restaurant's notices name the user and the device as the realtime link knows them.
+    RestaurantProvider::NoticeIdentity identity;
+    identity.userId = [] { return appContainer().read(chatUserListProvider)->userId(); };
+    identity.deviceId = [] {
+        const std::optional<QString> id = appContainer().read(chatUserListProvider)->deviceId();
+        return id ? nlohmann::ordered_json(id->toStdString()) : nlohmann::ordered_json();
+    };
+    appContainer().read(restaurantProvider)->setNoticeIdentity(std::move(identity));
     hooks.resetPermissionState = [] {
         appContainer().read(permissionProvider)->resetPermissionState();
     };

@@ -8,8 +8,9 @@
 //        fixture, else the route's default, with the status (200) after delay ms; kind
 //        "empty" sends no body. times (default 1) answers that many requests; 0 keeps it
 //        until reset.
-//   GET  seen?token=T&route=R   {requests: [{method, url, params, query, body, parts}]},
-//        oldest first; parts are the multipart fields {name, filename, value, size}
+//   GET  seen?token=T&route=R   {requests: [{method, url, params, query, body, raw, parts}]},
+//        oldest first; raw is the body's text as sent (null for multipart); parts are the
+//        multipart fields {name, filename, value, size}
 //   POST reset {token}
 
 const { readRaw, parseMultipart } = require('./multipart');
@@ -41,6 +42,7 @@ module.exports = function tokenScripts(ctx, name, routes, newScope = () => ({}))
         params: req.params,
         query: req.query,
         body: multipart ? null : (req.body === undefined ? null : req.body),
+        raw: multipart ? null : raw.toString('utf8'),
         parts,
       });
 

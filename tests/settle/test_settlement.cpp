@@ -7,7 +7,7 @@
 #include "billview/settle/TableBillCard.h"
 #include "core/realtime/SocketIoClient.h"
 #include "settle/SettleTestSupport.h"
-#include "state/restaurant/RestaurantHooks.h"
+#include "state/restaurant/RestaurantProvider.h"
 #include "ui/PlaceholderPage.h"
 
 using namespace settletest;
@@ -17,8 +17,8 @@ namespace {
 
 const QString kToken = QStringLiteral("settle-list-test");
 
-RestaurantHooks *restaurant() {
-    return appContainer().read(restaurantHooksProvider);
+RestaurantProvider *restaurant() {
+    return appContainer().read(restaurantProvider);
 }
 
 QStringList titlesOf(const SettleAmount *screen) {

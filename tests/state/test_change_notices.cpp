@@ -10,8 +10,9 @@
 #include "shared/BillsTestSupport.h"
 #include "shared/BusinessTestSupport.h"
 #include "shared/ManualTimers.h"
+#include "shared/RestaurantTestSupport.h"
 #include "state/AddBusinesProvider.h"
-#include "state/restaurant/RestaurantHooks.h"
+#include "state/restaurant/RestaurantProvider.h"
 
 using commontest::Done;
 using commontest::Outcome;
@@ -39,7 +40,9 @@ class ChangeNoticesTest : public QObject {
     QTemporaryDir m_dir;
     std::unique_ptr<SocketIoClient> m_peer;
     std::unique_ptr<AddBusinesProvider> m_provider;
-    std::unique_ptr<RestaurantHooks> m_restaurant;
+    std::unique_ptr<RestaurantProvider> m_restaurant;
+    // Item id -> kitchen status as loaded.
+    QHash<qint64, QString> m_loadedStatus;
     ManualTimers *m_timers = nullptr;
     QObject m_screen;
     bool m_mounted = true;
@@ -62,21 +65,43 @@ class ChangeNoticesTest : public QObject {
     // Sends the notice from the other device; true once this device has handled it.
     bool deliver(ordered_json notice) {
         if (notice.contains("device_session_id") && notice["device_session_id"] == "$own") {
-            notice["device_session_id"] = m_restaurant->runSessionId().toStdString();
+            notice["device_session_id"] = m_restaurant->deviceSessionId().toStdString();
         }
         const int before = m_heard;
         m_peer->emitEvent(QStringLiteral("pos_update"), ordered_json::array({notice}));
         return QTest::qWaitFor([&] { return m_heard > before; }, 5000);
     }
 
-    // Everything a notice may have done since init, one line each.
+    // The guest's kitchen bill as held, or none.
+    const KitchenBill *kitchenBill(qint64 guestId) const {
+        for (const KitchenDisplayDatum &session : m_restaurant->kitchenSessions()) {
+            for (const KitchenDisplayTable &table : session.tables) {
+                if (table.guest && table.guest->id == guestId && table.guest->bill) {
+                    return &*table.guest->bill;
+                }
+            }
+        }
+        return nullptr;
+    }
+
+    // The reloads asked of the server since init, for the route.
+    QStringList reloads(const QString &route, const QString &what) const {
+        QStringList lines;
+        const ordered_json seen = restauranttest::seen(kToken, route);
+        for (std::size_t i = 1; i < seen.size(); ++i) {
+            lines << QStringLiteral("%1 %2").arg(what,
+                                                 commontest::text(seen[i]["query"]["business_id"]));
+        }
+        return lines;
+    }
+
+    // Everything a notice may have done since init, one line each. The server refuses every
+    // reload after the first loads, so what was patched stays to be seen; a table load that
+    // was not silent leaves the floor empty.
     QStringList effects() const {
         QStringList lines;
-        for (const RestaurantHooks::Reload &reload : m_restaurant->reloads()) {
-            lines << QStringLiteral("%1 %2 %3")
-                         .arg(reload.what, reload.businessId,
-                              reload.silent ? QStringLiteral("silent") : QStringLiteral("loud"));
-        }
+        lines << reloads(QStringLiteral("kitchen-display"), QStringLiteral("KitchenDisplayList"));
+        lines << reloads(QStringLiteral("tablelist"), QStringLiteral("RestroTableList"));
         const ordered_json bills = billstest::seen(kToken, QStringLiteral("bills"));
         for (std::size_t i = m_billRequestsBefore; i < bills.size(); ++i) {
             lines << QStringLiteral("bills %1 page %2")
@@ -88,24 +113,27 @@ class ChangeNoticesTest : public QObject {
                 lines << QStringLiteral("status %1 %2").arg(*bill.order_id, *bill.status);
             }
         }
-        const auto &guests = m_restaurant->guestBills();
-        for (auto it = guests.begin(); it != guests.end(); ++it) {
-            if (it->size() != 1) {
-                lines << QStringLiteral("guest %1 +%2").arg(it.key()).arg(it->size() - 1);
+        if (const KitchenBill *bill = kitchenBill(51)) {
+            if (bill->items.size() != 5) {
+                lines << QStringLiteral("guest 51 +%1").arg(bill->items.size() - 5);
             }
-            for (const ordered_json &item : *it) {
-                if (item["kitchen_status"] != "1") {
+            for (const KitchenItem &item : bill->items) {
+                if (item.id && m_loadedStatus.contains(*item.id) &&
+                    m_loadedStatus.value(*item.id) != item.kitchen_status) {
                     lines << QStringLiteral("kitchen %1 %2")
-                                 .arg(QString::fromStdString(item["id"].dump()),
-                                      commontest::text(item["kitchen_status"]));
+                                 .arg(*item.id)
+                                 .arg(item.kitchen_status.value_or(QString()));
                 }
             }
+        } else {
+            lines << QStringLiteral("kitchen -51");
         }
-        QList<qint64> settled(m_restaurant->settledGuests().begin(),
-                              m_restaurant->settledGuests().end());
-        std::sort(settled.begin(), settled.end());
-        for (qint64 guest : settled) {
-            lines << QStringLiteral("settled %1").arg(guest);
+        if (m_restaurant->tables().isEmpty()) {
+            lines << QStringLiteral("floor emptied");
+        } else if (std::none_of(m_restaurant->tables()[0].guests.cbegin(),
+                                m_restaurant->tables()[0].guests.cend(),
+                                [](const TableGuest &guest) { return guest.id == 51; })) {
+            lines << QStringLiteral("floor -51");
         }
         return lines;
     }
@@ -141,8 +169,8 @@ private Q_SLOTS:
 
         m_mounted = true;
         m_provider = std::make_unique<AddBusinesProvider>();
-        m_restaurant = std::make_unique<RestaurantHooks>();
-        m_provider->setRestaurantHooks(m_restaurant.get());
+        m_restaurant = std::make_unique<RestaurantProvider>();
+        m_provider->setRestaurantProvider(m_restaurant.get());
         auto timers = std::make_unique<ManualTimers>();
         m_timers = timers.get();
         m_provider->setNoticeTimers(std::move(timers));
@@ -164,9 +192,26 @@ private Q_SLOTS:
         QVERIFY(bills.wait());
         QCOMPARE(m_provider->billList().size(), 10);  // B9201-1 ... B9201-10
 
-        m_restaurant->holdTables(QStringLiteral("9201"),
-                                 {ordered_json::parse(R"({"id":1,"guests":[{"id":51}]})")});
-        m_restaurant->holdGuestBill(51, {ordered_json{{"id", 7001}, {"kitchen_status", "1"}}});
+        // The floor and the kitchen of the current business as the server has them
+        // (restaurant/tablelist.json, restaurant/kitchen_display.json); every later load is
+        // refused.
+        restauranttest::reset(kToken);
+        Outcome<bool> tables;
+        Outcome<bool> kitchen;
+        m_restaurant->RestroTableList(QStringLiteral("9201"), &m_screen, false,
+                                      tables.completion());
+        m_restaurant->KitchenDisplayList(QStringLiteral("9201"), false, kitchen.completion());
+        QVERIFY(tables.wait() && *tables.value);
+        QVERIFY(kitchen.wait() && *kitchen.value);
+        const ordered_json refused{{"success", false}, {"message", "refused"}};
+        for (const char *route : {"tablelist", "kitchen-display"}) {
+            QVERIFY(restauranttest::script(kToken, QString::fromLatin1(route),
+                                           {.body = refused, .times = 0}));
+        }
+        m_loadedStatus.clear();
+        for (const KitchenItem &item : kitchenBill(51)->items) {
+            m_loadedStatus.insert(*item.id, item.kitchen_status.value_or(QString()));
+        }
         m_billRequestsBefore = billstest::seen(kToken, QStringLiteral("bills")).size();
     }
 
@@ -190,43 +235,49 @@ private Q_SLOTS:
         row("sendtokot, guest held",
             R"({"action":"sendtokot","device_session_id":"tablet","businessid":9201,"guest_id":51,
                 "items":[{"client_item_id":"c1"},{"client_item_id":"c1"},{"client_item_id":"c2"}]})",
-            true, {"KitchenDisplayList 9201 silent", "guest 51 +2"});
+            true, {"KitchenDisplayList 9201", "guest 51 +2"});
         row("sendtokot, guest id as text",
             R"({"action":"sendtokot","businessid":"9201","guest_id":"51","items":[{}]})", true,
-            {"KitchenDisplayList 9201 silent", "guest 51 +1"});
+            {"KitchenDisplayList 9201", "guest 51 +1"});
         row("sendtokot, guest not held",
             R"({"action":"sendtokot","businessid":"9201","guest_id":77,"items":[{}]})", true,
-            {"KitchenDisplayList 9201 silent", "RestroTableList 9201 loud"});
+            {"KitchenDisplayList 9201", "RestroTableList 9201", "floor emptied"});
         row("sendtokot, no screen", R"({"action":"sendtokot","businessid":"9201","guest_id":51,
                 "items":[{}]})",
             false, {"guest 51 +1"});
+        // The kitchen held is the current business's: another's guest ids name other guests.
         row("sendtokot, other business",
-            R"({"action":"sendtokot","businessid":"9202","guest_id":51,"items":[{}]})", true,
-            {"guest 51 +1"});
+            R"({"action":"sendtokot","businessid":"9202","guest_id":51,"items":[{}]})", true, {});
         row("sendtokot, own", R"({"action":"sendtokot","device_session_id":"$own",
                 "businessid":"9201","guest_id":51,"items":[{}]})",
             true, {});
         row("settlebill", R"({"action":"settlebill","businessid":"9201","guest_id":51})", true,
-            {"RestroTableList 9201 silent", "KitchenDisplayList 9201 silent", "settled 51"});
+            {"KitchenDisplayList 9201", "RestroTableList 9201", "kitchen -51", "floor -51"});
         row("settlebill, no guest id", R"({"action":"settlebill","businessid":"9201"})", true,
-            {"RestroTableList 9201 silent", "KitchenDisplayList 9201 silent"});
+            {"KitchenDisplayList 9201", "RestroTableList 9201"});
         row("settlebill, other business",
-            R"({"action":"settlebill","businessid":"9202","guest_id":51})", true, {"settled 51"});
+            R"({"action":"settlebill","businessid":"9202","guest_id":51})", true, {});
         row("kitchen status, own device", R"({"action":"updatekitchen_status",
-                "device_session_id":"$own","businessid":"9201","item_ids":[7001],"status":"3"})",
-            true, {"kitchen 7001 3"});
+                "device_session_id":"$own","businessid":"9201","item_ids":[17],"status":"3"})",
+            true, {"kitchen 17 3"});
+        row("kitchen status, other device", R"({"action":"updatekitchen_status",
+                "businessid":"9201","item_ids":["17","18"],"status":"4"})",
+            true, {"kitchen 17 4", "kitchen 18 4"});
+        row("kitchen status, other business", R"({"action":"updatekitchen_status",
+                "businessid":"9202","item_ids":[17],"status":"3"})",
+            true, {});
         row("kitchen status, no status",
-            R"({"action":"updatekitchen_status","businessid":"9201","item_ids":[7001]})", true, {});
+            R"({"action":"updatekitchen_status","businessid":"9201","item_ids":[17]})", true, {});
         row("kitchen status, no business",
-            R"({"action":"updatekitchen_status","item_ids":["7001"],"status":"3"})", true, {});
+            R"({"action":"updatekitchen_status","item_ids":["17"],"status":"3"})", true, {});
         row("addguest", R"({"action":"addguest","businessid":"9201"})", true,
-            {"RestroTableList 9201 loud"});
+            {"RestroTableList 9201", "floor emptied"});
         row("deleteguest", R"({"action":"deleteguest","businessid":"9201"})", true,
-            {"RestroTableList 9201 loud"});
+            {"RestroTableList 9201", "floor emptied"});
         row("mergetable", R"({"action":"mergetable","businessid":9201})", true,
-            {"RestroTableList 9201 loud"});
+            {"RestroTableList 9201", "floor emptied"});
         row("unmergetable", R"({"action":"unmergetable","businessid":"9201"})", true,
-            {"RestroTableList 9201 loud"});
+            {"RestroTableList 9201", "floor emptied"});
         row("mergetable, no screen", R"({"action":"mergetable","businessid":"9201"})", false, {});
         // The floor held is the current business's: another's tables must not replace it.
         row("mergetable, other business", R"({"action":"mergetable","businessid":"9202"})", true,
@@ -260,7 +311,7 @@ private Q_SLOTS:
         row("unlisted: settlebill", R"({"action":"settlebill","businessid":"9299","guest_id":51})",
             true, {});
         row("unlisted: kitchen status", R"({"action":"updatekitchen_status",
-                "businessid":"9299","item_ids":[7001],"status":"3"})",
+                "businessid":"9299","item_ids":[17],"status":"3"})",
             true, {});
         row("unlisted: mergetable", R"({"action":"mergetable","businessid":"9299"})", true, {});
         row("unlisted: invoice_update",
@@ -286,18 +337,23 @@ private Q_SLOTS:
     void theKitchenReloadWaitsTwoSecondsAndEachNoticeHasItsOwn() {
         const ordered_json sent = ordered_json::parse(
             R"({"action":"sendtokot","businessid":"9201","guest_id":51,"items":[{}]})");
+        const auto kitchenLoads = [] {
+            return restauranttest::seen(kToken, QStringLiteral("kitchen-display")).size() - 1;
+        };
         QVERIFY(deliver(sent));
         QVERIFY(deliver(sent));
-        QCOMPARE(m_restaurant->guestBills().value(51).size(), 3);
+        QCOMPARE(kitchenBill(51)->items.size(), 7);
         m_timers->advance(std::chrono::milliseconds(1999));
-        QVERIFY(m_restaurant->reloads().isEmpty());
+        QTest::qWait(100);
+        QCOMPARE(kitchenLoads(), std::size_t(0));
         m_timers->advance(std::chrono::milliseconds(1));
-        QCOMPARE(m_restaurant->reloads().size(), 2);
+        QTRY_COMPARE(kitchenLoads(), std::size_t(2));
         // A screen gone by the time it fires is not reloaded for.
         QVERIFY(deliver(sent));
         m_mounted = false;
         m_timers->advance(std::chrono::seconds(2));
-        QCOMPARE(m_restaurant->reloads().size(), 2);
+        QTest::qWait(100);
+        QCOMPARE(kitchenLoads(), std::size_t(2));
     }
 };
 

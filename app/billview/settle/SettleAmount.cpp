@@ -19,15 +19,15 @@
 #include "core/async/AfterFirstFrame.h"
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
-#include "state/restaurant/RestaurantHooks.h"
+#include "state/restaurant/RestaurantProvider.h"
 #include "ui/NavRouter.h"
 
 namespace {
 
 constexpr int settlePagingSlack = 200;
 
-RestaurantHooks *settleRestaurant() {
-    return appContainer().read(restaurantHooksProvider);
+RestaurantProvider *settleRestaurant() {
+    return appContainer().read(restaurantProvider);
 }
 
 }  // namespace
@@ -70,7 +70,7 @@ SettleAmount::SettleAmount(QWidget *parent) : QWidget(parent), m_scroll(new QScr
 
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
             &SettleAmount::_onScroll);
-    connect(settleRestaurant(), &RestaurantHooks::changed, this, &SettleAmount::rebuild);
+    connect(settleRestaurant(), &RestaurantProvider::changed, this, &SettleAmount::rebuild);
     rebuild();
     runAfterFirstFrame(this, [this] { _refresh(); });
 }
@@ -127,7 +127,7 @@ void SettleAmount::_openSettle(const SettlementBill &bill) {
 }
 
 void SettleAmount::rebuild() {
-    const RestaurantHooks *restaurant = settleRestaurant();
+    const RestaurantProvider *restaurant = settleRestaurant();
     const SettlementPagination &paging = restaurant->settlementPagination();
     m_listShownBefore = !m_scroll->isHidden();
 

@@ -21,7 +21,7 @@
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
 #include "state/CommonProvider.h"
-#include "state/restaurant/RestaurantHooks.h"
+#include "state/restaurant/RestaurantProvider.h"
 #include "ui/AdaptiveSheet.h"
 #include "ui/NavRoute.h"
 #include "ui/Util.h"
@@ -653,7 +653,7 @@ void SettleBillSheet::_submit() {
     }
     m_submitting = true;
     refresh();
-    RestaurantHooks *restaurant = appContainer().read(restaurantHooksProvider);
+    RestaurantProvider *restaurant = appContainer().read(restaurantProvider);
     const QPointer<SettleBillSheet> self(this);
     const bool walkIn = m_args.isWalkIn;
     // No context on the request: a sheet closed meanwhile leaves the outcome alone.
@@ -671,7 +671,7 @@ void SettleBillSheet::_submit() {
             return;
         }
         appContainer()
-            .read(restaurantHooksProvider)
+            .read(restaurantProvider)
             ->refreshSettlements(self, Completion<bool>([self](bool) {
                                      if (self) {
                                          self->closeSheet();

@@ -4,7 +4,7 @@
 
 #include "billview/settle/SettleAmount.h"
 #include "core/container/ProviderContainer.h"
-#include "state/restaurant/RestaurantHooks.h"
+#include "state/restaurant/RestaurantProvider.h"
 #include "ui/Dialogs.h"
 #include "ui/NavRouter.h"
 #include "ui/NavigatorKey.h"
@@ -22,7 +22,7 @@ void registerSettleScreens() {
     ScreenRegistry::add<ScreenKey::SettleAmount>(
         [](const ScreenKey::SettleAmount &) -> QWidget * { return new SettleAmount(); });
 
-    RestaurantHooks::Screens screens;
+    RestaurantProvider::Screens screens;
     screens.showLoading = [](QObject *context) -> std::function<void()> {
         const LoadingHandle handle = showLoading(qobject_cast<QWidget *>(context));
         return [handle] { hideLoading(handle); };
@@ -38,5 +38,5 @@ void registerSettleScreens() {
         NavRouter::push(false, QStringLiteral("BillInvoiceScreen"), makeSettleBillView(request),
                         widget != nullptr ? widget : navigatorKey.currentContext());
     };
-    appContainer().read(restaurantHooksProvider)->setScreens(std::move(screens));
+    appContainer().read(restaurantProvider)->setScreens(std::move(screens));
 }

@@ -14,7 +14,7 @@
 #include "state/AddBusinesProvider.h"
 #include "state/CommonProvider.h"
 #include "state/business/CartFigures.h"
-#include "state/restaurant/RestaurantHooks.h"
+#include "state/restaurant/RestaurantProvider.h"
 
 namespace business {
 
@@ -96,7 +96,7 @@ BillSaveGroup::BillSaveGroup(AddBusinesProvider &owner, BusinessServices &servic
     : m_owner(owner), m_services(services) {
     m_noticeUserId = [] { return PrefUtils::getUserId().value_or(QString()); };
     // The run's one session id, so that the change notices coming back are known as own.
-    m_noticeSessionId = [] { return appContainer().read(restaurantHooksProvider)->runSessionId(); };
+    m_noticeSessionId = [] { return appContainer().read(restaurantProvider)->deviceSessionId(); };
 }
 
 void BillSaveGroup::setAdditionalCharges(QList<AdditionalChargeItem> charges) {

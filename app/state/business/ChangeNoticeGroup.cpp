@@ -7,7 +7,7 @@
 #include "core/realtime/SocketManager.h"
 #include "engine/LogCategory.h"
 #include "state/AddBusinesProvider.h"
-#include "state/restaurant/RestaurantHooks.h"
+#include "state/restaurant/RestaurantProvider.h"
 
 TANDIRO_LOGGING_CATEGORY(lcChangeNotices, "tandiro.business.notices")
 
@@ -60,16 +60,16 @@ ChangeNoticeGroup::ChangeNoticeGroup(AddBusinesProvider &owner, BusinessServices
 
 ChangeNoticeGroup::~ChangeNoticeGroup() = default;
 
-void ChangeNoticeGroup::setRestaurantHooks(RestaurantHooks *hooks) {
-    m_restaurant = hooks;
+void ChangeNoticeGroup::setRestaurantProvider(RestaurantProvider *restaurant) {
+    m_restaurant = restaurant;
 }
 
 void ChangeNoticeGroup::setNoticeTimers(std::unique_ptr<TimerSource> timers) {
     m_timers = timers ? std::move(timers) : TimerSource::makeSystem();
 }
 
-RestaurantHooks &ChangeNoticeGroup::restaurant() const {
-    return m_restaurant ? *m_restaurant : *appContainer().read(restaurantHooksProvider);
+RestaurantProvider &ChangeNoticeGroup::restaurant() const {
+    return m_restaurant ? *m_restaurant : *appContainer().read(restaurantProvider);
 }
 
 bool ChangeNoticeGroup::isListedBusiness(const QString &businessId) const {
@@ -114,7 +114,7 @@ void ChangeNoticeGroup::pos_update(const Json &notice) {
         return;
     }
     const QString action = noticeText(notice, "action").value_or(QString());
-    const bool own = noticeText(notice, "device_session_id") == restaurant().runSessionId();
+    const bool own = noticeText(notice, "device_session_id") == restaurant().deviceSessionId();
     const QString businessId = noticeText(notice, "businessid").value_or(QString());
     const bool known =
         action == QLatin1String("sendtokot") || action == QLatin1String("settlebill") ||
@@ -149,6 +149,11 @@ void ChangeNoticeGroup::pos_update(const Json &notice) {
 }
 
 void ChangeNoticeGroup::sentToKitchen(const Json &notice, const QString &businessId) {
+    // The kitchen view held is the current business's; a guest id of another business may
+    // name a different guest.
+    if (!isCurrentBusiness(businessId)) {
+        return;
+    }
     const std::optional<qint64> guestId = noticeGuestId(notice);
     const auto items = notice.find("items");
     bool applied = false;
@@ -159,9 +164,6 @@ void ChangeNoticeGroup::sentToKitchen(const Json &notice, const QString &busines
             maps.append(item.is_object() ? item : Json::object());
         }
         applied = restaurant().AddSentItemsLocal(*guestId, maps);
-    }
-    if (!isCurrentBusiness(businessId)) {
-        return;
     }
     if (!applied) {
         if (QObject *screen = mountedScreen()) {
@@ -179,11 +181,11 @@ void ChangeNoticeGroup::sentToKitchen(const Json &notice, const QString &busines
 }
 
 void ChangeNoticeGroup::billSettled(const Json &notice, const QString &businessId) {
-    if (const std::optional<qint64> guestId = noticeGuestId(notice)) {
-        restaurant().markGuestSettled(*guestId);
-    }
     if (!isCurrentBusiness(businessId)) {
         return;
+    }
+    if (const std::optional<qint64> guestId = noticeGuestId(notice)) {
+        restaurant().markGuestSettled(*guestId);
     }
     if (QObject *screen = mountedScreen()) {
         restaurant().RestroTableList(businessId, screen, true);
@@ -203,7 +205,8 @@ void ChangeNoticeGroup::kitchenStatus(const Json &notice, const QString &busines
     const std::optional<QString> status = noticeText(notice, "status");
     qCDebug(lcChangeNotices).noquote()
         << "updatekitchen_status received -> businessId: " + businessId;
-    if (!itemIds.isEmpty() && status && isListedBusiness(businessId)) {
+    // Item ids are the current business's kitchen's; another's may name other items.
+    if (!itemIds.isEmpty() && status && isCurrentBusiness(businessId)) {
         restaurant().UpdateKitchenItemStatusLocal(itemIds, *status);
         return;
     }

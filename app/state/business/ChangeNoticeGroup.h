@@ -10,7 +10,7 @@
 #include "models/rules/JsonInstances.h"
 
 class AddBusinesProvider;
-class RestaurantHooks;
+class RestaurantProvider;
 class TimerSource;
 
 namespace business {
@@ -40,12 +40,12 @@ public:
     void listenChangeNotices();
 
     // The restaurant state the notices patch; the app's own unless set.
-    void setRestaurantHooks(RestaurantHooks *hooks);
+    void setRestaurantProvider(RestaurantProvider *restaurant);
     // Where the delayed kitchen reloads wait; the event loop's unless set.
     void setNoticeTimers(std::unique_ptr<TimerSource> timers);
 
 private:
-    RestaurantHooks &restaurant() const;
+    RestaurantProvider &restaurant() const;
     bool isListedBusiness(const QString &businessId) const;
     bool isCurrentBusiness(const QString &businessId) const;
     QObject *mountedScreen() const;
@@ -58,7 +58,7 @@ private:
 
     AddBusinesProvider &m_owner;
     BusinessServices &m_services;
-    QPointer<RestaurantHooks> m_restaurant;
+    QPointer<RestaurantProvider> m_restaurant;
     std::unique_ptr<TimerSource> m_timers;
     quint64 m_noticeListener = 0;
 };

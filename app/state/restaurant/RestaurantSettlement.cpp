@@ -15,13 +15,12 @@
 #include "engine/LogCategory.h"
 #include "models/rules/Converters.h"
 #include "state/AddBusinesProvider.h"
-#include "state/restaurant/RestaurantHooks.h"
+#include "state/restaurant/RestaurantProvider.h"
 
 TANDIRO_LOGGING_CATEGORY(lcSettlement, "tandiro.restaurant.settlement")
 
 // The restaurant state's part in settling bills: the paged list of the bills waiting for
-// settlement and the two settle requests. The rest of the restaurant state comes with its
-// subsystem.
+// settlement and the two settle requests.
 
 namespace {
 
@@ -56,7 +55,7 @@ AddBusinesProvider *settlementBusiness() {
 
 }  // namespace
 
-std::function<void()> RestaurantHooks::openLoading(QObject *context) const {
+std::function<void()> RestaurantProvider::openLoading(QObject *context) const {
     if (!m_screens.showLoading) {
         return [] {};
     }
@@ -64,13 +63,13 @@ std::function<void()> RestaurantHooks::openLoading(QObject *context) const {
     return close ? close : [] {};
 }
 
-void RestaurantHooks::reloadBillList() const {
+void RestaurantProvider::reloadBillList() const {
     AddBusinesProvider *business = settlementBusiness();
     business->refreshInvoiceList(business->selectedBusinessId());
 }
 
-void RestaurantHooks::SettlementPendingList(QObject *context, bool loadMore,
-                                            Completion<bool> done) {
+void RestaurantProvider::SettlementPendingList(QObject *context, bool loadMore,
+                                               Completion<bool> done) {
     SettlementPagination &paging = m_settlementPagination;
     int page = 1;
     if (loadMore) {
@@ -140,17 +139,17 @@ void RestaurantHooks::SettlementPendingList(QObject *context, bool loadMore,
                  QStringLiteral("bills/pending-settlement"));
 }
 
-void RestaurantHooks::refreshSettlements(QObject *context, Completion<bool> done) {
+void RestaurantProvider::refreshSettlements(QObject *context, Completion<bool> done) {
     m_settlementPagination.reset();
     SettlementPendingList(context, false, std::move(done));
 }
 
-void RestaurantHooks::loadMoreSettlements(QObject *context, Completion<bool> done) {
+void RestaurantProvider::loadMoreSettlements(QObject *context, Completion<bool> done) {
     SettlementPendingList(context, true, std::move(done));
 }
 
-void RestaurantHooks::SettleBill(qint64 businessId, QObject *context, const QString &orderId,
-                                 const Json &payments, Completion<bool> done) {
+void RestaurantProvider::SettleBill(qint64 businessId, QObject *context, const QString &orderId,
+                                    const Json &payments, Completion<bool> done) {
     const std::function<void()> closeLoading = openLoading(context);
     Q_EMIT changed();
     const QPointer<QObject> screen(context);
@@ -201,8 +200,8 @@ void RestaurantHooks::SettleBill(qint64 businessId, QObject *context, const QStr
         QStringLiteral("bills/settle/") + QString::fromLatin1(QUrl::toPercentEncoding(orderId)));
 }
 
-void RestaurantHooks::WalkinSettleBill(qint64 billId, QObject *context, const Json &payments,
-                                       Completion<bool> done) {
+void RestaurantProvider::WalkinSettleBill(qint64 billId, QObject *context, const Json &payments,
+                                          Completion<bool> done) {
     const std::function<void()> closeLoading = openLoading(context);
     Q_EMIT changed();
     FormData form;

@@ -1,0 +1,318 @@
+#include "state/restaurant/RestaurantProvider.h"
+
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QUuid>
+
+#include <memory>
+
+#include "core/base/Notices.h"
+#include "core/gateway/Api.h"
+#include "core/gateway/FormData.h"
+#include "core/preferences/PrefUtils.h"
+#include "core/realtime/SocketIoClient.h"
+#include "core/realtime/SocketManager.h"
+#include "engine/LogCategory.h"
+#include "models/rules/Converters.h"
+
+TANDIRO_LOGGING_CATEGORY(lcRestaurant, "tandiro.restaurant")
+
+namespace {
+
+using RestroJson = nlohmann::ordered_json;
+
+// Messages go only to a screen that is still there.
+void restaurantSnack(const QPointer<QObject> &screen, const QString &text) {
+    if (screen) {
+        presentNotice({Notice::Kind::SnackBar, text, QString(), screen.data()});
+    }
+}
+
+// The reply's message when it is a text that is not empty, else the fallback.
+QString restaurantMessageOr(const ApiReply &reply, const QString &fallback) {
+    if (reply.isObject()) {
+        const auto it = reply.json.find("message");
+        if (it != reply.json.end() && it->is_string() && !it->get<std::string>().empty()) {
+            return QString::fromStdString(it->get<std::string>());
+        }
+    }
+    return fallback;
+}
+
+// The gateway hands some failures over as a text, which no reply handler can read; an
+// absent body or an object is a reply whose success flag tells.
+bool restaurantUnreadable(const ApiReply &reply) {
+    return reply.kind == ApiReply::Kind::Text ||
+           (reply.kind == ApiReply::Kind::Json && !reply.json.is_object());
+}
+
+// An id sent as the whole number it reads as, else as the text.
+RestroJson restaurantIdValue(const QString &text) {
+    if (const std::optional<qint64> whole = rules::parseWholeText(text)) {
+        return *whole;
+    }
+    return text.toStdString();
+}
+
+RestroJson restaurantTextList(const QStringList &texts) {
+    RestroJson list = RestroJson::array();
+    for (const QString &text : texts) {
+        list.push_back(text.toStdString());
+    }
+    return list;
+}
+
+}  // namespace
+
+RestaurantProvider::RestaurantProvider()
+    : m_deviceSessionId(QUuid::createUuid().toString(QUuid::WithoutBraces)) {}
+
+void RestaurantProvider::setNoticeIdentity(NoticeIdentity identity) {
+    m_identity = std::move(identity);
+}
+
+QString RestaurantProvider::noticeUserId() const {
+    return m_identity.userId ? m_identity.userId() : PrefUtils::getUserId().value_or(QString());
+}
+
+RestaurantProvider::Json RestaurantProvider::noticeDeviceId() const {
+    if (m_identity.deviceId) {
+        return m_identity.deviceId();
+    }
+    const std::optional<QString> stored = PrefUtils::getdeviceId();
+    return stored ? Json(stored->toStdString()) : Json();
+}
+
+void RestaurantProvider::sendNotice(const Json &notice) {
+    // A plain event: nothing waits for the other devices.
+    SocketManager::instance().socket()->emitEvent(QStringLiteral("pos_update"), notice);
+}
+
+void RestaurantProvider::KitchenDisplayList(const QString &businessId, bool silent,
+                                            Completion<bool> done) {
+    Q_UNUSED(silent)
+    m_isKitchenLoading = true;
+    m_lastCallSucceeded = false;
+    Q_EMIT changed();
+    auto reply = [this, done](const ApiReply &answer) {
+        if (answer.isTrue("success")) {
+            if (auto read = KitchenDisplayListModel::fromJson(answer.json); !read) {
+                qCWarning(lcRestaurant).noquote()
+                    << "KitchenDisplayList not read:" << read.errorText();
+            } else {
+                m_kitchenSessions = std::move(read.value().data);
+                m_lastCallSucceeded = true;
+            }
+        }
+        m_isKitchenLoading = false;
+        Q_EMIT changed();
+        done(m_lastCallSucceeded);
+    };
+    Api::request(QStringLiteral("KitchenDisplayList Api"), HttpMethod::get,
+                 ApiHandler(this, std::move(reply)), RestroJson(),
+                 QStringLiteral("pos/kot/kitchen-display?business_id=") + businessId);
+}
+
+void RestaurantProvider::RestroTableList(const QString &businessId, QObject *context, bool silent,
+                                         Completion<bool> done) {
+    m_lastCallSucceeded = false;
+    if (!silent) {
+        m_tables.clear();
+    }
+    Q_EMIT changed();
+    const QPointer<QObject> screen(context);
+    auto reply = [this, screen, done](const ApiReply &answer) {
+        if (restaurantUnreadable(answer)) {
+            qCWarning(lcRestaurant) << "RestroTableList reply not read";
+            restaurantSnack(screen, QStringLiteral("Restro Table List Something went wrong"));
+        } else if (!answer.isTrue("success")) {
+            restaurantSnack(
+                screen, restaurantMessageOr(answer, QStringLiteral("Failed to load table list")));
+        } else if (auto read = RestroTableListModel::fromJson(answer.json); !read) {
+            qCWarning(lcRestaurant).noquote() << "RestroTableList not read:" << read.errorText();
+            restaurantSnack(screen, QStringLiteral("Restro Table List Something went wrong"));
+        } else {
+            m_tables = std::move(read.value().data);
+            m_lastCallSucceeded = true;
+        }
+        Q_EMIT changed();
+        done(m_lastCallSucceeded);
+    };
+    Api::request(QStringLiteral("RestroTableList Api"), HttpMethod::get,
+                 ApiHandler(this, std::move(reply)), RestroJson(),
+                 QStringLiteral("pos/tablelist?business_id=") + businessId);
+}
+
+void RestaurantProvider::Foodmenu_labels(const QString &businessId, QObject *context,
+                                         Completion<bool> done) {
+    m_isMenuLoading = true;
+    m_lastCallSucceeded = false;
+    Q_EMIT changed();
+    const QPointer<QObject> screen(context);
+    auto reply = [this, screen, done](const ApiReply &answer) {
+        if (restaurantUnreadable(answer)) {
+            qCWarning(lcRestaurant) << "Foodmenu_labels reply not read";
+            restaurantSnack(screen, QStringLiteral("Foodmenu_labels List Something went wrong"));
+        } else if (!answer.isTrue("success")) {
+            restaurantSnack(
+                screen, restaurantMessageOr(answer, QStringLiteral("Failed to load menu labels")));
+        } else if (auto read = MenuListModel::fromMap(answer.json); !read) {
+            qCWarning(lcRestaurant).noquote() << "Foodmenu_labels not read:" << read.errorText();
+            restaurantSnack(screen, QStringLiteral("Foodmenu_labels List Something went wrong"));
+        } else {
+            m_menuLabels = std::move(read.value().data);
+            m_lastCallSucceeded = true;
+        }
+        m_isMenuLoading = false;
+        Q_EMIT changed();
+        done(m_lastCallSucceeded);
+    };
+    Api::request(QStringLiteral("Foodmenu_labels Api"), HttpMethod::get,
+                 ApiHandler(this, std::move(reply)), RestroJson(),
+                 QStringLiteral("menu_labels?business_id=") + businessId);
+}
+
+void RestaurantProvider::RestroTableUnmerge(const QString &businessId, QObject *context,
+                                            const QStringList &tableIds, Completion<bool> done) {
+    m_lastCallSucceeded = false;
+    const std::function<void()> closeLoading = openLoading(context);
+    Q_EMIT changed();
+    const QString joined = tableIds.join(QLatin1Char(','));
+    FormData form;
+    form.addField(QStringLiteral("business_id"), businessId);
+    form.addField(QStringLiteral("merge_table_id"), joined);
+    const QPointer<QObject> screen(context);
+    auto answered = std::make_shared<bool>(false);
+    auto reply = [this, screen, businessId, tableIds, joined, closeLoading, done,
+                  answered](const ApiReply &answer) {
+        *answered = true;
+        if (restaurantUnreadable(answer)) {
+            qCWarning(lcRestaurant) << "RestroTableUnmerge reply not read";
+        } else if (answer.isTrue("success")) {
+            restaurantSnack(screen, restaurantMessageOr(answer, QStringLiteral("Table unmerged")));
+            m_lastCallSucceeded = true;
+            RestroJson notice = RestroJson::object();
+            notice["user_id"] = noticeUserId().toStdString();
+            notice["device_session_id"] = m_deviceSessionId.toStdString();
+            notice["action"] = "unmergetable";
+            notice["businessid"] = businessId.toStdString();
+            notice["merge_table_id"] = joined.toStdString();
+            notice["merge_table_ids"] = restaurantTextList(tableIds);
+            notice["device_id"] = noticeDeviceId();
+            sendNotice(notice);
+        } else {
+            restaurantSnack(
+                screen, restaurantMessageOr(answer, QStringLiteral("Failed to unmerge tables")));
+        }
+        closeLoading();
+        Q_EMIT changed();
+        done(m_lastCallSucceeded);
+    };
+    // Some form outcomes only show a message; the dialog and the caller still hear the end.
+    Completion<> finished(this, [this, closeLoading, done, answered] {
+        if (!*answered) {
+            closeLoading();
+            Q_EMIT changed();
+            done(false);
+        }
+    });
+    Api::formdatarequest(QStringLiteral("RestroTableUnmerge Api"), context, true, HttpMethod::post,
+                         ApiHandler(this, std::move(reply)), form,
+                         QStringLiteral("pos/table/unmerge"), std::move(finished));
+}
+
+void RestaurantProvider::RestroSendKOT(const QString &businessId, QObject *context,
+                                       const std::optional<QString> &note, qint64 guestId,
+                                       const QList<Json> &items, const QString &sessionId,
+                                       Completion<bool> done) {
+    m_isSendingKot = true;
+    m_lastCallSucceeded = false;
+    m_lastKotReply.reset();
+    const std::function<void()> closeLoading = openLoading(context);
+    const std::optional<QString> deviceId = PrefUtils::getdeviceId();
+    Q_EMIT changed();
+
+    RestroJson itemList = RestroJson::array();
+    for (const Json &item : items) {
+        itemList.push_back(item);
+    }
+    RestroJson body = RestroJson::object();
+    body["business_id"] = restaurantIdValue(businessId);
+    body["party_id"] = 0;
+    body["session_id"] = restaurantIdValue(sessionId);
+    body["device_id"] = deviceId ? RestroJson(deviceId->toStdString()) : RestroJson();
+    body["items"] = itemList;
+    if (note && !note->isEmpty()) {
+        body["description"] = note->toStdString();
+    }
+    const QPointer<QObject> screen(context);
+    auto reply = [this, screen, businessId, guestId, itemList, closeLoading,
+                  done](const ApiReply &answer) {
+        if (restaurantUnreadable(answer)) {
+            restaurantSnack(screen, QStringLiteral("Send KOT Something went wrong"));
+        } else if (answer.isTrue("success")) {
+            const auto data = answer.json.find("data");
+            if (data != answer.json.end() && data->is_object()) {
+                m_lastKotReply = *data;
+            }
+            RestroJson notice = RestroJson::object();
+            notice["user_id"] = noticeUserId().toStdString();
+            notice["device_session_id"] = m_deviceSessionId.toStdString();
+            notice["action"] = "sendtokot";
+            notice["businessid"] = businessId.toStdString();
+            notice["guest_id"] = guestId;
+            notice["items"] = itemList;
+            notice["device_id"] = noticeDeviceId();
+            sendNotice(notice);
+            m_lastCallSucceeded = true;
+        } else {
+            restaurantSnack(screen,
+                            restaurantMessageOr(answer, QStringLiteral("Failed to send KOT")));
+        }
+        closeLoading();
+        m_isSendingKot = false;
+        Q_EMIT changed();
+        done(m_lastCallSucceeded);
+    };
+    Api::request(QStringLiteral("RestroSendKOT Api"), HttpMethod::post,
+                 ApiHandler(this, std::move(reply)), body, QStringLiteral("pos/kot"));
+}
+
+void RestaurantProvider::UpdateKitchenItemStatus(const QString &businessId, QObject *context,
+                                                 const QStringList &itemIds, const QString &status,
+                                                 Completion<bool> done) {
+    const std::function<void()> closeLoading = openLoading(context);
+    Q_EMIT changed();
+    const Json deviceId = noticeDeviceId();
+    RestroJson body = RestroJson::object();
+    body["item_ids"] = itemIds.join(QLatin1Char(',')).toStdString();
+    body["status"] = status.toStdString();
+    body["business_id"] = businessId.toStdString();
+    body["device_id"] = deviceId;
+    auto reply = [this, businessId, itemIds, status, deviceId, closeLoading,
+                  done](const ApiReply &answer) {
+        closeLoading();
+        if (restaurantUnreadable(answer)) {
+            qCWarning(lcRestaurant) << "UpdateKitchenItemStatus reply not read";
+        } else if (answer.isTrue("success")) {
+            RestroJson notice = RestroJson::object();
+            notice["user_id"] = noticeUserId().toStdString();
+            notice["action"] = "updatekitchen_status";
+            notice["business_id"] = businessId.toStdString();
+            notice["device_id"] = deviceId;
+            notice["businessid"] = businessId.toStdString();
+            notice["item_ids"] = restaurantTextList(itemIds);
+            notice["status"] = status.toStdString();
+            sendNotice(notice);
+            KitchenDisplayList(businessId, false, Completion<bool>(this, [this, done](bool) {
+                                   Q_EMIT changed();
+                                   done(true);
+                               }));
+            return;
+        }
+        Q_EMIT changed();
+        done(false);
+    };
+    Api::request(QStringLiteral("UpdateKitchenItemStatus Api"), HttpMethod::put,
+                 ApiHandler(this, std::move(reply)), body, QStringLiteral("pos/kot/bulk/update"));
+}
