@@ -311,12 +311,13 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QString, message);
         QFETCH(QString, shown);
-        QJsonObject failure{{"id", 4301}, {"status", status}};
+        // A bill no other test opens: the failure is met by whoever asks first.
+        QJsonObject failure{{"id", 4307}, {"status", status}};
         if (message != QStringLiteral("-")) {
             failure.insert("message", message);
         }
         QVERIFY(billViewTestPost(QStringLiteral("fail"), failure));
-        QVERIFY(open(QStringLiteral("4301")));
+        QVERIFY(open(QStringLiteral("4307")));
         QVERIFY(m_screen->state().loadedBill() == nullptr);
         QVERIFY(m_screen->previewRows().isEmpty());
         QVERIFY(m_screen->findChild<QWidget *>(QStringLiteral("billPreview")) == nullptr);

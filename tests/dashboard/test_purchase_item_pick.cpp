@@ -9,6 +9,7 @@
 #include "billing/BillingScreens.h"
 #include "billing/PurchaseInvoiceCreateBill.h"
 #include "billing/PurchaseItemsCard.h"
+#include "boot/AppScreens.h"
 #include "boot/BillEntryWiring.h"
 #include "catalogue/itemlist/widgets/InvoiceProductList.h"
 #include "core/container/ProviderContainer.h"
@@ -19,6 +20,7 @@
 #include "ui/Navigator.h"
 #include "ui/NavigatorKey.h"
 #include "ui/PanelNavigationProvider.h"
+#include "ui/ScreenRegistry.h"
 
 using itemlist::CardHit;
 
@@ -96,7 +98,7 @@ private Q_SLOTS:
         m_token = QStringLiteral("purchase-pick-") + QUuid::createUuid().toString(QUuid::Id128);
         PrefUtils::setToken(m_token);
         PrefUtils::setIsGridView(false);
-        registerBillingScreens();
+        registerAppScreens();
         installBillEntryWiring();
         MybusinessDatum shop;
         shop.id = 1501;
@@ -124,7 +126,7 @@ private Q_SLOTS:
     }
 
     void picksComeBackToTheEditorByDoneAndEscape() {
-        QWidget *made = posMoreScreens().screens.at(QStringLiteral("PurchaseInvoiceCreateBill"))();
+        QWidget *made = ScreenRegistry::make(ScreenKey::PurchaseInvoiceCreateBill{}, "test");
         auto *editor = qobject_cast<PurchaseInvoiceCreateBill *>(made);
         QVERIFY(editor);
         panel()->push(QStringLiteral("PurchaseInvoiceCreateBill"), editor);

@@ -239,7 +239,7 @@ private Q_SLOTS:
         business.id = 48;
         business.business_id = 48;
         keepState()->setSelectedBusiness(business);
-        ProductFormScreens::install();
+        ProductFormScreens::registerProductFormScreens();
         // The module catalogue, so the kitchen-ticket switch is offered.
         bool catalogue = false;
         appContainer()

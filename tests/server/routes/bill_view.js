@@ -1,7 +1,7 @@
 'use strict';
 // Saved bills of the bill view screen tests, made from the receipt fixture
 // tests/fixtures/receipt/bill_intra.json:
-//   GET  /api/bills/getbill/4301..4306
+//   GET  /api/bills/getbill/4301..4307 (4307: 4301 again, for the failure test alone)
 //     4301 as saved          4302 a draft (status "2")      4303 cancelled (status "3")
 //     4304 rates 5, 5, 12, 0, 12, no time, flat discount, round off of minus 0.40
 //     4305 a walk-in bill    4306 paid by UPI, with a balance due
@@ -53,7 +53,8 @@ module.exports = function billView(ctx) {
 
   ctx.app.get('/api/bills/getbill/:id', (req, res, next) => {
     const id = Number(req.params.id);
-    if (!(id >= 4301 && id <= 4306)) {
+    // 4307 is 4301 again, kept for the failure test so that no other test meets its failure.
+    if (!(id >= 4301 && id <= 4307)) {
       next();
       return;
     }
