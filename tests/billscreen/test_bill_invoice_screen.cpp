@@ -135,6 +135,8 @@ class BillInvoiceScreenTest : public QObject {
     }
     BillInvoiceScreen *open(const BillInvoiceArgs &args) {
         BillInvoiceServices::set(m_services);
+        // The page may be built on a later turn: never wait on the previous test's screen.
+        m_screen = nullptr;
         m_nav->pushPage("/", [this, args](QWidget *parent) {
             return m_screen = new BillInvoiceScreen(args, parent);
         });

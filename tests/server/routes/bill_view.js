@@ -8,7 +8,7 @@
 //   POST /api/bills/payment/add for bills 4301..4399: recorded, answered with success
 // Test-only endpoints below /api/test/bill_view/:
 //   GET  payments   {payments}: the bodies of the payments recorded, in order
-//   POST reset      forgets them and the failures below
+//   POST reset      forgets them (not the failures below, which stay until met)
 //   POST fail {id, status?, message?}
 //        the next request for that bill fails once: answered with the status (404) and
 //        {status: false} with the message when one is given
@@ -101,8 +101,8 @@ module.exports = function billView(ctx) {
   });
 
   ctx.app.post('/api/test/bill_view/reset', (_req, res) => {
+    // Failures stay until met: a test running beside the one that set them may reset.
     payments.length = 0;
-    failures.clear();
     res.json({ status: true });
   });
 };
