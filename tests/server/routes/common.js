@@ -236,3 +236,5 @@ module.exports = function common(ctx) {
     res.json({ status: true });
   });
 };
+
+module.exports.newAccountStore = newAccountStore;
