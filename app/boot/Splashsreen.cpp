@@ -85,10 +85,8 @@ Splashsreen::Splashsreen(QWidget *parent) : QWidget(parent) {
             glow->setColor(colour);
             letter->setGraphicsEffect(glow);
         }
+        // The letters stand side by side: a gap inside the mark would split the name.
         mark->addWidget(letter, 0, Qt::AlignBottom);
-        if (i == 1) {
-            mark->addSpacing(14);
-        }
     }
     column->addLayout(mark);
     column->addSpacing(14);

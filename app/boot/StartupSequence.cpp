@@ -47,6 +47,7 @@
 #include "ui/NoInternetSheet.h"
 #include "ui/RolePrinterPickerSheet.h"
 #include "ui/ScreenNotices.h"
+#include "ui/ThinScrollBarStyle.h"
 #include "ui/printersettings/PrinterSettingsScreen.h"
 
 TANDIRO_LOGGING_CATEGORY(lcStartup, "tandiro.startup")
@@ -116,6 +117,10 @@ std::vector<StartupSequence::Step> StartupSequence::steps() {
             AppPaths::setAssetsDirectory(m_host.assetsDirectory);
         }
         AppFonts::loadFaces(AppPaths::asset(QStringLiteral("assets/fonts")));
+        // Manrope is the default face of the text elements, and of every widget that
+        // names none.
+        AppFonts::setDefaultFace(QStringLiteral("Manrope"));
+        ThinScrollBarStyle::install();
         installNoticePresenter();
         next({});
     });

@@ -13,6 +13,7 @@
 #include "components/FieldEditor.h"
 #include "components/TextEditingController.h"
 #include "components/TextElement.h"
+#include "core/i18n/TranslateX.h"
 
 namespace {
 
@@ -289,7 +290,8 @@ bool FormTextField::validate() {
     error.color = m_look.errorColor;
     error.alignment = Qt::AlignLeft;
     error.lines = 1;
-    m_errorLabel = new TextElement(show ? *m_error : QString(), error, this);
+    // A check may answer a translation key; the screen shows its text.
+    m_errorLabel = new TextElement(show ? TranslateX::tr(*m_error) : QString(), error, this);
     m_errorLabel->setObjectName(QStringLiteral("FieldError"));
     m_errorLabel->setVisible(show);
     updateGeometryOfParts();

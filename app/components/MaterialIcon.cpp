@@ -23,9 +23,14 @@ QSize MaterialIcon::sizeHint() const {
 }
 
 void MaterialIcon::paintEvent(QPaintEvent *) {
+    const QChar glyph = MaterialIcons::codepoint(m_name);
+    // A name the table does not know draws nothing rather than a missing-glyph box.
+    if (glyph.isNull()) {
+        return;
+    }
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setFont(MaterialIcons::font(m_size));
     painter.setPen(m_color);
-    painter.drawText(QRectF(rect()), Qt::AlignCenter, QString(MaterialIcons::codepoint(m_name)));
+    painter.drawText(QRectF(rect()), Qt::AlignCenter, QString(glyph));
 }

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPalette>
 #include <QRegion>
 #include <QVBoxLayout>
 
@@ -51,7 +52,23 @@ protected:
     }
 };
 
-// The dialog form: the builder's content with round corners and the close icon.
+// A content that brings its own close control (a button named or labelled "close").
+bool hasOwnCloseButton(const QWidget *content) {
+    for (const QAbstractButton *button : content->findChildren<QAbstractButton *>()) {
+        if (button->objectName().contains(QLatin1String("close"), Qt::CaseInsensitive) ||
+            button->accessibleName().compare(QLatin1String("close"), Qt::CaseInsensitive) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QColor sheetSurfaceColour() {
+    return appIsDark ? QColor(0x1E, 0x1E, 0x1E) : QColor(Qt::white);
+}
+
+// The dialog form: the builder's content on a surface of its own (no sheet draws its text
+// over the dimmed page), round corners, and the close icon unless the content has its own.
 class SheetDialogFrame final : public QWidget {
 public:
     SheetDialogFrame(const Util::SheetBuilder &builder, bool showCloseButton, QWidget *parent)
@@ -59,10 +76,11 @@ public:
         setObjectName(QStringLiteral("sheetDialogFrame"));
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
-        if (QWidget *content = builder ? builder(this) : nullptr) {
+        QWidget *content = builder ? builder(this) : nullptr;
+        if (content != nullptr) {
             layout->addWidget(content);
         }
-        if (showCloseButton) {
+        if (showCloseButton && (content == nullptr || !hasOwnCloseButton(content))) {
             m_close = new SheetCloseButton(this);
             connect(m_close, &QAbstractButton::clicked, this, [this] {
                 if (NavRoute *route = NavRoute::of(this)) {
@@ -73,6 +91,11 @@ public:
     }
 
 protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), sheetSurfaceColour());
+    }
+
     void resizeEvent(QResizeEvent *event) override {
         QWidget::resizeEvent(event);
         // A mask, not a graphics effect: Qt leaves the area of opaque children out of
@@ -106,7 +129,21 @@ NavRoute *showAdaptiveSheet(QWidget *context, SheetBuilder builder, Completion<Q
         }
         modal.placement = ModalOptions::Placement::Bottom;
         modal.draggable = true;
-        return navigator->pushModal(QString(), modal, std::move(builder), std::move(done));
+        return navigator->pushModal(
+            QString(), modal,
+            [builder = std::move(builder)](QWidget *parent) -> QWidget * {
+                QWidget *content = builder ? builder(parent) : nullptr;
+                // The route hands out the content itself, so it is given the surface
+                // rather than wrapped in a frame.
+                if (content != nullptr) {
+                    QPalette palette = content->palette();
+                    palette.setColor(QPalette::Window, sheetSurfaceColour());
+                    content->setPalette(palette);
+                    content->setAutoFillBackground(true);
+                }
+                return content;
+            },
+            std::move(done));
     }
     Navigator *navigator = Navigator::rootOf(context);
     if (navigator == nullptr) {

@@ -65,6 +65,9 @@ void NoticeHost::showNext() {
     const Pending next = m_queue.takeFirst();
     auto *bar = new QFrame(m_window);
     bar->setObjectName(QStringLiteral("snackBar"));
+    // It carries no action: a click on it reaches what lies below, such as a screen's
+    // bottom button.
+    bar->setAttribute(Qt::WA_TransparentForMouseEvents);
     bar->setStyleSheet(
         QStringLiteral("QFrame#snackBar { background: %1; border-radius: 4px; }"
                        "QLabel { color: white; background: transparent; }")

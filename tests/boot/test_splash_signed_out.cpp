@@ -36,6 +36,13 @@ private Q_SLOTS:
         QCOMPARE(letters.last()->text(), QStringLiteral("."));
         QVERIFY(letters.last()->graphicsEffect() != nullptr);  // the glow
         QCOMPARE(letters.first()->font().pixelSize(), 56);
+        // One word: no letter stands apart from the one before it.
+        splash.resize(800, 600);
+        splash.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&splash));
+        for (qsizetype i = 1; i < letters.size(); ++i) {
+            QCOMPARE(letters.at(i)->geometry().left(), letters.at(i - 1)->geometry().right() + 1);
+        }
         QCOMPARE(splash.findChild<QLabel *>(QStringLiteral("splashTagline"))->text(),
                  QStringLiteral("Connect, Communicate and Grow"));
     }

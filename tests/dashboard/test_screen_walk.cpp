@@ -1,4 +1,11 @@
+#include <QAbstractButton>
 #include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QTest>
 #include <QUuid>
@@ -7,11 +14,16 @@
 #include "boot/AppScreens.h"
 #include "boot/SettingsProviderSeams.h"
 #include "catalogue/productform/ServiceAdd.h"
+#include "components/FormTextField.h"
+#include "components/HeadingTextFormField.h"
+#include "components/TextEditingController.h"
+#include "components/TextElement.h"
 #include "core/base/AppPaths.h"
 #include "core/container/ProviderContainer.h"
 #include "core/i18n/TranslationProvider.h"
 #include "core/preferences/PrefStore.h"
 #include "core/preferences/PrefUtils.h"
+#include "core/theme/AppFonts.h"
 #include "dashboard/NewInvoiceDashboard.h"
 #include "dashboard/PosMoreScreen.h"
 #include "dashboard/QuickActionCard.h"
@@ -25,6 +37,7 @@
 #include "ui/PlaceholderPage.h"
 #include "ui/ScreenNotices.h"
 #include "ui/ScreenRegistry.h"
+#include "ui/ThinScrollBarStyle.h"
 
 // The screen census and the walk: every key an opener can ask for is registered by the
 // start-up's own registrations or listed as not built yet, and every dashboard tile and
@@ -36,6 +49,8 @@ private:
     QWidget m_window;
     Navigator *m_navigator = nullptr;
     QString m_token;
+    QHash<QString, QString> m_english;  // the English table: key -> text
+    QStringList m_shownKeys;            // raw keys on the screen of the last shot
 
     AddBusinesProvider *business() { return appContainer().read(addBusinesProvider); }
     PanelNavigationProvider *panel() { return appContainer().read(panelNavProvider); }
@@ -63,6 +78,38 @@ private:
         return QString::fromLatin1(screen->metaObject()->className());
     }
 
+    // The visible texts of a screen that are translation keys rather than their texts: a
+    // key of the English table shown as it is, or a word spelled the way keys are (lower
+    // case letters run together, such as "sellprefix") that no table turned into text.
+    QStringList rawKeysOn(QWidget *screen) const {
+        static const QRegularExpression keyLike(QStringLiteral("^[a-z][a-z0-9_]{3,}$"));
+        QStringList found;
+        const auto check = [&](const QWidget *w, const QString &shown) {
+            const QString text = shown.trimmed();
+            if (text.isEmpty() || !w->isVisibleTo(screen)) {
+                return;
+            }
+            const bool tableKey = m_english.contains(text) && m_english.value(text) != text;
+            if (tableKey || keyLike.match(text).hasMatch()) {
+                found << QStringLiteral("%1 \"%2\"")
+                             .arg(QString::fromLatin1(w->metaObject()->className()), text);
+            }
+        };
+        for (const QLabel *w : screen->findChildren<QLabel *>()) {
+            check(w, w->text());
+        }
+        for (const QAbstractButton *w : screen->findChildren<QAbstractButton *>()) {
+            check(w, w->text());
+        }
+        for (const TextElement *w : screen->findChildren<TextElement *>()) {
+            check(w, w->text());
+        }
+        for (const QLineEdit *w : screen->findChildren<QLineEdit *>()) {
+            check(w, w->placeholderText());
+        }
+        return found;
+    }
+
     // The window with the opened screen on top, as a picture to look at. The panel stack
     // is drawn by the home shell, which this test leaves out, so the screen is shown in
     // a page of its own.
@@ -77,6 +124,7 @@ private:
         settle();
         QTest::qWait(150);
         m_window.grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+        m_shownKeys = rawKeysOn(screen);
         // Handed back to the panel stack, which owns it.
         screen->hide();
         screen->setParent(parent);
@@ -98,11 +146,23 @@ private Q_SLOTS:
         PrefStore::init();
         PrefStore::clear();
         AppPaths::setAssetsDirectory(qEnvironmentVariable("TANDIRO_ASSETS"));
+        // The start-up's look: the shipped faces, Manrope by default, thin scroll bars.
+        AppFonts::loadFaces(qEnvironmentVariable("TANDIRO_BIN") +
+                            QStringLiteral("/data/assets/fonts"));
+        AppFonts::setDefaultFace(QStringLiteral("Manrope"));
+        ThinScrollBarStyle::install();
         installNoticePresenter();
         bool english = false;
         TranslationProvider::instance().changeLanguage(
             QStringLiteral("en"), nullptr, Completion<>([&english] { english = true; }));
         QVERIFY(QTest::qWaitFor([&english] { return english; }, 5000));
+        QFile table(qEnvironmentVariable("TANDIRO_ASSETS") + QStringLiteral("/i18n/en.json"));
+        QVERIFY(table.open(QIODevice::ReadOnly));
+        const QJsonObject texts = QJsonDocument::fromJson(table.readAll()).object();
+        for (auto it = texts.begin(); it != texts.end(); ++it) {
+            m_english.insert(it.key(), it.value().toString());
+        }
+        QVERIFY(m_english.size() > 100);
         registerAppScreens();
         connectSettingsProvider(appContainer());
         installHomeServices();
@@ -212,6 +272,7 @@ private Q_SLOTS:
         QWidget *opened = openedScreen();
         QCOMPARE(classOf(opened), opens);
         shot(opened, QStringLiteral("tile-") + QString::fromLatin1(QTest::currentDataTag()));
+        QVERIFY2(m_shownKeys.isEmpty(), qPrintable(m_shownKeys.join(QStringLiteral(", "))));
         if (opens.startsWith(QLatin1String("placeholder:"))) {
             QVERIFY(ScreenRegistry::isNotBuilt(opens.mid(12)));
         }
@@ -267,6 +328,7 @@ private Q_SLOTS:
         }
         shot(openedScreen(),
              QStringLiteral("more-") + QString::fromLatin1(QTest::currentDataTag()));
+        QVERIFY2(m_shownKeys.isEmpty(), qPrintable(m_shownKeys.join(QStringLiteral(", "))));
         m_navigator->pop();
         resetPanel();
     }
@@ -304,6 +366,7 @@ private Q_SLOTS:
                 QCOMPARE(classOf(openedScreen()), QStringLiteral("PeekBottomSheet"));
                 QCOMPARE(openedScreen()->findChild<ServiceAdd *>() != nullptr, true);
                 shot(openedScreen(), QStringLiteral("more-add-product"));
+                QVERIFY2(m_shownKeys.isEmpty(), qPrintable(m_shownKeys.join(QStringLiteral(", "))));
             } else {
                 auto *alert =
                     m_navigator->topRoute()->content()->findChild<MultiActionBottomSheet *>();
@@ -319,6 +382,25 @@ private Q_SLOTS:
             resetPanel();
         }
         business()->setSelectedBusiness(plain);
+    }
+
+    // A field's check may answer a key ("valparty" for the party form's empty name): the
+    // line under the field shows the key's text.
+    void fieldErrorShowsTheKeysText() {
+        QWidget host;
+        TextEditingController controller;
+        HeadingTextFormField::Params params;
+        params.validator = [](const QString &text) -> std::optional<QString> {
+            return text.isEmpty() ? std::optional<QString>(QStringLiteral("valparty"))
+                                  : std::nullopt;
+        };
+        auto *field = new HeadingTextFormField(&controller, QStringLiteral("Name"), params, &host);
+        host.show();
+        QVERIFY(!field->field()->validate());
+        auto *line = field->field()->findChild<TextElement *>(QStringLiteral("FieldError"));
+        QVERIFY(line != nullptr);
+        QCOMPARE(line->text(), m_english.value(QStringLiteral("valparty")));
+        QCOMPARE(field->field()->errorText(), std::optional<QString>(QStringLiteral("valparty")));
     }
 };
 

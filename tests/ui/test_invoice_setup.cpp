@@ -1,3 +1,4 @@
+#include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -5,6 +6,7 @@
 #include <QtTest>
 
 #include "components/HeadingTextFormField.h"
+#include "components/SwitchCheckBox.h"
 #include "components/TextEditingController.h"
 #include "core/container/ProviderContainer.h"
 #include "core/preferences/PrefStore.h"
@@ -115,6 +117,21 @@ private Q_SLOTS:
         QCOMPARE(controllerOf(screen, "salePrefix")->text(), QStringLiteral("INV-"));
         QCOMPARE(controllerOf(screen, "saleCounter")->text(), QStringLiteral("413"));
         savePicture(m_navigator.get(), QStringLiteral("invoice_setup.png"));
+        // Each switch has its knob, at the end its state points to; a click moves it.
+        for (const char *name : {"showlogo", "showmobile", "showbalance"}) {
+            auto *toggle = qobject_cast<SwitchCheckBox *>(screen->findChild<QCheckBox *>(name));
+            QVERIFY2(toggle != nullptr, name);
+            for (int round = 0; round < 2; ++round) {
+                const QImage face = toggle->grab().toImage();
+                const int y = face.height() / 2;
+                const QColor left(face.pixel(13, y)), right(face.pixel(face.width() - 13, y));
+                QCOMPARE(toggle->isChecked() ? right : left, QColor(Qt::white));
+                QVERIFY(QColor(toggle->isChecked() ? left : right) != QColor(Qt::white));
+                const bool before = toggle->isChecked();
+                QTest::mouseClick(toggle, Qt::LeftButton);
+                QCOMPARE(toggle->isChecked(), !before);
+            }
+        }
 
         controllerOf(screen, "salePrefix")->setText(QStringLiteral(" TB- "));
         controllerOf(screen, "purchasePrefix")->setText(QStringLiteral("BUY-"));

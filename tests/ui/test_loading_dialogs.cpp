@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QVariantAnimation>
 
@@ -174,6 +175,42 @@ private Q_SLOTS:
             QCOMPARE(box.center().x(), m_nav->rect().center().x());
             QVERIFY(sheet->content()->findChild<QAbstractButton *>("sheetCloseButton"));
         }
+    }
+
+    // A content that draws no background of its own, with or without a close button of
+    // its own: either form shows it on the sheet's surface, not over the dimmed page, and
+    // the dialog adds its close icon only when the content has none.
+    void sheetsDrawTheirSurfaceAndOneCloseButton_data() {
+        QTest::addColumn<int>("windowWidth");
+        QTest::addColumn<bool>("ownClose");
+        QTest::addColumn<int>("closeButtons");
+        QTest::newRow("dialog") << 1000 << false << 1;
+        QTest::newRow("dialog, content closes") << 1000 << true << 1;
+        QTest::newRow("bottom sheet") << 400 << false << 0;
+        QTest::newRow("bottom sheet, content closes") << 400 << true << 1;
+    }
+    void sheetsDrawTheirSurfaceAndOneCloseButton() {
+        QFETCH(int, windowWidth);
+        QFETCH(bool, ownClose);
+        QFETCH(int, closeButtons);
+        m_nav->resize(windowWidth, 700);
+        NavRoute *sheet = Util::showAdaptiveSheet(m_screen, [ownClose](QWidget *parent) {
+            auto *content = new RoomyContent({300, 200}, parent);
+            content->setAutoFillBackground(false);
+            if (ownClose) {
+                auto *close = new QPushButton(QStringLiteral("x"), content);
+                close->setObjectName(QStringLiteral("close"));
+                close->setGeometry(250, 10, 30, 30);
+            }
+            return content;
+        });
+        settle();
+        QTest::qWait(50);
+        const auto buttons = sheet->content()->findChildren<QAbstractButton *>();
+        QCOMPARE(int(buttons.size()), closeButtons);
+        const QRect box = sheet->content()->geometry();
+        const QImage frame = m_nav->grab().toImage();
+        QCOMPARE(QColor(frame.pixel(box.center())), QColor(Qt::white));
     }
 
     void dialogIsAtMostNineTenthsOfTheWindowHigh() {

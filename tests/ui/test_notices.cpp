@@ -1,4 +1,5 @@
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 
 #include "core/base/Notices.h"
@@ -54,6 +55,24 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(snackBars(), QStringList{}, 2000);
         QTest::qWait(350);  // the first one never comes back
         QCOMPARE(snackBars(), QStringList{});
+    }
+
+    // A snack bar over a screen's bottom button does not take its clicks.
+    void aClickThroughTheSnackBarReachesTheButtonBelow() {
+        auto *save = new QPushButton(QStringLiteral("Save Credit Note"), m_window);
+        save->setGeometry(0, m_window->height() - 64, m_window->width(), 64);
+        save->show();
+        int clicks = 0;
+        connect(save, &QPushButton::clicked, save, [&clicks] { ++clicks; });
+        Util::showSnackBar(m_window, "Select at least one item");
+        QWidget *bar = WidgetProbe::visibleChild(m_window, "snackBar");
+        QVERIFY(bar != nullptr);
+        const QPoint middle = bar->geometry().center();
+        QVERIFY(save->geometry().contains(middle));
+        QCOMPARE(m_window->childAt(middle), save);
+        QTest::mouseClick(m_window->childAt(middle), Qt::LeftButton, {},
+                          save->mapFrom(m_window, middle));
+        QCOMPARE(clicks, 1);
     }
 
     void queuedSnackBarsShowOneAfterTheOther() {

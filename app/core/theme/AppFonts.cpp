@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QHash>
 #include <QLoggingCategory>
 
@@ -114,6 +115,12 @@ int AppFonts::loadFaces(const QString &folder) {
     appContainer().read(resolvedFaces)->clear();
     qCDebug(lcFonts) << "found" << files.size() << "face files in" << folder;
     return int(files.size());
+}
+
+void AppFonts::setDefaultFace(const QString &requested) {
+    QFont base = QGuiApplication::font();
+    base.setFamilies({family(requested)});
+    QGuiApplication::setFont(base);
 }
 
 QFont AppFonts::systemFont(int pixelSize, QFont::Weight weight, qreal letterSpacing) {

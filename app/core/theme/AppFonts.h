@@ -19,6 +19,9 @@ public:
     // A face's files are registered the first time family() is asked for it. A folder
     // that is missing only logs.
     static int loadFaces(const QString &folder);
+    // Makes the face the application's default, at the default size, so a widget that
+    // names no face draws in it too.
+    static void setDefaultFace(const QString &requested);
     // The system sans at a logical pixel size, weight and absolute letter spacing, as
     // the brand screens draw their words.
     static QFont systemFont(int pixelSize, QFont::Weight weight, qreal letterSpacing = 0);

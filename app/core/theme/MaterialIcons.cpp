@@ -75,6 +75,7 @@ const QHash<QString, char16_t> &table() {
         {QStringLiteral("swap_horiz"), 0xe8d4},
         {QStringLiteral("usb"), 0xe1e0},
         {QStringLiteral("videocam"), 0xe04b},
+        {QStringLiteral("visibility"), 0xe8f4},
         {QStringLiteral("wifi"), 0xe63e},
         {QStringLiteral("wifi_off"), 0xe648},
         {QStringLiteral("zoom_in"), 0xe8ff},

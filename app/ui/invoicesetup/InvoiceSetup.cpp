@@ -15,6 +15,7 @@
 #include "components/Loading.h"
 #include "components/MaterialIcon.h"
 #include "components/MyButton.h"
+#include "components/SwitchCheckBox.h"
 #include "components/TextEditingController.h"
 #include "core/container/ProviderContainer.h"
 #include "core/i18n/TranslateX.h"
@@ -139,11 +140,8 @@ InvoiceSetup::InvoiceSetup(QWidget *parent)
                                               QStringLiteral("#757575"), switches));
         }
         row->addLayout(texts, 1);
-        auto *toggle = new QCheckBox(switches);
+        auto *toggle = new SwitchCheckBox(switches);
         toggle->setObjectName(name);
-        toggle->setStyleSheet(QStringLiteral(
-            "QCheckBox::indicator { width: 36px; height: 20px; border-radius: 10px;"
-            " background: #BDBDBD; } QCheckBox::indicator:checked { background: #43A047; }"));
         connect(toggle, &QCheckBox::toggled, this, [flag](bool on) { *flag = on; });
         row->addWidget(toggle);
         switchColumn->addLayout(row);
