@@ -210,6 +210,8 @@ private Q_SLOTS:
         QCOMPARE(int(buttons.size()), closeButtons);
         const QRect box = sheet->content()->geometry();
         const QImage frame = m_nav->grab().toImage();
+        frame.save(QStringLiteral("sheet-%1.png")
+                       .arg(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-')));
         QCOMPARE(QColor(frame.pixel(box.center())), QColor(Qt::white));
     }
 
