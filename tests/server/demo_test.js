@@ -119,6 +119,13 @@ async function demoRemembers() {
     const after = (await json(origin, 'GET', 'pos_settings?business_id=42')).data;
     assert.equal(after.find((s) => s.key === 'auto_print').status, 1);
 
+    // A label printer profile made the default stays so.
+    const profiles = (await json(origin, 'GET', 'label_printers?business_id=42&page=1&limit=20')).data.settings;
+    const other = profiles.find((p) => !p.is_default);
+    assert.equal((await json(origin, 'PATCH', `label_printers/${other.id}/default`, {})).status, true);
+    const after2 = (await json(origin, 'GET', 'label_printers?business_id=42&page=1&limit=20')).data.settings;
+    assert.deepEqual(after2.filter((p) => p.is_default).map((p) => p.id), [other.id]);
+
     // A product added is in the stock list.
     const product = await json(origin, 'POST', 'product/add-stock', undefined, { product_name: 'Demo Jaggery', sale_price: '80', purchase_price: '60', gst_percent: '0', qty_on_hand: '12' });
     assert.equal(product.status, true);

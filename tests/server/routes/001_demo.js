@@ -17,6 +17,8 @@
 //   invoice setup  GET invoice-settings, POST invoice-settings/upsert (the invoice counters
 //                  count on with every bill)
 //   accounts       the payment account store of common.js, seeded from its fixture
+//   label printers GET/POST label_printers, GET/PUT label_printers/:id, PATCH
+//                  label_printers/:id/default, seeded from the fixture's profiles
 // The demo business starts from demoSeed.js.
 //
 // Test-only endpoint: GET /api/test/demo/state  {status, counts: {stock, parties, bills}}
@@ -74,6 +76,9 @@ function newDemoStore(fixturesDir, now) {
     switches: settings.data,
     invoice,
     counters: { 1: 1, 2: 1, 3: 1, 4: 1 },
+    labelPrinters: (readJsonFixture(fixturesDir, 'label_printers/label_printers.json').data.settings || [])
+      .map((profile) => ({ ...profile, bussiness_id: BUSINESS_ID })),
+    nextLabelPrinterId: 901,
     nextBillId: 60001,
     nextStockId: 8001,
     nextPartyId: 3201,
@@ -498,6 +503,56 @@ module.exports = function demo(ctx) {
       }
     }
     next();
+  });
+
+  // Label printer profiles: one default at a time.
+  const labelPrinter = (id) => store.labelPrinters.find((p) => String(p.id) === String(id));
+  const makeDefault = (chosen) => {
+    for (const profile of store.labelPrinters) profile.is_default = profile === chosen;
+  };
+  app.get('/api/label_printers', (req, res) => {
+    const page = pageOf(store.labelPrinters, req.query, 20);
+    res.json({ status: true, message: 'Label printer settings fetched',
+      data: { settings: page.rows, pagination: { page: page.page, limit: page.limit, total: store.labelPrinters.length, total_pages: page.totalPages } } });
+  });
+  app.post('/api/label_printers', (req, res) => {
+    const body = req.body || {};
+    if (!String(body.name || '').trim()) {
+      res.json({ status: false, message: 'Name is required' });
+      return;
+    }
+    const now = new Date().toISOString();
+    const profile = { id: store.nextLabelPrinterId++, bussiness_id: BUSINESS_ID, name: String(body.name).trim(),
+      size: body.size || null, is_default: false, config: body.config || {}, createdAt: now, updatedAt: now };
+    store.labelPrinters.push(profile);
+    if (body.is_default || store.labelPrinters.length === 1) makeDefault(profile);
+    res.json({ status: true, message: 'Saved', data: profile });
+  });
+  app.get('/api/label_printers/:id', (req, res) => {
+    const profile = labelPrinter(req.params.id);
+    if (!profile) res.status(404).json({ status: false, message: 'Label printer setting not found' });
+    else res.json({ status: true, message: 'Label printer setting fetched', data: profile });
+  });
+  app.put('/api/label_printers/:id', (req, res) => {
+    const profile = labelPrinter(req.params.id);
+    if (!profile) {
+      res.status(404).json({ status: false, message: 'Label printer setting not found' });
+      return;
+    }
+    const body = req.body || {};
+    for (const key of ['name', 'size', 'config']) if (body[key] !== undefined) profile[key] = body[key];
+    if (body.is_default) makeDefault(profile);
+    profile.updatedAt = new Date().toISOString();
+    res.json({ status: true, message: 'Updated' });
+  });
+  app.patch('/api/label_printers/:id/default', (req, res) => {
+    const profile = labelPrinter(req.params.id);
+    if (!profile) {
+      res.status(404).json({ status: false, message: 'Label printer setting not found' });
+      return;
+    }
+    makeDefault(profile);
+    res.json({ status: true });
   });
 
   app.get('/api/test/demo/state', (_req, res) => {
