@@ -111,6 +111,13 @@ async function demoRemembers() {
     assert.equal(edited.invoice_id, bill.invoice_id);
     assert.equal(edited.total_amount, '1285.00');
 
+    // A payment against the bill is kept on it.
+    assert.equal((await json(origin, 'POST', 'bills/payment/add', { payment_mode: '2', payment_date: '2026-12-17', utr: '', note: '',
+      payments: [{ bill_id: saved.data, amount: 285 }] })).status, true);
+    const paid = (await json(origin, 'GET', `bills/getbill/${saved.data}`)).data.bill;
+    assert.deepEqual([paid.received_amount, paid.balance_due_amount, paid.payment_status], ['785.00', '500.00', 'partial']);
+    assert.equal(paid.payments[paid.payments.length - 1].payment_date, '2026-12-17');
+
     // A switch stays as it was set.
     const before = (await json(origin, 'GET', 'pos_settings?business_id=42')).data;
     const autoPrint = before.find((s) => s.key === 'auto_print');

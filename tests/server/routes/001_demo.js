@@ -370,7 +370,8 @@ module.exports = function demo(ctx) {
   });
 
   app.post('/api/bills/payment/add', (req, res) => {
-    const shares = (req.body && req.body.payments) || [];
+    const body = req.body || {};
+    const shares = Array.isArray(body.payments) ? body.payments : [];
     for (const share of shares) {
       const bill = store.bills.get(String(share.bill_id));
       if (!bill) continue;
@@ -378,8 +379,9 @@ module.exports = function demo(ctx) {
       if (amount <= 0) continue;
       const now = new Date().toISOString();
       bill.payments.push({ id: store.nextPaymentId++, reference_type: '1', party_id: bill.party_id, bussiness_id: BUSINESS_ID,
-        total_amount: money(amount), payment_mode_id: Number(share.payment_mode || share.payment_mode_id) || 1,
-        payment_mode: String(share.payment_mode_name || 'Cash'), payment_date: now.slice(0, 10), utr: share.utr || null,
+        total_amount: money(amount), payment_mode_id: Number(body.payment_mode || share.payment_mode_id) || 1,
+        payment_mode: String(share.payment_mode_name || 'Cash'), payment_date: body.payment_date || now.slice(0, 10),
+        utr: body.utr || null,
         remark: null, transaction_type: '1', status: '1', createdAt: now, updatedAt: now, amount: money(amount), bill_id: bill.id });
       const paid = bill.payments.reduce((sum, p) => sum + paiseOf(p.amount), 0);
       const total = paiseOf(bill.total_amount);
