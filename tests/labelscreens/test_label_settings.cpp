@@ -2,8 +2,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "LabelScreensTestSupport.h"
 #include "labels/LabelCommands.h"
@@ -200,6 +202,14 @@ private Q_SLOTS:
         QVERIFY(list);
         QTRY_VERIFY(shown(list, "emptyText"));
         m_window->shoot(QStringLiteral("label_list_empty"));
+        // Still pullable: a wheel turned up at the top reads page 1 again.
+        const size_t loads = businesstest::seen(kToken, "label_printers").size();
+        QWidget *viewport = list->scrollArea()->viewport();
+        const QPointF at = viewport->rect().center();
+        QWheelEvent wheel(at, viewport->mapToGlobal(at), {}, QPoint(0, 120), Qt::NoButton, {},
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(viewport, &wheel);
+        QTRY_COMPARE(businesstest::seen(kToken, "label_printers").size(), loads + 1);
         click(list->findChild<QPushButton *>("newSetting"));
         QVERIFY(m_window->waitFor<LabelDesignerScreen>());
     }

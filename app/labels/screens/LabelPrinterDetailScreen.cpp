@@ -3,6 +3,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -11,6 +12,7 @@
 
 #include "components/CustomAppBar.h"
 #include "components/CustomBackButton.h"
+#include "components/WheelPull.h"
 #include "core/container/AppGlobals.h"
 #include "labels/screens/LabelDesignerScreen.h"
 #include "labels/screens/LabelScreenParts.h"
@@ -120,6 +122,12 @@ LabelPrinterDetailScreen::LabelPrinterDetailScreen(qint64 settingId, qint64 busi
     m_content->setSpacing(12);
     scroll->setWidget(inner);
     column->addWidget(scroll, 1);
+    QPointer<LabelPrinterDetailScreen> self(this);
+    WheelPull::attach(scroll, [self] {
+        if (self) {
+            self->load();
+        }
+    });
     connect(detailProvider(), &LabelPrinterProvider::changed, this,
             &LabelPrinterDetailScreen::rebuild);
     rebuild();

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -11,6 +12,7 @@
 #include "components/CustomAppBar.h"
 #include "components/CustomBackButton.h"
 #include "components/MaterialIcon.h"
+#include "components/WheelPull.h"
 #include "core/container/AppGlobals.h"
 #include "core/theme/HexColor.h"
 #include "labels/screens/LabelDesignerScreen.h"
@@ -59,6 +61,12 @@ LabelPrinterListScreen::LabelPrinterListScreen(qint64 business, MoreLabelTargetR
     connect(add, &QPushButton::clicked, this, &LabelPrinterListScreen::openDesigner);
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
             &LabelPrinterListScreen::maybeLoadMore);
+    QPointer<LabelPrinterListScreen> self(this);
+    WheelPull::attach(m_scroll, [self] {
+        if (self) {
+            self->reload();
+        }
+    });
     connect(listProvider(), &LabelPrinterProvider::changed, this, &LabelPrinterListScreen::rebuild);
     rebuild();
     QTimer::singleShot(0, this, &LabelPrinterListScreen::reload);
