@@ -18,9 +18,11 @@
 
 #include "components/CustomAppBar.h"
 #include "components/CustomBackButton.h"
+#include "components/MaterialIcon.h"
 #include "core/container/AppGlobals.h"
 #include "core/preferences/PrefStore.h"
 #include "core/theme/AppFonts.h"
+#include "core/theme/HexColor.h"
 #include "labels/LabelCommands.h"
 #include "labels/LabelRenderer.h"
 #include "labels/screens/LabelDesignerParts.h"
@@ -927,6 +929,10 @@ void LabelDesignerScreen::buildPrinterCard(QVBoxLayout *column) {
     m_printerCard = card;
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(14, 10, 14, 10);
+    row->setSpacing(12);
+    m_printerIcon =
+        new MaterialIcon(QStringLiteral("print"), 26, HexColor::hexToColor(appPrimaryColor), card);
+    row->addWidget(m_printerIcon);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     m_targetName = new QLabel(card);
@@ -1453,6 +1459,8 @@ void LabelDesignerScreen::rebuild() {
     m_targetName->setText(hasTarget ? _target->displayName
                                     : QStringLiteral("No label printer selected"));
     m_selectPrinter->setText(hasTarget ? QStringLiteral("Change") : QStringLiteral("Select"));
+    m_printerIcon->setColor(hasTarget ? QColor(kDesignerGreen)
+                                      : HexColor::hexToColor(appPrimaryColor));
     m_printerCard->setStyleSheet(
         hasTarget ? QStringLiteral("#printerCard { border: 1px solid %1; border-radius: 12px; "
                                    "background: #E8F5E9; } QLabel { border: none; }")

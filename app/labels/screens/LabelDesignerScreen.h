@@ -26,6 +26,7 @@ class QPushButton;
 class QVBoxLayout;
 class LabelPreviewCanvas;
 class LabelFieldSlot;
+class MaterialIcon;
 
 // The barcode label designer: a ready layout and a size, text, barcode, line and box
 // elements placed on a live preview, sample data, print settings, printing, and the design
@@ -123,6 +124,7 @@ private:
     std::unique_ptr<TimerSource> m_ownTimers;
     TimerSource *m_timersUsed = nullptr;
 
+    MaterialIcon *m_printerIcon = nullptr;
     QLabel *m_targetName = nullptr;
     QPushButton *m_selectPrinter = nullptr;
     QWidget *m_printerCard = nullptr;
