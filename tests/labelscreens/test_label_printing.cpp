@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <bit>
+
 #include "LabelScreensTestSupport.h"
 #include "core/base/Notices.h"
 #include "labels/LabelCommands.h"
@@ -71,8 +73,8 @@ QByteArray expectedTspl(const LabelDesignerScreen *d, const LabelData &row) {
     return LabelCommands::tspl(image, d->_design, d->_settings, d->_settings.copies);
 }
 
-// The same TSPL job: every command line equal and the bitmaps equal but for a few
-// glyph edges, which the text rasteriser does not draw bit for bit alike twice.
+// The same TSPL job: every command line equal and the pictures within 0.2 % of their bits,
+// as the engine's own stream tests hold them (glyph edges are not drawn bit for bit alike).
 bool sameLabel(const QByteArray &got, const QByteArray &want) {
     const qsizetype start = want.indexOf("BITMAP");
     qsizetype data = start;
@@ -84,11 +86,11 @@ bool sameLabel(const QByteArray &got, const QByteArray &want) {
         got.mid(end) != want.mid(end)) {
         return false;
     }
-    int differing = 0;
+    qsizetype differing = 0;
     for (qsizetype i = data; i < end; ++i) {
-        differing += got[i] != want[i] ? 1 : 0;
+        differing += std::popcount(quint8(got[i] ^ want[i]));
     }
-    return differing * 200 < end - data;
+    return differing * 500 < (end - data) * 8;
 }
 
 LabelFieldSlot *slotNamed(QWidget *root, const QString &caption, int index = 0) {
