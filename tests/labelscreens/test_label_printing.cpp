@@ -109,12 +109,15 @@ void typeInSlot(QWidget *root, const QString &caption, const QString &text, int 
     retype(slot->editor(), text);
 }
 
+// The element pills on screen; new pills show on the next turn of the event loop.
+QList<QPushButton *> pillButtons(LabelDesignerScreen *d) {
+    return allShown<QPushButton>(d->findChild<QWidget *>("elementPills"));
+}
+
 QStringList pills(LabelDesignerScreen *d) {
     QStringList texts;
-    for (auto *pill : d->findChild<QWidget *>("elementPills")->findChildren<QPushButton *>()) {
-        if (pill->isVisible()) {
-            texts << pill->text();
-        }
+    for (QPushButton *pill : pillButtons(d)) {
+        texts << pill->text();
     }
     return texts;
 }
@@ -441,6 +444,7 @@ private Q_SLOTS:
     void editing() {
         LabelDesignerScreen *d = openDesigner(false);
         QVERIFY(d);
+        QTRY_COMPARE(pills(d).size(), 7);
         QCOMPARE(pills(d).first(), QStringLiteral("1. rect"));
         QCOMPARE(pills(d).mid(1, 2), QStringList({"2. text: {extra}", "3. line"}));
         QCOMPARE(pills(d).last(), QStringLiteral("7. text: Date: {dat"));
@@ -455,7 +459,8 @@ private Q_SLOTS:
             click(d->findChild<QPushButton *>("pill:Delete"));
         }
         const LabelEl third = d->_design.elements[2];
-        click(d->findChild<QWidget *>("elementPills")->findChildren<QPushButton *>()[2]);
+        QTRY_COMPARE(pillButtons(d).size(), 3);
+        click(pillButtons(d)[2]);
         QCOMPARE(d->_sel, 2);
         QVERIFY(!d->findChild<QPushButton *>("pill:Forward")->isEnabled());
         click(d->findChild<QPushButton *>("pill:Back"));
