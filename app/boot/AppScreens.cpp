@@ -9,6 +9,7 @@
 #include "dashboard/DashboardScreens.h"
 #include "dues/screens/DuesScreens.h"
 #include "home/HomeRoutes.h"
+#include "labels/screens/LabelScreens.h"
 #include "onboarding/OnboardingScreens.h"
 #include "parties/PartyScreens.h"
 
@@ -24,4 +25,5 @@ void registerAppScreens() {
     ItemListScreens::registerItemListScreens();
     registerCataloguePagesScreens();
     DuesScreens::registerDuesScreens();
+    LabelScreens::registerLabelScreens();
 }

@@ -28,6 +28,9 @@
 #include "dashboard/CommonSetting.h"
 #include "dashboard/NewInvoiceTab.h"
 #include "home/SignOutDialog.h"
+#include "labels/LabelTarget.h"
+#include "printing/RolePrinterResolver.h"
+#include "printing/SavedPrinter.h"
 #include "state/AddBusinesProvider.h"
 #include "state/PermissionProvider.h"
 #include "state/PosRestriction.h"
@@ -447,9 +450,35 @@ QList<PosMoreScreen::Group> PosMoreScreen::groups() {
     return filterAndGroup(visible, m_searchText);
 }
 
-void PosMoreScreen::_resolveLabelTarget(bool, Completion<std::optional<MoreLabelTarget>> done) {
-    // The menu holds no target of its own yet; the designer asks the user then.
-    done(m_labelTarget);
+void PosMoreScreen::_resolveLabelTarget(bool forceAsk,
+                                        Completion<std::optional<MoreLabelTarget>> done) {
+    if (m_labelTarget && !forceAsk) {
+        done(m_labelTarget);
+        return;
+    }
+    QPointer<PosMoreScreen> self(this);
+    RolePrinterResolver::resolveRolePrinter(
+        this, QStringLiteral("label"), QStringLiteral("Label"), forceAsk,
+        [self, done](const std::optional<SavedPrinter> &printer) {
+            if (!printer || !self) {
+                done(std::nullopt);
+                return;
+            }
+            LabelTarget::forPrinter(
+                *printer, [self, done](const std::optional<LabelTarget> &built) {
+                    if (!built || !self) {
+                        done(std::nullopt);
+                        return;
+                    }
+                    const LabelTarget target = *built;
+                    MoreLabelTarget kept{target.name,
+                                         [target](const QByteArray &bytes, Completion<bool> sent) {
+                                             target.send(bytes, std::move(sent));
+                                         }};
+                    self->m_labelTarget = kept;
+                    done(kept);
+                });
+        });
 }
 
 void PosMoreScreen::openPage(const QString &pageName, QWidget *screen) {

@@ -35,7 +35,6 @@ const QList<NotBuiltScreen> &ScreenRegistry::notBuilt() {
         {QStringLiteral("KitchenDisplayScreen"), QStringLiteral("Restaurant")},
         {QStringLiteral("RestroTableAdd"), QStringLiteral("Restaurant")},
         {QStringLiteral("FoodCategoryAdd"), QStringLiteral("Restaurant")},
-        {QStringLiteral("LabelPrinterListScreen"), QStringLiteral("Labels and barcodes")},
         {QStringLiteral("GenerateBarcode"), QStringLiteral("Labels and barcodes")},
         {QStringLiteral("ReportPage"), QStringLiteral("Reports and exports")},
         {QStringLiteral("RecoveryDashboard"), QStringLiteral("Dues and expenses")},

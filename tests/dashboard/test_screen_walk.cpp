@@ -302,7 +302,7 @@ private Q_SLOTS:
         QTest::newRow("invoice setup") << 16 << "InvoiceSetup";
         QTest::newRow("payments") << 17 << "PaymentCollection";
         QTest::newRow("printers") << 18 << "PrinterSettingsScreen";
-        QTest::newRow("labels") << 19 << "placeholder:LabelPrinterListScreen";
+        QTest::newRow("labels") << 19 << "LabelPrinterListScreen";
     }
 
     void moreEntries() {

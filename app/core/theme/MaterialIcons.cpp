@@ -47,6 +47,7 @@ const QHash<QString, char16_t> &table() {
         {QStringLiteral("keyboard_arrow_down"), 0xe313},
         {QStringLiteral("keyboard_arrow_right"), 0xe315},
         {QStringLiteral("keyboard_arrow_up"), 0xe316},
+        {QStringLiteral("label"), 0xe892},
         {QStringLiteral("laptop"), 0xe31e},
         {QStringLiteral("link"), 0xe157},
         {QStringLiteral("pause"), 0xe034},

@@ -1,0 +1,11 @@
+#include "labels/screens/LabelScreens.h"
+
+#include "labels/screens/LabelPrinterListScreen.h"
+#include "ui/ScreenRegistry.h"
+
+void LabelScreens::registerLabelScreens() {
+    ScreenRegistry::add<ScreenKey::LabelPrinterListScreen>(
+        [](const ScreenKey::LabelPrinterListScreen &key) -> QWidget * {
+            return new LabelPrinterListScreen(key.businessId, key.resolve);
+        });
+}

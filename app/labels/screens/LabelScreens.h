@@ -1,0 +1,6 @@
+#pragma once
+
+// The label settings list behind the More menu's "Label printer".
+namespace LabelScreens {
+void registerLabelScreens();
+}
