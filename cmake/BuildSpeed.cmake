@@ -20,8 +20,10 @@ if(TANDIRO_USE_LLD AND TANDIRO_LLD AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang"
 endif()
 
 # Unity builds compile a layer's files in batches, so each batch reads the shared headers
-# once. Off by default, since a change then recompiles its whole batch; the test script
-# turns it on for its clean build.
+# once. With it on, each test folder's files are compiled in batches too, into one test
+# executable per folder (tests/CMakeLists.txt): a test file spends nearly all of its
+# compile reading headers. Off by default, since a change then recompiles its whole
+# batch; the test script turns it on for its clean build.
 option(TANDIRO_UNITY "Compile the layers in batches (unity build)" OFF)
 set(TANDIRO_UNITY_BATCH 8 CACHE STRING "Files per batch of a unity build")
 
