@@ -10,7 +10,7 @@
 
 #include <memory>
 
-#include "auth/ChatUserListProvider.h"
+#include "link/ChatUserListProvider.h"
 #include "core/base/Notices.h"
 #include "core/gateway/Api.h"
 #include "core/preferences/PrefUtils.h"

@@ -13,7 +13,7 @@
 #include "core/base/PageType.h"
 #include "models/PaymentMethodModel.h"
 #include "models/rules/Decimal.h"
-#include "ui/BillEntryScreens.h"
+#include "billing/tables/BillEntryScreens.h"
 
 class AddBusinesProvider;
 class DiscountAfterTaxFields;

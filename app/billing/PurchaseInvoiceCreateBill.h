@@ -9,7 +9,7 @@
 #include "billing/BillFooterHost.h"
 #include "core/async/CoalescedCall.h"
 #include "models/rules/Decimal.h"
-#include "ui/BillEntryScreens.h"
+#include "billing/tables/BillEntryScreens.h"
 
 class AddBusinesProvider;
 class DiscountAfterTaxFields;

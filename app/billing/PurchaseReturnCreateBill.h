@@ -12,7 +12,7 @@
 #include "core/async/CoalescedCall.h"
 #include "models/PartyListModel.h"
 #include "models/rules/Decimal.h"
-#include "ui/BillEntryScreens.h"
+#include "billing/tables/BillEntryScreens.h"
 
 class AddBusinesProvider;
 class DiscountAfterTaxFields;

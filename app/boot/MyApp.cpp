@@ -13,7 +13,7 @@
 #include "ui/NavigatorKey.h"
 #include "ui/ScreenRegistry.h"
 #include "ui/TranslationScope.h"
-#include "ui/printersettings/PrinterSettingsScreen.h"
+#include "printerscreens/PrinterSettingsScreen.h"
 
 QHash<QString, Navigator::WidgetBuilder> MyApp::routes() {
     return {

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "auth/ChatUserListProvider.h"
+#include "link/ChatUserListProvider.h"
 #include "billing/SaleScanHooks.h"
 #include "core/container/ProviderContainer.h"
 #include "engine/LogCategory.h"

@@ -7,8 +7,8 @@
 #include <QVBoxLayout>
 
 #include "auth/AuthProvider.h"
-#include "auth/ChatUserListProvider.h"
-#include "auth/LocalDbProvider.h"
+#include "link/ChatUserListProvider.h"
+#include "storage/LocalDbProvider.h"
 #include "boot/ChatLinkLookup.h"
 #include "boot/StartupLoads.h"
 #include "core/async/OneShotSignal.h"

@@ -6,10 +6,10 @@
 #include <QTimer>
 
 #include "auth/AuthProvider.h"
-#include "auth/ChatUserListProvider.h"
-#include "auth/DeviceStorage.h"
-#include "auth/LocalDbProvider.h"
-#include "auth/NotificationService.h"
+#include "link/ChatUserListProvider.h"
+#include "storage/DeviceStorage.h"
+#include "storage/LocalDbProvider.h"
+#include "notifications/NotificationService.h"
 #include "boot/AppScreens.h"
 #include "boot/BillEntryWiring.h"
 #include "boot/MyApp.h"
@@ -41,13 +41,13 @@
 #include "state/CommonProvider.h"
 #include "state/PermissionProvider.h"
 #include "ui/AppRoutes.h"
-#include "ui/BusinessProviderScreens.h"
-#include "ui/CommonProviderScreens.h"
+#include "boot/BusinessProviderScreens.h"
+#include "boot/CommonProviderScreens.h"
 #include "ui/ComponentGallery.h"
 #include "ui/NoInternetSheet.h"
-#include "ui/RolePrinterPickerSheet.h"
+#include "printerscreens/RolePrinterPickerSheet.h"
 #include "ui/ScreenNotices.h"
-#include "ui/printersettings/PrinterSettingsScreen.h"
+#include "printerscreens/PrinterSettingsScreen.h"
 
 TANDIRO_LOGGING_CATEGORY(lcStartup, "tandiro.startup")
 

@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 #include "auth/AuthProvider.h"
-#include "auth/ChatUserListProvider.h"
+#include "link/ChatUserListProvider.h"
 #include "components/InputFormField.h"
 #include "components/Loading.h"
 #include "components/MaterialIcon.h"

@@ -39,8 +39,8 @@
 #include "ui/Responsive.h"
 #include "ui/ScreenRegistry.h"
 #include "ui/TranslateContextX.h"
-#include "ui/invoicesetup/InvoiceSetup.h"
-#include "ui/printersettings/PrinterSettingsScreen.h"
+#include "invoicesetup/InvoiceSetup.h"
+#include "printerscreens/PrinterSettingsScreen.h"
 
 namespace {
 

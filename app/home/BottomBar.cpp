@@ -10,9 +10,9 @@
 #include <memory>
 
 #include "auth/AuthProvider.h"
-#include "auth/ChatUserListProvider.h"
-#include "auth/LocalDbProvider.h"
-#include "auth/NotificationService.h"
+#include "link/ChatUserListProvider.h"
+#include "storage/LocalDbProvider.h"
+#include "notifications/NotificationService.h"
 #include "components/MaterialIcon.h"
 #include "components/MyButton.h"
 #include "components/PanelPageScope.h"

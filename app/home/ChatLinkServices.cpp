@@ -2,7 +2,7 @@
 
 #include <QPointer>
 
-#include "auth/ChatUserListProvider.h"
+#include "link/ChatUserListProvider.h"
 #include "core/container/ProviderContainer.h"
 #include "home/scanner/BARScannerScreen.h"
 #include "state/AddBusinesProvider.h"

@@ -3,7 +3,7 @@
 #include <QWidget>
 
 #include "auth/AuthProvider.h"
-#include "auth/ChatUserListProvider.h"
+#include "link/ChatUserListProvider.h"
 #include "core/container/ProviderContainer.h"
 #include "home/BottomBar.h"
 #include "home/ChatLinkServices.h"

@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "auth/NotificationService.h"
+#include "notifications/NotificationService.h"
 #include "components/Semibold.h"
 #include "ui/Navigator.h"
 #include "ui/NavigatorKey.h"

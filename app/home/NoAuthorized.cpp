@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "auth/AuthProvider.h"
-#include "auth/ChatUserListProvider.h"
+#include "link/ChatUserListProvider.h"
 #include "components/CustomAppBar.h"
 #include "components/Loading.h"
 #include "components/MaterialIcon.h"

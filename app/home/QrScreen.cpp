@@ -7,7 +7,7 @@
 #include <QScrollArea>
 #include <QTimer>
 
-#include "auth/ChatUserListProvider.h"
+#include "link/ChatUserListProvider.h"
 #include "components/Loading.h"
 #include "components/MaterialIcon.h"
 #include "components/MyButton.h"

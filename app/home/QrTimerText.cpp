@@ -1,6 +1,6 @@
 #include "home/QrTimerText.h"
 
-#include "auth/ChatUserListProvider.h"
+#include "link/ChatUserListProvider.h"
 #include "core/theme/AppFonts.h"
 
 QrTimerText::QrTimerText(ChatUserListProvider *link, QWidget *parent)

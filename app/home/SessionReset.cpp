@@ -1,6 +1,6 @@
 #include "home/SessionReset.h"
 
-#include "auth/ChatUserListProvider.h"
+#include "link/ChatUserListProvider.h"
 #include "components/CustomAppBar.h"
 #include "components/CustomBackButton.h"
 #include "core/container/ProviderContainer.h"

@@ -5,7 +5,7 @@
 #include <QPointer>
 
 #include "auth/AuthProvider.h"
-#include "auth/ChatUserListProvider.h"
+#include "link/ChatUserListProvider.h"
 #include "components/Loading.h"
 #include "components/MaterialIcon.h"
 #include "components/MyButton.h"

@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 #include "auth/AuthProvider.h"
-#include "auth/ChatUserListProvider.h"
+#include "link/ChatUserListProvider.h"
 #include "components/CustomAppBar.h"
 #include "components/CustomBackButton.h"
 #include "components/InvoiceButtonTheme.h"

@@ -8,7 +8,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "auth/ChatUserListProvider.h"
+#include "link/ChatUserListProvider.h"
 #include "components/FormTextField.h"
 #include "components/MaterialIcon.h"
 #include "components/Regular.h"

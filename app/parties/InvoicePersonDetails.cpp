@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "auth/AuthProvider.h"
-#include "auth/ChatUserListProvider.h"
+#include "link/ChatUserListProvider.h"
 #include "components/DropdownTextfield.h"
 #include "components/HeadingTextFormField.h"
 #include "components/MaterialIcon.h"

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "auth/LocalDbProvider.h"
+#include "storage/LocalDbProvider.h"
 #include "core/async/TimerSource.h"
 #include "models/PartyListModel.h"
 #include "models/StateListModel.h"

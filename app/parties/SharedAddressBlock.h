@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "auth/LocalDbProvider.h"
+#include "storage/LocalDbProvider.h"
 #include "models/StateListModel.h"
 
 class GstAddressBillingSection;

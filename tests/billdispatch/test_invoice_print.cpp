@@ -18,7 +18,7 @@
 #include "ui/NavRoute.h"
 #include "ui/Navigator.h"
 #include "ui/NavigatorKey.h"
-#include "ui/RolePrinterPickerSheet.h"
+#include "printerscreens/RolePrinterPickerSheet.h"
 #include "ui/ScreenNotices.h"
 
 using namespace dispatchtest;

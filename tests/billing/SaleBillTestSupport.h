@@ -16,7 +16,7 @@
 #include "shared/BillCartTestSupport.h"
 #include "shared/CommonTestSupport.h"
 #include "state/CommonProvider.h"
-#include "ui/BillEntryScreens.h"
+#include "billing/tables/BillEntryScreens.h"
 #include "ui/Navigator.h"
 #include "ui/NoticeHost.h"
 

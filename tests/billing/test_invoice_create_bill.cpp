@@ -17,7 +17,7 @@
 #include "core/preferences/PrefStore.h"
 #include "core/preferences/PrefUtils.h"
 #include "shared/BillCartTestSupport.h"
-#include "ui/BillEntryScreens.h"
+#include "billing/tables/BillEntryScreens.h"
 
 using namespace carttest;
 

@@ -20,7 +20,7 @@
 #include "core/preferences/PrefStore.h"
 #include "core/preferences/PrefUtils.h"
 #include "shared/ManualTimers.h"
-#include "ui/BillEditorScreens.h"
+#include "billing/tables/BillEditorScreens.h"
 
 using namespace salebilltest;
 using carttest::cartRow;

@@ -18,7 +18,7 @@
 #include "core/preferences/PrefUtils.h"
 #include "core/theme/AppFonts.h"
 #include "state/business/CartFigures.h"
-#include "ui/BillEditorScreens.h"
+#include "billing/tables/BillEditorScreens.h"
 #include "ui/PanelNavigationProvider.h"
 
 using namespace salebilltest;

@@ -16,7 +16,7 @@
 #include "components/TextEditingController.h"
 #include "core/preferences/PrefStore.h"
 #include "core/preferences/PrefUtils.h"
-#include "ui/BillEditorScreens.h"
+#include "billing/tables/BillEditorScreens.h"
 
 using namespace salebilltest;
 

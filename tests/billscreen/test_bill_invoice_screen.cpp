@@ -25,7 +25,7 @@
 #include "printing/NetworkPrinter.h"
 #include "printing/support/PrintingTestSupport.h"
 #include "state/business/BillSaveGroup.h"
-#include "ui/BillSaveScreens.h"
+#include "billing/tables/BillSaveScreens.h"
 #include "ui/Navigator.h"
 #include "ui/NavigatorKey.h"
 

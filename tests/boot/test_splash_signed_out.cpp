@@ -2,7 +2,7 @@
 #include <QLabel>
 #include <QTest>
 
-#include "auth/ChatUserListProvider.h"
+#include "link/ChatUserListProvider.h"
 #include "boot/Splashsreen.h"
 #include "core/async/OneShotSignal.h"
 #include "core/container/AppGlobals.h"

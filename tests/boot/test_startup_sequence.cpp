@@ -6,7 +6,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "auth/DeviceStorage.h"
+#include "storage/DeviceStorage.h"
 #include "boot/MyApp.h"
 #include "boot/Splashsreen.h"
 #include "boot/StartupSequence.h"

@@ -37,7 +37,7 @@
 #include "ui/NoticeHost.h"
 #include "ui/PanelNavigationProvider.h"
 #include "ui/PlaceholderPage.h"
-#include "ui/PosEntryScreen.h"
+#include "billing/tables/PosEntryScreen.h"
 #include "ui/ScreenNotices.h"
 #include "ui/ScreenRegistry.h"
 

@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QTest>
 
-#include "auth/AddCustomerProvider.h"
+#include "state/AddCustomerProvider.h"
 #include "core/preferences/PrefStore.h"
 #include "core/preferences/PrefUtils.h"
 #include "devices/DevicesTestSupport.h"

@@ -3,9 +3,9 @@
 #include <QTimeZone>
 #include <QVBoxLayout>
 
-#include "auth/ChatUserListProvider.h"
-#include "auth/HomeProvider.h"
-#include "auth/LinkedFilterChoice.h"
+#include "link/ChatUserListProvider.h"
+#include "linkeddevices/HomeProvider.h"
+#include "linkeddevices/LinkedFilterChoice.h"
 #include "components/CustomeCheckbox.h"
 #include "core/base/AppPaths.h"
 #include "core/container/ProviderContainer.h"

@@ -1,7 +1,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "auth/HomeProvider.h"
+#include "linkeddevices/HomeProvider.h"
 #include "components/CustomToggleSwitch.h"
 #include "components/TextEditingController.h"
 #include "components/TextElement.h"

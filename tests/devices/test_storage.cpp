@@ -7,7 +7,7 @@
 #include <QThread>
 #include <QVBoxLayout>
 
-#include "auth/MediaStorage.h"
+#include "storage/MediaStorage.h"
 #include "core/base/AppPaths.h"
 #include "core/base/Notices.h"
 #include "core/theme/AppFonts.h"

@@ -4,8 +4,8 @@
 #include <QUuid>
 #include <QVBoxLayout>
 
-#include "auth/ChatUserListProvider.h"
-#include "auth/LocalDbProvider.h"
+#include "link/ChatUserListProvider.h"
+#include "storage/LocalDbProvider.h"
 #include "core/base/AppPaths.h"
 #include "core/container/ProviderContainer.h"
 #include "core/preferences/PrefStore.h"

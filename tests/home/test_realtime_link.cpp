@@ -4,8 +4,8 @@
 #include <QUuid>
 #include <QVBoxLayout>
 
-#include "auth/ChatUserListProvider.h"
-#include "auth/LocalDbProvider.h"
+#include "link/ChatUserListProvider.h"
+#include "storage/LocalDbProvider.h"
 #include "core/base/AppPaths.h"
 #include "core/connectivity/NetworkChangeMonitor.h"
 #include "core/container/AppGlobals.h"

@@ -10,8 +10,8 @@
 #include <QVBoxLayout>
 
 #include "auth/AuthProvider.h"
-#include "auth/ChatUserListProvider.h"
-#include "auth/NotificationService.h"
+#include "link/ChatUserListProvider.h"
+#include "notifications/NotificationService.h"
 #include "components/CustomeCheckbox.h"
 #include "components/FieldEditor.h"
 #include "components/FormTextField.h"

@@ -18,7 +18,7 @@
 #include "shared/OnboardingTestSupport.h"
 #include "state/AddBusinesProvider.h"
 #include "ui/AppRoutes.h"
-#include "ui/BusinessProviderScreens.h"
+#include "boot/BusinessProviderScreens.h"
 #include "ui/Navigator.h"
 #include "ui/NavigatorKey.h"
 #include "ui/PanelNavigationProvider.h"

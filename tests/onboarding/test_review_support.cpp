@@ -19,7 +19,7 @@
 #include "shared/OnboardingTestSupport.h"
 #include "state/AddBusinesProvider.h"
 #include "state/CommonProvider.h"
-#include "ui/CommonProviderScreens.h"
+#include "boot/CommonProviderScreens.h"
 #include "ui/NavRoute.h"
 #include "ui/Navigator.h"
 #include "ui/NavigatorKey.h"

@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "auth/LocalDbProvider.h"
+#include "storage/LocalDbProvider.h"
 #include "parties/ContactPhoto.h"
 #include "parties/PartyRules.h"
 

@@ -8,8 +8,8 @@
 #include <QTest>
 
 #include "auth/AuthProvider.h"
-#include "auth/ChatUserListProvider.h"
-#include "auth/LocalDbProvider.h"
+#include "link/ChatUserListProvider.h"
+#include "storage/LocalDbProvider.h"
 #include "billing/BillingScreens.h"
 #include "billing/InvoiceCreateBill.h"
 #include "billing/SaleBillHooks.h"
@@ -33,7 +33,7 @@
 #include "shared/ManualTimers.h"
 #include "ui/AllDropdownTrigger.h"
 #include "ui/AppRoutes.h"
-#include "ui/BillEntryScreens.h"
+#include "billing/tables/BillEntryScreens.h"
 #include "ui/Navigator.h"
 #include "ui/NavigatorKey.h"
 #include "ui/PanelNavigationProvider.h"

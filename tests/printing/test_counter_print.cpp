@@ -7,7 +7,7 @@
 #include "printing/NetworkPrinter.h"
 #include "printing/RolePrinterResolver.h"
 #include "printing/support/PrintingTestSupport.h"
-#include "ui/CounterBillPrint.h"
+#include "printerscreens/CounterBillPrint.h"
 
 namespace {
 

@@ -19,9 +19,9 @@
 #include "ui/Navigator.h"
 #include "ui/NavigatorKey.h"
 #include "ui/NoticeHost.h"
-#include "ui/RolePrinterPickerSheet.h"
-#include "ui/printersettings/PrinterDeviceSheets.h"
-#include "ui/printersettings/PrinterSettingsScreen.h"
+#include "printerscreens/RolePrinterPickerSheet.h"
+#include "printerscreens/PrinterDeviceSheets.h"
+#include "printerscreens/PrinterSettingsScreen.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "support/PrintingTestSupport.h"
 #include "ui/Navigator.h"
 #include "ui/NavigatorKey.h"
-#include "ui/RolePrinterPickerSheet.h"
+#include "printerscreens/RolePrinterPickerSheet.h"
 
 namespace {
 

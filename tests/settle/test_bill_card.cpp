@@ -4,7 +4,7 @@
 #include "billview/settle/BillInvoiceCard.h"
 #include "dashboard/DashboardLists.h"
 #include "settle/SettleTestSupport.h"
-#include "ui/BillEditorScreens.h"
+#include "billing/tables/BillEditorScreens.h"
 #include "ui/PlaceholderPage.h"
 #include "ui/ScreenRegistry.h"
 

@@ -2,7 +2,7 @@
 #include <QPushButton>
 
 #include "auth/AuthProvider.h"
-#include "auth/LocalDbProvider.h"
+#include "storage/LocalDbProvider.h"
 #include "billview/settle/CashPartyBottomSheet.h"
 #include "boot/SettleWiring.h"
 #include "components/FieldEditor.h"

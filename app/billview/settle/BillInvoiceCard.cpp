@@ -20,7 +20,7 @@
 #include "core/theme/MaterialIcons.h"
 #include "state/AddBusinesProvider.h"
 #include "ui/AdaptiveSheet.h"
-#include "ui/BillEditorScreens.h"
+#include "billing/tables/BillEditorScreens.h"
 #include "ui/Dialogs.h"
 #include "ui/NavRouter.h"
 #include "ui/Util.h"

@@ -2,7 +2,7 @@
 
 #include "billview/view/BillInvoiceScreen.h"
 #include "state/business/BillSaveGroup.h"
-#include "ui/BillSaveScreens.h"
+#include "billing/tables/BillSaveScreens.h"
 #include "ui/ScreenRegistry.h"
 
 namespace BillInvoiceScreens {

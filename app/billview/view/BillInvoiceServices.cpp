@@ -11,7 +11,7 @@
 
 #include <memory>
 
-#include "auth/ChatUserListProvider.h"
+#include "link/ChatUserListProvider.h"
 #include "billview/pdf/BillPdfFile.h"
 #include "billview/pdf/PartyChatInvoice.h"
 #include "billview/print/BillPrintDialog.h"

@@ -5,8 +5,8 @@
 #include <QWidget>
 #include <memory>
 
-#include "auth/AddCustomerProvider.h"
-#include "auth/HomeProvider.h"
+#include "state/AddCustomerProvider.h"
+#include "linkeddevices/HomeProvider.h"
 #include "components/MyButton.h"
 #include "core/async/OneShotSignal.h"
 #include "core/container/AppGlobals.h"

@@ -13,8 +13,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "auth/AddCustomerProvider.h"
-#include "auth/HomeProvider.h"
+#include "state/AddCustomerProvider.h"
+#include "linkeddevices/HomeProvider.h"
 #include "components/CustomAppBar.h"
 #include "components/CustomBackButton.h"
 #include "components/CustomeCheckbox.h"

@@ -8,7 +8,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "auth/HomeProvider.h"
+#include "linkeddevices/HomeProvider.h"
 #include "components/MaterialIcon.h"
 #include "components/MyButton.h"
 #include "components/Regular.h"

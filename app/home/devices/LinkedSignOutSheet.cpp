@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-#include "auth/HomeProvider.h"
+#include "linkeddevices/HomeProvider.h"
 #include "components/Regular.h"
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
