@@ -10,13 +10,13 @@
 
 #include <memory>
 
-#include "auth/ChatUserListProvider.h"
 #include "core/base/Notices.h"
 #include "core/gateway/Api.h"
 #include "core/preferences/PrefUtils.h"
 #include "core/realtime/SocketManager.h"
 #include "core/shell/AppShortcutManager.h"
 #include "engine/LogCategory.h"
+#include "link/ChatUserListProvider.h"
 
 TANDIRO_LOGGING_CATEGORY(lcAuth, "tandiro.auth")
 

@@ -9,11 +9,11 @@
 
 #include "billing/BillFooterHost.h"
 #include "billing/SaleTotals.h"
+#include "billing/tables/BillEntryScreens.h"
 #include "core/async/CoalescedCall.h"
 #include "core/base/PageType.h"
 #include "models/PaymentMethodModel.h"
 #include "models/rules/Decimal.h"
-#include "ui/BillEntryScreens.h"
 
 class AddBusinesProvider;
 class DiscountAfterTaxFields;

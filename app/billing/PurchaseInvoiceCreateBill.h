@@ -7,9 +7,9 @@
 #include <optional>
 
 #include "billing/BillFooterHost.h"
+#include "billing/tables/BillEntryScreens.h"
 #include "core/async/CoalescedCall.h"
 #include "models/rules/Decimal.h"
-#include "ui/BillEntryScreens.h"
 
 class AddBusinesProvider;
 class DiscountAfterTaxFields;

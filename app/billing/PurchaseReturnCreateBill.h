@@ -9,10 +9,10 @@
 
 #include "billing/BillFooterHost.h"
 #include "billing/PurchaseReturnLines.h"
+#include "billing/tables/BillEntryScreens.h"
 #include "core/async/CoalescedCall.h"
 #include "models/PartyListModel.h"
 #include "models/rules/Decimal.h"
-#include "ui/BillEntryScreens.h"
 
 class AddBusinesProvider;
 class DiscountAfterTaxFields;

@@ -8,9 +8,9 @@
 
 #include "billing/BillFooterHost.h"
 #include "billing/SaleReturnLines.h"
+#include "billing/tables/BillEntryScreens.h"
 #include "core/async/CoalescedCall.h"
 #include "models/rules/Decimal.h"
-#include "ui/BillEntryScreens.h"
 
 class AddBusinesProvider;
 class DiscountAfterTaxFields;

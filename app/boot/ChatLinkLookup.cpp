@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "auth/ChatUserListProvider.h"
+#include "link/ChatUserListProvider.h"
 #include "ui/Dialogs.h"
 
 void ChatLinkLookup::checkUserExist(QObject *context, const QString &phone) {

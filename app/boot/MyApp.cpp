@@ -8,12 +8,12 @@
 #include "core/preferences/PrefUtils.h"
 #include "dashboard/NewInvoiceListing.h"
 #include "home/storage/ManageStorageScreen.h"
+#include "printerscreens/PrinterSettingsScreen.h"
 #include "state/CommonProvider.h"
 #include "ui/ComponentGallery.h"
 #include "ui/NavigatorKey.h"
 #include "ui/ScreenRegistry.h"
 #include "ui/TranslationScope.h"
-#include "ui/printersettings/PrinterSettingsScreen.h"
 
 QHash<QString, Navigator::WidgetBuilder> MyApp::routes() {
     return {

@@ -5,13 +5,13 @@
 
 #include <memory>
 
-#include "auth/ChatUserListProvider.h"
 #include "billing/SaleScanHooks.h"
 #include "core/container/ProviderContainer.h"
 #include "engine/LogCategory.h"
 #include "home/scanner/Haptics.h"
 #include "home/scanner/MediaDevices.h"
 #include "home/scanner/ScanBoxCameraView.h"
+#include "link/ChatUserListProvider.h"
 
 TANDIRO_LOGGING_CATEGORY(lcSaleScanWiring, "tandiro.billing.scan")
 

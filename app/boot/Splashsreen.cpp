@@ -7,8 +7,6 @@
 #include <QVBoxLayout>
 
 #include "auth/AuthProvider.h"
-#include "auth/ChatUserListProvider.h"
-#include "auth/LocalDbProvider.h"
 #include "boot/ChatLinkLookup.h"
 #include "boot/StartupLoads.h"
 #include "core/async/OneShotSignal.h"
@@ -20,8 +18,10 @@
 #include "core/shell/SystemChrome.h"
 #include "core/theme/AppFonts.h"
 #include "engine/LogCategory.h"
+#include "link/ChatUserListProvider.h"
 #include "state/CommonProvider.h"
 #include "state/PermissionProvider.h"
+#include "storage/LocalDbProvider.h"
 #include "ui/AppRoutes.h"
 
 TANDIRO_LOGGING_CATEGORY(lcSplash, "tandiro.splash")

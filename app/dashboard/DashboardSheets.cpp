@@ -10,7 +10,6 @@
 #include <QVBoxLayout>
 
 #include "auth/AuthProvider.h"
-#include "auth/ChatUserListProvider.h"
 #include "components/InputFormField.h"
 #include "components/Loading.h"
 #include "components/MaterialIcon.h"
@@ -25,6 +24,7 @@
 #include "dashboard/NewInvoiceDashboard.h"
 #include "home/SessionReset.h"
 #include "home/SignOutDialog.h"
+#include "link/ChatUserListProvider.h"
 #include "state/AddBusinesProvider.h"
 #include "ui/AdaptiveSheet.h"
 #include "ui/NavRoute.h"

@@ -28,7 +28,9 @@
 #include "dashboard/CommonSetting.h"
 #include "dashboard/NewInvoiceTab.h"
 #include "home/SignOutDialog.h"
+#include "invoicesetup/InvoiceSetup.h"
 #include "labels/LabelTarget.h"
+#include "printerscreens/PrinterSettingsScreen.h"
 #include "printing/RolePrinterResolver.h"
 #include "printing/SavedPrinter.h"
 #include "state/AddBusinesProvider.h"
@@ -42,8 +44,6 @@
 #include "ui/Responsive.h"
 #include "ui/ScreenRegistry.h"
 #include "ui/TranslateContextX.h"
-#include "ui/invoicesetup/InvoiceSetup.h"
-#include "ui/printersettings/PrinterSettingsScreen.h"
 
 namespace {
 

@@ -10,9 +10,6 @@
 #include <memory>
 
 #include "auth/AuthProvider.h"
-#include "auth/ChatUserListProvider.h"
-#include "auth/LocalDbProvider.h"
-#include "auth/NotificationService.h"
 #include "components/MaterialIcon.h"
 #include "components/MyButton.h"
 #include "components/PanelPageScope.h"
@@ -26,9 +23,12 @@
 #include "engine/LogCategory.h"
 #include "home/NoAuthorized.h"
 #include "home/ShellPanes.h"
+#include "link/ChatUserListProvider.h"
+#include "notifications/NotificationService.h"
 #include "state/AddBusinesProvider.h"
 #include "state/PermissionProvider.h"
 #include "state/PosRestriction.h"
+#include "storage/LocalDbProvider.h"
 #include "ui/AdaptiveSheet.h"
 #include "ui/AppRoutes.h"
 #include "ui/NavRoute.h"

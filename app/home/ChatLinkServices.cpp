@@ -2,9 +2,9 @@
 
 #include <QPointer>
 
-#include "auth/ChatUserListProvider.h"
 #include "core/container/ProviderContainer.h"
 #include "home/scanner/BARScannerScreen.h"
+#include "link/ChatUserListProvider.h"
 #include "state/AddBusinesProvider.h"
 #include "state/PermissionProvider.h"
 #include "state/restaurant/RestaurantProvider.h"

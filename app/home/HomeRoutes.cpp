@@ -3,7 +3,6 @@
 #include <QWidget>
 
 #include "auth/AuthProvider.h"
-#include "auth/ChatUserListProvider.h"
 #include "core/container/ProviderContainer.h"
 #include "home/BottomBar.h"
 #include "home/ChatLinkServices.h"
@@ -15,6 +14,7 @@
 #include "home/devices/DeviceScreens.h"
 #include "home/scanner/CameraCapturePage.h"
 #include "home/scanner/QRScannerScreen.h"
+#include "link/ChatUserListProvider.h"
 #include "state/AddBusinesProvider.h"
 #include "ui/AppRoutes.h"
 #include "ui/Dialogs.h"

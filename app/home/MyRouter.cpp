@@ -4,8 +4,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "auth/NotificationService.h"
 #include "components/Semibold.h"
+#include "notifications/NotificationService.h"
 #include "ui/Navigator.h"
 #include "ui/NavigatorKey.h"
 #include "ui/ScreenRegistry.h"

@@ -9,7 +9,6 @@
 #include <QVBoxLayout>
 
 #include "auth/AuthProvider.h"
-#include "auth/ChatUserListProvider.h"
 #include "components/CustomAppBar.h"
 #include "components/Loading.h"
 #include "components/MaterialIcon.h"
@@ -25,6 +24,7 @@
 #include "home/BottomBar.h"
 #include "home/SessionReset.h"
 #include "home/SignOutDialog.h"
+#include "link/ChatUserListProvider.h"
 #include "ui/AdaptiveSheet.h"
 #include "ui/NavRoute.h"
 #include "ui/NavigatorKey.h"

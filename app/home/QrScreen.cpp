@@ -7,7 +7,6 @@
 #include <QScrollArea>
 #include <QTimer>
 
-#include "auth/ChatUserListProvider.h"
 #include "components/Loading.h"
 #include "components/MaterialIcon.h"
 #include "components/MyButton.h"
@@ -18,6 +17,7 @@
 #include "core/theme/HexColor.h"
 #include "home/QrImageStable.h"
 #include "home/QrTimerText.h"
+#include "link/ChatUserListProvider.h"
 #include "ui/AppRoutes.h"
 #include "ui/NavRoute.h"
 #include "ui/Navigator.h"

@@ -1,7 +1,7 @@
 #include "home/QrTimerText.h"
 
-#include "auth/ChatUserListProvider.h"
 #include "core/theme/AppFonts.h"
+#include "link/ChatUserListProvider.h"
 
 QrTimerText::QrTimerText(ChatUserListProvider *link, QWidget *parent)
     : QLabel(parent), m_link(link) {

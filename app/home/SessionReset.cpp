@@ -1,11 +1,11 @@
 #include "home/SessionReset.h"
 
-#include "auth/ChatUserListProvider.h"
 #include "components/CustomAppBar.h"
 #include "components/CustomBackButton.h"
 #include "core/container/ProviderContainer.h"
 #include "core/realtime/SocketManager.h"
 #include "home/BottomBar.h"
+#include "link/ChatUserListProvider.h"
 #include "state/AddBusinesProvider.h"
 #include "state/PermissionProvider.h"
 #include "ui/PanelNavigationProvider.h"

@@ -5,7 +5,6 @@
 #include <QPointer>
 
 #include "auth/AuthProvider.h"
-#include "auth/ChatUserListProvider.h"
 #include "components/Loading.h"
 #include "components/MaterialIcon.h"
 #include "components/MyButton.h"
@@ -15,6 +14,7 @@
 #include "core/preferences/PrefUtils.h"
 #include "core/theme/AppFonts.h"
 #include "home/SessionReset.h"
+#include "link/ChatUserListProvider.h"
 #include "ui/NavRoute.h"
 
 namespace {

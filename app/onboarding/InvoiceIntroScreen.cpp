@@ -10,7 +10,6 @@
 #include <QVBoxLayout>
 
 #include "auth/AuthProvider.h"
-#include "auth/ChatUserListProvider.h"
 #include "components/CustomAppBar.h"
 #include "components/CustomBackButton.h"
 #include "components/InvoiceButtonTheme.h"
@@ -23,6 +22,7 @@
 #include "core/base/AppPaths.h"
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
+#include "link/ChatUserListProvider.h"
 #include "onboarding/InvoiceRegistrer.h"
 #include "state/AddBusinesProvider.h"
 #include "ui/AdaptiveSheet.h"

@@ -8,7 +8,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "auth/ChatUserListProvider.h"
 #include "components/FormTextField.h"
 #include "components/MaterialIcon.h"
 #include "components/Regular.h"
@@ -18,6 +17,7 @@
 #include "components/TextEditingController.h"
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
+#include "link/ChatUserListProvider.h"
 #include "ui/DotedDivider.h"
 #include "ui/Shimmer.h"
 #include "ui/TranslateContextX.h"

@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "auth/LocalDbProvider.h"
+#include "storage/LocalDbProvider.h"
 
 class QLabel;
 class QStackedLayout;

@@ -8,7 +8,6 @@
 #include <QVBoxLayout>
 
 #include "auth/AuthProvider.h"
-#include "auth/ChatUserListProvider.h"
 #include "components/DropdownTextfield.h"
 #include "components/HeadingTextFormField.h"
 #include "components/MaterialIcon.h"
@@ -18,6 +17,7 @@
 #include "components/TextEditingController.h"
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
+#include "link/ChatUserListProvider.h"
 #include "parties/GstAddressBillingSection.h"
 #include "parties/PartyInputFormatter.h"
 #include "parties/PartyRules.h"

@@ -5,10 +5,10 @@
 
 #include <optional>
 
-#include "auth/LocalDbProvider.h"
 #include "core/async/TimerSource.h"
 #include "models/PartyListModel.h"
 #include "models/StateListModel.h"
+#include "storage/LocalDbProvider.h"
 
 class DropdownTextfieldBase;
 class GstAddressBillingSection;

@@ -6,8 +6,8 @@
 
 #include <optional>
 
-#include "auth/LocalDbProvider.h"
 #include "models/StateListModel.h"
+#include "storage/LocalDbProvider.h"
 
 class GstAddressBillingSection;
 class TextEditingController;

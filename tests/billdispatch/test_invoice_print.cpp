@@ -11,6 +11,7 @@
 #include "billview/view/InvoiceWifiPickerSheet.h"
 #include "core/preferences/PrefStore.h"
 #include "core/theme/AppFonts.h"
+#include "printerscreens/RolePrinterPickerSheet.h"
 #include "printing/NetworkPrinter.h"
 #include "printing/PrinterProbe.h"
 #include "printing/RolePrinterResolver.h"
@@ -18,7 +19,6 @@
 #include "ui/NavRoute.h"
 #include "ui/Navigator.h"
 #include "ui/NavigatorKey.h"
-#include "ui/RolePrinterPickerSheet.h"
 #include "ui/ScreenNotices.h"
 
 using namespace dispatchtest;

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "billing/InvoiceCreateBill.h"
+#include "billing/tables/BillEntryScreens.h"
 #include "catalogue/productform/ProductFormTaxSlabs.h"
 #include "components/FieldEditor.h"
 #include "components/FormTextField.h"
@@ -16,7 +17,6 @@
 #include "shared/BillCartTestSupport.h"
 #include "shared/CommonTestSupport.h"
 #include "state/CommonProvider.h"
-#include "ui/BillEntryScreens.h"
 #include "ui/Navigator.h"
 #include "ui/NoticeHost.h"
 

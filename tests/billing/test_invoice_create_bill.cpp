@@ -11,13 +11,13 @@
 #include "billing/InvoiceCreateBill.h"
 #include "billing/SaleBillHooks.h"
 #include "billing/SaleCartLine.h"
+#include "billing/tables/BillEntryScreens.h"
 #include "components/Nodata.h"
 #include "components/TextEditingController.h"
 #include "core/container/ProviderContainer.h"
 #include "core/preferences/PrefStore.h"
 #include "core/preferences/PrefUtils.h"
 #include "shared/BillCartTestSupport.h"
-#include "ui/BillEntryScreens.h"
 
 using namespace carttest;
 

@@ -16,11 +16,11 @@
 #include "billing/SaleBillTestSupport.h"
 #include "billing/SaleCodeScan.h"
 #include "billing/SaleScanHooks.h"
+#include "billing/tables/BillEditorScreens.h"
 #include "components/TextEditingController.h"
 #include "core/preferences/PrefStore.h"
 #include "core/preferences/PrefUtils.h"
 #include "shared/ManualTimers.h"
-#include "ui/BillEditorScreens.h"
 
 using namespace salebilltest;
 using carttest::cartRow;

@@ -11,6 +11,7 @@
 #include "billing/PurchaseReturnSave.h"
 #include "billing/SaleBillTestSupport.h"
 #include "billing/SaleTotals.h"
+#include "billing/tables/BillEditorScreens.h"
 #include "billview/settle/BillInvoiceCard.h"
 #include "components/TextEditingController.h"
 #include "core/base/AppPaths.h"
@@ -18,7 +19,6 @@
 #include "core/preferences/PrefUtils.h"
 #include "core/theme/AppFonts.h"
 #include "state/business/CartFigures.h"
-#include "ui/BillEditorScreens.h"
 #include "ui/PanelNavigationProvider.h"
 
 using namespace salebilltest;

@@ -13,10 +13,10 @@
 #include "billing/SaleReturnLines.h"
 #include "billing/SaleReturnPickers.h"
 #include "billing/SaleReturnSave.h"
+#include "billing/tables/BillEditorScreens.h"
 #include "components/TextEditingController.h"
 #include "core/preferences/PrefStore.h"
 #include "core/preferences/PrefUtils.h"
-#include "ui/BillEditorScreens.h"
 
 using namespace salebilltest;
 

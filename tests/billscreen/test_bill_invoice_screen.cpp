@@ -14,6 +14,7 @@
 #include <QtTest>
 
 #include "billdispatch/support/DispatchTestSupport.h"
+#include "billing/tables/BillSaveScreens.h"
 #include "billview/receipt/InvoiceReceipt.h"
 #include "billview/support/BillFixtures.h"
 #include "billview/view/BillInvoiceScreen.h"
@@ -25,7 +26,6 @@
 #include "printing/NetworkPrinter.h"
 #include "printing/support/PrintingTestSupport.h"
 #include "state/business/BillSaveGroup.h"
-#include "ui/BillSaveScreens.h"
 #include "ui/Navigator.h"
 #include "ui/NavigatorKey.h"
 

@@ -2,7 +2,6 @@
 #include <QLabel>
 #include <QTest>
 
-#include "auth/ChatUserListProvider.h"
 #include "boot/Splashsreen.h"
 #include "core/async/OneShotSignal.h"
 #include "core/container/AppGlobals.h"
@@ -13,6 +12,7 @@
 #include "core/realtime/SocketManager.h"
 #include "home/BottomBar.h"
 #include "home/LoginScreen.h"
+#include "link/ChatUserListProvider.h"
 #include "support/SplashHarness.h"
 
 // Starts where nobody is signed in. Both cases share one process, as the realtime

@@ -6,7 +6,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "auth/DeviceStorage.h"
 #include "boot/MyApp.h"
 #include "boot/Splashsreen.h"
 #include "boot/StartupSequence.h"
@@ -25,6 +24,7 @@
 #include "engine/ChannelNames.h"
 #include "engine/MethodChannel.h"
 #include "printing/WifiPrinterAutoConnect.h"
+#include "storage/DeviceStorage.h"
 #include "support/BootTestSupport.h"
 #include "ui/NavRoute.h"
 #include "ui/NavigatorKey.h"

@@ -7,6 +7,7 @@
 #include <QVariantAnimation>
 
 #include "auth/AuthProvider.h"
+#include "billing/tables/PosEntryScreen.h"
 #include "boot/AppScreens.h"
 #include "boot/SettingsProviderSeams.h"
 #include "components/ActionTileWithIcon.h"
@@ -37,7 +38,6 @@
 #include "ui/NoticeHost.h"
 #include "ui/PanelNavigationProvider.h"
 #include "ui/PlaceholderPage.h"
-#include "ui/PosEntryScreen.h"
 #include "ui/ScreenNotices.h"
 #include "ui/ScreenRegistry.h"
 

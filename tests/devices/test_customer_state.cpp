@@ -4,11 +4,11 @@
 #include <QLabel>
 #include <QTest>
 
-#include "auth/AddCustomerProvider.h"
 #include "core/preferences/PrefStore.h"
 #include "core/preferences/PrefUtils.h"
 #include "devices/DevicesTestSupport.h"
 #include "home/devices/DeviceScreens.h"
+#include "state/AddCustomerProvider.h"
 
 using namespace devicestest;
 

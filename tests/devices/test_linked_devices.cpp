@@ -3,9 +3,6 @@
 #include <QTimeZone>
 #include <QVBoxLayout>
 
-#include "auth/ChatUserListProvider.h"
-#include "auth/HomeProvider.h"
-#include "auth/LinkedFilterChoice.h"
 #include "components/CustomeCheckbox.h"
 #include "core/base/AppPaths.h"
 #include "core/container/ProviderContainer.h"
@@ -22,6 +19,9 @@
 #include "home/devices/LinkedFiltterBottomSheet.h"
 #include "home/devices/LinkedSignOutSheet.h"
 #include "home/devices/SwipeToConfirm.h"
+#include "link/ChatUserListProvider.h"
+#include "linkeddevices/HomeProvider.h"
+#include "linkeddevices/LinkedFilterChoice.h"
 #include "ui/NavRoute.h"
 #include "ui/Navigator.h"
 #include "ui/NavigatorKey.h"

@@ -1,7 +1,6 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "auth/HomeProvider.h"
 #include "components/CustomToggleSwitch.h"
 #include "components/TextEditingController.h"
 #include "components/TextElement.h"
@@ -14,6 +13,7 @@
 #include "devices/DevicesTestSupport.h"
 #include "home/devices/DeviceScreens.h"
 #include "home/devices/PermissionPage.h"
+#include "linkeddevices/HomeProvider.h"
 #include "shared/BusinessTestSupport.h"
 #include "state/AddBusinesProvider.h"
 #include "state/PermissionProvider.h"

@@ -7,12 +7,12 @@
 #include <QThread>
 #include <QVBoxLayout>
 
-#include "auth/MediaStorage.h"
 #include "core/base/AppPaths.h"
 #include "core/base/Notices.h"
 #include "core/theme/AppFonts.h"
 #include "devices/DevicesTestSupport.h"
 #include "home/storage/ManageStorageScreen.h"
+#include "storage/MediaStorage.h"
 #include "ui/NavRoute.h"
 #include "ui/Navigator.h"
 #include "ui/NavigatorKey.h"

@@ -4,8 +4,6 @@
 #include <QUuid>
 #include <QVBoxLayout>
 
-#include "auth/ChatUserListProvider.h"
-#include "auth/LocalDbProvider.h"
 #include "core/base/AppPaths.h"
 #include "core/container/ProviderContainer.h"
 #include "core/preferences/PrefStore.h"
@@ -22,8 +20,10 @@
 #include "home/QrTimerText.h"
 #include "home/SessionReset.h"
 #include "home/scanner/CodeDecoder.h"
+#include "link/ChatUserListProvider.h"
 #include "shared/CommonTestSupport.h"
 #include "shared/ManualTimers.h"
+#include "storage/LocalDbProvider.h"
 #include "ui/AppRoutes.h"
 #include "ui/NavRoute.h"
 #include "ui/Navigator.h"

@@ -4,8 +4,6 @@
 #include <QUuid>
 #include <QVBoxLayout>
 
-#include "auth/ChatUserListProvider.h"
-#include "auth/LocalDbProvider.h"
 #include "core/base/AppPaths.h"
 #include "core/connectivity/NetworkChangeMonitor.h"
 #include "core/container/AppGlobals.h"
@@ -17,8 +15,10 @@
 #include "core/realtime/SocketManager.h"
 #include "home/HomeRoutes.h"
 #include "home/LoginScreen.h"
+#include "link/ChatUserListProvider.h"
 #include "shared/CommonTestSupport.h"
 #include "shared/ManualTimers.h"
+#include "storage/LocalDbProvider.h"
 #include "ui/AppRoutes.h"
 #include "ui/NavRoute.h"
 #include "ui/Navigator.h"

@@ -10,8 +10,6 @@
 #include <QVBoxLayout>
 
 #include "auth/AuthProvider.h"
-#include "auth/ChatUserListProvider.h"
-#include "auth/NotificationService.h"
 #include "components/CustomeCheckbox.h"
 #include "components/FieldEditor.h"
 #include "components/FormTextField.h"
@@ -32,6 +30,8 @@
 #include "home/HomeRoutes.h"
 #include "home/LoginScreen.h"
 #include "home/MyRouter.h"
+#include "link/ChatUserListProvider.h"
+#include "notifications/NotificationService.h"
 #include "shared/CommonTestSupport.h"
 #include "ui/AppRoutes.h"
 #include "ui/NavRoute.h"

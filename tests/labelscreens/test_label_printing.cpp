@@ -17,10 +17,10 @@
 #include "labels/LabelRenderer.h"
 #include "labels/LabelTarget.h"
 #include "labels/screens/LabelDesignerParts.h"
+#include "printerscreens/RolePrinterPickerSheet.h"
 #include "printing/NetworkPrinter.h"
 #include "printing/SavedPrintersStore.h"
 #include "ui/NoticeHost.h"
-#include "ui/RolePrinterPickerSheet.h"
 
 using namespace labelscreentest;
 

@@ -3,6 +3,7 @@
 
 #include <chrono>
 
+#include "boot/BusinessProviderScreens.h"
 #include "components/CustomAppBar.h"
 #include "components/CustomBackButton.h"
 #include "components/InvoiceButtonTheme.h"
@@ -18,7 +19,6 @@
 #include "shared/OnboardingTestSupport.h"
 #include "state/AddBusinesProvider.h"
 #include "ui/AppRoutes.h"
-#include "ui/BusinessProviderScreens.h"
 #include "ui/Navigator.h"
 #include "ui/NavigatorKey.h"
 #include "ui/PanelNavigationProvider.h"

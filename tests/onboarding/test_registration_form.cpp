@@ -4,6 +4,8 @@
 #include <QtTest>
 
 #include "auth/AuthProvider.h"
+#include "boot/BusinessProviderScreens.h"
+#include "boot/CommonProviderScreens.h"
 #include "components/Circularimage.h"
 #include "components/CustomToggleSwitch.h"
 #include "components/FieldEditor.h"
@@ -33,8 +35,6 @@
 #include "ui/AllDropdownTrigger.h"
 #include "ui/AppDatePickerDialog.h"
 #include "ui/AppRoutes.h"
-#include "ui/BusinessProviderScreens.h"
-#include "ui/CommonProviderScreens.h"
 #include "ui/FilePickerBottomSheet.h"
 #include "ui/Navigator.h"
 #include "ui/NavigatorKey.h"

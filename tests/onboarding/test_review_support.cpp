@@ -1,6 +1,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "boot/CommonProviderScreens.h"
 #include "components/HeadingTextFormField.h"
 #include "components/MaterialIcon.h"
 #include "components/MyButton.h"
@@ -19,7 +20,6 @@
 #include "shared/OnboardingTestSupport.h"
 #include "state/AddBusinesProvider.h"
 #include "state/CommonProvider.h"
-#include "ui/CommonProviderScreens.h"
 #include "ui/NavRoute.h"
 #include "ui/Navigator.h"
 #include "ui/NavigatorKey.h"

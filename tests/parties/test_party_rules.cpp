@@ -1,8 +1,8 @@
 #include <QTest>
 
-#include "auth/LocalDbProvider.h"
 #include "parties/ContactPhoto.h"
 #include "parties/PartyRules.h"
+#include "storage/LocalDbProvider.h"
 
 namespace {
 

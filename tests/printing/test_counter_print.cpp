@@ -4,10 +4,10 @@
 #include <QtTest>
 
 #include "core/preferences/PrefUtils.h"
+#include "printerscreens/CounterBillPrint.h"
 #include "printing/NetworkPrinter.h"
 #include "printing/RolePrinterResolver.h"
 #include "printing/support/PrintingTestSupport.h"
-#include "ui/CounterBillPrint.h"
 
 namespace {
 

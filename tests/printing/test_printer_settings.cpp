@@ -12,6 +12,9 @@
 #include "core/base/AppPaths.h"
 #include "core/i18n/TranslationService.h"
 #include "core/preferences/PrefStore.h"
+#include "printerscreens/PrinterDeviceSheets.h"
+#include "printerscreens/PrinterSettingsScreen.h"
+#include "printerscreens/RolePrinterPickerSheet.h"
 #include "printing/NetworkPrinter.h"
 #include "printing/PrinterDiscovery.h"
 #include "printing/SavedPrintersStore.h"
@@ -19,9 +22,6 @@
 #include "ui/Navigator.h"
 #include "ui/NavigatorKey.h"
 #include "ui/NoticeHost.h"
-#include "ui/RolePrinterPickerSheet.h"
-#include "ui/printersettings/PrinterDeviceSheets.h"
-#include "ui/printersettings/PrinterSettingsScreen.h"
 
 namespace {
 

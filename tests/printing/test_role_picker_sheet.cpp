@@ -3,12 +3,12 @@
 
 #include "components/MaterialIcon.h"
 #include "core/preferences/PrefStore.h"
+#include "printerscreens/RolePrinterPickerSheet.h"
 #include "printing/RolePrinterResolver.h"
 #include "printing/SavedPrintersStore.h"
 #include "support/PrintingTestSupport.h"
 #include "ui/Navigator.h"
 #include "ui/NavigatorKey.h"
-#include "ui/RolePrinterPickerSheet.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "billing/tables/BillEditorScreens.h"
 #include "billview/settle/BillInvoiceCard.h"
 #include "dashboard/DashboardLists.h"
 #include "settle/SettleTestSupport.h"
-#include "ui/BillEditorScreens.h"
 #include "ui/PlaceholderPage.h"
 #include "ui/ScreenRegistry.h"
 

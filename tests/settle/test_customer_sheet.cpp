@@ -2,7 +2,6 @@
 #include <QPushButton>
 
 #include "auth/AuthProvider.h"
-#include "auth/LocalDbProvider.h"
 #include "billview/settle/CashPartyBottomSheet.h"
 #include "boot/SettleWiring.h"
 #include "components/FieldEditor.h"
@@ -13,6 +12,7 @@
 #include "parties/SharedAddressBlock.h"
 #include "settle/SettleTestSupport.h"
 #include "shared/BillsTestSupport.h"
+#include "storage/LocalDbProvider.h"
 
 using namespace settletest;
 

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QSvgRenderer>
 
+#include "billing/tables/BillEditorScreens.h"
 #include "billview/settle/SettleBillSheet.h"
 #include "billview/settle/SettleScreens.h"
 #include "components/TapArea.h"
@@ -20,7 +21,6 @@
 #include "core/theme/MaterialIcons.h"
 #include "state/AddBusinesProvider.h"
 #include "ui/AdaptiveSheet.h"
-#include "ui/BillEditorScreens.h"
 #include "ui/Dialogs.h"
 #include "ui/NavRouter.h"
 #include "ui/Util.h"

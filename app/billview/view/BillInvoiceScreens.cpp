@@ -1,8 +1,8 @@
 #include "billview/view/BillInvoiceScreens.h"
 
+#include "billing/tables/BillSaveScreens.h"
 #include "billview/view/BillInvoiceScreen.h"
 #include "state/business/BillSaveGroup.h"
-#include "ui/BillSaveScreens.h"
 #include "ui/ScreenRegistry.h"
 
 namespace BillInvoiceScreens {

@@ -11,7 +11,6 @@
 
 #include <memory>
 
-#include "auth/ChatUserListProvider.h"
 #include "billview/pdf/BillPdfFile.h"
 #include "billview/pdf/PartyChatInvoice.h"
 #include "billview/print/BillPrintDialog.h"
@@ -24,6 +23,7 @@
 #include "core/container/ProviderContainer.h"
 #include "core/gateway/Api.h"
 #include "engine/LogCategory.h"
+#include "link/ChatUserListProvider.h"
 #include "printing/PrinterProbe.h"
 #include "printing/WifiPrinterAutoConnect.h"
 #include "state/AddBusinesProvider.h"

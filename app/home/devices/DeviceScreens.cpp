@@ -5,8 +5,6 @@
 #include <QWidget>
 #include <memory>
 
-#include "auth/AddCustomerProvider.h"
-#include "auth/HomeProvider.h"
 #include "components/MyButton.h"
 #include "core/async/OneShotSignal.h"
 #include "core/container/AppGlobals.h"
@@ -14,6 +12,8 @@
 #include "core/i18n/TranslateX.h"
 #include "home/devices/LinkedDevices.h"
 #include "home/storage/ManageStorageScreen.h"
+#include "linkeddevices/HomeProvider.h"
+#include "state/AddCustomerProvider.h"
 #include "state/PermissionProvider.h"
 #include "ui/AdaptiveSheet.h"
 #include "ui/ChildbottomsheetConfirmation.h"

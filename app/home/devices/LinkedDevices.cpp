@@ -13,8 +13,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "auth/AddCustomerProvider.h"
-#include "auth/HomeProvider.h"
 #include "components/CustomAppBar.h"
 #include "components/CustomBackButton.h"
 #include "components/CustomeCheckbox.h"
@@ -33,6 +31,8 @@
 #include "home/devices/PermissionPage.h"
 #include "home/devices/SwipeToConfirm.h"
 #include "home/scanner/QRScannerScreen.h"
+#include "linkeddevices/HomeProvider.h"
+#include "state/AddCustomerProvider.h"
 #include "ui/DotedDivider.h"
 #include "ui/PanelNavigationProvider.h"
 #include "ui/Shimmer.h"

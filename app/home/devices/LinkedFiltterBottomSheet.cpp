@@ -8,7 +8,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "auth/HomeProvider.h"
 #include "components/MaterialIcon.h"
 #include "components/MyButton.h"
 #include "components/Regular.h"
@@ -18,6 +17,7 @@
 #include "core/i18n/TranslateX.h"
 #include "core/theme/AppFonts.h"
 #include "core/theme/HexColor.h"
+#include "linkeddevices/HomeProvider.h"
 #include "ui/ModalOptions.h"
 #include "ui/NavRoute.h"
 #include "ui/Navigator.h"

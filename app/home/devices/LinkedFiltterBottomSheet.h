@@ -3,7 +3,7 @@
 #include <QList>
 #include <QWidget>
 
-#include "auth/LinkedFilterChoice.h"
+#include "linkeddevices/LinkedFilterChoice.h"
 
 class NavRoute;
 class TapArea;

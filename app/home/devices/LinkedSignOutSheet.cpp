@@ -4,12 +4,12 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-#include "auth/HomeProvider.h"
 #include "components/Regular.h"
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
 #include "core/theme/HexColor.h"
 #include "home/devices/SwipeToConfirm.h"
+#include "linkeddevices/HomeProvider.h"
 #include "ui/ModalOptions.h"
 #include "ui/NavRoute.h"
 #include "ui/Navigator.h"

@@ -3,7 +3,7 @@
 #include <QList>
 #include <QWidget>
 
-#include "auth/MediaStorage.h"
+#include "storage/MediaStorage.h"
 
 class QLabel;
 class QStackedWidget;

@@ -1,0 +1,104 @@
+#include "printerscreens/PrinterSettingsParts.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+#include "components/MaterialIcon.h"
+#include "core/container/AppGlobals.h"
+#include "core/theme/HexColor.h"
+
+namespace printersettings {
+
+QColor primary() {
+    return HexColor::hexToColor(appPrimaryColor);
+}
+
+QLabel *text(const QString &value, int pixelSize, const QColor &color, QWidget *parent, bool bold) {
+    auto *label = new QLabel(value, parent);
+    QFont font = label->font();
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    label->setFont(font);
+    label->setStyleSheet(
+        QStringLiteral("color: %1; background: transparent; border: none;").arg(color.name()));
+    return label;
+}
+
+QPushButton *iconButton(const QString &name, const QString &icon, const QColor &color,
+                        QWidget *parent) {
+    auto *button = new QPushButton(parent);
+    button->setObjectName(name);
+    button->setFlat(true);
+    button->setFixedSize(30, 30);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("border: none; background: transparent;"));
+    auto *glyph = new MaterialIcon(icon, 20, color, button);
+    glyph->setAttribute(Qt::WA_TransparentForMouseEvents);
+    glyph->move(5, 5);
+    return button;
+}
+
+QPushButton *textButton(const QString &name, const QString &label, const QColor &color,
+                        QWidget *parent) {
+    auto *button = new QPushButton(label, parent);
+    button->setObjectName(name);
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; border: none; background: transparent;"
+                       " font-weight: 600; padding: 4px 8px; }")
+            .arg(color.name()));
+    return button;
+}
+
+QLabel *badge(const QString &label, QWidget *parent) {
+    auto *mark = new QLabel(label, parent);
+    mark->setObjectName(QStringLiteral("badge"));
+    QFont font = mark->font();
+    font.setPixelSize(11);
+    font.setBold(true);
+    mark->setFont(font);
+    mark->setStyleSheet(QStringLiteral("color: white; background: %1; border-radius: 8px;"
+                                       " padding: 2px 8px;")
+                            .arg(kGreen.name()));
+    return mark;
+}
+
+QPushButton *addBox(const QString &name, const QString &label, QWidget *parent) {
+    auto *box = new QPushButton(parent);
+    box->setObjectName(name);
+    box->setCursor(Qt::PointingHandCursor);
+    box->setMinimumHeight(52);
+    box->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 12px;"
+                                      " background: white; }")
+                           .arg(kBorderGrey.name()));
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(14, 8, 14, 8);
+    auto *plus = new MaterialIcon(QStringLiteral("add"), 22, primary(), box);
+    plus->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(plus);
+    auto *line = text(label, 14, kInk, box, true);
+    line->setObjectName(QStringLiteral("addBoxText"));
+    line->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(line, 1);
+    return box;
+}
+
+QWidget *divider(QWidget *parent) {
+    auto *line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("background: #EEEEEE; border: none;"));
+    return line;
+}
+
+void paintWhite(QWidget *widget) {
+    widget->setAutoFillBackground(true);
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    widget->setPalette(palette);
+}
+
+}  // namespace printersettings

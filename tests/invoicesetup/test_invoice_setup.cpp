@@ -1,0 +1,278 @@
+#include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "components/HeadingTextFormField.h"
+#include "components/SwitchCheckBox.h"
+#include "components/TextEditingController.h"
+#include "core/container/ProviderContainer.h"
+#include "core/preferences/PrefStore.h"
+#include "core/preferences/PrefUtils.h"
+#include "invoicesetup/InvoiceSetup.h"
+#include "invoicesetup/LicenseNumberCheck.h"
+#include "invoicesetup/TermsBottomSheet.h"
+#include "shared/CommonTestSupport.h"
+#include "state/AddBusinesProvider.h"
+#include "ui/Navigator.h"
+
+using commontest::call;
+using commontest::ordered_json;
+
+namespace {
+
+const QString kSetupToken = QStringLiteral("invoice-setup-test");
+
+void resetSetupServer(const ordered_json &options) {
+    ordered_json body = options;
+    body["token"] = kSetupToken.toStdString();
+    call(HttpMethod::post, QStringLiteral("test/invoice_setup/reset"), body);
+}
+
+ordered_json setupSeen() {
+    return call(HttpMethod::get, QStringLiteral("test/invoice_setup/seen"),
+                {{"token", kSetupToken.toStdString()}});
+}
+
+TextEditingController *controllerOf(QWidget *root, const QString &name) {
+    return root->findChild<TextEditingController *>(name);
+}
+
+void savePicture(QWidget *widget, const QString &name) {
+    QTest::qWait(100);  // rows added to a shown sheet appear on a later turn
+    const QString path = QDir::current().absoluteFilePath(name);
+    widget->grab().save(path);
+    qInfo().noquote() << "picture" << path;
+}
+
+}  // namespace
+
+class InvoiceSetupTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<Navigator> m_navigator;
+
+    InvoiceSetup *openSetup() {
+        InvoiceSetup *screen = nullptr;
+        m_navigator->pushPage(QStringLiteral("InvoiceSetup"), [&screen](QWidget *parent) {
+            screen = new InvoiceSetup(parent);
+            return screen;
+        });
+        if (screen == nullptr) {
+            return nullptr;
+        }
+        // Loaded once the counter shows the server's number.
+        const bool loaded = QTest::qWaitFor(
+            [screen] { return !controllerOf(screen, "saleCounter")->text().isEmpty(); }, 5000);
+        if (!loaded) {
+            qWarning("the invoice settings did not load");
+        }
+        QTest::qWait(50);
+        return screen;
+    }
+
+    template <class Sheet>
+    Sheet *openedSheet() {
+        Sheet *sheet = nullptr;
+        [[maybe_unused]] const bool found = QTest::qWaitFor(
+            [&] {
+                sheet = m_navigator->findChild<Sheet *>();
+                return sheet != nullptr;
+            },
+            3000);
+        return sheet;
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY(m_dir.isValid());
+        PrefStore::init(m_dir.filePath("preferences.json"));
+        PrefUtils::setToken(kSetupToken);
+        MybusinessDatum business;
+        business.id = 207;
+        business.business_id = 207;
+        appContainer().read(addBusinesProvider)->setSelectedBusiness(business);
+    }
+
+    void init() {
+        m_navigator = std::make_unique<Navigator>();
+        m_navigator->resize(900, 1100);
+        m_navigator->pushPage(QStringLiteral("home"),
+                              [](QWidget *parent) { return new QWidget(parent); });
+        m_navigator->show();
+    }
+    void cleanup() { m_navigator.reset(); }
+
+    // First, while this process has never had the licence types: nothing is saved.
+    void noSaveWithoutTheTypes() { registrationsAfterOpening(true); }
+
+    // Prefixes, two terms and a legal row go to the server and come back on reopening.
+    void roundTrip() {
+        resetSetupServer({});
+        InvoiceSetup *screen = openSetup();
+        QVERIFY(screen);
+        QCOMPARE(controllerOf(screen, "salePrefix")->text(), QStringLiteral("INV-"));
+        QCOMPARE(controllerOf(screen, "saleCounter")->text(), QStringLiteral("413"));
+        savePicture(m_navigator.get(), QStringLiteral("invoice_setup.png"));
+        // Each switch has its knob, at the end its state points to; a click moves it.
+        for (const char *name : {"showlogo", "showmobile", "showbalance"}) {
+            auto *toggle = qobject_cast<SwitchCheckBox *>(screen->findChild<QCheckBox *>(name));
+            QVERIFY2(toggle != nullptr, name);
+            for (int round = 0; round < 2; ++round) {
+                const QImage face = toggle->grab().toImage();
+                const int y = face.height() / 2;
+                const QColor left(face.pixel(13, y)), right(face.pixel(face.width() - 13, y));
+                QCOMPARE(toggle->isChecked() ? right : left, QColor(Qt::white));
+                QVERIFY(QColor(toggle->isChecked() ? left : right) != QColor(Qt::white));
+                const bool before = toggle->isChecked();
+                QTest::mouseClick(toggle, Qt::LeftButton);
+                QCOMPARE(toggle->isChecked(), !before);
+            }
+        }
+
+        controllerOf(screen, "salePrefix")->setText(QStringLiteral(" TB- "));
+        controllerOf(screen, "purchasePrefix")->setText(QStringLiteral("BUY-"));
+
+        screen->openTermsSheet();
+        auto *terms = openedSheet<TermsBottomSheet>();
+        QVERIFY(terms);
+        savePicture(m_navigator.get(), QStringLiteral("invoice_setup_terms.png"));
+        terms->controllerAt(0)->setText(QStringLiteral("  No returns after 7 days "));
+        QVERIFY(terms->_canAddMore());
+        terms->_addField();
+        terms->controllerAt(1)->setText(QStringLiteral("Prices include GST"));
+        QTest::mouseClick(terms->findChild<QWidget *>(QStringLiteral("saveTerms")), Qt::LeftButton);
+        QTRY_COMPARE(screen->terms(), (QList<QString>{QStringLiteral("No returns after 7 days"),
+                                                      QStringLiteral("Prices include GST")}));
+
+        screen->_openLegalDetailsSheet();
+        auto *legal = openedSheet<LegalDetailsSheet>();
+        QVERIFY(legal);
+        const QList<LicenseTypeDatum> types = legal->_availableFor(0);
+        QCOMPARE(types.size(), 3);
+        legal->chooseType(0, types[0]);
+        legal->rows()[0].value->setText(QStringLiteral(" 13323999000123 "));
+        savePicture(m_navigator.get(), QStringLiteral("invoice_setup_legal.png"));
+        legal->_save();
+        QTRY_COMPARE(screen->legalRows().size(), 1);
+        QCOMPARE(screen->legalRows()[0].value, QStringLiteral("13323999000123"));
+
+        QTest::mouseClick(screen->findChild<QWidget *>(QStringLiteral("saveInvoice")),
+                          Qt::LeftButton);
+        QTRY_COMPARE(setupSeen()["upserts"].size(), size_t(1));
+        const ordered_json sent = setupSeen()["upserts"][0];
+        QCOMPARE(sent["sale_prefix"], ordered_json("TB-"));
+        QCOMPARE(sent["show_qr_code"], ordered_json("1"));
+        QCOMPARE(sent["show_mobile_number"], ordered_json("0"));
+        QCOMPARE(sent["sale_counter"], ordered_json("413"));
+        QCOMPARE(sent["bussiness_id"], ordered_json("207"));
+        QCOMPARE(sent["terms_conditions"].size(), size_t(2));
+
+        m_navigator->pop();
+        InvoiceSetup *again = openSetup();
+        QVERIFY(again);
+        QTRY_COMPARE(controllerOf(again, "salePrefix")->text(), QStringLiteral("TB-"));
+        QCOMPARE(controllerOf(again, "purchasePrefix")->text(), QStringLiteral("BUY-"));
+        QCOMPARE(again->terms().size(), 2);
+        QCOMPARE(again->legalRows().size(), 1);
+        // Stored with the type's id as its label, shown by the type's name.
+        QCOMPARE(again->legalRows()[0].label, QStringLiteral("3"));
+        QTRY_COMPARE(again->findChild<QLabel *>(QStringLiteral("legalName"))->text(),
+                     QStringLiteral("FSSAI"));
+    }
+
+    // A refused save keeps what the operator typed.
+    void failedSaveKeepsTheEdits() {
+        resetSetupServer({{"failSave", "Counter is locked"}});
+        InvoiceSetup *screen = openSetup();
+        QVERIFY(screen);
+        controllerOf(screen, "saleReturnPrefix")->setText(QStringLiteral("RET-"));
+        screen->save();
+        QTRY_COMPARE(setupSeen()["upserts"].size(), size_t(1));
+        QTest::qWait(300);
+        QCOMPARE(controllerOf(screen, "saleReturnPrefix")->text(), QStringLiteral("RET-"));
+        QVERIFY(m_navigator->findChild<InvoiceSetup *>() == screen);
+    }
+
+    // A registration of a type the server no longer lists survives opening and saving;
+    // without the types nothing is saved at all.
+    void unknownRegistrationsSurvive() { registrationsAfterOpening(false); }
+
+private:
+    void registrationsAfterOpening(bool typesDown) {
+        resetSetupServer(
+            {{"typesDown", typesDown},
+             {"legal",
+              ordered_json::array({{{"id", 99}, {"label", "Trade licence"}, {"value", "TL-9"}},
+                                   {{"id", 3}, {"label", "3"}, {"value", "13323999000123"}}})}});
+        InvoiceSetup *screen = openSetup();
+        QVERIFY(screen);
+        QCOMPARE(screen->legalRows().size(), 2);
+        screen->_openLegalDetailsSheet();
+        auto *legal = openedSheet<LegalDetailsSheet>();
+        QVERIFY(legal);
+        QCOMPARE(legal->rows().size(), 2);
+        QVERIFY(legal->rows()[0].unmatched.has_value());
+        legal->_save();
+        QTest::qWait(400);
+        const ordered_json licenses = setupSeen()["licenses"];
+        if (typesDown) {
+            QCOMPARE(licenses.size(), size_t(0));
+            QCOMPARE(screen->legalRows().size(), 2);
+            return;
+        }
+        QCOMPARE(licenses.size(), size_t(1));
+        const ordered_json sent = licenses[0]["licenses"];
+        QCOMPARE(sent.size(), size_t(2));
+        QCOMPARE(sent[0]["license_type_id"], ordered_json(99));
+        QCOMPARE(sent[0]["license_number"], ordered_json("TL-9"));
+        QCOMPARE(sent[1]["license_type_id"], ordered_json(3));
+        QTRY_COMPARE(screen->legalRows().size(), 2);
+    }
+
+private Q_SLOTS:
+    void patterns_data() {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("expected");  // -1 no check, 0 no match, 1 match
+        QTest::newRow("search, not a whole match") << "[0-9]{3}"
+                                                   << "AB123CD" << 1;
+        QTest::newRow("anchored miss") << "^[0-9]{14}$"
+                                       << "1332399900012" << 0;
+        QTest::newRow("blank pattern") << ""
+                                       << "anything" << -1;
+        QTest::newRow("invalid pattern") << "([A-Z"
+                                         << "ABC" << -1;
+        QTest::newRow("catastrophic backtracking")
+            << "(a+)+$" << QString(5000, QLatin1Char('a')) + QLatin1Char('!') << 0;
+    }
+    void patterns() {
+        QFETCH(QString, pattern);
+        QFETCH(QString, value);
+        QFETCH(int, expected);
+        QElapsedTimer clock;
+        clock.start();
+        const std::optional<bool> matched = LicenseNumberCheck::searchMatches(pattern, value);
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(matched ? int(*matched) : -1, expected);
+    }
+
+    void validateTexts() {
+        LicenseTypeDatum type;
+        type.id = 5;
+        type.name = QStringLiteral("Drug licence");
+        type.regex_pattern = QStringLiteral("^[A-Z0-9/-]{5,30}$");
+        QCOMPARE(LicenseNumberCheck::validate(type, QStringLiteral("ab")),
+                 std::optional<QString>(QStringLiteral("Invalid Drug licence")));
+        QCOMPARE(LicenseNumberCheck::validate(type, QStringLiteral("  DL-20B-11234 ")),
+                 std::optional<QString>());
+        QCOMPARE(LicenseNumberCheck::validate(std::nullopt, QStringLiteral("ab")),
+                 std::optional<QString>());
+    }
+};
+
+QTEST_MAIN(InvoiceSetupTest)
+#include "test_invoice_setup.moc"
