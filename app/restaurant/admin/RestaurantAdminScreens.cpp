@@ -1,0 +1,13 @@
+#include "restaurant/admin/RestaurantAdminScreens.h"
+
+#include "restaurant/admin/RestroTableAdd.h"
+#include "ui/ScreenRegistry.h"
+
+namespace RestaurantAdminScreens {
+
+void registerRestaurantAdminScreens() {
+    ScreenRegistry::add<ScreenKey::RestroTableAdd>(
+        [](const ScreenKey::RestroTableAdd &) -> QWidget * { return new RestroTableAdd(); });
+}
+
+}  // namespace RestaurantAdminScreens
