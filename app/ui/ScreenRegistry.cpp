@@ -33,7 +33,6 @@ const QList<NotBuiltScreen> &ScreenRegistry::notBuilt() {
         {QStringLiteral("Gallery"), QStringLiteral("Media")},
         {QStringLiteral("RestroTable"), QStringLiteral("Restaurant")},
         {QStringLiteral("KitchenDisplayScreen"), QStringLiteral("Restaurant")},
-        {QStringLiteral("FoodCategoryAdd"), QStringLiteral("Restaurant")},
         {QStringLiteral("LabelPrinterListScreen"), QStringLiteral("Labels and barcodes")},
         {QStringLiteral("GenerateBarcode"), QStringLiteral("Labels and barcodes")},
         {QStringLiteral("ReportPage"), QStringLiteral("Reports and exports")},

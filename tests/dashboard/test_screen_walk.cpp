@@ -228,7 +228,7 @@ private Q_SLOTS:
         QTest::newRow("tables") << 3 << "RestroTableAdd";
         QTest::newRow("barcode") << 4 << "InvoiceProductList";
         QTest::newRow("ledger") << 5 << "PartyListScreen";
-        QTest::newRow("food menu") << 6 << "placeholder:FoodCategoryAdd";
+        QTest::newRow("food menu") << 6 << "FoodCategoryAdd";
         QTest::newRow("unit") << 7 << "UnitList";
         QTest::newRow("sale") << 8 << "NewInvoiceTab";
         QTest::newRow("sale return") << 9 << "SaleReturnCreateBill";
