@@ -265,7 +265,10 @@ private Q_SLOTS:
         QTest::keyClicks(name, QStringLiteral("soup"));
         QCOMPARE(name->text(), QStringLiteral("Soup"));
         clickDish(list, QStringLiteral("Mushroom Soup"));
-        QCOMPARE(save->text(), QStringLiteral("Save Category & Link Products"));
+        QCOMPARE(save->text(), QStringLiteral("Save Category && Link Products"));
+        clickDish(list, QStringLiteral("Mushroom Soup"));
+        QCOMPARE(save->text(), QStringLiteral("Save Category"));
+        clickDish(list, QStringLiteral("Mushroom Soup"));
         clickDish(list, QStringLiteral("Tomato Soup"));
         shoot(QStringLiteral("category-sheet"));
         QTest::mouseClick(save, Qt::LeftButton);
@@ -342,7 +345,7 @@ private Q_SLOTS:
         QCOMPARE(shownIn<QLineEdit>(sheet(), "categoryName")->text(), QStringLiteral("Starters"));
         QCOMPARE(sheet()->selectedItemIds(), QList<qint64>({401, 402}));
         auto *save = shownIn<QPushButton>(sheet(), "saveCategory");
-        QCOMPARE(save->text(), QStringLiteral("Update Category & Link Products"));
+        QCOMPARE(save->text(), QStringLiteral("Update Category && Link Products"));
         auto *list = shownIn<DishListView>(sheet(), "categoryItems");
         QTRY_VERIFY((list = shownIn<DishListView>(sheet(), "categoryItems")) != nullptr);
         clickDish(list, QStringLiteral("Paneer Tikka"));

@@ -49,6 +49,10 @@ QString categorySheetCapitalised(const QString &text) {
 ChooseFoodCategory::ChooseFoodCategory(Args args, QWidget *parent)
     : QWidget(parent), m_args(std::move(args)) {
     setObjectName(QStringLiteral("ChooseFoodCategory"));
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, appIsDark ? QColor(0x1D, 0x26, 0x2C) : QColor(Qt::white));
+    setPalette(palette);
     for (const qint64 id : std::as_const(m_args.productIds)) {
         if (!m_selected.contains(id)) {
             m_selected.insert(id);
@@ -194,7 +198,8 @@ void ChooseFoodCategory::rebuild() {
         m_list->dishes()->setTicked(m_selected);
         m_items->setCurrentIndex(1);
     }
-    m_save->setText(saveLabel());
+    QString shown = saveLabel();
+    m_save->setText(shown.replace(QLatin1Char('&'), QStringLiteral("&&")));
 }
 
 void ChooseFoodCategory::_toggle(const QModelIndex &index) {

@@ -91,6 +91,14 @@ QString tableAdminSuccessor(const QString &s) {
     return QString();
 }
 
+// The card behind a sheet's content.
+void tableAdminCard(QWidget *sheet) {
+    sheet->setAutoFillBackground(true);
+    QPalette palette = sheet->palette();
+    palette.setColor(QPalette::Window, appIsDark ? QColor(0x1D, 0x26, 0x2C) : QColor(Qt::white));
+    sheet->setPalette(palette);
+}
+
 const char *const kTableAdminSheetStyle =
     "QLineEdit { border: 1px solid #D0D0D8; border-radius: 8px; padding: 8px; }";
 
@@ -280,6 +288,7 @@ void RestroTableAdd::showTableSheet(const std::optional<RestrotableDatum> &table
     Util::showAdaptiveSheet(this, [self, table](QWidget *parent) -> QWidget * {
         auto *sheet = new QWidget(parent);
         sheet->setObjectName(QStringLiteral("tableSheet"));
+        tableAdminCard(sheet);
         sheet->setStyleSheet(QString::fromLatin1(kTableAdminSheetStyle));
         auto *column = new QVBoxLayout(sheet);
         column->setContentsMargins(20, 16, 20, 20);
@@ -371,6 +380,7 @@ void RestroTableAdd::_showDeleteTableSheet(const RestrotableDatum &table) {
     Util::showAdaptiveSheet(this, [self, table](QWidget *parent) -> QWidget * {
         auto *sheet = new QWidget(parent);
         sheet->setObjectName(QStringLiteral("deleteTableSheet"));
+        tableAdminCard(sheet);
         auto *column = new QVBoxLayout(sheet);
         column->setContentsMargins(20, 16, 20, 20);
         column->setSpacing(12);
