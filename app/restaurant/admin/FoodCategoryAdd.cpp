@@ -17,6 +17,7 @@
 #include "components/MaterialIcon.h"
 #include "components/Nodata.h"
 #include "components/Tappable.h"
+#include "components/WheelPull.h"
 #include "core/async/AfterFirstFrame.h"
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
@@ -148,6 +149,12 @@ FoodCategoryAdd::FoodCategoryAdd(QWidget *parent) : QWidget(parent) {
     m_dishesOrNone = new QStackedWidget(this);
     m_dishes = new DishListView(false, m_dishesOrNone);
     m_dishes->setObjectName(QStringLiteral("dishList"));
+    // A pull reloads the labels and the dishes, neither awaited.
+    WheelPull::attach(m_dishes, [this] {
+        const QString businessId = menuAdminBusiness()->selectedBusinessId();
+        menuAdminRestaurant()->Foodmenu_labels(businessId, this);
+        menuAdminBusiness()->getStock_list(false, QStringLiteral("1"), businessId);
+    });
     m_dishesOrNone->addWidget(m_dishes);
     m_dishesOrNone->addWidget(new Nodata({}, m_dishesOrNone));
     body->addWidget(m_dishesOrNone, 1);

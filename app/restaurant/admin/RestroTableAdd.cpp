@@ -17,6 +17,7 @@
 #include "components/MaterialIcon.h"
 #include "components/Nodata.h"
 #include "components/Tappable.h"
+#include "components/WheelPull.h"
 #include "core/async/AfterFirstFrame.h"
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
@@ -178,6 +179,7 @@ RestroTableAdd::RestroTableAdd(QWidget *parent) : QWidget(parent) {
     m_rows->setSpacing(10);
     m_rows->addStretch(1);
     scroll->setWidget(host);
+    WheelPull::attach(scroll, [this] { _loadTables(true); });
     m_body->addWidget(scroll);
     m_body->addWidget(new Nodata({}, m_body));
     column->addWidget(m_body, 1);
