@@ -12,6 +12,7 @@
 #include "labels/screens/LabelScreens.h"
 #include "onboarding/OnboardingScreens.h"
 #include "parties/PartyScreens.h"
+#include "restaurant/admin/RestaurantAdminScreens.h"
 
 void registerAppScreens() {
     registerHomeScreens();
@@ -26,4 +27,5 @@ void registerAppScreens() {
     registerCataloguePagesScreens();
     DuesScreens::registerDuesScreens();
     LabelScreens::registerLabelScreens();
+    RestaurantAdminScreens::registerRestaurantAdminScreens();
 }

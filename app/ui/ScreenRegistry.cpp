@@ -33,8 +33,6 @@ const QList<NotBuiltScreen> &ScreenRegistry::notBuilt() {
         {QStringLiteral("Gallery"), QStringLiteral("Media")},
         {QStringLiteral("RestroTable"), QStringLiteral("Restaurant")},
         {QStringLiteral("KitchenDisplayScreen"), QStringLiteral("Restaurant")},
-        {QStringLiteral("RestroTableAdd"), QStringLiteral("Restaurant")},
-        {QStringLiteral("FoodCategoryAdd"), QStringLiteral("Restaurant")},
         {QStringLiteral("GenerateBarcode"), QStringLiteral("Labels and barcodes")},
         {QStringLiteral("ReportPage"), QStringLiteral("Reports and exports")},
         {QStringLiteral("RecoveryDashboard"), QStringLiteral("Dues and expenses")},

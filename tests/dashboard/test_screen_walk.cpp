@@ -286,10 +286,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("opens");
         QTest::newRow("business edit") << 0 << "InvoiceRegistrer";
         QTest::newRow("create party") << 1 << "PartyListScreen";
-        QTest::newRow("tables") << 3 << "placeholder:RestroTableAdd";
+        QTest::newRow("tables") << 3 << "RestroTableAdd";
         QTest::newRow("barcode") << 4 << "InvoiceProductList";
         QTest::newRow("ledger") << 5 << "PartyListScreen";
-        QTest::newRow("food menu") << 6 << "placeholder:FoodCategoryAdd";
+        QTest::newRow("food menu") << 6 << "FoodCategoryAdd";
         QTest::newRow("unit") << 7 << "UnitList";
         QTest::newRow("sale") << 8 << "NewInvoiceTab";
         QTest::newRow("sale return") << 9 << "SaleReturnCreateBill";

@@ -235,6 +235,16 @@ private Q_SLOTS:
         watcher.disconnect();
     }
 
+    // A guest's bill paid at the table opens the bill view of the new bill.
+    void aPaidFinalizeOpensTheBillView() {
+        commontest::Outcome<RestaurantProvider::FinalizeResult> done;
+        restaurant()->Kitchensettlebill({}, QStringLiteral("4501"), m_nav.get(), {}, {}, 51, {},
+                                        true, {}, {}, {}, {}, QStringLiteral("45"), {},
+                                        done.completion());
+        QVERIFY(done.wait() && done.value->ok);
+        QTRY_COMPARE(topPanelName(), QStringLiteral("BillInvoiceScreen"));
+    }
+
     // A refused settlement keeps the sheet open with everything typed.
     void refusedSettlementKeepsTheSheet() {
         SettleBillSheetArgs args = due("40");
