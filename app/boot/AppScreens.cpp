@@ -8,6 +8,7 @@
 #include "catalogue/productform/ProductFormScreens.h"
 #include "dashboard/DashboardScreens.h"
 #include "dues/screens/DuesScreens.h"
+#include "expenses/screens/ExpensesScreens.h"
 #include "home/HomeRoutes.h"
 #include "onboarding/OnboardingScreens.h"
 #include "parties/PartyScreens.h"
@@ -24,4 +25,5 @@ void registerAppScreens() {
     ItemListScreens::registerItemListScreens();
     registerCataloguePagesScreens();
     DuesScreens::registerDuesScreens();
+    ExpensesScreens::registerExpensesScreens();
 }
