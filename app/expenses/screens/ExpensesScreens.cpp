@@ -4,11 +4,15 @@
 
 #include "core/container/ProviderContainer.h"
 #include "expenses/rules/ExpensesProvider.h"
+#include "expenses/screens/ExpensesDashboard.h"
+#include "ui/ScreenRegistry.h"
 #include "ui/Dialogs.h"
 
 namespace ExpensesScreens {
 
 void registerExpensesScreens() {
+    ScreenRegistry::add<ScreenKey::ExpensesDashboard>(
+        [](const ScreenKey::ExpensesDashboard &) { return new ExpensesDashboard(); });
     ExpensesProvider::Screens screens;
     screens.showLoading = [](QObject *context) -> std::function<void()> {
         auto *widget = qobject_cast<QWidget *>(context);
