@@ -13,6 +13,7 @@
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
 #include "expenses/rules/ExpensesProvider.h"
+#include "expenses/screens/SheetSurface.h"
 #include "ui/NavRoute.h"
 
 Q_DECLARE_METATYPE(ExpensesCategoryDatum)
@@ -20,19 +21,21 @@ Q_DECLARE_METATYPE(ExpensesCategoryDatum)
 AddCategorySheet::AddCategorySheet(QString transactionType, QWidget *parent)
     : QWidget(parent), m_transactionType(std::move(transactionType)) {
     setObjectName(QStringLiteral("AddCategorySheet"));
+    expenseSheetSurface(this);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 14, 16, 18);
     column->setSpacing(12);
     auto *header = new QHBoxLayout();
     header->addSpacing(24);
-    header->addWidget(new Semibold(QStringLiteral("Add New Category"), 16, QStringLiteral("#000000")),
-                      1, Qt::AlignCenter);
-    auto *close = new Tappable(new MaterialIcon(QStringLiteral("close"), 24, QColor("#000000")),
-                               [this] {
-                                   if (NavRoute *route = NavRoute::of(this)) {
-                                       route->close();
-                                   }
-                               });
+    header->addWidget(
+        new Semibold(QStringLiteral("Add New Category"), 16, QStringLiteral("#000000")), 1,
+        Qt::AlignCenter);
+    auto *close =
+        new Tappable(new MaterialIcon(QStringLiteral("close"), 24, QColor("#000000")), [this] {
+            if (NavRoute *route = NavRoute::of(this)) {
+                route->close();
+            }
+        });
     close->setObjectName(QStringLiteral("categoryClose"));
     header->addWidget(close);
     column->addLayout(header);
@@ -41,8 +44,9 @@ AddCategorySheet::AddCategorySheet(QString transactionType, QWidget *parent)
     m_name->setObjectName(QStringLiteral("categoryName"));
     m_name->setPlaceholderText(QStringLiteral("Category"));
     m_name->setMinimumHeight(44);
-    m_name->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid #D3D3D3; border-radius: 6px; "
-                                         "padding: 0 12px; background: #FFFFFF; color: #000000; }"));
+    m_name->setStyleSheet(
+        QStringLiteral("QLineEdit { border: 1px solid #D3D3D3; border-radius: 6px; "
+                       "padding: 0 12px; background: #FFFFFF; color: #000000; }"));
     // Each word starts with a capital, as the names are shown.
     connect(m_name, &QLineEdit::textEdited, this, [this](const QString &text) {
         QString shaped = text;
@@ -59,8 +63,9 @@ AddCategorySheet::AddCategorySheet(QString transactionType, QWidget *parent)
     });
     connect(m_name, &QLineEdit::returnPressed, this, [this] { _submit(); });
     column->addWidget(m_name);
-    auto *submit = new MyButton(appPrimaryColor, QStringLiteral("Submit"), QStringLiteral("#FFFFFF"),
-                                {.onclick = [this] { _submit(); }, .height = 46, .textsize = 14});
+    auto *submit =
+        new MyButton(appPrimaryColor, QStringLiteral("Submit"), QStringLiteral("#FFFFFF"),
+                     {.onclick = [this] { _submit(); }, .height = 46, .textsize = 14});
     submit->setObjectName(QStringLiteral("categorySubmit"));
     column->addWidget(submit);
 }

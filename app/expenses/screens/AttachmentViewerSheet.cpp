@@ -13,12 +13,14 @@
 #include "components/Tappable.h"
 #include "core/gateway/NetworkImageCache.h"
 #include "core/gateway/Urls.h"
+#include "expenses/screens/SheetSurface.h"
 #include "ui/NavRoute.h"
 
 AttachmentViewerSheet::AttachmentViewerSheet(QList<AttachmentItem> items, int index,
                                              QWidget *parent)
     : QWidget(parent), m_items(std::move(items)) {
     setObjectName(QStringLiteral("AttachmentViewerSheet"));
+    expenseSheetSurface(this);
     m_index = m_items.isEmpty() ? 0 : std::clamp(index, 0, int(m_items.size()) - 1);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 12, 16, 16);
@@ -31,12 +33,12 @@ AttachmentViewerSheet::AttachmentViewerSheet(QList<AttachmentItem> items, int in
     font.setWeight(QFont::DemiBold);
     m_title->setFont(font);
     header->addWidget(m_title, 1);
-    auto *close = new Tappable(new MaterialIcon(QStringLiteral("close"), 24, QColor("#000000")),
-                               [this] {
-                                   if (NavRoute *route = NavRoute::of(this)) {
-                                       route->close();
-                                   }
-                               });
+    auto *close =
+        new Tappable(new MaterialIcon(QStringLiteral("close"), 24, QColor("#000000")), [this] {
+            if (NavRoute *route = NavRoute::of(this)) {
+                route->close();
+            }
+        });
     close->setObjectName(QStringLiteral("attachmentsClose"));
     header->addWidget(close);
     column->addLayout(header);
@@ -110,8 +112,8 @@ QWidget *AttachmentViewerSheet::page(const AttachmentItem &item) {
     }
     if (item.file) {
         const QPixmap picture(*item.file);
-        label->setPixmap(picture.scaled(QSize(480, 360), Qt::KeepAspectRatio,
-                                        Qt::SmoothTransformation));
+        label->setPixmap(
+            picture.scaled(QSize(480, 360), Qt::KeepAspectRatio, Qt::SmoothTransformation));
         label->setProperty("preview", !picture.isNull());
         return label;
     }
@@ -129,8 +131,8 @@ QWidget *AttachmentViewerSheet::page(const AttachmentItem &item) {
                 label->setText(noPreview);
                 return;
             }
-            label->setPixmap(QPixmap::fromImage(image).scaled(
-                QSize(480, 360), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+            label->setPixmap(QPixmap::fromImage(image).scaled(QSize(480, 360), Qt::KeepAspectRatio,
+                                                              Qt::SmoothTransformation));
         }));
     return label;
 }

@@ -8,10 +8,12 @@
 #include "components/Regular.h"
 #include "components/Semibold.h"
 #include "components/Tappable.h"
+#include "expenses/screens/SheetSurface.h"
 #include "ui/NavRoute.h"
 
 DeleteConfirmSheet::DeleteConfirmSheet(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("deleteConfirmSheet"));
+    expenseSheetSurface(this);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 16, 20, 20);
     column->setSpacing(10);
@@ -30,15 +32,13 @@ DeleteConfirmSheet::DeleteConfirmSheet(QWidget *parent) : QWidget(parent) {
     column->addSpacing(8);
     auto *buttons = new QHBoxLayout();
     buttons->setSpacing(12);
-    auto *cancel = new MyButton(QStringLiteral("#EBEBEB"), QStringLiteral("Cancel"),
-                                QStringLiteral("#000000"),
-                                {.onclick = [this] { closeWith(false); }, .height = 44,
-                                 .textsize = 14});
+    auto *cancel =
+        new MyButton(QStringLiteral("#EBEBEB"), QStringLiteral("Cancel"), QStringLiteral("#000000"),
+                     {.onclick = [this] { closeWith(false); }, .height = 44, .textsize = 14});
     cancel->setObjectName(QStringLiteral("deleteCancel"));
-    auto *remove = new MyButton(QStringLiteral("#FF0000"), QStringLiteral("Delete"),
-                                QStringLiteral("#FFFFFF"),
-                                {.onclick = [this] { closeWith(true); }, .height = 44,
-                                 .textsize = 14});
+    auto *remove =
+        new MyButton(QStringLiteral("#FF0000"), QStringLiteral("Delete"), QStringLiteral("#FFFFFF"),
+                     {.onclick = [this] { closeWith(true); }, .height = 44, .textsize = 14});
     remove->setObjectName(QStringLiteral("deleteConfirm"));
     buttons->addWidget(cancel, 1);
     buttons->addWidget(remove, 1);

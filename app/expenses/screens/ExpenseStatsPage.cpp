@@ -32,6 +32,8 @@
 namespace {
 
 constexpr qreal kDonutSquare = 220;
+// Room around the square for the selected segment's wider stroke.
+constexpr int kDonutRoom = 6;
 
 double statsTotal(const QList<ExpenseSeg> &segments) {
     double total = 0;
@@ -53,7 +55,7 @@ int statsShare(const Decimal &percentage) {
 DonutPainter::DonutPainter(QList<ExpenseSeg> segments, QWidget *parent)
     : QWidget(parent), m_segments(std::move(segments)) {
     setObjectName(QStringLiteral("donut"));
-    setFixedSize(int(kDonutSquare), int(kDonutSquare));
+    setFixedSize(int(kDonutSquare) + 2 * kDonutRoom, int(kDonutSquare) + 2 * kDonutRoom);
     setCursor(Qt::PointingHandCursor);
 }
 
@@ -95,7 +97,7 @@ void DonutPainter::paintEvent(QPaintEvent *) {
     }
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const qreal radius = std::min(width(), height()) / 2.0 - 15;
+    const qreal radius = kDonutSquare / 2.0 - 15;
     const QRectF circle(width() / 2.0 - radius, height() / 2.0 - radius, 2 * radius, 2 * radius);
     // Qt counts angles in 1/16 degree, anticlockwise from three o'clock.
     double start = 90.0;
@@ -113,7 +115,7 @@ void DonutPainter::paintEvent(QPaintEvent *) {
 
 void DonutPainter::mouseReleaseEvent(QMouseEvent *event) {
     if (onTap) {
-        onTap(event->position());
+        onTap(event->position() - QPointF(kDonutRoom, kDonutRoom));
     }
 }
 
@@ -132,8 +134,7 @@ ExpenseStatsPage::ExpenseStatsPage(bool isMobile, QWidget *parent)
     auto *gap = new QWidget();
     gap->setFixedWidth(12);
     column->addWidget(new InvoiceCustomAppBar(QStringLiteral("Stats"), false, {gap},
-                                              m_isMobile ? new CustomBackButton() : nullptr,
-                                              this));
+                                              m_isMobile ? new CustomBackButton() : nullptr, this));
     auto *scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("statsList"));
     scroll->setWidgetResizable(true);
@@ -179,8 +180,8 @@ QWidget *ExpenseStatsPage::dateBox(const QString &label, const std::optional<QDa
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
     const QColor primary(appPrimaryColor);
-    row->addWidget(new MaterialIcon(QStringLiteral("calendar_today"), 14,
-                                    date ? primary : QColor("#727272")));
+    row->addWidget(
+        new MaterialIcon(QStringLiteral("calendar_today"), 14, date ? primary : QColor("#727272")));
     auto *texts = new QVBoxLayout();
     texts->setSpacing(0);
     texts->addWidget(new Regular(label, 9, {.color = QStringLiteral("#727272"), .start = true}));
@@ -234,13 +235,14 @@ void ExpenseStatsPage::_pickFrom() {
     if (initial > last) {
         initial = last;
     }
-    showAppDatePicker(this, initial, QDate(2000, 1, 1), last,
-                      Completion<std::optional<QDate>>(this, [this](const std::optional<QDate> &day) {
-                          if (day) {
-                              m_from = day;
-                              _load();
-                          }
-                      }));
+    showAppDatePicker(
+        this, initial, QDate(2000, 1, 1), last,
+        Completion<std::optional<QDate>>(this, [this](const std::optional<QDate> &day) {
+            if (day) {
+                m_from = day;
+                _load();
+            }
+        }));
 }
 
 void ExpenseStatsPage::_pickTo() {
@@ -249,13 +251,14 @@ void ExpenseStatsPage::_pickTo() {
     if (initial < first) {
         initial = first;
     }
-    showAppDatePicker(this, initial, first, QDate(2100, 1, 1),
-                      Completion<std::optional<QDate>>(this, [this](const std::optional<QDate> &day) {
-                          if (day) {
-                              m_to = day;
-                              _load();
-                          }
-                      }));
+    showAppDatePicker(
+        this, initial, first, QDate(2100, 1, 1),
+        Completion<std::optional<QDate>>(this, [this](const std::optional<QDate> &day) {
+            if (day) {
+                m_to = day;
+                _load();
+            }
+        }));
 }
 
 void ExpenseStatsPage::_clearDates() {
@@ -276,24 +279,27 @@ void ExpenseStatsPage::rebuild() {
     // The kind switch.
     auto *toggle = new QFrame();
     toggle->setObjectName(QStringLiteral("statsKind"));
-    toggle->setStyleSheet(QStringLiteral("#statsKind { background: #EBEBEB; border: 1px solid "
-                                         "rgba(211,211,211,128); border-radius: 19px; }"));
+    toggle->setStyleSheet(
+        QStringLiteral("#statsKind { background: #EBEBEB; border: 1px solid "
+                       "rgba(211,211,211,128); border-radius: 19px; }"));
     auto *tabs = new QHBoxLayout(toggle);
     tabs->setContentsMargins(3, 3, 3, 3);
     tabs->setSpacing(0);
     for (const bool expense : {true, false}) {
         auto *tab = new QPushButton(expense ? QStringLiteral("Expense") : QStringLiteral("Income"));
-        tab->setObjectName(expense ? QStringLiteral("statsExpense") : QStringLiteral("statsIncome"));
+        tab->setObjectName(expense ? QStringLiteral("statsExpense")
+                                   : QStringLiteral("statsIncome"));
         tab->setFixedHeight(32);
         tab->setCursor(Qt::PointingHandCursor);
         const bool selected = expense == m_isExpense;
-        tab->setStyleSheet(selected ? QStringLiteral("QPushButton { background: %1; color: #FFFFFF; "
-                                                     "border: none; border-radius: 16px; "
-                                                     "font-weight: 600; font-size: 12px; }")
-                                          .arg(appPrimaryColor)
-                                    : QStringLiteral("QPushButton { background: transparent; "
-                                                     "color: #000000; border: none; "
-                                                     "font-weight: 600; font-size: 12px; }"));
+        tab->setStyleSheet(selected
+                               ? QStringLiteral("QPushButton { background: %1; color: #FFFFFF; "
+                                                "border: none; border-radius: 16px; "
+                                                "font-weight: 600; font-size: 12px; }")
+                                     .arg(appPrimaryColor)
+                               : QStringLiteral("QPushButton { background: transparent; "
+                                                "color: #000000; border: none; "
+                                                "font-weight: 600; font-size: 12px; }"));
         connect(tab, &QPushButton::clicked, this, [this, expense] { switchKind(expense); });
         tabs->addWidget(tab, 1);
     }
@@ -313,11 +319,13 @@ void ExpenseStatsPage::rebuild() {
     datesRow->addWidget(to, 1);
     if (m_from || m_to) {
         datesRow->addSpacing(-2);
-        auto *clear = new Tappable(new MaterialIcon(QStringLiteral("close"), 16, QColor("#EC3B10")),
-                                   [this] { _clearDates(); }, nullptr, QMargins(6, 6, 6, 6));
+        auto *clear = new Tappable(
+            new MaterialIcon(QStringLiteral("close"), 16, QColor("#EC3B10")),
+            [this] { _clearDates(); }, nullptr, QMargins(6, 6, 6, 6));
         clear->setObjectName(QStringLiteral("clearDates"));
         clear->setAttribute(Qt::WA_StyledBackground, true);
-        clear->setStyleSheet(QStringLiteral("Tappable { background: #1AEC3B10; border-radius: 14px; }"));
+        clear->setStyleSheet(
+            QStringLiteral("Tappable { background: #1AEC3B10; border-radius: 14px; }"));
         datesRow->addWidget(clear);
     }
     m_bodyLayout->addWidget(dates);
@@ -347,8 +355,9 @@ void ExpenseStatsPage::rebuild() {
         m_bodyLayout->addSpacing(8);
         QList<qsizetype> order(rows.size());
         std::iota(order.begin(), order.end(), 0);
-        std::stable_sort(order.begin(), order.end(),
-                         [&rows](qsizetype a, qsizetype b) { return rows[a].amount > rows[b].amount; });
+        std::stable_sort(order.begin(), order.end(), [&rows](qsizetype a, qsizetype b) {
+            return rows[a].amount > rows[b].amount;
+        });
         for (const qsizetype i : order) {
             m_bodyLayout->addWidget(_topCategoryCard(segments[i].label, rows[i].amount,
                                                      statsShare(rows[i].percentage),
@@ -356,8 +365,8 @@ void ExpenseStatsPage::rebuild() {
             m_bodyLayout->addSpacing(8);
         }
     } else {
-        auto *none = new Regular(QStringLiteral("No data found"), 12,
-                                 {.color = QStringLiteral("#727272")});
+        auto *none =
+            new Regular(QStringLiteral("No data found"), 12, {.color = QStringLiteral("#727272")});
         none->setObjectName(QStringLiteral("noStats"));
         m_bodyLayout->addSpacing(60);
         m_bodyLayout->addWidget(none, 0, Qt::AlignHCenter);
@@ -369,14 +378,15 @@ void ExpenseStatsPage::rebuild() {
 QWidget *ExpenseStatsPage::_breakdownCard(const QList<ExpenseSeg> &segments) {
     auto *card = new QFrame();
     card->setObjectName(QStringLiteral("breakdownCard"));
-    card->setStyleSheet(QStringLiteral("#breakdownCard { background: #FFFFFF; border: 1px solid "
-                                       "rgba(211,211,211,102); border-radius: 18px; }"));
+    card->setStyleSheet(
+        QStringLiteral("#breakdownCard { background: #FFFFFF; border: 1px solid "
+                       "rgba(211,211,211,102); border-radius: 18px; }"));
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(16, 16, 16, 18);
     column->setSpacing(0);
-    column->addWidget(new Semibold(m_isExpense ? QStringLiteral("Spending Breakdown")
-                                               : QStringLiteral("Income Breakdown"),
-                                   14, QStringLiteral("#000000"), {.start = true}));
+    column->addWidget(new Semibold(
+        m_isExpense ? QStringLiteral("Spending Breakdown") : QStringLiteral("Income Breakdown"), 14,
+        QStringLiteral("#000000"), {.start = true}));
     column->addSpacing(18);
     auto *donut = new DonutPainter(segments);
     donut->setSelected(m_selected);
@@ -394,8 +404,9 @@ QWidget *ExpenseStatsPage::_breakdownCard(const QList<ExpenseSeg> &segments) {
         auto *tip = new QFrame(donut);
         tip->setObjectName(QStringLiteral("donutTooltip"));
         tip->setAttribute(Qt::WA_TransparentForMouseEvents);
-        tip->setStyleSheet(QStringLiteral("#donutTooltip { background: rgba(0,0,0,191); "
-                                          "border-radius: 6px; }"));
+        tip->setStyleSheet(
+            QStringLiteral("#donutTooltip { background: rgba(0,0,0,191); "
+                           "border-radius: 6px; }"));
         auto *tipColumn = new QVBoxLayout(tip);
         tipColumn->setContentsMargins(8, 5, 8, 5);
         tipColumn->setSpacing(2);
@@ -406,14 +417,15 @@ QWidget *ExpenseStatsPage::_breakdownCard(const QList<ExpenseSeg> &segments) {
         valueRow->setSpacing(4);
         auto *swatch = new QFrame();
         swatch->setFixedSize(8, 8);
-        swatch->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(segment.colour));
+        swatch->setStyleSheet(
+            QStringLiteral("background: %1; border-radius: 2px;").arg(segment.colour));
         valueRow->addWidget(swatch);
         auto *tipValue = new Semibold(expenseInr(segment.value), 10, QStringLiteral("#FFFFFF"));
         tipValue->setObjectName(QStringLiteral("tooltipValue"));
         valueRow->addWidget(tipValue);
         tipColumn->addLayout(valueRow);
         tip->adjustSize();
-        tip->move(tooltipAt(*m_tapAt));
+        tip->move(tooltipAt(*m_tapAt) + QPoint(kDonutRoom, kDonutRoom));
     }
     column->addWidget(donut, 0, Qt::AlignHCenter);
     column->addSpacing(18);
@@ -433,7 +445,8 @@ QWidget *ExpenseStatsPage::_breakdownCard(const QList<ExpenseSeg> &segments) {
         dot->setObjectName(QStringLiteral("legendDot"));
         dot->setProperty("colour", segments[i].colour);
         dot->setFixedSize(12, 12);
-        dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 6px;").arg(segments[i].colour));
+        dot->setStyleSheet(
+            QStringLiteral("background: %1; border-radius: 6px;").arg(segments[i].colour));
         row->addWidget(dot);
         row->addWidget(new Regular(segments[i].label, 11, {.color = QStringLiteral("#000000")}));
         grid->addWidget(item, i / kLegendColumns, i % kLegendColumns, Qt::AlignLeft);
@@ -447,8 +460,9 @@ QWidget *ExpenseStatsPage::_topCategoryCard(const QString &name, const Decimal &
     auto *card = new QFrame();
     card->setObjectName(QStringLiteral("topCategory"));
     card->setProperty("colour", colour);
-    card->setStyleSheet(QStringLiteral("#topCategory { background: #FFFFFF; border: 1px solid "
-                                       "rgba(211,211,211,128); border-radius: 8px; }"));
+    card->setStyleSheet(
+        QStringLiteral("#topCategory { background: #FFFFFF; border: 1px solid "
+                       "rgba(211,211,211,128); border-radius: 8px; }"));
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(12, 10, 12, 8);
     column->setSpacing(6);
@@ -485,7 +499,8 @@ QWidget *ExpenseStatsPage::_topCategoryCard(const QString &name, const Decimal &
             const qreal filled = std::clamp(m_part * w, 0.0, w);
             painter.setBrush(QColor(m_tint));
             painter.drawRoundedRect(QRectF(0, 4, filled, 6), 3, 3);
-            painter.drawEllipse(QRectF(std::clamp(filled - 7, 0.0, std::max(0.0, w - 14)), 0, 14, 14));
+            painter.drawEllipse(
+                QRectF(std::clamp(filled - 7, 0.0, std::max(0.0, w - 14)), 0, 14, 14));
         }
 
     private:

@@ -70,8 +70,8 @@ QString dashboardMetaLine(const ExpensesIncomeDatum &entry) {
         pairs.append({QStringLiteral("Sub Category"), *entry.subcategory_name});
     }
     if (entry.paid_by_name.is_string() && !entry.paid_by_name.get<std::string>().empty()) {
-        pairs.append({QStringLiteral("By"),
-                      QString::fromStdString(entry.paid_by_name.get<std::string>())});
+        pairs.append(
+            {QStringLiteral("By"), QString::fromStdString(entry.paid_by_name.get<std::string>())});
     }
     if (entry.utr && !entry.utr->isEmpty()) {
         pairs.append({QStringLiteral("Ref"), *entry.utr});
@@ -79,7 +79,8 @@ QString dashboardMetaLine(const ExpensesIncomeDatum &entry) {
     QString html;
     for (qsizetype i = 0; i < pairs.size(); ++i) {
         if (i > 0) {
-            html += QStringLiteral("<span style=\"color:#727272\">&nbsp;&nbsp;•&nbsp;&nbsp;</span>");
+            html +=
+                QStringLiteral("<span style=\"color:#727272\">&nbsp;&nbsp;•&nbsp;&nbsp;</span>");
         }
         if (!pairs[i].first.isEmpty()) {
             html += QStringLiteral("<span style=\"color:#727272\">%1: </span>")
@@ -143,9 +144,9 @@ void ExpenseOverviewBars::paintEvent(QPaintEvent *) {
         painter.restore();
         painter.setPen(QColor("#A8A8A8"));
         const QRectF label(qreal(i) * m_column, base + 8, m_column, 16);
-        painter.drawText(label, Qt::AlignHCenter | Qt::AlignTop,
-                         painter.fontMetrics().elidedText(m_points[i].label, Qt::ElideRight,
-                                                          m_column));
+        painter.drawText(
+            label, Qt::AlignHCenter | Qt::AlignTop,
+            painter.fontMetrics().elidedText(m_points[i].label, Qt::ElideRight, m_column));
     }
 }
 
@@ -162,10 +163,10 @@ ExpensesDashboard::ExpensesDashboard(QWidget *parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto *statsIcon = new Tappable(
-        new Roundedsvgimg(36, QStringLiteral("assets/svg/ExpensesDashboardicon.svg"),
-                          {.iconSize = 20}),
-        [this] { openStats(); });
+    auto *statsIcon =
+        new Tappable(new Roundedsvgimg(36, QStringLiteral("assets/svg/ExpensesDashboardicon.svg"),
+                                       {.iconSize = 20}),
+                     [this] { openStats(); });
     statsIcon->setObjectName(QStringLiteral("openStats"));
     statsIcon->setCursor(Qt::PointingHandCursor);
     statsIcon->setToolTip(QStringLiteral("Stats"));
@@ -272,8 +273,8 @@ void ExpensesDashboard::rebuild() {
     if (QWidget *overview = _overview()) {
         m_dynamicLayout->addWidget(overview);
     }
-    auto *heading = new Semibold(QStringLiteral("All Transactions"), 14,
-                                 QStringLiteral("#333333"), {.start = true});
+    auto *heading = new Semibold(QStringLiteral("All Transactions"), 14, QStringLiteral("#333333"),
+                                 {.start = true});
     heading->setObjectName(QStringLiteral("allTransactions"));
     m_dynamicLayout->addWidget(heading);
     const QList<ExpensesIncomeDatum> entries = m_book->filteredEntries();
@@ -303,14 +304,14 @@ QWidget *ExpensesDashboard::_overview() {
     auto *layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    layout->addWidget(new Semibold(QStringLiteral("OVERVIEW"), 12, QStringLiteral("#A8A8A8"),
-                                   {.start = true}));
+    layout->addWidget(
+        new Semibold(QStringLiteral("OVERVIEW"), 12, QStringLiteral("#A8A8A8"), {.start = true}));
     auto *row = new QScrollArea();
     row->setFrameShape(QFrame::NoFrame);
     row->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     row->setFixedHeight(kOverviewRowHeight + 24 + row->horizontalScrollBar()->sizeHint().height());
     auto *bars = new ExpenseOverviewBars(points);
-    bars->setAvailableWidth(std::max(0, m_scroll->viewport()->width() - 32));
+    bars->setAvailableWidth(std::max(0, m_scroll->viewport()->width() - 40));
     row->setWidget(bars);
     layout->addWidget(row);
     return box;
@@ -322,8 +323,9 @@ QWidget *ExpensesDashboard::_entryCard(const ExpensesIncomeDatum &entry) {
     auto *card = new QFrame();
     card->setObjectName(QStringLiteral("entryCard"));
     card->setProperty("entryId", entry.id ? QVariant(*entry.id) : QVariant());
-    card->setStyleSheet(QStringLiteral("#entryCard { background: #FFFFFF; border: 1px solid "
-                                       "rgba(211,211,211,120); border-radius: 10px; }"));
+    card->setStyleSheet(
+        QStringLiteral("#entryCard { background: #FFFFFF; border: 1px solid "
+                       "rgba(211,211,211,120); border-radius: 10px; }"));
     auto *layout = new QVBoxLayout(card);
     layout->setContentsMargins(12, 10, 12, 10);
     layout->setSpacing(4);
@@ -332,7 +334,8 @@ QWidget *ExpensesDashboard::_entryCard(const ExpensesIncomeDatum &entry) {
     const QString title = entry.category_name && !entry.category_name->isEmpty()
                               ? *entry.category_name
                               : QStringLiteral("Uncategorised");
-    auto *titleText = new Semibold(title, 14, QStringLiteral("#000000"), {.lines = 1, .start = true});
+    auto *titleText =
+        new Semibold(title, 14, QStringLiteral("#000000"), {.lines = 1, .start = true});
     titleText->setObjectName(QStringLiteral("entryTitle"));
     first->addWidget(titleText, 1);
     const QString way = expense ? QStringLiteral("Out") : QStringLiteral("In");
@@ -360,7 +363,8 @@ QWidget *ExpensesDashboard::_entryCard(const ExpensesIncomeDatum &entry) {
     layout->addLayout(second);
 
     if (entry.remark && !entry.remark->isEmpty()) {
-        auto *remark = new Regular(*entry.remark, 11, {.color = QStringLiteral("#727272"), .start = true});
+        auto *remark =
+            new Regular(*entry.remark, 11, {.color = QStringLiteral("#727272"), .start = true});
         remark->setObjectName(QStringLiteral("entryRemark"));
         layout->addWidget(remark);
     }
@@ -382,9 +386,9 @@ QWidget *ExpensesDashboard::_entryCard(const ExpensesIncomeDatum &entry) {
     auto *footerRow = new QHBoxLayout(footer);
     footerRow->setContentsMargins(8, 4, 8, 4);
     footerRow->setSpacing(6);
-    auto *idText = new Regular(QStringLiteral("#ENTRY-") + (entry.id ? QString::number(*entry.id)
-                                                                     : QString()),
-                               11, {.color = QStringLiteral("#727272"), .lines = 1, .start = true});
+    auto *idText =
+        new Regular(QStringLiteral("#ENTRY-") + (entry.id ? QString::number(*entry.id) : QString()),
+                    11, {.color = QStringLiteral("#727272"), .lines = 1, .start = true});
     idText->setObjectName(QStringLiteral("entryId"));
     footerRow->addWidget(idText, 1);
     if (!_attachmentUrls(entry).isEmpty()) {
@@ -427,8 +431,7 @@ void ExpensesDashboard::openNewEntry() {
     options.showCloseButton = false;
     options.maxDialogWidth = 560;
     Util::showAdaptiveSheet(
-        this, [](QWidget *parent) { return new NewEntrySheet(std::nullopt, parent); }, {},
-        options);
+        this, [](QWidget *parent) { return new NewEntrySheet(std::nullopt, parent); }, {}, options);
 }
 
 void ExpensesDashboard::_deleteEntry(const ExpensesIncomeDatum &entry) {
@@ -438,22 +441,21 @@ void ExpensesDashboard::_deleteEntry(const ExpensesIncomeDatum &entry) {
     const std::optional<qint64> id = entry.id;
     Util::showAdaptiveSheet(
         this, [](QWidget *parent) { return new DeleteConfirmSheet(parent); },
-        Completion<QVariant>(this,
-                             [this, id](const QVariant &answer) {
-                                 if (!answer.toBool() || !id || !isVisible()) {
-                                     return;
-                                 }
-                                 m_book->expensesIncomeDelete(
-                                     this, QString::number(*id),
-                                     Completion<bool>(this, [this](bool deleted) {
-                                         if (deleted && isVisible()) {
-                                             presentNotice({Notice::Kind::SnackBar,
-                                                            QStringLiteral(
-                                                                "Entry deleted successfully"),
-                                                            QString(), this});
-                                         }
-                                     }));
-                             }),
+        Completion<QVariant>(
+            this,
+            [this, id](const QVariant &answer) {
+                if (!answer.toBool() || !id || !isVisible()) {
+                    return;
+                }
+                m_book->expensesIncomeDelete(
+                    this, QString::number(*id), Completion<bool>(this, [this](bool deleted) {
+                        if (deleted && isVisible()) {
+                            presentNotice({Notice::Kind::SnackBar,
+                                           QStringLiteral("Entry deleted successfully"), QString(),
+                                           this});
+                        }
+                    }));
+            }),
         options);
 }
 

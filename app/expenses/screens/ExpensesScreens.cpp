@@ -5,8 +5,8 @@
 #include "core/container/ProviderContainer.h"
 #include "expenses/rules/ExpensesProvider.h"
 #include "expenses/screens/ExpensesDashboard.h"
-#include "ui/ScreenRegistry.h"
 #include "ui/Dialogs.h"
+#include "ui/ScreenRegistry.h"
 
 namespace ExpensesScreens {
 

@@ -17,6 +17,7 @@
 #include "core/gateway/Urls.h"
 #include "expenses/rules/AttachmentItem.h"
 #include "expenses/rules/ExpensesProvider.h"
+#include "expenses/screens/SheetSurface.h"
 #include "state/CommonProvider.h"
 #include "ui/NavRoute.h"
 #include "ui/Responsive.h"
@@ -25,6 +26,7 @@ NewEntrySheet::NewEntrySheet(std::optional<ExpensesIncomeDatum> entry, QWidget *
                              std::optional<QDate> today)
     : QWidget(parent), m_entry(std::move(entry)) {
     setObjectName(QStringLiteral("NewEntrySheet"));
+    expenseSheetSurface(this);
     if (!m_entry) {
         m_selectedDate = today.value_or(QDate::currentDate());
         m_dateText = _fmt(*m_selectedDate);
@@ -53,13 +55,14 @@ NewEntrySheet::NewEntrySheet(std::optional<ExpensesIncomeDatum> entry, QWidget *
     column->addWidget(_typeToggle());
     auto *dateRow = new QVBoxLayout();
     dateRow->setSpacing(4);
-    dateRow->addWidget(new Regular(QStringLiteral("Date"), 11, {.color = QStringLiteral("#727272"), .start = true}));
+    dateRow->addWidget(new Regular(QStringLiteral("Date"), 11,
+                                   {.color = QStringLiteral("#727272"), .start = true}));
     m_date = new QLabel(m_dateText.isEmpty() ? QStringLiteral("DD-MM-YYYY") : m_dateText);
     m_date->setObjectName(QStringLiteral("entryDateField"));
-    m_date->setStyleSheet(QStringLiteral("QLabel { background: #EBEBEB; border: 1px solid #D3D3D3; "
-                                         "border-radius: 6px; padding: 10px; color: %1; }")
-                              .arg(m_dateText.isEmpty() ? QStringLiteral("#727272")
-                                                        : QStringLiteral("#000000")));
+    m_date->setStyleSheet(
+        QStringLiteral("QLabel { background: #EBEBEB; border: 1px solid #D3D3D3; "
+                       "border-radius: 6px; padding: 10px; color: %1; }")
+            .arg(m_dateText.isEmpty() ? QStringLiteral("#727272") : QStringLiteral("#000000")));
     dateRow->addWidget(m_date);
     column->addLayout(dateRow);
     column->addStretch(1);
@@ -110,7 +113,8 @@ void NewEntrySheet::_resolveMethod() {
         return;
     }
     const QString wanted = QString::number(*m_entry->payment_mode_id);
-    for (const PaymentMethodResult &account : appContainer().read(commonProvider)->paymentMethods()) {
+    for (const PaymentMethodResult &account :
+         appContainer().read(commonProvider)->paymentMethods()) {
         if (account.id && QString::number(*account.id) == wanted) {
             m_selectedMethod = account;
             update();
@@ -133,8 +137,9 @@ QWidget *NewEntrySheet::_header() {
     }
     auto *row = new QHBoxLayout();
     row->addSpacing(24);
-    auto *title = new Semibold(_isEdit() ? QStringLiteral("Edit Entry") : QStringLiteral("New Entry"),
-                               16, QStringLiteral("#000000"));
+    auto *title =
+        new Semibold(_isEdit() ? QStringLiteral("Edit Entry") : QStringLiteral("New Entry"), 16,
+                     QStringLiteral("#000000"));
     title->setObjectName(QStringLiteral("entrySheetTitle"));
     row->addWidget(title, 1, Qt::AlignCenter);
     auto *close = new Tappable(new MaterialIcon(QStringLiteral("close"), 24, QColor("#000000")),
@@ -149,8 +154,9 @@ QWidget *NewEntrySheet::_header() {
 QWidget *NewEntrySheet::_typeToggle() {
     auto *bar = new QFrame();
     bar->setObjectName(QStringLiteral("typeToggle"));
-    bar->setStyleSheet(QStringLiteral("#typeToggle { background: #EBEBEB; border: 1px solid "
-                                      "rgba(211,211,211,128); border-radius: 19px; }"));
+    bar->setStyleSheet(
+        QStringLiteral("#typeToggle { background: #EBEBEB; border: 1px solid "
+                       "rgba(211,211,211,128); border-radius: 19px; }"));
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(3, 3, 3, 3);
     row->setSpacing(0);
@@ -187,13 +193,14 @@ void NewEntrySheet::selectType(bool expense) {
 
 void NewEntrySheet::paintToggle() {
     const auto paint = [](QPushButton *tab, bool selected) {
-        tab->setStyleSheet(selected ? QStringLiteral("QPushButton { background: %1; color: #FFFFFF; "
-                                                     "border: none; border-radius: 16px; "
-                                                     "font-weight: 600; font-size: 12px; }")
-                                          .arg(appPrimaryColor)
-                                    : QStringLiteral("QPushButton { background: transparent; "
-                                                     "color: #000000; border: none; "
-                                                     "font-weight: 600; font-size: 12px; }"));
+        tab->setStyleSheet(selected
+                               ? QStringLiteral("QPushButton { background: %1; color: #FFFFFF; "
+                                                "border: none; border-radius: 16px; "
+                                                "font-weight: 600; font-size: 12px; }")
+                                     .arg(appPrimaryColor)
+                               : QStringLiteral("QPushButton { background: transparent; "
+                                                "color: #000000; border: none; "
+                                                "font-weight: 600; font-size: 12px; }"));
         tab->setProperty("selected", selected);
     };
     paint(m_expenseTab, m_isExpense);
