@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QMetaType>
 #include <QString>
 
 #include <optional>
@@ -26,3 +27,5 @@ struct YearOpt {
 
     bool operator==(const YearOpt &) const = default;
 };
+
+Q_DECLARE_METATYPE(DateRangeResult)

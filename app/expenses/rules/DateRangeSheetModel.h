@@ -46,6 +46,49 @@ public:
     // The pending range, as applying would return it.
     DateRangeResult pending() const { return {m_from, m_to, m_label, m_view}; }
 
+    // One block of days of a month: 1-7, 8-14, 15-21, 22-28 and what is left.
+    struct Week {
+        QDate first;
+        QDate last;
+    };
+    // The months of the week tab in their order: April to March under a financial year.
+    QList<int> _weekMonths() const;
+    // The calendar year of the chosen month.
+    int _weekCalYear() const;
+    QList<Week> _weeks() const;
+    // An index past the last block counts as 0.
+    void _selectWeek(int index);
+    // "today", "yesterday", "last7" or "thisMonth"; any other key counts as today.
+    void _applyPreset(const QString &key);
+    void setCustomFrom(std::optional<QDate> day);
+    void setCustomTo(std::optional<QDate> day);
+    void _onCustomChanged();
+    // The tab and what opening it applies.
+    void selectTab(Tab tab);
+    void chooseFy(const QString &label);
+    void chooseWeekYear(int index);
+    void chooseWeekMonth(int month);
+
+    const QString &presetKey() const { return m_presetKey; }
+    const std::optional<QDate> &customFrom() const { return m_customFrom; }
+    const std::optional<QDate> &customTo() const { return m_customTo; }
+
+    // What "Apply Filter" does: the pending range, or the message that refuses it.
+    struct Applied {
+        std::optional<DateRangeResult> range;
+        QString refusal;
+    };
+    Applied _apply() const;
+    // "Show All Dates": no dates, "All Dates", "year".
+    static DateRangeResult allDates();
+    // The pickers' bounds: 1 April of the oldest year on offer to the 31 March that ends
+    // the current financial year.
+    QDate firstPickable() const;
+    QDate lastPickable() const;
+    // "01-Apr-2025 to 31-Mar-2026", or "Not selected".
+    QString calculatedRange() const;
+    static QString monthName(int month);
+
 private:
     QDate m_today;
     Tab m_tab = Tab::fy;
@@ -55,6 +98,9 @@ private:
     YearOpt m_weekYear;
     int m_weekMonth = 1;
     int m_weekIndex = 0;
+    QString m_presetKey;
+    std::optional<QDate> m_customFrom;
+    std::optional<QDate> m_customTo;
     std::optional<QDate> m_from;
     std::optional<QDate> m_to;
     QString m_label;

@@ -1,6 +1,8 @@
 #include "expenses/screens/ExpensesDashboard.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -27,8 +29,10 @@
 #include "core/text/TextHelpers.h"
 #include "core/theme/HexColor.h"
 #include "expenses/rules/AttachmentItem.h"
+#include "expenses/rules/ExpenseMoney.h"
 #include "expenses/rules/ExpensesProvider.h"
 #include "expenses/screens/AttachmentViewerSheet.h"
+#include "expenses/screens/DateRangeSelector.h"
 #include "expenses/screens/DeleteConfirmSheet.h"
 #include "expenses/screens/ExpenseStatsPage.h"
 #include "expenses/screens/NewEntrySheet.h"
@@ -263,6 +267,19 @@ void ExpensesDashboard::requestRebuild() {
 
 void ExpensesDashboard::rebuild() {
     m_rebuildPending = false;
+    auto *periodLayout = static_cast<QVBoxLayout *>(m_periodPieces->layout());
+    while (QLayoutItem *item = periodLayout->takeAt(0)) {
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    periodLayout->addWidget(_periodHeader());
+    periodLayout->addWidget(_netSummaryCard());
+    if (QWidget *grid = _buildPaymentModeGrid()) {
+        periodLayout->addWidget(grid);
+    }
     while (QLayoutItem *item = m_dynamicLayout->takeAt(0)) {
         if (QWidget *widget = item->widget()) {
             widget->hide();
@@ -462,4 +479,280 @@ void ExpensesDashboard::_deleteEntry(const ExpensesIncomeDatum &entry) {
 void ExpensesDashboard::openStats() {
     NavRouter::push(false, QStringLiteral("PageName.expensestats"),
                     new ExpenseStatsPage(Responsive::isMobile(this)), this);
+}
+
+// --- The period and its figures
+
+namespace {
+
+const char *const kPeriodMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                     "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+// "01 Apr 2025", English whatever the system's language.
+QString periodDay(QDate day) {
+    return QStringLiteral("%1 %2 %3")
+        .arg(day.day(), 2, 10, QLatin1Char('0'))
+        .arg(QString::fromLatin1(kPeriodMonths[day.month() - 1]))
+        .arg(day.year());
+}
+
+QFrame *periodCard(const QString &name) {
+    auto *card = new QFrame();
+    card->setObjectName(name);
+    card->setStyleSheet(QStringLiteral("#%1 { background: #FFFFFF; border: 1px solid "
+                                       "rgba(211,211,211,120); border-radius: 10px; }")
+                            .arg(name));
+    return card;
+}
+
+struct PaySub {
+    QString title;
+    QString subtitle;
+    Decimal amount;
+};
+struct PayGroup {
+    QString key;
+    QString label;
+    QString icon;
+    Decimal total;
+    QList<PaySub> subs;
+};
+
+// One figure of the grid: the icon chip, the label over the value, and what trails it.
+QWidget *periodMiniStatBox(const QString &label, const QString &value, const QString &icon,
+                           const QString &colour, QWidget *trailing) {
+    auto *box = new QFrame();
+    box->setObjectName(QStringLiteral("miniStatBox"));
+    box->setStyleSheet(QStringLiteral("#miniStatBox { background: %1; border-radius: 8px; }")
+                           .arg(dashboardPrimary(15).name(QColor::HexArgb)));
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(10, 8, 10, 8);
+    row->setSpacing(8);
+    if (!icon.isEmpty()) {
+        row->addWidget(new Roundedsvgimg(30, icon, {.iconSize = 16}));
+    }
+    auto *texts = new QVBoxLayout();
+    texts->setSpacing(0);
+    auto *caption =
+        new Regular(label, 11, {.color = QStringLiteral("#727272"), .lines = 1, .start = true});
+    caption->setObjectName(QStringLiteral("miniLabel"));
+    texts->addWidget(caption);
+    auto *figure = new Semibold(value, 13, colour, {.lines = 1, .start = true});
+    figure->setObjectName(QStringLiteral("miniValue"));
+    texts->addWidget(figure);
+    row->addLayout(texts, 1);
+    if (trailing) {
+        row->addWidget(trailing);
+    }
+    return box;
+}
+
+}  // namespace
+
+QString ExpensesDashboard::_periodText(const DateRangeResult &range) const {
+    if (!range.from && !range.to) {
+        return QStringLiteral("All Dates");
+    }
+    const QDate from = m_book->rangeFrom();
+    const QDate to = m_book->rangeTo();
+    if (from == to) {
+        return range.label + QStringLiteral(" (") + periodDay(from) + QLatin1Char(')');
+    }
+    return range.label + QStringLiteral(" (") + periodDay(from) + QStringLiteral(" – ") +
+           periodDay(to) + QLatin1Char(')');
+}
+
+QWidget *ExpensesDashboard::_periodHeader() {
+    QFrame *card = periodCard(QStringLiteral("periodHeader"));
+    auto *row = new QHBoxLayout(card);
+    row->setContentsMargins(12, 10, 12, 10);
+    row->setSpacing(10);
+    row->addWidget(new MaterialIcon(QStringLiteral("calendar_today"), 20, dashboardPrimary()));
+    auto *texts = new QVBoxLayout();
+    texts->setSpacing(2);
+    texts->addWidget(new Regular(QStringLiteral("Report Period"), 11,
+                                 {.color = QStringLiteral("#727272"), .start = true}));
+    auto *period = new Semibold(_periodText(m_book->activeRange()), 13, QStringLiteral("#000000"),
+                                {.fontWeight = 700, .lines = 2, .start = true});
+    period->setObjectName(QStringLiteral("periodText"));
+    texts->addWidget(period);
+    row->addLayout(texts, 1);
+    auto *change = new QPushButton(QStringLiteral("Change ▾"));
+    change->setObjectName(QStringLiteral("changePeriod"));
+    change->setCursor(Qt::PointingHandCursor);
+    change->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: %2; border: none; "
+                       "border-radius: 8px; padding: 6px 12px; font-weight: 600; }")
+            .arg(dashboardPrimary(25).name(QColor::HexArgb), appPrimaryColor));
+    connect(change, &QPushButton::clicked, this, [this] { _changePeriod(); });
+    row->addWidget(change);
+    return card;
+}
+
+void ExpensesDashboard::_changePeriod() {
+    DateRangeSelector::show(this, m_book->financialYearOptions(), m_book->activeRange(),
+                            Completion<std::optional<DateRangeResult>>(
+                                this,
+                                [this](const std::optional<DateRangeResult> &range) {
+                                    if (range && isVisible()) {
+                                        m_book->applyRange(this, *range);
+                                    }
+                                }),
+                            m_book->today());
+}
+
+QWidget *ExpensesDashboard::_netSummaryCard() {
+    QFrame *card = periodCard(QStringLiteral("netSummary"));
+    auto *row = new QHBoxLayout(card);
+    row->setContentsMargins(12, 10, 12, 10);
+    Decimal income;
+    Decimal expense;
+    Decimal net;
+    if (const auto &summary = m_book->summary()) {
+        // Once the server has answered, its figures stand, zeros included.
+        income = summary->income;
+        expense = summary->expense;
+        net = summary->net_balance;
+    } else {
+        const LocalSummary local = m_book->localSummary();
+        income = local.income;
+        expense = local.expense;
+        net = local.income - local.expense;
+    }
+    const auto figure = [row](const QString &caption, const QString &name, const QString &value,
+                              const QString &colour) {
+        auto *column = new QVBoxLayout();
+        column->setSpacing(2);
+        column->addWidget(new Regular(caption, 11, {.color = QStringLiteral("#727272")}), 0,
+                          Qt::AlignHCenter);
+        auto *text = new Semibold(value, 14, colour);
+        text->setObjectName(name);
+        text->setProperty("colour", colour);
+        column->addWidget(text, 0, Qt::AlignHCenter);
+        row->addLayout(column, 1);
+    };
+    figure(QStringLiteral("Total Income"), QStringLiteral("totalIncome"), expenseMoney(income),
+           QStringLiteral("#16A34A"));
+    figure(QStringLiteral("Total Expenses"), QStringLiteral("totalExpenses"), expenseMoney(expense),
+           QStringLiteral("#EC3B10"));
+    figure(QStringLiteral("Net Balance"), QStringLiteral("netBalance"), expenseSignedMoney(net),
+           net.isNegative() ? QStringLiteral("#EC3B10") : QStringLiteral("#16A34A"));
+    return card;
+}
+
+QWidget *ExpensesDashboard::_buildPaymentModeGrid() {
+    const auto &summary = m_book->summary();
+    if (!summary || summary->payment_modes.isEmpty()) {
+        return nullptr;
+    }
+    static const QList<std::array<const char *, 3>> kinds{
+        {"cash", "Cash", "assets/svg/cashsale.svg"},
+        {"upi", "UPI", "assets/svg/upiqr.svg"},
+        {"card", "Card", "assets/svg/cardsvgicon.svg"},
+        {"bank", "Bank", "assets/svg/netBanking.svg"},
+        {"other", "Other", "assets/svg/cashsale.svg"}};
+    QList<PayGroup> groups;
+    QHash<QString, qsizetype> byKey;
+    for (const SummaryPaymentMode &mode : summary->payment_modes) {
+        QString key = QStringLiteral("other");
+        for (const auto &kind : kinds) {
+            if (mode.type == QLatin1String(kind[0])) {
+                key = mode.type;
+            }
+        }
+        if (!byKey.contains(key)) {
+            for (const auto &kind : kinds) {
+                if (key == QLatin1String(kind[0])) {
+                    byKey.insert(key, groups.size());
+                    groups.append({key,
+                                   QString::fromLatin1(kind[1]),
+                                   QString::fromLatin1(kind[2]),
+                                   Decimal(),
+                                   {}});
+                }
+            }
+        }
+        PayGroup &group = groups[byKey.value(key)];
+        group.total += mode.net_balance;
+        const QString name = mode.payment_mode_name.value_or(QString()).trimmed();
+        PaySub sub;
+        if (key == QLatin1String("upi")) {
+            const QString app = mode.app_name.value_or(QString()).trimmed();
+            const QString upi = mode.upi_id.value_or(QString()).trimmed();
+            sub.title = app.isEmpty() ? upi : app;
+            sub.subtitle = app.isEmpty() ? QString() : upi;
+        } else if (key == QLatin1String("bank")) {
+            sub.title = mode.bank_name.value_or(QString()).trimmed();
+            sub.subtitle = mode.account_no_masked.value_or(QString()).trimmed();
+        } else {
+            sub.title = name;
+        }
+        if (sub.title.isEmpty()) {
+            sub.title = name.isEmpty() ? group.label : name;
+        }
+        sub.amount = mode.net_balance;
+        group.subs.append(sub);
+    }
+    auto *grid = new QWidget();
+    grid->setObjectName(QStringLiteral("paymentModeGrid"));
+    auto *layout = new QGridLayout(grid);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setHorizontalSpacing(10);
+    layout->setVerticalSpacing(10);
+    layout->setColumnStretch(0, 1);
+    layout->setColumnStretch(1, 1);
+    for (qsizetype i = 0; i < groups.size(); ++i) {
+        const PayGroup &group = groups[i];
+        const QString colour =
+            group.total.isNegative() ? QStringLiteral("#EC3B10") : QStringLiteral("#000000");
+        QWidget *tile = nullptr;
+        if (group.subs.size() < 2) {
+            tile = periodMiniStatBox(group.label, expenseSignedMoney(group.total), group.icon,
+                                     colour, nullptr);
+        } else {
+            tile = new QWidget();
+            auto *column = new QVBoxLayout(tile);
+            column->setContentsMargins(0, 0, 0, 0);
+            column->setSpacing(4);
+            auto *arrow = new QPushButton(QStringLiteral("▾"));
+            arrow->setObjectName(QStringLiteral("expandPayTile"));
+            arrow->setFlat(true);
+            arrow->setFixedWidth(28);
+            column->addWidget(periodMiniStatBox(group.label, expenseSignedMoney(group.total),
+                                                group.icon, colour, arrow));
+            auto *subs = new QFrame();
+            subs->setObjectName(QStringLiteral("paySubs"));
+            subs->setStyleSheet(
+                QStringLiteral("#paySubs { background: #F7F7F7; border-radius: 8px; }"));
+            auto *subColumn = new QVBoxLayout(subs);
+            for (const PaySub &sub : group.subs) {
+                auto *line = new QHBoxLayout();
+                auto *names = new QVBoxLayout();
+                names->setSpacing(0);
+                names->addWidget(
+                    new Regular(sub.title, 12,
+                                {.color = QStringLiteral("#000000"), .lines = 1, .start = true}));
+                if (!sub.subtitle.isEmpty()) {
+                    names->addWidget(new Regular(
+                        sub.subtitle, 10,
+                        {.color = QStringLiteral("#A8A8A8"), .lines = 1, .start = true}));
+                }
+                line->addLayout(names, 1);
+                auto *amount = new Semibold(expenseInr(sub.amount), 12, QStringLiteral("#000000"));
+                amount->setObjectName(QStringLiteral("paySubAmount"));
+                line->addWidget(amount);
+                subColumn->addLayout(line);
+            }
+            subs->setVisible(false);
+            column->addWidget(subs);
+            connect(arrow, &QPushButton::clicked, subs, [subs, arrow] {
+                subs->setVisible(!subs->isVisible());
+                arrow->setText(subs->isVisible() ? QStringLiteral("▴") : QStringLiteral("▾"));
+            });
+            tile->setObjectName(QStringLiteral("expandablePayTile"));
+        }
+        tile->setProperty("group", group.label);
+        layout->addWidget(tile, int(i / 2), int(i % 2), Qt::AlignTop);
+    }
+    return grid;
 }

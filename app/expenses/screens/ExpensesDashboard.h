@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "expenses/rules/DateRangeResult.h"
 #include "expenses/rules/ExpensesRecords.h"
 
 class ExpensesProvider;
@@ -47,6 +48,9 @@ public:
     // The entry's attachment addresses: blanks dropped, paths after the file base address.
     static QStringList _attachmentUrls(const ExpensesIncomeDatum &entry);
 
+    // "Week 2 (May) (08 May 2025 – 14 May 2025)"; "All Dates" for a range without dates.
+    QString _periodText(const DateRangeResult &range) const;
+
     QScrollArea *scrollArea() const { return m_scroll; }
     // Where the period header, the net summary card and the payment-mode grid stand.
     QWidget *periodPieces() const { return m_periodPieces; }
@@ -59,6 +63,10 @@ private:
     void requestRebuild();
     void rebuild();
     QWidget *_overview();
+    QWidget *_periodHeader();
+    QWidget *_netSummaryCard();
+    QWidget *_buildPaymentModeGrid();
+    void _changePeriod();
     QWidget *_entryCard(const ExpensesIncomeDatum &entry);
     void _viewAttachments(const ExpensesIncomeDatum &entry);
     void _editEntry(const ExpensesIncomeDatum &entry);
