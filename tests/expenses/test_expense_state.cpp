@@ -316,6 +316,64 @@ private Q_SLOTS:
         QVERIFY(again.wait());
         QCOMPARE(text(seen("payment/list").back()["query"]["bussiness_id"]), QStringLiteral("502"));
     }
+
+    void figuresFromTheLoadedEntries_data() {
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<int>("points");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("last");
+        QTest::newRow("a financial year") << QDate(2025, 4, 1) << QDate(2026, 3, 31) << 12 << "Apr"
+                                          << "Mar";
+        QTest::newRow("1 to 31 May") << QDate(2025, 5, 1) << QDate(2025, 5, 31) << 31 << "1 May"
+                                     << "31 May";
+        QTest::newRow("1 May to 1 June") << QDate(2025, 5, 1) << QDate(2025, 6, 1) << 2 << "May"
+                                         << "Jun";
+        QTest::newRow("two financial years") << QDate() << QDate() << 24 << "Apr" << "Mar";
+    }
+    void figuresFromTheLoadedEntries() {
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        QFETCH(int, points);
+        QFETCH(QString, first);
+        QFETCH(QString, last);
+        // The newest year's first page; an older year gets the route's own entries.
+        QVERIFY(expensestest::script(kToken, "payment/list",
+                                     {.fixture = "expenses/period_entries.json"}));
+        commontest::Done done;
+        DateRangeResult range{from, to, "Custom", "year"};
+        if (!from.isValid()) {
+            range = {std::nullopt, std::nullopt, "All Dates", "year"};  // the books start 2023-24
+            m_book->setClock([] { return QDate(2025, 3, 10); });
+        }
+        m_book->applyRange(&m_screen, range, done.completion());
+        QVERIFY(done.wait());
+        const QList<SummaryGraphPoint> graph = m_book->localGraph();
+        QCOMPARE(int(graph.size()), points);
+        QCOMPARE(graph.first().label, first);
+        QCOMPARE(graph.last().label, last);
+        Decimal charted;
+        for (const SummaryGraphPoint &point : graph) {
+            charted += point.amount;
+        }
+        const LocalSummary sums = m_book->localSummary();
+        if (QByteArray(QTest::currentDataTag()) == "1 to 31 May") {
+            // Only the dated expense of May is charted: no income, no other type, no undated.
+            QCOMPARE(charted, *Decimal::parse(std::string_view("100.50")));
+            QCOMPARE(graph[2].amount, *Decimal::parse(std::string_view("100.50")));
+            // The undated entry and the unknown type count as expenses all the same.
+            QCOMPARE(sums.expense, *Decimal::parse(std::string_view("149.50")));
+            QCOMPARE(sums.income, Decimal::fromWhole(2000));
+            QCOMPARE(m_book->filteredEntries().size(), 4);
+        }
+        if (QByteArray(QTest::currentDataTag()) == "two financial years") {
+            QCOMPARE(expensestest::pagesAsked(kToken), (QStringList{"2024-25#1", "2023-24#1"}));
+            QCOMPARE(graph[1].label, QStringLiteral("May"));
+            QCOMPARE(graph[1].amount, Decimal::fromWhole(100));
+            QCOMPARE(graph[20].label, QStringLiteral("Dec"));
+            QCOMPARE(graph[20].amount, Decimal::fromWhole(300));
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(ExpenseStateTest)
