@@ -329,7 +329,8 @@ private Q_SLOTS:
                                      << "31 May";
         QTest::newRow("1 May to 1 June") << QDate(2025, 5, 1) << QDate(2025, 6, 1) << 2 << "May"
                                          << "Jun";
-        QTest::newRow("two financial years") << QDate() << QDate() << 24 << "Apr" << "Mar";
+        QTest::newRow("two financial years") << QDate() << QDate() << 24 << "Apr"
+                                             << "Mar";
     }
     void figuresFromTheLoadedEntries() {
         QFETCH(QDate, from);

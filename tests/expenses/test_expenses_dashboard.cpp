@@ -1,3 +1,4 @@
+#include <QComboBox>
 #include <QDir>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
@@ -23,6 +24,7 @@
 #include "expenses/rules/ExpensesProvider.h"
 #include "expenses/screens/AddCategorySheet.h"
 #include "expenses/screens/AttachmentViewerSheet.h"
+#include "expenses/screens/DateRangeSelector.h"
 #include "expenses/screens/ExpenseStatsPage.h"
 #include "expenses/screens/ExpensesDashboard.h"
 #include "expenses/screens/NewEntrySheet.h"
@@ -517,6 +519,110 @@ private Q_SLOTS:
         QCOMPARE(viewer.index(), 2);
         QCOMPARE(viewer.findChild<QLabel *>(QStringLiteral("attachmentsTitle"))->text(),
                  QStringLiteral("Attachments (3/3)"));
+    }
+
+    // The period changed through "Change": week 2 of May 2025, then all dates.
+    void changeThePeriod() {
+        commontest::ScreenRecorder shown;
+        const auto openSheet = [this]() -> DateRangeBottomSheet * {
+            clickIn(m_screen, "changePeriod");
+            if (!QTest::qWaitFor(
+                    [this] {
+                        return topSheet() && topSheet()->findChild<DateRangeBottomSheet *>();
+                    },
+                    3000)) {
+                return nullptr;
+            }
+            return topSheet()->findChild<DateRangeBottomSheet *>();
+        };
+        DateRangeBottomSheet *sheet = openSheet();
+        QVERIFY(sheet != nullptr);
+        clickIn(sheet, "tab:Week");
+        QTest::qWait(30);
+        auto *year = sheet->findChild<QComboBox *>(QStringLiteral("weekYear"));
+        QCOMPARE(year->currentText(), QStringLiteral("FY 2025-26"));
+        auto *month = sheet->findChild<QComboBox *>(QStringLiteral("weekMonth"));
+        QCOMPARE(month->currentText(), QStringLiteral("June"));
+        month->setFocus();
+        QTest::keyClick(month, Qt::Key_Up);
+        QTest::qWait(30);
+        clickIn(sheet, "week:2");
+        QTest::qWait(30);
+        QCOMPARE(textOf(sheet, "pendingLabel"), QStringLiteral("Week 2 (May)"));
+        shot(QStringLiteral("date-range-week"));
+        const int summaries = int(expensestest::seen(m_token, "payment/summary").size());
+        clickIn(sheet, "applyFilter");
+        QVERIFY(QTest::qWaitFor(
+            [this, summaries] {
+                return int(expensestest::seen(m_token, "payment/summary").size()) > summaries;
+            },
+            5000));
+        QTRY_COMPARE(textOf(m_screen, "periodText"),
+                     QStringLiteral("Week 2 (May) (08 May 2025 – 14 May 2025)"));
+        const ordered_json query = expensestest::seen(m_token, "payment/summary").back()["query"];
+        QCOMPARE(commontest::text(query["from_date"]), QStringLiteral("2025-05-08"));
+        QCOMPARE(commontest::text(query["to_date"]), QStringLiteral("2025-05-14"));
+        QCOMPARE(commontest::text(query["view"]), QStringLiteral("week"));
+        QCOMPARE(commontest::text(query["date"]), QStringLiteral("2025-05-08"));
+        QCOMPARE(commontest::text(query["financial_year"]), QStringLiteral("2025-26"));
+        QCOMPARE(commontest::text(
+                     expensestest::seen(m_token, "payment/list").back()["query"]["financial_year"]),
+                 QStringLiteral("2025-26"));
+        QTRY_VERIFY(m_screen->findChild<ExpenseOverviewBars *>() != nullptr);
+        QTRY_COMPARE(int(m_screen->findChild<ExpenseOverviewBars *>()->barHeights().size()), 7);
+        // The grid is the server's: the two UPI accounts make one expandable tile.
+        QTRY_VERIFY(m_screen->findChild<QWidget *>(QStringLiteral("paymentModeGrid")) != nullptr);
+        QStringList expandable;
+        for (QWidget *tile :
+             m_screen->findChildren<QWidget *>(QStringLiteral("expandablePayTile"))) {
+            expandable << tile->property("group").toString();
+        }
+        QCOMPARE(expandable, QStringList{"UPI"});
+        QCOMPARE(textOf(m_screen, "totalIncome"), QStringLiteral("₹ 15,000.50"));
+        QCOMPARE(textOf(m_screen, "netBalance"), QStringLiteral("₹ 10,750.50"));
+        shot(QStringLiteral("period-week"));
+
+        // Apply with a To date before the From date refuses, and the sheet stays open.
+        sheet = openSheet();
+        QVERIFY(sheet != nullptr);
+        clickIn(sheet, "tab:Presets / Custom");
+        QTest::qWait(30);
+        sheet->model().setCustomFrom(QDate(2025, 5, 9));
+        sheet->model().setCustomTo(QDate(2025, 5, 2));
+        clickIn(sheet, "applyFilter");
+        QCOMPARE(shown.snacks().last(),
+                 QStringLiteral("\"To Date\" cannot be before \"From Date\""));
+        QVERIFY(topSheet()->findChild<DateRangeBottomSheet *>() != nullptr);
+        // Dismissed, nothing changes and nothing reloads.
+        const int lists = int(expensestest::seen(m_token, "payment/list").size());
+        clickIn(sheet, "rangeClose");
+        QTest::qWait(200);
+        QCOMPARE(int(expensestest::seen(m_token, "payment/list").size()), lists);
+        QCOMPARE(textOf(m_screen, "periodText"),
+                 QStringLiteral("Week 2 (May) (08 May 2025 – 14 May 2025)"));
+
+        // All dates asks for every financial year on offer.
+        sheet = openSheet();
+        QVERIFY(sheet != nullptr);
+        clickIn(sheet, "showAllDates");
+        QTRY_COMPARE(textOf(m_screen, "periodText"), QStringLiteral("All Dates"));
+        QVERIFY(QTest::qWaitFor([&] { return !book()->isListLoading(); }, 5000));
+        const QStringList offered = book()->financialYearOptions();
+        QStringList asked;
+        const ordered_json requests = expensestest::seen(m_token, "payment/list");
+        for (std::size_t i = std::size_t(lists); i < requests.size(); ++i) {
+            asked << commontest::text(requests[i]["query"]["financial_year"]);
+        }
+        QCOMPARE(asked, offered);
+
+        // A server summary of zeros still wins over the entries' own figures.
+        QVERIFY(expensestest::script(m_token, "payment/summary",
+                                     {.fixture = "expenses/summary_zero.json"}));
+        Outcome<bool> zero;
+        book()->getExpensesSummary(m_screen, zero.completion());
+        QVERIFY(zero.wait());
+        QTRY_COMPARE(textOf(m_screen, "totalExpenses"), QStringLiteral("₹ 0.00"));
+        QVERIFY(!book()->localSummary().expense.isZero());
     }
 };
 

@@ -1,5 +1,6 @@
 #include "expenses/screens/ExpensesDashboard.h"
 
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHash>
@@ -22,6 +23,7 @@
 #include "components/Semibold.h"
 #include "components/Tappable.h"
 #include "components/WheelPull.h"
+#include "core/base/AppPaths.h"
 #include "core/base/Notices.h"
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
@@ -528,7 +530,7 @@ QWidget *periodMiniStatBox(const QString &label, const QString &value, const QSt
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(10, 8, 10, 8);
     row->setSpacing(8);
-    if (!icon.isEmpty()) {
+    if (!icon.isEmpty() && QFileInfo::exists(AppPaths::asset(icon))) {
         row->addWidget(new Roundedsvgimg(30, icon, {.iconSize = 16}));
     }
     auto *texts = new QVBoxLayout();
