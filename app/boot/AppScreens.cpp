@@ -8,6 +8,7 @@
 #include "catalogue/productform/ProductFormScreens.h"
 #include "dashboard/DashboardScreens.h"
 #include "dues/screens/DuesScreens.h"
+#include "expenses/screens/ExpensesScreens.h"
 #include "home/HomeRoutes.h"
 #include "labels/screens/LabelScreens.h"
 #include "onboarding/OnboardingScreens.h"
@@ -28,4 +29,5 @@ void registerAppScreens() {
     DuesScreens::registerDuesScreens();
     LabelScreens::registerLabelScreens();
     RestaurantAdminScreens::registerRestaurantAdminScreens();
+    ExpensesScreens::registerExpensesScreens();
 }

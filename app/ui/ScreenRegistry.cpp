@@ -37,7 +37,6 @@ const QList<NotBuiltScreen> &ScreenRegistry::notBuilt() {
         {QStringLiteral("ReportPage"), QStringLiteral("Reports and exports")},
         {QStringLiteral("RecoveryDashboard"), QStringLiteral("Dues and expenses")},
         {QStringLiteral("PayRecovery"), QStringLiteral("Dues and expenses")},
-        {QStringLiteral("ExpensesDashboard"), QStringLiteral("Dues and expenses")},
         {QStringLiteral("SettingScreen"), QStringLiteral("Settings and business profile")},
         {QStringLiteral("ProfileTab"), QStringLiteral("Settings and business profile")},
         {QStringLiteral("BusinessInfo"), QStringLiteral("Settings and business profile")},

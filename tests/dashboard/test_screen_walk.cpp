@@ -216,7 +216,7 @@ private Q_SLOTS:
 
         // A screen of the table says what brings it; an unregistered one says it is a fault.
         std::unique_ptr<QWidget> coming(
-            ScreenRegistry::make(ScreenKey::ExpensesDashboard{}, "census"));
+            ScreenRegistry::make(ScreenKey::RecoveryDashboard{}, "census"));
         auto *placeholder = qobject_cast<PlaceholderPage *>(coming.get());
         QVERIFY(placeholder != nullptr);
         QCOMPARE(placeholder->note(), QStringLiteral("Coming with Dues and expenses"));
@@ -239,7 +239,7 @@ private Q_SLOTS:
         QTest::newRow("settle") << "QuickAction:settle_amount"
                                 << "SettleAmount";
         QTest::newRow("expense") << "QuickAction:expense"
-                                 << "placeholder:ExpensesDashboard";
+                                 << "ExpensesDashboard";
         QTest::newRow("tables") << "QuickAction:tables"
                                 << "placeholder:RestroTable";
         QTest::newRow("kitchen") << "QuickAction:kitchen"

@@ -128,6 +128,14 @@ QString ApiEndPoints::ExpensesIncomeDelete(const PathValue &entryId) {
     return QStringLiteral("payment/delete/") + seg(entryId);
 }
 
+QString ApiEndPoints::ExpensesIncomeList(const PathValue &businessId, const QString &financialYear,
+                                         qint64 page, qint64 limit) {
+    return QStringLiteral("payment/list?bussiness_id=") + q(businessId) +
+           QStringLiteral("&reference_type=2&financial_year=") + q(financialYear) +
+           QStringLiteral("&page=") + QString::number(page) + QStringLiteral("&limit=") +
+           QString::number(limit);
+}
+
 QString ApiEndPoints::ExpensesStats(const PathValue &businessId, const QString &fromDate,
                                     const QString &toDate, const QString &transactionType) {
     QString path = QStringLiteral("payment/stats?transaction_type=") + q(transactionType);

@@ -55,6 +55,8 @@ public:
     static QString PaymentBankList(const PathValue &businessId);
     static QString ExpensesCategoryList(const PathValue &businessId);
     static QString ExpensesIncomeDelete(const PathValue &entryId);
+    static QString ExpensesIncomeList(const PathValue &businessId, const QString &financialYear,
+                                      qint64 page, qint64 limit);
     // The dates go in only when not empty.
     static QString ExpensesStats(const PathValue &businessId, const QString &fromDate,
                                  const QString &toDate, const QString &transactionType);

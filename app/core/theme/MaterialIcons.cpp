@@ -16,6 +16,7 @@ const QHash<QString, char16_t> &table() {
         {QStringLiteral("arrow_back_ios_new_rounded"), 0xe2ea},
         {QStringLiteral("arrow_forward_ios"), 0xe5e1},
         {QStringLiteral("arrow_forward_ios_rounded"), 0xe5e1},
+        {QStringLiteral("attach_file"), 0xe226},
         {QStringLiteral("audiotrack"), 0xe3a1},
         {QStringLiteral("autorenew"), 0xe863},
         {QStringLiteral("block"), 0xe14b},

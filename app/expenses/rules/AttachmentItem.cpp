@@ -1,0 +1,45 @@
+#include "expenses/rules/AttachmentItem.h"
+
+#include <QFileInfo>
+#include <QUrl>
+
+QString AttachmentItem::name() const {
+    QString path = file ? *file : url.value_or(QString());
+    // Paths written on Windows name their folders with backslashes.
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (url) {
+        path = QUrl(path).path().isEmpty() ? path : QUrl(path).path();
+    }
+    return QFileInfo(path).fileName();
+}
+
+bool AttachmentItem::isImage() const {
+    const QString lower = name().toLower();
+    for (const char *end : {".jpg", ".jpeg", ".png", ".webp", ".gif"}) {
+        if (lower.endsWith(QLatin1String(end))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QStringList AttachmentItem::urlsFrom(const QList<QString> &texts, const QString &base) {
+    QStringList urls;
+    for (const QString &text : texts) {
+        if (text.trimmed().isEmpty()) {
+            continue;
+        }
+        urls << (text.startsWith(QLatin1String("http")) ? text : base + text);
+    }
+    return urls;
+}
+
+bool AttachmentItem::mayFetch(const QString &address, const QString &base) {
+    const QUrl url(address);
+    const QUrl server(base);
+    return url.isValid() && !url.host().isEmpty() &&
+           url.scheme().compare(server.scheme(), Qt::CaseInsensitive) == 0 &&
+           url.host().compare(server.host(), Qt::CaseInsensitive) == 0 &&
+           url.port(url.scheme() == QLatin1String("https") ? 443 : 80) ==
+               server.port(server.scheme() == QLatin1String("https") ? 443 : 80);
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+#include "models/rules/Decimal.h"
+
+// Rupees in whole numbers with Indian digit grouping: 1234.5 gives "₹1,235", 123456
+// "₹1,23,456". Halves round away from zero; a negative amount keeps its sign in front.
+QString expenseInr(const Decimal &amount);
+
+// "₹ 1,23,456.50": the rupee sign, a space, two decimals, Indian digit grouping.
+QString expenseMoney(const Decimal &amount);
+// expenseMoney, with "-" in front of a negative amount's figure ("-₹ 500.00").
+QString expenseSignedMoney(const Decimal &amount);

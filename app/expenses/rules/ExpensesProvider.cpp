@@ -1,0 +1,685 @@
+#include "expenses/rules/ExpensesProvider.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QRegularExpression>
+
+#include "core/base/Notices.h"
+#include "core/gateway/Api.h"
+#include "core/gateway/ApiEndPoints.h"
+#include "core/gateway/FormData.h"
+#include "engine/LogCategory.h"
+#include "models/rules/Converters.h"
+#include "state/AddBusinesProvider.h"
+
+TANDIRO_LOGGING_CATEGORY(lcExpenses, "tandiro.expenses")
+
+namespace {
+
+using ExpenseJson = nlohmann::ordered_json;
+
+constexpr int kExpensePageSize = 100;
+
+void expenseSnack(const QPointer<QObject> &screen, const QString &text) {
+    if (screen) {
+        presentNotice({Notice::Kind::SnackBar, text, QString(), screen.data()});
+    }
+}
+
+// The reply's `key` when it is a text that is not empty.
+std::optional<QString> expenseReplyText(const ApiReply &reply, const char *key) {
+    if (!reply.isObject()) {
+        return std::nullopt;
+    }
+    const auto it = reply.json.find(key);
+    if (it == reply.json.end() || !it->is_string() || it->get<std::string>().empty()) {
+        return std::nullopt;
+    }
+    return QString::fromStdString(it->get<std::string>());
+}
+
+QString expenseMessageOr(const ApiReply &reply, const QString &fallback) {
+    return expenseReplyText(reply, "message").value_or(fallback);
+}
+
+// Entries with the same id, as texts, are the same entry.
+QString expenseIdText(const std::optional<qint64> &id) {
+    return id ? QString::number(*id) : QString();
+}
+
+const char *const kExpenseMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+// The local day an entry is dated on.
+QDate expenseDayOf(const ExpensesIncomeDatum &entry) {
+    return entry.payment_date->toQDateTime().toLocalTime().date();
+}
+
+Decimal expenseAmountOf(const ExpensesIncomeDatum &entry) {
+    if (!entry.total_amount) {
+        return Decimal();
+    }
+    return Decimal::parse(QStringView(*entry.total_amount)).value_or(Decimal());
+}
+
+}  // namespace
+
+// One entry-list load: the years still to fetch, where it stands and what it collected.
+struct ExpensesProvider::ListRun {
+    int id = 0;
+    QStringList years;
+    qsizetype year = 0;
+    int page = 1;
+    qint64 pageCount = 1;
+    QList<ExpensesIncomeDatum> collected;
+    bool result = false;
+    QPointer<QObject> screen;
+    Completion<bool> done;
+};
+
+ExpensesProvider::ExpensesProvider() = default;
+
+void ExpensesProvider::setBusinessSource(std::function<Business()> source) {
+    m_businessSource = std::move(source);
+}
+
+ExpensesProvider::Business ExpensesProvider::business() const {
+    if (m_businessSource) {
+        return m_businessSource();
+    }
+    const AddBusinesProvider *state = appContainer().read(addBusinesProvider);
+    Business current;
+    current.businessId = state->selectedBusinessId();
+    if (const auto &selected = state->selectedBusiness()) {
+        current.bookStartDate = selected->book_start_date;
+    }
+    return current;
+}
+
+void ExpensesProvider::noteBusiness() {
+    if (!m_businessSource && !m_watchingBusiness) {
+        m_watchingBusiness = true;
+        AddBusinesProvider *state = appContainer().read(addBusinesProvider);
+        connect(state, &AddBusinesProvider::changed, this, &ExpensesProvider::noteBusiness);
+    }
+    const QString id = _businessId();
+    if (m_loadedFor && *m_loadedFor == id) {
+        return;
+    }
+    const bool hadBusiness = m_loadedFor.has_value();
+    m_loadedFor = id;
+    if (!hadBusiness) {
+        return;
+    }
+    // Another business: nothing of the last one may show, and its replies still on the way
+    // are outdated.
+    ++m_listRequestId;
+    ++m_summaryRequestId;
+    ++m_statsRequestId;
+    m_entries.clear();
+    m_summary.reset();
+    m_stats.clear();
+    m_statModel.reset();
+    m_categories.clear();
+    m_categoryModel.reset();
+    m_isListLoading = false;
+    m_isStatsLoading = false;
+    Q_EMIT changed();
+}
+
+std::function<void()> ExpensesProvider::openLoading(QObject *context) const {
+    if (m_screens.showLoading) {
+        if (auto close = m_screens.showLoading(context)) {
+            return close;
+        }
+    }
+    return [] {};
+}
+
+// --- Financial years
+
+int ExpensesProvider::fyStartYearOf(QDate date) {
+    return date.month() <= 3 ? date.year() - 1 : date.year();
+}
+
+QString ExpensesProvider::fyLabel(int year) {
+    return QStringLiteral("%1-%2").arg(year).arg((year + 1) % 100, 2, 10, QLatin1Char('0'));
+}
+
+QString ExpensesProvider::_apiDate(const std::optional<QDate> &date) {
+    if (!date || !date->isValid()) {
+        return QString();
+    }
+    return QStringLiteral("%1-%2-%3")
+        .arg(date->year())
+        .arg(date->month(), 2, 10, QLatin1Char('0'))
+        .arg(date->day(), 2, 10, QLatin1Char('0'));
+}
+
+std::optional<QDate> ExpensesProvider::parseBookStartDate(const std::optional<QString> &text) {
+    if (!text) {
+        return std::nullopt;
+    }
+    const QString trimmed = text->trimmed();
+    if (trimmed.isEmpty()) {
+        return std::nullopt;
+    }
+    if (const auto iso = DateTime::parse(trimmed)) {
+        return iso->date();
+    }
+    static const QRegularExpression separators(QStringLiteral("[-/ ]"));
+    const QStringList parts = trimmed.split(separators);
+    if (parts.size() < 3 || parts[2].size() < 4) {
+        return std::nullopt;
+    }
+    const auto year = rules::parseWholeText(parts[2].left(4));
+    const auto month = rules::parseWholeText(parts[1]);
+    const auto day = rules::parseWholeText(parts[0]);
+    if (!year || !month || !day || *year < 1 || *year > 9999 || *month < -1200 || *month > 1200 ||
+        *day < -40000 || *day > 40000) {
+        return std::nullopt;
+    }
+    // A month or day past its range rolls over, as calendar arithmetic does.
+    return QDate(int(*year), 1, 1).addMonths(int(*month) - 1).addDays(*day - 1);
+}
+
+bool ExpensesProvider::_isSuccess(const ApiReply &reply) {
+    if (reply.kind == ApiReply::Kind::Absent || reply.isEmptyText()) {
+        return false;
+    }
+    return reply.isTrue("status") || reply.isTrue("success");
+}
+
+QDate ExpensesProvider::today() const {
+    return m_today ? m_today() : QDate::currentDate();
+}
+
+DateRangeResult ExpensesProvider::defaultRange() const {
+    const int year = fyStartYearOf(today());
+    return {QDate(year, 4, 1), QDate(year + 1, 3, 31), QStringLiteral("FY ") + fyLabel(year),
+            QStringLiteral("year")};
+}
+
+DateRangeResult ExpensesProvider::activeRange() const {
+    return m_selectedRange ? *m_selectedRange : defaultRange();
+}
+
+QDate ExpensesProvider::rangeTo() const {
+    const DateRangeResult range = activeRange();
+    return range.to ? *range.to : QDate(fyStartYearOf(today()) + 1, 3, 31);
+}
+
+QDate ExpensesProvider::rangeFrom() const {
+    const DateRangeResult range = activeRange();
+    return range.from ? *range.from : QDate(firstFyStartYear(), 4, 1);
+}
+
+std::optional<QDate> ExpensesProvider::_bookStartDate() const {
+    return parseBookStartDate(business().bookStartDate);
+}
+
+int ExpensesProvider::firstFyStartYear() const {
+    const int current = fyStartYearOf(today());
+    if (const auto start = _bookStartDate()) {
+        return std::min(current, fyStartYearOf(*start));
+    }
+    return current - 1;
+}
+
+QStringList ExpensesProvider::_yearsToFetch() const {
+    QStringList years;
+    const int newest = fyStartYearOf(rangeTo());
+    const int oldest = fyStartYearOf(rangeFrom());
+    for (int year = newest; year >= oldest; --year) {
+        years << fyLabel(year);
+    }
+    return years;
+}
+
+QString ExpensesProvider::_businessId() const {
+    return business().businessId;
+}
+
+QStringList ExpensesProvider::financialYearOptions() const {
+    QStringList labels;
+    const int first = firstFyStartYear();
+    for (int year = fyStartYearOf(today()); year >= first; --year) {
+        labels << fyLabel(year);
+    }
+    return labels;
+}
+
+// --- Figures from the loaded entries
+
+QList<ExpensesIncomeDatum> ExpensesProvider::filteredEntries() const {
+    const QDateTime from(rangeFrom(), QTime(0, 0));
+    const QDateTime to(rangeTo(), QTime(23, 59, 59, 999));
+    QList<ExpensesIncomeDatum> kept;
+    kept.reserve(m_entries.size());
+    for (const ExpensesIncomeDatum &entry : m_entries) {
+        if (!entry.payment_date) {
+            kept.append(entry);
+            continue;
+        }
+        const QDateTime at = entry.payment_date->toQDateTime();
+        if (at >= from && at <= to) {
+            kept.append(entry);
+        }
+    }
+    return kept;
+}
+
+QList<SummaryGraphPoint> ExpensesProvider::localGraph() const {
+    const QDate from = rangeFrom();
+    const QDate to = rangeTo();
+    QList<SummaryGraphPoint> points;
+    if (!from.isValid() || !to.isValid() || to < from) {
+        return points;
+    }
+    const bool byMonth = from.daysTo(to) > 30;
+    // Point index by month (year * 12 + month) or by day (Julian day).
+    QHash<qint64, qsizetype> index;
+    if (byMonth) {
+        for (QDate month(from.year(), from.month(), 1); month <= to; month = month.addMonths(1)) {
+            index.insert(qint64(month.year()) * 12 + month.month(), points.size());
+            points.append({QString::fromLatin1(kExpenseMonths[month.month() - 1]), Decimal()});
+        }
+    } else {
+        for (QDate day = from; day <= to; day = day.addDays(1)) {
+            index.insert(day.toJulianDay(), points.size());
+            points.append({QStringLiteral("%1 %2").arg(day.day()).arg(
+                               QString::fromLatin1(kExpenseMonths[day.month() - 1])),
+                           Decimal()});
+        }
+    }
+    for (const ExpensesIncomeDatum &entry : filteredEntries()) {
+        if (!entry.isExpense() || !entry.payment_date) {
+            continue;
+        }
+        const QDate day = expenseDayOf(entry);
+        const qint64 key = byMonth ? qint64(day.year()) * 12 + day.month() : day.toJulianDay();
+        const auto it = index.constFind(key);
+        if (it != index.constEnd()) {
+            points[*it].amount += expenseAmountOf(entry);
+        }
+    }
+    return points;
+}
+
+LocalSummary ExpensesProvider::localSummary() const {
+    LocalSummary sums;
+    for (const ExpensesIncomeDatum &entry : filteredEntries()) {
+        if (entry.transaction_type == QStringLiteral("credit")) {
+            sums.income += expenseAmountOf(entry);
+        } else {
+            sums.expense += expenseAmountOf(entry);
+        }
+    }
+    return sums;
+}
+
+QList<ExpensesCategoryDatum> ExpensesProvider::categoriesFor(const QString &transactionType) const {
+    QList<ExpensesCategoryDatum> kept;
+    for (const ExpensesCategoryDatum &category : m_categories) {
+        if (category.isTopLevel() &&
+            (!category.transaction_type || *category.transaction_type == transactionType)) {
+            kept.append(category);
+        }
+    }
+    return kept;
+}
+
+// --- Server calls
+
+void ExpensesProvider::refreshAll(QObject *context, Completion<> done) {
+    auto left = std::make_shared<int>(2);
+    auto one = [left, done](bool) {
+        if (--*left == 0) {
+            done();
+        }
+    };
+    getExpensesIncomeList(context, Completion<bool>(this, one));
+    getExpensesSummary(context, Completion<bool>(this, one));
+}
+
+void ExpensesProvider::getExpensesIncomeList(QObject *context, Completion<bool> done) {
+    noteBusiness();
+    auto run = std::make_shared<ListRun>();
+    run->id = ++m_listRequestId;
+    run->years = _yearsToFetch();
+    run->screen = context;
+    run->done = std::move(done);
+    m_entries.clear();
+    m_isListLoading = true;
+    Q_EMIT changed();
+    fetchListPage(run);
+}
+
+void ExpensesProvider::fetchListPage(const std::shared_ptr<ListRun> &run) {
+    if (run->id != m_listRequestId) {
+        run->done(false);
+        return;
+    }
+    if (run->year >= run->years.size()) {
+        finishListRun(run);
+        return;
+    }
+    const QString path = ApiEndPoints::ExpensesIncomeList(_businessId(), run->years[run->year],
+                                                          run->page, kExpensePageSize);
+    auto reply = [this, run](const ApiReply &answer) {
+        if (run->id != m_listRequestId) {
+            // Overtaken by a newer load: this one stores nothing.
+            run->done(false);
+            return;
+        }
+        if (!answer.isObject()) {
+            run->pageCount = 0;
+            qCWarning(lcExpenses) << "ExpensesIncomeList parse error: the reply is no object";
+        } else if (!_isSuccess(answer)) {
+            run->pageCount = 0;
+            expenseSnack(run->screen,
+                         expenseMessageOr(answer, QStringLiteral("Failed to load entries")));
+        } else if (auto read = ExpensesIncomeModel::fromJson(answer.json); !read) {
+            run->pageCount = 0;
+            qCWarning(lcExpenses).noquote()
+                << "ExpensesIncomeList parse error: " << read.errorText();
+        } else {
+            run->collected.append(std::move(read.value().data));
+            run->pageCount = read->totalPages.value_or(1);
+            run->result = true;
+        }
+        if (++run->page > run->pageCount) {
+            ++run->year;
+            run->page = 1;
+            run->pageCount = 1;
+        }
+        fetchListPage(run);
+    };
+    Api::request(QStringLiteral("ExpensesIncomeList Api"), HttpMethod::get,
+                 ApiHandler(this, std::move(reply)), ExpenseJson(), path);
+}
+
+void ExpensesProvider::finishListRun(const std::shared_ptr<ListRun> &run) {
+    m_entries = std::move(run->collected);
+    m_isListLoading = false;
+    Q_EMIT changed();
+    run->done(run->result);
+}
+
+void ExpensesProvider::getExpensesSummary(QObject *context, Completion<bool> done) {
+    noteBusiness();
+    const int id = ++m_summaryRequestId;
+    const DateRangeResult range = activeRange();
+    const QString from = _apiDate(rangeFrom());
+    const QString day = range.view == QStringLiteral("year") ? QString() : from;
+    const QString path = ApiEndPoints::ExpensesSummary(_businessId(), day, selectedFinancialYear(),
+                                                       from, _apiDate(rangeTo()), range.view);
+    const QPointer<QObject> screen(context);
+    auto reply = [this, id, screen, done](const ApiReply &answer) {
+        if (id != m_summaryRequestId) {
+            done(false);
+            return;
+        }
+        bool result = false;
+        if (!answer.isObject()) {
+            qCWarning(lcExpenses) << "ExpensesSummary parse error: the reply is no object";
+        } else if (!_isSuccess(answer)) {
+            expenseSnack(screen,
+                         expenseMessageOr(answer, QStringLiteral("Failed to load summary")));
+        } else if (auto read = ExpensesSummaryModel::fromJson(answer.json); !read) {
+            qCWarning(lcExpenses).noquote() << "ExpensesSummary parse error: " << read.errorText();
+        } else {
+            m_summary = std::move(read.value().data);
+            result = true;
+        }
+        Q_EMIT changed();
+        done(result);
+    };
+    Api::request(QStringLiteral("ExpensesSummary Api"), HttpMethod::get,
+                 ApiHandler(this, std::move(reply)), ExpenseJson(), path);
+}
+
+void ExpensesProvider::getExpensesStats(QObject *context, const std::optional<QDate> &from,
+                                        bool isExpense, const std::optional<QDate> &to,
+                                        Completion<bool> done) {
+    noteBusiness();
+    const int id = ++m_statsRequestId;
+    m_stats.clear();
+    m_isStatsLoading = true;
+    Q_EMIT changed();
+    const QString path =
+        ApiEndPoints::ExpensesStats(_businessId(), _apiDate(from), _apiDate(to),
+                                    isExpense ? QStringLiteral("debit") : QStringLiteral("credit"));
+    const QPointer<QObject> screen(context);
+    auto reply = [this, id, screen, done](const ApiReply &answer) {
+        if (id != m_statsRequestId) {
+            done(false);
+            return;
+        }
+        bool result = false;
+        if (!answer.isObject()) {
+            qCWarning(lcExpenses) << "ExpensesStats parse error: the reply is no object";
+        } else if (!_isSuccess(answer)) {
+            expenseSnack(screen, expenseMessageOr(answer, QStringLiteral("Failed to load stats")));
+        } else if (auto read = ExpensesStatModel::fromJson(answer.json); !read) {
+            qCWarning(lcExpenses).noquote() << "ExpensesStats parse error: " << read.errorText();
+        } else {
+            m_stats = read->data;
+            m_statModel = std::move(read.value());
+            result = true;
+        }
+        m_isStatsLoading = false;
+        Q_EMIT changed();
+        done(result);
+    };
+    Api::request(QStringLiteral("ExpensesStats Api"), HttpMethod::get,
+                 ApiHandler(this, std::move(reply)), ExpenseJson(), path);
+}
+
+void ExpensesProvider::getExpensesCategoryList(QObject *context, Completion<bool> done) {
+    noteBusiness();
+    m_isCategoryLoading = true;
+    Q_EMIT changed();
+    const QPointer<QObject> screen(context);
+    const QString business = _businessId();
+    auto reply = [this, screen, done, business](const ApiReply &answer) {
+        bool result = false;
+        if (business != _businessId()) {
+            // Asked for the business before; its categories are not this one's.
+        } else if (!answer.isObject()) {
+            qCWarning(lcExpenses) << "ExpensesCategoryList parse error: the reply is no object";
+        } else if (!_isSuccess(answer)) {
+            expenseSnack(screen,
+                         expenseMessageOr(answer, QStringLiteral("Failed to load categories")));
+        } else if (auto read = ExpensesCategoryModel::fromJson(answer.json); !read) {
+            qCWarning(lcExpenses).noquote()
+                << "ExpensesCategoryList parse error: " << read.errorText();
+        } else {
+            m_categories = read->data;
+            m_categoryModel = std::move(read.value());
+            result = true;
+        }
+        m_isCategoryLoading = false;
+        Q_EMIT changed();
+        done(result);
+    };
+    Api::request(QStringLiteral("ExpensesCategoryList Api"), HttpMethod::get,
+                 ApiHandler(this, std::move(reply)), ExpenseJson(),
+                 ApiEndPoints::ExpensesCategoryList(business));
+}
+
+void ExpensesProvider::expensesCategoryUpsert(
+    QObject *context, const QString &name, const QString &transactionType,
+    Completion<std::optional<ExpensesCategoryDatum>> done) {
+    noteBusiness();
+    const std::function<void()> closeLoading = openLoading(context);
+    Q_EMIT changed();
+    const ExpenseJson body{{"type", "2"},
+                           {"reference_id", _businessId().toStdString()},
+                           {"name", name.toStdString()},
+                           {"transaction_type", transactionType.toStdString()}};
+    const QPointer<QObject> screen(context);
+    auto reply = [this, screen, closeLoading, done](const ApiReply &answer) {
+        std::optional<ExpensesCategoryDatum> saved;
+        if (!answer.isObject()) {
+            qCWarning(lcExpenses) << "ExpensesCategoryUpsert parse error: the reply is no object";
+            expenseSnack(screen, QStringLiteral("Something went wrong"));
+        } else if (!answer.isTrue("success")) {
+            expenseSnack(screen,
+                         expenseMessageOr(answer, QStringLiteral("Failed to save category")));
+        } else if (auto read = ExpensesCategoryDatum::fromJson(rules::valueAt(answer.json, "data"));
+                   !read) {
+            qCWarning(lcExpenses).noquote()
+                << "ExpensesCategoryUpsert parse error: " << read.errorText();
+            expenseSnack(screen, QStringLiteral("Something went wrong"));
+        } else {
+            saved = std::move(read.value());
+            bool replaced = false;
+            if (saved->id) {
+                for (ExpensesCategoryDatum &category : m_categories) {
+                    if (category.id == saved->id) {
+                        category = *saved;
+                        replaced = true;
+                        break;
+                    }
+                }
+            }
+            if (!replaced) {
+                m_categories.append(*saved);
+            }
+        }
+        closeLoading();
+        Q_EMIT changed();
+        done(saved);
+    };
+    Api::request(QStringLiteral("ExpensesCategoryUpsert Api"), HttpMethod::post,
+                 ApiHandler(this, std::move(reply)), body,
+                 QStringLiteral("payment/category/upsert"));
+}
+
+void ExpensesProvider::expensesIncomeDelete(QObject *context, const QString &id,
+                                            Completion<bool> done) {
+    noteBusiness();
+    const std::function<void()> closeLoading = openLoading(context);
+    Q_EMIT changed();
+    const QPointer<QObject> screen(context);
+    auto answered = std::make_shared<bool>(false);
+    auto reply = [this, screen, id, closeLoading, done, answered](const ApiReply &answer) {
+        *answered = true;
+        bool result = false;
+        if (!answer.isObject()) {
+            qCWarning(lcExpenses) << "ExpensesIncomeDelete parse error: the reply is no object";
+            expenseSnack(screen, QStringLiteral("Something went wrong"));
+        } else if (!_isSuccess(answer)) {
+            expenseSnack(screen,
+                         expenseReplyText(answer, "message")
+                             .value_or(expenseReplyText(answer, "msg")
+                                           .value_or(QStringLiteral("Failed to delete entry"))));
+        } else {
+            m_entries.removeIf(
+                [&id](const ExpensesIncomeDatum &entry) { return expenseIdText(entry.id) == id; });
+            result = true;
+        }
+        closeLoading();
+        Q_EMIT changed();
+        done(result);
+        if (result) {
+            getExpensesSummary(screen.data());
+        }
+    };
+    // Some form outcomes only show a message; the dialog and the caller still hear the end.
+    Completion<> finished(this, [this, closeLoading, done, answered] {
+        if (!*answered) {
+            closeLoading();
+            Q_EMIT changed();
+            done(false);
+        }
+    });
+    Api::formdatarequest(QStringLiteral("ExpensesIncomeDelete Api"), context, true,
+                         HttpMethod::delete_, ApiHandler(this, std::move(reply)), FormData(),
+                         ApiEndPoints::ExpensesIncomeDelete(id), finished);
+}
+
+void ExpensesProvider::expensesIncomeUpsert(QObject *context, const EntryDraft &draft,
+                                            Completion<std::optional<ExpensesIncomeDatum>> done) {
+    noteBusiness();
+    const std::function<void()> closeLoading = openLoading(context);
+    Q_EMIT changed();
+    const auto whole = [](const std::optional<qint64> &value) {
+        return value ? QString::number(*value) : QString();
+    };
+    FormData form;
+    form.addField(QStringLiteral("reference_type"), QStringLiteral("2"));
+    form.addField(QStringLiteral("bussiness_id"), _businessId());
+    form.addField(QStringLiteral("income_expense_category_id"), whole(draft.categoryId));
+    form.addField(QStringLiteral("total_amount"), draft.totalAmount);
+    form.addField(QStringLiteral("payment_mode_id"), whole(draft.paymentModeId));
+    form.addField(QStringLiteral("payment_date"), _apiDate(draft.paymentDate));
+    form.addField(QStringLiteral("utr"), draft.utr);
+    form.addField(QStringLiteral("remark"), draft.remark);
+    form.addField(QStringLiteral("transaction_type"),
+                  draft.isExpense ? QStringLiteral("debit") : QStringLiteral("credit"));
+    if (draft.id) {
+        form.addField(QStringLiteral("id"), QString::number(*draft.id));
+    }
+    for (const QString &path : draft.newFiles) {
+        form.addFile(QStringLiteral("attachment"), path);
+    }
+    const QPointer<QObject> screen(context);
+    auto answered = std::make_shared<bool>(false);
+    const QString categoryName = draft.categoryName;
+    auto reply = [this, screen, closeLoading, done, answered,
+                  categoryName](const ApiReply &answer) {
+        *answered = true;
+        std::optional<ExpensesIncomeDatum> saved;
+        if (!answer.isObject()) {
+            qCWarning(lcExpenses) << "ExpensesIncomeUpsert parse error: the reply is no object";
+            expenseSnack(screen, QStringLiteral("Something went wrong"));
+        } else if (!answer.isTrue("success")) {
+            expenseSnack(screen, expenseMessageOr(answer, QStringLiteral("Failed to save entry")));
+        } else if (auto read = ExpensesIncomeDatum::fromJson(rules::valueAt(answer.json, "data"));
+                   !read) {
+            qCWarning(lcExpenses).noquote()
+                << "ExpensesIncomeUpsert parse error: " << read.errorText();
+            expenseSnack(screen, QStringLiteral("Something went wrong"));
+        } else {
+            saved = std::move(read.value());
+            saved->category_name = categoryName;
+            const auto same = std::find_if(m_entries.begin(), m_entries.end(),
+                                           [&](const ExpensesIncomeDatum &entry) {
+                                               return saved->id && entry.id == saved->id;
+                                           });
+            if (same != m_entries.end()) {
+                *same = *saved;
+            } else {
+                m_entries.prepend(*saved);
+            }
+        }
+        closeLoading();
+        Q_EMIT changed();
+        done(saved);
+        if (saved) {
+            getExpensesIncomeList(screen.data());
+            getExpensesSummary(screen.data());
+        }
+    };
+    Completion<> finished(this, [this, closeLoading, done, answered] {
+        if (!*answered) {
+            closeLoading();
+            Q_EMIT changed();
+            done(std::nullopt);
+        }
+    });
+    Api::formdatarequest(QStringLiteral("ExpensesIncomeUpsert Api"), context, true,
+                         HttpMethod::post, ApiHandler(this, std::move(reply)), form,
+                         QStringLiteral("payment/upsert"), finished);
+}
+
+void ExpensesProvider::applyRange(QObject *context, const DateRangeResult &range,
+                                  Completion<> done) {
+    m_selectedRange = range;
+    Q_EMIT changed();
+    refreshAll(context, std::move(done));
+}

@@ -1,0 +1,760 @@
+#include "expenses/screens/ExpensesDashboard.h"
+
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "components/CustomBackButton.h"
+#include "components/InvoiceCustomAppBar.h"
+#include "components/Loading.h"
+#include "components/MaterialIcon.h"
+#include "components/Regular.h"
+#include "components/Roundedsvgimg.h"
+#include "components/Semibold.h"
+#include "components/Tappable.h"
+#include "components/WheelPull.h"
+#include "core/base/AppPaths.h"
+#include "core/base/Notices.h"
+#include "core/container/AppGlobals.h"
+#include "core/container/ProviderContainer.h"
+#include "core/gateway/Urls.h"
+#include "core/text/TextHelpers.h"
+#include "core/theme/HexColor.h"
+#include "expenses/rules/AttachmentItem.h"
+#include "expenses/rules/ExpenseMoney.h"
+#include "expenses/rules/ExpensesProvider.h"
+#include "expenses/screens/AttachmentViewerSheet.h"
+#include "expenses/screens/DateRangeSelector.h"
+#include "expenses/screens/DeleteConfirmSheet.h"
+#include "expenses/screens/ExpenseStatsPage.h"
+#include "expenses/screens/NewEntrySheet.h"
+#include "ui/AdaptiveSheet.h"
+#include "ui/NavRouter.h"
+#include "ui/Responsive.h"
+
+namespace {
+
+constexpr int kOverviewRowHeight = 154;
+constexpr qreal kOverviewBarMax = 130;
+
+QColor dashboardPrimary(int alpha = 255) {
+    QColor colour = HexColor::hexToColor(appPrimaryColor);
+    colour.setAlpha(alpha);
+    return colour;
+}
+
+// The small tinted box around an entry's action icon.
+QWidget *dashboardActionIcon(const QString &icon, const QColor &colour, const QString &name,
+                             std::function<void()> onTap) {
+    auto *glyph = new MaterialIcon(icon, 14, colour);
+    auto *box = new Tappable(glyph, std::move(onTap), nullptr, QMargins(5, 5, 5, 5));
+    box->setObjectName(name);
+    box->setCursor(Qt::PointingHandCursor);
+    QColor fill = colour;
+    fill.setAlphaF(0.12);
+    box->setAutoFillBackground(false);
+    box->setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid %3; "
+                                      "border-radius: 6px; }")
+                           .arg(name, fill.name(QColor::HexArgb), colour.name()));
+    box->setAttribute(Qt::WA_StyledBackground, true);
+    return box;
+}
+
+QString dashboardMetaLine(const ExpensesIncomeDatum &entry) {
+    QList<QPair<QString, QString>> pairs;
+    if (entry.subcategory_name && !entry.subcategory_name->isEmpty()) {
+        pairs.append({QStringLiteral("Sub Category"), *entry.subcategory_name});
+    }
+    if (entry.paid_by_name.is_string() && !entry.paid_by_name.get<std::string>().empty()) {
+        pairs.append(
+            {QStringLiteral("By"), QString::fromStdString(entry.paid_by_name.get<std::string>())});
+    }
+    if (entry.utr && !entry.utr->isEmpty()) {
+        pairs.append({QStringLiteral("Ref"), *entry.utr});
+    }
+    QString html;
+    for (qsizetype i = 0; i < pairs.size(); ++i) {
+        if (i > 0) {
+            html +=
+                QStringLiteral("<span style=\"color:#727272\">&nbsp;&nbsp;•&nbsp;&nbsp;</span>");
+        }
+        if (!pairs[i].first.isEmpty()) {
+            html += QStringLiteral("<span style=\"color:#727272\">%1: </span>")
+                        .arg(pairs[i].first.toHtmlEscaped());
+        }
+        html += QStringLiteral("<span style=\"color:#000000; font-weight:600\">%1</span>")
+                    .arg(pairs[i].second.toHtmlEscaped());
+    }
+    return html;
+}
+
+}  // namespace
+
+// --- Overview bars
+
+ExpenseOverviewBars::ExpenseOverviewBars(QList<SummaryGraphPoint> points, QWidget *parent)
+    : QWidget(parent), m_points(std::move(points)) {
+    setObjectName(QStringLiteral("overviewBars"));
+    setFixedHeight(kOverviewRowHeight + 24);
+    setAvailableWidth(0);
+}
+
+void ExpenseOverviewBars::setAvailableWidth(int width) {
+    const qsizetype count = std::max<qsizetype>(1, m_points.size());
+    m_column = std::clamp(int(width / count), 36, 120);
+    setFixedWidth(int(m_column * count));
+    update();
+}
+
+QList<qreal> ExpenseOverviewBars::barHeights() const {
+    Decimal largest = Decimal::fromWhole(1);
+    for (const SummaryGraphPoint &point : m_points) {
+        const Decimal size = point.amount.isNegative() ? -point.amount : point.amount;
+        largest = std::max(largest, size);
+    }
+    QList<qreal> heights;
+    for (const SummaryGraphPoint &point : m_points) {
+        const double size = std::abs(point.amount.toDouble());
+        heights << kOverviewBarMax * size / largest.toDouble();
+    }
+    return heights;
+}
+
+void ExpenseOverviewBars::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QList<qreal> heights = barHeights();
+    const qreal base = kOverviewBarMax + 4;
+    QFont font = painter.font();
+    font.setPixelSize(11);
+    painter.setFont(font);
+    for (qsizetype i = 0; i < m_points.size(); ++i) {
+        const qreal left = qreal(i) * m_column + (m_column - 12) / 2.0;
+        const qreal height = heights[i];
+        QPainterPath bar;
+        const QRectF rect(left, base - height, 12, height);
+        bar.addRoundedRect(rect.adjusted(0, 0, 0, std::min<qreal>(4, height)), 4, 4);
+        painter.save();
+        painter.setClipRect(rect);
+        painter.fillPath(bar, dashboardPrimary());
+        painter.restore();
+        painter.setPen(QColor("#A8A8A8"));
+        const QRectF label(qreal(i) * m_column, base + 8, m_column, 16);
+        painter.drawText(
+            label, Qt::AlignHCenter | Qt::AlignTop,
+            painter.fontMetrics().elidedText(m_points[i].label, Qt::ElideRight, m_column));
+    }
+}
+
+// --- The screen
+
+ExpensesDashboard::ExpensesDashboard(QWidget *parent)
+    : QWidget(parent), m_book(appContainer().read(expensesProvider)) {
+    setObjectName(QStringLiteral("ExpensesDashboard"));
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, QColor(appIsDark ? "#1D262C" : "#FFFFFF"));
+    setPalette(palette);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *statsIcon =
+        new Tappable(new Roundedsvgimg(36, QStringLiteral("assets/svg/ExpensesDashboardicon.svg"),
+                                       {.iconSize = 20}),
+                     [this] { openStats(); });
+    statsIcon->setObjectName(QStringLiteral("openStats"));
+    statsIcon->setCursor(Qt::PointingHandCursor);
+    statsIcon->setToolTip(QStringLiteral("Stats"));
+    auto *gap = new QWidget();
+    gap->setFixedWidth(12);
+    column->addWidget(new InvoiceCustomAppBar(QStringLiteral("Income-Expenses"), false,
+                                              {statsIcon, gap}, new CustomBackButton(), this));
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("expensesList"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *body = new QWidget();
+    body->setObjectName(QStringLiteral("expensesBody"));
+    auto *bodyLayout = new QVBoxLayout(body);
+    bodyLayout->setContentsMargins(16, 12, 16, 80);
+    bodyLayout->setSpacing(12);
+    m_periodPieces = new QWidget(body);
+    m_periodPieces->setObjectName(QStringLiteral("periodPieces"));
+    auto *periodLayout = new QVBoxLayout(m_periodPieces);
+    periodLayout->setContentsMargins(0, 0, 0, 0);
+    periodLayout->setSpacing(12);
+    bodyLayout->addWidget(m_periodPieces);
+    m_dynamic = new QWidget(body);
+    m_dynamicLayout = new QVBoxLayout(m_dynamic);
+    m_dynamicLayout->setContentsMargins(0, 0, 0, 0);
+    m_dynamicLayout->setSpacing(10);
+    bodyLayout->addWidget(m_dynamic);
+    bodyLayout->addStretch(1);
+    m_scroll->setWidget(body);
+    column->addWidget(m_scroll, 1);
+    WheelPull::attach(m_scroll, [this] { m_book->refreshAll(this); });
+
+    m_add = new QPushButton(QStringLiteral("+"), this);
+    m_add->setObjectName(QStringLiteral("addEntry"));
+    m_add->setCursor(Qt::PointingHandCursor);
+    m_add->setFixedSize(56, 56);
+    m_add->setToolTip(QStringLiteral("New Entry"));
+    m_add->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: #FFFFFF; "
+                                        "border: none; border-radius: 28px; font-size: 28px; }")
+                             .arg(appPrimaryColor));
+    connect(m_add, &QPushButton::clicked, this, [this] { openNewEntry(); });
+    m_add->raise();
+
+    connect(m_book, &ExpensesProvider::changed, this, [this] { requestRebuild(); });
+    rebuild();
+}
+
+void ExpensesDashboard::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    placeAddButton();
+    if (!m_started) {
+        m_started = true;
+        // After the first frame, so the screen shows before the requests go out.
+        QTimer::singleShot(0, this, [this] { m_book->refreshAll(this); });
+    }
+}
+
+void ExpensesDashboard::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    placeAddButton();
+    requestRebuild();
+}
+
+void ExpensesDashboard::placeAddButton() {
+    m_add->move(width() - m_add->width() - 20, height() - m_add->height() - 20);
+    m_add->raise();
+}
+
+QString ExpensesDashboard::_dateText(const ExpensesIncomeDatum &entry) {
+    if (entry.payment_date) {
+        return getdatebydatetime(entry.payment_date->toQDateTime());
+    }
+    if (entry.createdAt) {
+        if (const auto created = DateTime::parse(*entry.createdAt)) {
+            return getdatebydatetime(created->toQDateTime().toLocalTime());
+        }
+    }
+    return QString();
+}
+
+QStringList ExpensesDashboard::_attachmentUrls(const ExpensesIncomeDatum &entry) {
+    return AttachmentItem::urlsFrom(entry.attachment, Urls::imgurl());
+}
+
+void ExpensesDashboard::requestRebuild() {
+    if (m_rebuildPending) {
+        return;
+    }
+    m_rebuildPending = true;
+    QTimer::singleShot(0, this, [this] { rebuild(); });
+}
+
+void ExpensesDashboard::rebuild() {
+    m_rebuildPending = false;
+    auto *periodLayout = static_cast<QVBoxLayout *>(m_periodPieces->layout());
+    while (QLayoutItem *item = periodLayout->takeAt(0)) {
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    periodLayout->addWidget(_periodHeader());
+    periodLayout->addWidget(_netSummaryCard());
+    if (QWidget *grid = _buildPaymentModeGrid()) {
+        periodLayout->addWidget(grid);
+    }
+    while (QLayoutItem *item = m_dynamicLayout->takeAt(0)) {
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    if (QWidget *overview = _overview()) {
+        m_dynamicLayout->addWidget(overview);
+    }
+    auto *heading = new Semibold(QStringLiteral("All Transactions"), 14, QStringLiteral("#333333"),
+                                 {.start = true});
+    heading->setObjectName(QStringLiteral("allTransactions"));
+    m_dynamicLayout->addWidget(heading);
+    const QList<ExpensesIncomeDatum> entries = m_book->filteredEntries();
+    if (m_book->isListLoading() && entries.isEmpty()) {
+        auto *spinner = new Loading(40);
+        spinner->setObjectName(QStringLiteral("entriesLoading"));
+        m_dynamicLayout->addWidget(spinner, 0, Qt::AlignHCenter);
+    } else if (entries.isEmpty()) {
+        auto *none = new Regular(QStringLiteral("No entries found for this period"), 12,
+                                 {.color = QStringLiteral("#727272")});
+        none->setObjectName(QStringLiteral("noEntries"));
+        m_dynamicLayout->addWidget(none, 0, Qt::AlignHCenter);
+    } else {
+        for (const ExpensesIncomeDatum &entry : entries) {
+            m_dynamicLayout->addWidget(_entryCard(entry));
+        }
+    }
+}
+
+QWidget *ExpensesDashboard::_overview() {
+    const QList<SummaryGraphPoint> points = m_book->localGraph();
+    if (points.isEmpty()) {
+        return nullptr;
+    }
+    auto *box = new QWidget();
+    box->setObjectName(QStringLiteral("overview"));
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    layout->addWidget(
+        new Semibold(QStringLiteral("OVERVIEW"), 12, QStringLiteral("#A8A8A8"), {.start = true}));
+    auto *row = new QScrollArea();
+    row->setFrameShape(QFrame::NoFrame);
+    row->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    row->setFixedHeight(kOverviewRowHeight + 24 + row->horizontalScrollBar()->sizeHint().height());
+    auto *bars = new ExpenseOverviewBars(points);
+    bars->setAvailableWidth(std::max(0, m_scroll->viewport()->width() - 40));
+    row->setWidget(bars);
+    layout->addWidget(row);
+    return box;
+}
+
+QWidget *ExpensesDashboard::_entryCard(const ExpensesIncomeDatum &entry) {
+    const bool expense = entry.isExpense();
+    const QString account = entry.payment_name.value_or(QString());
+    auto *card = new QFrame();
+    card->setObjectName(QStringLiteral("entryCard"));
+    card->setProperty("entryId", entry.id ? QVariant(*entry.id) : QVariant());
+    card->setStyleSheet(
+        QStringLiteral("#entryCard { background: #FFFFFF; border: 1px solid "
+                       "rgba(211,211,211,120); border-radius: 10px; }"));
+    auto *layout = new QVBoxLayout(card);
+    layout->setContentsMargins(12, 10, 12, 10);
+    layout->setSpacing(4);
+
+    auto *first = new QHBoxLayout();
+    const QString title = entry.category_name && !entry.category_name->isEmpty()
+                              ? *entry.category_name
+                              : QStringLiteral("Uncategorised");
+    auto *titleText =
+        new Semibold(title, 14, QStringLiteral("#000000"), {.lines = 1, .start = true});
+    titleText->setObjectName(QStringLiteral("entryTitle"));
+    first->addWidget(titleText, 1);
+    const QString way = expense ? QStringLiteral("Out") : QStringLiteral("In");
+    auto *kind = new Regular(account.isEmpty() ? way : account + QLatin1Char(' ') + way, 11,
+                             {.color = QStringLiteral("#727272")});
+    kind->setObjectName(QStringLiteral("entryKind"));
+    first->addWidget(kind);
+    layout->addLayout(first);
+
+    auto *second = new QHBoxLayout();
+    QString dateText = _dateText(entry);
+    if (!account.isEmpty()) {
+        dateText += QStringLiteral("  •  ") + account;
+    }
+    auto *date = new Regular(dateText, 11, {.color = QStringLiteral("#727272"), .start = true});
+    date->setObjectName(QStringLiteral("entryDate"));
+    second->addWidget(date, 1);
+    const QString amountColour = expense ? QStringLiteral("#EC3B10") : QStringLiteral("#16A34A");
+    auto *amount = new Semibold((expense ? QStringLiteral("-₹") : QStringLiteral("+₹")) +
+                                    entry.total_amount.value_or(QStringLiteral("0")),
+                                15, amountColour);
+    amount->setObjectName(QStringLiteral("entryAmount"));
+    amount->setProperty("colour", amountColour);
+    second->addWidget(amount);
+    layout->addLayout(second);
+
+    if (entry.remark && !entry.remark->isEmpty()) {
+        auto *remark =
+            new Regular(*entry.remark, 11, {.color = QStringLiteral("#727272"), .start = true});
+        remark->setObjectName(QStringLiteral("entryRemark"));
+        layout->addWidget(remark);
+    }
+    const QString meta = dashboardMetaLine(entry);
+    if (!meta.isEmpty()) {
+        auto *line = new QLabel(meta);
+        line->setObjectName(QStringLiteral("entryMeta"));
+        line->setTextFormat(Qt::RichText);
+        QFont font = line->font();
+        font.setPixelSize(11);
+        line->setFont(font);
+        layout->addWidget(line);
+    }
+
+    auto *footer = new QFrame();
+    footer->setObjectName(QStringLiteral("entryFooter"));
+    footer->setStyleSheet(QStringLiteral("#entryFooter { background: %1; border-radius: 6px; }")
+                              .arg(dashboardPrimary(15).name(QColor::HexArgb)));
+    auto *footerRow = new QHBoxLayout(footer);
+    footerRow->setContentsMargins(8, 4, 8, 4);
+    footerRow->setSpacing(6);
+    auto *idText =
+        new Regular(QStringLiteral("#ENTRY-") + (entry.id ? QString::number(*entry.id) : QString()),
+                    11, {.color = QStringLiteral("#727272"), .lines = 1, .start = true});
+    idText->setObjectName(QStringLiteral("entryId"));
+    footerRow->addWidget(idText, 1);
+    if (!_attachmentUrls(entry).isEmpty()) {
+        footerRow->addWidget(dashboardActionIcon(QStringLiteral("attach_file"), dashboardPrimary(),
+                                                 QStringLiteral("entryAttachments"),
+                                                 [this, entry] { _viewAttachments(entry); }));
+    }
+    footerRow->addWidget(dashboardActionIcon(QStringLiteral("edit"), dashboardPrimary(),
+                                             QStringLiteral("entryEdit"),
+                                             [this, entry] { _editEntry(entry); }));
+    footerRow->addWidget(dashboardActionIcon(QStringLiteral("delete"), QColor("#FF0000"),
+                                             QStringLiteral("entryDelete"),
+                                             [this, entry] { _deleteEntry(entry); }));
+    layout->addWidget(footer);
+    return card;
+}
+
+void ExpensesDashboard::_viewAttachments(const ExpensesIncomeDatum &entry) {
+    QList<AttachmentItem> items;
+    for (const QString &url : _attachmentUrls(entry)) {
+        items.append(AttachmentItem::fromUrl(url));
+    }
+    Util::AdaptiveSheetOptions options;
+    options.showCloseButton = false;
+    Util::showAdaptiveSheet(
+        this, [items](QWidget *parent) { return new AttachmentViewerSheet(items, 0, parent); }, {},
+        options);
+}
+
+void ExpensesDashboard::_editEntry(const ExpensesIncomeDatum &entry) {
+    Util::AdaptiveSheetOptions options;
+    options.showCloseButton = false;
+    options.maxDialogWidth = 560;
+    Util::showAdaptiveSheet(
+        this, [entry](QWidget *parent) { return new NewEntrySheet(entry, parent); }, {}, options);
+}
+
+void ExpensesDashboard::openNewEntry() {
+    Util::AdaptiveSheetOptions options;
+    options.showCloseButton = false;
+    options.maxDialogWidth = 560;
+    Util::showAdaptiveSheet(
+        this, [](QWidget *parent) { return new NewEntrySheet(std::nullopt, parent); }, {}, options);
+}
+
+void ExpensesDashboard::_deleteEntry(const ExpensesIncomeDatum &entry) {
+    Util::AdaptiveSheetOptions options;
+    options.showCloseButton = false;
+    options.maxDialogWidth = 420;
+    const std::optional<qint64> id = entry.id;
+    Util::showAdaptiveSheet(
+        this, [](QWidget *parent) { return new DeleteConfirmSheet(parent); },
+        Completion<QVariant>(
+            this,
+            [this, id](const QVariant &answer) {
+                if (!answer.toBool() || !id || !isVisible()) {
+                    return;
+                }
+                m_book->expensesIncomeDelete(
+                    this, QString::number(*id), Completion<bool>(this, [this](bool deleted) {
+                        if (deleted && isVisible()) {
+                            presentNotice({Notice::Kind::SnackBar,
+                                           QStringLiteral("Entry deleted successfully"), QString(),
+                                           this});
+                        }
+                    }));
+            }),
+        options);
+}
+
+void ExpensesDashboard::openStats() {
+    NavRouter::push(false, QStringLiteral("PageName.expensestats"),
+                    new ExpenseStatsPage(Responsive::isMobile(this)), this);
+}
+
+// --- The period and its figures
+
+namespace {
+
+const char *const kPeriodMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                     "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+// "01 Apr 2025", English whatever the system's language.
+QString periodDay(QDate day) {
+    return QStringLiteral("%1 %2 %3")
+        .arg(day.day(), 2, 10, QLatin1Char('0'))
+        .arg(QString::fromLatin1(kPeriodMonths[day.month() - 1]))
+        .arg(day.year());
+}
+
+QFrame *periodCard(const QString &name) {
+    auto *card = new QFrame();
+    card->setObjectName(name);
+    card->setStyleSheet(QStringLiteral("#%1 { background: #FFFFFF; border: 1px solid "
+                                       "rgba(211,211,211,120); border-radius: 10px; }")
+                            .arg(name));
+    return card;
+}
+
+struct PaySub {
+    QString title;
+    QString subtitle;
+    Decimal amount;
+};
+struct PayGroup {
+    QString key;
+    QString label;
+    QString icon;
+    Decimal total;
+    QList<PaySub> subs;
+};
+
+// One figure of the grid: the icon chip, the label over the value, and what trails it.
+QWidget *periodMiniStatBox(const QString &label, const QString &value, const QString &icon,
+                           const QString &colour, QWidget *trailing) {
+    auto *box = new QFrame();
+    box->setObjectName(QStringLiteral("miniStatBox"));
+    box->setStyleSheet(QStringLiteral("#miniStatBox { background: %1; border-radius: 8px; }")
+                           .arg(dashboardPrimary(15).name(QColor::HexArgb)));
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(10, 8, 10, 8);
+    row->setSpacing(8);
+    if (!icon.isEmpty() && QFileInfo::exists(AppPaths::asset(icon))) {
+        row->addWidget(new Roundedsvgimg(30, icon, {.iconSize = 16}));
+    }
+    auto *texts = new QVBoxLayout();
+    texts->setSpacing(0);
+    auto *caption =
+        new Regular(label, 11, {.color = QStringLiteral("#727272"), .lines = 1, .start = true});
+    caption->setObjectName(QStringLiteral("miniLabel"));
+    texts->addWidget(caption);
+    auto *figure = new Semibold(value, 13, colour, {.lines = 1, .start = true});
+    figure->setObjectName(QStringLiteral("miniValue"));
+    texts->addWidget(figure);
+    row->addLayout(texts, 1);
+    if (trailing) {
+        row->addWidget(trailing);
+    }
+    return box;
+}
+
+}  // namespace
+
+QString ExpensesDashboard::_periodText(const DateRangeResult &range) const {
+    if (!range.from && !range.to) {
+        return QStringLiteral("All Dates");
+    }
+    const QDate from = m_book->rangeFrom();
+    const QDate to = m_book->rangeTo();
+    if (from == to) {
+        return range.label + QStringLiteral(" (") + periodDay(from) + QLatin1Char(')');
+    }
+    return range.label + QStringLiteral(" (") + periodDay(from) + QStringLiteral(" – ") +
+           periodDay(to) + QLatin1Char(')');
+}
+
+QWidget *ExpensesDashboard::_periodHeader() {
+    QFrame *card = periodCard(QStringLiteral("periodHeader"));
+    auto *row = new QHBoxLayout(card);
+    row->setContentsMargins(12, 10, 12, 10);
+    row->setSpacing(10);
+    row->addWidget(new MaterialIcon(QStringLiteral("calendar_today"), 20, dashboardPrimary()));
+    auto *texts = new QVBoxLayout();
+    texts->setSpacing(2);
+    texts->addWidget(new Regular(QStringLiteral("Report Period"), 11,
+                                 {.color = QStringLiteral("#727272"), .start = true}));
+    auto *period = new Semibold(_periodText(m_book->activeRange()), 13, QStringLiteral("#000000"),
+                                {.fontWeight = 700, .lines = 2, .start = true});
+    period->setObjectName(QStringLiteral("periodText"));
+    texts->addWidget(period);
+    row->addLayout(texts, 1);
+    auto *change = new QPushButton(QStringLiteral("Change ▾"));
+    change->setObjectName(QStringLiteral("changePeriod"));
+    change->setCursor(Qt::PointingHandCursor);
+    change->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: %2; border: none; "
+                       "border-radius: 8px; padding: 6px 12px; font-weight: 600; }")
+            .arg(dashboardPrimary(25).name(QColor::HexArgb), appPrimaryColor));
+    connect(change, &QPushButton::clicked, this, [this] { _changePeriod(); });
+    row->addWidget(change);
+    return card;
+}
+
+void ExpensesDashboard::_changePeriod() {
+    DateRangeSelector::show(this, m_book->financialYearOptions(), m_book->activeRange(),
+                            Completion<std::optional<DateRangeResult>>(
+                                this,
+                                [this](const std::optional<DateRangeResult> &range) {
+                                    if (range && isVisible()) {
+                                        m_book->applyRange(this, *range);
+                                    }
+                                }),
+                            m_book->today());
+}
+
+QWidget *ExpensesDashboard::_netSummaryCard() {
+    QFrame *card = periodCard(QStringLiteral("netSummary"));
+    auto *row = new QHBoxLayout(card);
+    row->setContentsMargins(12, 10, 12, 10);
+    Decimal income;
+    Decimal expense;
+    Decimal net;
+    if (const auto &summary = m_book->summary()) {
+        // Once the server has answered, its figures stand, zeros included.
+        income = summary->income;
+        expense = summary->expense;
+        net = summary->net_balance;
+    } else {
+        const LocalSummary local = m_book->localSummary();
+        income = local.income;
+        expense = local.expense;
+        net = local.income - local.expense;
+    }
+    const auto figure = [row](const QString &caption, const QString &name, const QString &value,
+                              const QString &colour) {
+        auto *column = new QVBoxLayout();
+        column->setSpacing(2);
+        column->addWidget(new Regular(caption, 11, {.color = QStringLiteral("#727272")}), 0,
+                          Qt::AlignHCenter);
+        auto *text = new Semibold(value, 14, colour);
+        text->setObjectName(name);
+        text->setProperty("colour", colour);
+        column->addWidget(text, 0, Qt::AlignHCenter);
+        row->addLayout(column, 1);
+    };
+    figure(QStringLiteral("Total Income"), QStringLiteral("totalIncome"), expenseMoney(income),
+           QStringLiteral("#16A34A"));
+    figure(QStringLiteral("Total Expenses"), QStringLiteral("totalExpenses"), expenseMoney(expense),
+           QStringLiteral("#EC3B10"));
+    figure(QStringLiteral("Net Balance"), QStringLiteral("netBalance"), expenseSignedMoney(net),
+           net.isNegative() ? QStringLiteral("#EC3B10") : QStringLiteral("#16A34A"));
+    return card;
+}
+
+QWidget *ExpensesDashboard::_buildPaymentModeGrid() {
+    const auto &summary = m_book->summary();
+    if (!summary || summary->payment_modes.isEmpty()) {
+        return nullptr;
+    }
+    static const QList<std::array<const char *, 3>> kinds{
+        {"cash", "Cash", "assets/svg/cashsale.svg"},
+        {"upi", "UPI", "assets/svg/upiqr.svg"},
+        {"card", "Card", "assets/svg/cardsvgicon.svg"},
+        {"bank", "Bank", "assets/svg/netBanking.svg"},
+        {"other", "Other", "assets/svg/cashsale.svg"}};
+    QList<PayGroup> groups;
+    QHash<QString, qsizetype> byKey;
+    for (const SummaryPaymentMode &mode : summary->payment_modes) {
+        QString key = QStringLiteral("other");
+        for (const auto &kind : kinds) {
+            if (mode.type == QLatin1String(kind[0])) {
+                key = mode.type;
+            }
+        }
+        if (!byKey.contains(key)) {
+            for (const auto &kind : kinds) {
+                if (key == QLatin1String(kind[0])) {
+                    byKey.insert(key, groups.size());
+                    groups.append({key,
+                                   QString::fromLatin1(kind[1]),
+                                   QString::fromLatin1(kind[2]),
+                                   Decimal(),
+                                   {}});
+                }
+            }
+        }
+        PayGroup &group = groups[byKey.value(key)];
+        group.total += mode.net_balance;
+        const QString name = mode.payment_mode_name.value_or(QString()).trimmed();
+        PaySub sub;
+        if (key == QLatin1String("upi")) {
+            const QString app = mode.app_name.value_or(QString()).trimmed();
+            const QString upi = mode.upi_id.value_or(QString()).trimmed();
+            sub.title = app.isEmpty() ? upi : app;
+            sub.subtitle = app.isEmpty() ? QString() : upi;
+        } else if (key == QLatin1String("bank")) {
+            sub.title = mode.bank_name.value_or(QString()).trimmed();
+            sub.subtitle = mode.account_no_masked.value_or(QString()).trimmed();
+        } else {
+            sub.title = name;
+        }
+        if (sub.title.isEmpty()) {
+            sub.title = name.isEmpty() ? group.label : name;
+        }
+        sub.amount = mode.net_balance;
+        group.subs.append(sub);
+    }
+    auto *grid = new QWidget();
+    grid->setObjectName(QStringLiteral("paymentModeGrid"));
+    auto *layout = new QGridLayout(grid);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setHorizontalSpacing(10);
+    layout->setVerticalSpacing(10);
+    layout->setColumnStretch(0, 1);
+    layout->setColumnStretch(1, 1);
+    for (qsizetype i = 0; i < groups.size(); ++i) {
+        const PayGroup &group = groups[i];
+        const QString colour =
+            group.total.isNegative() ? QStringLiteral("#EC3B10") : QStringLiteral("#000000");
+        QWidget *tile = nullptr;
+        if (group.subs.size() < 2) {
+            tile = periodMiniStatBox(group.label, expenseSignedMoney(group.total), group.icon,
+                                     colour, nullptr);
+        } else {
+            tile = new QWidget();
+            auto *column = new QVBoxLayout(tile);
+            column->setContentsMargins(0, 0, 0, 0);
+            column->setSpacing(4);
+            auto *arrow = new QPushButton(QStringLiteral("▾"));
+            arrow->setObjectName(QStringLiteral("expandPayTile"));
+            arrow->setFlat(true);
+            arrow->setFixedWidth(28);
+            column->addWidget(periodMiniStatBox(group.label, expenseSignedMoney(group.total),
+                                                group.icon, colour, arrow));
+            auto *subs = new QFrame();
+            subs->setObjectName(QStringLiteral("paySubs"));
+            subs->setStyleSheet(
+                QStringLiteral("#paySubs { background: #F7F7F7; border-radius: 8px; }"));
+            auto *subColumn = new QVBoxLayout(subs);
+            for (const PaySub &sub : group.subs) {
+                auto *line = new QHBoxLayout();
+                auto *names = new QVBoxLayout();
+                names->setSpacing(0);
+                names->addWidget(
+                    new Regular(sub.title, 12,
+                                {.color = QStringLiteral("#000000"), .lines = 1, .start = true}));
+                if (!sub.subtitle.isEmpty()) {
+                    names->addWidget(new Regular(
+                        sub.subtitle, 10,
+                        {.color = QStringLiteral("#A8A8A8"), .lines = 1, .start = true}));
+                }
+                line->addLayout(names, 1);
+                auto *amount = new Semibold(expenseInr(sub.amount), 12, QStringLiteral("#000000"));
+                amount->setObjectName(QStringLiteral("paySubAmount"));
+                line->addWidget(amount);
+                subColumn->addLayout(line);
+            }
+            subs->setVisible(false);
+            column->addWidget(subs);
+            connect(arrow, &QPushButton::clicked, subs, [subs, arrow] {
+                subs->setVisible(!subs->isVisible());
+                arrow->setText(subs->isVisible() ? QStringLiteral("▴") : QStringLiteral("▾"));
+            });
+            tile->setObjectName(QStringLiteral("expandablePayTile"));
+        }
+        tile->setProperty("group", group.label);
+        layout->addWidget(tile, int(i / 2), int(i % 2), Qt::AlignTop);
+    }
+    return grid;
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QList>
+#include <QStringList>
+#include <QWidget>
+
+#include "expenses/rules/DateRangeResult.h"
+#include "expenses/rules/ExpensesRecords.h"
+
+class ExpensesProvider;
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+
+// The bars of the book's overview: one column per point, as wide as the width on offer
+// divided among them (36 to 120), bars 12 wide rising to 130 for the largest amount.
+class ExpenseOverviewBars final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ExpenseOverviewBars)
+public:
+    explicit ExpenseOverviewBars(QList<SummaryGraphPoint> points, QWidget *parent = nullptr);
+
+    void setAvailableWidth(int width);
+    int columnWidth() const { return m_column; }
+    // The bar heights in logical pixels, in point order.
+    QList<qreal> barHeights() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QList<SummaryGraphPoint> m_points;
+    int m_column = 36;
+};
+
+// "Income-Expenses": the book's period pieces, the overview chart and every entry of the
+// period as a card with its actions (attachments, edit, delete), the statistics page
+// behind the header's picture and the new-entry sheet behind "+". All of it is read from
+// the book's state, rebuilt whenever it notifies.
+class ExpensesDashboard final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ExpensesDashboard)
+public:
+    explicit ExpensesDashboard(QWidget *parent = nullptr);
+
+    // payment_date, else createdAt in local time, as dd/MM/yyyy; empty with neither.
+    static QString _dateText(const ExpensesIncomeDatum &entry);
+    // The entry's attachment addresses: blanks dropped, paths after the file base address.
+    static QStringList _attachmentUrls(const ExpensesIncomeDatum &entry);
+
+    // "Week 2 (May) (08 May 2025 – 14 May 2025)"; "All Dates" for a range without dates.
+    QString _periodText(const DateRangeResult &range) const;
+
+    QScrollArea *scrollArea() const { return m_scroll; }
+    // Where the period header, the net summary card and the payment-mode grid stand.
+    QWidget *periodPieces() const { return m_periodPieces; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void requestRebuild();
+    void rebuild();
+    QWidget *_overview();
+    QWidget *_periodHeader();
+    QWidget *_netSummaryCard();
+    QWidget *_buildPaymentModeGrid();
+    void _changePeriod();
+    QWidget *_entryCard(const ExpensesIncomeDatum &entry);
+    void _viewAttachments(const ExpensesIncomeDatum &entry);
+    void _editEntry(const ExpensesIncomeDatum &entry);
+    void _deleteEntry(const ExpensesIncomeDatum &entry);
+    void openStats();
+    void openNewEntry();
+    void placeAddButton();
+
+    ExpensesProvider *m_book;
+    QScrollArea *m_scroll;
+    QWidget *m_periodPieces;
+    QWidget *m_dynamic;
+    QVBoxLayout *m_dynamicLayout;
+    QPushButton *m_add;
+    bool m_started = false;
+    bool m_rebuildPending = false;
+};

@@ -1,0 +1,630 @@
+#include <QComboBox>
+#include <QDir>
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
+#include <QTextDocumentFragment>
+#include <QUuid>
+#include <QVBoxLayout>
+
+#include "boot/AppScreens.h"
+#include "boot/SettingsProviderSeams.h"
+#include "components/TextElement.h"
+#include "core/base/AppPaths.h"
+#include "core/container/ProviderContainer.h"
+#include "core/i18n/TranslationProvider.h"
+#include "core/preferences/PrefStore.h"
+#include "core/preferences/PrefUtils.h"
+#include "dashboard/NewInvoiceDashboard.h"
+#include "expenses/rules/AttachmentItem.h"
+#include "expenses/rules/ExpenseMoney.h"
+#include "expenses/rules/ExpensesProvider.h"
+#include "expenses/screens/AddCategorySheet.h"
+#include "expenses/screens/AttachmentViewerSheet.h"
+#include "expenses/screens/DateRangeSelector.h"
+#include "expenses/screens/ExpenseStatsPage.h"
+#include "expenses/screens/ExpensesDashboard.h"
+#include "expenses/screens/NewEntrySheet.h"
+#include "home/HomeRoutes.h"
+#include "shared/BusinessTestSupport.h"
+#include "shared/CommonTestSupport.h"
+#include "shared/ExpensesTestSupport.h"
+#include "state/AddBusinesProvider.h"
+#include "state/CommonProvider.h"
+#include "ui/AdaptiveSheet.h"
+#include "ui/Navigator.h"
+#include "ui/NavigatorKey.h"
+#include "ui/PanelNavigationProvider.h"
+#include "ui/PlaceholderPage.h"
+#include "ui/ScreenNotices.h"
+#include "ui/ScreenRegistry.h"
+
+using commontest::Outcome;
+using nlohmann::ordered_json;
+
+namespace {
+
+QString textOf(QWidget *root, const char *name) {
+    auto *element = root ? root->findChild<TextElement *>(QString::fromLatin1(name)) : nullptr;
+    return element ? element->text() : QStringLiteral("(none)");
+}
+
+}  // namespace
+
+// The Income-Expenses screen opened from the dashboard's "expense" action, its cards, the
+// delete confirmation, the statistics page, the entry sheet's start and the category sheet,
+// against the test server; today is pinned to 15 June 2025 (FY 2025-26).
+class ExpensesDashboardTest : public QObject {
+    Q_OBJECT
+
+    QWidget m_window;
+    Navigator *m_navigator = nullptr;
+    QString m_token;
+    ExpensesDashboard *m_screen = nullptr;
+
+    ExpensesProvider *book() { return appContainer().read(expensesProvider); }
+    PanelNavigationProvider *panel() { return appContainer().read(panelNavProvider); }
+
+    QWidget *panelTop() {
+        if (const auto page = panel()->current()) {
+            return page->screen;
+        }
+        return nullptr;
+    }
+    QWidget *topSheet() {
+        NavRoute *route = m_navigator->topRoute();
+        return route ? route->content() : nullptr;
+    }
+
+    QList<QWidget *> cards() {
+        QList<QWidget *> found;
+        for (QWidget *card : m_screen->findChildren<QWidget *>(QStringLiteral("entryCard"))) {
+            if (card->isVisibleTo(m_screen)) {
+                found << card;
+            }
+        }
+        return found;
+    }
+
+    void shot(const QString &name) {
+        QDir().mkpath(QStringLiteral(TANDIRO_EXPENSES_SHOTS));
+        QTest::qWait(150);
+        m_window.grab().save(QStringLiteral(TANDIRO_EXPENSES_SHOTS) + QLatin1Char('/') + name +
+                             QStringLiteral(".png"));
+    }
+
+    // The screen shown in a page of its own, as the home shell would show the panel page.
+    void showOnItsOwn(QWidget *screen) {
+        m_navigator->pushPage(QStringLiteral("shown"), [screen](QWidget *) { return screen; });
+        QVERIFY(QTest::qWaitFor([screen] { return screen->isVisible(); }, 3000));
+    }
+
+    void clickIn(QWidget *root, const char *name) {
+        auto *target = root->findChild<QWidget *>(QString::fromLatin1(name));
+        QVERIFY2(target != nullptr, name);
+        QTest::mouseClick(target, Qt::LeftButton);
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        PrefStore::init();
+        PrefStore::clear();
+        AppPaths::setAssetsDirectory(qEnvironmentVariable("TANDIRO_ASSETS"));
+        installNoticePresenter();
+        bool english = false;
+        TranslationProvider::instance().changeLanguage(
+            QStringLiteral("en"), nullptr, Completion<>([&english] { english = true; }));
+        QVERIFY(QTest::qWaitFor([&english] { return english; }, 5000));
+        registerAppScreens();
+        connectSettingsProvider(appContainer());
+        installHomeServices();
+        book()->setClock([] { return QDate(2025, 6, 15); });
+        m_token = QStringLiteral("expenses-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        PrefUtils::setToken(m_token);
+        PrefUtils::setdeviceId(QStringLiteral("expenses-device"));
+        QVERIFY(
+            businesstest::script(m_token, QStringLiteral("my_bussinesses"),
+                                 {.fixture = QStringLiteral("more/businesses.json"), .times = 0}));
+        QVERIFY(expensestest::script(m_token, "payment/list",
+                                     {.fixture = "expenses/entries.json", .times = 0}));
+        m_window.resize(1280, 900);
+        auto *layout = new QVBoxLayout(&m_window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        m_navigator = new Navigator(&m_window);
+        m_navigator->setKey(navigatorKey);
+        layout->addWidget(m_navigator);
+        m_navigator->pushPage(QStringLiteral("/"), [](QWidget *) {
+            return new PlaceholderPage(QStringLiteral("Splashsreen"));
+        });
+        m_window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&m_window));
+        bool done = false;
+        appContainer()
+            .read(addBusinesProvider)
+            ->MyBusineesList(nullptr, false, {}, Completion<bool>([&done](bool) { done = true; }));
+        QVERIFY(QTest::qWaitFor([&done] { return done; }, 5000));
+        QVERIFY(commontest::script(QStringLiteral("735"), QStringLiteral("payment/methods/list"),
+                                   QStringLiteral("expenses/payment_methods.json")));
+    }
+
+    // The dashboard's "expense" action opens the screen, which loads the year's entries.
+    void opensFromTheDashboard() {
+        auto *dashboard = qobject_cast<NewInvoiceDashboard *>(
+            ScreenRegistry::make(ScreenKey::NewInvoiceDashboard{true}, "test"));
+        m_navigator->pushPage(QStringLiteral("dashboard"),
+                              [dashboard](QWidget *) { return dashboard; });
+        QVERIFY(QTest::qWaitFor(
+            [dashboard] {
+                return dashboard->isVisible() &&
+                       dashboard->page() == NewInvoiceDashboard::Page::content;
+            },
+            8000));
+        auto *tile = dashboard->findChild<QWidget *>(QStringLiteral("QuickAction:expense"));
+        QVERIFY(tile != nullptr);
+        QTest::mouseClick(tile, Qt::LeftButton);
+        QTest::qWait(30);
+        m_screen = qobject_cast<ExpensesDashboard *>(panelTop());
+        QVERIFY(m_screen != nullptr);
+        m_navigator->pop();
+        showOnItsOwn(m_screen);
+        QVERIFY(QTest::qWaitFor([this] { return cards().size() == 5; }, 5000));
+        const ordered_json asked = expensestest::seen(m_token, "payment/list");
+        QCOMPARE(commontest::text(asked[0]["query"]["financial_year"]), QStringLiteral("2025-26"));
+        QCOMPARE(commontest::text(asked[0]["query"]["bussiness_id"]), QStringLiteral("735"));
+        QVERIFY(m_screen->findChild<QWidget *>(QStringLiteral("overview")) != nullptr);
+        shot(QStringLiteral("income-expenses"));
+    }
+
+    void entryCards_data() {
+        QTest::addColumn<int>("card");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("colour");
+        QTest::addColumn<QString>("meta");
+        QTest::addColumn<bool>("clip");
+        QTest::newRow("expense from Petty Cash") << 0 << "Fuel"
+                                                 << "Petty Cash Out"
+                                                 << "08/05/2025  •  Petty Cash"
+                                                 << "-₹500"
+                                                 << "#EC3B10"
+                                                 << "Sub Category: Diesel  •  Ref: UTR-77" << true;
+        QTest::newRow("income") << 1 << "Sales"
+                                << "Shop UPI In"
+                                << "10/05/2025  •  Shop UPI"
+                                << "+₹1250.5"
+                                << "#16A34A"
+                                << "(none)" << false;
+        QTest::newRow("no account, no category, blank attachments") << 2 << "Uncategorised"
+                                                                    << "Out"
+                                                                    << "11/05/2025"
+                                                                    << "-₹80"
+                                                                    << "#EC3B10"
+                                                                    << "(none)" << false;
+        QTest::newRow("dated by createdAt in local time") << 3 << "Tea"
+                                                          << "Cash Out"
+                                                          << "13/05/2025  •  Cash"
+                                                          << "-₹40"
+                                                          << "#EC3B10"
+                                                          << "(none)" << false;
+        QTest::newRow("income without amount or date") << 4 << "Interest"
+                                                       << "In"
+                                                       << ""
+                                                       << "+₹0"
+                                                       << "#16A34A"
+                                                       << "(none)" << false;
+    }
+    void entryCards() {
+        QFETCH(int, card);
+        QFETCH(QString, title);
+        QFETCH(QString, kind);
+        QFETCH(QString, date);
+        QFETCH(QString, amount);
+        QFETCH(QString, colour);
+        QFETCH(QString, meta);
+        QFETCH(bool, clip);
+        QWidget *shown = cards().value(card);
+        QVERIFY(shown != nullptr);
+        QCOMPARE(textOf(shown, "entryTitle"), title);
+        QCOMPARE(textOf(shown, "entryKind"), kind);
+        QCOMPARE(textOf(shown, "entryDate"), date);
+        QCOMPARE(textOf(shown, "entryAmount"), amount);
+        QCOMPARE(shown->findChild<QWidget *>("entryAmount")->property("colour").toString(), colour);
+        auto *metaLine = shown->findChild<QLabel *>(QStringLiteral("entryMeta"));
+        QCOMPARE(metaLine ? QTextDocumentFragment::fromHtml(metaLine->text())
+                                .toPlainText()
+                                .replace(QChar::Nbsp, QLatin1Char(' '))
+                          : QStringLiteral("(none)"),
+                 meta);
+        QCOMPARE(shown->findChild<QWidget *>(QStringLiteral("entryAttachments")) != nullptr, clip);
+    }
+
+    void attachmentsOpenTheViewer() {
+        clickIn(cards()[0], "entryAttachments");
+        QVERIFY(QTest::qWaitFor(
+            [this] {
+                return qobject_cast<AttachmentViewerSheet *>(
+                           topSheet()->findChild<AttachmentViewerSheet *>()) != nullptr;
+            },
+            3000));
+        auto *viewer = topSheet()->findChild<AttachmentViewerSheet *>();
+        QCOMPARE(viewer->findChild<QLabel *>(QStringLiteral("attachmentsTitle"))->text(),
+                 QStringLiteral("Attachments (1/2)"));
+        shot(QStringLiteral("attachments"));
+        m_navigator->topRoute()->close();
+        QTest::qWait(50);
+    }
+
+    void newEntrySheetStart() {
+        clickIn(m_screen, "addEntry");
+        QVERIFY(QTest::qWaitFor(
+            [this] { return topSheet() && topSheet()->findChild<NewEntrySheet *>(); }, 3000));
+        auto *sheet = topSheet()->findChild<NewEntrySheet *>();
+        QCOMPARE(textOf(sheet, "entrySheetTitle"), QStringLiteral("New Entry"));
+        QCOMPARE(sheet->dateText(), NewEntrySheet::_fmt(QDate::currentDate()));
+        shot(QStringLiteral("new-entry"));
+        ExpensesCategoryDatum fuel;
+        fuel.id = 1;
+        fuel.name = QStringLiteral("fuel");
+        sheet->setSelectedCategory(fuel);
+        clickIn(sheet, "tabExpense");  // the selected tab: nothing cleared
+        QVERIFY(sheet->isExpense() && sheet->selectedCategory());
+        clickIn(sheet, "tabIncome");
+        QVERIFY(!sheet->isExpense());
+        QVERIFY(!sheet->selectedCategory() && sheet->categoryText().isEmpty());
+        clickIn(sheet, "entrySheetClose");
+        QTest::qWait(100);
+        QCOMPARE(NewEntrySheet::_fmt(QDate(2024, 4, 7)), QStringLiteral("07-04-2024"));
+    }
+
+    void editSheetLooksUpItsAccount() {
+        clickIn(cards()[0], "entryEdit");  // entry 301, paid from account 12
+        QVERIFY(QTest::qWaitFor(
+            [this] { return topSheet() && topSheet()->findChild<NewEntrySheet *>(); }, 3000));
+        auto *sheet = topSheet()->findChild<NewEntrySheet *>();
+        QCOMPARE(textOf(sheet, "entrySheetTitle"), QStringLiteral("Edit Entry"));
+        auto *toggle = sheet->findChild<QWidget *>(QStringLiteral("typeToggle"));
+        auto *faded = qobject_cast<QGraphicsOpacityEffect *>(toggle->graphicsEffect());
+        QVERIFY(faded != nullptr);
+        QCOMPARE(faded->opacity(), 0.6);
+        clickIn(sheet, "tabIncome");  // a saved entry keeps its type
+        QVERIFY(sheet->isExpense());
+        QVERIFY(QTest::qWaitFor([sheet] { return sheet->methodResolved(); }, 5000));
+        QVERIFY(sheet->selectedMethod().has_value());
+        QCOMPARE(sheet->selectedMethod()->id, std::optional<qint64>(12));
+        QCOMPARE(sheet->amountText(), QStringLiteral("500"));
+        QCOMPARE(sheet->dateText(), QStringLiteral("08-05-2025"));
+        QVERIFY(!commontest::seen(QStringLiteral("735"), QStringLiteral("payment/methods/list"))
+                     .empty());
+        shot(QStringLiteral("edit-entry"));
+        clickIn(sheet, "entrySheetClose");
+        QTest::qWait(100);
+    }
+
+    void deleteThroughTheConfirmation() {
+        commontest::ScreenRecorder shown;
+        const int summaries = int(expensestest::seen(m_token, "payment/summary").size());
+        const int lists = int(expensestest::seen(m_token, "payment/list").size());
+        // Cancel sends nothing.
+        clickIn(cards()[0], "entryDelete");
+        QVERIFY(QTest::qWaitFor(
+            [this] { return topSheet() && topSheet()->findChild<QWidget *>("deleteCancel"); },
+            3000));
+        shot(QStringLiteral("delete-confirm"));
+        clickIn(topSheet(), "deleteCancel");
+        QTest::qWait(150);
+        QCOMPARE(int(expensestest::seen(m_token, "payment/delete").size()), 0);
+        // An entry without an id can be confirmed, yet nothing is sent.
+        clickIn(cards()[3], "entryDelete");
+        QVERIFY(QTest::qWaitFor(
+            [this] { return topSheet() && topSheet()->findChild<QWidget *>("deleteConfirm"); },
+            3000));
+        clickIn(topSheet(), "deleteConfirm");
+        QTest::qWait(150);
+        QCOMPARE(int(expensestest::seen(m_token, "payment/delete").size()), 0);
+        QCOMPARE(cards().size(), 5);
+        // Delete sends the entry's id and reloads only the summary.
+        clickIn(cards()[0], "entryDelete");
+        QVERIFY(QTest::qWaitFor(
+            [this] { return topSheet() && topSheet()->findChild<QWidget *>("deleteConfirm"); },
+            3000));
+        clickIn(topSheet(), "deleteConfirm");
+        QVERIFY(QTest::qWaitFor([this] { return cards().size() == 4; }, 5000));
+        const ordered_json deleted = expensestest::seen(m_token, "payment/delete");
+        QCOMPARE(int(deleted.size()), 1);
+        QCOMPARE(commontest::text(deleted[0]["method"]), QStringLiteral("DELETE"));
+        QCOMPARE(commontest::text(deleted[0]["url"]), QStringLiteral("/api/payment/delete/301"));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return shown.snacks().contains("Entry deleted successfully"); }, 3000));
+        QTRY_COMPARE(int(expensestest::seen(m_token, "payment/summary").size()), summaries + 1);
+        QCOMPARE(int(expensestest::seen(m_token, "payment/list").size()), lists);
+    }
+
+    void overviewBars() {
+        ExpenseOverviewBars flat({{"Apr", Decimal()}, {"May", Decimal()}});
+        QCOMPARE(flat.barHeights(), (QList<qreal>{0, 0}));
+        ExpenseOverviewBars bars(
+            {{"Apr", Decimal::fromWhole(50)}, {"May", Decimal::fromWhole(-200)}});
+        QCOMPARE(bars.barHeights(), (QList<qreal>{32.5, 130}));
+        bars.setAvailableWidth(1000);
+        QCOMPARE(bars.columnWidth(), 120);
+        bars.setAvailableWidth(50);
+        QCOMPARE(bars.columnWidth(), 36);
+    }
+
+    void statsFromTheHeader() {
+        clickIn(m_screen, "openStats");
+        QTest::qWait(30);
+        auto *stats = qobject_cast<ExpenseStatsPage *>(panelTop());
+        QVERIFY(stats != nullptr);
+        showOnItsOwn(stats);
+        QVERIFY(QTest::qWaitFor(
+            [stats] { return stats->findChildren<QWidget *>("legendItem").size() == 11; }, 5000));
+        const ordered_json first = expensestest::seen(m_token, "payment/stats").back()["query"];
+        QCOMPARE(commontest::text(first["transaction_type"]), QStringLiteral("debit"));
+        QVERIFY(!first.contains("from_date") && !first.contains("to_date"));
+        const QList<QFrame *> dots = stats->findChildren<QFrame *>("legendDot");
+        QCOMPARE(dots[10]->property("colour").toString(), ExpenseStatsPage::palette()[0]);
+        const QList<QWidget *> top = stats->findChildren<QWidget *>("topCategory");
+        QCOMPARE(textOf(top[0], "topName"), QStringLiteral("Fuel"));
+        QCOMPARE(textOf(top[0], "topAmount"), QStringLiteral("₹5,000"));
+        QCOMPARE(textOf(top[4], "topShare"), QStringLiteral("6%"));
+        QCOMPARE(textOf(top[10], "topName"), QStringLiteral("Uncategorised"));
+        // A tap on the ring at twelve o'clock selects the first segment.
+        auto *donut = stats->findChild<DonutPainter *>();
+        // The square lies 6 pixels inside the painter, room for the wider selected stroke.
+        QTest::mouseClick(donut, Qt::LeftButton, {}, QPoint(118, 22));
+        QVERIFY(QTest::qWaitFor(
+            [stats] { return stats->findChild<QWidget *>("donutTooltip") != nullptr; }, 3000));
+        QWidget *tip = stats->findChild<QWidget *>("donutTooltip");
+        QCOMPARE(textOf(tip, "tooltipLabel"), QStringLiteral("Fuel"));
+        QCOMPARE(textOf(tip, "tooltipValue"), QStringLiteral("₹5,000"));
+        QCOMPARE(tip->pos(), QPoint(86, 30));
+        shot(QStringLiteral("stats"));
+        // Income asks for credits.
+        clickIn(stats, "statsIncome");
+        QVERIFY(QTest::qWaitFor(
+            [this] {
+                return commontest::text(expensestest::seen(m_token, "payment/stats")
+                                            .back()["query"]["transaction_type"]) == "credit";
+            },
+            3000));
+        QVERIFY(!stats->isExpense());
+        // All amounts 0: no chart.
+        QVERIFY(expensestest::script(m_token, "payment/stats",
+                                     {.fixture = "expenses/stats_zero.json"}));
+        clickIn(stats, "statsExpense");
+        QVERIFY(QTest::qWaitFor(
+            [stats] {
+                return stats->findChild<QWidget *>("noStats") != nullptr &&
+                       !appContainer().read(expensesProvider)->isStatsLoading();
+            },
+            3000));
+        QVERIFY(stats->findChild<DonutPainter *>() == nullptr);
+        // Handed back to the panel stack, which owns it.
+        stats->hide();
+        stats->setParent(nullptr);
+        m_navigator->pop();
+        QTest::qWait(30);
+    }
+
+    void donutHits_data() {
+        QTest::addColumn<QList<int>>("values");
+        QTest::addColumn<QPointF>("at");
+        QTest::addColumn<bool>("changed");
+        QTest::addColumn<int>("index");  // -1 none
+        QTest::newRow("hole") << QList<int>{1, 1} << QPointF(110, 110) << true << -1;
+        QTest::newRow("outside") << QList<int>{1, 1} << QPointF(110, 229) << true << -1;
+        QTest::newRow("outer boundary") << QList<int>{1, 1} << QPointF(110 + 114, 110) << true << 0;
+        QTest::newRow("past the boundary")
+            << QList<int>{1, 1} << QPointF(110 + 114.5, 110) << true << -1;
+        QTest::newRow("second half") << QList<int>{1, 1} << QPointF(110 - 95, 110) << true << 1;
+        QTest::newRow("single segment") << QList<int>{7} << QPointF(110, 205) << true << 0;
+        QTest::newRow("nothing to share") << QList<int>{0, 0} << QPointF(110, 15) << false << -1;
+    }
+    void donutHits() {
+        QFETCH(QList<int>, values);
+        QFETCH(QPointF, at);
+        QFETCH(bool, changed);
+        QFETCH(int, index);
+        QList<ExpenseSeg> segments;
+        for (const int value : values) {
+            segments.append(
+                {QStringLiteral("s"), Decimal::fromWhole(value), QStringLiteral("#000000")});
+        }
+        const DonutPainter::Hit hit = DonutPainter::_onDonutTap(segments, at);
+        QCOMPARE(hit.changed, changed);
+        QCOMPARE(hit.index.value_or(-1), index);
+    }
+
+    void tooltipAndMoney() {
+        QCOMPARE(ExpenseStatsPage::tooltipAt(QPointF(219, 219)), QPoint(156, 180));
+        QCOMPARE(ExpenseStatsPage::tooltipAt(QPointF(5, -20)), QPoint(0, 0));
+        QCOMPARE(expenseInr(*Decimal::parse(std::string_view("1234.5"))), QStringLiteral("₹1,235"));
+        QCOMPARE(expenseInr(Decimal::fromWhole(999)), QStringLiteral("₹999"));
+        QCOMPARE(expenseInr(Decimal::fromWhole(123456)), QStringLiteral("₹1,23,456"));
+        QCOMPARE(expenseInr(Decimal::fromWhole(1234567)), QStringLiteral("₹12,34,567"));
+        QCOMPARE(ExpenseStatsPage::fmtDate(QDate(2025, 4, 7)), QStringLiteral("07-04-2025"));
+    }
+
+    void categorySheet() {
+        Outcome<bool> loaded;
+        book()->getExpensesCategoryList(nullptr, loaded.completion());
+        QVERIFY(loaded.wait());
+        commontest::ScreenRecorder shown;
+        for (const char *type : {"2", "1"}) {
+            Util::AdaptiveSheetOptions options;
+            options.showCloseButton = false;
+            auto result = std::make_shared<std::optional<QVariant>>();
+            Util::showAdaptiveSheet(
+                m_screen, [type](QWidget *parent) { return new AddCategorySheet(type, parent); },
+                Completion<QVariant>([result](const QVariant &v) { *result = v; }), options);
+            QVERIFY(QTest::qWaitFor(
+                [this] { return topSheet() && topSheet()->findChild<AddCategorySheet *>(); },
+                3000));
+            auto *sheet = topSheet()->findChild<AddCategorySheet *>();
+            clickIn(sheet, "categorySubmit");
+            QCOMPARE(shown.snacks().last(), QStringLiteral("Please enter category name"));
+            QTest::keyClicks(sheet->nameField(), QStringLiteral(" fuel "));
+            clickIn(sheet, "categorySubmit");
+            if (QByteArray(type) == "2") {
+                QCOMPARE(shown.snacks().last(), QStringLiteral("This category already exists"));
+                shot(QStringLiteral("add-category"));
+                clickIn(sheet, "categoryClose");
+                QVERIFY(QTest::qWaitFor([result] { return result->has_value(); }, 3000));
+                QVERIFY(!result->value().isValid());
+            } else {
+                QVERIFY(QTest::qWaitFor([result] { return result->has_value(); }, 5000));
+                QVERIFY(result->value().isValid());
+                const ordered_json saved = expensestest::seen(m_token, "payment/category/upsert");
+                QCOMPARE(
+                    commontest::text(saved.back()["raw"]),
+                    QStringLiteral(
+                        R"({"type":"2","reference_id":"735","name":"Fuel","transaction_type":"1"})"));
+            }
+        }
+    }
+
+    void attachmentValues() {
+        QCOMPARE(AttachmentItem::fromFile(QStringLiteral("C:\\Users\\me\\bill.pdf")).name(),
+                 QStringLiteral("bill.pdf"));
+        QCOMPARE(AttachmentItem::fromFile(QStringLiteral("/home/me/bill.pdf")).name(),
+                 QStringLiteral("bill.pdf"));
+        QCOMPARE(AttachmentItem::fromUrl(QStringLiteral("http://127.0.0.1:9/uploads/x.png")).name(),
+                 QStringLiteral("x.png"));
+        const QString base = QStringLiteral("http://127.0.0.1:4000/");
+        const QStringList urls =
+            AttachmentItem::urlsFrom({"receipts/a.jpg", "http://127.0.0.1:4000/uploads/b.png",
+                                      "https://elsewhere.example/c.png", "  "},
+                                     base);
+        QCOMPARE(urls, (QStringList{"http://127.0.0.1:4000/receipts/a.jpg",
+                                    "http://127.0.0.1:4000/uploads/b.png",
+                                    "https://elsewhere.example/c.png"}));
+        QCOMPARE(AttachmentItem::mayFetch(urls[0], base), true);
+        QCOMPARE(AttachmentItem::mayFetch(urls[1], base), true);
+        QCOMPARE(AttachmentItem::mayFetch(urls[2], base), false);
+        QCOMPARE(AttachmentItem::mayFetch(QStringLiteral("http://127.0.0.1:5000/x.png"), base),
+                 false);
+        QCOMPARE(AttachmentItem::mayFetch(QStringLiteral("https://127.0.0.1:4000/x.png"), base),
+                 false);
+        // Opened past the end, the viewer starts on the last item; another host shows no preview.
+        AttachmentViewerSheet viewer(
+            {AttachmentItem::fromUrl(urls[0]), AttachmentItem::fromUrl(urls[1]),
+             AttachmentItem::fromUrl(urls[2])},
+            5);
+        QCOMPARE(viewer.index(), 2);
+        QCOMPARE(viewer.findChild<QLabel *>(QStringLiteral("attachmentsTitle"))->text(),
+                 QStringLiteral("Attachments (3/3)"));
+    }
+
+    // The period changed through "Change": week 2 of May 2025, then all dates.
+    void changeThePeriod() {
+        commontest::ScreenRecorder shown;
+        const auto openSheet = [this]() -> DateRangeBottomSheet * {
+            clickIn(m_screen, "changePeriod");
+            if (!QTest::qWaitFor(
+                    [this] {
+                        return topSheet() && topSheet()->findChild<DateRangeBottomSheet *>();
+                    },
+                    3000)) {
+                return nullptr;
+            }
+            return topSheet()->findChild<DateRangeBottomSheet *>();
+        };
+        DateRangeBottomSheet *sheet = openSheet();
+        QVERIFY(sheet != nullptr);
+        clickIn(sheet, "tab:Week");
+        QTest::qWait(30);
+        auto *year = sheet->findChild<QComboBox *>(QStringLiteral("weekYear"));
+        QCOMPARE(year->currentText(), QStringLiteral("FY 2025-26"));
+        auto *month = sheet->findChild<QComboBox *>(QStringLiteral("weekMonth"));
+        QCOMPARE(month->currentText(), QStringLiteral("June"));
+        month->setFocus();
+        QTest::keyClick(month, Qt::Key_Up);
+        QTest::qWait(30);
+        clickIn(sheet, "week:2");
+        QTest::qWait(30);
+        QCOMPARE(textOf(sheet, "pendingLabel"), QStringLiteral("Week 2 (May)"));
+        shot(QStringLiteral("date-range-week"));
+        const int summaries = int(expensestest::seen(m_token, "payment/summary").size());
+        clickIn(sheet, "applyFilter");
+        QVERIFY(QTest::qWaitFor(
+            [this, summaries] {
+                return int(expensestest::seen(m_token, "payment/summary").size()) > summaries;
+            },
+            5000));
+        QTRY_COMPARE(textOf(m_screen, "periodText"),
+                     QStringLiteral("Week 2 (May) (08 May 2025 – 14 May 2025)"));
+        const ordered_json query = expensestest::seen(m_token, "payment/summary").back()["query"];
+        QCOMPARE(commontest::text(query["from_date"]), QStringLiteral("2025-05-08"));
+        QCOMPARE(commontest::text(query["to_date"]), QStringLiteral("2025-05-14"));
+        QCOMPARE(commontest::text(query["view"]), QStringLiteral("week"));
+        QCOMPARE(commontest::text(query["date"]), QStringLiteral("2025-05-08"));
+        QCOMPARE(commontest::text(query["financial_year"]), QStringLiteral("2025-26"));
+        QCOMPARE(commontest::text(
+                     expensestest::seen(m_token, "payment/list").back()["query"]["financial_year"]),
+                 QStringLiteral("2025-26"));
+        QTRY_VERIFY(m_screen->findChild<ExpenseOverviewBars *>() != nullptr);
+        QTRY_COMPARE(int(m_screen->findChild<ExpenseOverviewBars *>()->barHeights().size()), 7);
+        // The grid is the server's: the two UPI accounts make one expandable tile.
+        QTRY_VERIFY(m_screen->findChild<QWidget *>(QStringLiteral("paymentModeGrid")) != nullptr);
+        QStringList expandable;
+        for (QWidget *tile :
+             m_screen->findChildren<QWidget *>(QStringLiteral("expandablePayTile"))) {
+            expandable << tile->property("group").toString();
+        }
+        QCOMPARE(expandable, QStringList{"UPI"});
+        QCOMPARE(textOf(m_screen, "totalIncome"), QStringLiteral("₹ 15,000.50"));
+        QCOMPARE(textOf(m_screen, "netBalance"), QStringLiteral("₹ 10,750.50"));
+        shot(QStringLiteral("period-week"));
+
+        // Apply with a To date before the From date refuses, and the sheet stays open.
+        sheet = openSheet();
+        QVERIFY(sheet != nullptr);
+        clickIn(sheet, "tab:Presets / Custom");
+        QTest::qWait(30);
+        sheet->model().setCustomFrom(QDate(2025, 5, 9));
+        sheet->model().setCustomTo(QDate(2025, 5, 2));
+        clickIn(sheet, "applyFilter");
+        QCOMPARE(shown.snacks().last(),
+                 QStringLiteral("\"To Date\" cannot be before \"From Date\""));
+        QVERIFY(topSheet()->findChild<DateRangeBottomSheet *>() != nullptr);
+        // Dismissed, nothing changes and nothing reloads.
+        const int lists = int(expensestest::seen(m_token, "payment/list").size());
+        clickIn(sheet, "rangeClose");
+        QTest::qWait(200);
+        QCOMPARE(int(expensestest::seen(m_token, "payment/list").size()), lists);
+        QCOMPARE(textOf(m_screen, "periodText"),
+                 QStringLiteral("Week 2 (May) (08 May 2025 – 14 May 2025)"));
+
+        // All dates asks for every financial year on offer.
+        sheet = openSheet();
+        QVERIFY(sheet != nullptr);
+        clickIn(sheet, "showAllDates");
+        QTRY_COMPARE(textOf(m_screen, "periodText"), QStringLiteral("All Dates"));
+        QVERIFY(QTest::qWaitFor([&] { return !book()->isListLoading(); }, 5000));
+        const QStringList offered = book()->financialYearOptions();
+        QStringList asked;
+        const ordered_json requests = expensestest::seen(m_token, "payment/list");
+        for (std::size_t i = std::size_t(lists); i < requests.size(); ++i) {
+            asked << commontest::text(requests[i]["query"]["financial_year"]);
+        }
+        QCOMPARE(asked, offered);
+
+        // A server summary of zeros still wins over the entries' own figures.
+        QVERIFY(expensestest::script(m_token, "payment/summary",
+                                     {.fixture = "expenses/summary_zero.json"}));
+        Outcome<bool> zero;
+        book()->getExpensesSummary(m_screen, zero.completion());
+        QVERIFY(zero.wait());
+        QTRY_COMPARE(textOf(m_screen, "totalExpenses"), QStringLiteral("₹ 0.00"));
+        QVERIFY(!book()->localSummary().expense.isZero());
+    }
+};
+
+QTEST_MAIN(ExpensesDashboardTest)
+#include "test_expenses_dashboard.moc"
