@@ -14,6 +14,7 @@
 #include "onboarding/OnboardingScreens.h"
 #include "parties/PartyScreens.h"
 #include "restaurant/admin/RestaurantAdminScreens.h"
+#include "reports/screens/ReportScreens.h"
 
 void registerAppScreens() {
     registerHomeScreens();
@@ -30,4 +31,5 @@ void registerAppScreens() {
     LabelScreens::registerLabelScreens();
     RestaurantAdminScreens::registerRestaurantAdminScreens();
     ExpensesScreens::registerExpensesScreens();
+    ReportScreens::registerReportScreens();
 }

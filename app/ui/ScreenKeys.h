@@ -212,7 +212,7 @@ struct LabelPrinterListScreen {
 // Reports.
 struct ReportPage {
     static constexpr char name[] = "ReportPage";
-    enum class Kind { SaleReport, PurchaseReport, SaleReturnReport };
+    enum class Kind { SaleReport, PurchaseReport, SaleReturnReport, PurchaseReturnReport };
     Kind kind = Kind::SaleReport;
 };
 

@@ -34,7 +34,6 @@ const QList<NotBuiltScreen> &ScreenRegistry::notBuilt() {
         {QStringLiteral("RestroTable"), QStringLiteral("Restaurant")},
         {QStringLiteral("KitchenDisplayScreen"), QStringLiteral("Restaurant")},
         {QStringLiteral("GenerateBarcode"), QStringLiteral("Labels and barcodes")},
-        {QStringLiteral("ReportPage"), QStringLiteral("Reports and exports")},
         {QStringLiteral("RecoveryDashboard"), QStringLiteral("Dues and expenses")},
         {QStringLiteral("PayRecovery"), QStringLiteral("Dues and expenses")},
         {QStringLiteral("SettingScreen"), QStringLiteral("Settings and business profile")},

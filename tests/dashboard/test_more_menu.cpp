@@ -329,9 +329,9 @@ private Q_SLOTS:
         QStringList without21 = all;
         without21.removeAll(QStringLiteral("21"));
         QTest::newRow("staff, rights not loaded") << true << QStringList{"-"} << 1 << false;
-        QTest::newRow("owner, rights not loaded") << false << QStringList{"-"} << 20 << true;
-        QTest::newRow("staff allowed everything") << true << all << 20 << true;
-        QTest::newRow("staff without 21") << true << without21 << 18 << false;
+        QTest::newRow("owner, rights not loaded") << false << QStringList{"-"} << 21 << true;
+        QTest::newRow("staff allowed everything") << true << all << 21 << true;
+        QTest::newRow("staff without 21") << true << without21 << 19 << false;
         QTest::newRow("staff allowed nothing") << true << QStringList{} << 1 << false;
     }
 
@@ -357,7 +357,7 @@ private Q_SLOTS:
         QCOMPARE(titles.contains("Printer settings"), printers);
         QCOMPARE(titles.contains("Label printer"), printers);
         QVERIFY(screen->findChild<QWidget *>(QStringLiteral("MoreSignOut")) != nullptr);
-        if (!staff && count == 20) {
+        if (!staff && count == 21) {
             shot(QStringLiteral("more-menu"));
             appIsDark = true;
             open(new PosMoreScreen());
@@ -374,7 +374,9 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("colored");
         QTest::newRow("only blanks") << "   " << QStringList{} << QStringList{};
         QTest::newRow("part of a word, any case")
-            << " REPORTS " << QStringList{"Purchase Reports", "Sale Reports", "Sale Return Reports"}
+            << " REPORTS "
+            << QStringList{"Purchase Reports", "Purchase Return Reports", "Sale Reports",
+                           "Sale Return Reports"}
             << QStringList{"P", "S"};
         QTest::newRow("no match") << "zzz" << QStringList{} << QStringList{};
     }
@@ -389,7 +391,7 @@ private Q_SLOTS:
         const QStringList shown = titlesOf(screen->groups());
         auto *none = screen->findChild<QWidget *>(QStringLiteral("MoreNoItems"));
         if (text.trimmed().isEmpty()) {
-            QCOMPARE(shown.size(), 20);
+            QCOMPARE(shown.size(), 21);
             QVERIFY(none == nullptr);
         } else {
             QCOMPARE(shown, titles);

@@ -294,15 +294,16 @@ private Q_SLOTS:
         QTest::newRow("sale") << 8 << "NewInvoiceTab";
         QTest::newRow("sale return") << 9 << "SaleReturnCreateBill";
         QTest::newRow("purchase") << 10 << "PurchaseInvoiceCreateBill";
-        QTest::newRow("sale reports") << 11 << "placeholder:ReportPage";
-        QTest::newRow("purchase reports") << 12 << "placeholder:ReportPage";
-        QTest::newRow("return reports") << 13 << "placeholder:ReportPage";
-        QTest::newRow("stock audit") << 14 << "StockAudit";
-        QTest::newRow("switches") << 15 << "CommonSetting";
-        QTest::newRow("invoice setup") << 16 << "InvoiceSetup";
-        QTest::newRow("payments") << 17 << "PaymentCollection";
-        QTest::newRow("printers") << 18 << "PrinterSettingsScreen";
-        QTest::newRow("labels") << 19 << "LabelPrinterListScreen";
+        QTest::newRow("sale reports") << 11 << "ReportPage";
+        QTest::newRow("purchase reports") << 12 << "ReportPage";
+        QTest::newRow("return reports") << 13 << "ReportPage";
+        QTest::newRow("purchase return reports") << 14 << "ReportPage";
+        QTest::newRow("stock audit") << 15 << "StockAudit";
+        QTest::newRow("switches") << 16 << "CommonSetting";
+        QTest::newRow("invoice setup") << 17 << "InvoiceSetup";
+        QTest::newRow("payments") << 18 << "PaymentCollection";
+        QTest::newRow("printers") << 19 << "PrinterSettingsScreen";
+        QTest::newRow("labels") << 20 << "LabelPrinterListScreen";
     }
 
     void moreEntries() {
@@ -314,7 +315,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([more] { return more->isVisible(); }, 3000));
         settle();
         const QList<PosMoreScreen::MenuEntry> entries = more->_buildEntries();
-        QCOMPARE(entries.size(), 20);
+        QCOMPARE(entries.size(), 21);
         const QString shown = entries.at(entry).title;
         auto *row = more->findChild<QWidget *>(QStringLiteral("MoreRow:") + shown);
         QVERIFY2(row != nullptr, qPrintable(shown));

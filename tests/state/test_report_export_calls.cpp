@@ -98,6 +98,35 @@ private Q_SLOTS:
         m_provider.reset();
     }
 
+    // Which jobs keep the history polled: only pending, processing and completed ones not
+    // yet downloadable; an unknown status such as "expired" is not waited for.
+    void runningJobs_data() {
+        QTest::addColumn<QString>("status");   // "-" for none
+        QTest::addColumn<int>("canDownload");  // -1 absent
+        QTest::addColumn<bool>("running");
+        QTest::newRow("completed, downloadable") << "completed" << 1 << false;
+        QTest::newRow("completed, not yet") << "Completed" << 0 << true;
+        QTest::newRow("completed, flag absent") << "completed" << -1 << true;
+        QTest::newRow("failed") << "failed" << -1 << false;
+        QTest::newRow("pending") << "pending" << -1 << true;
+        QTest::newRow("processing") << "PROCESSING" << 0 << true;
+        QTest::newRow("expired") << "expired" << 0 << false;
+        QTest::newRow("no status") << "-" << -1 << false;
+    }
+    void runningJobs() {
+        QFETCH(QString, status);
+        QFETCH(int, canDownload);
+        QFETCH(bool, running);
+        Export job;
+        if (status != QLatin1String("-")) {
+            job.status = status;
+        }
+        if (canDownload >= 0) {
+            job.can_download = canDownload == 1;
+        }
+        QCOMPARE(business::ExportCallsGroup::exportRunning(job), running);
+    }
+
     void theFourSummariesAskForThePeriod_data() {
         QTest::addColumn<int>("report");
         QTest::addColumn<QString>("route");

@@ -16,6 +16,8 @@ QString toString(PageType type) {
             return QStringLiteral("PageType.SaleReturnReport");
         case PageType::PurchaseReturnReport:
             return QStringLiteral("PageType.PurchaseReturnReport");
+        case PageType::ExpenseReport:
+            return QStringLiteral("PageType.ExpenseReport");
     }
     return {};
 }

@@ -11,6 +11,7 @@ enum class PageType {
     PurchaseReport,
     SaleReturnReport,
     PurchaseReturnReport,
+    ExpenseReport,  // a report kind with a fixed body, which no screen opens yet
 };
 
 // "PageType." and the value's name.

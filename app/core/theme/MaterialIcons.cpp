@@ -22,6 +22,8 @@ const QHash<QString, char16_t> &table() {
         {QStringLiteral("block"), 0xe14b},
         {QStringLiteral("bluetooth"), 0xe1a7},
         {QStringLiteral("broken_image"), 0xe3ad},
+        {QStringLiteral("account_balance_wallet"), 0xe850},
+        {QStringLiteral("bar_chart"), 0xe26b},
         {QStringLiteral("calendar_today"), 0xe935},
         {QStringLiteral("camera_alt"), 0xe3b0},
         {QStringLiteral("check"), 0xe5ca},

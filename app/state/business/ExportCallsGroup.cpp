@@ -70,7 +70,10 @@ ExportCallsGroup::ExportCallsGroup(AddBusinesProvider &owner, BusinessServices &
 ExportCallsGroup::~ExportCallsGroup() = default;
 
 bool ExportCallsGroup::exportRunning(const Export &job) {
-    return !job.isReady() && job.status.value_or(QString()).toLower() != QLatin1String("failed");
+    // A status the server may add later (expired, cancelled) is no job to wait for.
+    const QString status = job.status.value_or(QString()).toLower();
+    return status == QLatin1String("pending") || status == QLatin1String("processing") ||
+           (status == QLatin1String("completed") && job.can_download != true);
 }
 
 void ExportCallsGroup::generateExport(QObject *context, const QString &range,

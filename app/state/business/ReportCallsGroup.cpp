@@ -61,22 +61,30 @@ ReportsJson ReportCallsGroup::periodQuery(const ReportsJson &filters) const {
 template <class Model>
 void ReportCallsGroup::loadSummary(const QString &tag, const QString &path, bool clearFirst,
                                    bool &loading, std::optional<Model> &record,
+                                   ReportsJson &storedFilters, RequestSequence &sequence,
                                    const ReportsJson &filters, QObject *context,
                                    Completion<bool> fn) {
     const Completion<bool> done(context, std::move(fn));
+    const RequestSequence::Ticket ticket = sequence.next();
     loading = true;
     if (clearFirst) {
         record.reset();
     }
     m_services.notify();
     m_services.send(tag, HttpMethod::get, periodQuery(filters), path,
-                    [this, tag, &loading, &record, done](const ApiReply &reply) {
+                    [this, tag, &loading, &record, &storedFilters, &sequence, ticket, filters,
+                     done](const ApiReply &reply) {
+                        if (!sequence.isLatest(ticket)) {
+                            done(false);  // an earlier period's late reply
+                            return;
+                        }
                         bool ok = false;
                         if (reportsNothingCame(reply)) {
                             // nothing to apply
                         } else if (reply.isTrue("success") || reply.isTrue("status")) {
                             if (auto model = Model::fromJson(reply.json)) {
                                 record = std::move(model).value();
+                                storedFilters = filters;
                                 ok = true;
                             } else {
                                 qCWarning(lcReportCalls).noquote()
@@ -96,28 +104,41 @@ void ReportCallsGroup::loadSummary(const QString &tag, const QString &path, bool
 void ReportCallsGroup::GetSaleReport(const ReportsJson &filters, QObject *context,
                                      Completion<bool> done) {
     loadSummary(QStringLiteral("sale_report Api"), QStringLiteral("bills/salereport"), true,
-                m_saleReportLoading, m_saleReport, filters, context, std::move(done));
+                m_saleReportLoading, m_saleReport, m_saleReportFilters, m_saleReportRequests,
+                filters, context, std::move(done));
 }
 
 void ReportCallsGroup::GetPurchaseReport(const ReportsJson &filters, QObject *context,
                                          Completion<bool> done) {
     loadSummary(QStringLiteral("purchase_report Api"), QStringLiteral("bills/purchase/report"),
-                false, m_purchaseReportLoading, m_purchaseReport, filters, context,
-                std::move(done));
+                false, m_purchaseReportLoading, m_purchaseReport, m_purchaseReportFilters,
+                m_purchaseReportRequests, filters, context, std::move(done));
 }
 
 void ReportCallsGroup::GetSaleReturnReport(const ReportsJson &filters, QObject *context,
                                            Completion<bool> done) {
     loadSummary(QStringLiteral("salereturn_report Api"), QStringLiteral("bills/salereturn/report"),
-                true, m_saleReturnReportLoading, m_saleReturnReport, filters, context,
-                std::move(done));
+                true, m_saleReturnReportLoading, m_saleReturnReport, m_saleReturnReportFilters,
+                m_saleReturnReportRequests, filters, context, std::move(done));
 }
 
 void ReportCallsGroup::GetPurchaseReturnReport(const ReportsJson &filters, QObject *context,
                                                Completion<bool> done) {
     loadSummary(QStringLiteral("purchasereturn_report Api"),
                 QStringLiteral("bills/purchasereturn/report"), true, m_purchaseReturnReportLoading,
-                m_purchaseReturnReport, filters, context, std::move(done));
+                m_purchaseReturnReport, m_purchaseReturnReportFilters,
+                m_purchaseReturnReportRequests, filters, context, std::move(done));
+}
+
+const ReportsJson &ReportCallsGroup::entriesFilters(ReportEntryKind kind) const {
+    static const ReportsJson none;
+    const auto it = m_reportEntriesFilters.find(kind);
+    return it == m_reportEntriesFilters.end() ? none : it->second;
+}
+
+quint64 ReportCallsGroup::entriesStored(ReportEntryKind kind) const {
+    const auto it = m_reportEntriesStored.find(kind);
+    return it == m_reportEntriesStored.end() ? 0 : it->second;
 }
 
 const ReportEntriesState &ReportCallsGroup::entriesFor(ReportEntryKind kind) {
@@ -152,7 +173,8 @@ void ReportCallsGroup::getReportEntries(const std::optional<QString> &contactNum
     }
     m_services.send(
         entryKindName(kind) + QStringLiteral("_entries Api"), HttpMethod::get, query,
-        entriesPath(kind), [this, kind, ticket, page, loadMore, done](const ApiReply &reply) {
+        entriesPath(kind),
+        [this, kind, ticket, page, loadMore, filters, done](const ApiReply &reply) {
             if (!m_reportEntriesRequestIds[kind].isLatest(ticket)) {
                 done(false);  // a newer request of this kind owns the list and its flag
                 return;
@@ -192,6 +214,8 @@ void ReportCallsGroup::getReportEntries(const std::optional<QString> &contactNum
                 }
                 now.page = page;
                 now.hasMore = page < pages;
+                m_reportEntriesFilters[kind] = filters;
+                ++m_reportEntriesStored[kind];
                 applied = true;
             }
             now.loading = false;

@@ -49,8 +49,18 @@ public:
     const std::map<ReportEntryKind, ReportEntriesState> &reportEntries() const {
         return m_reportEntries;
     }
+    // The period each stored record or entries list answers (the filters it was asked
+    // with), so that a screen shows figures only under their own period; null before any.
+    const Json &saleReportFilters() const { return m_saleReportFilters; }
+    const Json &purchaseReportFilters() const { return m_purchaseReportFilters; }
+    const Json &saleReturnReportFilters() const { return m_saleReturnReportFilters; }
+    const Json &purchaseReturnReportFilters() const { return m_purchaseReturnReportFilters; }
+    const Json &entriesFilters(ReportEntryKind kind) const;
+    // How many pages of kind were stored so far: a screen draws only what changed.
+    quint64 entriesStored(ReportEntryKind kind) const;
 
-    // Each done gets whether its own reply was read.
+    // Each done gets whether its own reply was read. Of overlapping requests of one report
+    // only the latest is stored and clears the loading flag.
     void GetSaleReport(const Json &filters, QObject *context = nullptr, Completion<bool> done = {});
     // The purchase report stays readable until the new one arrives.
     void GetPurchaseReport(const Json &filters, QObject *context = nullptr,
@@ -72,8 +82,8 @@ public:
 private:
     template <class Model>
     void loadSummary(const QString &tag, const QString &path, bool clearFirst, bool &loading,
-                     std::optional<Model> &record, const Json &filters, QObject *context,
-                     Completion<bool> done);
+                     std::optional<Model> &record, Json &storedFilters, RequestSequence &sequence,
+                     const Json &filters, QObject *context, Completion<bool> done);
     Json periodQuery(const Json &filters) const;
 
     AddBusinesProvider &m_owner;
@@ -86,8 +96,18 @@ private:
     std::optional<PurchaseReportModel> m_purchaseReport;
     std::optional<SaleReturnReportModel> m_saleReturnReport;
     std::optional<PurchaseReturnReportModel> m_purchaseReturnReport;
+    Json m_saleReportFilters;
+    Json m_purchaseReportFilters;
+    Json m_saleReturnReportFilters;
+    Json m_purchaseReturnReportFilters;
+    RequestSequence m_saleReportRequests;
+    RequestSequence m_purchaseReportRequests;
+    RequestSequence m_saleReturnReportRequests;
+    RequestSequence m_purchaseReturnReportRequests;
     std::map<ReportEntryKind, ReportEntriesState> m_reportEntries;
     std::map<ReportEntryKind, RequestSequence> m_reportEntriesRequestIds;
+    std::map<ReportEntryKind, Json> m_reportEntriesFilters;
+    std::map<ReportEntryKind, quint64> m_reportEntriesStored;
 };
 
 }  // namespace business

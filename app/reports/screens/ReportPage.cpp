@@ -1,0 +1,1027 @@
+#include "reports/screens/ReportPage.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <memory>
+
+#include "billview/settle/BillInvoiceCard.h"
+#include "components/CustomAppBar.h"
+#include "components/CustomBackButton.h"
+#include "components/Loading.h"
+#include "components/MaterialIcon.h"
+#include "components/Tappable.h"
+#include "components/WheelPull.h"
+#include "core/async/AfterFirstFrame.h"
+#include "core/async/CoalescedCall.h"
+#include "core/container/AppGlobals.h"
+#include "core/container/ProviderContainer.h"
+#include "core/theme/HexColor.h"
+#include "models/rules/InrFormat.h"
+#include "reports/rules/ReportFigures.h"
+#include "reports/screens/ReportPieces.h"
+#include "reports/screens/SectionCard.h"
+#include "state/AddBusinesProvider.h"
+#include "ui/AdaptiveSheet.h"
+#include "ui/AppDatePickerDialog.h"
+#include "ui/NavRoute.h"
+
+using nlohmann::ordered_json;
+using rules::inr;
+using namespace reportpieces;
+using reportfigures::kindInfo;
+
+namespace {
+
+QString reportGreen() {
+    return QString::fromLatin1(kReportGreen);
+}
+QString reportOrange() {
+    return QString::fromLatin1(kReportOrange);
+}
+
+QWidget *reportColumn(int spacing, QVBoxLayout **layout = nullptr) {
+    auto *host = new QWidget();
+    auto *column = new QVBoxLayout(host);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(spacing);
+    if (layout != nullptr) {
+        *layout = column;
+    }
+    return host;
+}
+
+QFrame *reportDivider(const QString &colour) {
+    auto *line = new QFrame();
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(colour));
+    return line;
+}
+
+// A row with the title at the left and w at the right.
+QWidget *titleRow(QWidget *left, QWidget *right) {
+    auto *host = new QWidget();
+    auto *row = new QHBoxLayout(host);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(fill(left), 1);
+    if (right != nullptr) {
+        row->addWidget(right, 0, Qt::AlignRight | Qt::AlignVCenter);
+    }
+    return host;
+}
+
+struct ReportEntriesTexts {
+    QString title;
+    QString action;
+};
+
+ReportEntriesTexts entriesTexts(PageType type) {
+    switch (type) {
+        case PageType::PurchaseReport:
+            return {QStringLiteral("Recent Stock Inward Bills"), QStringLiteral("View All")};
+        case PageType::SaleReturnReport:
+            return {QStringLiteral("Recent Return Entries"), QStringLiteral("All Entries")};
+        case PageType::PurchaseReturnReport:
+            return {QStringLiteral("Debit Note / Return Vouchers"), QStringLiteral("All View")};
+        default:
+            break;
+    }
+    return {QStringLiteral("Recent Sale Entries"), QStringLiteral("All Entries")};
+}
+
+QString reportTitleOf(PageType type) {
+    return kindInfo(type).title;
+}
+
+}  // namespace
+
+ReportPage::ReportPage(PageType pageType, QWidget *parent)
+    : QWidget(parent),
+      m_pageType(pageType),
+      m_business(appContainer().read(addBusinesProvider)),
+      m_redraw(std::make_unique<CoalescedCall>(this, [this] { redraw(); })) {
+    setObjectName(QStringLiteral("ReportPage"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#ReportPage { background: %1; }")
+                      .arg(appIsDark ? QStringLiteral("#0B141B") : QStringLiteral("#FFFFFF")));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    CustomAppBarParams bar;
+    bar.title = reportTitleOf(pageType);
+    column->addWidget(new CustomAppBar(new CustomBackButton(), bar, this));
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("reportScroll"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *content = new QWidget(m_scroll);
+    content->setObjectName(QStringLiteral("reportContent"));
+    auto *list = new QVBoxLayout(content);
+    list->setContentsMargins(16, 12, 16, 24);
+    list->setSpacing(12);
+    list->addWidget(_periodHeader());
+    if (!kindInfo(pageType).chips.isEmpty()) {
+        list->addWidget(chipRow());
+    }
+    m_bodyColumn = new QVBoxLayout();
+    m_bodyColumn->setSpacing(12);
+    list->addLayout(m_bodyColumn);
+
+    if (kindInfo(pageType).entries) {
+        const ReportEntriesTexts texts = entriesTexts(pageType);
+        m_entriesSection = reportColumn(10);
+        m_entriesSection->setObjectName(QStringLiteral("entriesSection"));
+        auto *section = static_cast<QVBoxLayout *>(m_entriesSection->layout());
+        section->addWidget(_listSectionHeader(texts.title, texts.action));
+        m_entriesSpinner = new QWidget();
+        auto *spin = new QVBoxLayout(m_entriesSpinner);
+        spin->setContentsMargins(0, 24, 0, 24);
+        spin->addWidget(new Loading(40), 0, Qt::AlignCenter);
+        section->addWidget(m_entriesSpinner);
+        m_entriesEmpty = _emptyState(QStringLiteral("No entries found for this period."));
+        m_entriesEmpty->setObjectName(QStringLiteral("entriesEmpty"));
+        section->addWidget(m_entriesEmpty);
+        auto *tiles = reportColumn(10, &m_entryTiles);
+        section->addWidget(tiles);
+        m_loadMore = new QPushButton(QStringLiteral("Load more"));
+        m_loadMore->setObjectName(QStringLiteral("loadMore"));
+        m_loadMore->setCursor(Qt::PointingHandCursor);
+        m_loadMore->setFlat(true);
+        m_loadMore->setStyleSheet(
+            QStringLiteral(
+                "QPushButton { color: %1; border: none; font-weight: 600; padding: 8px; }"
+                " QPushButton:disabled { color: #A8A8A8; }")
+                .arg(appPrimaryColor));
+        connect(m_loadMore, &QPushButton::clicked, this, [this] {
+            if (const auto kind = kindInfo(m_pageType).entries) {
+                _fetchEntries(*kind, m_filter.toQuery(), true);
+            }
+        });
+        section->addWidget(m_loadMore, 0, Qt::AlignHCenter);
+        list->addWidget(m_entriesSection);
+    }
+    list->addStretch(1);
+    m_scroll->setWidget(content);
+    column->addWidget(m_scroll, 1);
+    WheelPull::attach(m_scroll, [this] { _fetchReport(); });
+
+    connect(m_business, &AddBusinesProvider::changed, this, [this] { m_redraw->request(); });
+    redraw();
+    runAfterFirstFrame(this, [this] { _fetchReport(); });
+}
+
+ReportPage::~ReportPage() = default;
+
+void ReportPage::_fetchReport() {
+    const ordered_json query = m_filter.toQuery();
+    auto pending = std::make_shared<int>(1);
+    ++m_fetchesStarted;
+    ++m_fetchesRunning;
+    QPointer<ReportPage> self(this);
+    const auto oneDone = [self, pending] {
+        if (--*pending == 0 && self) {
+            --self->m_fetchesRunning;
+            Q_EMIT self->reportFetched();
+        }
+    };
+    if (const auto kind = kindInfo(m_pageType).entries) {
+        ++*pending;
+        _fetchEntries(*kind, query, false, oneDone);
+    }
+    _fetchSummary(query, oneDone);
+}
+
+void ReportPage::_fetchSummary(const ordered_json &query, std::function<void()> done) {
+    const auto finished = [done](bool) { done(); };
+    switch (m_pageType) {
+        case PageType::SaleReport:
+            m_business->GetSaleReport(query, this, finished);
+            return;
+        case PageType::PurchaseReport:
+            m_business->GetPurchaseReport(query, this, finished);
+            return;
+        case PageType::SaleReturnReport:
+            m_business->GetSaleReturnReport(query, this, finished);
+            return;
+        case PageType::PurchaseReturnReport:
+            m_business->GetPurchaseReturnReport(query, this, finished);
+            return;
+        default:
+            break;
+    }
+    done();
+}
+
+void ReportPage::_fetchEntries(ReportEntryKind kind, const ordered_json &query, bool loadMore,
+                               std::function<void()> done) {
+    m_business->getReportEntries(std::nullopt, query, kind, loadMore, std::nullopt, this,
+                                 [done](bool) {
+                                     if (done) {
+                                         done();
+                                     }
+                                 });
+}
+
+void ReportPage::setFilter(const ReportFilter &filter) {
+    m_filter = filter;
+    m_periodLabel->setText(m_filter.label());
+    m_redraw->request();
+}
+
+void ReportPage::_changePeriod() {
+    QPointer<ReportPage> self(this);
+    const ReportRange current = m_filter.range();
+    Util::AdaptiveSheetOptions options;
+    options.showCloseButton = false;
+    options.maxDialogWidth = 420;
+    Util::showAdaptiveSheet(
+        this, [current](QWidget *parent) { return new ReportPeriodSheet(current, parent); },
+        Completion<QVariant>(this,
+                             [self](const QVariant &chosen) {
+                                 if (self && chosen.isValid()) {
+                                     self->periodChosen(ReportRange(chosen.toInt()));
+                                 }
+                             }),
+        options);
+}
+
+void ReportPage::periodChosen(ReportRange range) {
+    if (range != ReportRange::custom) {
+        setFilter(ReportFilter(range));
+        _fetchReport();
+        return;
+    }
+    const QDate today = reportclock::today();
+    const QDate first(2020, 1, 1);
+    const std::optional<QDate> oldFrom = m_filter.fromDate();
+    const std::optional<QDate> oldTo = m_filter.toDate();
+    QPointer<ReportPage> self(this);
+    showAppDatePicker(
+        this, oldFrom.value_or(today), first, today,
+        Completion<std::optional<QDate>>(
+            this, [self, today, oldTo](const std::optional<QDate> &start) {
+                if (!self || !start) {
+                    return;
+                }
+                showAppDatePicker(
+                    self, reportperiod::endPickerStart(*start, oldTo), *start, today,
+                    Completion<std::optional<QDate>>(
+                        self, [self, start](const std::optional<QDate> &end) {
+                            if (!self || !end) {
+                                return;
+                            }
+                            self->setFilter(ReportFilter(ReportRange::custom, *start, *end));
+                            self->_fetchReport();
+                        }));
+            }));
+}
+
+void ReportPage::chipTapped(int index) {
+    m_selectedChip = index;
+    for (int i = 0; i < m_chips.size(); ++i) {
+        m_chips[i]->setChecked(i == index);
+    }
+    const QString text = kindInfo(m_pageType).chips.value(index);
+    if (text == QLatin1String("Today") || text == QLatin1String("All Returns")) {
+        setFilter(ReportFilter(ReportRange::today));
+        _fetchReport();
+    }
+}
+
+QWidget *ReportPage::_periodHeader() {
+    auto *content = new QWidget();
+    auto *row = new QHBoxLayout(content);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    QColor light = primaryColour();
+    light.setAlphaF(0.12);
+    row->addWidget(assetSquare(QStringLiteral("assets/images/calendaricn.svg"), 40, primaryColour(),
+                               light, 20));
+    auto *texts = new QVBoxLayout();
+    texts->setSpacing(2);
+    texts->addWidget(reportText(kindInfo(m_pageType).periodTitle, 12, 400,
+                                QStringLiteral("#727272"), QStringLiteral("periodTitle")));
+    m_periodLabel = static_cast<QLabel *>(
+        reportText(m_filter.label(), 15, 700, {}, QStringLiteral("periodLabel")));
+    texts->addWidget(m_periodLabel);
+    row->addLayout(texts, 1);
+    auto *change = new QPushButton(QStringLiteral("Change \u25BE"));
+    change->setObjectName(QStringLiteral("changePeriod"));
+    change->setCursor(Qt::PointingHandCursor);
+    change->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none;"
+                                         " border-radius: 8px; padding: 6px 12px;"
+                                         " font-weight: 600; }")
+                              .arg(appPrimaryColor, QStringLiteral("rgba(%1,%2,%3,30)")
+                                                        .arg(primaryColour().red())
+                                                        .arg(primaryColour().green())
+                                                        .arg(primaryColour().blue())));
+    connect(change, &QPushButton::clicked, this, [this] { _changePeriod(); });
+    row->addWidget(change);
+    auto *card = new SectionCard(content, 12);
+    card->setObjectName(QStringLiteral("periodHeader"));
+    return card;
+}
+
+QWidget *ReportPage::chipRow() {
+    auto *scroll = new QScrollArea();
+    scroll->setObjectName(QStringLiteral("chipRow"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFixedHeight(40);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    auto *host = new QWidget();
+    auto *row = new QHBoxLayout(host);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    const QStringList chips = kindInfo(m_pageType).chips;
+    for (int i = 0; i < chips.size(); ++i) {
+        auto *chip = new QPushButton(chips[i]);
+        chip->setObjectName(QStringLiteral("chip:") + chips[i]);
+        chip->setCheckable(true);
+        chip->setChecked(i == m_selectedChip);
+        chip->setFixedHeight(34);
+        QFont bold = chip->font();
+        bold.setBold(true);
+        chip->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(chips[i]) + 34);
+        chip->setCursor(Qt::PointingHandCursor);
+        chip->setStyleSheet(
+            QStringLiteral("QPushButton { background: white; color: #676767; border: 1px solid "
+                           "#E3E3E3; border-radius: 17px; padding: 0 14px; }"
+                           " QPushButton:checked { background: %1; color: white; border: none;"
+                           " font-weight: 700; }")
+                .arg(appPrimaryColor));
+        // The chip shows the selection itself; a tap on the selected one keeps it.
+        connect(chip, &QPushButton::clicked, this, [this, i] { chipTapped(i); });
+        m_chips << chip;
+        row->addWidget(chip);
+    }
+    row->addStretch(1);
+    scroll->setWidget(host);
+    return scroll;
+}
+
+bool ReportPage::summaryLoading() const {
+    switch (m_pageType) {
+        case PageType::SaleReport:
+            return m_business->saleReportLoading();
+        case PageType::PurchaseReport:
+            return m_business->purchaseReportLoading();
+        case PageType::SaleReturnReport:
+            return m_business->saleReturnReportLoading();
+        case PageType::PurchaseReturnReport:
+            return m_business->purchaseReturnReportLoading();
+        default:
+            break;
+    }
+    return false;
+}
+
+bool ReportPage::summaryShown(const ordered_json &storedFilters) const {
+    return storedFilters == m_filter.toQuery();
+}
+
+void ReportPage::redraw() {
+    m_redraw->done();
+    redrawBody();
+    redrawEntries();
+}
+
+void ReportPage::redrawBody() {
+    const bool loading = summaryLoading();
+    // What the body shows; the same stamp draws nothing again, so an open pay tile stays.
+    QString stamp = loading ? QStringLiteral("loading") : QStringLiteral("body");
+    const auto mark = [&stamp](bool shown, const void *record) {
+        stamp += shown ? QStringLiteral(":") + QString::number(quintptr(record), 16)
+                       : QStringLiteral(":none");
+    };
+    switch (m_pageType) {
+        case PageType::SaleReport:
+            mark(m_business->saleReport() && summaryShown(m_business->saleReportFilters()),
+                 &*m_business->saleReport());
+            break;
+        case PageType::PurchaseReport:
+            mark(m_business->purchaseReport() && summaryShown(m_business->purchaseReportFilters()),
+                 &*m_business->purchaseReport());
+            break;
+        case PageType::SaleReturnReport:
+            mark(m_business->saleReturnReport() &&
+                     summaryShown(m_business->saleReturnReportFilters()),
+                 &*m_business->saleReturnReport());
+            break;
+        case PageType::PurchaseReturnReport:
+            mark(m_business->purchaseReturnReport() &&
+                     summaryShown(m_business->purchaseReturnReportFilters()),
+                 &*m_business->purchaseReturnReport());
+            break;
+        default:
+            break;
+    }
+    stamp += QStringLiteral("|") + m_filter.label();
+    if (stamp == m_bodyStamp && m_body != nullptr) {
+        return;
+    }
+    m_bodyStamp = stamp;
+    if (m_body != nullptr) {
+        m_body->hide();
+        m_body->deleteLater();
+    }
+    if (loading) {
+        m_body = new QWidget();
+        m_body->setObjectName(QStringLiteral("summaryLoading"));
+        auto *spin = new QVBoxLayout(m_body);
+        spin->setContentsMargins(0, 40, 0, 40);
+        spin->addWidget(new Loading(40), 0, Qt::AlignCenter);
+    } else {
+        switch (m_pageType) {
+            case PageType::SaleReport:
+                m_body = _saleReportBody();
+                break;
+            case PageType::PurchaseReport:
+                m_body = _purchaseReportBody();
+                break;
+            case PageType::SaleReturnReport:
+            case PageType::PurchaseReturnReport:
+                m_body = _returnBody();
+                break;
+            default:
+                m_body = _expenseReportBody();
+                break;
+        }
+    }
+    m_bodyColumn->addWidget(m_body);
+    if (m_entriesSection != nullptr) {
+        m_entriesSection->setVisible(!loading);
+    }
+}
+
+QWidget *ReportPage::_saleReportBody() {
+    const std::optional<SaleReportModel> &record = m_business->saleReport();
+    if (!record || !record->data || !summaryShown(m_business->saleReportFilters())) {
+        return _emptyState(QStringLiteral("No sale report data available for this period."));
+    }
+    const SaleReportData &report = *record->data;
+    const SaleReportSummary summary = report.summary.value_or(SaleReportSummary{});
+    QVBoxLayout *body = nullptr;
+    QWidget *host = reportColumn(12, &body);
+    host->setObjectName(QStringLiteral("saleBody"));
+
+    const QString transactions = QString::number(summary.total_transactions.value_or(0));
+    QVBoxLayout *card = nullptr;
+    QWidget *cardContent = reportColumn(12, &card);
+    card->addWidget(titleRow(reportText(QStringLiteral("System Sales Summary"), 15, 700),
+                             _greenPill(transactions + QStringLiteral(" Total Transactions"))));
+    card->addWidget(halves(_bigStat(QStringLiteral("Total Gross Sales"),
+                                    inr(summary.total_gross_sales), textColour(), 20),
+                           _bigStat(QStringLiteral("Total Bills"),
+                                    transactions + QStringLiteral(" Receipts"), textColour())));
+    card->addWidget(_paymentModeGrid(paygroups::_buildPayGroups(report.payment_mode_breakdown),
+                                     summary.customer_due));
+    body->addWidget(new SectionCard(cardContent, 12));
+
+    if (!report.payment_shift_breakdown.isEmpty()) {
+        QVBoxLayout *shifts = nullptr;
+        QWidget *shiftContent = reportColumn(8, &shifts);
+        shifts->addWidget(reportText(QStringLiteral("Payment Mode Breakdown"), 15, 700));
+        const QList<double> fractions =
+            reportfigures::shiftFractions(report.payment_shift_breakdown);
+        for (qsizetype i = 0; i < report.payment_shift_breakdown.size(); ++i) {
+            const PaymentShiftBreakdown &shift = report.payment_shift_breakdown[i];
+            shifts->addWidget(
+                _timeSlotRow(shift.shift.value_or(QString()),
+                             inr(shift.amount) + QStringLiteral(" (") +
+                                 QString::number(shift.transaction_count.value_or(0)) +
+                                 QStringLiteral(" Bills)"),
+                             fractions[i]));
+        }
+        body->addWidget(new SectionCard(shiftContent, 12));
+    }
+    if (!report.top_categories.empty() && report.top_categories.is_array()) {
+        body->addWidget(
+            _listSectionHeader(QStringLiteral("Top Categories Sold"), QStringLiteral("View All")));
+        for (const rules::Json &element : report.top_categories) {
+            const reportfigures::CategoryRow row = reportfigures::categoryRow(element);
+            body->addWidget(_productRow(row.name, row.sub, row.amount, row.note));
+        }
+    }
+    if (!report.top_products.isEmpty()) {
+        body->addWidget(reportText(QStringLiteral("Top Products"), 15, 700));
+        int position = 0;
+        for (const TopProduct &product : report.top_products) {
+            body->addWidget(_rankedProductRow(
+                ++position, product.product_name.value_or(QString()), inr(product.total_amount),
+                QString::number(product.qty_sold.value_or(0)) + QStringLiteral(" Pcs")));
+        }
+    }
+    return host;
+}
+
+QWidget *ReportPage::_purchaseReportBody() {
+    const std::optional<PurchaseReportModel> &record = m_business->purchaseReport();
+    // The purchase record outlives a failed request: shown only under its own period.
+    if (!record || !record->data || !summaryShown(m_business->purchaseReportFilters())) {
+        return _emptyState(QStringLiteral("No purchase report data available for this period."));
+    }
+    const PurchaseReportData &report = *record->data;
+    const PurchaseReportSummary summary = report.summary.value_or(PurchaseReportSummary{});
+    using reportfigures::countText;
+    QVBoxLayout *body = nullptr;
+    QWidget *host = reportColumn(12, &body);
+    host->setObjectName(QStringLiteral("purchaseBody"));
+
+    QVBoxLayout *card = nullptr;
+    QWidget *cardContent = reportColumn(12, &card);
+    card->addWidget(titleRow(
+        reportText(QStringLiteral("System Purchase Summary"), 15, 700),
+        _greenPill(countText(summary.total_transactions) + QStringLiteral(" Total Transactions"))));
+    card->addWidget(titleRow(
+        _bigStat(QStringLiteral("Total Purchases"), inr(summary.total_purchases), textColour()),
+        _bigStat(QStringLiteral("Pending Dues"), inr(summary.pending_dues),
+                 QStringLiteral("#B4531D"), 17, reportOrange())));
+    MiniBoxOptions stock;
+    stock.image = QStringLiteral("assets/svg/stockimg.svg");
+    MiniBoxOptions tax;
+    tax.icon = QStringLiteral("receipt");
+    tax.subtextcolor = reportGreen();
+    card->addWidget(
+        halves(_miniStatBox(QStringLiteral("Stock Received"),
+                            countText(summary.stock_received) + QStringLiteral(" Products"),
+                            QStringLiteral("Across ") + countText(summary.total_products) +
+                                QStringLiteral(" Products"),
+                            stock),
+               _miniStatBox(QStringLiteral("Input Tax (GST)"), inr(summary.input_tax),
+                            QStringLiteral("Input Credit Claimable"), tax)));
+    body->addWidget(new SectionCard(cardContent, 12));
+
+    if (!report.top_vendors.isEmpty()) {
+        body->addWidget(_listSectionHeader(QStringLiteral("Top Vendor Purchase"),
+                                           QStringLiteral("All Suppliers")));
+        for (const TopVendor &vendor : report.top_vendors) {
+            const reportfigures::Pill pill = reportfigures::vendorPill(vendor);
+            body->addWidget(
+                _vendorRow(vendor.vendor_name.value_or(QString()),
+                           countText(vendor.purchase_bills) + QStringLiteral(" Purchase Bills"),
+                           inr(vendor.total_purchase), pill.text, pill.green));
+        }
+    }
+    return host;
+}
+
+namespace {
+
+QWidget *reportBreakdownRow(const QString &reason, const std::optional<Decimal> &amount,
+                            const std::optional<Decimal> &percentage) {
+    auto *host = new QWidget();
+    host->setObjectName(QStringLiteral("breakdownRow"));
+    const int shown = reportfigures::percentShown(percentage);
+    const double fraction = reportfigures::_pctToFraction(percentage);
+    host->setProperty("reason", reason);
+    host->setProperty("percent", QString::number(shown) + QStringLiteral("%"));
+    host->setProperty("fraction", fraction);
+    auto *column = new QVBoxLayout(host);
+    column->setContentsMargins(0, 4, 0, 4);
+    column->setSpacing(6);
+    auto *row = new QHBoxLayout();
+    row->setSpacing(8);
+    row->addWidget(fill(reportText(reason, 13, 400)), 1);
+    row->addWidget(reportText(inr(amount), 13, 700));
+    row->addWidget(reportText(QString::number(shown) + QStringLiteral("%"), 12, 400,
+                              QStringLiteral("#A8A8A8")));
+    column->addLayout(row);
+    column->addWidget(shareBar(fraction, reportOrange()));
+    return host;
+}
+
+struct ReturnBodyTexts {
+    QString heading, countWord, firstLabel, secondLabel, breakdownTitle, breakdownCaption;
+};
+
+}  // namespace
+
+QWidget *ReportPage::_returnBody() {
+    const bool sale = m_pageType == PageType::SaleReturnReport;
+    using reportfigures::countText;
+    struct Figures {
+        std::optional<Decimal> count, total, first, second;
+        QWidget *tile1 = nullptr;
+        QWidget *tile2 = nullptr;
+        QList<std::tuple<QString, std::optional<Decimal>, std::optional<Decimal>>> reasons;
+    } figures;
+    const ReturnBodyTexts texts =
+        sale ? ReturnBodyTexts{QStringLiteral("Total Returned Value"),
+                               QStringLiteral(" Vouchers"),
+                               QStringLiteral("Cash Refunded "),
+                               QStringLiteral("Credit Notes Issued "),
+                               QStringLiteral("Return Reason Breakdown"),
+                               QStringLiteral("Top Reason")}
+             : ReturnBodyTexts{
+                   QStringLiteral("Total Purchase Returned"),  QStringLiteral(" Debit Notes"),
+                   QStringLiteral("Vendor Credit "),           QStringLiteral("Pending Claim "),
+                   QStringLiteral("Return Reasons Breakdown"), QStringLiteral("Category Wise")};
+    if (sale) {
+        const std::optional<SaleReturnReportModel> &record = m_business->saleReturnReport();
+        if (!record || !record->data || !summaryShown(m_business->saleReturnReportFilters())) {
+            return _emptyState(QStringLiteral("No sale return data available for this period."));
+        }
+        const SaleReturnReportData &report = *record->data;
+        const SaleReturnReportSummary summary = report.summary.value_or(SaleReturnReportSummary{});
+        const SaleReturnReportStock stock = report.stock.value_or(SaleReturnReportStock{});
+        figures.count = summary.total_vouchers;
+        figures.total = summary.total_returned_value;
+        figures.first = summary.cash_refunded;
+        figures.second = summary.credit_notes_issued;
+        TagStatOptions restocked;
+        restocked.assetName = QStringLiteral("assets/svg/stockimg.svg");
+        restocked.subtext = QStringLiteral("Back To Inventory");
+        figures.tile1 =
+            _tagStat(QStringLiteral("Restocked"),
+                     countText(stock.restocked_units) + QStringLiteral(" Units"), restocked);
+        TagStatOptions scrap;
+        scrap.icon = QStringLiteral("delete");
+        scrap.subtext = QStringLiteral("Non-sellable Loss");
+        scrap.subtextcolor = QString::fromLatin1(kReportRed);
+        figures.tile2 =
+            _tagStat(QStringLiteral("Damaged / Scrap"),
+                     countText(stock.damaged_scrap_units) + QStringLiteral(" Units"), scrap);
+        for (const ReturnReasonBreakdown &reason : report.return_reason_breakdown) {
+            figures.reasons.append(
+                {reason.reason.value_or(QString()), reason.amount, reason.percentage});
+        }
+    } else {
+        const std::optional<PurchaseReturnReportModel> &record = m_business->purchaseReturnReport();
+        if (!record || !record->data || !summaryShown(m_business->purchaseReturnReportFilters())) {
+            return _emptyState(
+                QStringLiteral("No purchase return data available for this period."));
+        }
+        const PurchaseReturnReportData &report = *record->data;
+        const Summary summary = report.summary.value_or(Summary{});
+        const Stock stock = report.stock.value_or(Stock{});
+        const DebitVouchers vouchers = report.debit_vouchers.value_or(DebitVouchers{});
+        figures.count = summary.total_debit_notes;
+        figures.total = summary.total_purchase_returned;
+        figures.first = summary.vendor_credit;
+        figures.second = summary.pending_claim;
+        TagStatOptions outward;
+        outward.icon = QStringLiteral("cloud_upload");
+        outward.imgheight = 20;
+        outward.color = QStringLiteral("#FFFFFF");
+        outward.subtext = QStringLiteral("Returned to Wholesalers");
+        outward.subtextcolor = reportGreen();
+        figures.tile1 =
+            _tagStat(QStringLiteral("Outward Stock"),
+                     countText(stock.outward_stock) + QStringLiteral(" Items"), outward);
+        TagStatOptions notes;
+        notes.icon = QStringLiteral("receipt");
+        notes.imgheight = 20;
+        notes.color = QStringLiteral("#FFFFFF");
+        notes.subtext = QString::number(vouchers.vendors_claimed.value_or(0)) +
+                        QStringLiteral(" Vendors Claimed");
+        notes.subtextcolor = QString::fromLatin1(kReportRed);
+        figures.tile2 =
+            _tagStat(QStringLiteral("Debit Vouchers"),
+                     QString::number(vouchers.total.value_or(0)) + QStringLiteral(" Notes"), notes);
+        for (const ReturnReasonsBreakdown &reason : report.return_reasons_breakdown) {
+            figures.reasons.append(
+                {reason.reason.value_or(QString()), reason.amount, reason.percentage});
+        }
+    }
+
+    QVBoxLayout *body = nullptr;
+    QWidget *host = reportColumn(12, &body);
+    host->setObjectName(QStringLiteral("returnBody"));
+    QVBoxLayout *card = nullptr;
+    QWidget *cardContent = reportColumn(10, &card);
+    card->addWidget(titleRow(reportText(texts.heading, 15, 700),
+                             _greenPill(countText(figures.count) + texts.countWord)));
+    card->addWidget(reportText(inr(figures.total), 20, 700, {}, QStringLiteral("returnTotal")));
+    card->addWidget(reportDivider(appPrimaryColor));
+    const auto half = [](const QString &label, const std::optional<Decimal> &amount,
+                         const QString &colour) {
+        auto *w = new QWidget();
+        auto *row = new QHBoxLayout(w);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(4);
+        row->addWidget(reportText(label, 12, 400, QStringLiteral("#727272")));
+        row->addWidget(reportText(inr(amount), 13, 700, colour));
+        row->addStretch(1);
+        return w;
+    };
+    card->addWidget(halves(half(texts.firstLabel, figures.first, reportGreen()),
+                           half(texts.secondLabel, figures.second, reportOrange())));
+    body->addWidget(new SectionCard(cardContent, 12));
+    body->addWidget(halves(figures.tile1, figures.tile2));
+
+    if (!figures.reasons.isEmpty()) {
+        QVBoxLayout *reasons = nullptr;
+        QWidget *reasonContent = reportColumn(8, &reasons);
+        reasons->addWidget(
+            titleRow(reportText(texts.breakdownTitle, 15, 700),
+                     reportText(texts.breakdownCaption, 12, 400, QStringLiteral("#9E9E9E"))));
+        for (const auto &[reason, amount, percentage] : figures.reasons) {
+            reasons->addWidget(reportBreakdownRow(reason, amount, percentage));
+        }
+        auto *reasonCard = new SectionCard(reasonContent, 12);
+        reasonCard->setObjectName(QStringLiteral("breakdownCard"));
+        body->addWidget(reasonCard);
+    }
+    return host;
+}
+
+QWidget *ReportPage::_expenseReportBody() {
+    QVBoxLayout *card = nullptr;
+    QWidget *content = reportColumn(10, &card);
+    card->addWidget(reportText(QStringLiteral("Total Monthly Expenses"), 14, 600));
+    card->addWidget(
+        titleRow(reportText(QStringLiteral("\u20B948,250.00"), 20, 700),
+                 reportText(QStringLiteral("88 Entries"), 12, 400, QStringLiteral("#727272"))));
+    TagStatOptions online;
+    online.assetName = QStringLiteral("assets/svg/netBanking.svg");
+    online.subtext = QStringLiteral("UPI, Net Banking, Cards");
+    TagStatOptions petty;
+    petty.icon = QStringLiteral("account_balance_wallet");
+    petty.subtext = QStringLiteral("Daily Cash Outflow");
+    card->addWidget(
+        halves(_tagStat(QStringLiteral("Online/Bank"), QStringLiteral("\u20B97,240"), online),
+               _tagStat(QStringLiteral("Petty Cash"), QStringLiteral("\u20B97,240"), petty)));
+    auto *section = new SectionCard(content, 12);
+    section->setObjectName(QStringLiteral("expenseBody"));
+    return section;
+}
+
+QWidget *ReportPage::_paymentModeGrid(const QList<paygroups::PayGroup> &groups,
+                                      const std::optional<Decimal> &customerDue) {
+    QList<QWidget *> tiles;
+    for (const paygroups::PayGroup &group : groups) {
+        if (group.subs.size() <= 1) {
+            TagStatOptions options;
+            options.assetName = group.icon;
+            QWidget *tile = _tagStat(group.label, inr(group.total), options);
+            tile->setProperty("payTile", true);
+            tiles << tile;
+        } else {
+            tiles << new ExpandablePayTile(group);
+        }
+    }
+    TagStatOptions dues;
+    dues.assetName = QStringLiteral("assets/svg/bookingCash.svg");
+    dues.imagecolor = reportOrange();
+    dues.color = reportOrange();
+    dues.opacity = 0.14;
+    QWidget *duesTile = _tagStat(QStringLiteral("Customer Dues"), inr(customerDue), dues);
+    duesTile->setProperty("payTile", true);
+    tiles << duesTile;
+
+    QVBoxLayout *grid = nullptr;
+    QWidget *host = reportColumn(8, &grid);
+    host->setObjectName(QStringLiteral("paymentModeGrid"));
+    for (qsizetype i = 0; i < tiles.size(); i += 2) {
+        QWidget *pair = halves(tiles[i], i + 1 < tiles.size() ? tiles[i + 1] : nullptr);
+        static_cast<QHBoxLayout *>(pair->layout())->setAlignment(Qt::AlignTop);
+        grid->addWidget(pair);
+    }
+    return host;
+}
+
+void ReportPage::redrawEntries() {
+    const auto kind = kindInfo(m_pageType).entries;
+    if (!kind || m_entriesSection == nullptr) {
+        return;
+    }
+    const ReportEntriesState &state = m_business->entriesFor(*kind);
+    const quint64 stored = m_business->entriesStored(*kind);
+    // Entries of another period are not this period's, whatever the list still holds.
+    const bool shown = m_business->entriesFilters(*kind) == m_filter.toQuery();
+    const qsizetype count = shown ? state.entries.size() : 0;
+    const bool isReturn = kindInfo(m_pageType).isReturn;
+    const bool appended = shown && m_entriesDrawnShown && stored == m_entriesStoredDrawn + 1 &&
+                          state.page > 1 && count >= m_entriesDrawn;
+    const bool same =
+        shown == m_entriesDrawnShown && stored == m_entriesStoredDrawn && count == m_entriesDrawn;
+    if (!same) {
+        if (!appended) {
+            while (QLayoutItem *item = m_entryTiles->takeAt(0)) {
+                if (QWidget *w = item->widget()) {
+                    w->hide();
+                    w->deleteLater();
+                }
+                delete item;
+            }
+            m_entriesDrawn = 0;
+        }
+        for (qsizetype i = m_entriesDrawn; i < count; ++i) {
+            m_entryTiles->addWidget(_entryTile(state.entries[i], isReturn));
+        }
+        m_entriesDrawn = count;
+        m_entriesStoredDrawn = stored;
+        m_entriesDrawnShown = shown;
+    }
+    updateEntriesFooter();
+}
+
+void ReportPage::updateEntriesFooter() {
+    const auto kind = kindInfo(m_pageType).entries;
+    const ReportEntriesState &state = m_business->entriesFor(*kind);
+    const bool shown = m_entriesDrawnShown;
+    const bool empty = m_entriesDrawn == 0;
+    m_entriesSpinner->setVisible(state.loading && empty);
+    m_entriesEmpty->setVisible(!state.loading && empty);
+    m_loadMore->setVisible(!empty && shown && state.hasMore);
+    m_loadMore->setEnabled(!state.loading);
+    m_loadMore->setText(state.loading ? QStringLiteral("\u2026") : QStringLiteral("Load more"));
+}
+
+QWidget *ReportPage::_entryTile(const ReportEntry &entry, bool isReturn) {
+    auto *content = new QWidget();
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+
+    const QString party =
+        entry.customer_name.isEmpty() ? QStringLiteral("Walk-in Customer") : entry.customer_name;
+    auto *top = new QHBoxLayout();
+    top->setSpacing(10);
+    auto *initial = new QLabel(party.left(1).toUpper());
+    initial->setObjectName(QStringLiteral("entryInitial"));
+    initial->setFixedSize(38, 38);
+    initial->setAlignment(Qt::AlignCenter);
+    initial->setStyleSheet(
+        QStringLiteral("QLabel { color: %1; background: rgba(%2,%3,%4,30); border-radius: 8px;"
+                       " font-weight: 700; font-size: 16px; }")
+            .arg(appPrimaryColor)
+            .arg(primaryColour().red())
+            .arg(primaryColour().green())
+            .arg(primaryColour().blue()));
+    top->addWidget(initial, 0, Qt::AlignTop);
+    auto *lines = new QVBoxLayout();
+    lines->setSpacing(4);
+    lines->addWidget(titleRow(reportText(party, 14, 700, {}, QStringLiteral("entryParty")),
+                              reportText(inr(entry.total_amount), 14, 700)));
+    QString sub = entry.dateLabel();
+    if (entry.contact_number && !entry.contact_number->isEmpty()) {
+        sub += QStringLiteral(" \u2022 ") + *entry.contact_number;
+    }
+    const reportfigures::Pill pill = reportfigures::entryPill(entry);
+    lines->addWidget(
+        titleRow(reportText(sub, 12, 400, QStringLiteral("#727272"), QStringLiteral("entrySub")),
+                 _pill(pill.text, pill.green ? reportGreen() : reportOrange(),
+                       QStringLiteral("entryPill"))));
+    top->addLayout(lines, 1);
+    column->addLayout(top);
+    column->addWidget(reportDivider(QStringLiteral("#ECECEC")));
+
+    auto *tags = new QHBoxLayout();
+    tags->setSpacing(8);
+    auto *order = new QLabel(entry.order_id);
+    order->setTextFormat(Qt::PlainText);
+    order->setStyleSheet(
+        QStringLiteral("QLabel { background: #F1F1F1; color: #555555;"
+                       " border-radius: 6px; padding: 3px 8px; }"));
+    tags->addWidget(order);
+    auto *products =
+        new QLabel(QString::number(entry.total_products) + QStringLiteral(" Products"));
+    products->setStyleSheet(QStringLiteral("QLabel { background: rgba(%1,%2,%3,30); color: %4;"
+                                           " border-radius: 6px; padding: 3px 8px; }")
+                                .arg(primaryColour().red())
+                                .arg(primaryColour().green())
+                                .arg(primaryColour().blue())
+                                .arg(appPrimaryColor));
+    tags->addWidget(products);
+    tags->addStretch(1);
+    tags->addWidget(new BillActionsRow(entry.order_id));
+    column->addLayout(tags);
+
+    auto *amounts = new QHBoxLayout();
+    amounts->setSpacing(14);
+    amounts->addWidget(reportText(QStringLiteral("Paid: ") + inr(entry.paid_amount), 12, 400,
+                                  QStringLiteral("#727272"), QStringLiteral("entryPaid")));
+    if (isReturn) {
+        amounts->addWidget(reportText(QStringLiteral("Refund: ") + inr(entry.refund_amount), 12,
+                                      400, QStringLiteral("#727272"),
+                                      QStringLiteral("entryRefund")));
+    }
+    amounts->addWidget(reportText(QStringLiteral("Due: ") + inr(entry.due_amount), 12, 400,
+                                  entry.due_amount > Decimal() ? reportOrange() : reportGreen(),
+                                  QStringLiteral("entryDue")));
+    amounts->addStretch(1);
+    column->addLayout(amounts);
+    if (isReturn && !entry.return_reason.isEmpty()) {
+        column->addWidget(reportText(QStringLiteral("Reason: ") + entry.return_reason, 12, 400,
+                                     QStringLiteral("#727272"), QStringLiteral("entryReason")));
+    }
+    auto *card = new SectionCard(content, 12);
+    card->setObjectName(QStringLiteral("entryTile"));
+    card->setProperty("orderId", entry.order_id);
+    return card;
+}
+
+ExpandablePayTile::ExpandablePayTile(const paygroups::PayGroup &group, QWidget *parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("expandablePayTile"));
+    setProperty("label", group.label);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    m_arrow = new QLabel(QStringLiteral("\u25BE"));
+    m_arrow->setObjectName(QStringLiteral("payTileArrow"));
+    m_arrow->setStyleSheet(QStringLiteral("color: #727272; font-size: 14px;"));
+    TagStatOptions options;
+    options.assetName = group.icon;
+    options.trailing = m_arrow;
+    QWidget *header = _tagStat(group.label, inr(group.total), options);
+    header->setProperty("payTile", true);
+    auto *tap = new Tappable(
+        header, [this] { toggle(); }, this);
+    tap->setObjectName(QStringLiteral("payTileHeader"));
+    tap->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    if (tap->layout() != nullptr) {
+        tap->layout()->setAlignment(header, Qt::Alignment());
+    }
+    tap->setCursor(Qt::PointingHandCursor);
+    column->addWidget(tap);
+
+    m_list = new QFrame(this);
+    m_list->setObjectName(QStringLiteral("payTileList"));
+    m_list->setStyleSheet(
+        QStringLiteral("#payTileList { background: #F3F4F6; border-radius: 8px; }"));
+    auto *rows = new QVBoxLayout(m_list);
+    rows->setContentsMargins(10, 8, 10, 8);
+    rows->setSpacing(6);
+    for (const paygroups::PaySub &sub : group.subs) {
+        auto *line = new QWidget();
+        line->setObjectName(QStringLiteral("paySub"));
+        line->setProperty("label", sub.label);
+        line->setProperty("detail", sub.detail.value_or(QString()));
+        auto *row = new QHBoxLayout(line);
+        row->setContentsMargins(0, 0, 0, 0);
+        auto *texts = new QVBoxLayout();
+        texts->setSpacing(0);
+        texts->addWidget(fill(reportText(sub.label, 12, 400, QStringLiteral("#727272"))));
+        if (sub.detail) {
+            texts->addWidget(fill(reportText(*sub.detail, 10, 400, QStringLiteral("#A8A8A8"))));
+        }
+        row->addLayout(texts, 1);
+        row->addWidget(reportText(inr(sub.amount), 12, 700));
+        rows->addWidget(line);
+    }
+    m_list->hide();
+    column->addWidget(m_list);
+}
+
+void ExpandablePayTile::toggle() {
+    m_expanded = !m_expanded;
+    m_list->setVisible(m_expanded);
+    m_arrow->setText(m_expanded ? QStringLiteral("\u25B4") : QStringLiteral("\u25BE"));
+}
+
+ReportPeriodSheet::ReportPeriodSheet(ReportRange current, QWidget *parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("ReportPeriodSheet"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 12, 16, 16);
+    column->setSpacing(6);
+    auto *close = new Tappable(
+        new MaterialIcon(QStringLiteral("close"), 22, QColor(0x72, 0x72, 0x72)), [this] {
+            if (NavRoute *route = NavRoute::of(this)) {
+                route->close();
+            }
+        });
+    close->setObjectName(QStringLiteral("periodSheetClose"));
+    column->addWidget(titleRow(reportText(QStringLiteral("Select Period"), 16, 700), close));
+    for (const ReportRange range :
+         {ReportRange::today, ReportRange::thisMonth, ReportRange::thisYear, ReportRange::custom}) {
+        const bool selected = range == current;
+        auto *rowHost = new QFrame();
+        rowHost->setObjectName(QStringLiteral("periodRowBox"));
+        rowHost->setStyleSheet(selected
+                                   ? QStringLiteral("#periodRowBox { background: rgba(%1,%2,%3,30);"
+                                                    " border-radius: 10px; }")
+                                         .arg(primaryColour().red())
+                                         .arg(primaryColour().green())
+                                         .arg(primaryColour().blue())
+                                   : QStringLiteral("#periodRowBox { background: transparent; }"));
+        auto *row = new QHBoxLayout(rowHost);
+        row->setContentsMargins(12, 10, 12, 10);
+        row->addWidget(reportText(reportRangeLabel(range), 14, selected ? 700 : 400,
+                                  selected ? appPrimaryColor : QString()),
+                       1);
+        if (selected) {
+            row->addWidget(new MaterialIcon(QStringLiteral("check_circle"), 20, primaryColour()));
+        } else if (range == ReportRange::custom) {
+            row->addWidget(
+                new MaterialIcon(QStringLiteral("calendar_today"), 18, QColor(0x72, 0x72, 0x72)));
+        }
+        auto *tap = new Tappable(rowHost, [this, range] {
+            if (NavRoute *route = NavRoute::of(this)) {
+                route->close(int(range));
+            }
+        });
+        tap->setObjectName(QStringLiteral("periodRow:") + reportRangeLabel(range));
+        tap->setCursor(Qt::PointingHandCursor);
+        column->addWidget(tap);
+    }
+}

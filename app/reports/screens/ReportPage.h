@@ -1,0 +1,124 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+#include "core/base/PageType.h"
+#include "models/ReportEntry.h"
+#include "models/rules/Json.h"
+#include "reports/rules/PayGroups.h"
+#include "reports/rules/ReportPeriod.h"
+
+class AddBusinesProvider;
+class CoalescedCall;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+
+// One bill report of the current business for a period: the period header, the return
+// chips, the summary body of the kind and its bills 20 at a time. The figures live in the
+// business state; the screen chooses what to ask for and draws what is stored, and only
+// under the period they answer.
+class ReportPage final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ReportPage)
+public:
+    explicit ReportPage(PageType pageType, QWidget *parent = nullptr);
+    ~ReportPage() override;
+
+    PageType pageType() const { return m_pageType; }
+    const ReportFilter &filter() const { return m_filter; }
+    int selectedChip() const { return m_selectedChip; }
+    // Loads of the report started, and of them still running.
+    int fetchesStarted() const { return m_fetchesStarted; }
+    int fetchesRunning() const { return m_fetchesRunning; }
+
+    // The summary and the first page of entries of the current period, side by side;
+    // reportFetched follows once both ended.
+    void _fetchReport();
+    // The period sheet, then the pickers for a custom range.
+    void _changePeriod();
+
+Q_SIGNALS:
+    void reportFetched();
+
+private:
+    void _fetchSummary(const nlohmann::ordered_json &query, std::function<void()> done);
+    void _fetchEntries(ReportEntryKind kind, const nlohmann::ordered_json &query, bool loadMore,
+                       std::function<void()> done = {});
+    void periodChosen(ReportRange range);
+    void setFilter(const ReportFilter &filter);
+    void chipTapped(int index);
+
+    QWidget *_periodHeader();
+    QWidget *chipRow();
+    void redraw();
+    void redrawBody();
+    void redrawEntries();
+    bool summaryLoading() const;
+    // The stored summary is of the header's period.
+    bool summaryShown(const nlohmann::ordered_json &storedFilters) const;
+
+    QWidget *_saleReportBody();
+    QWidget *_purchaseReportBody();
+    QWidget *_returnBody();
+    QWidget *_expenseReportBody();
+    QWidget *_paymentModeGrid(const QList<paygroups::PayGroup> &groups,
+                              const std::optional<Decimal> &customerDue);
+    QWidget *_entryTile(const ReportEntry &entry, bool isReturn);
+    void updateEntriesFooter();
+
+    PageType m_pageType;
+    int m_selectedChip = 0;
+    int m_fetchesStarted = 0;
+    int m_fetchesRunning = 0;
+    ReportFilter m_filter;
+    AddBusinesProvider *m_business;
+    std::unique_ptr<CoalescedCall> m_redraw;
+
+    QLabel *m_periodLabel = nullptr;
+    QList<QPushButton *> m_chips;
+    QScrollArea *m_scroll = nullptr;
+    QVBoxLayout *m_bodyColumn = nullptr;
+    QWidget *m_body = nullptr;
+    QString m_bodyStamp;
+
+    // The entries as drawn: which stored page, how many tiles, and for which period.
+    QWidget *m_entriesSection = nullptr;
+    QVBoxLayout *m_entryTiles = nullptr;
+    QWidget *m_entriesEmpty = nullptr;
+    QWidget *m_entriesSpinner = nullptr;
+    QPushButton *m_loadMore = nullptr;
+    quint64 m_entriesStoredDrawn = 0;
+    qsizetype m_entriesDrawn = 0;
+    bool m_entriesDrawnShown = false;
+};
+
+// A payment group of several accounts or apps: its tile opens into their list.
+class ExpandablePayTile final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ExpandablePayTile)
+public:
+    ExpandablePayTile(const paygroups::PayGroup &group, QWidget *parent = nullptr);
+    bool expanded() const { return m_expanded; }
+
+private:
+    void toggle();
+
+    bool m_expanded = false;
+    QWidget *m_list = nullptr;
+    QLabel *m_arrow = nullptr;
+};
+
+// "Select Period": one row per range, the current one marked; closes with the range.
+class ReportPeriodSheet final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ReportPeriodSheet)
+public:
+    ReportPeriodSheet(ReportRange current, QWidget *parent = nullptr);
+};
