@@ -67,6 +67,8 @@ void CatalogueGroup::getStock_list(bool loadMore, const QString &posType, const 
         m_stockListLoading = true;
         m_stockListLoadingMore = false;
         m_stockListPage = 1;
+        m_stockListPosType = posType;
+        m_stockListShopId = shopId;
         // The bill lives in these rows: while the first page is read only they stay.
         m_cartCarry.collect(m_stockList);
         m_stockList = m_cartCarry.waiting();

@@ -48,6 +48,10 @@ public:
     bool stockListLoadingMore() const { return m_stockListLoadingMore; }
     bool stockListHasMore() const { return m_stockListHasMore; }
     quint64 stockListRequestSeq() const { return m_stockListSeq.latest(); }
+    // The point-of-sale type and shop the list was last loaded for, so a screen that
+    // needs the other kind of rows (the restaurant's dishes) knows to load again.
+    const QString &stockListPosType() const { return m_stockListPosType; }
+    const QString &stockListShopId() const { return m_stockListShopId; }
     // Bill lines whose item the last reload no longer found, oldest first; the bill
     // editor tells the user and takes them.
     const QList<StockRow> &cartRowsGone() const { return m_cartRowsGone; }
@@ -121,6 +125,8 @@ private:
     bool m_stockListLoadingMore = false;
     bool m_stockListHasMore = true;
     RequestSequence m_stockListSeq;
+    QString m_stockListPosType;
+    QString m_stockListShopId;
     StockCartCarry m_cartCarry;
     QList<StockRow> m_cartRowsGone;
 
