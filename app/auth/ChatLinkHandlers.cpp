@@ -134,6 +134,12 @@ void ChatUserListProvider::handlePosUpdate(const Json &payload) {
         return;
     }
     if (action == QLatin1String("settlement_done")) {
+        // The floor held is the current business's; an order id of another business may
+        // name a guest here.
+        const QString current = m_hooks.currentBusinessId ? m_hooks.currentBusinessId() : QString();
+        if (current.isEmpty() || linkTextOf(payload, "businessid") != current) {
+            return;
+        }
         const Json &orderId = rules::valueAt(payload, "orderId");
         if (orderId.is_string() && m_hooks.removeTableGuest) {
             m_hooks.removeTableGuest(rules::toQString(orderId));

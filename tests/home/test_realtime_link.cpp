@@ -337,10 +337,17 @@ private Q_SLOTS:
             << "settlement" << 0 << 0 << 1 << "";
         QTest::newRow("settlebill elsewhere") << R"({"action":"settlebill","businessid":"735"})"
                                               << "RestroTable" << 1 << 1 << 0 << "";
-        QTest::newRow("settlement_done") << R"({"action":"settlement_done","orderId":"ord-55"})"
-                                         << "" << 0 << 0 << 0 << "ord-55";
+        QTest::newRow("settlement_done")
+            << R"({"action":"settlement_done","businessid":735,"orderId":"ord-55"})"
+            << "" << 0 << 0 << 0 << "ord-55";
         QTest::newRow("settlement_done with a number")
-            << R"({"action":"settlement_done","orderId":55})"
+            << R"({"action":"settlement_done","businessid":735,"orderId":55})"
+            << "" << 0 << 0 << 0 << "";
+        QTest::newRow("settlement_done of another business")
+            << R"({"action":"settlement_done","businessid":736,"orderId":"ord-55"})"
+            << "" << 0 << 0 << 0 << "";
+        QTest::newRow("settlement_done naming no business")
+            << R"({"action":"settlement_done","orderId":"ord-55"})"
             << "" << 0 << 0 << 0 << "";
     }
     void changeNotices() {
@@ -632,7 +639,7 @@ private Q_SLOTS:
                                               << "";
         QTest::newRow("pos_update settlement_done orderId")
             << "pos_update"
-            << R"({"action":"settlement_done","orderId":"o-1"})"
+            << R"({"action":"settlement_done","businessid":"735","orderId":"o-1"})"
             << "orderId"
             << "text";
         QTest::newRow("pos_update action") << "pos_update"

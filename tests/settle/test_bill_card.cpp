@@ -312,8 +312,9 @@ private Q_SLOTS:
         const ordered_json fields = seen(kToken)["walkin"][0];
         QCOMPARE(commontest::text(fields["bill_id"]), QStringLiteral("4521"));
         QCOMPARE(commontest::text(fields["business_id"]), kBusiness);
-        QCOMPARE(commontest::text(fields["payments"]),
-                 QStringLiteral(R"([{"payment_mode_id":1,"amount":150}])"));
+        QCOMPARE(commontest::text(fields["payments[0][payment_mode_id]"]), QStringLiteral("1"));
+        QCOMPARE(commontest::text(fields["payments[0][amount]"]), QStringLiteral("150"));
+        QVERIFY(!fields.contains("payments") && !fields.contains("payments[0][utr]"));
         QTRY_VERIFY(m_nav->findChild<SettleBillSheet *>() == nullptr);
         QTRY_VERIFY(!cardBusiness()->billListLoading() && !cardBusiness()->billList().isEmpty() &&
                     cardBusiness()->billList().first().balance_due_amount ==

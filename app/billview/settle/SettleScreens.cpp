@@ -5,6 +5,7 @@
 #include "billview/settle/SettleAmount.h"
 #include "core/container/ProviderContainer.h"
 #include "state/restaurant/RestaurantProvider.h"
+#include "ui/CounterBillPrint.h"
 #include "ui/Dialogs.h"
 #include "ui/NavRouter.h"
 #include "ui/NavigatorKey.h"
@@ -37,6 +38,25 @@ void registerSettleScreens() {
         QWidget *widget = qobject_cast<QWidget *>(context);
         NavRouter::push(false, QStringLiteral("BillInvoiceScreen"), makeSettleBillView(request),
                         widget != nullptr ? widget : navigatorKey.currentContext());
+    };
+    screens.openFinalizedBill = [](QObject *context, const QString &orderId,
+                                   const QString &amount) {
+        SettleBillViewRequest request;
+        request.billId = orderId;
+        request.isNewBill = true;
+        request.autoPrint = true;
+        request.isEdit = false;
+        request.paymentModeName = QStringLiteral("Cash");
+        request.receivedAmount = amount;
+        QWidget *widget = qobject_cast<QWidget *>(context);
+        NavRouter::push(false, QStringLiteral("BillInvoiceScreen"), makeSettleBillView(request),
+                        widget != nullptr ? widget : navigatorKey.currentContext());
+    };
+    screens.printCounterBill = [](QObject *context, const QString &businessId,
+                                  const QString &orderId) {
+        QWidget *widget = qobject_cast<QWidget *>(context);
+        CounterBillPrint::printRequestedBill(
+            businessId, widget != nullptr ? widget : navigatorKey.currentContext(), orderId);
     };
     appContainer().read(restaurantProvider)->setScreens(std::move(screens));
 }

@@ -83,6 +83,30 @@ QString ApiEndPoints::DeleteTable(const PathValue &tableId) {
     return QStringLiteral("pos/table/") + seg(tableId);
 }
 
+QString ApiEndPoints::RestroAddGuest() {
+    return QStringLiteral("pos/session/open");
+}
+
+QString ApiEndPoints::RestroTableCreate() {
+    return QStringLiteral("pos/upsert");
+}
+
+QString ApiEndPoints::RestroTableMerge() {
+    return QStringLiteral("pos/table/merge");
+}
+
+QString ApiEndPoints::WalkinSettleBill() {
+    return QStringLiteral("bills/payment/settle");
+}
+
+QString ApiEndPoints::MenulablesCreate() {
+    return QStringLiteral("menu_labels");
+}
+
+QString ApiEndPoints::MenulablesReorder() {
+    return QStringLiteral("menu_labels/reorder");
+}
+
 QString ApiEndPoints::export_history_download(const PathValue &exportId) {
     return QStringLiteral("bills/export/history/") + seg(exportId) +
            QStringLiteral("/download-base64");

@@ -44,6 +44,12 @@ public:
     static QString SettleBill(const PathValue &orderId);
     static QString DeleteGuest(const PathValue &guestId);
     static QString DeleteTable(const PathValue &tableId);
+    static QString RestroAddGuest();
+    static QString RestroTableCreate();
+    static QString RestroTableMerge();
+    static QString WalkinSettleBill();
+    static QString MenulablesCreate();
+    static QString MenulablesReorder();
     static QString export_history_download(const PathValue &exportId);
     static QString LicensesUpsert(const PathValue &businessId);
     static QString PaymentBankList(const PathValue &businessId);

@@ -83,6 +83,38 @@ RestaurantProvider::Json RestaurantProvider::noticeDeviceId() const {
     return stored ? Json(stored->toStdString()) : Json();
 }
 
+RestaurantProvider::Json RestaurantProvider::posUpdateNotice(const char *action,
+                                                             const Json &businessId,
+                                                             const Json &keys,
+                                                             const Json &trailing) const {
+    const std::string name(action);
+    const bool kitchenStatus = name == "updatekitchen_status";
+    const bool settled = name == "settlement_done";
+    const bool withSession = !kitchenStatus && !settled;
+    const bool withDevice = !settled && name != "invoice_update";
+    Json notice = Json::object();
+    notice["user_id"] = noticeUserId().toStdString();
+    if (withSession) {
+        notice["device_session_id"] = m_deviceSessionId.toStdString();
+    }
+    notice["action"] = name;
+    notice[kitchenStatus ? "business_id" : "businessid"] = businessId;
+    if (keys.is_object()) {
+        for (const auto &[key, value] : keys.items()) {
+            notice[key] = value;
+        }
+    }
+    if (withDevice) {
+        notice["device_id"] = noticeDeviceId();
+    }
+    if (trailing.is_object()) {
+        for (const auto &[key, value] : trailing.items()) {
+            notice[key] = value;
+        }
+    }
+    return notice;
+}
+
 void RestaurantProvider::sendNotice(const Json &notice) {
     // A plain event: nothing waits for the other devices.
     SocketManager::instance().socket()->emitEvent(QStringLiteral("pos_update"), notice);
@@ -191,15 +223,10 @@ void RestaurantProvider::RestroTableUnmerge(const QString &businessId, QObject *
         } else if (answer.isTrue("success")) {
             restaurantSnack(screen, restaurantMessageOr(answer, QStringLiteral("Table unmerged")));
             m_lastCallSucceeded = true;
-            RestroJson notice = RestroJson::object();
-            notice["user_id"] = noticeUserId().toStdString();
-            notice["device_session_id"] = m_deviceSessionId.toStdString();
-            notice["action"] = "unmergetable";
-            notice["businessid"] = businessId.toStdString();
-            notice["merge_table_id"] = joined.toStdString();
-            notice["merge_table_ids"] = restaurantTextList(tableIds);
-            notice["device_id"] = noticeDeviceId();
-            sendNotice(notice);
+            sendNotice(
+                posUpdateNotice("unmergetable", businessId.toStdString(),
+                                RestroJson{{"merge_table_id", joined.toStdString()},
+                                           {"merge_table_ids", restaurantTextList(tableIds)}}));
         } else {
             restaurantSnack(
                 screen, restaurantMessageOr(answer, QStringLiteral("Failed to unmerge tables")));
@@ -255,15 +282,8 @@ void RestaurantProvider::RestroSendKOT(const QString &businessId, QObject *conte
             if (data != answer.json.end() && data->is_object()) {
                 m_lastKotReply = *data;
             }
-            RestroJson notice = RestroJson::object();
-            notice["user_id"] = noticeUserId().toStdString();
-            notice["device_session_id"] = m_deviceSessionId.toStdString();
-            notice["action"] = "sendtokot";
-            notice["businessid"] = businessId.toStdString();
-            notice["guest_id"] = guestId;
-            notice["items"] = itemList;
-            notice["device_id"] = noticeDeviceId();
-            sendNotice(notice);
+            sendNotice(posUpdateNotice("sendtokot", businessId.toStdString(),
+                                       RestroJson{{"guest_id", guestId}, {"items", itemList}}));
             m_lastCallSucceeded = true;
         } else {
             restaurantSnack(screen,
@@ -289,21 +309,18 @@ void RestaurantProvider::UpdateKitchenItemStatus(const QString &businessId, QObj
     body["status"] = status.toStdString();
     body["business_id"] = businessId.toStdString();
     body["device_id"] = deviceId;
-    auto reply = [this, businessId, itemIds, status, deviceId, closeLoading,
-                  done](const ApiReply &answer) {
+    auto reply = [this, businessId, itemIds, status, closeLoading, done](const ApiReply &answer) {
         closeLoading();
         if (restaurantUnreadable(answer)) {
             qCWarning(lcRestaurant) << "UpdateKitchenItemStatus reply not read";
         } else if (answer.isTrue("success")) {
-            RestroJson notice = RestroJson::object();
-            notice["user_id"] = noticeUserId().toStdString();
-            notice["action"] = "updatekitchen_status";
-            notice["business_id"] = businessId.toStdString();
-            notice["device_id"] = deviceId;
-            notice["businessid"] = businessId.toStdString();
-            notice["item_ids"] = restaurantTextList(itemIds);
-            notice["status"] = status.toStdString();
-            sendNotice(notice);
+            // The ids and the status after the device id let the other kitchens patch their
+            // view before the reload.
+            sendNotice(posUpdateNotice("updatekitchen_status", businessId.toStdString(),
+                                       RestroJson::object(),
+                                       RestroJson{{"businessid", businessId.toStdString()},
+                                                  {"item_ids", restaurantTextList(itemIds)},
+                                                  {"status", status.toStdString()}}));
             KitchenDisplayList(businessId, false, Completion<bool>(this, [this, done](bool) {
                                    Q_EMIT changed();
                                    done(true);

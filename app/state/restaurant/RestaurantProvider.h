@@ -11,6 +11,8 @@
 
 #include "core/async/Completion.h"
 #include "core/container/ProviderContainer.h"
+#include "core/gateway/ApiReply.h"
+#include "core/gateway/FormData.h"
 #include "models/RestaurantModels.h"
 #include "models/SettlementListModel.h"
 #include "models/rules/JsonInstances.h"
@@ -37,6 +39,20 @@ public:
         // server says was received.
         std::function<void(QObject *context, const QString &orderId, const QString &receivedAmount)>
             openSettledBill;
+        // The bill view of a guest's bill paid at the table: new, printed at once, paid in
+        // cash with the amount the server billed.
+        std::function<void(QObject *context, const QString &orderId, const QString &amount)>
+            openFinalizedBill;
+        // A bill a waiter asked for, printed at the counter.
+        std::function<void(QObject *context, const QString &businessId, const QString &orderId)>
+            printCounterBill;
+    };
+
+    // How a guest's bill finalize ended; message: what the server said of a refusal (else
+    // a fixed text), for the caller to show.
+    struct FinalizeResult {
+        bool ok = false;
+        QString message;
     };
 
     // Who the sent notices name: the signed-in user and this device, as the realtime link
@@ -55,7 +71,7 @@ public:
 
     bool lastCallSucceeded() const { return m_lastCallSucceeded; }
     const QSet<QString> &sentClientItemIds() const { return m_sentClientItemIds; }
-    bool isCreatingTable() const { return m_isCreatingTable; }
+    bool isSavingTable() const { return m_isSavingTable; }
     bool isDeletingTable() const { return m_isDeletingTable; }
     const QList<RestrotableDatum> &tables() const { return m_tables; }
     QList<RestrotableDatum> &tables() { return m_tables; }
@@ -63,7 +79,8 @@ public:
     const SettlementPagination &settlementPagination() const { return m_settlementPagination; }
     bool isAddingGuest() const { return m_isAddingGuest; }
     const std::optional<TableGuest> &lastAddedGuest() const { return m_lastAddedGuest; }
-    std::optional<qint64> lastMergeGroupId() const { return m_lastMergeGroupId; }
+    // The merge group of the last accepted merge; cleared when a merge starts.
+    std::optional<qint64> mergeGroupId() const { return m_mergeGroupId; }
     bool isSendingKot() const { return m_isSendingKot; }
     // The data object of the last accepted kitchen order (its kot_number); none when the
     // reply held no object.
@@ -76,7 +93,9 @@ public:
     bool isFinalizing() const { return m_isFinalizing; }
     bool isMenuLoading() const { return m_isMenuLoading; }
     const QList<MenuListDatum> &menuLabels() const { return m_menuLabels; }
-    const std::optional<MenuListDatum> &lastSavedMenuLabel() const { return m_lastSavedMenuLabel; }
+    // The label of the last accepted create; the product form selects it after the category
+    // sheet closed with true.
+    const std::optional<MenuListDatum> &lastCreatedLabel() const { return m_lastCreatedLabel; }
     // What the last table-bill settlement says was received; empty when it said nothing.
     const QString &receivedAmount() const { return m_receivedAmount; }
 
@@ -101,15 +120,55 @@ public:
     // The counter back to the start, then page 1.
     void refreshSettlements(QObject *context = nullptr, Completion<bool> done = {});
     void loadMoreSettlements(QObject *context = nullptr, Completion<bool> done = {});
+    // --- Changes (RestaurantWrites.cpp). Each shows the loading dialog unless told
+    // otherwise, toasts what the server said, and the other devices hear of each accepted
+    // one. done gets whether the server accepted.
+
+    // A new guest at the table, or with guestId an existing one renamed or re-seated.
+    void RestroAddGuest(const QString &businessId, QObject *context, const QString &guestCount,
+                        const QString &guestLabel, const QString &tableId,
+                        const QString &guest_id = {}, Completion<bool> done = {});
+    // id: the guest's session id, as the guest screens pass it.
+    void RestroDeleteGuest(const QString &businessId, QObject *context, const QString &id,
+                           Completion<bool> done = {});
+    // A new table, or with id an edit of that one.
+    void RestroTableCreate(const QString &businessId, const QString &capacity, QObject *context,
+                           const QString &tableCode, const QString &tableName,
+                           const QString &id = {}, Completion<bool> done = {});
+    void RestroDeleteTable(const QString &businessId, QObject *context, const QString &tableId,
+                           Completion<bool> done = {});
+    // mergeIds in the caller's order; mergeGroupId() holds the group afterwards.
+    void RestroTableMerge(const QString &businessId, QObject *context,
+                          const QString &currentTableId, const QStringList &mergeIds,
+                          Completion<bool> done = {});
+    // Turns a guest's kitchen session into a bill: paid at the table (the bill view opens,
+    // printing) or requested at the counter (printed there). Empty party texts are left out;
+    // a party id that is empty or "0" is sent as "0". No loading dialog, no toast.
+    void Kitchensettlebill(const QString &address, const QString &businessId, QObject *context,
+                           const QString &creditLimit, const QString &gst,
+                           std::optional<qint64> guestId, const QString &openingBalance, bool paid,
+                           const QString &partyId, const QString &partyMobile,
+                           const QString &partyName, const QString &pincode,
+                           const QString &sessionId, const QString &state,
+                           Completion<FinalizeResult> done = {});
     // A table bill (by its order id) paid over the payments, {payment_mode, amount, utr?}
-    // each; the other devices hear "settlement_done". done gets success.
+    // each; the bill view opens when the server says what was received.
     void SettleBill(qint64 businessId, QObject *context, const QString &orderId,
                     const Json &payments, Completion<bool> done = {});
-    // A walk-in bill (by its id) paid over the payments, {payment_mode_id, amount, utr?}.
+    // A walk-in bill (by its id) paid over the payments, {payment_mode_id, amount, utr?},
+    // sent as the fields payments[i][key]. No notice.
     void WalkinSettleBill(qint64 billId, QObject *context, const Json &payments,
                           Completion<bool> done = {});
+    // The menu labels: no notices; the labels (and the stock) are reloaded after a save.
+    void MenulablesCreate(const QString &businessId, QObject *context, const QString &labelName,
+                          const QList<qint64> &productIds, Completion<bool> done = {});
+    void MenulablesUpdate(QObject *context, const QString &labelName, const QString &labelId,
+                          const QList<qint64> &productIds, const QString &sortOrder,
+                          Completion<bool> done = {});
+    void MenulablesReorder(const QString &businessId, QObject *context,
+                           const QList<qint64> &labelIds, Completion<bool> done = {});
 
-    // --- Changes. The other devices hear of each accepted one.
+    // --- Changes of the kitchen and the merged tables.
 
     void RestroTableUnmerge(const QString &businessId, QObject *context,
                             const QStringList &tableIds, Completion<bool> done = {});
@@ -133,11 +192,26 @@ public:
     // The guests of the settled order leave the first table that seats them.
     void remove_table_guest(const QString &orderId);
 
+    // The pos_update notice of an action, in the one order the other devices read: user_id,
+    // device_session_id, action, the business key, the action's keys, device_id, then the
+    // trailing keys. "updatekitchen_status" names its business as business_id and carries
+    // no session id; "invoice_update" and "settlement_done" carry no device id, and
+    // "settlement_done" no session id.
+    Json posUpdateNotice(const char *action, const Json &businessId,
+                         const Json &keys = Json::object(),
+                         const Json &trailing = Json::object()) const;
+
 Q_SIGNALS:
     void changed();
 
 private:
     std::function<void()> openLoading(QObject *context) const;
+    // A multipart request in raw mode: handle gets the reply, or unanswered runs when the
+    // gateway only showed a message.
+    void sendRestaurantForm(const QString &tag, QObject *context, const FormData &form,
+                            const QString &path, std::function<void(const ApiReply &)> handle,
+                            std::function<void()> unanswered);
+    void reloadMenuAfterSave(QObject *context, Completion<> done);
     void reloadBillList() const;
     void sendNotice(const Json &notice);
     QString noticeUserId() const;
@@ -145,14 +219,14 @@ private:
 
     bool m_lastCallSucceeded = true;
     QSet<QString> m_sentClientItemIds;
-    bool m_isCreatingTable = false;
+    bool m_isSavingTable = false;
     bool m_isDeletingTable = false;
     QList<RestrotableDatum> m_tables;
     QList<SettlementBill> m_settlementBills;
     SettlementPagination m_settlementPagination;
     bool m_isAddingGuest = false;
     std::optional<TableGuest> m_lastAddedGuest;
-    std::optional<qint64> m_lastMergeGroupId;
+    std::optional<qint64> m_mergeGroupId;
     bool m_isSendingKot = false;
     std::optional<Json> m_lastKotReply;
     QString m_deviceSessionId;
@@ -161,7 +235,7 @@ private:
     bool m_isFinalizing = false;
     bool m_isMenuLoading = false;
     QList<MenuListDatum> m_menuLabels;
-    std::optional<MenuListDatum> m_lastSavedMenuLabel;
+    std::optional<MenuListDatum> m_lastCreatedLabel;
 
     Screens m_screens;
     NoticeIdentity m_identity;

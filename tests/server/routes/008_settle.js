@@ -8,7 +8,8 @@
 //        page 3: 4505 (due 60)
 //        A settled bill leaves the list. {delayMs} of the script holds every answer back.
 //   PUT  bills/settle/:orderId      recorded; the bill is settled and the answer carries
-//        data.received_amount (the sum of the payments); ORD-FAIL is refused.
+//        data.received_amount (the sum of the payments); ORD-FAIL is refused; an order id
+//        ending in -QUIET is settled with neither message nor data.
 //   POST bills/payment/settle       multipart, recorded; walk-in bills 4521.. are settled.
 //   GET  bills?business_id=4501     the bill list: the walk-in bills below, settled ones
 //        with nothing due.
@@ -26,6 +27,8 @@ const path = require('path');
 const { readRaw, parseMultipart } = require('../multipart');
 
 const BUSINESS = '4501';
+// The restaurant writes' tests settle for a business of their own, whose room nobody else hears.
+const SETTLING = new Set([BUSINESS, '4601']);
 
 function pendingBills() {
   const bill = (id, extra) => Object.assign({
@@ -96,7 +99,7 @@ module.exports = function settle(ctx) {
 
   ctx.app.put('/api/bills/settle/:orderId', (req, res, next) => {
     const body = req.body || {};
-    if (String(body.business_id) !== BUSINESS) {
+    if (!SETTLING.has(String(body.business_id))) {
       next();
       return;
     }
@@ -107,6 +110,10 @@ module.exports = function settle(ctx) {
       return;
     }
     scope.settled.add(req.params.orderId);
+    if (req.params.orderId.endsWith('-QUIET')) {
+      res.json({ status: true });
+      return;
+    }
     const received = (body.payments || []).reduce((sum, p) => sum + Number(p.amount || 0), 0);
     res.json({ status: true, message: 'Amount settled successfully',
                data: { received_amount: received.toFixed(2) } });
@@ -119,7 +126,7 @@ module.exports = function settle(ctx) {
     for (const p of (multipart ? multipart.parts : [])) {
       if (!p.filename) fields[p.name] = p.value;
     }
-    if (fields.business_id !== BUSINESS) {
+    if (!SETTLING.has(fields.business_id)) {
       next();
       return;
     }

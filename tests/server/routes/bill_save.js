@@ -189,7 +189,10 @@ module.exports = function billSave(ctx) {
       if (typeof ack === 'function') ack('ok');
     });
     socket.on('pos_update', (notice, ack) => {
-      const id = notice && notice.businessid !== undefined ? String(notice.businessid) : '';
+      // The kitchen-status notice names its business as business_id.
+      let id = '';
+      if (notice && notice.businessid !== undefined && notice.businessid !== null) id = String(notice.businessid);
+      else if (notice && notice.business_id !== undefined && notice.business_id !== null) id = String(notice.business_id);
       if (!notices.has(id)) notices.set(id, []);
       notices.get(id).push(notice);
       socket.join(`business:${id}`);

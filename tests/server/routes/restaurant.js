@@ -1,12 +1,45 @@
 'use strict';
-// The restaurant state's endpoints: the floor's table list, the kitchen view, the menu
-// labels, the table unmerge (multipart), the kitchen order and the kitchen status change.
+// The restaurant endpoints: the floor's table list, the kitchen view, the menu labels, the
+// table unmerge (multipart), the kitchen order and the kitchen status change, and the
+// writes: guests (open, delete), tables (upsert as multipart, delete, merge), the finalize
+// of a guest's kitchen session and the menu labels (create, update, reorder).
 // Kept per authorization header (tokenScripts.js); each request is recorded with its raw
 // body, so tests see numbers as they were sent.
 //
-// Test-only endpoints below /api/test/restaurant/: script, seen and reset.
+// The floor and the labels a token's writes change start from the default fixtures (or
+// those given to floor below) on the first write; the table list and the menu labels then
+// answer what was saved.
+//
+// Test-only endpoints below /api/test/restaurant/: script, seen and reset, and
+//   POST floor {token, tables?, labels?}   the fixtures (below tests/fixtures) the token's
+//        floor and labels start from, at once; the lists answer them from then on.
 
+const fs = require('fs');
+const path = require('path');
 const tokenScripts = require('../tokenScripts');
+
+let fixturesDir = '';
+
+function readFixtureData(relative) {
+  const reply = JSON.parse(fs.readFileSync(path.join(fixturesDir, relative), 'utf8'));
+  return Array.isArray(reply.data) ? reply.data : [];
+}
+
+function floorOf(scope) {
+  if (!scope.floor) scope.floor = readFixtureData('restaurant/tablelist.json');
+  return scope.floor;
+}
+
+function labelsOf(scope) {
+  if (!scope.labels) scope.labels = readFixtureData('restaurant/menu_labels.json');
+  return scope.labels;
+}
+
+function fieldsOf(parts) {
+  const fields = {};
+  for (const p of parts || []) if (!p.filename) fields[p.name] = p.value;
+  return fields;
+}
 
 // A kitchen order is answered with the next ticket number of its token.
 function kotAnswer(req, res, scope) {
@@ -14,16 +47,140 @@ function kotAnswer(req, res, scope) {
   res.json({ success: true, message: 'KOT sent', data: { kot_number: `KOT-${scope.kotNumber}` } });
 }
 
-// route name, method, express path, default answer
+function tableListAnswer(req, res, scope) {
+  if (!scope.floor) {
+    ctxSend(res, 'restaurant/tablelist.json');
+    return;
+  }
+  res.json({ success: true, message: 'Table list', data: scope.floor });
+}
+
+function labelListAnswer(req, res, scope) {
+  if (!scope.labels) {
+    ctxSend(res, 'restaurant/menu_labels.json');
+    return;
+  }
+  res.json({ success: true, data: scope.labels });
+}
+
+function guestOpenAnswer(req, res, scope) {
+  const body = req.body || {};
+  scope.nextGuest = (scope.nextGuest || 900) + 1;
+  const id = body.id !== undefined ? Number(body.id) : scope.nextGuest;
+  res.json({ success: true, message: 'Guest added',
+             data: { guest: { id, session_id: 700 + id, guest_label: body.guest_label,
+                              seats: Number(body.guest_count) } } });
+}
+
+function upsertAnswer(req, res, scope, parts) {
+  const fields = fieldsOf(parts);
+  const floor = floorOf(scope);
+  let table = fields.id ? floor.find((t) => String(t.id) === fields.id) : null;
+  if (!table) {
+    scope.nextTable = Math.max(scope.nextTable || 0, ...floor.map((t) => Number(t.id) || 0)) + 1;
+    table = { id: scope.nextTable, business_id: Number(fields.business_id), guests: [] };
+    floor.push(table);
+  }
+  Object.assign(table, { table_name: fields.table_name, table_code: fields.table_code,
+                         capacity: Number(fields.capacity), is_active: 1, floor: 0 });
+  res.json({ success: true, message: fields.id ? 'Table updated' : 'Table created', data: table });
+}
+
+function tableDeleteAnswer(req, res, scope) {
+  const floor = floorOf(scope);
+  const at = floor.findIndex((t) => String(t.id) === req.params.id);
+  if (at < 0) {
+    res.json({ success: false, message: 'Table not found' });
+    return;
+  }
+  floor.splice(at, 1);
+  res.json({ success: true, message: 'Table deleted' });
+}
+
+function finalizeAnswer(req, res) {
+  res.json({ success: true, message: 'Bill created',
+             data: { data: `ORD-${req.params.id}`, amount: '504.00' } });
+}
+
+function labelCreateAnswer(req, res, scope) {
+  const body = req.body || {};
+  const labels = labelsOf(scope);
+  scope.nextLabel = Math.max(scope.nextLabel || 0, ...labels.map((l) => Number(l.id) || 0)) + 1;
+  const label = { id: scope.nextLabel, business_id: Number(body.business_id),
+                  label_name: body.label_name, sort_order: Number(body.sort_order),
+                  status: true, products: (body.product_ids || []).map((id) => ({ product_id: id })) };
+  labels.push(label);
+  res.json({ success: true, message: 'Menu label created', data: label });
+}
+
+function labelUpdateAnswer(req, res, scope) {
+  const body = req.body || {};
+  const label = labelsOf(scope).find((l) => String(l.id) === req.params.id);
+  if (!label) {
+    res.json({ success: false, message: 'Menu label not found' });
+    return;
+  }
+  Object.assign(label, { label_name: body.label_name, sort_order: Number(body.sort_order),
+                         products: (body.product_ids || []).map((id) => ({ product_id: id })) });
+  res.json({ success: true, message: 'Menu label updated', data: label });
+}
+
+function labelReorderAnswer(req, res, scope) {
+  const ids = ((req.body || {}).ordered_ids || []).map(String);
+  const labels = labelsOf(scope);
+  ids.forEach((id, i) => {
+    const label = labels.find((l) => String(l.id) === id);
+    if (label) label.sort_order = i + 1;
+  });
+  labels.sort((a, b) => (a.sort_order || 0) - (b.sort_order || 0));
+  res.json({ success: true, message: 'Menu labels reordered', data: labels });
+}
+
+let ctxSend = () => {};
+
+// route name, method, express path, default answer. menu_labels/reorder stands before
+// menu_labels/:id, which would take it.
 const ROUTES = [
-  ['tablelist', 'get', '/api/pos/tablelist', 'restaurant/tablelist.json'],
+  ['tablelist', 'get', '/api/pos/tablelist', tableListAnswer],
   ['kitchen-display', 'get', '/api/pos/kot/kitchen-display', 'restaurant/kitchen_display.json'],
-  ['menu_labels', 'get', '/api/menu_labels', 'restaurant/menu_labels.json'],
+  ['menu_labels', 'get', '/api/menu_labels', labelListAnswer],
   ['unmerge', 'post', '/api/pos/table/unmerge', { success: true, message: 'Tables unmerged' }],
   ['kot', 'post', '/api/pos/kot', kotAnswer],
   ['kot/bulk/update', 'put', '/api/pos/kot/bulk/update', { success: true, message: 'Status updated' }],
+  ['session/open', 'post', '/api/pos/session/open', guestOpenAnswer],
+  ['guestdelete', 'delete', '/api/pos/guestdelete/:id', { success: true, message: 'Guest deleted' }],
+  ['upsert', 'post', '/api/pos/upsert', upsertAnswer],
+  ['table/delete', 'delete', '/api/pos/table/:id', tableDeleteAnswer],
+  ['merge', 'post', '/api/pos/table/merge', { success: true, message: 'Tables merged', data: { merge_group_id: 9 } }],
+  ['finalize', 'put', '/api/pos/kot/session/:id/finalize', finalizeAnswer],
+  ['menu_labels/create', 'post', '/api/menu_labels', labelCreateAnswer],
+  ['menu_labels/reorder', 'put', '/api/menu_labels/reorder', labelReorderAnswer],
+  ['menu_labels/update', 'put', '/api/menu_labels/:id', labelUpdateAnswer],
 ];
 
 module.exports = function restaurant(ctx) {
-  ctx.state.restaurant = tokenScripts(ctx, 'restaurant', ROUTES, () => ({ kotNumber: 0 }));
+  fixturesDir = ctx.fixturesDir;
+  ctxSend = (res, fixture) => ctx.sendFixture(res, fixture, res.statusCode);
+  const newScope = () => ({ kotNumber: 0 });
+  const scopes = tokenScripts(ctx, 'restaurant', ROUTES, newScope);
+  ctx.state.restaurant = scopes;
+
+  ctx.app.post('/api/test/restaurant/floor', (req, res) => {
+    const { token, tables, labels } = req.body || {};
+    if (typeof token !== 'string') {
+      res.status(400).json({ status: false, message: 'token required' });
+      return;
+    }
+    const key = `Bearer ${token}`;
+    if (!scopes.has(key)) scopes.set(key, { ...newScope(), scripts: new Map(), seen: new Map() });
+    const scope = scopes.get(key);
+    try {
+      if (tables) scope.floor = readFixtureData(tables);
+      if (labels) scope.labels = readFixtureData(labels);
+    } catch (error) {
+      res.status(400).json({ status: false, message: String(error) });
+      return;
+    }
+    res.json({ status: true });
+  });
 };
