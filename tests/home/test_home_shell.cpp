@@ -564,10 +564,9 @@ private Q_SLOTS:
         // One shell above the first route: the sign-in page and the first shell are gone.
         QCOMPARE(m_navigator->count(), 2);
         QVERIFY(firstRoot.isNull());
-        auto *floor = qobject_cast<PlaceholderPage *>(second->rootScreen());
+        QWidget *floor = second->rootScreen();
         QVERIFY(floor != nullptr);
-        QCOMPARE(floor->name(), QStringLiteral("RestroTable"));
-        QVERIFY(ScreenRegistry::isNotBuilt(floor->name()));
+        QCOMPARE(QString::fromLatin1(floor->metaObject()->className()), QStringLiteral("RestroTable"));
         QVERIFY(second->rootScreen()->isVisible());
         QCOMPARE(business()->selectedBusinessId(), QStringLiteral("57"));
         QVERIFY(BottomBar::isLinkedDevice());
