@@ -159,9 +159,10 @@ private Q_SLOTS:
         QVERIFY(
             businesstest::script(m_token, QStringLiteral("my_bussinesses"),
                                  {.fixture = QStringLiteral("more/businesses.json"), .times = 0}));
-        QVERIFY(cataloguetest::script(
-            m_token, QStringLiteral("stock_list"),
-            {.body = nullptr, .fixture = QStringLiteral("restaurant/menu_stock.json"), .times = 0}));
+        QVERIFY(cataloguetest::script(m_token, QStringLiteral("stock_list"),
+                                      {.body = nullptr,
+                                       .fixture = QStringLiteral("restaurant/menu_stock.json"),
+                                       .times = 0}));
         SocketManager::instance().setAuthToken(m_token);
         SocketManager::instance().socket()->connect();
 
@@ -249,10 +250,9 @@ private Q_SLOTS:
         click(find(QStringLiteral("ConfirmSheetConfirm")));
         QVERIFY(
             QTest::qWaitFor([this] { return seenCount(QStringLiteral("unmerge")) == 1; }, 5000));
-        qDebug() << QString::fromStdString(restauranttest::seen(m_token, QStringLiteral("unmerge")).dump());
+        const ordered_json unmerges = restauranttest::seen(m_token, QStringLiteral("unmerge"));
         QStringList parts;
-        for (const ordered_json &part :
-             restauranttest::seen(m_token, QStringLiteral("unmerge"))[0]["parts"]) {
+        for (const ordered_json &part : unmerges[0]["parts"]) {
             parts << commontest::text(part["name"]) + QLatin1Char('=') +
                          commontest::text(part["value"]);
         }
@@ -480,16 +480,18 @@ private Q_SLOTS:
     // The floor's menu is the restaurant's dishes even after the shop's items were loaded.
     void menuLoadsTheDishes() {
         cataloguetest::reset(m_token);
-        QVERIFY(cataloguetest::script(m_token, QStringLiteral("stock_list"),
-                                      {.body = nullptr, .fixture = QStringLiteral("stock/stock_list.json")}));
+        QVERIFY(cataloguetest::script(
+            m_token, QStringLiteral("stock_list"),
+            {.body = nullptr, .fixture = QStringLiteral("stock/stock_list.json")}));
         bool done = false;
         business()->getStock_list(false, QStringLiteral("1"), business()->selectedBusinessId(),
                                   nullptr, Completion<bool>([&done](bool) { done = true; }));
         QVERIFY(QTest::qWaitFor([&done] { return done; }, 5000));
         QVERIFY(!business()->stockList().isEmpty());
-        QVERIFY(cataloguetest::script(
-            m_token, QStringLiteral("stock_list"),
-            {.body = nullptr, .fixture = QStringLiteral("restaurant/menu_stock.json"), .times = 0}));
+        QVERIFY(cataloguetest::script(m_token, QStringLiteral("stock_list"),
+                                      {.body = nullptr,
+                                       .fixture = QStringLiteral("restaurant/menu_stock.json"),
+                                       .times = 0}));
         RestroTable *floor = openFloor();
         QVERIFY(floor != nullptr);
         QVERIFY(QTest::qWaitFor(

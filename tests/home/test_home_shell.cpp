@@ -23,6 +23,7 @@
 #include "home/LoginScreen.h"
 #include "home/NoAuthorized.h"
 #include "home/ShellPanes.h"
+#include "restaurant/floor/RestaurantScreens.h"
 #include "shared/CommonTestSupport.h"
 #include "state/AddBusinesProvider.h"
 #include "state/PermissionProvider.h"
@@ -159,6 +160,7 @@ private Q_SLOTS:
         AppPaths::setAssetsDirectory(qEnvironmentVariable("TANDIRO_ASSETS"));
         installNoticePresenter();
         registerHomeScreens();
+        registerRestaurantScreens();
         installHomeServices();
         ScreenRegistry::add<ScreenKey::NewInvoiceDashboard>(
             [](const ScreenKey::NewInvoiceDashboard &) { return new HeaderedRoot(); });
@@ -566,7 +568,8 @@ private Q_SLOTS:
         QVERIFY(firstRoot.isNull());
         QWidget *floor = second->rootScreen();
         QVERIFY(floor != nullptr);
-        QCOMPARE(QString::fromLatin1(floor->metaObject()->className()), QStringLiteral("RestroTable"));
+        QCOMPARE(QString::fromLatin1(floor->metaObject()->className()),
+                 QStringLiteral("RestroTable"));
         QVERIFY(second->rootScreen()->isVisible());
         QCOMPARE(business()->selectedBusinessId(), QStringLiteral("57"));
         QVERIFY(BottomBar::isLinkedDevice());

@@ -1,5 +1,6 @@
 #include "restaurant/floor/RestroTable.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -147,6 +148,9 @@ FloorView::FloorView(RestroTableState &state, QWidget *parent) : QWidget(parent)
     m_scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
     m_area = new QWidget(m_scroll);
     m_area->setObjectName(QStringLiteral("FloorArea"));
+    m_area->setAttribute(Qt::WA_StyledBackground);
+    m_area->setStyleSheet(QStringLiteral("QWidget#FloorArea{background:#F8FAFC;}"));
+    m_scroll->viewport()->setStyleSheet(QStringLiteral("background:#F8FAFC;"));
     m_scroll->setWidget(m_area);
     layout->addWidget(m_scroll, 1);
     WheelPull::attach(m_scroll, [this] {
@@ -330,8 +334,8 @@ QWidget *FloorView::buildGuestRow(const RestrotableDatum &table, const QString &
     h->setSpacing(6);
     const QString fg = selected ? QStringLiteral("white") : QStringLiteral("#334155");
     const QString label = guest.guest_label.value_or(QStringLiteral("Guest"));
-    auto *name = floorText(QStringLiteral("🧾 ") + label,
-                           QStringLiteral("color:%1;font-size:12px;font-weight:600;").arg(fg), row);
+    auto *name =
+        floorText(label, QStringLiteral("color:%1;font-size:12px;font-weight:600;").arg(fg), row);
     name->setAttribute(Qt::WA_TransparentForMouseEvents);
     h->addWidget(name, 1);
     const bool compact = width > 0 && width < 150;
@@ -483,17 +487,21 @@ QWidget *FloorView::buildCard(const RestrotableDatum &table, bool grid) {
             body->addWidget(buildGuestRow(table, ref.tableId, ref.guest, 0));
         }
     } else {
-        auto *flow = new QHBoxLayout();
-        flow->setSpacing(6);
+        // Guest rows wrap: 220 wide each where the row offers 446, else one a line.
+        auto *flow = new QGridLayout();
+        flow->setHorizontalSpacing(6);
+        flow->setVerticalSpacing(4);
         const int rowWidth = m_scroll->viewport()->width() - 32 - 60;
-        for (const restro::GuestRef &ref : refs) {
+        const int perLine = rowWidth >= 446 ? std::max(1, (rowWidth + 6) / 226) : 1;
+        for (qsizetype i = 0; i < refs.size(); ++i) {
             flow->addWidget(
-                buildGuestRow(table, ref.tableId, ref.guest, rowWidth >= 446 ? 220 : 0));
+                buildGuestRow(table, refs.at(i).tableId, refs.at(i).guest, perLine > 1 ? 220 : 0),
+                int(i / perLine), int(i % perLine), Qt::AlignLeft);
         }
-        flow->addStretch(1);
+        flow->setColumnStretch(perLine, 1);
         body->addLayout(flow);
     }
-    auto *add = new QPushButton(QStringLiteral("➕ Add Guest"), card);
+    auto *add = new QPushButton(QStringLiteral("+  Add Guest"), card);
     add->setObjectName(QStringLiteral("AddGuest:") + id);
     add->setCursor(Qt::PointingHandCursor);
     add->setFixedHeight(grid ? 30 : 28);
