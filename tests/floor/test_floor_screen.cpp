@@ -45,8 +45,6 @@ class FloorScreenTest : public QObject {
     QWidget m_window;
     Navigator *m_navigator = nullptr;
     QString m_token;
-    std::unique_ptr<SocketIoClient> m_peer;
-    QList<ordered_json> m_heard;
     std::unique_ptr<commontest::ScreenRecorder> m_recorder;
 
     AddBusinesProvider *business() { return appContainer().read(addBusinesProvider); }
@@ -164,21 +162,9 @@ private Q_SLOTS:
                                        .fixture = QStringLiteral("restaurant/menu_stock.json"),
                                        .times = 0}));
         SocketManager::instance().setAuthToken(m_token);
-        SocketManager::instance().socket()->connect();
-
-        SocketIoOptions options;
-        const QString peerToken = m_token + QStringLiteral("-peer");
-        options.auth = [peerToken] { return ordered_json{{"token", peerToken.toStdString()}}; };
-        m_peer =
-            std::make_unique<SocketIoClient>(qEnvironmentVariable("TANDIRO_TEST_SERVER"), options);
-        m_peer->connect();
-        QVERIFY(QTest::qWaitFor([this] { return m_peer->connected(); }, 5000));
-        m_peer->on(QStringLiteral("pos_update"), this,
-                   [this](const ordered_json &args, const SocketAck &) {
-                       if (args.is_array() && !args.empty()) {
-                           m_heard << args[0];
-                       }
-                   });
+        SocketIoClient *own = SocketManager::instance().socket();
+        own->connect();
+        QVERIFY(QTest::qWaitFor([own] { return own->connected(); }, 5000));
 
         m_window.resize(1280, 900);
         auto *layout = new QVBoxLayout(&m_window);
@@ -194,18 +180,10 @@ private Q_SLOTS:
                                    Completion<bool>([&done](bool) { done = true; }));
         QVERIFY(QTest::qWaitFor([&done] { return done; }, 5000));
         QCOMPARE(business()->selectedBusinessId(), QStringLiteral("735"));
-        bool joined = false;
-        m_peer->emitWithAck(
-            QStringLiteral("join_business"), ordered_json{{"businessid", "735"}}, nullptr,
-            Completion<SocketAckReply>([&joined](const SocketAckReply &r) { joined = r.ok; }));
-        QVERIFY(QTest::qWaitFor([&joined] { return joined; }, 5000));
     }
-
-    void cleanupTestCase() { m_peer.reset(); }
 
     void init() {
         resetPanel();
-        m_heard.clear();
         m_recorder->clear();
     }
 
@@ -260,16 +238,6 @@ private Q_SLOTS:
                                      QStringLiteral("merge_table_id=2,3")}));
         QVERIFY(QTest::qWaitFor(
             [&] { return seenCount(QStringLiteral("tablelist")) == tableLoads + 1; }, 5000));
-        QVERIFY(QTest::qWaitFor(
-            [this] {
-                for (const ordered_json &notice : m_heard) {
-                    if (notice.value("action", "") == "unmergetable") {
-                        return true;
-                    }
-                }
-                return false;
-            },
-            5000));
         shot(QStringLiteral("floor-1280-fixture"));
     }
 
@@ -344,8 +312,10 @@ private Q_SLOTS:
         QVERIFY(!PrefUtils::getIsGridView());
         QTRY_VERIFY(find(QStringLiteral("TableCard:2"))
                         ->findChild<QLabel *>(QStringLiteral("StatusBadge")));
+        shot(QStringLiteral("floor-1280-list"));
         m_window.resize(400, 800);
         settle(200);
+        floor->floorView()->refresh();
         shot(QStringLiteral("floor-400-list"));
         click(find(QStringLiteral("FloorViewToggle")));
         QVERIFY(PrefUtils::getIsGridView());

@@ -167,6 +167,14 @@ FloorView::FloorView(RestroTableState &state, QWidget *parent) : QWidget(parent)
     refresh();
 }
 
+void FloorView::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    // List rows fit their guests to the width; the grid's layout follows by itself.
+    if (!m_state.isGridView()) {
+        QTimer::singleShot(0, this, [this] { refresh(); });
+    }
+}
+
 QPushButton *FloorView::buildFilterChip(const QString &label, const QString &key,
                                         const QString &statusColor) {
     auto *chip = new QPushButton(label, this);
@@ -271,7 +279,9 @@ void FloorView::refresh() {
         const QString key = restro::uiId(table);
         keep.insert(key);
         const QList<RestrotableDatum> group = m_state._groupMembers(table);
-        const QString sig = floorSignature(m_state, table, group, grid);
+        // List rows lay their guests out by the width they have.
+        const int perLine = grid ? 0 : std::max(1, (m_scroll->viewport()->width() - 92 + 6) / 226);
+        const QString sig = floorSignature(m_state, table, group, grid) + QString::number(perLine);
         Card &card = m_cards[key];
         if (!card.widget || card.signature != sig) {
             delete card.widget.data();

@@ -33,6 +33,9 @@ public:
     int cardsBuilt() const { return m_built; }
     QScrollArea *scrollArea() const { return m_scroll; }
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     QWidget *buildCard(const RestrotableDatum &table, bool grid);
     QWidget *buildGuestRow(const RestrotableDatum &table, const QString &tableId,
