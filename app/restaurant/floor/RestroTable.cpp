@@ -416,7 +416,7 @@ QWidget *FloorView::buildCard(const RestrotableDatum &table, bool grid) {
     QLabel *name = floorText(m_state._mergedDisplayName(table),
                              QStringLiteral("font-size:15px;font-weight:700;color:#1E293B;"), card);
     name->setObjectName(QStringLiteral("TableName"));
-    nameBox->addWidget(name);
+    nameBox->addWidget(name, 0, Qt::AlignLeft);
     if (!grid) {
         QLabel *badge = floorText(restro::statusLabel(status).toUpper(),
                                   QStringLiteral("color:%1;background:%2;border-radius:6px;"
@@ -425,7 +425,7 @@ QWidget *FloorView::buildCard(const RestrotableDatum &table, bool grid) {
                                   card);
         badge->setObjectName(QStringLiteral("StatusBadge"));
         badge->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-        nameBox->addWidget(badge);
+        nameBox->addWidget(badge, 0, Qt::AlignLeft);
     }
     if (merged) {
         QLabel *tag = floorText(QStringLiteral("Merged"),
@@ -435,7 +435,7 @@ QWidget *FloorView::buildCard(const RestrotableDatum &table, bool grid) {
                                 card);
         tag->setObjectName(QStringLiteral("MergedTag"));
         tag->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-        nameBox->addWidget(tag);
+        nameBox->addWidget(tag, 0, Qt::AlignLeft);
     }
     top->addLayout(nameBox, 1);
     auto *icons = grid ? top : nullptr;
@@ -506,9 +506,11 @@ QWidget *FloorView::buildCard(const RestrotableDatum &table, bool grid) {
         for (qsizetype i = 0; i < refs.size(); ++i) {
             flow->addWidget(
                 buildGuestRow(table, refs.at(i).tableId, refs.at(i).guest, perLine > 1 ? 220 : 0),
-                int(i / perLine), int(i % perLine), Qt::AlignLeft);
+                int(i / perLine), int(i % perLine), perLine > 1 ? Qt::AlignLeft : Qt::Alignment());
         }
-        flow->setColumnStretch(perLine, 1);
+        if (perLine > 1) {
+            flow->setColumnStretch(perLine, 1);
+        }
         body->addLayout(flow);
     }
     auto *add = new QPushButton(QStringLiteral("+  Add Guest"), card);
