@@ -416,6 +416,7 @@ QWidget *FloorView::buildCard(const RestrotableDatum &table, bool grid) {
     QLabel *name = floorText(m_state._mergedDisplayName(table),
                              QStringLiteral("font-size:15px;font-weight:700;color:#1E293B;"), card);
     name->setObjectName(QStringLiteral("TableName"));
+    name->setWordWrap(true);
     nameBox->addWidget(name, 0, Qt::AlignLeft);
     if (!grid) {
         QLabel *badge = floorText(restro::statusLabel(status).toUpper(),

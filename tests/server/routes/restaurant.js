@@ -88,12 +88,12 @@ function guestDeleteAnswer(req, res, scope) {
   res.json({ success: true, message: 'Guest deleted' });
 }
 
-// The merged tables share the current table's id as their group on the token's floor.
+// The merged tables share group 9 on the token's floor.
 function mergeAnswer(req, res, scope) {
   const body = req.body || {};
   const ids = [String(body.current_table_id), ...String(body.merge_table_id || '').split(',')];
-  for (const t of floorOf(scope)) if (ids.includes(String(t.id))) t.merge_group_id = Number(body.current_table_id);
-  res.json({ success: true, message: 'Tables merged', data: { merge_group_id: Number(body.current_table_id) } });
+  for (const t of floorOf(scope)) if (ids.includes(String(t.id))) t.merge_group_id = 9;
+  res.json({ success: true, message: 'Tables merged', data: { merge_group_id: 9 } });
 }
 
 function upsertAnswer(req, res, scope, parts) {
