@@ -278,6 +278,16 @@ private Q_SLOTS:
                 return cardNames(floor) == QStringList{QStringLiteral("Table - A + Table - B")};
             },
             5000));
+        // The group is one table now: nothing is left to merge it with.
+        settle(100);
+        click(find(QStringLiteral("TableLink:11")));
+        auto *again = find<FloorSheets::TickListContent>(QStringLiteral("TickListSheet"));
+        QVERIFY(again != nullptr);
+        QCOMPARE(find<QLabel>(QStringLiteral("SheetEmpty"))->text(),
+                 QStringLiteral("No other tables available to merge"));
+        QVERIFY(!again->actionButton()->isEnabled());
+        click(find(QStringLiteral("TickCancel")));
+        QCOMPARE(seenCount(QStringLiteral("merge")), 1);
     }
 
     // The floor's status, filters, search, the list switch and the pictures.
