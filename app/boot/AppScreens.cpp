@@ -15,6 +15,7 @@
 #include "parties/PartyScreens.h"
 #include "restaurant/admin/RestaurantAdminScreens.h"
 #include "reports/screens/ReportScreens.h"
+#include "restaurant/floor/RestaurantScreens.h"
 
 void registerAppScreens() {
     registerHomeScreens();
@@ -32,4 +33,5 @@ void registerAppScreens() {
     RestaurantAdminScreens::registerRestaurantAdminScreens();
     ExpensesScreens::registerExpensesScreens();
     ReportScreens::registerReportScreens();
+    registerRestaurantScreens();
 }

@@ -31,7 +31,6 @@ const QList<NotBuiltScreen> &ScreenRegistry::notBuilt() {
     static const QList<NotBuiltScreen> table{
         {QStringLiteral("WebViewPage"), QStringLiteral("Settings and business profile")},
         {QStringLiteral("Gallery"), QStringLiteral("Media")},
-        {QStringLiteral("RestroTable"), QStringLiteral("Restaurant")},
         {QStringLiteral("KitchenDisplayScreen"), QStringLiteral("Restaurant")},
         {QStringLiteral("GenerateBarcode"), QStringLiteral("Labels and barcodes")},
         {QStringLiteral("RecoveryDashboard"), QStringLiteral("Dues and expenses")},

@@ -241,7 +241,7 @@ private Q_SLOTS:
         QTest::newRow("expense") << "QuickAction:expense"
                                  << "ExpensesDashboard";
         QTest::newRow("tables") << "QuickAction:tables"
-                                << "placeholder:RestroTable";
+                                << "RestroTable";
         QTest::newRow("kitchen") << "QuickAction:kitchen"
                                  << "placeholder:KitchenDisplayScreen";
         QTest::newRow("more") << "QuickAction:more"

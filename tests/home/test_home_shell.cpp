@@ -23,6 +23,7 @@
 #include "home/LoginScreen.h"
 #include "home/NoAuthorized.h"
 #include "home/ShellPanes.h"
+#include "restaurant/floor/RestaurantScreens.h"
 #include "shared/CommonTestSupport.h"
 #include "state/AddBusinesProvider.h"
 #include "state/PermissionProvider.h"
@@ -159,6 +160,7 @@ private Q_SLOTS:
         AppPaths::setAssetsDirectory(qEnvironmentVariable("TANDIRO_ASSETS"));
         installNoticePresenter();
         registerHomeScreens();
+        registerRestaurantScreens();
         installHomeServices();
         ScreenRegistry::add<ScreenKey::NewInvoiceDashboard>(
             [](const ScreenKey::NewInvoiceDashboard &) { return new HeaderedRoot(); });
@@ -564,10 +566,10 @@ private Q_SLOTS:
         // One shell above the first route: the sign-in page and the first shell are gone.
         QCOMPARE(m_navigator->count(), 2);
         QVERIFY(firstRoot.isNull());
-        auto *floor = qobject_cast<PlaceholderPage *>(second->rootScreen());
+        QWidget *floor = second->rootScreen();
         QVERIFY(floor != nullptr);
-        QCOMPARE(floor->name(), QStringLiteral("RestroTable"));
-        QVERIFY(ScreenRegistry::isNotBuilt(floor->name()));
+        QCOMPARE(QString::fromLatin1(floor->metaObject()->className()),
+                 QStringLiteral("RestroTable"));
         QVERIFY(second->rootScreen()->isVisible());
         QCOMPARE(business()->selectedBusinessId(), QStringLiteral("57"));
         QVERIFY(BottomBar::isLinkedDevice());

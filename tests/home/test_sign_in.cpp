@@ -32,6 +32,7 @@
 #include "home/MyRouter.h"
 #include "link/ChatUserListProvider.h"
 #include "notifications/NotificationService.h"
+#include "restaurant/floor/RestaurantScreens.h"
 #include "shared/CommonTestSupport.h"
 #include "ui/AppRoutes.h"
 #include "ui/NavRoute.h"
@@ -200,6 +201,7 @@ private Q_SLOTS:
             }
         });
         registerHomeScreens();
+        registerRestaurantScreens();
         installHomeServices();
         ScreenRegistry::add<ScreenKey::NewInvoiceDashboard>(
             [](const ScreenKey::NewInvoiceDashboard &) {

@@ -67,9 +67,33 @@ function guestOpenAnswer(req, res, scope) {
   const body = req.body || {};
   scope.nextGuest = (scope.nextGuest || 900) + 1;
   const id = body.id !== undefined ? Number(body.id) : scope.nextGuest;
+  // The token's floor seats the guest (or renames it), so the next table list shows it.
+  const table = floorOf(scope).find((t) => String(t.id) === String(body.table_id));
+  if (table) {
+    table.guests = table.guests || [];
+    const known = table.guests.find((g) => g.id === id);
+    if (known) Object.assign(known, { guest_label: body.guest_label, seats: Number(body.guest_count) });
+    else table.guests.push({ id, session_id: 700 + id, guest_label: body.guest_label, seats: Number(body.guest_count) });
+  }
   res.json({ success: true, message: 'Guest added',
              data: { guest: { id, session_id: 700 + id, guest_label: body.guest_label,
                               seats: Number(body.guest_count) } } });
+}
+
+// The guest of that session leaves the token's floor.
+function guestDeleteAnswer(req, res, scope) {
+  for (const t of floorOf(scope)) {
+    t.guests = (t.guests || []).filter((g) => String(g.session_id) !== req.params.id);
+  }
+  res.json({ success: true, message: 'Guest deleted' });
+}
+
+// The merged tables share group 9 on the token's floor.
+function mergeAnswer(req, res, scope) {
+  const body = req.body || {};
+  const ids = [String(body.current_table_id), ...String(body.merge_table_id || '').split(',')];
+  for (const t of floorOf(scope)) if (ids.includes(String(t.id))) t.merge_group_id = 9;
+  res.json({ success: true, message: 'Tables merged', data: { merge_group_id: 9 } });
 }
 
 function upsertAnswer(req, res, scope, parts) {
@@ -148,10 +172,10 @@ const ROUTES = [
   ['kot', 'post', '/api/pos/kot', kotAnswer],
   ['kot/bulk/update', 'put', '/api/pos/kot/bulk/update', { success: true, message: 'Status updated' }],
   ['session/open', 'post', '/api/pos/session/open', guestOpenAnswer],
-  ['guestdelete', 'delete', '/api/pos/guestdelete/:id', { success: true, message: 'Guest deleted' }],
+  ['guestdelete', 'delete', '/api/pos/guestdelete/:id', guestDeleteAnswer],
   ['upsert', 'post', '/api/pos/upsert', upsertAnswer],
   ['table/delete', 'delete', '/api/pos/table/:id', tableDeleteAnswer],
-  ['merge', 'post', '/api/pos/table/merge', { success: true, message: 'Tables merged', data: { merge_group_id: 9 } }],
+  ['merge', 'post', '/api/pos/table/merge', mergeAnswer],
   ['finalize', 'put', '/api/pos/kot/session/:id/finalize', finalizeAnswer],
   ['menu_labels/create', 'post', '/api/menu_labels', labelCreateAnswer],
   ['menu_labels/reorder', 'put', '/api/menu_labels/reorder', labelReorderAnswer],

@@ -1,0 +1,109 @@
+#include "restaurant/floor/MasonryLayout.h"
+
+#include <QWidget>
+#include <QWidgetItem>
+
+#include <algorithm>
+
+#include "restaurant/rules/FloorRules.h"
+
+namespace {
+constexpr int kMasonryGap = 10;
+constexpr int kMasonrySide = 16;
+constexpr int kMasonryBottom = 20;
+}  // namespace
+
+MasonryLayout::MasonryLayout(QWidget *parent) : QLayout(parent) {
+    setContentsMargins(0, 0, 0, 0);
+}
+
+MasonryLayout::~MasonryLayout() {
+    while (QLayoutItem *item = takeAt(0)) {
+        delete item;
+    }
+}
+
+void MasonryLayout::addCard(QWidget *card, int estimate) {
+    addChildWidget(card);
+    m_items.append(new QWidgetItem(card));
+    m_estimates.append(estimate);
+    invalidate();
+}
+
+void MasonryLayout::setEstimate(QWidget *card, int estimate) {
+    for (qsizetype i = 0; i < m_items.size(); ++i) {
+        if (m_items.at(i)->widget() == card && m_estimates.at(i) != estimate) {
+            m_estimates[i] = estimate;
+            invalidate();
+        }
+    }
+}
+
+void MasonryLayout::addItem(QLayoutItem *item) {
+    m_items.append(item);
+    m_estimates.append(restro::cardEstimate(0));
+}
+
+QLayoutItem *MasonryLayout::itemAt(int index) const {
+    return index >= 0 && index < m_items.size() ? m_items.at(index) : nullptr;
+}
+
+QLayoutItem *MasonryLayout::takeAt(int index) {
+    if (index < 0 || index >= m_items.size()) {
+        return nullptr;
+    }
+    m_estimates.removeAt(index);
+    return m_items.takeAt(index);
+}
+
+QList<int> MasonryLayout::columnsOfCards(int width) const {
+    QList<int> visible;
+    for (qsizetype i = 0; i < m_items.size(); ++i) {
+        if (!m_items.at(i)->isEmpty()) {
+            visible << m_estimates.at(i);
+        }
+    }
+    return restro::placeCards(visible, restro::gridColumns(width));
+}
+
+QSize MasonryLayout::sizeHint() const {
+    return QSize(400, doLayout(QRect(0, 0, 400, 0), false));
+}
+
+QSize MasonryLayout::minimumSize() const {
+    return QSize(100, 0);
+}
+
+int MasonryLayout::heightForWidth(int width) const {
+    return doLayout(QRect(0, 0, width, 0), false);
+}
+
+void MasonryLayout::setGeometry(const QRect &rect) {
+    QLayout::setGeometry(rect);
+    doLayout(rect, true);
+}
+
+int MasonryLayout::doLayout(const QRect &rect, bool apply) const {
+    const int columns = restro::gridColumns(rect.width());
+    const int inner = rect.width() - 2 * kMasonrySide;
+    const int columnWidth = std::max(1, (inner - (columns - 1) * kMasonryGap) / columns);
+    QList<int> estimated(columns, 0);
+    QList<int> real(columns, 0);
+    for (qsizetype i = 0; i < m_items.size(); ++i) {
+        QLayoutItem *item = m_items.at(i);
+        if (item->isEmpty()) {
+            continue;
+        }
+        const auto lowest = std::min_element(estimated.begin(), estimated.end());
+        const int column = int(lowest - estimated.begin());
+        *lowest += m_estimates.at(i);
+        const int height = item->hasHeightForWidth() ? item->heightForWidth(columnWidth)
+                                                     : item->sizeHint().height();
+        if (apply) {
+            item->setGeometry(QRect(rect.x() + kMasonrySide + column * (columnWidth + kMasonryGap),
+                                    rect.y() + real[column], columnWidth, height));
+        }
+        real[column] += height + kMasonryGap;
+    }
+    return *std::max_element(real.begin(), real.end()) + kMasonryBottom;
+}

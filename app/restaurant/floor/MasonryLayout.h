@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QLayout>
+#include <QList>
+
+// The floor grid: a fixed number of columns from the width, each card going to the column
+// whose estimated height is lowest (estimates given per card, not measured, so a card
+// never jumps when its real height settles).
+class MasonryLayout final : public QLayout {
+public:
+    explicit MasonryLayout(QWidget *parent = nullptr);
+    ~MasonryLayout() override;
+    Q_DISABLE_COPY_MOVE(MasonryLayout)
+
+    // Adds a card with its estimated height.
+    void addCard(QWidget *card, int estimate);
+    void setEstimate(QWidget *card, int estimate);
+    // The column each card went to at the last layout, in card order.
+    QList<int> columnsOfCards(int width) const;
+
+    void addItem(QLayoutItem *item) override;
+    QLayoutItem *itemAt(int index) const override;
+    QLayoutItem *takeAt(int index) override;
+    int count() const override { return int(m_items.size()); }
+    QSize sizeHint() const override;
+    QSize minimumSize() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    void setGeometry(const QRect &rect) override;
+
+private:
+    int doLayout(const QRect &rect, bool apply) const;
+
+    QList<QLayoutItem *> m_items;
+    QList<int> m_estimates;
+};

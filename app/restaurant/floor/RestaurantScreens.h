@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the restaurant screens other modules open.
+void registerRestaurantScreens();

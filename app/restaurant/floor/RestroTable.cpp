@@ -1,0 +1,667 @@
+#include "restaurant/floor/RestroTable.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QSvgRenderer>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "components/CustomAppBar.h"
+#include "components/Loading.h"
+#include "components/WheelPull.h"
+#include "core/base/AppPaths.h"
+#include "restaurant/floor/MasonryLayout.h"
+#include "restaurant/floor/RestroTableState.h"
+#include "state/AddBusinesProvider.h"
+#include "state/restaurant/RestaurantProvider.h"
+#include "ui/Responsive.h"
+
+namespace {
+
+RestaurantProvider &floorScreenRestaurant() {
+    return *appContainer().read(restaurantProvider);
+}
+
+QIcon floorSvgIcon(const QString &name, int size = 20) {
+    QSvgRenderer renderer(AppPaths::asset(QStringLiteral("svg/") + name));
+    QPixmap pixmap(size * 2, size * 2);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    renderer.render(&painter);
+    painter.end();
+    pixmap.setDevicePixelRatio(2);
+    return QIcon(pixmap);
+}
+
+QToolButton *floorIconButton(const QString &svg, const QString &name, QWidget *parent) {
+    auto *button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setIcon(floorSvgIcon(svg));
+    button->setIconSize(QSize(18, 18));
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFixedSize(28, 28);
+    return button;
+}
+
+QString floorRgba(const QString &hex, int percent) {
+    const QColor c(hex);
+    return QStringLiteral("rgba(%1,%2,%3,%4)")
+        .arg(c.red())
+        .arg(c.green())
+        .arg(c.blue())
+        .arg(QString::number(percent / 100.0));
+}
+
+QLabel *floorText(const QString &text, const QString &style, QWidget *parent) {
+    auto *label = new QLabel(text, parent);
+    label->setStyleSheet(style);
+    return label;
+}
+
+QString floorSignature(const RestroTableState &state, const RestrotableDatum &primary,
+                       const QList<RestrotableDatum> &group, bool grid) {
+    QString sig = grid ? QStringLiteral("g|") : QStringLiteral("l|");
+    sig += state.selectedTableKey().value_or(QString()) + QLatin1Char('|') +
+           QString::number(state.selectedGuestId().value_or(-1)) + QLatin1Char('|');
+    for (const RestrotableDatum &t : group) {
+        sig += QString::fromStdString(t.toJson().dump());
+    }
+    if (!grid) {
+        for (const restro::GuestRef &ref : restro::mergedGuestRefs(group)) {
+            sig += QString::number(state._getGuestBillTotal(ref.tableId, ref.guest.id));
+        }
+    }
+    Q_UNUSED(primary)
+    return sig;
+}
+
+}  // namespace
+
+// --- FloorView
+
+FloorView::FloorView(RestroTableState &state, QWidget *parent) : QWidget(parent), m_state(state) {
+    setObjectName(QStringLiteral("FloorView"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 10, 0, 0);
+    layout->setSpacing(10);
+
+    auto *title = new QHBoxLayout();
+    title->setContentsMargins(16, 0, 16, 0);
+    title->addWidget(floorText(QStringLiteral("Main Dining Area"),
+                               QStringLiteral("font-size:16px;font-weight:600;color:#1E293B;"),
+                               this));
+    title->addStretch(1);
+    m_toggle = new QPushButton(this);
+    m_toggle->setObjectName(QStringLiteral("FloorViewToggle"));
+    m_toggle->setFixedSize(34, 34);
+    m_toggle->setCursor(Qt::PointingHandCursor);
+    m_toggle->setStyleSheet(
+        QStringLiteral("QPushButton{background:#DEEBFF;border:none;border-radius:8px;}"));
+    connect(m_toggle, &QPushButton::clicked, this,
+            [this] { m_state.setGridView(!m_state.isGridView()); });
+    title->addWidget(m_toggle);
+    layout->addLayout(title);
+
+    auto *chipsRow = new QHBoxLayout();
+    chipsRow->setContentsMargins(16, 0, 16, 0);
+    chipsRow->setSpacing(8);
+    m_chips << buildFilterChip(QStringLiteral("All Tables"), QStringLiteral("all"), QString())
+            << buildFilterChip(QStringLiteral("🟢 Available"), QStringLiteral("available"),
+                               QStringLiteral("#16A34A"))
+            << buildFilterChip(QStringLiteral("🔴 Occupied"), QStringLiteral("occupied"),
+                               QStringLiteral("#EC3B10"));
+    for (QPushButton *chip : m_chips) {
+        chipsRow->addWidget(chip);
+    }
+    chipsRow->addStretch(1);
+    layout->addLayout(chipsRow);
+
+    auto *searchBox = new QVBoxLayout();
+    searchBox->setContentsMargins(16, 0, 16, 0);
+    searchBox->setSpacing(4);
+    searchBox->addWidget(
+        floorText(QStringLiteral("Search"), QStringLiteral("font-size:12px;color:#475569;"), this));
+    m_search = new QLineEdit(this);
+    m_search->setObjectName(QStringLiteral("FloorSearch"));
+    m_search->setPlaceholderText(QStringLiteral("Search table or guest...."));
+    m_search->setMinimumHeight(36);
+    m_search->setStyleSheet(
+        QStringLiteral("QLineEdit{background:white;border:1px solid #E2E8F0;"
+                       "border-radius:8px;padding:0 10px;}"));
+    connect(m_search, &QLineEdit::textChanged, this,
+            [this](const QString &text) { m_state.setFloorSearch(text); });
+    searchBox->addWidget(m_search);
+    layout->addLayout(searchBox);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("FloorScroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+    m_area = new QWidget(m_scroll);
+    m_area->setObjectName(QStringLiteral("FloorArea"));
+    m_area->setAttribute(Qt::WA_StyledBackground);
+    m_area->setStyleSheet(QStringLiteral("QWidget#FloorArea{background:#F8FAFC;}"));
+    m_scroll->viewport()->setStyleSheet(QStringLiteral("background:#F8FAFC;"));
+    m_scroll->setWidget(m_area);
+    layout->addWidget(m_scroll, 1);
+    WheelPull::attach(m_scroll, [this] {
+        const QString businessId = m_state._businessId();
+        if (!businessId.isEmpty()) {
+            floorScreenRestaurant().RestroTableList(businessId, this, false);
+        }
+    });
+    m_empty = new QLabel(QStringLiteral("No tables found"), this);
+    m_empty->setObjectName(QStringLiteral("FloorEmpty"));
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_empty->setStyleSheet(QStringLiteral("color:#858597;font-size:14px;"));
+    layout->addWidget(m_empty, 1);
+    refresh();
+}
+
+void FloorView::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    // List rows fit their guests to the width; the grid's layout follows by itself.
+    if (!m_state.isGridView()) {
+        QTimer::singleShot(0, this, [this] { refresh(); });
+    }
+}
+
+QPushButton *FloorView::buildFilterChip(const QString &label, const QString &key,
+                                        const QString &statusColor) {
+    auto *chip = new QPushButton(label, this);
+    chip->setObjectName(QStringLiteral("FloorChip:") + key);
+    chip->setProperty("chipKey", key);
+    chip->setProperty("chipColor", statusColor);
+    chip->setCursor(Qt::PointingHandCursor);
+    chip->setFixedHeight(32);
+    connect(chip, &QPushButton::clicked, this, [this, key] { m_state.setFloorFilter(key); });
+    return chip;
+}
+
+void FloorView::styleChips() {
+    for (QPushButton *chip : m_chips) {
+        const QString key = chip->property("chipKey").toString();
+        const QString colour = chip->property("chipColor").toString();
+        const bool selected = m_state.floorFilter() == key;
+        QString style;
+        if (!selected) {
+            style = QStringLiteral("background:#F8FAFC;color:#334155;border:1px solid #E2E8F0;");
+        } else if (key == QLatin1String("all")) {
+            style = QStringLiteral("background:#8B5CF6;color:white;border:1px solid #8B5CF6;");
+        } else {
+            const QString c = colour.isEmpty() ? QStringLiteral("#858597") : colour;
+            style = QStringLiteral("background:%1;color:%2;border:1px solid %2;")
+                        .arg(floorRgba(c, 12), c);
+        }
+        chip->setStyleSheet(QStringLiteral("QPushButton{%1border-radius:16px;font-weight:700;"
+                                           "padding:0 14px;}")
+                                .arg(style));
+    }
+}
+
+QList<RestrotableDatum> FloorView::_displayTables() const {
+    QList<RestrotableDatum> shown;
+    for (const RestrotableDatum &table : m_state.tables()) {
+        const QList<RestrotableDatum> group = m_state._groupMembers(table);
+        if (restro::uiId(group.first()) == restro::uiId(table)) {
+            shown << table;
+        }
+    }
+    return shown;
+}
+
+QList<RestrotableDatum> FloorView::_filteredTables() const {
+    const QString search = m_state.floorSearch().trimmed().toLower();
+    QList<RestrotableDatum> passed;
+    for (const RestrotableDatum &table : _displayTables()) {
+        if (m_state.floorFilter() != QLatin1String("all") &&
+            restro::uiStatus(table) != m_state.floorFilter()) {
+            continue;
+        }
+        if (!search.isEmpty()) {
+            bool found = m_state._mergedDisplayName(table).toLower().contains(search);
+            for (const restro::GuestRef &ref :
+                 restro::mergedGuestRefs(m_state._groupMembers(table))) {
+                found =
+                    found || ref.guest.guest_label.value_or(QString()).toLower().contains(search);
+            }
+            if (!found) {
+                continue;
+            }
+        }
+        passed << table;
+    }
+    return passed;
+}
+
+void FloorView::refresh() {
+    styleChips();
+    const bool grid = m_state.isGridView();
+    m_toggle->setIcon(
+        floorSvgIcon(grid ? QStringLiteral("listicon.svg") : QStringLiteral("gridicon.svg")));
+    m_toggle->setIconSize(QSize(20, 20));
+    m_toggle->setToolTip(grid ? QStringLiteral("List") : QStringLiteral("Grid"));
+    if (m_search->text() != m_state.floorSearch()) {
+        m_search->setText(m_state.floorSearch());
+    }
+    // A change of layout starts the area afresh; otherwise cards are kept by table.
+    if (grid != m_gridShown || (!m_grid && !m_list)) {
+        for (Card &card : m_cards) {
+            delete card.widget.data();
+        }
+        m_cards.clear();
+        delete m_area->layout();
+        m_grid = nullptr;
+        m_list = nullptr;
+        if (grid) {
+            m_grid = new MasonryLayout(m_area);
+        } else {
+            m_list = new QVBoxLayout(m_area);
+            m_list->setContentsMargins(16, 0, 16, 20);
+            m_list->setSpacing(10);
+            m_list->addStretch(1);
+        }
+        m_gridShown = grid;
+    }
+    const QList<RestrotableDatum> tables = _filteredTables();
+    QSet<QString> keep;
+    QList<QWidget *> order;
+    for (const RestrotableDatum &table : tables) {
+        const QString key = restro::uiId(table);
+        keep.insert(key);
+        const QList<RestrotableDatum> group = m_state._groupMembers(table);
+        // List rows lay their guests out by the width they have.
+        const int perLine = grid ? 0 : std::max(1, (m_scroll->viewport()->width() - 92 + 6) / 226);
+        const QString sig = floorSignature(m_state, table, group, grid) + QString::number(perLine);
+        Card &card = m_cards[key];
+        if (!card.widget || card.signature != sig) {
+            delete card.widget.data();
+            card.widget = buildCard(table, grid);
+            card.signature = sig;
+            ++m_built;
+        }
+        order << card.widget;
+    }
+    for (auto it = m_cards.begin(); it != m_cards.end();) {
+        if (!keep.contains(it.key())) {
+            delete it->widget.data();
+            it = m_cards.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    // Put the cards in filter order; the widgets themselves stay.
+    if (m_grid) {
+        while (QLayoutItem *item = m_grid->takeAt(0)) {
+            delete item;
+        }
+        for (qsizetype i = 0; i < order.size(); ++i) {
+            const RestrotableDatum &table = tables.at(i);
+            const int refs = int(restro::mergedGuestRefs(m_state._groupMembers(table)).size());
+            m_grid->addCard(order.at(i), restro::cardEstimate(refs));
+            order.at(i)->show();
+        }
+    } else {
+        while (m_list->count() > 0) {
+            delete m_list->takeAt(0);
+        }
+        for (QWidget *w : order) {
+            m_list->addWidget(w);
+            w->show();
+        }
+        m_list->addStretch(1);
+    }
+    m_scroll->setVisible(!tables.isEmpty());
+    m_empty->setVisible(tables.isEmpty());
+}
+
+QWidget *FloorView::buildGuestRow(const RestrotableDatum &table, const QString &tableId,
+                                  const TableGuest &guest, int width) {
+    const bool selected =
+        m_state.selectedTableKey() == tableId && guest.id && m_state.selectedGuestId() == guest.id;
+    auto *row = new QPushButton(m_area);
+    row->setObjectName(QStringLiteral("GuestRow:") + QString::number(guest.id.value_or(0)));
+    row->setCursor(Qt::PointingHandCursor);
+    row->setMinimumHeight(30);
+    if (width > 0) {
+        row->setFixedWidth(width);
+    }
+    row->setStyleSheet(selected ? QStringLiteral("QPushButton{background:#8B5CF6;border:none;"
+                                                 "border-radius:8px;text-align:left;}")
+                                : QStringLiteral("QPushButton{background:#F1F5F9;border:none;"
+                                                 "border-radius:8px;text-align:left;}"));
+    auto *h = new QHBoxLayout(row);
+    h->setContentsMargins(8, 2, 4, 2);
+    h->setSpacing(6);
+    const QString fg = selected ? QStringLiteral("white") : QStringLiteral("#334155");
+    const QString label = guest.guest_label.value_or(QStringLiteral("Guest"));
+    auto *name =
+        floorText(label, QStringLiteral("color:%1;font-size:12px;font-weight:600;").arg(fg), row);
+    name->setAttribute(Qt::WA_TransparentForMouseEvents);
+    h->addWidget(name, 1);
+    const bool compact = width > 0 && width < 150;
+    if (!compact) {
+        auto *seats = floorText(QStringLiteral("🪑 ") + QString::number(guest.seats.value_or(1)),
+                                QStringLiteral("color:%1;font-size:12px;").arg(fg), row);
+        seats->setAttribute(Qt::WA_TransparentForMouseEvents);
+        h->addWidget(seats);
+        const double total = m_state._getGuestBillTotal(tableId, guest.id);
+        if (total > 0 && !m_state.isGridView()) {
+            auto *sum =
+                floorText(QStringLiteral("₹") + QString::number(qRound64(total)),
+                          QStringLiteral("color:%1;font-size:12px;font-weight:600;").arg(fg), row);
+            sum->setObjectName(QStringLiteral("GuestTotal"));
+            sum->setAttribute(Qt::WA_TransparentForMouseEvents);
+            h->addWidget(sum);
+        }
+        auto *edit = new QToolButton(row);
+        edit->setObjectName(QStringLiteral("GuestEdit:") + QString::number(guest.id.value_or(0)));
+        edit->setText(QStringLiteral("✎"));
+        edit->setAutoRaise(true);
+        edit->setStyleSheet(
+            QStringLiteral("color:%1;")
+                .arg(selected ? QStringLiteral("white") : QStringLiteral("#858597")));
+        connect(edit, &QToolButton::clicked, this,
+                [this, table, guest] { m_state._showRenameGuestSheet(table, guest); });
+        h->addWidget(edit);
+    }
+    auto *remove = new QToolButton(row);
+    remove->setObjectName(QStringLiteral("GuestRemove:") + QString::number(guest.id.value_or(0)));
+    remove->setText(QStringLiteral("✕"));
+    remove->setAutoRaise(true);
+    remove->setStyleSheet(QStringLiteral("color:%1;font-weight:700;")
+                              .arg(selected ? QStringLiteral("white") : QStringLiteral("#EC3B10")));
+    connect(remove, &QToolButton::clicked, this,
+            [this, table, guest] { m_state._removeSubBill(table, guest); });
+    h->addWidget(remove);
+    connect(row, &QPushButton::clicked, this,
+            [this, tableId, guest] { m_state._selectSubBill(tableId, guest); });
+    return row;
+}
+
+QWidget *FloorView::buildCard(const RestrotableDatum &table, bool grid) {
+    const QList<RestrotableDatum> group = m_state._groupMembers(table);
+    const bool merged = group.size() > 1;
+    const QString id = restro::uiId(table);
+    const QString status = restro::uiStatus(table);
+    const QString colour = restro::statusColor(status);
+
+    auto *card = new QFrame(m_area);
+    card->setObjectName(QStringLiteral("TableCard:") + id);
+    card->setStyleSheet(
+        QStringLiteral(
+            "QFrame#TableCard\\:%1{background:white;border:%2 solid %3;border-radius:%4px;}")
+            .arg(id, merged ? QStringLiteral("1.5px") : QStringLiteral("1px"),
+                 merged ? QStringLiteral("#8B5CF6") : floorRgba(QStringLiteral("#858597"), 30),
+                 grid ? QStringLiteral("14") : QStringLiteral("12")));
+    auto *outer = new QHBoxLayout(card);
+    outer->setContentsMargins(10, 10, 10, 10);
+    outer->setSpacing(8);
+    auto *body = new QVBoxLayout();
+    body->setSpacing(6);
+    outer->addLayout(body, 1);
+
+    auto *top = new QHBoxLayout();
+    auto *nameBox = new QVBoxLayout();
+    nameBox->setSpacing(2);
+    QLabel *name = floorText(m_state._mergedDisplayName(table),
+                             QStringLiteral("font-size:15px;font-weight:700;color:#1E293B;"), card);
+    name->setObjectName(QStringLiteral("TableName"));
+    name->setWordWrap(true);
+    nameBox->addWidget(name, 0, Qt::AlignLeft);
+    if (!grid) {
+        QLabel *badge = floorText(restro::statusLabel(status).toUpper(),
+                                  QStringLiteral("color:%1;background:%2;border-radius:6px;"
+                                                 "padding:2px 6px;font-size:10px;font-weight:700;")
+                                      .arg(colour, floorRgba(colour, 12)),
+                                  card);
+        badge->setObjectName(QStringLiteral("StatusBadge"));
+        badge->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+        nameBox->addWidget(badge, 0, Qt::AlignLeft);
+    }
+    if (merged) {
+        QLabel *tag = floorText(QStringLiteral("Merged"),
+                                QStringLiteral("color:#8B5CF6;background:%1;border-radius:6px;"
+                                               "padding:1px 6px;font-size:10px;font-weight:600;")
+                                    .arg(floorRgba(QStringLiteral("#8B5CF6"), 12)),
+                                card);
+        tag->setObjectName(QStringLiteral("MergedTag"));
+        tag->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+        nameBox->addWidget(tag, 0, Qt::AlignLeft);
+    }
+    top->addLayout(nameBox, 1);
+    auto *icons = grid ? top : nullptr;
+    auto *side = new QVBoxLayout();
+    QToolButton *link =
+        floorIconButton(QStringLiteral("tablelink.svg"), QStringLiteral("TableLink:") + id, card);
+    connect(link, &QToolButton::clicked, this, [this, table] { m_state._openMergeSheet(table); });
+    QToolButton *unlink = nullptr;
+    if (merged) {
+        unlink = floorIconButton(QStringLiteral("tablelinkoff.svg"),
+                                 QStringLiteral("TableUnlink:") + id, card);
+        connect(unlink, &QToolButton::clicked, this,
+                [this, table] { m_state._unmergeTable(table); });
+    }
+    if (icons) {
+        icons->addWidget(link, 0, Qt::AlignTop);
+        if (unlink) {
+            icons->addWidget(unlink, 0, Qt::AlignTop);
+        }
+    } else {
+        side->addWidget(link);
+        if (unlink) {
+            side->addWidget(unlink);
+        }
+        side->addStretch(1);
+    }
+    body->addLayout(top);
+
+    const qint64 used = restro::mergedSeatsUsed(group);
+    const qint64 capacity = restro::mergedCapacity(group);
+    const QString seatColour =
+        used > capacity ? QStringLiteral("#EC3B10") : QStringLiteral("#858597");
+    auto *seatsRow = new QHBoxLayout();
+    QLabel *seats = floorText(QStringLiteral("🪑 %1/%2 seated").arg(used).arg(capacity),
+                              QStringLiteral("color:%1;font-size:12px;").arg(seatColour), card);
+    seats->setObjectName(QStringLiteral("TableSeats"));
+    seatsRow->addWidget(seats);
+    const QList<restro::GuestRef> refs = restro::mergedGuestRefs(group);
+    if (!grid && refs.size() >= 2) {
+        seatsRow->addWidget(floorText(QString::number(refs.size()) + QStringLiteral(" Split Bills"),
+                                      QStringLiteral("color:#8B5CF6;font-size:12px;"), card));
+    }
+    seatsRow->addStretch(1);
+    auto *dot = new QLabel(card);
+    dot->setObjectName(QStringLiteral("StatusDot"));
+    dot->setFixedSize(10, 10);
+    dot->setProperty("statusColor", colour);
+    dot->setStyleSheet(QStringLiteral("background:%1;border-radius:5px;").arg(colour));
+    seatsRow->addWidget(dot);
+    body->addLayout(seatsRow);
+
+    if (refs.isEmpty()) {
+        QLabel *none = floorText(QStringLiteral("No guest yet — tap \"Add Guest\" to start"),
+                                 QStringLiteral("color:#94A3B8;font-size:12px;"), card);
+        none->setWordWrap(true);
+        body->addWidget(none);
+    } else if (grid) {
+        for (const restro::GuestRef &ref : refs) {
+            body->addWidget(buildGuestRow(table, ref.tableId, ref.guest, 0));
+        }
+    } else {
+        // Guest rows wrap: 220 wide each where the row offers 446, else one a line.
+        auto *flow = new QGridLayout();
+        flow->setHorizontalSpacing(6);
+        flow->setVerticalSpacing(4);
+        const int rowWidth = m_scroll->viewport()->width() - 32 - 60;
+        const int perLine = rowWidth >= 446 ? std::max(1, (rowWidth + 6) / 226) : 1;
+        for (qsizetype i = 0; i < refs.size(); ++i) {
+            flow->addWidget(
+                buildGuestRow(table, refs.at(i).tableId, refs.at(i).guest, perLine > 1 ? 220 : 0),
+                int(i / perLine), int(i % perLine), perLine > 1 ? Qt::AlignLeft : Qt::Alignment());
+        }
+        if (perLine > 1) {
+            flow->setColumnStretch(perLine, 1);
+        }
+        body->addLayout(flow);
+    }
+    auto *add = new QPushButton(QStringLiteral("+  Add Guest"), card);
+    add->setObjectName(QStringLiteral("AddGuest:") + id);
+    add->setCursor(Qt::PointingHandCursor);
+    add->setFixedHeight(grid ? 30 : 28);
+    if (!grid) {
+        add->setFixedWidth(120);
+    }
+    add->setStyleSheet(
+        QStringLiteral("QPushButton{background:white;color:#8B5CF6;"
+                       "border:1px solid #8B5CF6;border-radius:8px;font-weight:600;}"));
+    connect(add, &QPushButton::clicked, this, [this, table] { m_state._showAddGuestSheet(table); });
+    body->addWidget(add);
+    if (!grid) {
+        outer->addLayout(side);
+    }
+    return card;
+}
+
+// --- RestroTable
+
+RestroTable::RestroTable(std::optional<int> initialIndex, QWidget *parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("RestroTable"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("QWidget#RestroTable{background:#F8FAFC;}"));
+    m_state = new RestroTableState(this, initialIndex);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    CustomAppBar::Params params;
+    params.title = QStringLiteral("Table");
+    params.backbuttonshowintablet = true;
+    layout->addWidget(new CustomAppBar(nullptr, params, this));
+    m_tabRow = new QWidget(this);
+    m_tabLayout = new QHBoxLayout(m_tabRow);
+    m_tabLayout->setContentsMargins(16, 8, 16, 4);
+    m_tabLayout->setSpacing(6);
+    layout->addWidget(m_tabRow);
+
+    m_views = new QStackedWidget(this);
+    m_spinner = new QWidget(m_views);
+    m_spinner->setObjectName(QStringLiteral("FloorSpinner"));
+    auto *spin = new QVBoxLayout(m_spinner);
+    spin->addWidget(new Loading(48, m_spinner), 0, Qt::AlignCenter);
+    m_floor = new FloorView(*m_state, m_views);
+    m_running = new QLabel(QStringLiteral("No running orders currently active."), m_views);
+    m_running->setObjectName(QStringLiteral("RunningView"));
+    static_cast<QLabel *>(m_running)->setAlignment(Qt::AlignCenter);
+    m_order = new QLabel(QStringLiteral("Tap a guest on the left to take order"), m_views);
+    m_order->setObjectName(QStringLiteral("TakeOrderView"));
+    static_cast<QLabel *>(m_order)->setAlignment(Qt::AlignCenter);
+    m_views->addWidget(m_spinner);
+    m_views->addWidget(m_floor);
+    m_views->addWidget(m_running);
+    m_views->addWidget(m_order);
+    layout->addWidget(m_views, 1);
+
+    m_state->setOrderPaneFactory([] {
+        auto *pane = new QLabel(QStringLiteral("Tap a guest on the left to take order"));
+        pane->setObjectName(QStringLiteral("RestroOrderPane"));
+        pane->setAlignment(Qt::AlignCenter);
+        pane->setStyleSheet(QStringLiteral("background:#F8FAFC;"));
+        return pane;
+    });
+
+    // Many notices in one turn give one rebuild.
+    auto queue = [this] {
+        if (!m_rebuildQueued) {
+            m_rebuildQueued = true;
+            QTimer::singleShot(0, this, [this] {
+                m_rebuildQueued = false;
+                rebuild();
+            });
+        }
+    };
+    connect(m_state, &RestroTableState::paneTick, this, queue);
+    connect(appContainer().read(restaurantProvider), &RestaurantProvider::changed, this, queue);
+    connect(appContainer().read(addBusinesProvider), &AddBusinesProvider::changed, this, queue);
+    rebuildTabs();
+    rebuild();
+    m_state->start();
+}
+
+void RestroTable::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    if (Responsive::isMobile(width()) != m_tabsNarrow || m_tabButtons.isEmpty()) {
+        rebuildTabs();
+    }
+}
+
+void RestroTable::rebuildTabs() {
+    const qreal w = window() && window()->isVisible() ? Responsive::windowWidth(this) : width();
+    m_tabsNarrow = Responsive::isMobile(std::isnan(w) ? qreal(width()) : w);
+    qDeleteAll(m_tabButtons);
+    m_tabButtons.clear();
+    QList<std::pair<QString, QString>> tabs{
+        {QStringLiteral("floor"), QStringLiteral("▦  Floor")},
+        {QStringLiteral("running"), QStringLiteral("⟲  Running")}};
+    if (m_tabsNarrow) {
+        tabs.append({QStringLiteral("order"), QStringLiteral("📖  Take Order")});
+    }
+    for (const auto &[key, text] : tabs) {
+        auto *tab = new QPushButton(text, m_tabRow);
+        tab->setObjectName(QStringLiteral("MiniTab:") + key);
+        tab->setProperty("tabKey", key);
+        tab->setCursor(Qt::PointingHandCursor);
+        tab->setMinimumHeight(34);
+        const QString tabKey = key;
+        connect(tab, &QPushButton::clicked, this,
+                [this, tabKey] { m_state->_switchMiniTab(tabKey); });
+        m_tabLayout->addWidget(tab, 1);
+        m_tabButtons << tab;
+    }
+    rebuild();
+}
+
+void RestroTable::rebuild() {
+    // A change of business reloads the floor once.
+    const std::optional<MybusinessDatum> &business =
+        appContainer().read(addBusinesProvider)->selectedBusiness();
+    const std::optional<qint64> current = business ? business->id : std::nullopt;
+    if (m_seenBusinessId && current != m_seenBusinessId) {
+        QTimer::singleShot(0, this, [this] {
+            m_state->_loadTables(true);
+            m_state->_loadKitchenDisplay();
+        });
+    }
+    if (current) {
+        m_seenBusinessId = current;
+    }
+    for (QPushButton *tab : m_tabButtons) {
+        const bool on = tab->property("tabKey").toString() == m_state->miniTab();
+        tab->setStyleSheet(
+            on ? QStringLiteral("QPushButton{background:#8B5CF6;color:white;border:none;"
+                                "border-radius:8px;font-weight:700;}")
+               : QStringLiteral("QPushButton{background:#EEF2F7;color:#334155;"
+                                "border:none;border-radius:8px;}"));
+    }
+    if (m_state->loadingTables() && !m_state->tablesLoaded()) {
+        m_views->setCurrentWidget(m_spinner);
+        return;
+    }
+    const QString &tab = m_state->miniTab();
+    if (tab == QLatin1String("running")) {
+        m_views->setCurrentWidget(m_running);
+    } else if (tab == QLatin1String("order")) {
+        m_views->setCurrentWidget(m_order);
+    } else {
+        m_views->setCurrentWidget(m_floor);
+        m_floor->refresh();
+    }
+}

@@ -1,0 +1,145 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+#include "core/async/Completion.h"
+#include "restaurant/rules/FloorRules.h"
+#include "restaurant/rules/OrderLines.h"
+
+class QWidget;
+class AddBusinesProvider;
+class RestaurantProvider;
+
+// Everything the restaurant screen's views share: the mini tab, the floor filter and
+// search, the selected table and guest, the guests' pending order lines, the loads, and
+// the operations of the floor (order lines, merged tables). Views read it and call it;
+// paneTick() is raised after every change, never by a view's rebuild, so the screen and
+// the order pane follow it without rebuilding each other in a loop.
+class RestroTableState final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(RestroTableState)
+
+public:
+    // screen: what sheets, snack bars and the panel stack belong to.
+    explicit RestroTableState(QWidget *screen, std::optional<int> initialTab = std::nullopt);
+
+    // --- Fields
+    const QString &miniTab() const { return m_miniTab; }
+    const QString &floorFilter() const { return m_floorFilter; }
+    const QString &floorSearch() const { return m_floorSearch; }
+    bool isGridView() const { return m_isGridView; }
+    bool loadingTables() const { return m_loadingTables; }
+    bool tablesLoaded() const { return m_tablesLoaded; }
+    int rebuildTick() const { return m_tick; }
+    const std::optional<QString> &selectedTableKey() const { return m_selectedTableKey; }
+    const std::optional<qint64> &selectedGuestId() const { return m_selectedGuestId; }
+    const QHash<QString, restro::GuestOrder> &guestOrders() const { return m_guestOrders; }
+    const QSet<qint64> &billRequestedGuests() const { return m_billRequestedGuests; }
+
+    // The order pane the wide layout pushes; set by the screen.
+    void setOrderPaneFactory(std::function<QWidget *()> factory) {
+        m_orderPaneFactory = std::move(factory);
+    }
+
+    // Applies the change; when it says something changed, raises the tick.
+    void setState(const std::function<bool()> &change);
+    void setFloorFilter(const QString &key);
+    void setFloorSearch(const QString &text);
+    void setGridView(bool grid);  // remembered with the item list's choice
+    void select(const std::optional<QString> &tableKey, std::optional<qint64> guestId);
+
+    QString _businessId() const;
+    const QList<RestrotableDatum> &tables() const;
+    std::optional<RestrotableDatum> _resolve(const std::optional<QString> &tableKey) const;
+
+    // --- Loads
+    // The first-frame sequence: grid choice, switches, tables, dishes, menu labels.
+    void start(Completion<> done = {});
+    void _loadTables(bool force = false, Completion<> done = {});
+    void _loadKitchenDisplay(Completion<> done = {});
+    // The restaurant's dishes, unless the business state already holds them.
+    void _ensureMenuLoaded(Completion<> done = {});
+    bool menuNeedsLoad() const;
+
+    void _switchMiniTab(const QString &tab);
+    bool _isOrderPaneOpen() const;
+    void _openOrderPane();
+
+    // --- Order lines
+    static QString _getGuestOrderKey(const QString &tableKey, std::optional<qint64> guestId);
+    restro::GuestOrder _getGuestOrder(const QString &tableKey, std::optional<qint64> guestId) const;
+    int _getGuestItemCount(const QString &tableKey, std::optional<qint64> guestId) const;
+    const restro::StockIndex &stockIndex() const;
+    std::optional<restro::OrderLineInfo> _resolveOrderLineKey(
+        const restro::OrderLineKey &key) const;
+    bool _isSentToSettlement(const std::optional<QString> &tableKey,
+                             std::optional<qint64> guestId) const;
+    void _changeQty(const StockRow &row, int change);
+    void _changeUnitQty(const StockRow &row, const Unit &unit, int change);
+    void _openMoveItem(const StockRow &row, int available);
+
+    // --- Merged tables
+    QList<RestrotableDatum> _groupMembers(const RestrotableDatum &table) const;
+    QString _mergedDisplayName(const RestrotableDatum &table) const;
+    void _showConfirmSheet(const QString &message, std::function<void()> action,
+                           const QString &title,
+                           const QString &confirmText = QStringLiteral("Confirm"));
+    void _unmergeTable(const RestrotableDatum &table);
+    void _performUnmerge(const RestrotableDatum &table, const QList<RestrotableDatum> &chosen);
+
+    // --- Guests: the readers
+    QList<KitchenItem> _resolveBillItems(const std::optional<QString> &tableKey,
+                                         std::optional<qint64> guestId) const;
+    double _billItemPrice(const KitchenItem &line) const;
+    double _getGuestBillTotal(const QString &tableKey, std::optional<qint64> guestId) const;
+    bool _hasSentKotItems(const QString &tableKey, std::optional<qint64> guestId) const;
+
+    // --- Guests and merging (RestroTableGuests.cpp)
+    void _selectSubBill(const QString &tableKey, const TableGuest &guest);
+    void _showAddGuestSheet(const RestrotableDatum &table);
+    void _quickAddFirstGuest(const RestrotableDatum &table);
+    void _saveNewGuest(const RestrotableDatum &table, const QString &label, int seats,
+                       QWidget *sheetContext = nullptr);
+    void _showRenameGuestSheet(const RestrotableDatum &table, const TableGuest &guest);
+    void _removeSubBill(const RestrotableDatum &table, const TableGuest &guest);
+    bool _kithcenorderdelete() const;
+    QList<RestrotableDatum> _displayTables() const;
+    void _openMergeSheet(const RestrotableDatum &table);
+    void _mergeTables(const RestrotableDatum &table, const QList<RestrotableDatum> &chosen,
+                      Completion<> done = {});
+
+Q_SIGNALS:
+    void paneTick(int tick);
+
+private:
+    bool screenGone() const { return m_screen.isNull(); }
+    void snack(const QString &text) const;
+    void stepLine(const restro::OrderLineKey &key, int change);
+
+    QPointer<QWidget> m_screen;
+    QString m_miniTab = QStringLiteral("floor");
+    QString m_floorFilter = QStringLiteral("all");
+    QString m_floorSearch;
+    bool m_isGridView = true;
+    bool m_loadingTables = false;
+    bool m_tablesLoaded = false;
+    int m_tick = 0;
+    std::optional<QString> m_selectedTableKey;
+    std::optional<qint64> m_selectedGuestId;
+    QHash<QString, restro::GuestOrder> m_guestOrders;
+    QSet<qint64> m_billRequestedGuests;
+    std::function<QWidget *()> m_orderPaneFactory;
+
+    // The stock index, rebuilt when the business state's list is another.
+    mutable restro::StockIndex m_stockIndex;
+    mutable const void *m_indexedList = nullptr;
+    mutable qsizetype m_indexedSize = -1;
+    mutable const void *m_indexedFirst = nullptr;
+};
