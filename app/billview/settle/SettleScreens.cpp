@@ -5,7 +5,7 @@
 #include "billview/settle/SettleAmount.h"
 #include "core/container/ProviderContainer.h"
 #include "state/restaurant/RestaurantProvider.h"
-#include "ui/CounterBillPrint.h"
+#include "printerscreens/CounterBillPrint.h"
 #include "ui/Dialogs.h"
 #include "ui/NavRouter.h"
 #include "ui/NavigatorKey.h"
