@@ -38,7 +38,6 @@ const QList<NotBuiltScreen> &ScreenRegistry::notBuilt() {
         {QStringLiteral("LabelPrinterListScreen"), QStringLiteral("Labels and barcodes")},
         {QStringLiteral("GenerateBarcode"), QStringLiteral("Labels and barcodes")},
         {QStringLiteral("ReportPage"), QStringLiteral("Reports and exports")},
-        {QStringLiteral("PayRecovery"), QStringLiteral("Dues and expenses")},
         {QStringLiteral("ExpensesDashboard"), QStringLiteral("Dues and expenses")},
         {QStringLiteral("SettingScreen"), QStringLiteral("Settings and business profile")},
         {QStringLiteral("ProfileTab"), QStringLiteral("Settings and business profile")},

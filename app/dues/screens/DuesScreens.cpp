@@ -1,5 +1,6 @@
 #include "dues/screens/DuesScreens.h"
 
+#include "dues/screens/PayRecovery.h"
 #include "dues/screens/PaymentCollection.h"
 #include "dues/screens/RecoveryDashboard.h"
 #include "ui/AdaptiveSheet.h"
@@ -12,6 +13,8 @@ void registerDuesScreens() {
         [](const ScreenKey::PaymentCollection &) { return makePaymentCollection(); });
     ScreenRegistry::add<ScreenKey::RecoveryDashboard>(
         [](const ScreenKey::RecoveryDashboard &key) { return new RecoveryDashboard(key.party); });
+    ScreenRegistry::add<ScreenKey::PayRecovery>(
+        [](const ScreenKey::PayRecovery &key) { return new PayRecovery(key); });
 }
 
 QWidget *makePaymentCollection() {
