@@ -22,10 +22,9 @@ private Q_SLOTS:
                               << false;
         QTest::newRow("settlement 1")
             << ordered_json{{"payment_status", "due"}, {"need_settlement", "1"}} << false;
-        QTest::newRow("any extra data") << ordered_json{{"payment_status", "due"},
-                                                        {"need_settlement", "2"},
-                                                        {"extra_data", ""}}
-                                        << false;
+        QTest::newRow("any extra data")
+            << ordered_json{{"payment_status", "due"}, {"need_settlement", "2"}, {"extra_data", ""}}
+            << false;
         QTest::newRow("extra data null") << ordered_json{{"payment_status", "due"},
                                                          {"need_settlement", "2"},
                                                          {"extra_data", nullptr}}
@@ -53,10 +52,10 @@ private Q_SLOTS:
     void dates_data() {
         QTest::addColumn<ordered_json>("bill");
         QTest::addColumn<QDate>("date");
-        QTest::newRow("bill_date text") << ordered_json{{"bill_date", "10/03/2024"}}
-                                        << QDate(2024, 3, 10);
-        QTest::newRow("ISO date-time") << ordered_json{{"invoice_date", "2024-04-10T18:30:00"}}
-                                       << QDate(2024, 4, 10);
+        QTest::newRow("bill_date text")
+            << ordered_json{{"bill_date", "10/03/2024"}} << QDate(2024, 3, 10);
+        QTest::newRow("ISO date-time")
+            << ordered_json{{"invoice_date", "2024-04-10T18:30:00"}} << QDate(2024, 4, 10);
         QTest::newRow("month name") << ordered_json{{"date", "05 Jan 2024"}} << QDate(2024, 1, 5);
         QTest::newRow("year first") << ordered_json{{"date", "2024/01/05"}} << QDate(2024, 1, 5);
         QTest::newRow("no such day") << ordered_json{{"invoice_date", "31-02-2024"}} << QDate();
@@ -72,8 +71,8 @@ private Q_SLOTS:
 
     void earliestDate() {
         const QDate today(2024, 6, 1);
-        QCOMPARE(_earliestBillDate({{{"invoice_date", "2024-04-10"}}, {{"bill_date", "10/03/2024"}}},
-                                   today),
+        QCOMPARE(_earliestBillDate(
+                     {{{"invoice_date", "2024-04-10"}}, {{"bill_date", "10/03/2024"}}}, today),
                  QDate(2024, 3, 10));
         QCOMPARE(_earliestBillDate({{{"invoice_date", "bad"}}}, today), today);
         // A future bill date is the earliest date here; the date picker then starts at today.
@@ -83,18 +82,31 @@ private Q_SLOTS:
 
     // The first copy of an order id decides, offered or not; kinds and dues filter.
     void dueInvoiceList() {
-        const ordered_json paidSale{{"id", 1}, {"order_id", "D-1"}, {"bill_type", 1},
-                                    {"payment_status", "paid"}, {"need_settlement", "2"},
+        const ordered_json paidSale{{"id", 1},
+                                    {"order_id", "D-1"},
+                                    {"bill_type", 1},
+                                    {"payment_status", "paid"},
+                                    {"need_settlement", "2"},
                                     {"balance_due_amount", 0}};
-        const ordered_json dueReturn{{"id", 2}, {"order_id", "D-1"}, {"bill_type", 2},
-                                     {"payment_status", "due"}, {"need_settlement", "2"},
+        const ordered_json dueReturn{{"id", 2},
+                                     {"order_id", "D-1"},
+                                     {"bill_type", 2},
+                                     {"payment_status", "due"},
+                                     {"need_settlement", "2"},
                                      {"balance_due_amount", 70}};
-        const ordered_json twice{{"id", 3}, {"order_id", "A-1"}, {"payment_status", "due"},
-                                 {"need_settlement", "2"}, {"balance_due_amount", "300"}};
-        const ordered_json zeroDue{{"id", 4}, {"payment_status", "due"},
-                                   {"need_settlement", "2"}, {"balance_due_amount", "0"}};
-        const ordered_json purchaseReturn{{"id", 5}, {"payment_status", "due"},
-                                          {"need_settlement", "2"}, {"balance_due_amount", 40}};
+        const ordered_json twice{{"id", 3},
+                                 {"order_id", "A-1"},
+                                 {"payment_status", "due"},
+                                 {"need_settlement", "2"},
+                                 {"balance_due_amount", "300"}};
+        const ordered_json zeroDue{{"id", 4},
+                                   {"payment_status", "due"},
+                                   {"need_settlement", "2"},
+                                   {"balance_due_amount", "0"}};
+        const ordered_json purchaseReturn{{"id", 5},
+                                          {"payment_status", "due"},
+                                          {"need_settlement", "2"},
+                                          {"balance_due_amount", 40}};
         const QList<SourceList> lists{
             {QStringLiteral("sale"), {&paidSale, &twice, &zeroDue}},
             {QStringLiteral("sale_return"), {&dueReturn, &twice}},
@@ -114,7 +126,8 @@ private Q_SLOTS:
 
     void modeEntries() {
         using duessubmit::_modeEntry;
-        QCOMPARE(_modeEntry(1, 25000, {}).dump(), std::string(R"({"payment_mode":1,"amount":250})"));
+        QCOMPARE(_modeEntry(1, 25000, {}).dump(),
+                 std::string(R"({"payment_mode":1,"amount":250})"));
         QCOMPARE(_modeEntry(21, 20050, QStringLiteral("R1")).dump(),
                  std::string(R"({"payment_mode":21,"amount":200.5,"urt":"R1"})"));
         QCOMPARE(duessubmit::paiseOf(duessubmit::parseAmount(QStringLiteral("0.29"))), 29);
@@ -125,9 +138,8 @@ private Q_SLOTS:
     // Bills A 300.00 and B 200.50 against cash 250.00 and UPI 250.50: A takes the cash and
     // 50 of the UPI, B the rest of the UPI.
     void workedSplit() {
-        const QList<duessubmit::BillNeed> bills{{ordered_json(101), 30000},
-                                                {ordered_json("102"), 20050},
-                                                {ordered_json(103), 0}};
+        const QList<duessubmit::BillNeed> bills{
+            {ordered_json(101), 30000}, {ordered_json("102"), 20050}, {ordered_json(103), 0}};
         const QList<duessubmit::MethodShare> shares{{1, 25000, {}},
                                                     {21, 25050, QStringLiteral("UTR9")}};
         const QList<duessubmit::BillRequest> requests = duessubmit::splitOverBills(bills, shares);

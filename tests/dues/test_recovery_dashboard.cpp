@@ -439,12 +439,12 @@ private Q_SLOTS:
         QTRY_VERIFY(history->shownPayments().size() >= 5);
         // Each page comes only when the wheel brings the list near its end again.
         QVERIFY2(QTest::qWaitFor(
-            [&] {
-                wheelDown(history->list(), 20);
-                return history->shownPayments().size() == 15 &&
-                       paymentPagesAsked(m_token, QStringLiteral("311")).contains(4);
-            },
-            15000),
+                     [&] {
+                         wheelDown(history->list(), 20);
+                         return history->shownPayments().size() == 15 &&
+                                paymentPagesAsked(m_token, QStringLiteral("311")).contains(4);
+                     },
+                     15000),
                  qPrintable(QStringLiteral("%1 shown, pages %2")
                                 .arg(history->shownPayments().size())
                                 .arg(paymentPagesAsked(m_token, QStringLiteral("311")).size())));
