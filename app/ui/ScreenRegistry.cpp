@@ -33,8 +33,6 @@ const QList<NotBuiltScreen> &ScreenRegistry::notBuilt() {
         {QStringLiteral("Gallery"), QStringLiteral("Media")},
         {QStringLiteral("KitchenDisplayScreen"), QStringLiteral("Restaurant")},
         {QStringLiteral("GenerateBarcode"), QStringLiteral("Labels and barcodes")},
-        {QStringLiteral("RecoveryDashboard"), QStringLiteral("Dues and expenses")},
-        {QStringLiteral("PayRecovery"), QStringLiteral("Dues and expenses")},
         {QStringLiteral("SettingScreen"), QStringLiteral("Settings and business profile")},
         {QStringLiteral("ProfileTab"), QStringLiteral("Settings and business profile")},
         {QStringLiteral("BusinessInfo"), QStringLiteral("Settings and business profile")},

@@ -1,9 +1,12 @@
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "billing/tables/BillEditorScreens.h"
 #include "billview/settle/BillInvoiceCard.h"
 #include "dashboard/DashboardLists.h"
+#include "dues/screens/DuesScreens.h"
+#include "dues/screens/PayRecovery.h"
 #include "settle/SettleTestSupport.h"
 #include "ui/PlaceholderPage.h"
 #include "ui/ScreenRegistry.h"
@@ -321,15 +324,21 @@ private Q_SLOTS:
                         QStringLiteral("0.00"));
     }
 
-    // Pay opens the dues collection sheet (a placeholder until it is built).
+    // Pay opens the dues collection sheet, locked to the card's bill.
     void payOpensTheDuesCollection() {
+        DuesScreens::registerDuesScreens();
         BillInvoiceCard *card = showCard(billRow(
             ordered_json{{"need_settlement", 2}, {"party_id", 77}, {"party_name", "Asha"}}));
         tap(card, card->badgeRect(Badge::pay));
-        PlaceholderPage *sheet = nullptr;
-        QTRY_VERIFY((sheet = m_nav->findChild<PlaceholderPage *>()) != nullptr);
-        QCOMPARE(sheet->name(), QStringLiteral("PayRecovery"));
-        QVERIFY(ScreenRegistry::isNotBuilt(sheet->name()));
+        PayRecovery *sheet = nullptr;
+        QTRY_VERIFY((sheet = m_nav->findChild<PayRecovery *>()) != nullptr);
+        QVERIFY(sheet->details()->isLocked());
+        QCOMPARE(sheet->details()->selectedInvoices().value(0).value("id", 0), 4521);
+        QTRY_COMPARE(sheet->findChild<QLabel *>(QStringLiteral("dueAmount"))->text(),
+                     QStringLiteral("\u20B9150.00"));
+        QTest::mouseClick(sheet->findChild<QPushButton *>(QStringLiteral("cancelCollection")),
+                          Qt::LeftButton);
+        QTRY_VERIFY(m_nav->findChild<PayRecovery *>() == nullptr);
     }
 
     void actionsRowTakesNoSpaceWithoutId() {

@@ -54,6 +54,7 @@ const QHash<QString, char16_t> &table() {
         {QStringLiteral("laptop"), 0xe31e},
         {QStringLiteral("link"), 0xe157},
         {QStringLiteral("pause"), 0xe034},
+        {QStringLiteral("payment"), 0xe8a1},
         {QStringLiteral("person"), 0xe7fd},
         {QStringLiteral("phone_android"), 0xe324},
         {QStringLiteral("phone_iphone"), 0xe325},

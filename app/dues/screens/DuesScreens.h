@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "core/async/Completion.h"
+#include "ui/ScreenKeys.h"
 
 class NavRoute;
 
@@ -16,5 +17,8 @@ QWidget *makePaymentCollection();
 // The page in an adaptive sheet over context; closed runs once it has gone, however it
 // was closed, so the opener can reload the accounts it shows.
 NavRoute *openPaymentCollection(QWidget *context, Completion<> closed);
+// The dues collection sheet for request, made through the registry, in an adaptive sheet
+// without its close button (the sheet has its own).
+NavRoute *openPayRecovery(QWidget *context, const ScreenKey::PayRecovery &request);
 
 }  // namespace DuesScreens

@@ -11,6 +11,7 @@
 
 #include "home/scanner/CameraCodeScanner.h"
 #include "home/scanner/ScannerChrome.h"
+#include "home/scanner/ScannerFrame.h"
 #include "home/scanner/ScannerOverlay.h"
 #include "home/scanner/ScannerPictures.h"
 #include "ui/Navigator.h"
@@ -65,21 +66,9 @@ UpiQrScannerPage::UpiQrScannerPage(QWidget *parent)
         QStringLiteral("color: white; background: rgba(0,0,0,150); padding: 16px;"));
     column->addWidget(banner);
 
-    connect(m_chrome->closeButton(), &QToolButton::clicked, this, [this] { close(QVariant()); });
-    connect(m_chrome->torchButton(), &QToolButton::clicked, this, [this] {
-        m_scanner->toggleTorch();
-        m_torchOn = !m_torchOn;
-        m_chrome->showTorch(m_scanner->torchSupported(), m_torchOn);
-    });
-    connect(m_chrome->galleryButton(), &QPushButton::clicked, this,
-            &UpiQrScannerPage::_pickFromGallery);
-    connect(m_scanner, &CameraCodeScanner::previewChanged, this,
-            [this] { m_overlay->setPicture(m_scanner->previewFrame()); });
-    connect(m_scanner, &CameraCodeScanner::detected, this, &UpiQrScannerPage::_onDetect);
-
-    m_controls->raise();
-    m_scanner->start();
-    m_chrome->showTorch(m_scanner->torchSupported(), m_torchOn);
+    ScannerFrame::wire(this, *m_chrome, m_scanner, m_overlay, m_controls, m_torchOn,
+                       {[this] { close(QVariant()); }, [this] { _pickFromGallery(); },
+                        [this](const BarcodeCapture &capture) { _onDetect(capture); }});
 }
 
 UpiQrScannerPage::~UpiQrScannerPage() = default;
@@ -96,9 +85,7 @@ NavRoute *UpiQrScannerPage::push(QWidget *context, Completion<QVariant> done) {
 
 void UpiQrScannerPage::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
-    m_overlay->setGeometry(rect());
-    m_controls->setGeometry(rect());
-    m_chrome->veil()->setGeometry(rect());
+    ScannerFrame::fit(this, m_overlay, m_controls, *m_chrome);
 }
 
 void UpiQrScannerPage::_onDetect(const BarcodeCapture &capture) {

@@ -11,6 +11,7 @@
 
 #include "home/scanner/CameraCodeScanner.h"
 #include "home/scanner/ScannerChrome.h"
+#include "home/scanner/ScannerFrame.h"
 #include "home/scanner/ScannerOverlay.h"
 #include "home/scanner/ScannerPictures.h"
 #include "ui/Navigator.h"
@@ -37,21 +38,9 @@ QRScannerScreen::QRScannerScreen(QWidget *parent)
     column->addSpacing(14);
     column->addLayout(m_chrome->galleryRow());
 
-    connect(m_chrome->closeButton(), &QToolButton::clicked, this, [this] { close(QVariant()); });
-    connect(m_chrome->torchButton(), &QToolButton::clicked, this, [this] {
-        m_scanner->toggleTorch();
-        m_torchOn = !m_torchOn;
-        m_chrome->showTorch(m_scanner->torchSupported(), m_torchOn);
-    });
-    connect(m_chrome->galleryButton(), &QPushButton::clicked, this,
-            &QRScannerScreen::_pickFromGallery);
-    connect(m_scanner, &CameraCodeScanner::previewChanged, this,
-            [this] { m_overlay->setPicture(m_scanner->previewFrame()); });
-    connect(m_scanner, &CameraCodeScanner::detected, this, &QRScannerScreen::_onDetect);
-
-    m_controls->raise();
-    m_scanner->start();
-    m_chrome->showTorch(m_scanner->torchSupported(), m_torchOn);
+    ScannerFrame::wire(this, *m_chrome, m_scanner, m_overlay, m_controls, m_torchOn,
+                       {[this] { close(QVariant()); }, [this] { _pickFromGallery(); },
+                        [this](const BarcodeCapture &capture) { _onDetect(capture); }});
 }
 
 QRScannerScreen::~QRScannerScreen() = default;
@@ -68,9 +57,7 @@ NavRoute *QRScannerScreen::push(QWidget *context, Completion<QVariant> done) {
 
 void QRScannerScreen::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
-    m_overlay->setGeometry(rect());
-    m_controls->setGeometry(rect());
-    m_chrome->veil()->setGeometry(rect());
+    ScannerFrame::fit(this, m_overlay, m_controls, *m_chrome);
 }
 
 void QRScannerScreen::setPicking(bool picking) {

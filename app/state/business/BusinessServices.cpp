@@ -38,6 +38,12 @@ void BusinessServices::send(const QString &tag, HttpMethod method, const Json &p
     Api::request(tag, method, ApiHandler(&m_owner, std::move(reply)), params, path);
 }
 
+void BusinessServices::send(const QString &tag, HttpMethod method, const Json &params,
+                            const QString &path, Reply reply, Completion<> finished) const {
+    Api::request(tag, method, ApiHandler(&m_owner, std::move(reply)), params, path,
+                 std::move(finished));
+}
+
 void BusinessServices::sendReading(const QString &tag, HttpMethod method, const Json &params,
                                    const QString &path, std::function<void(ApiReply &)> reader,
                                    Reply reply) const {

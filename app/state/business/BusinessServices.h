@@ -76,6 +76,9 @@ protected:
 
     void send(const QString &tag, HttpMethod method, const Json &params, const QString &path,
               Reply reply) const;
+    // send(), with finished run after the handler, or alone when the handler never ran.
+    void send(const QString &tag, HttpMethod method, const Json &params, const QString &path,
+              Reply reply, Completion<> finished) const;
     // send(), with reader run on the reply where it was decoded (off the UI thread for a
     // large body); the handler finds its result in the reply's `read`.
     void sendReading(const QString &tag, HttpMethod method, const Json &params, const QString &path,

@@ -299,37 +299,57 @@ void PartiesGroup::multiplepaymentadd(const PartiesJson &billId, const QString &
                            {"bill_id", billId},
                            {"payment", payment.is_array() ? payment : PartiesJson::array()}};
     const QPointer<QObject> screen(context);
+    // Every ending lowers the busy flag once and reports this call's own result: a reply
+    // handled, or a request that ended without its handler running at all.
+    auto ended = std::make_shared<bool>(false);
+    const auto finish = [this, done, ended](bool saved) {
+        if (*ended) {
+            return;
+        }
+        *ended = true;
+        m_multiPaymentAdding = false;
+        m_services.notify();
+        done(saved);
+    };
+    auto handled = std::make_shared<bool>(false);
     m_services.send(
         QStringLiteral("multiplepaymentadd Api"), HttpMethod::post, body,
         QStringLiteral("bills/multipayment/add"),
-        [this, screen, partyId, billTypes, fromBillCard, done](const ApiReply &reply) {
-            const auto finish = [this, done] {
-                m_multiPaymentAdding = false;
-                m_services.notify();
-                done(m_multiPaymentAddOk);
-            };
+        [this, screen, partyId, billTypes, fromBillCard, finish, handled](const ApiReply &reply) {
+            // Marked only where the handler hands its ending on: one that throws before
+            // leaves it to the gateway's own ending below.
             if (partiesNothingCame(reply)) {
-                finish();
+                *handled = true;
+                finish(false);
                 return;
             }
             if (!reply.isTrue("status")) {
+                *handled = true;
                 m_services.toast(BusinessServices::textOr(reply, "message",
                                                           QStringLiteral("Failed to add payment")));
-                finish();
+                finish(false);
                 return;
             }
+            *handled = true;
             m_multiPaymentAddOk = true;
             if (!fromBillCard) {
-                refreshAfterPayment(screen.data(), partyId, billTypes, true, Completion<>(finish));
+                refreshAfterPayment(screen.data(), partyId, billTypes, true,
+                                    Completion<>([finish] { finish(true); }));
                 return;
             }
             // From a bill card the history is read again first.
             getpaymentlist(partyId, true, nullptr,
                            Completion<bool>([this, screen, partyId, billTypes, finish](bool) {
                                refreshAfterPayment(screen.data(), partyId, billTypes, false,
-                                                   Completion<>(finish));
+                                                   Completion<>([finish] { finish(true); }));
                            }));
-        });
+        },
+        Completion<>([finish, handled] {
+            if (!*handled) {
+                qCWarning(lcParties) << "multiplepaymentadd ended without its reply";
+                finish(false);
+            }
+        }));
 }
 
 }  // namespace business

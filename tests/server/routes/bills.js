@@ -8,7 +8,10 @@
 //                              "B<business>-<n>". Per party: party P has, of bill type
 //                              t, PARTY_COUNTS[t] bills with id P*10000 + t*1000 + n.
 //                              The bill_type query (one type or a comma list) filters.
-//   GET bills/payment/list     party P: 3 pages of 5 payments, then empty pages
+//                              Parties of dues/party_bills.json list those bills instead,
+//                              pageSize a page.
+//   GET bills/payment/list     party P: 3 pages of 5 payments, then empty pages; parties of
+//                              dues/party_payments.json their payments on page 1, then none
 //   POST bills/export/base64   queues an export job; GET bills/export/history lists the
 //                              queued jobs (newest first; the fixture when none was
 //                              queued), a job finishes on the second listing after it
@@ -93,6 +96,9 @@ function partyBills(partyId, types) {
 }
 
 module.exports = function bills(ctx) {
+  const fixtureOf = (name) => JSON.parse(fs.readFileSync(path.join(ctx.fixturesDir, 'dues', name), 'utf8'));
+  const fixedBills = fixtureOf('party_bills.json');
+  const fixedPayments = fixtureOf('party_payments.json');
   const reportPdf = () => fs.readFileSync(path.join(ctx.fixturesDir, 'exports', 'report.pdf'));
 
   const generated = {
@@ -104,12 +110,20 @@ module.exports = function bills(ctx) {
         return;
       }
       const types = String(q.bill_type || '1').split(',').map((t) => Number(t.trim()));
-      const all = partyBills(Number(q.party_id), types);
-      const page = pageOf(all, q);
+      const fixed = fixedBills[String(q.party_id)];
+      const all = fixed
+        ? fixed.bills.filter((b) => types.includes(Number(b.bill_type)))
+        : partyBills(Number(q.party_id), types);
+      const page = pageOf(all, fixed ? { ...q, limit: fixed.pageSize } : q);
       res.json({ status: true, message: 'Bills fetched', data: { bills: page.rows, total: all.length, totalPages: String(page.totalPages) } });
     },
     'payment/list'(req, res) {
       const page = Math.max(1, parseInt(req.query.page, 10) || 1);
+      const fixed = fixedPayments[String(req.query.party_id)];
+      if (fixed) {
+        res.json({ status: true, message: 'Payments', data: { payments: page === 1 ? fixed : [] } });
+        return;
+      }
       const payments = [];
       if (page <= 3) {
         for (let n = 1; n <= 5; n += 1) payments.push({ id: page * 100 + n, amount: '50.00', payment_mode: 'UPI' });

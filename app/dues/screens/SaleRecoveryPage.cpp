@@ -1,0 +1,345 @@
+#include "dues/screens/SaleRecoveryPage.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "components/Loading.h"
+#include "components/Nodata.h"
+#include "components/WheelPull.h"
+#include "core/async/AfterFirstFrame.h"
+#include "core/container/AppGlobals.h"
+#include "core/container/ProviderContainer.h"
+#include "core/i18n/TranslateX.h"
+#include "core/theme/HexColor.h"
+#include "dues/rules/DuesText.h"
+#include "dues/rules/LedgerRules.h"
+#include "dues/screens/DuesScreens.h"
+#include "models/rules/Converters.h"
+#include "state/AddBusinesProvider.h"
+#include "ui/PanelNavigationProvider.h"
+#include "ui/ScreenRegistry.h"
+
+namespace {
+
+using BillJson = nlohmann::ordered_json;
+
+const BillJson &billField(const BillJson &bill, const char *key) {
+    static const BillJson none;
+    if (!bill.is_object()) {
+        return none;
+    }
+    const auto it = bill.find(key);
+    return it == bill.end() ? none : *it;
+}
+
+QString billText(const BillJson &bill, const char *key) {
+    const BillJson &value = billField(bill, key);
+    return value.is_null() ? QString() : rules::textForm(value);
+}
+
+QLabel *billLabel(const QString &text, const QString &name, int size, int weight,
+                  const QString &colour, QWidget *parent) {
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setStyleSheet(
+        QStringLiteral("color: %1; font-size: %2px; font-weight: %3; background: transparent;")
+            .arg(colour)
+            .arg(size)
+            .arg(weight));
+    return label;
+}
+
+QString billInk() {
+    return appIsDark ? QStringLiteral("#FFFFFF") : QStringLiteral("#0B141B");
+}
+
+// The status badge: the status in capitals on its tint.
+QLabel *billStatusBadge(const QString &status, QWidget *parent) {
+    QString ink = QStringLiteral("#FF0000");
+    QString tint = QStringLiteral("rgba(255,0,0,38)");
+    if (status == QLatin1String("paid")) {
+        ink = QStringLiteral("#16A34A");
+        tint = QStringLiteral("rgba(22,163,74,38)");
+    } else if (status == QLatin1String("partial")) {
+        ink = QStringLiteral("#FF8D28");
+        tint = QStringLiteral("rgba(255,141,40,38)");
+    }
+    auto *badge = new QLabel(status.toUpper(), parent);
+    badge->setObjectName(QStringLiteral("billStatus"));
+    badge->setStyleSheet(QStringLiteral("color: %1; background: %2; font-size: 10px; "
+                                        "font-weight: 600; border-radius: 4px; padding: 1px 6px;")
+                             .arg(ink, tint));
+    return badge;
+}
+
+}  // namespace
+
+SaleRecoveryPage::SaleRecoveryPage(QString partyId, QString billType, QString listType,
+                                   QWidget *parent)
+    : QWidget(parent),
+      m_partyId(std::move(partyId)),
+      m_billType(std::move(billType)),
+      m_listType(std::move(listType)) {
+    setObjectName(QStringLiteral("SaleRecoveryPage:") + m_billType);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    m_states = new QStackedWidget(this);
+    column->addWidget(m_states);
+
+    auto *spinnerPage = new QWidget(m_states);
+    auto *spinnerColumn = new QVBoxLayout(spinnerPage);
+    spinnerColumn->addWidget(new Loading(60, spinnerPage), 0, Qt::AlignCenter);
+    m_states->addWidget(spinnerPage);
+    m_states->addWidget(new Nodata({}, m_states));
+
+    m_scroll = new QScrollArea(m_states);
+    m_scroll->setObjectName(QStringLiteral("billList"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *host = new QWidget(m_scroll);
+    host->setAutoFillBackground(false);
+    m_cards = new QVBoxLayout(host);
+    m_cards->setContentsMargins(10, 10, 10, 10);
+    m_cards->setSpacing(10);
+    m_moreSpinner = new Loading(30, host);
+    m_moreSpinner->setObjectName(QStringLiteral("loadingMore"));
+    m_moreSpinner->hide();
+    m_cards->addWidget(m_moreSpinner, 0, Qt::AlignHCenter);
+    m_cards->addStretch(1);
+    m_scroll->setWidget(host);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_states->addWidget(m_scroll);
+    WheelPull::attach(m_scroll, [this] {
+        if (m_refresh) {
+            m_refresh();
+        }
+    });
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            &SaleRecoveryPage::_onScroll);
+
+    connect(&business(), &AddBusinesProvider::changed, this, &SaleRecoveryPage::rebuild);
+    rebuild();
+    runAfterFirstFrame(this, [this] { _fetchPage(false); });
+}
+
+SaleRecoveryPage::~SaleRecoveryPage() {
+    // No page is asked for while the list goes.
+    disconnect(m_scroll->verticalScrollBar(), nullptr, this, nullptr);
+}
+
+AddBusinesProvider &SaleRecoveryPage::business() const {
+    return *appContainer().read(addBusinesProvider);
+}
+
+void SaleRecoveryPage::setPullToRefresh(std::function<void()> refresh) {
+    m_refresh = std::move(refresh);
+}
+
+QString SaleRecoveryPage::_bucket() const {
+    return duesledger::bucketOf(m_listType);
+}
+
+void SaleRecoveryPage::_fetchPage(bool loadMore) {
+    business::BillListQuery query;
+    query.callingfrom = 2;
+    query.business_id = business().selectedBusinessId();
+    query.partyid = rules::parseWholeText(m_partyId).value_or(0);
+    query.bill_type = m_billType;
+    query.loadMore = loadMore;
+    query.limit = 10;
+    business().getgetbilllist(query, this);
+}
+
+void SaleRecoveryPage::_onScroll() {
+    const QScrollBar *bar = m_scroll->verticalScrollBar();
+    if (bar->value() >= bar->maximum() - 200) {
+        _loadMoreIfNeeded();
+    }
+}
+
+void SaleRecoveryPage::_loadMoreIfNeeded() {
+    const auto entry = business().partyBillPage(m_partyId, _bucket());
+    if (entry && entry->has_more == true && !entry->is_loading && !entry->is_loading_more) {
+        _fetchPage(true);
+    }
+}
+
+void SaleRecoveryPage::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    scheduleFillCheck();
+}
+
+void SaleRecoveryPage::scheduleFillCheck() {
+    if (m_fillCheckQueued) {
+        return;
+    }
+    m_fillCheckQueued = true;
+    // After the layout the cards just got.
+    QTimer::singleShot(0, this, [this] {
+        m_fillCheckQueued = false;
+        if (isVisible() && m_states->currentWidget() == m_scroll &&
+            m_scroll->verticalScrollBar()->maximum() <= 0) {
+            _loadMoreIfNeeded();
+        }
+    });
+}
+
+void SaleRecoveryPage::rebuild() {
+    const auto entry = business().partyBillPage(m_partyId, _bucket());
+    const QList<business::PartyBillRow> rows =
+        entry && entry->list ? *entry->list : QList<business::PartyBillRow>();
+    if (entry && entry->is_loading) {
+        m_states->setCurrentIndex(0);
+        return;
+    }
+    if (rows.isEmpty()) {
+        m_states->setCurrentIndex(1);
+        m_rows.clear();
+        while (m_cards->count() > 2) {
+            delete m_cards->takeAt(0)->widget();
+        }
+        return;
+    }
+    const bool extends =
+        rows.size() >= m_rows.size() && std::equal(m_rows.cbegin(), m_rows.cend(), rows.cbegin());
+    if (!extends) {
+        while (m_cards->count() > 2) {
+            delete m_cards->takeAt(0)->widget();
+        }
+        m_rows.clear();
+    }
+    QWidget *host = m_scroll->widget();
+    for (qsizetype i = m_rows.size(); i < rows.size(); ++i) {
+        QWidget *card = _buildBillCard(*rows.at(i));
+        card->setParent(host);
+        m_cards->insertWidget(m_cards->count() - 2, card);
+    }
+    m_rows = rows;
+    m_moreSpinner->setVisible(entry && entry->is_loading_more);
+    m_states->setCurrentWidget(m_scroll);
+    scheduleFillCheck();
+}
+
+QWidget *SaleRecoveryPage::_buildBillCard(const nlohmann::ordered_json &bill) {
+    auto *card = new QFrame();
+    card->setObjectName(QStringLiteral("billCard"));
+    card->setStyleSheet(
+        QStringLiteral("#billCard { background: %1; border-radius: 10px; "
+                       "border: 1px solid rgba(133,133,151,77); }")
+            .arg(appIsDark ? QStringLiteral("#1D262C") : QStringLiteral("#FFFFFF")));
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(12, 10, 12, 10);
+    column->setSpacing(8);
+
+    const QString orderId = billText(bill, "order_id");
+    const double total = duestext::toDouble(billField(bill, "total_amount"));
+    const double due = duestext::toDouble(billField(bill, "balance_due_amount"));
+    const double received = duestext::toDouble(billField(bill, "received_amount"));
+
+    auto *upper = new QHBoxLayout();
+    auto *left = new QVBoxLayout();
+    left->setSpacing(2);
+    auto *idLine = new QHBoxLayout();
+    idLine->addWidget(billLabel(orderId, QStringLiteral("billOrderId"), 14, 600, billInk(), card));
+    idLine->addWidget(billStatusBadge(billText(bill, "payment_status"), card));
+    idLine->addStretch(1);
+    left->addLayout(idLine);
+    const QString prefix = billText(bill, "invoice_prefix");
+    left->addWidget(billLabel(QStringLiteral("Invoice Id: ") +
+                                  (prefix.isEmpty() ? QStringLiteral("-") : prefix) +
+                                  billText(bill, "invoice_id"),
+                              QStringLiteral("billInvoiceId"), 12, 400, billInk(), card));
+    const QString date = duesledger::shownDate(billText(bill, "invoice_date"));
+    left->addWidget(billLabel(date.isEmpty() ? QString() : date + QStringLiteral(" \u2022"),
+                              QStringLiteral("billDate"), 12, 400, QStringLiteral("#797C7B"),
+                              card));
+    upper->addLayout(left, 1);
+    auto *right = new QVBoxLayout();
+    right->setSpacing(2);
+    auto *totalLabel = billLabel(TranslateX::tr(QStringLiteral("total")) +
+                                     QStringLiteral(": \u20B9") + duestext::shortestDecimal(total),
+                                 QStringLiteral("billTotal"), 16, 600, billInk(), card);
+    totalLabel->setAlignment(Qt::AlignRight);
+    right->addWidget(totalLabel);
+    if (due > 0) {
+        auto *dueLabel =
+            billLabel(TranslateX::tr(QStringLiteral("due")) + QStringLiteral(": \u20B9") +
+                          duestext::shortestDecimal(due),
+                      QStringLiteral("billDue"), 14, 600, QStringLiteral("#FF0000"), card);
+        dueLabel->setAlignment(Qt::AlignRight);
+        right->addWidget(dueLabel);
+    }
+    right->addStretch(1);
+    upper->addLayout(right);
+    column->addLayout(upper);
+
+    auto *lower = new QHBoxLayout();
+    lower->setSpacing(8);
+    // The whole box opens the bill; its texts let the clicks through.
+    auto *box = new QPushButton(card);
+    box->setObjectName(QStringLiteral("viewBill"));
+    box->setFixedHeight(30);
+    box->setCursor(Qt::PointingHandCursor);
+    box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    box->setStyleSheet(
+        QStringLiteral("#viewBill { background: #F2F7FB; border-radius: 4px; "
+                       "border: none; }"));
+    auto *boxRow = new QHBoxLayout(box);
+    boxRow->setContentsMargins(8, 0, 8, 0);
+    boxRow->addWidget(
+        billLabel(TranslateX::tr(QStringLiteral("receivedamount")) + QStringLiteral(" \u20B9") +
+                      duestext::rounded(received, 0),
+                  QStringLiteral("billReceived"), 12, 400, QStringLiteral("#797C7B"), box),
+        1);
+    const QString accent = appIsDark ? QStringLiteral("#FFFFFF") : appPrimaryColor;
+    boxRow->addWidget(
+        billLabel(TranslateX::tr(QStringLiteral("view_bill")) + QStringLiteral(" \u203A"),
+                  QStringLiteral("viewBillText"), 12, 600, accent, box));
+    connect(box, &QPushButton::clicked, this, [this, orderId] { openBill(orderId); });
+    lower->addWidget(box, 1);
+    if (duesledger::cardShowsPay(bill)) {
+        auto *pay = new QPushButton(TranslateX::tr(QStringLiteral("pay")), card);
+        pay->setObjectName(QStringLiteral("payButton"));
+        pay->setFixedSize(50, 30);
+        pay->setCursor(Qt::PointingHandCursor);
+        QColor fill = HexColor::hexToColor(appPrimaryColor);
+        fill.setAlphaF(0.4f);
+        pay->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px "
+                                          "solid %2; border-radius: 4px; font-size: 14px; "
+                                          "font-weight: 700; }")
+                               .arg(fill.name(QColor::HexArgb), appPrimaryColor));
+        connect(pay, &QPushButton::clicked, this, [this, bill] { payBill(bill); });
+        lower->addWidget(pay);
+    }
+    column->addLayout(lower);
+    return card;
+}
+
+void SaleRecoveryPage::openBill(const QString &orderId) {
+    ScreenKey::BillInvoiceScreen key;
+    key.billId = orderId;
+    key.isNewBill = false;
+    key.autoPrint = false;
+    key.isEdit = false;
+    appContainer()
+        .read(panelNavProvider)
+        ->push(QStringLiteral("BillInvoiceScreen"),
+               ScreenRegistry::make(key, "SaleRecoveryPage view_bill"));
+}
+
+void SaleRecoveryPage::payBill(const nlohmann::ordered_json &bill) {
+    ScreenKey::PayRecovery request;
+    request.bill = bill;
+    request.billTypes = m_billType;
+    request.partyId = m_partyId;
+    request.refreshPartyPayments = false;
+    DuesScreens::openPayRecovery(this, request);
+}

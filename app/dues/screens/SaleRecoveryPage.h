@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QList>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+#include "state/business/BillListsGroup.h"
+
+class AddBusinesProvider;
+class QScrollArea;
+class QStackedWidget;
+class QVBoxLayout;
+class Loading;
+
+// One section of the party dues ledger: the party's bills of one type from the business
+// state's per-party cache, loaded page by page as the list nears its end, each a card that
+// opens the bill or pays it.
+class SaleRecoveryPage final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SaleRecoveryPage)
+public:
+    SaleRecoveryPage(QString partyId, QString billType, QString listType,
+                     QWidget *parent = nullptr);
+    ~SaleRecoveryPage() override;
+
+    // The ledger's pull to refresh, run by a wheel turned up at the list's top.
+    void setPullToRefresh(std::function<void()> refresh);
+
+    void _fetchPage(bool loadMore);
+    void _onScroll();
+    void _loadMoreIfNeeded();
+    QString _bucket() const;
+
+    QScrollArea *list() const { return m_scroll; }
+    // The bills the cards show, in order.
+    const QList<business::PartyBillRow> &shownBills() const { return m_rows; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void rebuild();
+    QWidget *_buildBillCard(const nlohmann::ordered_json &bill);
+    void openBill(const QString &orderId);
+    void payBill(const nlohmann::ordered_json &bill);
+    // After a layout: a list that does not fill the view asks for more.
+    void scheduleFillCheck();
+    AddBusinesProvider &business() const;
+
+    QString m_partyId;
+    QString m_billType;
+    QString m_listType;
+    QStackedWidget *m_states;
+    QScrollArea *m_scroll;
+    QVBoxLayout *m_cards;
+    Loading *m_moreSpinner;
+    QList<business::PartyBillRow> m_rows;
+    std::function<void()> m_refresh;
+    bool m_fillCheckQueued = false;
+};
