@@ -216,10 +216,10 @@ private Q_SLOTS:
 
         // A screen of the table says what brings it; an unregistered one says it is a fault.
         std::unique_ptr<QWidget> coming(
-            ScreenRegistry::make(ScreenKey::RecoveryDashboard{}, "census"));
+            ScreenRegistry::make(ScreenKey::KitchenDisplayScreen{}, "census"));
         auto *placeholder = qobject_cast<PlaceholderPage *>(coming.get());
         QVERIFY(placeholder != nullptr);
-        QCOMPARE(placeholder->note(), QStringLiteral("Coming with Dues and expenses"));
+        QCOMPARE(placeholder->note(), QStringLiteral("Coming with Restaurant"));
         std::unique_ptr<QWidget> missing(
             ScreenRegistry::missing(QStringLiteral("Nowhere"), "census"));
         QVERIFY(missing->property("unregistered").toBool());
