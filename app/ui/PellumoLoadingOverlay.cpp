@@ -16,8 +16,8 @@
 namespace {
 
 // Colours of the overlay (ARGB).
-constexpr QRgb navy = 0xFF02246B;
-constexpr QRgb green = 0xFF6EDC3B;
+constexpr QRgb overlayNavy = 0xFF02246B;
+constexpr QRgb overlayGreen = 0xFF6EDC3B;
 constexpr QRgb greyText = 0xFF7C8A9A;
 const QColor veil = QColor::fromRgbF(0xF5 / 255.0, 0xF7 / 255.0, 0xFB / 255.0, 0.92);
 
@@ -55,11 +55,11 @@ PellumoLoadingOverlay::PellumoLoadingOverlay(const QString &message, QWidget *pa
 
     const QFont wordFont = AppFonts::systemFont(24, QFont::ExtraBold, -0.2);
     auto *wordRow = centredRow();
-    auto *word = label(QStringLiteral("Tandiro"), wordFont, navy, this);
+    auto *word = label(QStringLiteral("Tandiro"), wordFont, overlayNavy, this);
     word->setObjectName(QStringLiteral("productWord"));
     wordRow->addWidget(word);
-    wordRow->addWidget(
-        new PulseDot(AppFonts::systemFont(24, QFont::ExtraBold), QColor::fromRgba(green), this));
+    wordRow->addWidget(new PulseDot(AppFonts::systemFont(24, QFont::ExtraBold),
+                                    QColor::fromRgba(overlayGreen), this));
     wordRow->addStretch(1);
     column->addLayout(wordRow);
     column->addSpacing(10);
