@@ -8,7 +8,6 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include "auth/AddCustomerProvider.h"
 #include "components/CustomAppBar.h"
 #include "components/CustomBackButton.h"
 #include "components/Loading.h"
@@ -25,6 +24,7 @@
 #include "dues/screens/RecoveryPaymentHistory.h"
 #include "dues/screens/SaleRecoveryPage.h"
 #include "state/AddBusinesProvider.h"
+#include "state/AddCustomerProvider.h"
 
 using duesledger::rupeeText;
 
