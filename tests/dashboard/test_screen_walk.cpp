@@ -86,7 +86,8 @@ private:
         QStringList found;
         const auto check = [&](const QWidget *w, const QString &shown) {
             const QString text = shown.trimmed();
-            if (text.isEmpty() || !w->isVisibleTo(screen)) {
+            // A text the server sent is shown as it came, even when it reads like a key.
+            if (text.isEmpty() || !w->isVisibleTo(screen) || w->property("serverText").toBool()) {
                 return;
             }
             const bool tableKey = m_english.contains(text) && m_english.value(text) != text;

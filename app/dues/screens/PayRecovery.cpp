@@ -990,7 +990,9 @@ void PayRecoveryDetails::_submit() {
                         return payablebills::_invoiceKey(bill) == key;
                     });
                     for (const Json &element : requests.at(index).payment) {
-                        const qint64 mode = element.value("payment_mode", qint64(0));
+                        const auto modeAt = element.find("payment_mode");
+                        const qint64 mode =
+                            modeAt == element.end() ? 0 : rules::lenientWhole(*modeAt).value_or(0);
                         TextEditingController *text = m_amountControllers.value(mode);
                         if (text == nullptr) {
                             continue;

@@ -225,6 +225,8 @@ QWidget *_pill(const QString &text, const QString &colour, const QString &name) 
     auto *label = new QLabel(text);
     label->setObjectName(name.isEmpty() ? QStringLiteral("pill") : name);
     label->setProperty("colour", colour);
+    // Statuses come as the server wrote them ("partial"), not as translation keys.
+    label->setProperty("serverText", true);
     label->setTextFormat(Qt::PlainText);
     const QColor base = HexColor(colour);
     label->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 9px;"
