@@ -11,6 +11,7 @@
 #include "home/HomeRoutes.h"
 #include "onboarding/OnboardingScreens.h"
 #include "parties/PartyScreens.h"
+#include "settings/SettingsPages.h"
 
 void registerAppScreens() {
     registerHomeScreens();
@@ -24,4 +25,5 @@ void registerAppScreens() {
     ItemListScreens::registerItemListScreens();
     registerCataloguePagesScreens();
     DuesScreens::registerDuesScreens();
+    SettingsPages::registerSettingsScreens();
 }

@@ -37,6 +37,7 @@
 #include "home/HomeRoutes.h"
 #include "home/devices/DeviceScreens.h"
 #include "printing/WifiPrinterAutoConnect.h"
+#include "settings/ThemeChoice.h"
 #include "state/AddBusinesProvider.h"
 #include "state/CommonProvider.h"
 #include "state/PermissionProvider.h"
@@ -165,6 +166,8 @@ std::vector<StartupSequence::Step> StartupSequence::steps() {
         if (const auto colour = PrefUtils::getprimarycolor()) {
             appPrimaryColor = *colour;
         }
+        // The stored theme, and from now on the system's changes while it follows them.
+        ThemeChoice::applyAtStartup();
         next({});
     });
     // 12.

@@ -29,7 +29,6 @@ const QList<NotBuiltScreen> &ScreenRegistry::notBuilt() {
     // Shrinks as the subsystems arrive; the census test fails when a name here is
     // registered.
     static const QList<NotBuiltScreen> table{
-        {QStringLiteral("WebViewPage"), QStringLiteral("Settings and business profile")},
         {QStringLiteral("Gallery"), QStringLiteral("Media")},
         {QStringLiteral("RestroTable"), QStringLiteral("Restaurant")},
         {QStringLiteral("KitchenDisplayScreen"), QStringLiteral("Restaurant")},
@@ -41,7 +40,6 @@ const QList<NotBuiltScreen> &ScreenRegistry::notBuilt() {
         {QStringLiteral("RecoveryDashboard"), QStringLiteral("Dues and expenses")},
         {QStringLiteral("PayRecovery"), QStringLiteral("Dues and expenses")},
         {QStringLiteral("ExpensesDashboard"), QStringLiteral("Dues and expenses")},
-        {QStringLiteral("SettingScreen"), QStringLiteral("Settings and business profile")},
         {QStringLiteral("ProfileTab"), QStringLiteral("Settings and business profile")},
         {QStringLiteral("BusinessInfo"), QStringLiteral("Settings and business profile")},
         {QStringLiteral("BusinessOffers"), QStringLiteral("Settings and business profile")},
