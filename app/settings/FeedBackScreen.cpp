@@ -13,12 +13,12 @@
 #include "components/Regular.h"
 #include "components/StarRating.h"
 #include "core/async/AfterFirstFrame.h"
+#include "core/base/Notices.h"
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
 #include "core/theme/HexColor.h"
 #include "ui/PanelNavigationProvider.h"
 #include "ui/TranslateContextX.h"
-#include "ui/Util.h"
 
 namespace {
 
@@ -96,7 +96,7 @@ void FeedBackScreen::submit() {
     }
     auth->setFeedbackText(m_comment->toPlainText());
     if (auth->feedbackText().isEmpty()) {
-        Util::showSnackBar(this, QStringLiteral("Please Enter Feedback"));
+        presentNotice({Notice::Kind::SnackBar, QStringLiteral("Please Enter Feedback"), {}, this});
         return;
     }
     const QPointer<FeedBackScreen> self(this);

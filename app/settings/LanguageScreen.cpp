@@ -8,13 +8,13 @@
 #include "components/Regular.h"
 #include "components/Roundedsvgimg.h"
 #include "components/TapArea.h"
+#include "core/base/Notices.h"
 #include "core/i18n/TranslateX.h"
 #include "core/i18n/TranslationProvider.h"
 #include "core/preferences/PrefUtils.h"
 #include "core/shell/AppShortcutManager.h"
 #include "ui/NavRoute.h"
 #include "ui/TranslateContextX.h"
-#include "ui/Util.h"
 
 namespace {
 
@@ -91,7 +91,10 @@ void LanguageScreen::choose(const QString &code) {
         if (TranslationProvider::instance().currentLang() != code) {
             // No table for it: the language and its preference stay as they were.
             self->follow();
-            Util::showSnackBar(self, QStringLiteral("This language is not available"));
+            presentNotice({Notice::Kind::SnackBar,
+                           QStringLiteral("This language is not available"),
+                           {},
+                           self.data()});
             return;
         }
         self->m_selected = code;

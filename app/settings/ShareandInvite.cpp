@@ -20,6 +20,7 @@
 #include "components/Regular.h"
 #include "components/TapArea.h"
 #include "core/async/AfterFirstFrame.h"
+#include "core/base/Notices.h"
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
 #include "core/preferences/PrefUtils.h"
@@ -28,7 +29,6 @@
 #include "state/AddBusinesProvider.h"
 #include "ui/InviteShare.h"
 #include "ui/TranslateContextX.h"
-#include "ui/Util.h"
 
 namespace {
 
@@ -278,8 +278,10 @@ QWidget *ShareandInvite::buildInviteTab() {
                 return;
             }
             QGuiApplication::clipboard()->setText(codeText);
-            Util::showSnackBar(this,
-                               TranslateContextX::tr(this, QStringLiteral("referralcodecopied")));
+            presentNotice({Notice::Kind::SnackBar,
+                           TranslateContextX::tr(this, QStringLiteral("referralcodecopied")),
+                           {},
+                           this});
         },
         codeContent);
     copy->setObjectName(QStringLiteral("InviteCopy"));

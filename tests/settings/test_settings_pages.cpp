@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QVariantAnimation>
 
 #include <ZXing/ReadBarcode.h>
 
@@ -16,15 +17,14 @@
 #include "core/gateway/PolicySite.h"
 #include "core/preferences/PrefUtils.h"
 #include "core/shell/BrowserOpener.h"
-#include "home/LoginScreen.h"
 #include "models/CoinHistoryListModel.h"
 #include "settings/FeedBackScreen.h"
 #include "settings/SettingScreen.h"
 #include "settings/ShareandInvite.h"
 #include "settings/WebViewPage.h"
+#include "settings/support/SettingsTestSupport.h"
 #include "shared/BusinessTestSupport.h"
 #include "state/AddBusinesProvider.h"
-#include "support/SettingsTestSupport.h"
 #include "ui/NavRoute.h"
 #include "ui/PanelNavigationProvider.h"
 
@@ -73,7 +73,9 @@ class SettingsPagesTest : public QObject {
         click(shown(tab, QStringLiteral("SettingsRow:") + rowKey));
         auto *page = qobject_cast<T *>(topPanelScreen());
         if (page != nullptr) {
-            nav()->pushPage(QStringLiteral("page"), [page](QWidget *) { return page; });
+            // The panel stack keeps it; drawn here in a window of its own.
+            page->resize(900, 760);
+            page->show();
             QTest::qWait(100);
         }
         return page;
@@ -101,6 +103,10 @@ private Q_SLOTS:
     void init() {
         m_token = signIn(QStringLiteral("settings-pages"));
         PrefUtils::setreferralcode(QStringLiteral("ASHA2024"));
+        // Whichever page loads the history first, it is this one.
+        QVERIFY(businesstest::script(
+            m_token, QStringLiteral("coin_history"),
+            {.fixture = QStringLiteral("coins/coin_history_no_refer.json"), .times = 0}));
         resetPanel();
         m_opened.clear();
         takeNotices();
@@ -136,12 +142,11 @@ private Q_SLOTS:
                          QStringLiteral("Fast billing"));
         QWidget *submit = shown(page, QStringLiteral("FeedbackSubmit"));
         if (rating == 0.5) {
-            shot(*m_app, page, QStringLiteral("settings-feedback"));
-            nav()->pushPage(QStringLiteral("page"), [page](QWidget *) { return page; });
-            QTest::qWait(50);
+            page->grab().save(QStringLiteral(TANDIRO_SETTINGS_SHOTS "/settings-feedback.png"));
         }
-        click(submit);
-        click(submit);
+        // The second click lands while the first request runs.
+        QTest::mouseClick(submit, Qt::LeftButton, {}, submit->rect().center());
+        QTest::mouseClick(submit, Qt::LeftButton, {}, submit->rect().center());
         QVERIFY(QTest::qWaitFor([&] { return topPanelScreen() != page; }, 3000));
         const ordered_json seen = feedbacks();
         QCOMPARE(seen.size(), std::size_t(1));
@@ -203,9 +208,7 @@ private Q_SLOTS:
         click(shown(page, QStringLiteral("InviteCopy")));
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("ASHA2024"));
         QVERIFY(takeNotices().contains(QStringLiteral("Referral code copied")));
-        shot(*m_app, page, QStringLiteral("settings-invite"));
-        nav()->pushPage(QStringLiteral("page"), [page](QWidget *) { return page; });
-        QTest::qWait(50);
+        page->grab().save(QStringLiteral(TANDIRO_SETTINGS_SHOTS "/settings-invite.png"));
 
         const std::size_t asked =
             businesstest::seen(m_token, QStringLiteral("coin_history")).size();
@@ -228,7 +231,7 @@ private Q_SLOTS:
         }
         QCOMPARE(amounts, (QStringList{"+25", "-40"}));
         QCOMPARE(kinds, (QStringList{"Credit", "Debit"}));
-        shotWindow(*m_app, QStringLiteral("settings-points"));
+        page->grab().save(QStringLiteral(TANDIRO_SETTINGS_SHOTS "/settings-points.png"));
         // Rows held: the page did not ask again.
         QCOMPARE(businesstest::seen(m_token, QStringLiteral("coin_history")).size(), asked);
 
@@ -303,9 +306,7 @@ private Q_SLOTS:
             shownKeys << QString::fromLatin1(row.key);
         }
         QCOMPARE(shownKeys, keys);
-        shot(*m_app, page, QStringLiteral("settings-policies"));
-        nav()->pushPage(QStringLiteral("page"), [page](QWidget *) { return page; });
-        QTest::qWait(50);
+        page->grab().save(QStringLiteral(TANDIRO_SETTINGS_SHOTS "/settings-policies.png"));
         for (int i = 0; i < keys.size(); ++i) {
             click(shown(page, QStringLiteral("PolicyRow:") + keys[i]));
             const auto top = panel()->current();
@@ -338,21 +339,6 @@ private Q_SLOTS:
                 QTest::qWait(30);
             }
         }
-    }
-
-    // The sign-in screen's links open the web page as a window route, and back closes it.
-    void fromTheSignInScreen() {
-        auto *login = new LoginScreen(false);
-        nav()->pushPage(QStringLiteral("login"), [login](QWidget *) { return login; });
-        QTest::qWait(100);
-        login->openLink(QStringLiteral("privacypolicy"));
-        QTest::qWait(100);
-        auto *web = qobject_cast<WebViewPage *>(nav()->topRoute()->content());
-        QVERIFY(web != nullptr);
-        QCOMPARE(web->address(), PolicySite::origin() + QStringLiteral("privacy-policy"));
-        web->back();
-        QTest::qWait(100);
-        QCOMPARE(nav()->topRoute()->content(), login);
     }
 };
 

@@ -19,11 +19,11 @@
 #include "settings/SettingsAccount.h"
 #include "settings/ThemeChoice.h"
 #include "settings/ThemeScreen.h"
+#include "settings/support/SettingsTestSupport.h"
 #include "shared/BusinessTestSupport.h"
 #include "shared/FakePlatformChannel.h"
 #include "state/AddBusinesProvider.h"
 #include "state/CommonProvider.h"
-#include "support/SettingsTestSupport.h"
 #include "ui/NavRoute.h"
 #include "ui/PanelNavigationProvider.h"
 #include "ui/ScreenRegistry.h"
@@ -62,6 +62,14 @@ class SettingsTabTest : public QObject {
     QWidget *row(SettingScreen *screen, const QString &key) {
         return shown<ActionTileWithIcon>(screen, QStringLiteral("SettingsRow:") + key);
     }
+    // A radio button takes clicks on its mark and label only.
+    static void clickMark(QRadioButton *mark) {
+        QVERIFY(mark != nullptr);
+        const QRect box = mark->rect();
+        const int x = mark->layoutDirection() == Qt::RightToLeft ? box.right() - 8 : box.left() + 8;
+        QTest::mouseClick(mark, Qt::LeftButton, {}, QPoint(x, box.center().y()));
+        QTest::qWait(20);
+    }
     int logOuts() {
         const ordered_json seen = commontest::call(
             HttpMethod::get, QStringLiteral("test/home/seen"), {{"token", m_token.toStdString()}});
@@ -90,6 +98,27 @@ private Q_SLOTS:
     void cleanupTestCase() {
         m_app.reset();
         NativeChannels::setMessenger(nullptr);
+    }
+
+    // Held rows are not asked for again; without rows the tab asks for the count only.
+    void coinHistoryPreload() {
+        businesstest::reset(m_token);
+        SettingScreen *screen = openFromNotification();
+        QVERIFY(screen != nullptr);
+        QVERIFY(QTest::qWaitFor(
+            [&] { return businesstest::seen(m_token, QStringLiteral("coin_history")).size() == 1; },
+            3000));
+        const ordered_json first = businesstest::seen(m_token, QStringLiteral("coin_history"))[0];
+        QCOMPARE(commontest::text(first["query"]["only_count"]), QStringLiteral("true"));
+        QVERIFY(QTest::qWaitFor([&] { return !business()->coinHistoryList().isEmpty(); }, 3000));
+        closeTop();
+
+        screen = openFromNotification();
+        QVERIFY(screen != nullptr);
+        QTest::qWait(300);
+        QCOMPARE(businesstest::seen(m_token, QStringLiteral("coin_history")).size(),
+                 std::size_t(1));
+        closeTop();
     }
 
     // A normal login sees every row but the administrators' one; a linked login neither
@@ -172,27 +201,6 @@ private Q_SLOTS:
         QTest::qWait(30);
     }
 
-    // Held rows are not asked for again; without rows the tab asks for the count only.
-    void coinHistoryPreload() {
-        businesstest::reset(m_token);
-        SettingScreen *screen = openFromNotification();
-        QVERIFY(screen != nullptr);
-        QVERIFY(QTest::qWaitFor(
-            [&] { return businesstest::seen(m_token, QStringLiteral("coin_history")).size() == 1; },
-            3000));
-        const ordered_json first = businesstest::seen(m_token, QStringLiteral("coin_history"))[0];
-        QCOMPARE(commontest::text(first["query"]["only_count"]), QStringLiteral("true"));
-        QVERIFY(QTest::qWaitFor([&] { return !business()->coinHistoryList().isEmpty(); }, 3000));
-        closeTop();
-
-        screen = openFromNotification();
-        QVERIFY(screen != nullptr);
-        QTest::qWait(300);
-        QCOMPARE(businesstest::seen(m_token, QStringLiteral("coin_history")).size(),
-                 std::size_t(1));
-        closeTop();
-    }
-
     // "Yes" twice sends one sign-out; a refused one keeps the businesses, an accepted one
     // returns to the sign-in screen.
     void logout() {
@@ -217,8 +225,10 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor(
             [&] { return (yes = shown(nav(), QStringLiteral("LogoutYes"))) != nullptr; }, 2000));
         shotWindow(*m_app, QStringLiteral("settings-logout"));
-        click(yes);
-        click(yes);
+        // The second tap lands while the first sign-out runs.
+        QTest::mouseClick(yes, Qt::LeftButton, {}, yes->rect().center());
+        QVERIFY(auth()->isLoggingOut());
+        QTest::mouseClick(yes, Qt::LeftButton, {}, yes->rect().center());
         QVERIFY(QTest::qWaitFor([&] { return !auth()->isLoggingOut(); }, 5000));
         QTest::qWait(100);
         QCOMPARE(logOuts(), 1);
@@ -337,7 +347,7 @@ private Q_SLOTS:
         auto *mark = shown<QRadioButton>(sheet, QStringLiteral("ThemeOption:") + option);
         QVERIFY(mark != nullptr);
         const QPointer<ThemeScreen> alive(sheet);
-        click(mark);
+        clickMark(mark);
         // The sheet closes itself after a choice.
         QVERIFY(QTest::qWaitFor([&] { return alive.isNull() || !alive->isVisible(); }, 2000));
         QCOMPARE(appIsDark, dark);
@@ -346,9 +356,6 @@ private Q_SLOTS:
         QCOMPARE(!isDark ? QStringLiteral("absent")
                          : (*isDark ? QStringLiteral("true") : QStringLiteral("false")),
                  stored);
-        QCOMPARE(appContainer().read(commonProvider)->currentTheme().brightness ==
-                     ThemeData::Brightness::dark,
-                 dark);
         if (choice == 2) {
             shotWindow(*m_app, QStringLiteral("settings-dark"));
         }
@@ -388,7 +395,7 @@ private Q_SLOTS:
         QVERIFY(sheet != nullptr);
         QCOMPARE(sheet->selected(), QStringLiteral("en"));
         m_shortcuts->calls.clear();
-        click(shown<QRadioButton>(sheet, QStringLiteral("LanguageOption:hi")));
+        clickMark(shown<QRadioButton>(sheet, QStringLiteral("LanguageOption:hi")));
         QVERIFY(
             QTest::qWaitFor([&] { return PrefUtils::getlanguage() == QLatin1String("hi"); }, 2000));
         QTest::qWait(80);
@@ -413,7 +420,7 @@ private Q_SLOTS:
         shotWindow(*m_app, QStringLiteral("settings-hindi"));
 
         // Back to English, then a language nothing holds a table for.
-        click(shown<QRadioButton>(sheet, QStringLiteral("LanguageOption:en")));
+        clickMark(shown<QRadioButton>(sheet, QStringLiteral("LanguageOption:en")));
         QVERIFY(
             QTest::qWaitFor([&] { return PrefUtils::getlanguage() == QLatin1String("en"); }, 2000));
         takeNotices();

@@ -1,4 +1,4 @@
-#include "support/SettingsTestSupport.h"
+#include "settings/support/SettingsTestSupport.h"
 
 #include "auth/AuthProvider.h"
 #include "boot/AppScreens.h"
@@ -31,7 +31,9 @@ std::unique_ptr<SettingsWindow> startApp() {
     bool english = false;
     TranslationProvider::instance().changeLanguage(QStringLiteral("en"), nullptr,
                                                    Completion<>([&english] { english = true; }));
-    QTest::qWaitFor([&english] { return english; }, 5000);
+    if (!QTest::qWaitFor([&english] { return english; }, 5000)) {
+        qWarning("the English table did not load");
+    }
     registerAppScreens();
     connectSettingsProvider(appContainer());
     installHomeServices();
@@ -46,7 +48,9 @@ std::unique_ptr<SettingsWindow> startApp() {
         return new PlaceholderPage(QStringLiteral("Splashsreen"));
     });
     app->window.show();
-    QTest::qWaitForWindowExposed(&app->window);
+    if (!QTest::qWaitForWindowExposed(&app->window)) {
+        qWarning("the window was not shown");
+    }
     return app;
 }
 
