@@ -1,7 +1,6 @@
 #include "auth/AuthProvider.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QStringList>
@@ -15,6 +14,7 @@
 #include "core/preferences/PrefUtils.h"
 #include "core/realtime/SocketManager.h"
 #include "core/shell/AppShortcutManager.h"
+#include "core/shell/BrowserOpener.h"
 #include "engine/LogCategory.h"
 #include "link/ChatUserListProvider.h"
 
@@ -562,7 +562,7 @@ void AuthProvider::Submitreview(QObject *context, const QString &rating, Complet
                        m_feedbackText.clear();
                        const QString storePage = QStringLiteral(TANDIRO_STORE_RATING_URL);
                        if (!storePage.isEmpty()) {
-                           QDesktopServices::openUrl(QUrl(storePage));
+                           BrowserOpener::open(storePage);
                        }
                    }),
         form, QStringLiteral("common/submitfeedback"), Completion<>(this, [this, done] {

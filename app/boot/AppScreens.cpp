@@ -13,9 +13,10 @@
 #include "labels/screens/LabelScreens.h"
 #include "onboarding/OnboardingScreens.h"
 #include "parties/PartyScreens.h"
-#include "restaurant/admin/RestaurantAdminScreens.h"
 #include "reports/screens/ReportScreens.h"
+#include "restaurant/admin/RestaurantAdminScreens.h"
 #include "restaurant/floor/RestaurantScreens.h"
+#include "settings/SettingsPages.h"
 
 void registerAppScreens() {
     registerHomeScreens();
@@ -34,4 +35,5 @@ void registerAppScreens() {
     ExpensesScreens::registerExpensesScreens();
     ReportScreens::registerReportScreens();
     registerRestaurantScreens();
+    SettingsPages::registerSettingsScreens();
 }

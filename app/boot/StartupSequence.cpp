@@ -39,6 +39,7 @@
 #include "printerscreens/PrinterSettingsScreen.h"
 #include "printerscreens/RolePrinterPickerSheet.h"
 #include "printing/WifiPrinterAutoConnect.h"
+#include "settings/ThemeChoice.h"
 #include "state/AddBusinesProvider.h"
 #include "state/CommonProvider.h"
 #include "state/PermissionProvider.h"
@@ -170,6 +171,8 @@ std::vector<StartupSequence::Step> StartupSequence::steps() {
         if (const auto colour = PrefUtils::getprimarycolor()) {
             appPrimaryColor = *colour;
         }
+        // The stored theme, and from now on the system's changes while it follows them.
+        ThemeChoice::applyAtStartup();
         next({});
     });
     // 12.

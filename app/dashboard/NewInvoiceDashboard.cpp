@@ -346,9 +346,21 @@ NewInvoiceDashboard::NewInvoiceDashboard(bool isRoot, QWidget *parent)
     auto *arrow = new DashboardIconButton(
         QChar(char16_t(0xe313)), [this] { _showChangeBusinessSheet(); }, nullptr);
     arrow->setObjectName(QStringLiteral("DashboardSwitcherArrow"));
+    // The settings tab, beside the switcher: the desktop has no tab bar to reach it from.
+    auto *settings = new DashboardIconButton(
+        QChar(char16_t(0xe8b8)),
+        [] {
+            appContainer()
+                .read(panelNavProvider)
+                ->push(QStringLiteral("SettingScreen"),
+                       ScreenRegistry::make(ScreenKey::SettingScreen{}, "NewInvoiceDashboard"));
+        },
+        nullptr);
+    settings->setObjectName(QStringLiteral("DashboardSettings"));
     QWidget *leading = m_isRoot ? nullptr : new CustomBackButton();
     m_header = new CustomAppBar(
-        leading, {.title_center = false, .custom_title = title, .actions = {m_logoutIcon, arrow}},
+        leading,
+        {.title_center = false, .custom_title = title, .actions = {m_logoutIcon, settings, arrow}},
         m_content);
     column->addWidget(m_header);
     m_refreshSpinner = new Loading(28, 2.5, m_content);

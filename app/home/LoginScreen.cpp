@@ -26,6 +26,7 @@
 #include "core/base/AppPaths.h"
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
+#include "core/gateway/PolicySite.h"
 #include "core/i18n/TranslateX.h"
 #include "core/preferences/PrefUtils.h"
 #include "core/shell/PackageInfo.h"
@@ -38,13 +39,6 @@
 #include "ui/NavRoute.h"
 #include "ui/Responsive.h"
 #include "ui/Util.h"
-
-#ifndef TANDIRO_POLICY_SITE
-#define TANDIRO_POLICY_SITE "https://tandiro.in/"
-#endif
-#ifndef TANDIRO_MAKER_SITE
-#define TANDIRO_MAKER_SITE "https://orrevant.com/"
-#endif
 
 namespace {
 
@@ -625,14 +619,13 @@ void LoginScreen::openLink(const QString &key) {
     const bool hindi = PrefUtils::getlanguage() == QLatin1String("hi");
     if (key == QLatin1String("terms")) {
         AppRoutes::gotoWebViewPage(
-            this, QStringLiteral(TANDIRO_POLICY_SITE "terms-and-condition"),
+            this, PolicySite::origin() + QStringLiteral("terms-and-condition"),
             hindi ? QStringLiteral("नियम एवं शर्तें") : QStringLiteral("Terms & Condition"));
     } else if (key == QLatin1String("privacypolicy")) {
-        AppRoutes::gotoWebViewPage(this, QStringLiteral(TANDIRO_POLICY_SITE "privacy-policy"),
+        AppRoutes::gotoWebViewPage(this, PolicySite::origin() + QStringLiteral("privacy-policy"),
                                    hindi ? QStringLiteral("प्राइवेसी") : QStringLiteral("Privacy"));
     } else {
-        AppRoutes::gotoWebViewPage(this, QStringLiteral(TANDIRO_MAKER_SITE),
-                                   QStringLiteral("Orrevant"));
+        AppRoutes::gotoWebViewPage(this, PolicySite::makerPage(), QStringLiteral("Orrevant"));
     }
 }
 

@@ -29,11 +29,9 @@ const QList<NotBuiltScreen> &ScreenRegistry::notBuilt() {
     // Shrinks as the subsystems arrive; the census test fails when a name here is
     // registered.
     static const QList<NotBuiltScreen> table{
-        {QStringLiteral("WebViewPage"), QStringLiteral("Settings and business profile")},
         {QStringLiteral("Gallery"), QStringLiteral("Media")},
         {QStringLiteral("KitchenDisplayScreen"), QStringLiteral("Restaurant")},
         {QStringLiteral("GenerateBarcode"), QStringLiteral("Labels and barcodes")},
-        {QStringLiteral("SettingScreen"), QStringLiteral("Settings and business profile")},
         {QStringLiteral("ProfileTab"), QStringLiteral("Settings and business profile")},
         {QStringLiteral("BusinessInfo"), QStringLiteral("Settings and business profile")},
         {QStringLiteral("BusinessOffers"), QStringLiteral("Settings and business profile")},

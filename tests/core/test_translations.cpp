@@ -116,14 +116,19 @@ private Q_SLOTS:
         }
     }
 
-    void aMissingLanguageGivesTheKeysBack() {
+    // An empty answer is no table: never the raw keys on screen.
+    void anEmptyDownloadIsNoTable() {
         load("en");
         bool done = false;
         service().initialize("zz", this, [&] { done = true; });
         QVERIFY(done);
-        QCOMPARE(service().currentLanguage(), QStringLiteral("zz"));
-        QCOMPARE(TranslateX::tr("settings"), QStringLiteral("settings"));
-        QVERIFY(service().table().empty());
+        QCOMPARE(TranslateX::tr("settings"), QStringLiteral("Settings"));
+
+        // A change to a language without a table keeps the current one.
+        load("hi");
+        load("zz");
+        QCOMPARE(service().currentLanguage(), QStringLiteral("hi"));
+        QCOMPARE(TranslateX::tr("settings"), QStringLiteral("सेटिंग"));
     }
 
     void aFailedDownloadFallsBackToEnglish() {
@@ -139,7 +144,8 @@ private Q_SLOTS:
 
         load("hi");
         load("zz");
-        QCOMPARE(TranslateX::tr("settings"), QStringLiteral("Settings"));
+        QCOMPARE(service().currentLanguage(), QStringLiteral("hi"));
+        QCOMPARE(TranslateX::tr("settings"), QStringLiteral("सेटिंग"));
         QCOMPARE(calls, 3);
     }
 

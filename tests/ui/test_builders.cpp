@@ -17,7 +17,7 @@
 #include "core/text/Appconst.h"
 #include "ui/AppDatePickerDialog.h"
 #include "ui/DotedDivider.h"
-#include "ui/Kelshare.h"
+#include "ui/InviteShare.h"
 #include "ui/ShareSheetDialog.h"
 #include "ui/Util.h"
 #include "ui/support/WidgetProbe.h"
@@ -182,7 +182,7 @@ private Q_SLOTS:
         MailCatcher mail;
         QDesktopServices::setUrlHandler("mailto", &mail, "open");
         bool closed = false;
-        ShareSheetDialog *sheet = Kelshare(m_window, [&](bool value) { closed = value; });
+        ShareSheetDialog *sheet = InviteShare(m_window, [&](bool value) { closed = value; });
         QVERIFY(sheet && sheet->isVisible());
         const QString invite = Appconst::invite("AB12");
         QCOMPARE(sheet->findChild<QPlainTextEdit *>("shareText")->toPlainText(), invite);

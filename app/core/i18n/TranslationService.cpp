@@ -119,13 +119,24 @@ void TranslationService::initialize(const QString &code, QObject *context, Compl
 
 void TranslationService::changeLanguage(const QString &code, QObject *context, Completion<> done) {
     Completion<> completion(context, std::move(done));
-    m_code = code;
     if (auto table = readSavedFile(code)) {
+        m_code = code;
         m_table = std::move(*table);
         completion();
         return;
     }
-    download(code, false, std::move(completion));
+    // Without a table of its own the language is not taken: the current one stays, so
+    // no screen shows raw keys. The caller reads currentLang() to learn which happened.
+    m_downloader(code, Completion<std::optional<Table>>(
+                           this, [this, code, completion](const std::optional<Table> &table) {
+                               if (table && table->is_object() && !table->empty()) {
+                                   m_code = code;
+                                   m_table = *table;
+                               } else {
+                                   qCWarning(lcTranslations) << "no table for" << code;
+                               }
+                               completion();
+                           }));
 }
 
 void TranslationService::syncInBackground(const QString &code) {
@@ -142,7 +153,8 @@ void TranslationService::download(const QString &code, bool atStartup, Completio
             return;
         }
         *settled = true;
-        if (table && table->is_object()) {
+        // An empty answer is no table, as an unreadable one.
+        if (table && table->is_object() && !table->empty()) {
             m_table = std::move(*table);
         } else {
             m_table = loadBundled().value_or(Table::object());
@@ -150,7 +162,8 @@ void TranslationService::download(const QString &code, bool atStartup, Completio
                 // One more try in the background; its table is used if it comes.
                 m_downloader(code, Completion<std::optional<Table>>(
                                        this, [this, code](const std::optional<Table> &late) {
-                                           if (late && late->is_object() && m_code == code) {
+                                           if (late && late->is_object() && !late->empty() &&
+                                               m_code == code) {
                                                m_table = *late;
                                            }
                                        }));

@@ -1,4 +1,4 @@
-#include "ui/Kelshare.h"
+#include "ui/InviteShare.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -10,7 +10,7 @@
 #include "ui/ScreenNotices.h"
 #include "ui/ShareSheetDialog.h"
 
-ShareSheetDialog *Kelshare(QWidget *context, Completion<bool> callback) {
+ShareSheetDialog *InviteShare(QWidget *context, Completion<bool> callback) {
     const Completion<bool> done(context, std::move(callback));
     QWidget *window = noticeWindowFor(context);
     if (!window) {

@@ -9,4 +9,4 @@ class ShareSheetDialog;
 // the upper half of the context's window. Calls `done` with true once the sheet has
 // closed. Returns the open sheet, or null (answering false) when the context has left
 // its window.
-ShareSheetDialog *Kelshare(QWidget *context, Completion<bool> done);
+ShareSheetDialog *InviteShare(QWidget *context, Completion<bool> done);

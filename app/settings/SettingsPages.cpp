@@ -1,0 +1,35 @@
+#include "settings/SettingsPages.h"
+
+#include "settings/FeedBackScreen.h"
+#include "settings/SettingScreen.h"
+#include "settings/SettingsAccount.h"
+#include "settings/ShareandInvite.h"
+#include "settings/WebViewPage.h"
+#include "ui/ScreenRegistry.h"
+
+namespace SettingsPages {
+
+QWidget *accountPolicy() {
+    return new AccountPolicy();
+}
+QWidget *shareandInvite() {
+    return new ShareandInvite();
+}
+QWidget *settingsAccount() {
+    return new SettingsAccount();
+}
+QWidget *feedBack() {
+    return new FeedBackScreen();
+}
+QWidget *serverHealth() {
+    return ScreenRegistry::missing(QStringLiteral("ServerHealth"), "SettingScreen");
+}
+
+void registerSettingsScreens() {
+    ScreenRegistry::add<ScreenKey::SettingScreen>(
+        [](const ScreenKey::SettingScreen &) { return new SettingScreen(); });
+    ScreenRegistry::add<ScreenKey::WebViewPage>(
+        [](const ScreenKey::WebViewPage &key) { return new WebViewPage(key.url, key.title); });
+}
+
+}  // namespace SettingsPages
