@@ -3,6 +3,7 @@
 #include "billing/BillingScreens.h"
 #include "billview/settle/SettleScreens.h"
 #include "billview/view/BillInvoiceScreens.h"
+#include "businessprofile/BusinessProfileScreens.h"
 #include "catalogue/itemlist/widgets/ItemListScreens.h"
 #include "catalogue/pickers/CataloguePagesScreens.h"
 #include "catalogue/productform/ProductFormScreens.h"
@@ -24,4 +25,5 @@ void registerAppScreens() {
     ItemListScreens::registerItemListScreens();
     registerCataloguePagesScreens();
     DuesScreens::registerDuesScreens();
+    BusinessProfileScreens::registerBusinessProfileScreens();
 }

@@ -43,7 +43,6 @@ const QList<NotBuiltScreen> &ScreenRegistry::notBuilt() {
         {QStringLiteral("ExpensesDashboard"), QStringLiteral("Dues and expenses")},
         {QStringLiteral("SettingScreen"), QStringLiteral("Settings and business profile")},
         {QStringLiteral("ProfileTab"), QStringLiteral("Settings and business profile")},
-        {QStringLiteral("BusinessInfo"), QStringLiteral("Settings and business profile")},
         {QStringLiteral("BusinessOffers"), QStringLiteral("Settings and business profile")},
         {QStringLiteral("BusinessAwardRecognition"),
          QStringLiteral("Settings and business profile")},
