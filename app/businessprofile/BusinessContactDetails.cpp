@@ -49,7 +49,7 @@ BusinessContactDetails::BusinessContactDetails(QWidget *parent) : QWidget(parent
                 .arg(primary));
         connect(chip, &QPushButton::clicked, this, [this, day] { _toggleDay(day); });
         m_chips.insert(day, chip);
-        chips->addWidget(chip, i / 4, i % 4);
+        chips->addWidget(chip, i / 3, i % 3);
     }
     column->addLayout(chips);
 

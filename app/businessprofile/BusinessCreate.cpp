@@ -69,7 +69,7 @@ void BusinessStepDots::setStep(int step) {
     if (step == m_step) {
         return;
     }
-    m_from = m_step;
+    m_from = isVisible() ? m_step : step;  // the first step shows at once
     m_step = step;
     m_animation.stop();
     m_animation.start();
