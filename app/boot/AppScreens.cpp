@@ -3,6 +3,7 @@
 #include "billing/BillingScreens.h"
 #include "billview/settle/SettleScreens.h"
 #include "billview/view/BillInvoiceScreens.h"
+#include "businessprofile/BusinessProfileScreens.h"
 #include "catalogue/itemlist/widgets/ItemListScreens.h"
 #include "catalogue/pickers/CataloguePagesScreens.h"
 #include "catalogue/productform/ProductFormScreens.h"
@@ -36,4 +37,5 @@ void registerAppScreens() {
     ReportScreens::registerReportScreens();
     registerRestaurantScreens();
     SettingsPages::registerSettingsScreens();
+    BusinessProfileScreens::registerBusinessProfileScreens();
 }

@@ -14,6 +14,7 @@
 #include "boot/ProductFormScanner.h"
 #include "boot/SettingsProviderSeams.h"
 #include "boot/SettleWiring.h"
+#include "businessprofile/BusinessProfileScreens.h"
 #include "catalogue/productform/ProductFormScreens.h"
 #include "core/base/AppPaths.h"
 #include "core/base/SqliteEngine.h"
@@ -235,6 +236,7 @@ std::vector<StartupSequence::Step> StartupSequence::steps() {
         connectSettingsProvider(container);
         installHomeServices();
         openDeviceScreensFromCommandLine(m_host.arguments);
+        BusinessProfileScreens::openFromCommandLine(m_host.arguments);
         QString first = QStringLiteral("/");
         if (m_host.arguments.contains(ComponentGallery::commandLineSwitch())) {
             first = ComponentGallery::routeName();

@@ -254,6 +254,9 @@ struct BusinessAwardRecognition {
 struct BusinessAddoffer {
     static constexpr char name[] = "BusinessAddoffer";
 };
+struct BusinessCreate {
+    static constexpr char name[] = "BusinessCreate";
+};
 
 }  // namespace ScreenKey
 
@@ -281,4 +284,5 @@ using DeclaredScreenKeys = ScreenKeyList<
     ScreenKey::LabelPrinterListScreen, ScreenKey::ReportPage, ScreenKey::RecoveryDashboard,
     ScreenKey::PayRecovery, ScreenKey::ExpensesDashboard, ScreenKey::PaymentCollection,
     ScreenKey::SettingScreen, ScreenKey::ProfileTab, ScreenKey::BusinessInfo,
-    ScreenKey::BusinessOffers, ScreenKey::BusinessAwardRecognition, ScreenKey::BusinessAddoffer>;
+    ScreenKey::BusinessOffers, ScreenKey::BusinessAwardRecognition, ScreenKey::BusinessAddoffer,
+    ScreenKey::BusinessCreate>;

@@ -1,0 +1,41 @@
+#include "businessprofile/BusinessInfo.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "ui/AppRoutes.h"
+
+BusinessInfo::BusinessInfo(QWidget *parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("BusinessInfo"));
+    setAutoFillBackground(true);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 8, 16, 8);
+    auto *intro = new QLabel(
+        QStringLiteral("Add more details about your business to help customers find you."), this);
+    intro->setWordWrap(true);
+    intro->setStyleSheet(QStringLiteral("color: #797C7B; font-size: 14px;"));
+    column->addWidget(intro);
+    const std::pair<const char *, void (*)(QWidget *)> tiles[] = {
+        {"Awards", &AppRoutes::gotoBusinessAwardRecognition},
+        {"Certificate", nullptr},
+        {"Professional Associations", &AppRoutes::gotoBusinessOffers},
+    };
+    for (const auto &[title, open] : tiles) {
+        auto *tile = new QPushButton(QString::fromLatin1(title), this);
+        tile->setObjectName(QString::fromLatin1(title));
+        tile->setFlat(true);
+        tile->setStyleSheet(QStringLiteral("text-align: left; padding: 8px;"));
+        if (open != nullptr) {
+            connect(tile, &QPushButton::clicked, this, [this, go = open] { go(this); });
+        }
+        column->addWidget(tile);
+        auto *line = new QFrame(this);
+        line->setFrameShape(QFrame::HLine);
+        line->setStyleSheet(QStringLiteral("color: #EBEBEB;"));
+        column->addWidget(line);
+        column->addSpacing(10);
+    }
+    column->addStretch(1);
+}
