@@ -4,8 +4,8 @@
 
 #include "billview/settle/SettleAmount.h"
 #include "core/container/ProviderContainer.h"
-#include "state/restaurant/RestaurantProvider.h"
 #include "printerscreens/CounterBillPrint.h"
+#include "state/restaurant/RestaurantProvider.h"
 #include "ui/Dialogs.h"
 #include "ui/NavRouter.h"
 #include "ui/NavigatorKey.h"
