@@ -33,6 +33,7 @@
 #include "link/ChatUserListProvider.h"
 #include "notifications/NotificationService.h"
 #include "restaurant/floor/RestaurantScreens.h"
+#include "settings/SettingsPages.h"
 #include "shared/CommonTestSupport.h"
 #include "ui/AppRoutes.h"
 #include "ui/NavRoute.h"
@@ -202,6 +203,7 @@ private Q_SLOTS:
         });
         registerHomeScreens();
         registerRestaurantScreens();
+        SettingsPages::registerSettingsScreens();
         installHomeServices();
         ScreenRegistry::add<ScreenKey::NewInvoiceDashboard>(
             [](const ScreenKey::NewInvoiceDashboard &) {

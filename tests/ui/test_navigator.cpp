@@ -302,7 +302,7 @@ private Q_SLOTS:
                  QString("home shell"));
         ScreenRegistry::remove(QStringLiteral("BottomBar"));
 
-        AppRoutes::gotoBusinessInfo(m_nav.get());
+        AppRoutes::gotoBusinessOffers(m_nav.get());
         placeholder = qobject_cast<PlaceholderPage *>(m_nav->topRoute()->content());
         QVERIFY(placeholder != nullptr);
         QVERIFY(!placeholder->property("unregistered").toBool());
