@@ -146,6 +146,11 @@ void PartiesGroup::getpaymentlist(const QString &partyId, bool isRefresh, QObjec
         m_services.later([done] { done(false); });
         return;
     }
+    quint64 &refreshes = m_paymentRefreshes[partyId];
+    if (isRefresh) {
+        ++refreshes;
+    }
+    const quint64 generation = refreshes;
     PartyPaymentPage loading = entry;
     loading.page = page;
     loading.has_more = isRefresh ? true : entry.has_more;
@@ -161,38 +166,42 @@ void PartiesGroup::getpaymentlist(const QString &partyId, bool isRefresh, QObjec
         {"page", page},
         {"business_id",
          BusinessServices::utf8(businessId.isEmpty() ? QStringLiteral("0") : businessId)}};
-    // No request counter here: a refresh and a load-more that overlap are settled by the
-    // order their replies arrive in.
-    m_services.send(
-        QStringLiteral("getpaymentlist API"), HttpMethod::get, params,
-        QStringLiteral("bills/payment/list"), [this, partyId, page, done](const ApiReply &reply) {
-            const std::shared_ptr<const PartyPaymentPage> now = partyPaymentPage(partyId);
-            PartyPaymentPage current = now ? *now : PartyPaymentPage{};
-            bool applied = false;
-            if (reply.isTrue("status")) {
-                const PartiesJson &rows =
-                    partiesMember(partiesMember(reply.json, "data"), "payments");
-                QList<PartyPaymentRow> list =
-                    page == 1 ? QList<PartyPaymentRow>() : std::move(current.payments);
-                qsizetype added = 0;
-                if (rows.is_array()) {
-                    list.reserve(list.size() + qsizetype(rows.size()));
-                    for (const PartiesJson &row : rows) {
-                        list.append(std::make_shared<const PartiesJson>(row));
-                        ++added;
-                    }
-                }
-                current.payments = std::move(list);
-                current.page = page + 1;
-                current.has_more = added > 0;
-                applied = true;
-            }
-            current.is_loading = false;
-            current.is_loading_more = false;
-            storePaymentPage(partyId, std::move(current));
-            m_services.notify();
-            done(applied);
-        });
+    // Replies may arrive out of order: only those of the latest first-page load count.
+    m_services.send(QStringLiteral("getpaymentlist API"), HttpMethod::get, params,
+                    QStringLiteral("bills/payment/list"),
+                    [this, partyId, page, generation, done](const ApiReply &reply) {
+                        if (m_paymentRefreshes.value(partyId) != generation) {
+                            done(false);
+                            return;
+                        }
+                        const std::shared_ptr<const PartyPaymentPage> now =
+                            partyPaymentPage(partyId);
+                        PartyPaymentPage current = now ? *now : PartyPaymentPage{};
+                        bool applied = false;
+                        if (reply.isTrue("status")) {
+                            const PartiesJson &rows =
+                                partiesMember(partiesMember(reply.json, "data"), "payments");
+                            QList<PartyPaymentRow> list =
+                                page == 1 ? QList<PartyPaymentRow>() : std::move(current.payments);
+                            qsizetype added = 0;
+                            if (rows.is_array()) {
+                                list.reserve(list.size() + qsizetype(rows.size()));
+                                for (const PartiesJson &row : rows) {
+                                    list.append(std::make_shared<const PartiesJson>(row));
+                                    ++added;
+                                }
+                            }
+                            current.payments = std::move(list);
+                            current.page = page + 1;
+                            current.has_more = added > 0;
+                            applied = true;
+                        }
+                        current.is_loading = false;
+                        current.is_loading_more = false;
+                        storePaymentPage(partyId, std::move(current));
+                        m_services.notify();
+                        done(applied);
+                    });
 }
 
 void PartiesGroup::getLedger(const QString &partyId, QObject *context, Completion<bool> fn) {

@@ -122,6 +122,9 @@ private:
     std::optional<PartyListModel> m_partyListModel;
     bool m_partyListLoading = false;
     RequestSequence m_partyListSeq;
+    // Per party, counts the first-page loads of its payment history: a reply of an
+    // earlier one, or a further page asked before it, changes nothing.
+    QHash<QString, quint64> m_paymentRefreshes;
     std::optional<PartyListDatum> m_selectedParty;
     QString m_partySaveMessage;
     QHash<QString, std::shared_ptr<const PartyPaymentPage>> m_partyPayments;
