@@ -1,31 +1,10 @@
 #include "expenses/rules/ExpenseMoney.h"
 
-namespace {
+#include "models/rules/InrFormat.h"
 
-// 1234567 as "12,34,567".
-QString expenseGrouped(QString digits) {
-    if (digits.size() > 3) {
-        QString grouped = digits.right(3);
-        QString rest = digits.left(digits.size() - 3);
-        while (rest.size() > 2) {
-            grouped.prepend(rest.right(2) + QLatin1Char(','));
-            rest.chop(2);
-        }
-        digits = rest + QLatin1Char(',') + grouped;
-    }
-    return digits;
-}
-
-}  // namespace
-
+// The book's tiles show rupees as the reports do.
 QString expenseInr(const Decimal &amount) {
-    const Decimal whole = amount.rounded(0);
-    QString digits = QString::number(whole.truncated());
-    const bool negative = digits.startsWith(QLatin1Char('-'));
-    if (negative) {
-        digits.remove(0, 1);
-    }
-    return (negative ? QStringLiteral("-₹") : QStringLiteral("₹")) + expenseGrouped(digits);
+    return rules::inr(amount);
 }
 
 QString expenseMoney(const Decimal &amount) {
@@ -38,8 +17,8 @@ QString expenseMoney(const Decimal &amount) {
     QString whole = point < 0 ? text : text.left(point);
     QString fraction = point < 0 ? QString() : text.mid(point + 1);
     fraction = (fraction + QStringLiteral("00")).left(2);
-    return (negative ? QStringLiteral("-₹ ") : QStringLiteral("₹ ")) + expenseGrouped(whole) +
-           QLatin1Char('.') + fraction;
+    return (negative ? QStringLiteral("-₹ ") : QStringLiteral("₹ ")) +
+           rules::indianGrouping(whole) + QLatin1Char('.') + fraction;
 }
 
 QString expenseSignedMoney(const Decimal &amount) {

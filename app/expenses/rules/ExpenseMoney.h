@@ -4,7 +4,7 @@
 
 #include "models/rules/Decimal.h"
 
-// Rupees in whole numbers with Indian digit grouping: 1234.5 gives "₹1,235", 123456
+// Rupees in whole numbers, as rules::inr writes them: 1234.5 gives "₹1,235", 123456
 // "₹1,23,456". Halves round away from zero; a negative amount keeps its sign in front.
 QString expenseInr(const Decimal &amount);
 
