@@ -33,10 +33,6 @@ const QList<NotBuiltScreen> &ScreenRegistry::notBuilt() {
         {QStringLiteral("KitchenDisplayScreen"), QStringLiteral("Restaurant")},
         {QStringLiteral("GenerateBarcode"), QStringLiteral("Labels and barcodes")},
         {QStringLiteral("ProfileTab"), QStringLiteral("Settings and business profile")},
-        {QStringLiteral("BusinessOffers"), QStringLiteral("Settings and business profile")},
-        {QStringLiteral("BusinessAwardRecognition"),
-         QStringLiteral("Settings and business profile")},
-        {QStringLiteral("BusinessAddoffer"), QStringLiteral("Settings and business profile")},
     };
     return table;
 }
