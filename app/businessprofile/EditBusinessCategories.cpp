@@ -211,12 +211,20 @@ void EditBusinessCategories::rebuildChips() {
     const auto &supers = state->superCategories();
     for (int i = 0; i < supers.size(); ++i) {
         const SuperCategoryDatum &super = supers[i];
-        auto *chip = new QPushButton(super.name.value_or(QString()), line);
+        const QString name = super.name.value_or(QString());
+        auto *chip = new QPushButton(line);
         chip->setObjectName(QStringLiteral("superCategory%1").arg(i));
         chip->setCheckable(true);
         chip->setChecked(super.isSelected);
         chip->setFixedSize(100, 50);
-        chip->setToolTip(chip->text());
+        QFont font = chip->font();
+        font.setPixelSize(14);
+        // A long name is cut to the chip; "&" would read as a shortcut mark.
+        chip->setText(QFontMetrics(font)
+                          .elidedText(name, Qt::ElideRight, 100 - 12)
+                          .replace(QLatin1Char('&'), QStringLiteral("&&")));
+        chip->setToolTip(name);
+        chip->setAccessibleName(name);
         QColor fill = primary;
         fill.setAlphaF(0.3);
         chip->setStyleSheet(

@@ -17,9 +17,10 @@ ProfilePageHeader::ProfilePageHeader(const QString &title, QWidget *parent) : QW
     row->setContentsMargins(8, 0, 8, 0);
     m_back = new QToolButton(this);
     m_back->setObjectName(QStringLiteral("pageBack"));
-    m_back->setArrowType(Qt::LeftArrow);
-    m_back->setAutoRaise(true);
+    m_back->setText(QStringLiteral("←"));
     m_back->setFixedSize(40, 40);
+    m_back->setStyleSheet(QStringLiteral(
+        "QToolButton { color: white; font-size: 24px; border: none; background: transparent; }"));
     connect(m_back, &QToolButton::clicked, this, [this] {
         if (Navigator *navigator = Navigator::of(this)) {
             navigator->maybePop();

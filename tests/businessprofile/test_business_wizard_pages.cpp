@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -304,6 +305,8 @@ private Q_SLOTS:
         QTest::qWait(20);
         auto *retail = page->findChild<QPushButton *>(QStringLiteral("superCategory0"));
         QCOMPARE(retail->text(), QStringLiteral("Retail"));
+        QCOMPARE(page->findChild<QPushButton *>(QStringLiteral("superCategory1"))->accessibleName(),
+                 QStringLiteral("Food & Beverages"));
         QTest::mouseClick(retail, Qt::LeftButton);
         QVERIFY(QTest::qWaitFor([] { return state()->childCategories().size() == 2; }, 3000));
         QCOMPARE(*state()->childCategories()[0].name, QStringLiteral("Grocery"));
@@ -625,6 +628,53 @@ private Q_SLOTS:
         QVERIFY(lng->text().toDouble() > -180.0 && lng->text().toDouble() < -179.9);
         QCOMPARE(lat->text(), MapCoordinates::text(map->centre().latitude));
         shoot(page.get(), QStringLiteral("wizard-map-panned"));
+    }
+
+    // With a tile address the map draws the server's tiles, names itself when it asks,
+    // and a second map takes the tiles from the cache.
+    void tilesFromTheServer() {
+        const QString origin = qEnvironmentVariable("TANDIRO_TEST_SERVER");
+        QVERIFY(!origin.isEmpty());
+        commontest::call(HttpMethod::post, QStringLiteral("test/map-tiles/reset"),
+                         ordered_json::object());
+        const auto requests = [] {
+            return commontest::call(HttpMethod::get, QStringLiteral("test/map-tiles"),
+                                    ordered_json::object())
+                .value("requests", ordered_json::array());
+        };
+        // The tiles an earlier run kept would answer the first map too.
+        QDir(QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation))
+                 .filePath(QStringLiteral("map-tiles")))
+            .removeRecursively();
+        const QString address = origin + QStringLiteral("tiles/{z}/{x}/{y}.png");
+        std::size_t asked = 0;
+        for (int round = 0; round < 2; ++round) {
+            BusinessMapView map(MapPoint{19.0760, 72.8777});
+            map.setTileAddress(address);
+            map.resize(300, 240);
+            map.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&map));
+            QVERIFY(QTest::qWaitFor([&map] { return map.tilesHeld() >= 2; }, 5000));
+            // The ground at the map's left edge is a tile once all have come.
+            QVERIFY(QTest::qWaitFor(
+                [&map] {
+                    const QRgb ground = map.grab().toImage().pixel(5, 120);
+                    return ground == qRgb(0xD7, 0xEC, 0xD1) || ground == qRgb(0xCF, 0xE3, 0xF5) ||
+                           ground == qRgb(0xA5, 0xC9, 0x9C) || ground == qRgb(0x9C, 0xBC, 0xD9);
+                },
+                5000));
+            if (round == 0) {
+                asked = requests().size();
+                QVERIFY(asked >= 2);
+                for (const auto &request : requests()) {
+                    QVERIFY(QString::fromStdString(request.value("userAgent", std::string()))
+                                .startsWith(QStringLiteral("Tandiro/")));
+                }
+                shoot(&map, QStringLiteral("wizard-map-tiles"));
+            } else {
+                QCOMPARE(requests().size(), asked);
+            }
+        }
     }
 
     void positionFailures_data() {
