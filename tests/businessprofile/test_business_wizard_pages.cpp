@@ -5,6 +5,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGeoPositionInfoSource>
 #include <QImage>
 #include <QLabel>
@@ -421,6 +422,26 @@ private Q_SLOTS:
             }
             QCOMPARE(page->itemCount(), 0);
             QVERIFY(!page->findChild<QLabel *>(QStringLiteral("uploadedCaption"))->isVisible());
+        }
+    }
+
+    // Picked pictures come back no wider than asked, videos and unreadable files as
+    // they are.
+    void reencodedPictures() {
+        const QString wide = m_dir.filePath(QStringLiteral("wide.jpg"));
+        QImage picture(2400, 1200, QImage::Format_RGB32);
+        picture.fill(QColor(0x21, 0x96, 0xF3));
+        QVERIFY(picture.save(wide, "JPEG", 100));
+        const ProfilePictures::PickedFile out = ProfilePictures::reencode(wide, 1800, 85);
+        QVERIFY(out.path != wide);
+        QCOMPARE(QImage(out.path).size(), QSize(1800, 900));
+        QCOMPARE(out.length, std::optional<qint64>(QFileInfo(out.path).size()));
+        const QString small = fileOf(2000);
+        QCOMPARE(QImage(ProfilePictures::reencode(small, 1800, 85).path).width(), 60);
+        for (const QString &kept : {fileOf(100, QStringLiteral("mp4")), fileOf(50)}) {
+            const ProfilePictures::PickedFile same = ProfilePictures::reencode(kept, 1800, 85);
+            QCOMPARE(same.path, kept);
+            QVERIFY(!same.length);
         }
     }
 
