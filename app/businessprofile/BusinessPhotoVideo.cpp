@@ -51,7 +51,7 @@ public:
                     return;
                 }
                 if (image.isNull()) {
-                    qCWarning(lcBusinessPhotos).noquote()
+                    qCDebug(lcBusinessPhotos).noquote()
                         << "Image Load Failed: " + address + " | Error: no picture";
                     self->m_failed = true;
                 } else {

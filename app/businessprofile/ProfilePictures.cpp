@@ -1,6 +1,8 @@
 #include "businessprofile/ProfilePictures.h"
 
+#include <QCache>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -92,6 +94,16 @@ ProfileThumbnail::ProfileThumbnail(const QString &path, int size, qreal radius, 
     if (m_video) {
         return;
     }
+    // The pages rebuild their strips on every change: a tile already read is kept.
+    static QCache<QString, QImage> kept(64);
+    const QFileInfo file(path);
+    const QString key = path + QLatin1Char('|') + QString::number(size) + QLatin1Char('|') +
+                        QString::number(file.lastModified().toMSecsSinceEpoch()) +
+                        QLatin1Char('|') + QString::number(file.size());
+    if (const QImage *held = kept.object(key)) {
+        m_picture = QPixmap::fromImage(*held);
+        return;
+    }
     // Read at the tile's size only: a photo of several megapixels stays out of memory.
     QImageReader reader(path);
     reader.setAutoTransform(true);
@@ -105,9 +117,11 @@ ProfileThumbnail::ProfileThumbnail(const QString &path, int size, qreal radius, 
     if (!image.isNull()) {
         const QImage cover =
             image.scaled(side, side, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-        m_picture = QPixmap::fromImage(
+        auto *square = new QImage(
             cover.copy((cover.width() - side) / 2, (cover.height() - side) / 2, side, side));
-        m_picture.setDevicePixelRatio(dpr);
+        square->setDevicePixelRatio(dpr);
+        m_picture = QPixmap::fromImage(*square);
+        kept.insert(key, square);
     }
 }
 
