@@ -61,6 +61,17 @@ QList<T *> shownChildren(QWidget *root, const QString &name) {
     return shown;
 }
 
+// One wheel notch up at the top of the report: its pull to refresh.
+void pullToRefresh(QWidget *page) {
+    auto *scroll = page->findChild<QScrollArea *>(QStringLiteral("reportScroll"));
+    QVERIFY(scroll);
+    QWidget *viewport = scroll->viewport();
+    const QPointF at(viewport->width() / 2.0, 40);
+    QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &wheel);
+}
+
 void clickOn(QWidget *widget) {
     QVERIFY(widget);
     QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
@@ -337,12 +348,7 @@ private Q_SLOTS:
         QVERIFY(choosePeriod(page, QStringLiteral("This Year")));
         QTRY_COMPARE(seen("salereturn/report").size(), asked + 1);
         QTRY_VERIFY(shownChild(page, QStringLiteral("summaryLoading")) == nullptr);
-        auto *scroll = page->findChild<QScrollArea *>(QStringLiteral("reportScroll"));
-        QWidget *viewport = scroll->viewport();
-        const QPointF at(viewport->width() / 2.0, 40);
-        QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
-                          Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(viewport, &wheel);
+        pullToRefresh(page);
         QTRY_COMPARE(seen("salereturn/report").size(), asked + 2);
         QCOMPARE(queryOf(seen("salereturn/report").back(), "year"), QStringLiteral("2026"));
         QCOMPARE(page->selectedChip(), 2);
@@ -479,12 +485,7 @@ private Q_SLOTS:
         const ExpandablePayTile *before = upiTile();
         QVERIFY(billstest::script(kToken, "salereport", fixture("reports/sale_report_mixed.json")));
         const auto asked = seen("salereport").size();
-        auto *scroll = page->findChild<QScrollArea *>(QStringLiteral("reportScroll"));
-        QWidget *viewport = scroll->viewport();
-        const QPointF at(viewport->width() / 2.0, 40);
-        QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
-                          Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(viewport, &wheel);
+        pullToRefresh(page);
         QTRY_COMPARE(seen("salereport").size(), asked + 1);
         QTRY_VERIFY(upiTile() && upiTile() != before);
         QVERIFY(upiTile()->expanded());
