@@ -146,6 +146,7 @@ void EditBusinessCategories::getdata() {
     QPointer<EditBusinessCategories> self(this);
     state->super_categories(this, [self](bool) {
         if (self) {
+            self->m_loaded = true;
             categoryState()->setSelectedSubCategories({});
             categoryState()->setSelectedChildCategories({});
         }
@@ -202,7 +203,7 @@ void EditBusinessCategories::rebuildChips() {
     }
     AddBusinesProvider *state = categoryState();
     QWidget *line = m_chipRow->parentWidget();
-    if (state->superCategoriesLoading()) {
+    if (state->superCategoriesLoading() || !m_loaded) {
         m_chipRow->addWidget(new Loading(40, line));
         m_chipRow->addStretch(1);
         return;

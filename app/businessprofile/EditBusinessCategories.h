@@ -36,6 +36,7 @@ private:
     void rebuildSubDropdown();
 
     bool m_started = false;
+    bool m_loaded = false;  // the chips of an earlier visit are not offered meanwhile
     bool m_rebuildQueued = false;
     QHBoxLayout *m_chipRow = nullptr;
     QWidget *m_chipSpinner = nullptr;
