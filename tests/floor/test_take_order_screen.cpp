@@ -21,7 +21,10 @@
 #include "core/preferences/PrefUtils.h"
 #include "core/realtime/SocketIoClient.h"
 #include "core/realtime/SocketManager.h"
+#include "core/shell/NativeChannels.h"
 #include "dashboard/NewInvoiceDashboard.h"
+#include "engine/BinaryMessenger.h"
+#include "engine/ChannelNames.h"
 #include "home/HomeRoutes.h"
 #include "printerscreens/RolePrinterPickerSheet.h"
 #include "printing/NetworkPrinter.h"
@@ -34,6 +37,7 @@
 #include "shared/BusinessTestSupport.h"
 #include "shared/CatalogueTestSupport.h"
 #include "shared/CommonTestSupport.h"
+#include "shared/FakePlatformChannel.h"
 #include "shared/RestaurantTestSupport.h"
 #include "state/AddBusinesProvider.h"
 #include "state/CommonProvider.h"
@@ -576,6 +580,68 @@ private Q_SLOTS:
         QVERIFY(snacks().contains(QStringLiteral("No active session for this guest/table")));
         settle(200);
         QCOMPARE(int(kots().size()), sends);
+    }
+
+    // The sheets' other roads: a typed address nobody answers, then the USB sheet over a
+    // fake spooler, which prints the ticket there; each writes the older keys of its kind.
+    void printerSheetsOtherRoads() {
+        useOrderFloor();
+        useSwitches(QStringLiteral("pos_settings_kot_print.json"));
+        KitchenListener nobody;
+        NetworkPrinter::setPort(nobody.port());
+        nobody.off();
+        PrinterDiscovery::Environment none;
+        none.ownAddress = [] { return std::optional<QString>(); };
+        PrinterDiscovery::setEnvironment(none);
+        RestroTable *floor = openFloor(1280);
+        QVERIFY(pickGuest(floor, 51) != nullptr);
+
+        tap(QStringLiteral("Plus:21"));
+        sendWithNote(QString());
+        QVERIFY(waitFor(QStringLiteral("KotPrinterTypeSheet")));
+        tap(QStringLiteral("KotPrinterType:wifi"));
+        QVERIFY(waitFor(QStringLiteral("KotWifiEmpty")));
+        QTRY_VERIFY(snacks().contains(QStringLiteral("Not connected to WiFi.")));
+        tap(QStringLiteral("KotWifiManual"));
+        QVERIFY(waitFor(QStringLiteral("KotWifiDialog")));
+        QTest::keyClicks(find(QStringLiteral("KotWifiAddress")), QStringLiteral("127.0.0.1"));
+        tap(QStringLiteral("KotWifiConnect"));
+        QTRY_VERIFY(
+            snacks().contains(QStringLiteral("Could not reach 127.0.0.1:9100 — check IP & WiFi")));
+        QTRY_VERIFY(snacks().contains(QStringLiteral("KOT sent to kitchen (not printed)")));
+        QVERIFY(!PrefStore::getString(QStringLiteral("saved_printer_ip")));
+
+        engine::BinaryMessenger messenger;
+        NativeChannels::setMessenger(&messenger);
+        FakePlatformChannel spooler(&messenger, engine::channels::kPrintSpooler);
+        spooler.answer(QStringLiteral("listPrinters"), engine::Json::array({"POS 80 Series"}));
+        spooler.answer(QStringLiteral("rawPrint"), true);
+        PrefStore::setString(QStringLiteral("saved_printer_ip"), QStringLiteral("10.0.0.9"));
+        PrefStore::setString(QStringLiteral("saved_printer_mac"), QStringLiteral("AA"));
+        m_recorder->clear();
+        tap(QStringLiteral("Plus:21"));
+        sendWithNote(QStringLiteral("usb"));
+        QVERIFY(waitFor(QStringLiteral("KotPrinterTypeSheet")));
+        tap(QStringLiteral("KotPrinterType:usb"));
+        QVERIFY(waitFor(QStringLiteral("KotUsbRow:0")));
+        shot(QStringLiteral("kot-usb-sheet"));
+        tap(QStringLiteral("KotUsbRow:0"));
+        QTRY_VERIFY(snacks().contains(QStringLiteral("KOT printed successfully")));
+        NativeChannels::setMessenger(nullptr);
+        QCOMPARE(spooler.count(QStringLiteral("rawPrint")), 1);
+        engine::Json job;
+        for (const engine::MethodCall &call : spooler.calls) {
+            if (call.method == QLatin1String("rawPrint")) {
+                job = call.arguments;
+            }
+        }
+        QVERIFY(job["printer"] == "POS 80 Series");
+        QVERIFY(QByteArray::fromBase64(QByteArray::fromStdString(job["data"].get<std::string>()))
+                    .contains("NOTE: usb\n"));
+        QCOMPARE(PrefStore::getString(QStringLiteral("saved_printer_type")),
+                 std::optional<QString>(QStringLiteral("usb")));
+        QVERIFY(!PrefStore::getString(QStringLiteral("saved_printer_ip")));
+        QVERIFY(!PrefStore::getString(QStringLiteral("saved_printer_mac")));
     }
 
     // On a narrow window: the empty view, the guest row, chips and search, the steppers'
