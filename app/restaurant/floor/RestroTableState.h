@@ -13,8 +13,8 @@
 #include "core/async/Completion.h"
 #include "printing/SavedPrinter.h"
 #include "restaurant/kot/KotPrintResult.h"
-#include "restaurant/rules/KotOrder.h"
 #include "restaurant/rules/FloorRules.h"
+#include "restaurant/rules/KotOrder.h"
 #include "restaurant/rules/OrderLines.h"
 #include "restaurant/rules/OrderTaking.h"
 
