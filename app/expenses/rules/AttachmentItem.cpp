@@ -29,7 +29,19 @@ QStringList AttachmentItem::urlsFrom(const QList<QString> &texts, const QString 
         if (text.trimmed().isEmpty()) {
             continue;
         }
-        urls << (text.startsWith(QLatin1String("http")) ? text : base + text);
+        if (text.startsWith(QLatin1String("http"))) {
+            urls << text;
+            continue;
+        }
+        QString head = base;
+        QString tail = text;
+        while (head.endsWith(QLatin1Char('/'))) {
+            head.chop(1);
+        }
+        while (tail.startsWith(QLatin1Char('/'))) {
+            tail.remove(0, 1);
+        }
+        urls << head + QLatin1Char('/') + tail;
     }
     return urls;
 }

@@ -21,7 +21,7 @@ struct AttachmentItem {
     bool isImage() const;
 
     // The addresses of an entry's attachment texts, in order: blank texts dropped, a text
-    // beginning with "http" kept as it is, any other put after base.
+    // beginning with "http" kept as it is, any other put after base with one "/" between.
     static QStringList urlsFrom(const QList<QString> &texts, const QString &base);
     // Whether an address may be fetched: only one on the file server itself (the scheme,
     // host and port of base). Any other is shown as a file without a preview, so an entry
