@@ -74,7 +74,7 @@ EntryAttachmentsSheet::EntryAttachmentsSheet(QStringList addresses, QWidget *par
     column->setContentsMargins(16, 12, 16, 16);
     column->setSpacing(10);
     auto *button = new Tappable(
-        new MaterialIcon(QStringLiteral("download"), 24, HexColor::hexToColor(appPrimaryColor)),
+        new MaterialIcon(QStringLiteral("file_download"), 24, HexColor::hexToColor(appPrimaryColor)),
         [this] { _downloadCurrent(); });
     button->setObjectName(QStringLiteral("attachmentDownload"));
     button->setCursor(Qt::PointingHandCursor);
