@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
@@ -346,6 +348,10 @@ private Q_SLOTS:
         QCOMPARE(sheet->existingAttachments().size(), 2);
         QTRY_VERIFY(sheet->methodResolved());
         attach(sheet, {m_pdf});
+        QCOMPARE(visibleNamed(sheet, "existingAttachment").size(), 2);
+        auto *form = sheet->findChild<QScrollArea *>(QStringLiteral("entryForm"));
+        form->verticalScrollBar()->setValue(form->verticalScrollBar()->maximum());
+        shot(QStringLiteral("edit-entry-files"));
         // The new file's eye opens the viewer on page 3, after the two stored ones.
         click(sheet, "newFileView");
         auto *viewer = waitForSheet<AttachmentViewerSheet>();

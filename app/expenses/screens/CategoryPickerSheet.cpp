@@ -120,7 +120,7 @@ void CategoryPickerSheet::rebuild() {
                 route->close(QVariant::fromValue(category));
             }
         });
-        tap->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        tap->layout()->setAlignment(line, {});
         tap->setObjectName(QStringLiteral("categoryRow"));
         tap->setProperty("name", name);
         tap->setCursor(Qt::PointingHandCursor);

@@ -73,9 +73,9 @@ EntryAttachmentsSheet::EntryAttachmentsSheet(QStringList addresses, QWidget *par
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 12, 16, 16);
     column->setSpacing(10);
-    auto *button = new Tappable(
-        new MaterialIcon(QStringLiteral("file_download"), 24, HexColor::hexToColor(appPrimaryColor)),
-        [this] { _downloadCurrent(); });
+    auto *button = new Tappable(new MaterialIcon(QStringLiteral("file_download"), 24,
+                                                 HexColor::hexToColor(appPrimaryColor)),
+                                [this] { _downloadCurrent(); });
     button->setObjectName(QStringLiteral("attachmentDownload"));
     button->setCursor(Qt::PointingHandCursor);
     button->setToolTip(QStringLiteral("Save to gallery"));

@@ -732,10 +732,10 @@ QWidget *ExpensesDashboard::_buildPaymentModeGrid() {
             auto *up = new MaterialIcon(QStringLiteral("keyboard_arrow_up"), 20, QColor("#727272"));
             arrows->addWidget(down);
             arrows->addWidget(up);
-            auto *header =
-                new Tappable(periodMiniStatBox(group.label, expenseSignedMoney(group.total),
-                                               group.icon, colour, arrow),
-                             {});
+            QWidget *box = periodMiniStatBox(group.label, expenseSignedMoney(group.total),
+                                             group.icon, colour, arrow);
+            auto *header = new Tappable(box, {});
+            header->layout()->setAlignment(box, {});
             header->setObjectName(QStringLiteral("expandPayTile"));
             header->setCursor(Qt::PointingHandCursor);
             column->addWidget(header);

@@ -324,7 +324,7 @@ QWidget *NewEntrySheet::fieldBox(const QString &name, QLabel **text, const QStri
     row->addWidget(*text, 1);
     row->addWidget(new MaterialIcon(icon, 20, QColor("#727272")));
     auto *tap = new Tappable(box, std::move(onTap));
-    tap->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    tap->layout()->setAlignment(box, {});  // the whole width of the form
     tap->setObjectName(name);
     tap->setCursor(Qt::PointingHandCursor);
     return tap;
@@ -558,7 +558,7 @@ void NewEntrySheet::refreshFiles() {
             {entryRowIcon(QStringLiteral("visibility"), QStringLiteral("existingAttachmentView"),
                           [this, index] { _viewAttachments(index); })});
         auto *tap = new Tappable(line, [this, index] { _viewAttachments(index); });
-        tap->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        tap->layout()->setAlignment(line, {});
         tap->setCursor(Qt::PointingHandCursor);
         m_fileRows->addWidget(tap);
     }
