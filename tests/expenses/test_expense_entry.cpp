@@ -483,6 +483,11 @@ private Q_SLOTS:
         // A local path's name is its file name; an address's the part after the last "/".
         QCOMPARE(NewEntrySheet::_fileName(QStringLiteral("/home/me/bill 1.pdf")),
                  QStringLiteral("bill 1.pdf"));
+        // A backslash is part of a name here, not a folder.
+        QCOMPARE(NewEntrySheet::_fileName(QStringLiteral("/home/me/a\\b.pdf")),
+                 QStringLiteral("a\\b.pdf"));
+        QCOMPARE(AttachmentItem::fromUrl(QStringLiteral("http://h/up/x.png?v=2")).name(),
+                 QStringLiteral("x.png"));
         QCOMPARE(AttachmentItem::urlsFrom({"/uploads/a.png"}, QStringLiteral("http://h:1/")),
                  QStringList{"http://h:1/uploads/a.png"});
     }

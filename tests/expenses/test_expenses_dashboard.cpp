@@ -493,8 +493,6 @@ private Q_SLOTS:
     }
 
     void attachmentValues() {
-        QCOMPARE(AttachmentItem::fromFile(QStringLiteral("C:\\Users\\me\\bill.pdf")).name(),
-                 QStringLiteral("bill.pdf"));
         QCOMPARE(AttachmentItem::fromFile(QStringLiteral("/home/me/bill.pdf")).name(),
                  QStringLiteral("bill.pdf"));
         QCOMPARE(AttachmentItem::fromUrl(QStringLiteral("http://127.0.0.1:9/uploads/x.png")).name(),
@@ -656,6 +654,19 @@ private Q_SLOTS:
             asked << commontest::text(requests[i]["query"]["financial_year"]);
         }
         QCOMPARE(asked, offered);
+
+        // A one-day period names its day once; the longer ones read from – to.
+        sheet = openSheet();
+        QVERIFY(sheet != nullptr);
+        clickIn(sheet, "tab:Presets / Custom");
+        QTest::qWait(30);
+        clickIn(topSheet()->findChild<DateRangeBottomSheet *>(), "preset:today");
+        QTest::qWait(30);
+        clickIn(topSheet()->findChild<DateRangeBottomSheet *>(), "applyFilter");
+        QTRY_COMPARE(textOf(m_screen, "periodText"), QStringLiteral("Today (15 Jun 2025)"));
+        QCOMPARE(m_screen->_periodText(DateRangeSheetModel::allDates()),
+                 QStringLiteral("All Dates"));
+        QVERIFY(QTest::qWaitFor([&] { return !book()->isListLoading(); }, 5000));
 
         // A server summary of zeros still wins over the entries' own figures.
         QVERIFY(expensestest::script(m_token, "payment/summary",

@@ -15,7 +15,7 @@ struct AttachmentItem {
     static AttachmentItem fromFile(const QString &path) { return {path, std::nullopt}; }
     static AttachmentItem fromUrl(const QString &address) { return {std::nullopt, address}; }
 
-    // The file name, after the last "\" or "/".
+    // A local file's own name; an address's last "/"-separated part, without its query.
     QString name() const;
     // A picture by its name: .jpg, .jpeg, .png, .webp, .gif.
     bool isImage() const;
