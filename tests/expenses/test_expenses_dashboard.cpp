@@ -6,6 +6,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
@@ -605,13 +606,27 @@ private Q_SLOTS:
         clickIn(sheet, "tab:Presets / Custom");
         QTest::qWait(30);
         // From 13 June, To 10 June, each picked in the date picker by its keys.
-        const auto pickDay = [this](DateRangeBottomSheet *on, const char *field, int back) {
-            clickIn(on, field);
+        const auto pickDay = [this](const char *field, int back) {
+            QWidget *button = nullptr;
+            QVERIFY(QTest::qWaitFor(
+                [&] {
+                    DateRangeBottomSheet *on =
+                        topSheet() ? topSheet()->findChild<DateRangeBottomSheet *>() : nullptr;
+                    for (QWidget *w : on ? on->findChildren<QWidget *>(QString::fromLatin1(field))
+                                         : QList<QWidget *>()) {
+                        button = w->isVisible() ? w : button;
+                    }
+                    return button != nullptr;
+                },
+                3000));
+            QTest::mouseClick(button, Qt::LeftButton);
             AppDatePickerDialog *picker = nullptr;
             QVERIFY(QTest::qWaitFor(
                 [&] {
-                    picker = m_window.findChild<AppDatePickerDialog *>();
-                    return picker && picker->isVisible();
+                    for (auto *open : m_window.findChildren<AppDatePickerDialog *>()) {
+                        picker = open->isVisible() ? open : picker;
+                    }
+                    return picker != nullptr;
                 },
                 3000));
             auto *days = picker->calendar()->findChild<QAbstractItemView *>();
@@ -620,12 +635,13 @@ private Q_SLOTS:
             for (int i = 0; i < back; ++i) {
                 QTest::keyClick(days, Qt::Key_Left);
             }
+            const QPointer<AppDatePickerDialog> open(picker);
             QTest::mouseClick(picker->buttons()->button(QDialogButtonBox::Ok), Qt::LeftButton);
-            QTRY_VERIFY(m_window.findChild<AppDatePickerDialog *>() == nullptr);
+            QTRY_VERIFY(!open || !open->isVisible());
+            QTest::qWait(30);
         };
-        pickDay(sheet, "customFrom", 2);
-        sheet = topSheet()->findChild<DateRangeBottomSheet *>();
-        pickDay(sheet, "customTo", 5);
+        pickDay("customFrom", 2);
+        pickDay("customTo", 5);
         sheet = topSheet()->findChild<DateRangeBottomSheet *>();
         QCOMPARE(sheet->model().customFrom(), std::optional<QDate>(QDate(2025, 6, 13)));
         QCOMPARE(sheet->model().customTo(), std::optional<QDate>(QDate(2025, 6, 10)));

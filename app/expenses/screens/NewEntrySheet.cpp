@@ -476,8 +476,7 @@ void NewEntrySheet::refreshMethod() {
     m_method->setVisible(!loading);
     m_methodLoading->setVisible(loading);
     if (_isEdit() && !m_methodResolved && !common->paymentMethods().isEmpty()) {
-        _resolveMethod();  // refreshes again with the account found
-        return;
+        _resolveMethod();
     }
     AllDropdownTriggerParams<PaymentMethodResult> params;
     params.items = common->paymentMethods();
