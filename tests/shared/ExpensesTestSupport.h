@@ -61,14 +61,6 @@ inline bool refuse(const QString &token, const QString &year, int page) {
     return answer.is_object() && answer.value("status", false);
 }
 
-// How often the stored attachment of that name was downloaded.
-inline int attachmentHits(const QString &name) {
-    const ordered_json answer =
-        call(HttpMethod::get, QStringLiteral("test/expenses/attachment-hits"),
-             ordered_json{{"name", name.toStdString()}});
-    return answer.is_object() ? answer.value("hits", 0) : 0;
-}
-
 inline void reset(const QString &token) {
     call(HttpMethod::post, QStringLiteral("test/expenses/reset"),
          ordered_json{{"token", token.toStdString()}});

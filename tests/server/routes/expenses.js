@@ -14,7 +14,6 @@
 //   GET    /uploads/expenses/<name> the stored attachments: any .png name is
 //                                  expenses/attachments/receipt.png, any .pdf name bill.pdf,
 //                                  anything else 404; ?delay=ms holds the answer back.
-//                                  GET /api/test/expenses/attachment-hits?name=N counts them.
 //
 // Test-only endpoints below /api/test/expenses/: script, seen and reset (tokenScripts), and
 //   POST refuse {token, financial_year, page}   that page of that year fails from now on.
@@ -105,10 +104,8 @@ const ROUTES = [
 module.exports = function expenses(ctx) {
   const scopes = tokenScripts(ctx, 'expenses', ROUTES, () => ({ refused: new Set() }));
   ctx.state.expenses = scopes;
-  const hits = {};
   ctx.app.get('/uploads/expenses/:name', (req, res) => {
     const name = String(req.params.name);
-    hits[name] = (hits[name] || 0) + 1;
     const kind = path.extname(name).toLowerCase();
     const file = { '.png': 'receipt.png', '.pdf': 'bill.pdf' }[kind];
     const answer = () => {
@@ -122,9 +119,6 @@ module.exports = function expenses(ctx) {
     const delay = Math.min(Number(req.query.delay) || 0, 10000);
     if (delay > 0) setTimeout(answer, delay);
     else answer();
-  });
-  ctx.app.get('/api/test/expenses/attachment-hits', (req, res) => {
-    res.json({ status: true, hits: hits[String(req.query.name)] || 0 });
   });
   ctx.app.post('/api/test/expenses/refuse', (req, res) => {
     const { token, financial_year: year, page } = req.body || {};
