@@ -401,6 +401,8 @@ module.exports = function demo(ctx) {
       || row.product_name.toLowerCase().includes(search) || String(row.barcode || '').includes(search)
       || String(row.sku || '').toLowerCase().includes(search))
       && (!q.tracking_type || row.tracking_type === q.tracking_type)
+      && (!q.product_id || String(row.product_id) === String(q.product_id))
+      && (!q.variant_id || String(row.variant_id) === String(q.variant_id))
       && (q.low_stock === undefined || q.low_stock === '' || row.is_low_stock === 1));
     const page = pageOf(rows, q, 50);
     res.json({ status: true, message: 'Stock list',
