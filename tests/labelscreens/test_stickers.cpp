@@ -1,7 +1,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStackedLayout>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -29,7 +31,9 @@
 #include "printing/NetworkPrinter.h"
 #include "printing/SavedPrintersStore.h"
 #include "shared/CatalogueTestSupport.h"
+#include "ui/NoticeHost.h"
 #include "ui/PanelNavigationProvider.h"
+#include "ui/ScreenRegistry.h"
 
 using namespace labelscreentest;
 
@@ -153,10 +157,13 @@ ordered_json onePage(ordered_json row) {
               {"pagination", {{"total", 1}, {"page", 1}, {"limit", 1000}, {"total_pages", 1}}}}}};
 }
 
+// The server's answer to a save: the whole row as it now stands.
+ordered_json savedReply(ordered_json row, const QString &code) {
+    row["barcode"] = code.toStdString();
+    return {{"status", true}, {"message", "Product saved"}, {"data", {{"stock", std::move(row)}}}};
+}
 ordered_json savedReply(qint64 id, const QString &code) {
-    return {{"status", true},
-            {"message", "Product saved"},
-            {"data", {{"stock", {{"stock_id", id}, {"barcode", code.toStdString()}}}}}};
+    return savedReply(rowOf(id), code);
 }
 
 QMap<QString, QString> fieldsOf(const ordered_json &request) {
@@ -177,6 +184,12 @@ StockRow stateRow(qint64 id) {
     return nullptr;
 }
 
+// The text of a shown label, empty while none shows (a rebuilt card shows a turn later).
+QString textOf(QWidget *root, const char *name) {
+    auto *label = shown<QLabel>(root, QLatin1String(name));
+    return label ? label->text() : QString();
+}
+
 QLineEdit *countField(GenerateBarcode *screen, qint64 id) {
     BarcodeCard *card = screen->cardFor(id);
     return card ? card->countField() : nullptr;
@@ -189,9 +202,9 @@ class StickersTest : public QObject {
 
     QTemporaryDir m_dir;
     std::unique_ptr<Window> m_window;
-    QStringList m_snacks;
 
-    void saveLabelPrinter(const QString &name, const QString &type, const SavedPrintersStore::Addresses &at) {
+    void saveLabelPrinter(const QString &name, const QString &type,
+                          const SavedPrintersStore::Addresses &at) {
         commontest::Done saved;
         SavedPrinter kept;
         SavedPrintersStore::upsert(name, type, at, [&](const SavedPrinter &printer) {
@@ -206,15 +219,17 @@ class StickersTest : public QObject {
     }
 
     bool loadStock() {
-        if (!cataloguetest::script(kToken, "stock_list", {.fixture = kPage})) {
+        if (!cataloguetest::script(kToken, "stock_list", {.body = nullptr, .fixture = kPage})) {
             return false;
         }
         bool loaded = false;
         state()->getStock_list(false, "1", "8512", nullptr, [&loaded](bool) { loaded = true; });
-        return QTest::qWaitFor([&loaded] { return loaded; }, 5000) && !state()->stockList().isEmpty();
+        return QTest::qWaitFor([&loaded] { return loaded; }, 5000) &&
+               !state()->stockList().isEmpty();
     }
 
     bool loadSettings(const QString &fixture) {
+        businesstest::reset(kToken);  // a kept answer would stay ahead of this one
         if (!businesstest::script(kToken, "label_printers", {.fixture = fixture, .times = 0})) {
             return false;
         }
@@ -236,8 +251,8 @@ class StickersTest : public QObject {
         });
         auto *screen = m_window->waitFor<GenerateBarcode>();
         if (screen != nullptr) {
-            (void)QTest::qWaitFor(
-                [&] { return state()->stickerCodes().size() == ticked.size(); }, 2000);
+            (void)QTest::qWaitFor([&] { return state()->stickerCodes().size() == ticked.size(); },
+                                  2000);
         }
         return screen;
     }
@@ -263,7 +278,8 @@ class StickersTest : public QObject {
     void print(PreviewBarcodeScreen *preview) {
         QSignalSpy finished(preview, &PreviewBarcodeScreen::printFinished);
         click(shown(preview, "printBar"));
-        QVERIFY(finished.wait(10000));
+        // A run without a target ends inside the click.
+        QVERIFY(!finished.isEmpty() || finished.wait(10000));
     }
 
     // The sticker bytes the run must send for a product of the preview.
@@ -280,10 +296,16 @@ private Q_SLOTS:
         startApp(m_dir.filePath("preferences.json"));
         RolePrinterPickerSheet::install();
         ItemListScreens::registerItemListScreens();
+        // The tables are read from the source assets; pictures and faces from the build's.
+        AppPaths::setAssetsDirectory(qEnvironmentVariable("TANDIRO_ASSETS"));
         bool translated = false;
         TranslationService::instance().initialize(QStringLiteral("en"), nullptr,
                                                   [&translated] { translated = true; });
         QVERIFY(QTest::qWaitFor([&translated] { return translated; }, 5000));
+        AppPaths::setAssetsDirectory(qEnvironmentVariable("TANDIRO_BIN") + QStringLiteral("/data"));
+    }
+    QString lastSnack() const {
+        return NoticeHost::forWindow(m_window->nav())->currentSnackBarText();
     }
     void init() {
         prepare(kToken, kBusiness);
@@ -294,8 +316,6 @@ private Q_SLOTS:
         PrefStore::remove(SavedPrintersStore::listKey());
         PrefStore::remove(SavedPrintersStore::roleKey(QStringLiteral("label")));
         state()->resetBarcodeSelection();
-        m_snacks.clear();
-        setNoticePresenter([this](const Notice &notice) { m_snacks << notice.text; });
         m_window = std::make_unique<Window>();
         QVERIFY(loadStock());
         QVERIFY(loadSettings(kWithDefault));
@@ -303,7 +323,6 @@ private Q_SLOTS:
     void cleanup() {
         panels()->reset();
         m_window.reset();
-        setNoticePresenter({});
         NetworkPrinter::setPort(NetworkPrinter::kDefaultPort);
         state()->resetBarcodeSelection();
     }
@@ -312,17 +331,19 @@ private Q_SLOTS:
     // with no code at all), counts 2 and 1, "View barcode", "Print All Barcodes (3)".
     void fromTheMoreMenuToThreeStickers() {
         LoopbackPrinter printer;
-        saveLabelPrinter("Shelf printer", "wifi", {.ip = QString("127.0.0.1")});
+        saveLabelPrinter(
+            "Shelf printer", "wifi",
+            {.ip = QString("127.0.0.1"), .mac = std::nullopt, .sysName = std::nullopt});
         // Each save reads its product's row again first.
         ordered_json notebook = rowOf(kNotebook);
         notebook["qty_on_hand"] = "9.000";  // sold elsewhere since the list loaded
         notebook["CustomsalePrice"] = "95.00";
+        notebook["sale_price"] = "95.00";
         QVERIFY(cataloguetest::scriptBody(kToken, "stock_list", onePage(notebook)));
         QVERIFY(cataloguetest::scriptBody(kToken, "stock_list", onePage(rowOf(kEraser))));
 
-        m_window->nav()->pushPage("home", [](QWidget *parent) {
-            return new WideHome(new PosMoreScreen(), parent);
-        });
+        m_window->nav()->pushPage(
+            "home", [](QWidget *parent) { return new WideHome(new PosMoreScreen(), parent); });
         auto *more = m_window->waitFor<PosMoreScreen>();
         QVERIFY(more);
         auto *search = more->findChild<QWidget *>(QStringLiteral("MoreSearch"));
@@ -366,11 +387,13 @@ private Q_SLOTS:
         QVERIFY2(QRegularExpression("^9103\\d{16}$").match(made).hasMatch(), qPrintable(made));
         retype(countField(selection, kNotebook), "2");
         QTest::keyClick(countField(selection, kNotebook), Qt::Key_Return);
-        QCOMPARE(selection->findChild<QLabel *>("totalStickers")->text(), QStringLiteral("3 Stickers"));
-        QCOMPARE(selection->findChild<QLabel *>("totalProducts")->text(), QStringLiteral("2 Items"));
+        QCOMPARE(selection->findChild<QLabel *>("totalStickers")->text(),
+                 QStringLiteral("3 Stickers"));
+        QCOMPARE(selection->findChild<QLabel *>("totalProducts")->text(),
+                 QStringLiteral("2 Items"));
         m_window->shoot(QStringLiteral("sticker_selection"));
 
-        QVERIFY(cataloguetest::scriptBody(kToken, "stock_meta", savedReply(kNotebook, "7")));
+        QVERIFY(cataloguetest::scriptBody(kToken, "stock_meta", savedReply(notebook, "7")));
         QVERIFY(cataloguetest::scriptBody(kToken, "stock_meta", savedReply(kEraser, made)));
         clickAction(selection);
         auto *preview = m_window->waitFor<PreviewBarcodeScreen>();
@@ -385,13 +408,27 @@ private Q_SLOTS:
         QCOMPARE(saves.size(), 2u);
         const QMap<QString, QString> first = fieldsOf(saves[0]);
         const QList<std::pair<QString, QString>> expected{
-            {"shop_id", "8512"},         {"stock_id", "9102"},       {"product_name", "Notebook A5"},
-            {"product_type", "1"},       {"tracking_type", "none"},  {"barcode", "7"},
-            {"hsn", "4820"},             {"unit_type", "Nos"},       {"purchase_price", "7.25"},
-            {"qty_on_hand", "9.0"},      {"sale_price", "95.0"},     {"sub_category_id", "21"},
-            {"category_id", "4"},        {"sale_discount", "1.5"},   {"mrp", "12.0"},
-            {"wholesale_price", "9.0"},  {"min_wholesale_qty", "6"}, {"gst_percent", "18.0"},
-            {"purchase_price_type", "2"}, {"sale_price_type", "1"},  {"cess_percent", "0.0"},
+            {"shop_id", "8512"},
+            {"stock_id", "9102"},
+            {"product_name", "Notebook A5"},
+            {"product_type", "1"},
+            {"tracking_type", "none"},
+            {"barcode", "7"},
+            {"hsn", "4820"},
+            {"unit_type", "Nos"},
+            {"purchase_price", "7.25"},
+            {"qty_on_hand", "9.0"},
+            {"sale_price", "95.0"},
+            {"sub_category_id", "21"},
+            {"category_id", "4"},
+            {"sale_discount", "1.5"},
+            {"mrp", "12.0"},
+            {"wholesale_price", "9.0"},
+            {"min_wholesale_qty", "6"},
+            {"gst_percent", "18.0"},
+            {"purchase_price_type", "2"},
+            {"sale_price_type", "1"},
+            {"cess_percent", "0.0"},
             {"low_stock_alert", "3"},
             {"as_of_date", QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))},
         };
@@ -409,13 +446,14 @@ private Q_SLOTS:
         QVERIFY(cataloguetest::queryOf(reads[reads.size() - 2]).contains("product_id=5102"));
         QVERIFY(cataloguetest::queryOf(reads[reads.size() - 2]).contains("variant_id=6102"));
 
-        QTRY_COMPARE(shown<QLabel>(preview, "printerName")->text(), QStringLiteral("Shelf printer"));
+        QTRY_COMPARE(textOf(preview, "printerName"), QStringLiteral("Shelf printer"));
         QTRY_VERIFY(shown<LabelImagePreview>(preview) &&
                     !shown<LabelImagePreview>(preview)->image().isNull());
-        QCOMPARE(shown<QLabel>(preview, "printTitle")->text(), QStringLiteral("Print All Barcodes (3)"));
+        QTRY_COMPARE(textOf(preview, "printTitle"), QStringLiteral("Print All Barcodes (3)"));
+        QCOMPARE(preview->_labelData(*stateRow(kNotebook)).value("price"), QStringLiteral("₹ 95"));
         m_window->shoot(QStringLiteral("sticker_preview"));
         print(preview);
-        QCOMPARE(m_snacks.last(), QStringLiteral("3 label(s) sent to Shelf printer"));
+        QTRY_COMPARE(lastSnack(), QStringLiteral("3 label(s) sent to Shelf printer"));
         QTRY_COMPARE(printer.received.size(), 3);
 
         // What prints is what was saved, and the sale editor's scan finds it.
@@ -425,7 +463,8 @@ private Q_SLOTS:
         QVERIFY(printer.received[2].contains(("\"" + made + "\"").toLatin1()));
         for (const qint64 id : {kNotebook, kEraser, kPen}) {
             const QString printed = preview->_getBarcode(*stateRow(id));
-            const codescan::ScanMatch match = codescan::saleScanMatch(state()->stockList(), printed);
+            const codescan::ScanMatch match =
+                codescan::saleScanMatch(state()->stockList(), printed);
             QVERIFY2(match.row && match.row->stock_id == id, qPrintable(printed));
         }
     }
@@ -445,7 +484,7 @@ private Q_SLOTS:
         clickAction(selection);
         QVERIFY(generated.wait(5000));
         QCOMPARE(generated.last().at(0).toBool(), false);
-        QVERIFY(m_snacks.contains(QStringLiteral("Some barcodes failed to update")));
+        QTRY_COMPARE(lastSnack(), QStringLiteral("Some barcodes failed to update"));
         QCOMPARE(cataloguetest::seen(kToken, "stock_meta").size(), 1u);
         QCOMPARE(stickers::storedBarcode(*stateRow(kNotebook)), QStringLiteral("7"));
         QVERIFY(!shown<PreviewBarcodeScreen>(m_window->nav()));
@@ -506,7 +545,8 @@ private Q_SLOTS:
 
         click(selection->cardFor(kEraser)->findChild<QWidget *>("removeSticker"));
         QTRY_VERIFY(!selection->cardFor(kEraser));
-        QCOMPARE(selection->findChild<QLabel *>("totalProducts")->text(), QStringLiteral("1 Items"));
+        QCOMPARE(selection->findChild<QLabel *>("totalProducts")->text(),
+                 QStringLiteral("1 Items"));
         click(selection->cardFor(kNotebook)->findChild<QWidget *>("removeSticker"));
         QTRY_VERIFY(shown(selection, "stickerEmpty"));
         m_window->shoot(QStringLiteral("sticker_selection_empty"));
@@ -521,10 +561,9 @@ private Q_SLOTS:
             tabs << tab->text();
         }
         QCOMPARE(tabs, QStringList({"Notebook A5 (1)", "Eraser (0)", "Glue Stick (1)"}));
-        QCOMPARE(shown<QLabel>(preview, "printTitle")->text(), QStringLiteral("Print All Barcodes (2)"));
-        QCOMPARE(shown<QLabel>(preview, "printerName")->text(),
-                 QStringLiteral("Not set - will ask on print"));
-        QCOMPARE(shown<QLabel>(preview, "settingLine")->text(), QStringLiteral("Counter 50x25 - 50x25"));
+        QTRY_COMPARE(textOf(preview, "printTitle"), QStringLiteral("Print All Barcodes (2)"));
+        QTRY_COMPARE(textOf(preview, "printerName"), QStringLiteral("Not set - will ask on print"));
+        QTRY_COMPARE(textOf(preview, "settingLine"), QStringLiteral("Counter 50x25 - 50x25"));
 
         // The business name off for the first product only.
         QCOMPARE(preview->_labelData(*stateRow(kNotebook)).value("extra"),
@@ -538,13 +577,13 @@ private Q_SLOTS:
         QTRY_COMPARE(preview->_labelData(*stateRow(kNotebook)).value("price"), QString());
         QCOMPARE(preview->_labelData(*stateRow(kGlue)).value("price"), QStringLiteral("₹ 25"));
 
-        QCOMPARE(shown<QLabel>(preview, "gapValue")->text(), QStringLiteral("2.0"));
+        QTRY_COMPARE(textOf(preview, "gapValue"), QStringLiteral("2.0"));
         for (int i = 0; i < 20; ++i) {
             click(shown(preview, "gapMinus"));
         }
-        QTRY_COMPARE(shown<QLabel>(preview, "gapValue")->text(), QStringLiteral("0.5"));
+        QTRY_COMPARE(textOf(preview, "gapValue"), QStringLiteral("0.5"));
         click(shown(preview, "gapPlus"));
-        QTRY_COMPARE(shown<QLabel>(preview, "gapValue")->text(), QStringLiteral("0.6"));
+        QTRY_COMPARE(textOf(preview, "gapValue"), QStringLiteral("0.6"));
 
         // A product whose code cleans to nothing keeps one made code for the screen.
         StockListDatum dashes = *stateRow(kGlue);
@@ -556,7 +595,7 @@ private Q_SLOTS:
         QCOMPARE(preview->_getBarcode(dashes), made);
 
         click(allShown<QPushButton>(preview, "productTab").at(2));
-        QTRY_COMPARE(shown<QLabel>(preview, "previewName")->text(), QStringLiteral("Glue Stick"));
+        QTRY_COMPARE(textOf(preview, "previewName"), QStringLiteral("Glue Stick"));
         QTRY_VERIFY(shown<LabelImagePreview>(preview) &&
                     !shown<LabelImagePreview>(preview)->image().isNull());
         m_window->shoot(QStringLiteral("sticker_preview_glue"));
@@ -566,13 +605,15 @@ private Q_SLOTS:
     // down; the printer card names the printer.
     void printsEveryStickerInOrder() {
         LoopbackPrinter printer;
-        saveLabelPrinter("Counter TSC", "wifi", {.ip = QString("127.0.0.1")});
+        saveLabelPrinter(
+            "Counter TSC", "wifi",
+            {.ip = QString("127.0.0.1"), .mac = std::nullopt, .sysName = std::nullopt});
         PreviewBarcodeScreen *preview =
             openPreview({kNotebook, kEraser, kGlue}, {{kNotebook, 2}, {kEraser, 0}, {kGlue, 1}});
         QVERIFY(preview);
-        QTRY_COMPARE(shown<QLabel>(preview, "printerAddress")->text(), QStringLiteral("127.0.0.1"));
+        QTRY_COMPARE(textOf(preview, "printerAddress"), QStringLiteral("127.0.0.1"));
         print(preview);
-        QCOMPARE(m_snacks.last(), QStringLiteral("3 label(s) sent to Counter TSC"));
+        QTRY_COMPARE(lastSnack(), QStringLiteral("3 label(s) sent to Counter TSC"));
         QTRY_COMPARE(printer.received.size(), 3);
         const QByteArray notebook = expectedNative(preview, kNotebook);
         const QByteArray glue = expectedNative(preview, kGlue);
@@ -581,7 +622,8 @@ private Q_SLOTS:
         QCOMPARE(printer.received[1], notebook);
         QCOMPARE(printer.received[2], glue);
         const QByteArray golden =
-            "SIZE 50 mm,25 mm\r\nGAP 2 mm,0\r\nDIRECTION 1\r\nDENSITY 10\r\nREFERENCE 0,0\r\nCLS\r\n";
+            "SIZE 50 mm,25 mm\r\nGAP 2 mm,0\r\nDIRECTION 1\r\nDENSITY 10\r\nREFERENCE "
+            "0,0\r\nCLS\r\n";
         QVERIFY2(notebook.startsWith(golden), notebook.constData());
         QVERIFY(notebook.contains("BARCODE "));
         QVERIFY(notebook.contains(",\"7\"\r\n"));
@@ -594,32 +636,40 @@ private Q_SLOTS:
 
     void aRefusedLabelStopsTheRun() {
         LoopbackPrinter printer(1);
-        saveLabelPrinter("Counter TSC", "wifi", {.ip = QString("127.0.0.1")});
-        PreviewBarcodeScreen *preview = openPreview({kNotebook, kGlue}, {{kNotebook, 2}, {kGlue, 3}});
+        saveLabelPrinter(
+            "Counter TSC", "wifi",
+            {.ip = QString("127.0.0.1"), .mac = std::nullopt, .sysName = std::nullopt});
+        PreviewBarcodeScreen *preview =
+            openPreview({kNotebook, kGlue}, {{kNotebook, 2}, {kGlue, 3}});
         QVERIFY(preview);
         print(preview);
-        QCOMPARE(m_snacks.last(), QStringLiteral("Label print failed. Check the printer connection."));
+        QTRY_COMPARE(lastSnack(),
+                     QStringLiteral("Label print failed. Check the printer connection."));
         QCOMPARE(printer.received.size(), 1);
-        QCOMPARE(shown<QLabel>(preview, "printCaption")->text(), QStringLiteral("Continue for Print"));
+        QTRY_COMPARE(textOf(preview, "printCaption"), QStringLiteral("Continue for Print"));
     }
 
     void aUsbPrinterWithoutAddressCannotPrint() {
-        saveLabelPrinter("Desk USB", "usb", {.sysName = QString("TSC_TE244")});
+        saveLabelPrinter(
+            "Desk USB", "usb",
+            {.ip = std::nullopt, .mac = std::nullopt, .sysName = QString("TSC_TE244")});
         PreviewBarcodeScreen *preview = openPreview({kNotebook}, {});
         QVERIFY(preview);
         print(preview);
-        QCOMPARE(m_snacks.last(), QStringLiteral("Could not prepare the printer connection."));
+        QTRY_COMPARE(lastSnack(), QStringLiteral("Could not prepare the printer connection."));
     }
 
     // An "escpos" setting: each sticker drawn and sent as ESC/POS raster, not as commands.
     void anEscposSettingSendsRaster() {
         LoopbackPrinter printer;
-        saveLabelPrinter("Receipt", "wifi", {.ip = QString("127.0.0.1")});
+        saveLabelPrinter(
+            "Receipt", "wifi",
+            {.ip = QString("127.0.0.1"), .mac = std::nullopt, .sysName = std::nullopt});
         QVERIFY(loadSettings(kEscpos));
         PreviewBarcodeScreen *preview = openPreview({kNotebook}, {{kNotebook, 2}});
         QVERIFY(preview);
         print(preview);
-        QCOMPARE(m_snacks.last(), QStringLiteral("2 label(s) sent to Receipt"));
+        QTRY_COMPARE(lastSnack(), QStringLiteral("2 label(s) sent to Receipt"));
         QTRY_COMPARE(printer.received.size(), 2);
         const Setting setting = *labels()->defaultSetting();
         const LabelSettings settings = stickers::runSettings(setting, 2);
@@ -637,7 +687,9 @@ private Q_SLOTS:
     // No default setting: the picker opens; the chosen one becomes the default on the card.
     void withoutADefaultThePickerOpens() {
         LoopbackPrinter printer;
-        saveLabelPrinter("Counter TSC", "wifi", {.ip = QString("127.0.0.1")});
+        saveLabelPrinter(
+            "Counter TSC", "wifi",
+            {.ip = QString("127.0.0.1"), .mac = std::nullopt, .sysName = std::nullopt});
         QVERIFY(loadSettings(kNoDefault));
         PreviewBarcodeScreen *preview = openPreview({kGlue}, {});
         QVERIFY(preview);
@@ -650,21 +702,22 @@ private Q_SLOTS:
         click(allShown(picker, "pickerRow").at(1));
         QVERIFY(finished.wait(8000));
         QCOMPARE(labels()->defaultSetting()->id, std::optional<qint64>(42));
-        QTRY_COMPARE(shown<QLabel>(preview, "settingLine")->text(),
-                     QStringLiteral("Shelf 60x40 - 60x40"));
-        QCOMPARE(m_snacks.last(), QStringLiteral("1 label(s) sent to Counter TSC"));
+        QTRY_COMPARE(textOf(preview, "settingLine"), QStringLiteral("Shelf 60x40 - 60x40"));
+        QTRY_COMPARE(lastSnack(), QStringLiteral("1 label(s) sent to Counter TSC"));
         // Its saved gap is 0, so the size's profile gives 3 mm.
         QTRY_COMPARE(printer.received.size(), 1);
         QVERIFY(printer.received[0].contains("GAP 3 mm,0"));
     }
 
     void noSettingsAtAll() {
-        saveLabelPrinter("Counter TSC", "wifi", {.ip = QString("127.0.0.1")});
+        saveLabelPrinter(
+            "Counter TSC", "wifi",
+            {.ip = QString("127.0.0.1"), .mac = std::nullopt, .sysName = std::nullopt});
         QVERIFY(loadSettings(QStringLiteral("label_printers/label_printers_empty.json")));
         PreviewBarcodeScreen *preview = openPreview({kGlue}, {});
         QVERIFY(preview);
         click(shown(preview, "printBar"));
-        QTRY_COMPARE(m_snacks.value(m_snacks.size() - 1),
+        QTRY_COMPARE(lastSnack(),
                      QStringLiteral("No label settings found. Create one in Label Designer."));
     }
 
@@ -673,13 +726,14 @@ private Q_SLOTS:
         auto link = std::make_unique<FakeLink>();
         FakeLink *fake = link.get();
         BluetoothPrinterLink::setInstanceForTests(std::move(link));
-        saveLabelPrinter("Pocket BT", "bluetooth", {.mac = QString("00:11:22:33:44:55")});
+        saveLabelPrinter(
+            "Pocket BT", "bluetooth",
+            {.ip = std::nullopt, .mac = QString("00:11:22:33:44:55"), .sysName = std::nullopt});
         PreviewBarcodeScreen *preview = openPreview({kNotebook, kGlue}, {});
         QVERIFY(preview);
-        QTRY_COMPARE(shown<QLabel>(preview, "printerAddress")->text(),
-                     QStringLiteral("00:11:22:33:44:55"));
+        QTRY_COMPARE(textOf(preview, "printerAddress"), QStringLiteral("00:11:22:33:44:55"));
         print(preview);
-        QCOMPARE(m_snacks.last(), QStringLiteral("2 label(s) sent to Pocket BT"));
+        QTRY_COMPARE(lastSnack(), QStringLiteral("2 label(s) sent to Pocket BT"));
         QCOMPARE(fake->calls, QStringList({"connect 00:11:22:33:44:55", "write", "write"}));
         QCOMPARE(fake->written[0], expectedNative(preview, kNotebook));
         BluetoothPrinterLink::setInstanceForTests(nullptr);
@@ -694,31 +748,37 @@ private Q_SLOTS:
         QWidget *dialog = nullptr;
         QVERIFY(QTest::qWaitFor(
             [&] { return (dialog = shown(m_window->nav(), "NoLabelPrinterDialog")); }, 3000));
-        QCOMPARE(dialog->findChild<QLabel *>("title")->text(), QStringLiteral("Label printer not set"));
+        QCOMPARE(dialog->findChild<QLabel *>("title")->text(),
+                 QStringLiteral("Label printer not set"));
         m_window->shoot(QStringLiteral("sticker_no_printer"));
         click(dialog->findChild<QPushButton *>("settings"));
         QTRY_VERIFY(panels()->current() && panels()->current()->name == "printer_settings");
         QVERIFY(qobject_cast<PrinterSettingsScreen *>(panels()->current()->screen.data()));
-        saveLabelPrinter("Counter TSC", "wifi", {.ip = QString("127.0.0.1")});
+        saveLabelPrinter(
+            "Counter TSC", "wifi",
+            {.ip = QString("127.0.0.1"), .mac = std::nullopt, .sysName = std::nullopt});
         QSignalSpy loaded(preview, &PreviewBarcodeScreen::printerLoaded);
         panels()->pop();
         QVERIFY(loaded.wait(3000));
-        QCOMPARE(shown<QLabel>(preview, "printerName")->text(), QStringLiteral("Counter TSC"));
-        QVERIFY(m_snacks.filter("label(s) sent").isEmpty());
+        QTRY_COMPARE(textOf(preview, "printerName"), QStringLiteral("Counter TSC"));
+        QVERIFY(!lastSnack().contains("label(s) sent"));
     }
 
     // "Change" always asks, and the choice becomes the label printer.
     void changeAsksForTheLabelPrinter() {
-        saveLabelPrinter("Counter TSC", "wifi", {.ip = QString("127.0.0.1")});
+        saveLabelPrinter(
+            "Counter TSC", "wifi",
+            {.ip = QString("127.0.0.1"), .mac = std::nullopt, .sysName = std::nullopt});
         PreviewBarcodeScreen *preview = openPreview({kGlue}, {});
         QVERIFY(preview);
-        QTRY_COMPARE(shown<QLabel>(preview, "printerName")->text(), QStringLiteral("Counter TSC"));
+        QTRY_COMPARE(textOf(preview, "printerName"), QStringLiteral("Counter TSC"));
         click(shown<QPushButton>(preview, "changePrinter"));
         auto *picker = m_window->waitFor<RolePrinterPickerSheet>();
         QVERIFY(picker);
-        QCOMPARE(picker->findChild<QLabel *>("title")->text(), QStringLiteral("Select Label Printer"));
+        QCOMPARE(picker->findChild<QLabel *>("title")->text(),
+                 QStringLiteral("Select Label Printer"));
         click(picker->findChildren<QWidget *>("printerTile").first());
-        QTRY_COMPARE(shown<QLabel>(preview, "printerName")->text(), QStringLiteral("Counter TSC"));
+        QTRY_COMPARE(textOf(preview, "printerName"), QStringLiteral("Counter TSC"));
     }
 };
 

@@ -47,8 +47,8 @@ QColor stickerPrimary() {
 // ---- _StepperButton ----
 
 _StepperButton::_StepperButton(const QString &icon, const QColor &background,
-                               const QColor &iconColor, bool outlined,
-                               std::function<void()> action, QWidget *parent)
+                               const QColor &iconColor, bool outlined, std::function<void()> action,
+                               QWidget *parent)
     : QFrame(parent), m_action(std::move(action)) {
     setFixedSize(26, 26);
     setCursor(Qt::PointingHandCursor);
@@ -107,8 +107,9 @@ BarcodeCard::BarcodeCard(const QString &name, const QString &price, const QStrin
     : QFrame(parent), m_actions(std::move(actions)) {
     setObjectName(QStringLiteral("BarcodeCard"));
     setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QStringLiteral("#BarcodeCard { background: white; border: 1px solid #E6E6E6; "
-                                 "border-radius: 12px; } QLabel { border: none; }"));
+    setStyleSheet(
+        QStringLiteral("#BarcodeCard { background: white; border: 1px solid #E6E6E6; "
+                       "border-radius: 12px; } QLabel { border: none; }"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(12, 10, 12, 10);
     column->setSpacing(8);
@@ -119,10 +120,9 @@ BarcodeCard::BarcodeCard(const QString &name, const QString &price, const QStrin
     RoundedimageParams picture;
     picture.backgroundColor = QStringLiteral("#EEEEEE");
     // A name that cannot be loaded safely shows the fallback picture at once.
-    auto *image =
-        address ? new Roundedimage(42, *address, false, picture, this)
-                : new Roundedimage(42, QStringLiteral("assets/images/imagefallback.png"), true,
-                                   picture, this);
+    auto *image = address ? new Roundedimage(42, *address, false, picture, this)
+                          : new Roundedimage(42, QStringLiteral("assets/images/imagefallback.png"),
+                                             true, picture, this);
     image->setObjectName(QStringLiteral("thumbnail"));
     image->setFixedSize(42, 42);
     top->addWidget(image, 0, Qt::AlignTop);
@@ -149,8 +149,9 @@ BarcodeCard::BarcodeCard(const QString &name, const QString &price, const QStrin
     line->addWidget(m_code, 1);
     texts->addLayout(line);
     top->addLayout(texts, 1);
-    auto *close = new _StepperButton(QStringLiteral("close"), QColor(Qt::white), QColor(0x75, 0x75, 0x75),
-                                     false, [this] { m_actions.remove(); }, this);
+    auto *close = new _StepperButton(
+        QStringLiteral("close"), QColor(Qt::white), QColor(0x75, 0x75, 0x75), false,
+        [this] { m_actions.remove(); }, this);
     close->setObjectName(QStringLiteral("removeSticker"));
     top->addWidget(close, 0, Qt::AlignTop);
     column->addLayout(top);
@@ -160,8 +161,9 @@ BarcodeCard::BarcodeCard(const QString &name, const QString &price, const QStrin
     auto *caption = new QLabel(TranslateContextX::tr(this, QStringLiteral("noofstickers")), this);
     caption->setStyleSheet(QStringLiteral("color: #616161;"));
     stepper->addWidget(caption, 1);
-    auto *minus = new _StepperButton(QStringLiteral("remove"), QColor(Qt::white), stickerPrimary(),
-                                     true, [this] { m_actions.decrease(); }, this);
+    auto *minus = new _StepperButton(
+        QStringLiteral("remove"), QColor(Qt::white), stickerPrimary(), true,
+        [this] { m_actions.decrease(); }, this);
     minus->setObjectName(QStringLiteral("minus"));
     stepper->addWidget(minus);
     m_count = new QLineEdit(count, this);
@@ -175,15 +177,16 @@ BarcodeCard::BarcodeCard(const QString &name, const QString &price, const QStrin
     QFont countFont = m_count->font();
     countFont.setBold(true);
     m_count->setFont(countFont);
-    m_count->setStyleSheet(
-        QStringLiteral("QLineEdit { border: 1px solid #D0D0D0; border-radius: 6px; padding: 2px; }"));
+    m_count->setStyleSheet(QStringLiteral(
+        "QLineEdit { border: 1px solid #D0D0D0; border-radius: 6px; padding: 2px; }"));
     connect(m_count, &QLineEdit::textEdited, this,
             [this](const QString &text) { m_actions.typed(text); });
     // Enter and a focus taken elsewhere both end the typing.
     connect(m_count, &QLineEdit::editingFinished, this, [this] { m_actions.finished(); });
     stepper->addWidget(m_count);
-    auto *plus = new _StepperButton(QStringLiteral("add"), stickerPrimary(), QColor(Qt::white),
-                                    false, [this] { m_actions.increase(); }, this);
+    auto *plus = new _StepperButton(
+        QStringLiteral("add"), stickerPrimary(), QColor(Qt::white), false,
+        [this] { m_actions.increase(); }, this);
     plus->setObjectName(QStringLiteral("plus"));
     stepper->addWidget(plus);
     column->addLayout(stepper);
@@ -238,8 +241,8 @@ GenerateBarcode::GenerateBarcode(std::optional<MybusinessDatum> businessRecord, 
     addText->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(appPrimaryColor));
     addRow->addWidget(addText);
     addRow->addStretch(1);
-    auto *addTile = new DottedBorderContainer(addContent, [this] { _onAddAnotherProduct(); },
-                                              m_listBody);
+    auto *addTile = new DottedBorderContainer(
+        addContent, [this] { _onAddAnotherProduct(); }, m_listBody);
     addTile->setObjectName(QStringLiteral("addAnotherProduct"));
     body->addWidget(addTile);
 
@@ -392,10 +395,10 @@ void GenerateBarcode::rebuild() {
                 m_state.setStickerCountFromText(*row, text);
             };
             actions.finished = [this, row] { m_state.finalizeStickerCount(*row); };
-            auto *card = new BarcodeCard(row->product_name.value_or(QString()),
-                                         stickers::cardPrice(*row), codeText(*row),
-                                         row->thumbnail.value_or(QString()),
-                                         m_state.stickerCountFields().value(id), actions, m_listBody);
+            auto *card =
+                new BarcodeCard(row->product_name.value_or(QString()), stickers::cardPrice(*row),
+                                codeText(*row), row->thumbnail.value_or(QString()),
+                                m_state.stickerCountFields().value(id), actions, m_listBody);
             card->setProperty("stockId", id);
             m_list->addWidget(card);
             m_cards.insert(id, card);
@@ -452,12 +455,12 @@ void GenerateBarcode::saveNext(QList<StockRow> toSave, QHash<qint64, QString> co
     if (toSave.isEmpty()) {
         m_busy = false;
         rebuild();
-        Q_EMIT generated(!failed);
         if (failed) {
             Util::showSnackBar(this, QStringLiteral("Some barcodes failed to update"));
         } else {
             _navigateToPreview(counts);
         }
+        Q_EMIT generated(!failed);
         return;
     }
     const StockRow row = toSave.takeFirst();

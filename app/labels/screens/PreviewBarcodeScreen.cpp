@@ -106,8 +106,9 @@ QString PreviewBarcodeScreen::_fallbackBarcode(const StockListDatum &item, qint6
     if (it != fallbackCodes.constEnd()) {
         return *it;
     }
-    const QString made = stickers::generateShortBarcode(
-        item, QDateTime::currentMSecsSinceEpoch(), int(QRandomGenerator::global()->bounded(10, 100)));
+    const QString made =
+        stickers::generateShortBarcode(item, QDateTime::currentMSecsSinceEpoch(),
+                                       int(QRandomGenerator::global()->bounded(10, 100)));
     fallbackCodes.insert(key, made);
     return made;
 }
@@ -205,9 +206,8 @@ QWidget *PreviewBarcodeScreen::tabsRow(QWidget *parent) {
     row->setSpacing(8);
     for (int index = 0; index < items.size(); ++index) {
         const StockListDatum &item = *items.at(index);
-        auto *chip = new QPushButton(item.product_name.value_or(QString()) +
-                                         QStringLiteral(" (") + QString::number(countOf(item)) +
-                                         QLatin1Char(')'),
+        auto *chip = new QPushButton(item.product_name.value_or(QString()) + QStringLiteral(" (") +
+                                         QString::number(countOf(item)) + QLatin1Char(')'),
                                      chips);
         chip->setObjectName(QStringLiteral("productTab"));
         chip->setCursor(Qt::PointingHandCursor);
@@ -246,7 +246,8 @@ QWidget *PreviewBarcodeScreen::printerCard(QWidget *parent) {
     if (printerAddress && !printerAddress->isEmpty()) {
         auto *address = new QLabel(*printerAddress, card);
         address->setObjectName(QStringLiteral("printerAddress"));
-        address->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(labelscreens::kGrey));
+        address->setStyleSheet(
+            QStringLiteral("color: %1; font-size: 11px;").arg(labelscreens::kGrey));
         texts->addWidget(address);
     }
     row->addLayout(texts, 1);
@@ -271,9 +272,9 @@ QWidget *PreviewBarcodeScreen::previewCard(const StockListDatum &item, QWidget *
     auto *name = boldLabel(item.product_name.value_or(QString()), card, 1);
     name->setObjectName(QStringLiteral("previewName"));
     head->addWidget(name, 1);
-    auto *badge = new QLabel(QStringLiteral("🖨 ") + QString::number(countOf(item)) +
-                                 QStringLiteral(" Stickers"),
-                             card);
+    auto *badge = new QLabel(
+        QStringLiteral("🖨 ") + QString::number(countOf(item)) + QStringLiteral(" Stickers"),
+        card);
     badge->setObjectName(QStringLiteral("stickerBadge"));
     badge->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 8px; "
                                         "padding: 2px 8px; font-weight: 600; }")
@@ -297,8 +298,8 @@ QWidget *PreviewBarcodeScreen::previewCard(const StockListDatum &item, QWidget *
                             : 8;
         column->addWidget(new LabelImagePreview(*design, _labelData(item), dpm, card));
     } else {
-        auto *none =
-            new QLabel(QStringLiteral("No saved label design. Create one in Label Designer."), card);
+        auto *none = new QLabel(
+            QStringLiteral("No saved label design. Create one in Label Designer."), card);
         none->setObjectName(QStringLiteral("noDesign"));
         none->setWordWrap(true);
         none->setAlignment(Qt::AlignCenter);
@@ -332,7 +333,8 @@ QWidget *PreviewBarcodeScreen::customizationCard(const StockListDatum &item, QWi
         column->addLayout(row);
     };
     switchRow(QStringLiteral("Show Business Name"), QStringLiteral("showBusinessName"),
-              _getShowBusinessName(key), [this, key](bool on) { showBusinessName.insert(key, on); });
+              _getShowBusinessName(key),
+              [this, key](bool on) { showBusinessName.insert(key, on); });
     switchRow(QStringLiteral("Show MRP Price"), QStringLiteral("showMrpPrice"),
               _getShowMrpPrice(key), [this, key](bool on) { showMrpPrice.insert(key, on); });
     auto *gapRow = new QHBoxLayout;
@@ -342,8 +344,9 @@ QWidget *PreviewBarcodeScreen::customizationCard(const StockListDatum &item, QWi
         button->setObjectName(name);
         button->setFixedSize(30, 30);
         button->setCursor(Qt::PointingHandCursor);
-        button->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid #D0D0D0; "
-                                             "border-radius: 6px; font-weight: 600; }"));
+        button->setStyleSheet(
+            QStringLiteral("QPushButton { border: 1px solid #D0D0D0; "
+                           "border-radius: 6px; font-weight: 600; }"));
         connect(button, &QPushButton::clicked, this,
                 [this, delta] { QTimer::singleShot(0, this, [this, delta] { stepGap(delta); }); });
         return button;
@@ -364,8 +367,9 @@ QWidget *PreviewBarcodeScreen::printBar(QWidget *parent) {
     bar->setObjectName(QStringLiteral("printBar"));
     bar->setAttribute(Qt::WA_StyledBackground, true);
     bar->setCursor(isPrinting ? Qt::BusyCursor : Qt::PointingHandCursor);
-    bar->setStyleSheet(QStringLiteral("#printBar { background: white; border-top: 1px solid "
-                                      "#E6E6E6; } QLabel { border: none; }"));
+    bar->setStyleSheet(
+        QStringLiteral("#printBar { background: white; border-top: 1px solid "
+                       "#E6E6E6; } QLabel { border: none; }"));
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(16, 10, 16, 12);
     auto *texts = new QVBoxLayout;
@@ -385,15 +389,16 @@ QWidget *PreviewBarcodeScreen::printBar(QWidget *parent) {
     round->setObjectName(QStringLiteral("printArrow"));
     round->setFixedSize(44, 44);
     round->setAttribute(Qt::WA_StyledBackground, true);
-    round->setStyleSheet(
-        QStringLiteral("#printArrow { background: %1; border-radius: 22px; }").arg(appPrimaryColor));
+    round->setStyleSheet(QStringLiteral("#printArrow { background: %1; border-radius: 22px; }")
+                             .arg(appPrimaryColor));
     auto *inner = new QHBoxLayout(round);
     inner->setContentsMargins(0, 0, 0, 0);
     if (isPrinting) {
         inner->addWidget(new Loading(20, 2.5, round), 0, Qt::AlignCenter);
     } else {
-        inner->addWidget(new MaterialIcon(QStringLiteral("arrow_forward"), 22, Qt::white, round), 0,
-                         Qt::AlignCenter);
+        inner->addWidget(
+            new MaterialIcon(QStringLiteral("arrow_forward_ios_rounded"), 22, Qt::white, round), 0,
+            Qt::AlignCenter);
     }
     row->addWidget(round);
     bar->onTap = [this] {
