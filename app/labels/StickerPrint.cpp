@@ -36,9 +36,8 @@ void stickerStep(const std::shared_ptr<StickerRun> &run) {
         return;
     }
     QString error;
-    const QByteArray bytes =
-        StickerPrint::labelBytes(run->design, run->dataFor(run->result.sent), run->settings,
-                                 run->stream, &error);
+    const QByteArray bytes = StickerPrint::labelBytes(run->design, run->dataFor(run->result.sent),
+                                                      run->settings, run->stream, &error);
     if (bytes.isEmpty()) {
         run->result.error = error.isEmpty() ? QStringLiteral("empty label") : error;
         run->done(run->result);
@@ -79,9 +78,8 @@ void StickerPrint::run(const LabelTarget &target, const LabelDesign &design,
                        const LabelSettings &settings, stickers::Stream stream, int labels,
                        std::function<LabelData(int)> dataFor, TimerSource *timers,
                        Completion<Result> done) {
-    auto run = std::make_shared<StickerRun>(StickerRun{target, design, settings, stream, labels,
-                                                       std::move(dataFor), timers,
-                                                       std::move(done), {}});
+    auto run = std::make_shared<StickerRun>(StickerRun{
+        target, design, settings, stream, labels, std::move(dataFor), timers, std::move(done), {}});
     if (run->timers == nullptr) {
         run->timers = appContainer().read(stickerTimers)->get();
     }

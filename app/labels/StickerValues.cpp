@@ -152,9 +152,7 @@ QString cleanCode(const QString &source) {
 }
 
 QString generateShortBarcode(const StockListDatum &row, qint64 nowMs, int random) {
-    const QString base = row.sku   ? *row.sku
-                         : row.hsn ? *row.hsn
-                                   : QString::number(itemKey(row));
+    const QString base = row.sku ? *row.sku : row.hsn ? *row.hsn : QString::number(itemKey(row));
     QString prefix = lettersAndDigits(base);
     if (prefix.size() <= 6) {
         prefix = prefix.leftJustified(4, QLatin1Char('0'));
@@ -217,9 +215,8 @@ LabelData labelData(const StockListDatum &row, const QString &code, bool showPri
     data.insert(QStringLiteral("code"), code);
     data.insert(QStringLiteral("name"), row.product_name.value_or(QString()));
     data.insert(QStringLiteral("price"), labelPrice(row, showPrice));
-    data.insert(QStringLiteral("extra"), showBusinessName && businessName
-                                             ? businessName->toUpper()
-                                             : QString());
+    data.insert(QStringLiteral("extra"),
+                showBusinessName && businessName ? businessName->toUpper() : QString());
     data.insert(QStringLiteral("date"), today);
     return data;
 }
@@ -338,9 +335,9 @@ rules::Json savePayload(const StockListDatum &row, const QString &shopId, const 
     fields["barcode"] = text(code);
     fields["hsn"] = text(row.hsn.value_or(QString()));
     fields["unit_type"] = text(row.unit_type.value_or(QStringLiteral("PCS")));
-    fields["purchase_price"] = realNumber(
-        row.CustomsalepurchasePrice ? numberOf(row.CustomsalepurchasePrice)
-                                    : numberOf(row.purchasePrice));
+    fields["purchase_price"] =
+        realNumber(row.CustomsalepurchasePrice ? numberOf(row.CustomsalepurchasePrice)
+                                               : numberOf(row.purchasePrice));
     fields["qty_on_hand"] = realNumber(numberOf(row.qty_on_hand));
     fields["sale_price"] = realNumber(numberOf(salePriceText(row)));
     fields["sub_category_id"] =
@@ -350,8 +347,7 @@ rules::Json savePayload(const StockListDatum &row, const QString &shopId, const 
     fields["mrp"] = realNumber(numberOf(row.mrp));
     fields["wholesale_price"] = realNumber(numberOf(row.wholesale_price));
     fields["min_wholesale_qty"] = row.min_wholesale_qty.value_or(0);
-    fields["gst_percent"] =
-        text(row.gst_percent ? realText(row.gst_percent) : QStringLiteral("0"));
+    fields["gst_percent"] = text(row.gst_percent ? realText(row.gst_percent) : QStringLiteral("0"));
     fields["purchase_price_type"] = row.purchase_price_type.value_or(1);
     fields["sale_price_type"] = row.sale_price_type.value_or(1);
     fields["cess_percent"] =

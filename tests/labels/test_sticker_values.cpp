@@ -70,8 +70,7 @@ private Q_SLOTS:
         QCOMPARE(barcodeValue(product(std::nullopt, std::nullopt, "AB\"1"), QString()),
                  QStringLiteral("AB1"));
         // Without a code or a barcode the SKU is the source.
-        QCOMPARE(barcodeValue(product(QStringLiteral("SKU-44")), QString()),
-                 QStringLiteral("44"));
+        QCOMPARE(barcodeValue(product(QStringLiteral("SKU-44")), QString()), QStringLiteral("44"));
     }
 
     void madeCodePrefixes_data() {
@@ -130,7 +129,8 @@ private Q_SLOTS:
         const Setting plain50 = settingWith(R"({"size": "50x25", "config": {"printer": {}}})");
         const Setting plain60 = settingWith(R"({"size": "60x40"})");
         const Setting odd = settingWith(R"({"size": "33x21", "config": {"printer": {"gap": 0}}})");
-        const Setting own = settingWith(R"({"size": "60x40", "config": {"printer": {"gap": 3.5}}})");
+        const Setting own =
+            settingWith(R"({"size": "60x40", "config": {"printer": {"gap": 3.5}}})");
         QCOMPARE(effectiveGap(std::nullopt, &plain50), 2.0);
         QCOMPARE(effectiveGap(std::nullopt, &plain60), 3.0);
         QCOMPARE(effectiveGap(std::nullopt, &odd), 2.0);
@@ -162,7 +162,7 @@ private Q_SLOTS:
         QCOMPARE(design.elements[1].x, 0.0);
         QCOMPARE(design.elements[1].y, 0.0);
         QCOMPARE(design.elements[1].w, 50.0);
-        QCOMPARE(design.elements[2].y, 0.0);        // taller than H - 3: starts at the top
+        QCOMPARE(design.elements[2].y, 0.0);  // taller than H - 3: starts at the top
         QCOMPARE(design.elements[2].h, 30.0);
     }
 
@@ -231,8 +231,9 @@ private Q_SLOTS:
         StockListDatum row;
         row.product_name = QStringLiteral("Blue Pen");
         row.salePrice = Decimal::parse(QStringView(u"12.50"));
-        const LabelData on = labelData(row, QStringLiteral("7"), true, true,
-                                       QStringLiteral("Sharma Stores"), QStringLiteral("16-12-2026"));
+        const LabelData on =
+            labelData(row, QStringLiteral("7"), true, true, QStringLiteral("Sharma Stores"),
+                      QStringLiteral("16-12-2026"));
         QCOMPARE(on.value("code"), QStringLiteral("7"));
         QCOMPARE(on.value("name"), QStringLiteral("Blue Pen"));
         QCOMPARE(on.value("price"), QStringLiteral("₹ 13"));
@@ -289,14 +290,29 @@ private Q_SLOTS:
             savePayload(row, QStringLiteral("8512"), QStringLiteral("X1"), QDate(2026, 3, 4));
         QCOMPARE(fields.size(), 23u);
         const QList<std::pair<const char *, QString>> expected{
-            {"shop_id", "8512"},        {"stock_id", "9103"},     {"product_name", "Eraser"},
-            {"product_type", "1"},      {"tracking_type", "none"}, {"barcode", "X1"},
-            {"hsn", ""},                {"unit_type", "PCS"},     {"purchase_price", "0.0"},
-            {"qty_on_hand", "0.0"},     {"sale_price", "0.0"},    {"sub_category_id", ""},
-            {"category_id", ""},        {"sale_discount", "0.0"}, {"mrp", "0.0"},
-            {"wholesale_price", "0.0"}, {"min_wholesale_qty", "0"}, {"gst_percent", "0"},
-            {"purchase_price_type", "1"}, {"sale_price_type", "1"}, {"cess_percent", "0"},
-            {"low_stock_alert", "0"},   {"as_of_date", "2026-03-04"},
+            {"shop_id", "8512"},
+            {"stock_id", "9103"},
+            {"product_name", "Eraser"},
+            {"product_type", "1"},
+            {"tracking_type", "none"},
+            {"barcode", "X1"},
+            {"hsn", ""},
+            {"unit_type", "PCS"},
+            {"purchase_price", "0.0"},
+            {"qty_on_hand", "0.0"},
+            {"sale_price", "0.0"},
+            {"sub_category_id", ""},
+            {"category_id", ""},
+            {"sale_discount", "0.0"},
+            {"mrp", "0.0"},
+            {"wholesale_price", "0.0"},
+            {"min_wholesale_qty", "0"},
+            {"gst_percent", "0"},
+            {"purchase_price_type", "1"},
+            {"sale_price_type", "1"},
+            {"cess_percent", "0"},
+            {"low_stock_alert", "0"},
+            {"as_of_date", "2026-03-04"},
         };
         int index = 0;
         for (auto it = fields.begin(); it != fields.end(); ++it) {

@@ -37,7 +37,8 @@ LabelImagePreview::LabelImagePreview(rules::Json design, LabelData values, int d
 void LabelImagePreview::render() {
     rules::ReadResult<LabelDesign> design = LabelDesign::fromJson(m_design);
     if (!design) {
-        qCDebug(lcLabelImagePreview).noquote() << "Label preview not drawn:" << design.error().text();
+        qCDebug(lcLabelImagePreview).noquote()
+            << "Label preview not drawn:" << design.error().text();
         return;
     }
     QStringList warnings;

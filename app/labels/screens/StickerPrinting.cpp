@@ -111,12 +111,12 @@ void PreviewBarcodeScreen::_loadAssignedPrinter(Completion<> done) {
 
 void PreviewBarcodeScreen::_changePrinter() {
     QPointer<PreviewBarcodeScreen> self(this);
-    RolePrinterResolver::resolveRolePrinter(
-        this, kLabelRole, kLabelRoleName, true, [self](const std::optional<SavedPrinter> &printer) {
-            if (self && printer) {
-                self->_loadAssignedPrinter();
-            }
-        });
+    RolePrinterResolver::resolveRolePrinter(this, kLabelRole, kLabelRoleName, true,
+                                            [self](const std::optional<SavedPrinter> &printer) {
+                                                if (self && printer) {
+                                                    self->_loadAssignedPrinter();
+                                                }
+                                            });
 }
 
 void PreviewBarcodeScreen::_handlePrint() {
@@ -196,43 +196,42 @@ void PreviewBarcodeScreen::_runLabelPrint(const SavedPrinter &printer,
             Q_EMIT self->printFinished(ok);
         }
     };
-    LabelTarget::forPrinter(
-        printer, [self, design, settings, stream, labels, finish](
-                     const std::optional<LabelTarget> &target) {
-            if (!target) {
-                if (self) {
-                    self->_snack(QStringLiteral("Could not prepare the printer connection."));
-                }
-                finish(false);
-                return;
+    LabelTarget::forPrinter(printer, [self, design, settings, stream, labels,
+                                      finish](const std::optional<LabelTarget> &target) {
+        if (!target) {
+            if (self) {
+                self->_snack(QStringLiteral("Could not prepare the printer connection."));
             }
-            const QString name = target->name;
-            const int total = int(labels.size());
-            StickerPrint::run(
-                *target, design, settings, stream, total,
-                [labels](int index) {
-                    LabelData values = labels.at(index);
-                    values.insert(QStringLiteral("date"), labelToday());
-                    return values;
-                },
-                nullptr,
-                [self, name, total, finish](const StickerPrint::Result &result) {
-                    if (self) {
-                        if (result.ok) {
-                            self->_snack(QString::number(total) +
-                                         QStringLiteral(" label(s) sent to ") + name);
-                        } else if (!result.error.isEmpty()) {
-                            qCDebug(lcStickerPrinting).noquote()
-                                << "Label print error: " + result.error;
-                            self->_snack(QStringLiteral("Label print failed: ") + result.error);
-                        } else {
-                            self->_snack(QStringLiteral(
-                                "Label print failed. Check the printer connection."));
-                        }
+            finish(false);
+            return;
+        }
+        const QString name = target->name;
+        const int total = int(labels.size());
+        StickerPrint::run(
+            *target, design, settings, stream, total,
+            [labels](int index) {
+                LabelData values = labels.at(index);
+                values.insert(QStringLiteral("date"), labelToday());
+                return values;
+            },
+            nullptr,
+            [self, name, total, finish](const StickerPrint::Result &result) {
+                if (self) {
+                    if (result.ok) {
+                        self->_snack(QString::number(total) + QStringLiteral(" label(s) sent to ") +
+                                     name);
+                    } else if (!result.error.isEmpty()) {
+                        qCDebug(lcStickerPrinting).noquote()
+                            << "Label print error: " + result.error;
+                        self->_snack(QStringLiteral("Label print failed: ") + result.error);
+                    } else {
+                        self->_snack(
+                            QStringLiteral("Label print failed. Check the printer connection."));
                     }
-                    finish(result.ok);
-                });
-        });
+                }
+                finish(result.ok);
+            });
+    });
 }
 
 void PreviewBarcodeScreen::_showNoLabelPrinterDialog() {
