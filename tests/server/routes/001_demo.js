@@ -18,7 +18,8 @@
 //                  count on with every bill)
 //   accounts       the payment account store of common.js, seeded from its fixture
 //   label printers GET/POST label_printers, GET/PUT label_printers/:id, PATCH
-//                  label_printers/:id/default, seeded from the fixture's profiles
+//                  label_printers/:id/default, seeded from the fixtures' profiles (a
+//                  readable design first, as the default)
 // The demo business starts from demoSeed.js.
 //
 // Test-only endpoint: GET /api/test/demo/state  {status, counts: {stock, parties, bills}}
@@ -76,7 +77,10 @@ function newDemoStore(fixturesDir, now) {
     switches: settings.data,
     invoice,
     counters: { 1: 1, 2: 1, 3: 1, 4: 1 },
-    labelPrinters: (readJsonFixture(fixturesDir, 'label_printers/label_printers.json').data.settings || [])
+    // The default first: a design the app reads, so stickers show and print as designed.
+    labelPrinters: [readJsonFixture(fixturesDir, 'label_printers/label_printers_designs.json').data.settings[0],
+      ...(readJsonFixture(fixturesDir, 'label_printers/label_printers.json').data.settings || [])
+        .map((profile) => ({ ...profile, is_default: false }))]
       .map((profile) => ({ ...profile, bussiness_id: BUSINESS_ID })),
     nextLabelPrinterId: 901,
     nextBillId: 60001,
