@@ -445,6 +445,7 @@ private Q_SLOTS:
         const ordered_json reads = cataloguetest::seen(kToken, "stock_list");
         QVERIFY(cataloguetest::queryOf(reads[reads.size() - 2]).contains("product_id=5102"));
         QVERIFY(cataloguetest::queryOf(reads[reads.size() - 2]).contains("variant_id=6102"));
+        QVERIFY(cataloguetest::queryOf(reads[reads.size() - 2]).contains("pos_type=1"));
 
         QTRY_COMPARE(textOf(preview, "printerName"), QStringLiteral("Shelf printer"));
         QTRY_VERIFY(shown<LabelImagePreview>(preview) &&

@@ -132,7 +132,9 @@ void StickerGroup::readStickerRow(const StockListDatum &row, const QString &shop
     params["shop_id"] = BusinessServices::utf8(shopId);
     params["product_id"] = row.productId ? std::to_string(*row.productId) : std::string();
     params["variant_id"] = row.variant_id ? std::to_string(*row.variant_id) : std::string();
-    params["pos_type"] = "1";
+    // The same kind of rows as the lists the product was picked from.
+    const QString posType = m_owner.stockListPosType();
+    params["pos_type"] = posType.isEmpty() ? std::string("1") : BusinessServices::utf8(posType);
     params["page"] = "1";
     const qint64 wanted = *row.stock_id;
     m_services.send(QStringLiteral("Sticker row Api"), HttpMethod::get, params,
