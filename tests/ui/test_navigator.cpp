@@ -303,13 +303,13 @@ private Q_SLOTS:
         ScreenRegistry::remove(QStringLiteral("BottomBar"));
 
         // A screen still in the not-built table says which part of the system brings it.
-        QVERIFY(!ScreenRegistry::notBuilt().isEmpty());
-        const NotBuiltScreen coming = ScreenRegistry::notBuilt().first();
-        std::unique_ptr<QWidget> page(ScreenRegistry::missing(coming.name, "test"));
-        placeholder = qobject_cast<PlaceholderPage *>(page.get());
-        QVERIFY(placeholder != nullptr);
-        QVERIFY(!placeholder->property("unregistered").toBool());
-        QCOMPARE(placeholder->note(), QStringLiteral("Coming with ") + coming.subsystem);
+        for (const NotBuiltScreen &coming : ScreenRegistry::notBuilt()) {
+            std::unique_ptr<QWidget> page(ScreenRegistry::missing(coming.name, "test"));
+            placeholder = qobject_cast<PlaceholderPage *>(page.get());
+            QVERIFY(placeholder != nullptr);
+            QVERIFY(!placeholder->property("unregistered").toBool());
+            QCOMPARE(placeholder->note(), QStringLiteral("Coming with ") + coming.subsystem);
+        }
     }
 
     void partyListHandsBackWhatItClosesWith() {
