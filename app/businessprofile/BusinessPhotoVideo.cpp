@@ -137,6 +137,12 @@ BusinessPhotoVideo::BusinessPhotoVideo(QWidget *parent) : QWidget(parent) {
     rebuildStrip();
 }
 
+BusinessPhotoVideo::~BusinessPhotoVideo() {
+    for (const QString &path : std::as_const(m_picked)) {
+        ProfilePictures::release(path);
+    }
+}
+
 void BusinessPhotoVideo::pickImages() {
     if (itemCount() >= kMaxItems) {
         ProfilePictures::showSnackBar(this, QStringLiteral("Maximum 10 files are allowed"),
@@ -146,12 +152,13 @@ void BusinessPhotoVideo::pickImages() {
     QPointer<BusinessPhotoVideo> self(this);
     ProfilePictures::pickFiles()(
         this, 1800, 85, [self](const QList<ProfilePictures::PickedFile> &files) {
-            if (!self || files.isEmpty()) {
-                return;
-            }
-            for (const ProfilePictures::PickedFile &file : files) {
+            // Copies not taken are deleted, also when the page went meanwhile.
+            qsizetype at = 0;
+            for (; self && at < files.size(); ++at) {
+                const ProfilePictures::PickedFile &file = files[at];
                 const qint64 length = file.length.value_or(QFileInfo(file.path).size());
                 if (length > ProfilePictures::kMaxBytes) {
+                    ProfilePictures::release(file.path);
                     ProfilePictures::showSnackBar(
                         self, QStringLiteral("One of the images exceeds 2MB and was skipped"),
                         kNoticeMs);
@@ -163,6 +170,12 @@ void BusinessPhotoVideo::pickImages() {
                     break;
                 }
                 self->m_picked.push_back(file.path);
+            }
+            for (; at < files.size(); ++at) {
+                ProfilePictures::release(files[at].path);
+            }
+            if (!self || files.isEmpty()) {
+                return;
             }
             self->rebuildStrip();
         });
@@ -177,7 +190,7 @@ void BusinessPhotoVideo::removeStored(int index) {
 
 void BusinessPhotoVideo::removePicked(int index) {
     if (index >= 0 && index < m_picked.size()) {
-        m_picked.removeAt(index);
+        ProfilePictures::release(m_picked.takeAt(index));
         rebuildStrip();
     }
 }

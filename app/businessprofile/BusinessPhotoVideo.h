@@ -16,6 +16,7 @@ public:
     static constexpr int kMaxItems = 10;
 
     explicit BusinessPhotoVideo(QWidget *parent = nullptr);
+    ~BusinessPhotoVideo() override;
 
     // Paths below the server's web origin; nothing fills them yet.
     const QStringList &storedItems() const { return m_stored; }

@@ -32,6 +32,21 @@ void showSnackBar(QWidget *context, const QString &text, int durationMs) {
     }
 }
 
+namespace {
+
+QString reencodeFolder() {
+    return QDir::temp().filePath(QStringLiteral("Tandiro-photos"));
+}
+
+}  // namespace
+
+void release(const QString &path) {
+    const QFileInfo file(path);
+    if (file.absoluteDir() == QDir(reencodeFolder())) {
+        QFile::remove(file.absoluteFilePath());
+    }
+}
+
 PickedFile reencode(const QString &path, int maxWidth, int quality) {
     if (isVideoFile(path)) {
         return {path, std::nullopt};
@@ -45,7 +60,7 @@ PickedFile reencode(const QString &path, int maxWidth, int quality) {
     if (image.width() > maxWidth) {
         image = image.scaledToWidth(maxWidth, Qt::SmoothTransformation);
     }
-    const QString folder = QDir::temp().filePath(QStringLiteral("Tandiro-photos"));
+    const QString folder = reencodeFolder();
     QDir().mkpath(folder);
     const bool png =
         QFileInfo(path).suffix().compare(QLatin1String("png"), Qt::CaseInsensitive) == 0;

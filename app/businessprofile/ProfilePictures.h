@@ -34,6 +34,8 @@ PickFiles &pickFiles();  // tests put their own in
 
 // Re-encodes one picture as pickFiles does; the source itself when it is no picture.
 PickedFile reencode(const QString &path, int maxWidth, int quality);
+// Deletes a re-encoded copy once its page lets it go; the user's own files stay.
+void release(const QString &path);
 
 }  // namespace ProfilePictures
 

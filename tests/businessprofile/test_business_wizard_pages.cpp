@@ -436,8 +436,15 @@ private Q_SLOTS:
         QVERIFY(out.path != wide);
         QCOMPARE(QImage(out.path).size(), QSize(1800, 900));
         QCOMPARE(out.length, std::optional<qint64>(QFileInfo(out.path).size()));
+        // A copy goes when it is let go; the user's own file stays.
+        ProfilePictures::release(out.path);
+        ProfilePictures::release(wide);
+        QVERIFY(!QFile::exists(out.path));
+        QVERIFY(QFile::exists(wide));
         const QString small = fileOf(2000);
-        QCOMPARE(QImage(ProfilePictures::reencode(small, 1800, 85).path).width(), 60);
+        const QString copy = ProfilePictures::reencode(small, 1800, 85).path;
+        QCOMPARE(QImage(copy).width(), 60);
+        ProfilePictures::release(copy);
         for (const QString &kept : {fileOf(100, QStringLiteral("mp4")), fileOf(50)}) {
             const ProfilePictures::PickedFile same = ProfilePictures::reencode(kept, 1800, 85);
             QCOMPARE(same.path, kept);
