@@ -3,6 +3,8 @@
 #include <QLayout>
 #include <QList>
 
+#include <functional>
+
 // The floor grid: a fixed number of columns from the width, each card going to the column
 // whose estimated height is lowest (estimates given per card, not measured, so a card
 // never jumps when its real height settles).
@@ -11,6 +13,9 @@ public:
     explicit MasonryLayout(QWidget *parent = nullptr);
     ~MasonryLayout() override;
     Q_DISABLE_COPY_MOVE(MasonryLayout)
+
+    // Another screen's grid: its own column count for a width, and its own gaps.
+    void setColumnRule(std::function<int(int width)> columns, int gap, int side, int bottom);
 
     // Adds a card with its estimated height.
     void addCard(QWidget *card, int estimate);
@@ -30,7 +35,12 @@ public:
 
 private:
     int doLayout(const QRect &rect, bool apply) const;
+    int columnsFor(int width) const;
 
     QList<QLayoutItem *> m_items;
     QList<int> m_estimates;
+    std::function<int(int)> m_columns;
+    int m_gap = 10;
+    int m_side = 16;
+    int m_bottom = 20;
 };

@@ -19,6 +19,7 @@
 #include "core/base/AppPaths.h"
 #include "restaurant/floor/MasonryLayout.h"
 #include "restaurant/floor/RestroTableState.h"
+#include "restaurant/floor/RunningView.h"
 #include "state/AddBusinesProvider.h"
 #include "state/restaurant/RestaurantProvider.h"
 #include "ui/Responsive.h"
@@ -558,9 +559,7 @@ RestroTable::RestroTable(std::optional<int> initialIndex, QWidget *parent) : QWi
     auto *spin = new QVBoxLayout(m_spinner);
     spin->addWidget(new Loading(48, m_spinner), 0, Qt::AlignCenter);
     m_floor = new FloorView(*m_state, m_views);
-    m_running = new QLabel(QStringLiteral("No running orders currently active."), m_views);
-    m_running->setObjectName(QStringLiteral("RunningView"));
-    static_cast<QLabel *>(m_running)->setAlignment(Qt::AlignCenter);
+    m_running = new RunningView(*m_state, m_views);
     m_order = new QLabel(QStringLiteral("Tap a guest on the left to take order"), m_views);
     m_order->setObjectName(QStringLiteral("TakeOrderView"));
     static_cast<QLabel *>(m_order)->setAlignment(Qt::AlignCenter);
@@ -658,6 +657,7 @@ void RestroTable::rebuild() {
     const QString &tab = m_state->miniTab();
     if (tab == QLatin1String("running")) {
         m_views->setCurrentWidget(m_running);
+        m_running->refresh();
     } else if (tab == QLatin1String("order")) {
         m_views->setCurrentWidget(m_order);
     } else {

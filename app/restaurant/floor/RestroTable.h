@@ -15,6 +15,7 @@ class QVBoxLayout;
 class QHBoxLayout;
 class MasonryLayout;
 class RestroTableState;
+class RunningView;
 struct RestrotableDatum;
 
 // The floor tab: the tables of the business with their status, seats and guests, as a
@@ -75,6 +76,7 @@ public:
     QStackedWidget *views() const { return m_views; }
     QWidget *spinner() const { return m_spinner; }
     QList<QPushButton *> tabs() const { return m_tabButtons; }
+    RunningView *runningView() const { return m_running; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -91,7 +93,7 @@ private:
     QStackedWidget *m_views = nullptr;
     QWidget *m_spinner = nullptr;
     FloorView *m_floor = nullptr;
-    QWidget *m_running = nullptr;
+    RunningView *m_running = nullptr;
     QWidget *m_order = nullptr;
     std::optional<qint64> m_seenBusinessId;
     bool m_rebuildQueued = false;

@@ -115,6 +115,20 @@ public:
     void _mergeTables(const RestrotableDatum &table, const QList<RestrotableDatum> &chosen,
                       Completion<> done = {});
 
+    // --- The table bill (RestroTableBill.cpp)
+    // The bill action of the take-order view, for the selected guest: the bill goes to the
+    // counter (switch 7, first press) or is settled at the table, with the customer asked
+    // for under switch 5. A press while one runs is ignored. done once all is over.
+    void _settleTableBill(Completion<> done = {});
+    bool isSettlingBill() const { return m_settlingBill; }
+
+    // --- Running orders (RestroTableRunning.cpp)
+    // "Open / Edit Order" of a running bill: fresh tables and kitchen view, then that guest
+    // selected, on the order tab (narrow) or in the order pane (wide). Nothing when the
+    // reloaded floor no longer seats the guest.
+    void _openRunningOrder(std::optional<qint64> tableId, std::optional<qint64> guestId,
+                           Completion<> done = {});
+
 Q_SIGNALS:
     void paneTick(int tick);
 
@@ -135,6 +149,7 @@ private:
     std::optional<qint64> m_selectedGuestId;
     QHash<QString, restro::GuestOrder> m_guestOrders;
     QSet<qint64> m_billRequestedGuests;
+    bool m_settlingBill = false;
     std::function<QWidget *()> m_orderPaneFactory;
 
     // The stock index, rebuilt when the business state's list is another.

@@ -8,11 +8,13 @@
 //
 // The floor and the labels a token's writes change start from the default fixtures (or
 // those given to floor below) on the first write; the table list and the menu labels then
-// answer what was saved.
+// answer what was saved. So does the kitchen view after a kitchen status change: the
+// change is applied to the kept lines, so the reload shows the move.
 //
 // Test-only endpoints below /api/test/restaurant/: script, seen and reset, and
-//   POST floor {token, tables?, labels?}   the fixtures (below tests/fixtures) the token's
-//        floor and labels start from, at once; the lists answer them from then on.
+//   POST floor {token, tables?, labels?, kitchen?}   the fixtures (below tests/fixtures)
+//        the token's floor, labels and kitchen view start from, at once; the lists answer
+//        them from then on.
 
 const fs = require('fs');
 const path = require('path');
@@ -35,6 +37,11 @@ function labelsOf(scope) {
   return scope.labels;
 }
 
+function kitchenOf(scope) {
+  if (!scope.kitchen) scope.kitchen = readFixtureData('restaurant/kitchen_display.json');
+  return scope.kitchen;
+}
+
 function fieldsOf(parts) {
   const fields = {};
   for (const p of parts || []) if (!p.filename) fields[p.name] = p.value;
@@ -53,6 +60,29 @@ function tableListAnswer(req, res, scope) {
     return;
   }
   res.json({ success: true, message: 'Table list', data: scope.floor });
+}
+
+function kitchenAnswer(req, res, scope) {
+  if (!scope.kitchen) {
+    ctxSend(res, 'restaurant/kitchen_display.json');
+    return;
+  }
+  res.json({ success: true, message: 'Kitchen display', data: scope.kitchen });
+}
+
+// The lines of the ids take the status on the token's kitchen view.
+function bulkUpdateAnswer(req, res, scope) {
+  const body = req.body || {};
+  const ids = String(body.item_ids || '').split(',').filter((id) => id !== '');
+  for (const session of kitchenOf(scope)) {
+    for (const entry of session.tables || []) {
+      const bill = entry.guest && entry.guest.bill;
+      for (const item of (bill && bill.items) || []) {
+        if (ids.includes(String(item.id))) item.kitchen_status = String(body.status);
+      }
+    }
+  }
+  res.json({ success: true, message: 'Status updated' });
 }
 
 function labelListAnswer(req, res, scope) {
@@ -166,11 +196,11 @@ let ctxSend = () => {};
 // menu_labels/:id, which would take it.
 const ROUTES = [
   ['tablelist', 'get', '/api/pos/tablelist', tableListAnswer],
-  ['kitchen-display', 'get', '/api/pos/kot/kitchen-display', 'restaurant/kitchen_display.json'],
+  ['kitchen-display', 'get', '/api/pos/kot/kitchen-display', kitchenAnswer],
   ['menu_labels', 'get', '/api/menu_labels', labelListAnswer],
   ['unmerge', 'post', '/api/pos/table/unmerge', { success: true, message: 'Tables unmerged' }],
   ['kot', 'post', '/api/pos/kot', kotAnswer],
-  ['kot/bulk/update', 'put', '/api/pos/kot/bulk/update', { success: true, message: 'Status updated' }],
+  ['kot/bulk/update', 'put', '/api/pos/kot/bulk/update', bulkUpdateAnswer],
   ['session/open', 'post', '/api/pos/session/open', guestOpenAnswer],
   ['guestdelete', 'delete', '/api/pos/guestdelete/:id', guestDeleteAnswer],
   ['upsert', 'post', '/api/pos/upsert', upsertAnswer],
@@ -190,7 +220,7 @@ module.exports = function restaurant(ctx) {
   ctx.state.restaurant = scopes;
 
   ctx.app.post('/api/test/restaurant/floor', (req, res) => {
-    const { token, tables, labels } = req.body || {};
+    const { token, tables, labels, kitchen } = req.body || {};
     if (typeof token !== 'string') {
       res.status(400).json({ status: false, message: 'token required' });
       return;
@@ -201,6 +231,7 @@ module.exports = function restaurant(ctx) {
     try {
       if (tables) scope.floor = readFixtureData(tables);
       if (labels) scope.labels = readFixtureData(labels);
+      if (kitchen) scope.kitchen = readFixtureData(kitchen);
     } catch (error) {
       res.status(400).json({ status: false, message: String(error) });
       return;
