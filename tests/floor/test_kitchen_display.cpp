@@ -210,6 +210,14 @@ private Q_SLOTS:
                               "K1 Start Preparing", "K1 Mark Served", "K2 Mark Ready"}));
         QVERIFY(screen->findChild<QLabel *>(QStringLiteral("KitchenCardNote")) != nullptr);
         shot(QStringLiteral("kitchen-1280-active"));
+        // A reload that changes nothing (as after other devices' notices) keeps the cards.
+        const int built = screen->cardsBuilt();
+        bool reloaded = false;
+        restaurant()->KitchenDisplayList(business()->selectedBusinessId(), true,
+                                         Completion<bool>([&reloaded](bool) { reloaded = true; }));
+        QVERIFY(QTest::qWaitFor([&reloaded] { return reloaded; }, 5000));
+        settle(100);
+        QCOMPARE(screen->cardsBuilt(), built);
 
         // Two clicks before the first change is answered: one request.
         QPushButton *start = laneButton(screen, QStringLiteral("62_23_603_9603|pending"));

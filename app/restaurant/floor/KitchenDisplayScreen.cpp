@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "components/CustomAppBar.h"
+#include "components/CustomBackButton.h"
 #include "components/Loading.h"
 #include "components/WheelPull.h"
 #include "core/async/AfterFirstFrame.h"
@@ -128,7 +129,7 @@ KitchenDisplayScreen::KitchenDisplayScreen(QWidget *parent) : QWidget(parent) {
     CustomAppBar::Params params;
     params.title = QStringLiteral("Kitchen");
     params.backbuttonshowintablet = true;
-    layout->addWidget(new CustomAppBar(nullptr, params, m_content));
+    layout->addWidget(new CustomAppBar(new CustomBackButton(), params, m_content));
 
     auto *chipScroll = new QScrollArea(m_content);
     chipScroll->setObjectName(QStringLiteral("KitchenChips"));
@@ -142,7 +143,7 @@ KitchenDisplayScreen::KitchenDisplayScreen(QWidget *parent) : QWidget(parent) {
     chipRow->setObjectName(QStringLiteral("KitchenChipRow"));
     chipRow->setStyleSheet(QStringLiteral("QWidget#KitchenChipRow{background:#F8FAFC;}"));
     auto *chips = new QHBoxLayout(chipRow);
-    chips->setContentsMargins(12, 0, 12, 0);
+    m_chipRow = chips;
     chips->setSpacing(8);
     m_chips << _buildFilterChip(QStringLiteral("Active"), QStringLiteral("active"), QString())
             << _buildFilterChip(QStringLiteral("Pending"), QStringLiteral("pending"),
@@ -347,6 +348,7 @@ void KitchenDisplayScreen::rebuild() {
     const int columns = _columnCount();
     const bool grid = columns > 1;
     const int inset = Responsive::isMobile(this) ? 16 : 12;
+    m_chipRow->setContentsMargins(inset, 0, inset, 0);
     // A change between the list and the grid starts the area afresh.
     if ((grid != (m_grid != nullptr)) || (!m_grid && !m_list)) {
         for (Card &card : m_cards) {

@@ -8,6 +8,7 @@
 #include "core/async/Completion.h"
 #include "restaurant/rules/KitchenLanes.h"
 
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -65,6 +66,7 @@ private:
     QWidget *m_spinner = nullptr;
     QWidget *m_content = nullptr;
     QList<QPushButton *> m_chips;
+    QHBoxLayout *m_chipRow = nullptr;
     QScrollArea *m_scroll = nullptr;
     QWidget *m_area = nullptr;
     MasonryLayout *m_grid = nullptr;
