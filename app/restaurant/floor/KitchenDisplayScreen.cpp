@@ -366,7 +366,8 @@ void KitchenDisplayScreen::rebuild() {
         }
     }
     if (m_grid) {
-        m_grid->setColumnRule([this](int) { return _columnCount(); }, 8, inset, 20);
+        m_grid->setColumnRule([this](int) { return _columnCount(); });
+        m_grid->setGaps(8, inset, 20);
     } else {
         m_list->setContentsMargins(inset, 0, inset, 20);
     }

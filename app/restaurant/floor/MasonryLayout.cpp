@@ -17,16 +17,11 @@ MasonryLayout::~MasonryLayout() {
     }
 }
 
-void MasonryLayout::setColumnRule(std::function<int(int)> columns, int gap, int side, int bottom) {
-    m_columns = std::move(columns);
+void MasonryLayout::setGaps(int gap, int side, int bottom) {
     m_gap = gap;
     m_side = side;
     m_bottom = bottom;
     invalidate();
-}
-
-int MasonryLayout::columnsFor(int width) const {
-    return std::max(1, m_columns ? m_columns(width) : restro::gridColumns(width));
 }
 
 void MasonryLayout::addCard(QWidget *card, int estimate) {
@@ -87,6 +82,10 @@ int MasonryLayout::heightForWidth(int width) const {
 void MasonryLayout::setGeometry(const QRect &rect) {
     QLayout::setGeometry(rect);
     doLayout(rect, true);
+}
+
+int MasonryLayout::columnsFor(int width) const {
+    return m_columns ? std::max(1, m_columns(width)) : restro::gridColumns(width);
 }
 
 int MasonryLayout::doLayout(const QRect &rect, bool apply) const {

@@ -14,12 +14,13 @@ public:
     ~MasonryLayout() override;
     Q_DISABLE_COPY_MOVE(MasonryLayout)
 
-    // Another screen's grid: its own column count for a width, and its own gaps.
-    void setColumnRule(std::function<int(int width)> columns, int gap, int side, int bottom);
-
     // Adds a card with its estimated height.
     void addCard(QWidget *card, int estimate);
     void setEstimate(QWidget *card, int estimate);
+    // Another grid's rule for the number of columns at a width (the floor's by default).
+    void setColumnRule(std::function<int(int)> rule) { m_columns = std::move(rule); }
+    // Another grid's gaps: between cards, at the sides and below the last card.
+    void setGaps(int gap, int side, int bottom);
     // The column each card went to at the last layout, in card order.
     QList<int> columnsOfCards(int width) const;
 

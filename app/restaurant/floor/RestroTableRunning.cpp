@@ -30,6 +30,8 @@ void RestroTableState::_openRunningOrder(std::optional<qint64> tableId,
                             if (narrow) {
                                 m_miniTab = QStringLiteral("order");
                             }
+                            // The order's status section starts folded.
+                            m_orderStatusExpanded = false;
                             return true;
                         });
                         if (!narrow) {
