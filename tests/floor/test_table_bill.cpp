@@ -57,10 +57,11 @@ private:
 
 }  // namespace
 
-// The table bill of a guest chosen on the floor by a click, against the test server's
-// finalize route, the point-of-sale switches and a counter printer on loopback. The floor
-// has no bill button of its own yet (it belongs to the take-order view), so each press is
-// the operation that button runs.
+// The table bill of a guest chosen on the floor by a click, billed with the order pane's
+// "SETTLE & BILL", against the test server's finalize route, the point-of-sale switches and
+// a counter printer on loopback. Where the pane offers no button (a bill already asked of
+// the counter, lines still pending, nothing sent) the operation is run as that button
+// would run it: its own checks must hold however it is reached.
 class TableBillTest : public QObject {
     Q_OBJECT
 
@@ -124,7 +125,44 @@ class TableBillTest : public QObject {
         }
         QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
         settle();
+        // The shell shows the wide window's order pane beside the floor; here it goes on
+        // the navigator.
+        for (const PanelPage &page : panel()->stack()) {
+            if (page.name == QLatin1String("RestroTakeOrder") && page.screen) {
+                QPointer<QWidget> pane = page.screen;
+                m_navigator->pushPage(QStringLiteral("pane"),
+                                      [pane](QWidget *) { return pane.data(); });
+            }
+        }
+        settle(100);
         return floor->state().selectedGuestId() == guestId ? floor : nullptr;
+    }
+
+    void closeScreens() {
+        panel()->reset();
+        while (m_navigator->count() > 1) {
+            m_navigator->pop();
+            settle(10);
+        }
+    }
+
+    QPushButton *settleButton() {
+        for (auto *button : m_window.findChildren<QPushButton *>(QStringLiteral("SettleAndBill"))) {
+            if (button->isVisible()) {
+                return button;
+            }
+        }
+        return nullptr;
+    }
+
+    // A click on the pane's "SETTLE & BILL", to the end of what it started.
+    bool clickSettle(RestroTable *floor) {
+        QPushButton *button = settleButton();
+        if (button == nullptr) {
+            return false;
+        }
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+        return QTest::qWaitFor([floor] { return !floor->state().isSettlingBill(); }, 8000);
     }
 
     // One press of the bill action, to its end.
@@ -192,11 +230,7 @@ private Q_SLOTS:
     }
 
     void init() {
-        panel()->reset();
-        while (m_navigator->count() > 1) {
-            m_navigator->pop();
-            settle(10);
-        }
+        closeScreens();
         restauranttest::reset(m_token);
         commontest::reset(QStringLiteral("7391"));
         QVERIFY(commontest::call(HttpMethod::post, QStringLiteral("test/restaurant/floor"),
@@ -223,7 +257,7 @@ private Q_SLOTS:
                                   {"data", {{"data", "77001"}, {"amount", "504.00"}}}}}));
         RestroTable *floor = floorWithGuest(601);
         QVERIFY(floor != nullptr);
-        QVERIFY(press(floor));
+        QVERIFY(clickSettle(floor));
         ordered_json sent = finalizes();
         QCOMPARE(sent.size(), std::size_t(1));
         QCOMPARE(commontest::text(sent[0]["url"]),
@@ -251,7 +285,7 @@ private Q_SLOTS:
         switches(QStringLiteral("common/pos_settings_counter_off.json"));
         RestroTable *floor = floorWithGuest(601);
         QVERIFY(floor != nullptr);
-        QVERIFY(press(floor));
+        QVERIFY(clickSettle(floor));
         const ordered_json sent = finalizes();
         QCOMPARE(sent.size(), std::size_t(1));
         QCOMPARE(commontest::dump(sent[0]["body"]["paid"]), QStringLiteral("true"));
@@ -265,8 +299,10 @@ private Q_SLOTS:
         switches(QStringLiteral("common/pos_settings_ask_customer.json"));
         RestroTable *floor = floorWithGuest(601);
         QVERIFY(floor != nullptr);
-        bool done = false;
-        floor->state()._settleTableBill(Completion<>([&done] { done = true; }));
+        QPushButton *bill = settleButton();
+        QVERIFY(bill != nullptr);
+        QTest::mouseClick(bill, Qt::LeftButton, {}, bill->rect().center());
+        const auto done = [&floor] { return !floor->state().isSettlingBill(); };
         CashPartyBottomSheet *sheet = nullptr;
         QVERIFY(QTest::qWaitFor(
             [&] { return (sheet = m_window.findChild<CashPartyBottomSheet *>()) != nullptr; },
@@ -274,17 +310,19 @@ private Q_SLOTS:
         settle(200);
         QTest::keyClicks(sheet->nameField(), QStringLiteral("Asha"));
         click(sheet->findChild<QPushButton *>(QStringLiteral("cashPartySave")));
-        QVERIFY(QTest::qWaitFor([&done] { return done; }, 8000));
+        QVERIFY(QTest::qWaitFor(done, 8000));
         ordered_json sent = finalizes();
         QCOMPARE(sent.size(), std::size_t(1));
         QCOMPARE(commontest::text(sent[0]["body"]["party_name"]), QStringLiteral("Asha"));
         QCOMPARE(commontest::text(sent[0]["body"]["party_id"]), QStringLiteral("0"));
         QVERIFY(!sent[0]["body"].contains("party_mobile"));
 
+        closeScreens();
         floor = floorWithGuest(601);
         QVERIFY(floor != nullptr);
-        done = false;
-        floor->state()._settleTableBill(Completion<>([&done] { done = true; }));
+        bill = settleButton();
+        QVERIFY(bill != nullptr);
+        QTest::mouseClick(bill, Qt::LeftButton, {}, bill->rect().center());
         sheet = nullptr;
         QVERIFY(QTest::qWaitFor(
             [&] {
@@ -298,7 +336,7 @@ private Q_SLOTS:
             5000));
         settle(200);
         click(sheet->findChild<QPushButton *>(QStringLiteral("cashPartySkip")));
-        QVERIFY(QTest::qWaitFor([&done] { return done; }, 8000));
+        QVERIFY(QTest::qWaitFor(done, 8000));
         sent = finalizes();
         QCOMPARE(sent.size(), std::size_t(2));
         QCOMPARE(
@@ -332,7 +370,14 @@ private Q_SLOTS:
             floor->state()._changeQty(business()->stockList().first(), 1);
             QCOMPARE(floor->state()._getGuestItemCount(QStringLiteral("21"), guest), 1);
         }
-        QVERIFY(press(floor));
+        // The pane offers the button only to a guest with sent lines and nothing pending.
+        settle(100);
+        if (QPushButton *bill = settleButton()) {
+            QCOMPARE(guest, qint64(602));
+            click(bill);
+        } else {
+            QVERIFY(press(floor));
+        }
         QCOMPARE(snacks().value(snacks().size() - 1), message);
         QTest::qWait(200);
         QVERIFY(finalizes().empty());

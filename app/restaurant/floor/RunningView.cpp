@@ -12,7 +12,7 @@
 #include "core/container/AppGlobals.h"
 #include "core/theme/MaterialIcons.h"
 #include "restaurant/floor/RestroTableState.h"
-#include "restaurant/rules/OrderLines.h"
+#include "restaurant/rules/OrderTaking.h"
 #include "state/restaurant/RestaurantProvider.h"
 
 namespace {
@@ -25,21 +25,6 @@ QLabel *runningText(const QString &text, const QString &style, QWidget *parent) 
     auto *label = new QLabel(text, parent);
     label->setStyleSheet(style);
     return label;
-}
-
-std::optional<qint64> runningUnitId(const rules::Json &value) {
-    if (value.is_number_integer()) {
-        return value.get<qint64>();
-    }
-    if (value.is_string()) {
-        bool ok = false;
-        const qint64 id =
-            QString::fromStdString(value.get<std::string>()).trimmed().toLongLong(&ok);
-        if (ok) {
-            return id;
-        }
-    }
-    return std::nullopt;
 }
 
 }  // namespace
@@ -106,25 +91,7 @@ RunningView::RunningView(RestroTableState &state, QWidget *parent)
 }
 
 QString RunningView::lineName(const KitchenItem &line) const {
-    const QString variant = line.variant_name.value_or(QString()).trimmed();
-    QString name = line.product_name.value_or(QString());
-    if (!variant.isEmpty()) {
-        name += QStringLiteral(" (") + variant + QLatin1Char(')');
-    }
-    if (!line.stock_id) {
-        return name;
-    }
-    const StockRow row = m_state.stockIndex().find(*line.stock_id);
-    if (!row) {
-        return name;
-    }
-    const Unit *unit = nullptr;
-    if (line.unit_id.is_null()) {
-        unit = restro::defaultUnitFor(*row);
-    } else if (const std::optional<qint64> id = runningUnitId(line.unit_id)) {
-        unit = restro::unitWithId(*row, *id);
-    }
-    return unit ? name + QStringLiteral(" (") + restro::unitLabel(*unit) + QLatin1Char(')') : name;
+    return restro::billItemDisplayName(line, m_state.stockIndex());
 }
 
 QList<restro::RunningRef> RunningView::_kitchenRunningRefs() const {
