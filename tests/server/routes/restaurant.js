@@ -48,9 +48,28 @@ function fieldsOf(parts) {
   return fields;
 }
 
-// A kitchen order is answered with the next ticket number of its token.
+// A kitchen order is answered with the next ticket number of its token. Once the token
+// keeps a kitchen view, the sent items join the bill of the session's first guest as lines
+// of a new ticket, with ids of the server's own, so another device's reload shows them.
 function kotAnswer(req, res, scope) {
   scope.kotNumber = (scope.kotNumber || 0) + 1;
+  const body = req.body || {};
+  const session = (scope.kitchen || []).find((s) => String(s.id) === String(body.session_id));
+  const entry = session && (session.tables || []).find((t) => t.guest && t.guest.bill);
+  if (entry) {
+    const batch = 500 + scope.kotNumber;
+    for (const item of body.items || []) {
+      scope.nextLine = (scope.nextLine || 7000) + 1;
+      entry.guest.bill.items.push({
+        id: scope.nextLine, bill_id: entry.guest.bill.id, stock_id: Number(item.stock_id) || null,
+        product_name: item.product_name, variant_name: item.variant_name || '',
+        iskot_allow: Number(item.iskot_allow === undefined ? 1 : item.iskot_allow),
+        qty: String(item.qty), rate: String(item.rate), total_amount: String(item.total_amount),
+        kitchen_status: '1', kot_batch_id: batch,
+        kot_batch_description: body.description || null, createdAt: new Date().toISOString(),
+      });
+    }
+  }
   res.json({ success: true, message: 'KOT sent', data: { kot_number: `KOT-${scope.kotNumber}` } });
 }
 
