@@ -1,3 +1,5 @@
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,7 +21,10 @@
 #include "core/preferences/PrefUtils.h"
 #include "core/realtime/SocketIoClient.h"
 #include "core/realtime/SocketManager.h"
+#include "core/shell/NativeChannels.h"
 #include "dashboard/NewInvoiceDashboard.h"
+#include "engine/BinaryMessenger.h"
+#include "engine/ChannelNames.h"
 #include "home/HomeRoutes.h"
 #include "printerscreens/RolePrinterPickerSheet.h"
 #include "printing/NetworkPrinter.h"
@@ -32,6 +37,7 @@
 #include "shared/BusinessTestSupport.h"
 #include "shared/CatalogueTestSupport.h"
 #include "shared/CommonTestSupport.h"
+#include "shared/FakePlatformChannel.h"
 #include "shared/RestaurantTestSupport.h"
 #include "state/AddBusinesProvider.h"
 #include "state/CommonProvider.h"
@@ -119,6 +125,18 @@ class TakeOrderScreenTest : public QObject {
         QVERIFY(widget != nullptr);
         QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
         settle();
+    }
+
+    // The rows of a card on screen; -1 while it is not there.
+    int choices(const QString &card) {
+        QWidget *w = find(card);
+        return w ? int(w->findChildren<QLabel *>(QStringLiteral("ChoiceLabel")).size()) : -1;
+    }
+
+    // Clicks the named widget once it is on screen (rebuilt rows show on the next turn).
+    void tap(const QString &name) {
+        (void)QTest::qWaitFor([&] { return find(name) != nullptr; }, 3000);
+        click(find(name));
     }
 
     bool waitFor(const QString &name, int ms = 5000) {
@@ -210,12 +228,12 @@ class TakeOrderScreenTest : public QObject {
     }
 
     void sendWithNote(const QString &note) {
-        click(find(QStringLiteral("SendToKot")));
+        tap(QStringLiteral("SendToKot"));
         QVERIFY(waitFor(QStringLiteral("KotNoteSheet")));
         auto *field = find<QPlainTextEdit>(QStringLiteral("KotNoteField"));
         QVERIFY(field != nullptr);
         QTest::keyClicks(field, note);
-        click(find(QStringLiteral("KotNoteSend")));
+        tap(QStringLiteral("KotNoteSend"));
     }
 
     void resetPanel() {
@@ -332,14 +350,14 @@ private Q_SLOTS:
                     ->text()
                     .contains(QStringLiteral("T1 (Guest 1)")));
 
-        click(find(QStringLiteral("MenuChip:1")));  // Mains: the biryani and the tikka
+        tap(QStringLiteral("MenuChip:1"));  // Mains: the biryani and the tikka
         QTRY_VERIFY(find(QStringLiteral("UnitsCard:40")) != nullptr);
         QVERIFY(find(QStringLiteral("VariantsCard:31")) == nullptr);
         // Three biryanis are in the kitchen: its stepper counts them, plus adds one.
         QCOMPARE(find<QLabel>(QStringLiteral("Count:21"))->text(), QStringLiteral("3"));
-        click(find(QStringLiteral("Plus:21")));
+        tap(QStringLiteral("Plus:21"));
         QTRY_COMPARE(find<QLabel>(QStringLiteral("Count:21"))->text(), QStringLiteral("4"));
-        click(find(QStringLiteral("Add:40/1")));  // Chicken Tikka, Half
+        tap(QStringLiteral("Add:40/1"));  // Chicken Tikka, Half
         QTRY_VERIFY(find(QStringLiteral("Count:40/1")) != nullptr);
         QCOMPARE(find<QLabel>(QStringLiteral("OrderCount"))->text(),
                  QStringLiteral("5 Item Selected"));
@@ -351,24 +369,24 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([this] { return kots().size() == 1; }, 5000));
         QVERIFY(waitFor(QStringLiteral("KotPrinterTypeSheet")));
         shot(QStringLiteral("kot-connect-printer"));
-        click(find(QStringLiteral("KotPrinterType:wifi")));
+        tap(QStringLiteral("KotPrinterType:wifi"));
         QVERIFY(waitFor(QStringLiteral("KotWifiSheet")));
         QVERIFY(waitFor(QStringLiteral("KotWifiRow:127.0.0.1"), 3000));
         QCOMPARE(probed.size(), 254);
         QCOMPARE(probed.first(), QStringLiteral("127.0.0.1"));
         QCOMPARE(probed.last(), QStringLiteral("127.0.0.254"));
         shot(QStringLiteral("kot-wifi-sheet"));
-        click(find(QStringLiteral("KotWifiManual")));
+        tap(QStringLiteral("KotWifiManual"));
         QVERIFY(waitFor(QStringLiteral("KotWifiDialog")));
         // No dot: refused, the dialog stays.
         QTest::keyClicks(find(QStringLiteral("KotWifiAddress")), QStringLiteral("127001"));
-        click(find(QStringLiteral("KotWifiConnect")));
+        tap(QStringLiteral("KotWifiConnect"));
         QVERIFY(snacks().contains(QStringLiteral("Enter a valid IP address")));
         QVERIFY(find(QStringLiteral("KotWifiDialog")) != nullptr);
         find<QLineEdit>(QStringLiteral("KotWifiAddress"))->clear();
         QTest::keyClicks(find(QStringLiteral("KotWifiAddress")), QStringLiteral("127.0.0.1"));
         shot(QStringLiteral("kot-wifi-dialog"));
-        click(find(QStringLiteral("KotWifiConnect")));
+        tap(QStringLiteral("KotWifiConnect"));
         QVERIFY(
             QTest::qWaitFor([&printer] { return printer.received.contains("Powered by"); }, 8000));
         QTRY_VERIFY(snacks().contains(QStringLiteral("KOT printed successfully")));
@@ -403,6 +421,334 @@ private Q_SLOTS:
         // The pending lines are gone; the sent ones count as in the kitchen.
         QTRY_COMPARE(find<QLabel>(QStringLiteral("Count:21"))->text(), QStringLiteral("4"));
         QVERIFY(floor->state()._getGuestOrder(QStringLiteral("1"), 51).isEmpty());
+    }
+
+    // A printer that is off opens "KOT print failed"; "Retry" prints once it is back;
+    // "Change Printer" opens the type sheet; "Skip", a Bluetooth printer and a dismissed
+    // picker end without a paper copy.
+    void printFailuresAndRecovery() {
+        useOrderFloor();
+        useSwitches(QStringLiteral("pos_settings_kot_print.json"));
+        KitchenListener printer;
+        NetworkPrinter::setPort(printer.port());
+        printer.off();
+        savePrinter(QStringLiteral("Kitchen"), QStringLiteral("wifi"),
+                    {QStringLiteral("127.0.0.1"), std::nullopt, std::nullopt}, true);
+        RestroTable *floor = openFloor(1280);
+        QVERIFY(pickGuest(floor, 51) != nullptr);
+
+        tap(QStringLiteral("Plus:21"));
+        sendWithNote(QString());
+        QVERIFY(waitFor(QStringLiteral("KotPrintFailed"), 8000));
+        QVERIFY(
+            find<QLabel>(QStringLiteral("KotPrintError"))
+                ->text()
+                .startsWith(QStringLiteral("Could not connect to the WiFi printer (127.0.0.1)")));
+        shot(QStringLiteral("kot-print-failed"));
+        QVERIFY(printer.on());
+        tap(QStringLiteral("KotPrintRetry"));
+        QVERIFY(
+            QTest::qWaitFor([&printer] { return printer.received.contains("Powered by"); }, 8000));
+        QTRY_VERIFY(snacks().contains(QStringLiteral("KOT printed successfully")));
+        QVERIFY(!printer.received.contains("NOTE: "));  // a blank note prints none
+
+        // Off again: "Change Printer" then "Skip Printing" comes back to the dialog.
+        printer.off();
+        m_recorder->clear();
+        tap(QStringLiteral("Plus:21"));
+        sendWithNote(QStringLiteral("x"));
+        QVERIFY(waitFor(QStringLiteral("KotPrintFailed"), 8000));
+        tap(QStringLiteral("KotPrintChange"));
+        QVERIFY(waitFor(QStringLiteral("KotPrinterTypeSheet")));
+        tap(QStringLiteral("KotPrinterType:skip"));
+        QVERIFY(waitFor(QStringLiteral("KotPrintFailed"), 8000));
+        tap(QStringLiteral("KotPrintSkip"));
+        QTRY_VERIFY(snacks().contains(QStringLiteral("KOT sent to kitchen (not printed)")));
+
+        // Bluetooth: refused at once, no connection tried.
+        clearPrinters();
+        savePrinter(QStringLiteral("BT"), QStringLiteral("bluetooth"),
+                    {std::nullopt, QStringLiteral("AA:BB:CC:DD:EE:FF"), std::nullopt}, true);
+        tap(QStringLiteral("Plus:21"));
+        sendWithNote(QString());
+        QVERIFY(waitFor(QStringLiteral("KotPrintFailed"), 3000));
+        QCOMPARE(
+            find<QLabel>(QStringLiteral("KotPrintError"))->text(),
+            QStringLiteral("Bluetooth printers are not supported on desktop. Use WiFi or USB."));
+        tap(QStringLiteral("KotPrintSkip"));
+
+        // Two printers, none for the kitchen: a dismissed picker prints nothing, no dialog.
+        clearPrinters();
+        savePrinter(QStringLiteral("A"), QStringLiteral("wifi"),
+                    {QStringLiteral("127.0.0.2"), std::nullopt, std::nullopt}, false);
+        savePrinter(QStringLiteral("B"), QStringLiteral("wifi"),
+                    {QStringLiteral("127.0.0.3"), std::nullopt, std::nullopt}, false);
+        m_recorder->clear();
+        tap(QStringLiteral("Plus:21"));
+        sendWithNote(QString());
+        QTRY_VERIFY(m_window.findChild<RolePrinterPickerSheet *>() != nullptr);
+        QTest::keyClick(m_window.findChild<RolePrinterPickerSheet *>(), Qt::Key_Escape);
+        QTRY_VERIFY(snacks().contains(QStringLiteral("KOT sent to kitchen (not printed)")));
+        QVERIFY(find(QStringLiteral("KotPrintFailed")) == nullptr);
+    }
+
+    // The send: different client ids, a refusal keeps the lines, a reply without data still
+    // puts the items on the bill, only drinks print nothing, the sent sheet with switch 1
+    // off, a dismissed or blank note, a guest without a session.
+    void sendingRules() {
+        useOrderFloor();
+        useSwitches(QStringLiteral("pos_settings_kot_print.json"));
+        RestroTable *floor = openFloor(1280);
+        RestroTableState &state = floor->state();
+        QVERIFY(pickGuest(floor, 51) != nullptr);
+
+        // Dismissed note: nothing sent, the line stays.
+        tap(QStringLiteral("Plus:21"));
+        tap(QStringLiteral("SendToKot"));
+        QVERIFY(waitFor(QStringLiteral("KotNoteSheet")));
+        QTest::keyClick(find(QStringLiteral("KotNoteField")), Qt::Key_Escape);
+        settle(300);
+        QVERIFY(find(QStringLiteral("KotNoteSheet")) == nullptr);
+        QCOMPARE(kots().size(), 0u);
+        QCOMPARE(state._getGuestOrder(QStringLiteral("1"), 51).size(), 1);
+
+        // Refused by the server: the line stays, nothing printed or shown.
+        QVERIFY(restauranttest::script(
+            m_token, QStringLiteral("kot"),
+            {.body = ordered_json{{"success", false}, {"message", "Kitchen closed"}}}));
+        sendWithNote(QStringLiteral("first"));
+        QVERIFY(QTest::qWaitFor([this] { return kots().size() == 1; }, 5000));
+        QTRY_VERIFY(snacks().contains(QStringLiteral("Kitchen closed")));
+        settle(200);
+        QCOMPARE(state._getGuestOrder(QStringLiteral("1"), 51).size(), 1);
+        QVERIFY(find(QStringLiteral("KotPrinterTypeSheet")) == nullptr);
+        QVERIFY(!state.sendingKot());
+
+        // Only drinks: sent, cleared, "no printable items", no sheet. The reply has no data:
+        // the water still shows on the guest's bill.
+        tap(QStringLiteral("Minus:21"));
+        tap(QStringLiteral("MenuChip:3"));
+        QTRY_VERIFY(find(QStringLiteral("Add:50")) != nullptr);
+        tap(QStringLiteral("Add:50"));
+        QVERIFY(
+            restauranttest::script(m_token, QStringLiteral("kot"),
+                                   {.body = ordered_json{{"success", true}, {"message", "ok"}}}));
+        sendWithNote(QStringLiteral("   "));
+        QVERIFY(QTest::qWaitFor([this] { return kots().size() == 2; }, 5000));
+        QTRY_VERIFY(snacks().contains(QStringLiteral("KOT sent to kitchen (no printable items)")));
+        QVERIFY(find(QStringLiteral("KotPrinterTypeSheet")) == nullptr);
+        QTRY_COMPARE(find<QLabel>(QStringLiteral("Count:50"))->text(), QStringLiteral("1"));
+        QVERIFY(state._getGuestOrder(QStringLiteral("1"), 51).isEmpty());
+        const ordered_json blank = rawBody(kots()[1]);
+        QVERIFY(!blank.contains("description"));  // a blank note sends none
+        QVERIFY(blank["items"][0]["iskot_allow"] == 0);
+
+        // Switch 1 off: the sent sheet; its "Change KOT Printer" opens the role picker.
+        useSwitches(QStringLiteral("pos_settings_kot_quiet.json"));
+        savePrinter(QStringLiteral("Bar printer"), QStringLiteral("wifi"),
+                    {QStringLiteral("127.0.0.5"), std::nullopt, std::nullopt}, false);
+        tap(QStringLiteral("Plus:50"));
+        sendWithNote(QStringLiteral("no ice"));
+        QVERIFY(waitFor(QStringLiteral("KotSentSheet")));
+        QCOMPARE(find<QLabel>(QStringLiteral("KotSentTicket"))->text(),
+                 QStringLiteral("Ticket #KOT-1 • Sent Just Now"));
+        QCOMPARE(find<QLabel>(QStringLiteral("KotSentCount"))->text(), QStringLiteral("1 ITEMS"));
+        QCOMPARE(find<QLabel>(QStringLiteral("KotSentLine"))->text(),
+                 QStringLiteral("Mineral Water (1x)"));
+        shot(QStringLiteral("kot-sent-sheet"));
+        tap(QStringLiteral("KotChangePrinter"));
+        QTRY_VERIFY(m_window.findChild<RolePrinterPickerSheet *>() != nullptr);
+        auto *picker = m_window.findChild<RolePrinterPickerSheet *>();
+        QWidget *tile = picker->findChild<QWidget *>(QStringLiteral("printerTile"));
+        QVERIFY(tile != nullptr);
+        click(tile);
+        QTRY_VERIFY(snacks().contains(QStringLiteral("KOT printer: Bar printer")));
+
+        // Two sends never share a client item id.
+        const ordered_json first = rawBody(kots()[1]);
+        const ordered_json second = rawBody(kots()[2]);
+        QVERIFY(first["items"][0]["client_item_id"] != second["items"][0]["client_item_id"]);
+        QCOMPARE(commontest::text(second["description"]), QStringLiteral("no ice"));
+
+        // A guest without a session sends nothing.
+        state.select(QStringLiteral("2"), 61);
+        settle(100);
+        state._changeQty(business()->stockList().first(), 1);
+        settle(100);
+        const int sends = int(kots().size());
+        state._sendKOT(QStringLiteral("x"));
+        QVERIFY(snacks().contains(QStringLiteral("No active session for this guest/table")));
+        settle(200);
+        QCOMPARE(int(kots().size()), sends);
+    }
+
+    // The sheets' other roads: a typed address nobody answers, then the USB sheet over a
+    // fake spooler, which prints the ticket there; each writes the older keys of its kind.
+    void printerSheetsOtherRoads() {
+        useOrderFloor();
+        useSwitches(QStringLiteral("pos_settings_kot_print.json"));
+        KitchenListener nobody;
+        NetworkPrinter::setPort(nobody.port());
+        nobody.off();
+        PrinterDiscovery::Environment none;
+        none.ownAddress = [] { return std::optional<QString>(); };
+        PrinterDiscovery::setEnvironment(none);
+        RestroTable *floor = openFloor(1280);
+        QVERIFY(pickGuest(floor, 51) != nullptr);
+
+        tap(QStringLiteral("Plus:21"));
+        sendWithNote(QString());
+        QVERIFY(waitFor(QStringLiteral("KotPrinterTypeSheet")));
+        tap(QStringLiteral("KotPrinterType:wifi"));
+        QVERIFY(waitFor(QStringLiteral("KotWifiEmpty")));
+        QTRY_VERIFY(snacks().contains(QStringLiteral("Not connected to WiFi.")));
+        tap(QStringLiteral("KotWifiManual"));
+        QVERIFY(waitFor(QStringLiteral("KotWifiDialog")));
+        QTest::keyClicks(find(QStringLiteral("KotWifiAddress")), QStringLiteral("127.0.0.1"));
+        tap(QStringLiteral("KotWifiConnect"));
+        QTRY_VERIFY(
+            snacks().contains(QStringLiteral("Could not reach 127.0.0.1:9100 — check IP & WiFi")));
+        QTRY_VERIFY(snacks().contains(QStringLiteral("KOT sent to kitchen (not printed)")));
+        QVERIFY(!PrefStore::getString(QStringLiteral("saved_printer_ip")));
+
+        engine::BinaryMessenger messenger;
+        NativeChannels::setMessenger(&messenger);
+        FakePlatformChannel spooler(&messenger, engine::channels::kPrintSpooler);
+        spooler.answer(QStringLiteral("listPrinters"), engine::Json::array({"POS 80 Series"}));
+        spooler.answer(QStringLiteral("rawPrint"), true);
+        PrefStore::setString(QStringLiteral("saved_printer_ip"), QStringLiteral("10.0.0.9"));
+        PrefStore::setString(QStringLiteral("saved_printer_mac"), QStringLiteral("AA"));
+        m_recorder->clear();
+        tap(QStringLiteral("Plus:21"));
+        sendWithNote(QStringLiteral("usb"));
+        QVERIFY(waitFor(QStringLiteral("KotPrinterTypeSheet")));
+        tap(QStringLiteral("KotPrinterType:usb"));
+        QVERIFY(waitFor(QStringLiteral("KotUsbRow:0")));
+        shot(QStringLiteral("kot-usb-sheet"));
+        tap(QStringLiteral("KotUsbRow:0"));
+        QTRY_VERIFY(snacks().contains(QStringLiteral("KOT printed successfully")));
+        NativeChannels::setMessenger(nullptr);
+        QCOMPARE(spooler.count(QStringLiteral("rawPrint")), 1);
+        engine::Json job;
+        for (const engine::MethodCall &call : spooler.calls) {
+            if (call.method == QLatin1String("rawPrint")) {
+                job = call.arguments;
+            }
+        }
+        QVERIFY(job["printer"] == "POS 80 Series");
+        QVERIFY(QByteArray::fromBase64(QByteArray::fromStdString(job["data"].get<std::string>()))
+                    .contains("NOTE: usb\n"));
+        QCOMPARE(PrefStore::getString(QStringLiteral("saved_printer_type")),
+                 std::optional<QString>(QStringLiteral("usb")));
+        QVERIFY(!PrefStore::getString(QStringLiteral("saved_printer_ip")));
+        QVERIFY(!PrefStore::getString(QStringLiteral("saved_printer_mac")));
+    }
+
+    // On a narrow window: the empty view, the guest row, chips and search, the steppers'
+    // refusals, the settlement banner, and the order status with its badges.
+    void menuStepperAndStatus() {
+        useOrderFloor();
+        useSwitches(QStringLiteral("pos_settings_kot_print.json"));
+        RestroTable *floor = openFloor(400);
+        RestroTableState &state = floor->state();
+        tap(QStringLiteral("MiniTab:order"));
+        QTRY_VERIFY(find<QPushButton>(QStringLiteral("TakeOrderEmpty")) != nullptr);
+        QCOMPARE(find<QPushButton>(QStringLiteral("TakeOrderEmpty"))->text(),
+                 QStringLiteral("Select a table from Floor first"));
+        tap(QStringLiteral("TakeOrderEmpty"));
+        QTRY_COMPARE(state.miniTab(), QStringLiteral("floor"));
+
+        QVERIFY(pickGuest(floor, 51) != nullptr);
+        QCOMPARE(state.miniTab(), QStringLiteral("order"));
+        QVERIFY(find(QStringLiteral("SwitchTable")) != nullptr);
+        // Narrow: the list unless chosen otherwise.
+        QVERIFY(!state._isMenuGrid());
+        QVERIFY(find(QStringLiteral("MenuGrid")) == nullptr);
+
+        // A chip and a search together.
+        tap(QStringLiteral("MenuChip:2"));
+        QTest::keyClicks(find(QStringLiteral("MenuSearch")), QStringLiteral("MED"));
+        // One variant left: its group is one row, so a plain dish card.
+        QTRY_VERIFY(find(QStringLiteral("DishCard:32")) != nullptr);
+        QVERIFY(find(QStringLiteral("VariantsCard:31")) == nullptr);
+        QVERIFY(find(QStringLiteral("DishCard:21")) == nullptr);
+        find<QLineEdit>(QStringLiteral("MenuSearch"))->clear();
+        QTRY_COMPARE(choices(QStringLiteral("VariantsCard:31")), 3);
+        QCOMPARE(find<QLabel>(QStringLiteral("FromPrice"))->text(), QStringLiteral("From ₹200"));
+        QTest::keyClicks(find(QStringLiteral("MenuSearch")), QStringLiteral("zzz"));
+        QTRY_VERIFY(find(QStringLiteral("MenuEmpty")) != nullptr);
+        find<QLineEdit>(QStringLiteral("MenuSearch"))->clear();
+        tap(QStringLiteral("MenuChip:all"));
+
+        // Three biryanis in the kitchen, none pending: minus refuses.
+        QTRY_VERIFY(find<QLabel>(QStringLiteral("Count:21")) != nullptr);
+        QCOMPARE(find<QLabel>(QStringLiteral("Count:21"))->text(), QStringLiteral("3"));
+        QVERIFY(find(QStringLiteral("Move:21")) == nullptr);
+        tap(QStringLiteral("Minus:21"));
+        QVERIFY(snacks().contains(
+            QStringLiteral("Already sent to kitchen — cancel it from the status badge instead")));
+        QCOMPARE(find<QLabel>(QStringLiteral("Count:21"))->text(), QStringLiteral("3"));
+        tap(QStringLiteral("Plus:21"));
+        QTRY_VERIFY(find(QStringLiteral("Move:21")) != nullptr);  // two guests at T1
+        tap(QStringLiteral("Minus:21"));
+        QTRY_VERIFY(find(QStringLiteral("Move:21")) == nullptr);
+
+        // The order status: one badge for both lines of the biryani; "Mark Ready" moves
+        // both in one request, and the ready badge offers only "Mark Served".
+        tap(QStringLiteral("OrderStatusHeader"));
+        QTRY_VERIFY(find(QStringLiteral("StatusBadge:In Kitchen")) != nullptr);
+        auto *badge = find<QPushButton>(QStringLiteral("StatusBadge:In Kitchen"));
+        QCOMPARE(badge->text(), QStringLiteral("● In Kitchen x3 ▾"));
+        QCOMPARE(find<QPushButton>(QStringLiteral("StatusBadge:Cancelled"))->text(),
+                 QStringLiteral("● Cancelled x1"));
+        shot(QStringLiteral("take-order-400"));
+        click(badge);
+        QMenu *menu = nullptr;
+        QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) != nullptr);
+        QCOMPARE(menu->actions().size(), 2);
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Return);
+        QVERIFY(QTest::qWaitFor(
+            [this] {
+                return restauranttest::seen(m_token, QStringLiteral("kot/bulk/update")).size() == 1;
+            },
+            5000));
+        const ordered_json update =
+            restauranttest::seen(m_token, QStringLiteral("kot/bulk/update"))[0]["body"];
+        QCOMPARE(commontest::text(update["item_ids"]), QStringLiteral("71,72"));
+        QCOMPARE(commontest::text(update["status"]), QStringLiteral("3"));
+        QTRY_VERIFY(find(QStringLiteral("StatusBadge:Ready")) != nullptr);
+        QCOMPARE(find<QPushButton>(QStringLiteral("StatusBadge:Ready"))->text(),
+                 QStringLiteral("● Ready x3 ▾"));
+        tap(QStringLiteral("StatusBadge:Ready"));
+        QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) != nullptr);
+        QCOMPARE(menu->actions().size(), 1);
+        QCOMPARE(menu->actions()[0]->text(), QStringLiteral("Mark Served"));
+        QTest::keyClick(menu, Qt::Key_Escape);
+        // A temporary id is never sent.
+        state.updateKitchenStatus({-4}, QStringLiteral("4"));
+        settle(200);
+        QCOMPARE(restauranttest::seen(m_token, QStringLiteral("kot/bulk/update")).size(), 1u);
+
+        // Guest 2's bill is in settlement: plus refuses, the banner shows. The section
+        // stays open across guests.
+        tap(QStringLiteral("GuestSwitch:52"));
+        QTRY_VERIFY(find(QStringLiteral("BillBanner")) != nullptr);
+        QCOMPARE(find<QLabel>(QStringLiteral("BillBanner"))->text(),
+                 QStringLiteral("✓  Already sent to settlement"));
+        tap(QStringLiteral("Add:21"));
+        QVERIFY(snacks().contains(
+            QStringLiteral("Bill already sent to settlement. Settle the bill to continue.")));
+        tap(QStringLiteral("GuestSwitch:51"));
+        QTRY_VERIFY(find(QStringLiteral("StatusBadge:Ready")) != nullptr);
+        QVERIFY(state.orderStatusExpanded());
+
+        // The list-or-grid switch lasts for the screen.
+        tap(QStringLiteral("MenuViewToggle"));
+        QTRY_VERIFY(find(QStringLiteral("MenuGrid")) != nullptr);
+        m_window.resize(1100 + 0, 900);
+        settle(200);
+        m_window.resize(400, 800);
     }
 };
 

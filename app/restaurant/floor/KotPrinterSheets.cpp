@@ -133,7 +133,10 @@ public:
         auto *scroll = new QScrollArea(this);
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setStyleSheet(QStringLiteral("QScrollArea{background:white;}"));
         auto *rows = new QWidget(scroll);
+        rows->setObjectName(QStringLiteral("KotWifiRows"));
+        rows->setStyleSheet(QStringLiteral("QWidget#KotWifiRows{background:white;}"));
         m_rows = new QVBoxLayout(rows);
         m_rows->setContentsMargins(0, 0, 0, 0);
         m_rows->setSpacing(6);

@@ -177,6 +177,10 @@ void RestroTableState::_showKOTPrintErrorDialog(const QString &error,
     }
     auto *content = new QWidget();
     content->setObjectName(QStringLiteral("KotPrintFailed"));
+    content->setAttribute(Qt::WA_StyledBackground);
+    content->setStyleSheet(
+        QStringLiteral("QWidget#KotPrintFailed{background:white;border-radius:16px;}"));
+    content->setMinimumWidth(340);
     auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(20, 20, 20, 16);
     layout->setSpacing(12);

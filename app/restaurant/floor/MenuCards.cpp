@@ -135,8 +135,10 @@ QWidget *stepper(int pending, qint64 inKitchen, bool pill, const QString &name,
     }
     if (pill) {
         box->setAttribute(Qt::WA_StyledBackground);
-        box->setStyleSheet(QStringLiteral("QWidget#%1{background:%2;border-radius:13px;}")
-                               .arg(box->objectName(), primary));
+        box->setProperty("stepperPill", true);
+        box->setStyleSheet(
+            QStringLiteral("QWidget[stepperPill=\"true\"]{background:%1;border-radius:13px;}")
+                .arg(primary));
         const QString flat = QStringLiteral(
             "QPushButton{background:transparent;color:white;"
             "border:none;font-weight:700;font-size:15px;}");
@@ -170,9 +172,11 @@ QWidget *cardFrame(const QString &name, QWidget *parent) {
     auto *card = new QWidget(parent);
     card->setObjectName(name);
     card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(QStringLiteral("QWidget#%1{background:white;border:1px solid #E2E8F0;"
-                                       "border-radius:12px;}")
-                            .arg(name));
+    // Styled by a property: the names carry ":" which a selector cannot.
+    card->setProperty("menuCard", true);
+    card->setStyleSheet(
+        QStringLiteral("QWidget[menuCard=\"true\"]{background:white;"
+                       "border:1px solid #E2E8F0;border-radius:12px;}"));
     return card;
 }
 
@@ -332,7 +336,7 @@ QLabel *dishPicture(const QString &thumbnail, int size, QWidget *parent) {
     auto show = [picture, size](const QImage &source) {
         QImage image = source;
         if (image.isNull()) {
-            image = QImage(AppPaths::asset(QStringLiteral("assets/images/Keldummy2.png")));
+            image = QImage(AppPaths::asset(QStringLiteral("assets/images/imagefallback.png")));
         }
         const int px = size * 2;
         QPixmap out(px, px);

@@ -406,7 +406,7 @@ void TakeOrderView::rebuildBottom() {
             spin->addWidget(new Loading(20, 2, busy), 0, Qt::AlignCenter);
             m_bottomLayout->addWidget(busy);
         } else {
-            auto *settle = new QPushButton(QStringLiteral("🧾  SETTLE & BILL"), m_bottom);
+            auto *settle = new QPushButton(QStringLiteral("🧾  SETTLE && BILL"), m_bottom);
             settle->setObjectName(QStringLiteral("SettleAndBill"));
             settle->setCursor(Qt::PointingHandCursor);
             settle->setFixedHeight(44);

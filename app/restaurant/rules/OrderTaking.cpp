@@ -20,6 +20,20 @@ QString lowerText(const rules::Json &value) {
     return rules::textForm(value).toLower();
 }
 
+// The lines that count, each of at least one whole plate, by their status label.
+template <class Counts>
+KitchenTally tallyOf(const QList<KitchenItem> &lines, Counts counts) {
+    KitchenTally tally;
+    for (const KitchenItem &line : lines) {
+        const qint64 k = roundedQty(line);
+        if (counts(line) && k > 0) {
+            addToTally(tally, kitchenStatusLabel(kitchenStatusCode(line.kitchen_status)), k,
+                       line.id);
+        }
+    }
+    return tally;
+}
+
 qint64 toPaise(double rupees) {
     return qint64(std::llround(rupees * 100.0));
 }
@@ -203,40 +217,20 @@ qint64 inKitchenQty(const KitchenTally &tally) {
 }
 
 KitchenTally sentStatusForMenuItem(qint64 rowKey, const QList<KitchenItem> &lines) {
-    KitchenTally tally;
     if (rowKey == 0) {
-        return tally;
+        return {};
     }
-    for (const KitchenItem &line : lines) {
-        if (line.stock_id != rowKey) {
-            continue;
-        }
-        const qint64 k = roundedQty(line);
-        if (k > 0) {
-            addToTally(tally, kitchenStatusLabel(kitchenStatusCode(line.kitchen_status)), k,
-                       line.id);
-        }
-    }
-    return tally;
+    return tallyOf(lines, [rowKey](const KitchenItem &line) { return line.stock_id == rowKey; });
 }
 
 KitchenTally sentStatusForUnit(std::optional<qint64> stockId, std::optional<qint64> unitId,
                                const QList<KitchenItem> &lines) {
-    KitchenTally tally;
     if (!stockId) {
-        return tally;
+        return {};
     }
-    for (const KitchenItem &line : lines) {
-        if (line.stock_id != stockId || lineUnitId(line) != unitId) {
-            continue;
-        }
-        const qint64 k = roundedQty(line);
-        if (k > 0) {
-            addToTally(tally, kitchenStatusLabel(kitchenStatusCode(line.kitchen_status)), k,
-                       line.id);
-        }
-    }
-    return tally;
+    return tallyOf(lines, [stockId, unitId](const KitchenItem &line) {
+        return line.stock_id == stockId && lineUnitId(line) == unitId;
+    });
 }
 
 OrderStatus orderStatusFor(const QList<KitchenItem> &lines, const GuestOrder &order,
