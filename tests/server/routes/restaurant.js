@@ -48,13 +48,13 @@ function fieldsOf(parts) {
   return fields;
 }
 
-// A kitchen order is answered with the next ticket number of its token. Once the token
-// keeps a kitchen view, the sent items join the bill of the session's first guest as lines
-// of a new ticket, with ids of the server's own, so another device's reload shows them.
+// A kitchen order is answered with the next ticket number of its token. The sent items
+// join the bill of the session's first guest in the token's kitchen view as lines of a new
+// ticket, with ids of the server's own, so the kitchen's reload shows them.
 function kotAnswer(req, res, scope) {
   scope.kotNumber = (scope.kotNumber || 0) + 1;
   const body = req.body || {};
-  const session = (scope.kitchen || []).find((s) => String(s.id) === String(body.session_id));
+  const session = kitchenOf(scope).find((s) => String(s.id) === String(body.session_id));
   const entry = session && (session.tables || []).find((t) => t.guest && t.guest.bill);
   if (entry) {
     const batch = 500 + scope.kotNumber;
