@@ -119,6 +119,9 @@ private Q_SLOTS:
             {row, menuRow(150000, 1, QStringLiteral("Kheer"), QStringLiteral("80"))});
         QCOMPARE(restro::resolveOrderLineKey(OrderLineKey{42, 7}, index)->label,
                  QStringLiteral("Biryani (Half)"));
+        // The pair is not folded into one number: 4200007 is another item altogether.
+        QVERIFY(!(OrderLineKey{42, 7} == OrderLineKey{4200007, std::nullopt}));
+        QVERIFY(!restro::resolveOrderLineKey(OrderLineKey{4200007, std::nullopt}, index));
         QCOMPARE(restro::resolveOrderLineKey(OrderLineKey{150000, std::nullopt}, index)->label,
                  QStringLiteral("Kheer"));
         QCOMPARE(restro::menuGridColumns(1100), 3);

@@ -72,28 +72,6 @@ QLabel *vegMark(const StockListDatum &row, QWidget *parent) {
     return mark;
 }
 
-struct Guest {
-    QString tableKey;
-    qint64 guestId = 0;
-};
-
-std::optional<Guest> selectedGuest(const RestroTableState &state) {
-    if (!state.selectedTableKey() || !state.selectedGuestId()) {
-        return std::nullopt;
-    }
-    return Guest{*state.selectedTableKey(), *state.selectedGuestId()};
-}
-
-int pendingOf(const RestroTableState &state, const restro::OrderLineKey &key) {
-    const std::optional<Guest> guest = selectedGuest(state);
-    return guest ? state._getGuestOrder(guest->tableKey, guest->guestId).value(key, 0) : 0;
-}
-
-QList<KitchenItem> sentOf(const RestroTableState &state) {
-    const std::optional<Guest> guest = selectedGuest(state);
-    return guest ? state._resolveBillItems(guest->tableKey, guest->guestId) : QList<KitchenItem>();
-}
-
 // Plus and minus (or "Add" when nothing is pending or in the kitchen) for one line.
 QWidget *stepper(int pending, qint64 inKitchen, bool pill, const QString &name,
                  std::function<void(int)> change, QWidget *parent) {
@@ -184,11 +162,11 @@ QString rowKeyName(const StockListDatum &row) {
     return QString::number(restro::itemIdOf(row));
 }
 
-QWidget *singleDishCard(RestroTableState &state, const StockRow &row, QWidget *parent) {
+QWidget *singleDishCard(const CardContext &context, const StockRow &row, QWidget *parent) {
     const restro::OrderLineKey key{restro::itemIdOf(*row), std::nullopt};
-    const int pending = pendingOf(state, key);
+    const int pending = context.pending(key);
     const qint64 inKitchen =
-        restro::inKitchenQty(restro::sentStatusForMenuItem(key.itemId, sentOf(state)));
+        restro::inKitchenQty(restro::sentStatusForMenuItem(key.itemId, context.sent(key.itemId)));
     const QString name = rowKeyName(*row);
     QWidget *card = cardFrame(QStringLiteral("DishCard:") + name, parent);
     auto *layout = new QHBoxLayout(card);
@@ -212,12 +190,11 @@ QWidget *singleDishCard(RestroTableState &state, const StockRow &row, QWidget *p
     layout->addLayout(middle, 1);
     auto *right = new QVBoxLayout();
     StockRow held = row;
-    RestroTableState *s = &state;
+    RestroTableState *s = context.state;
     right->addWidget(stepper(
         pending, inKitchen, false, name, [s, held](int delta) { s->_changeQty(held, delta); },
         card));
-    const std::optional<RestrotableDatum> table = state._resolve(state.selectedTableKey());
-    if (table && table->guests.size() >= 2 && pending > 0) {
+    if (context.tableGuests >= 2 && pending > 0) {
         auto *move = new QPushButton(QStringLiteral("Move"), card);
         move->setObjectName(QStringLiteral("Move:") + name);
         move->setFlat(true);
@@ -264,7 +241,7 @@ QWidget *groupCardHead(const QString &name, const QString &title, const QString 
     return card;
 }
 
-QWidget *variantsCard(RestroTableState &state, const QList<StockRow> &group, QWidget *parent) {
+QWidget *variantsCard(const CardContext &context, const QList<StockRow> &group, QWidget *parent) {
     const StockRow &first = group.first();
     double from = restro::itemPrice(*first);
     for (const StockRow &row : group) {
@@ -274,8 +251,7 @@ QWidget *variantsCard(RestroTableState &state, const QList<StockRow> &group, QWi
     QWidget *card = groupCardHead(QStringLiteral("VariantsCard:") + rowKeyName(*first),
                                   first->product_name.value_or(QString()).trimmed(),
                                   first->thumbnail.value_or(QString()), from, rows, parent);
-    const QList<KitchenItem> sent = sentOf(state);
-    RestroTableState *s = &state;
+    RestroTableState *s = context.state;
     for (const StockRow &row : group) {
         const restro::OrderLineKey key{restro::itemIdOf(*row), std::nullopt};
         QString label = row->variant_name.value_or(QString()).trimmed();
@@ -286,15 +262,16 @@ QWidget *variantsCard(RestroTableState &state, const QList<StockRow> &group, QWi
         rows->addWidget(choiceRow(
             label, restro::itemPrice(*row),
             stepper(
-                pendingOf(state, key),
-                restro::inKitchenQty(restro::sentStatusForMenuItem(key.itemId, sent)), true,
-                rowKeyName(*row), [s, held](int delta) { s->_changeQty(held, delta); }, card),
+                context.pending(key),
+                restro::inKitchenQty(
+                    restro::sentStatusForMenuItem(key.itemId, context.sent(key.itemId))),
+                true, rowKeyName(*row), [s, held](int delta) { s->_changeQty(held, delta); }, card),
             card));
     }
     return card;
 }
 
-QWidget *unitsCard(RestroTableState &state, const StockRow &row, QWidget *parent) {
+QWidget *unitsCard(const CardContext &context, const StockRow &row, QWidget *parent) {
     const QList<Unit> units = restro::sellableUnits(*row);
     double from = restro::unitPrice(*row, units.first());
     for (const Unit &unit : units) {
@@ -304,8 +281,8 @@ QWidget *unitsCard(RestroTableState &state, const StockRow &row, QWidget *parent
     QWidget *card =
         groupCardHead(QStringLiteral("UnitsCard:") + rowKeyName(*row), restro::itemName(*row),
                       row->thumbnail.value_or(QString()), from, rows, parent);
-    const QList<KitchenItem> sent = sentOf(state);
-    RestroTableState *s = &state;
+    const QList<KitchenItem> sent = context.sent(row->stock_id);
+    RestroTableState *s = context.state;
     for (const Unit &unit : units) {
         const restro::OrderLineKey key{restro::itemIdOf(*row), unit.unitId};
         const QString name =
@@ -314,7 +291,7 @@ QWidget *unitsCard(RestroTableState &state, const StockRow &row, QWidget *parent
         rows->addWidget(choiceRow(
             restro::unitLabel(unit), restro::unitPrice(*row, unit),
             stepper(
-                pendingOf(state, key),
+                context.pending(key),
                 restro::inKitchenQty(restro::sentStatusForUnit(row->stock_id, unit.unitId, sent)),
                 true, name, [s, held, unit](int delta) { s->_changeUnitQty(held, unit, delta); },
                 card),
@@ -379,15 +356,34 @@ QLabel *dishPicture(const QString &thumbnail, int size, QWidget *parent) {
     return picture;
 }
 
-QWidget *menuRowFor(RestroTableState &state, const QList<StockRow> &group, QWidget *parent) {
+CardContext CardContext::of(RestroTableState &state) {
+    CardContext context;
+    context.state = &state;
+    if (!state.selectedTableKey() || !state.selectedGuestId()) {
+        return context;
+    }
+    const QString &tableKey = *state.selectedTableKey();
+    context.order = state._getGuestOrder(tableKey, state.selectedGuestId());
+    for (const KitchenItem &line : state._resolveBillItems(tableKey, state.selectedGuestId())) {
+        if (line.stock_id) {
+            context.sentByStock[*line.stock_id].append(line);
+        }
+    }
+    if (const std::optional<RestrotableDatum> table = state._resolve(tableKey)) {
+        context.tableGuests = table->guests.size();
+    }
+    return context;
+}
+
+QWidget *menuRowFor(const CardContext &context, const QList<StockRow> &group, QWidget *parent) {
     const StockRow &first = group.first();
     if (restro::hasMultipleUnits(*first)) {
-        return unitsCard(state, first, parent);
+        return unitsCard(context, first, parent);
     }
     if (group.size() == 1) {
-        return singleDishCard(state, first, parent);
+        return singleDishCard(context, first, parent);
     }
-    return variantsCard(state, group, parent);
+    return variantsCard(context, group, parent);
 }
 
 QWidget *statusBadge(RestroTableState &state, const QString &label, qint64 qty,

@@ -16,6 +16,7 @@
 #include "restaurant/floor/MasonryLayout.h"
 #include "restaurant/floor/MenuCards.h"
 #include "restaurant/floor/RestroTableState.h"
+#include "state/AddBusinesProvider.h"
 #include "state/restaurant/RestaurantProvider.h"
 #include "ui/Responsive.h"
 
@@ -290,7 +291,41 @@ void TakeOrderView::rebuildChips() {
     m_chipRow->addStretch(1);
 }
 
+QString TakeOrderView::menuSignature() const {
+    // Everything the menu area shows: notices that change none of it rebuild nothing.
+    const QList<StockRow> &stock = appContainer().read(addBusinesProvider)->stockList();
+    QString sig = m_state.selectedTableKey().value_or(QString()) + QLatin1Char('|') +
+                  QString::number(m_state.selectedGuestId().value_or(-1)) + QLatin1Char('|') +
+                  m_state.menuCategory() + QLatin1Char('|') + m_state.menuSearch() +
+                  QLatin1Char('|') + QString::number(m_state._isMenuGrid()) +
+                  QString::number(m_state.orderStatusExpanded()) + QLatin1Char('|') +
+                  QString::number(quintptr(stock.constData())) + QLatin1Char(':') +
+                  QString::number(stock.size()) + QLatin1Char('|');
+    if (const std::optional<RestrotableDatum> table =
+            m_state._resolve(m_state.selectedTableKey())) {
+        sig += QString::number(table->guests.size()) + QLatin1Char('|');
+        const restro::GuestOrder order =
+            m_state._getGuestOrder(*m_state.selectedTableKey(), m_state.selectedGuestId());
+        for (auto it = order.cbegin(); it != order.cend(); ++it) {
+            sig += QString::number(it.key().itemId) + QLatin1Char('/') +
+                   QString::number(it.key().unitId.value_or(-1)) + QLatin1Char('=') +
+                   QString::number(it.value()) + QLatin1Char(',');
+        }
+        sig += QLatin1Char('|');
+        for (const KitchenItem &line :
+             m_state._resolveBillItems(m_state.selectedTableKey(), m_state.selectedGuestId())) {
+            sig += QString::fromStdString(line.toJson().dump());
+        }
+    }
+    return sig;
+}
+
 void TakeOrderView::rebuildMenu() {
+    const QString signature = menuSignature();
+    if (m_menu && signature == m_menuSignature) {
+        return;
+    }
+    m_menuSignature = signature;
     const int scrollAt = m_scroll->verticalScrollBar() ? m_scroll->verticalScrollBar()->value() : 0;
     auto *menu = new QWidget();
     menu->setObjectName(QStringLiteral("MenuContent"));
@@ -304,6 +339,7 @@ void TakeOrderView::rebuildMenu() {
         column->addLayout(wrap);
     }
     const QList<QList<StockRow>> groups = restro::groupMenuItems(m_state._filteredList());
+    const menucards::CardContext cards = menucards::CardContext::of(m_state);
     if (groups.isEmpty()) {
         auto *none = new QLabel(QStringLiteral("No items found"), menu);
         none->setObjectName(QStringLiteral("MenuEmpty"));
@@ -316,7 +352,7 @@ void TakeOrderView::rebuildMenu() {
         m_grid = new MasonryLayout(gridHost);
         m_grid->setColumnRule([](int width) { return restro::menuGridColumns(width); });
         for (const QList<StockRow> &group : groups) {
-            m_grid->addCard(menucards::menuRowFor(m_state, group, gridHost),
+            m_grid->addCard(menucards::menuRowFor(cards, group, gridHost),
                             restro::menuCardEstimate(group));
         }
         column->addWidget(gridHost);
@@ -325,7 +361,7 @@ void TakeOrderView::rebuildMenu() {
         for (const QList<StockRow> &group : groups) {
             auto *wrap = new QHBoxLayout();
             wrap->setContentsMargins(16, 0, 16, 0);
-            wrap->addWidget(menucards::menuRowFor(m_state, group, menu));
+            wrap->addWidget(menucards::menuRowFor(cards, group, menu));
             column->addLayout(wrap);
         }
     }

@@ -34,6 +34,7 @@ private:
     void rebuildGuests();
     void rebuildChips();
     void rebuildMenu();
+    QString menuSignature() const;
     void rebuildBottom();
 
     RestroTableState &m_state;
@@ -52,4 +53,5 @@ private:
     QWidget *m_bottom = nullptr;
     QVBoxLayout *m_bottomLayout = nullptr;
     bool m_menuAsked = false;
+    QString m_menuSignature;
 };
