@@ -280,17 +280,43 @@ private Q_SLOTS:
         QVERIFY(!floor->state().billRequestedGuests().contains(601));
     }
 
-    // Switch 7 off: settled at once.
+    // Switch 7 off: settled at once; a second click while the first runs sends nothing.
     void settledAtOnceWithoutTheCounter() {
         switches(QStringLiteral("common/pos_settings_counter_off.json"));
         RestroTable *floor = floorWithGuest(601);
         QVERIFY(floor != nullptr);
-        QVERIFY(clickSettle(floor));
+        QPushButton *bill = settleButton();
+        QVERIFY(bill != nullptr);
+        QTest::mouseClick(bill, Qt::LeftButton, {}, bill->rect().center());
+        QTest::mouseClick(bill, Qt::LeftButton, {}, bill->rect().center());
+        QVERIFY(QTest::qWaitFor([floor] { return !floor->state().isSettlingBill(); }, 8000));
+        QTest::qWait(200);
         const ordered_json sent = finalizes();
         QCOMPARE(sent.size(), std::size_t(1));
         QCOMPARE(commontest::dump(sent[0]["body"]["paid"]), QStringLiteral("true"));
         QVERIFY(!snacks().contains(QStringLiteral("Bill request sent to counter")));
         QVERIFY(!floor->state().selectedGuestId());
+    }
+
+    // A refused finalize says what the server said and changes nothing here: the guest
+    // stays chosen and is not marked as asked of the counter.
+    void aRefusedFinalizeChangesNothing() {
+        switches(QStringLiteral("common/pos_settings_counter_on.json"));
+        QVERIFY(restauranttest::script(
+            m_token, QStringLiteral("finalize"),
+            {.body = ordered_json{{"success", false}, {"message", "Session already closed"}}}));
+        RestroTable *floor = floorWithGuest(601);
+        QVERIFY(floor != nullptr);
+        const std::size_t tableLoads =
+            restauranttest::seen(m_token, QStringLiteral("tablelist")).size();
+        QVERIFY(clickSettle(floor));
+        QCOMPARE(finalizes().size(), std::size_t(1));
+        QCOMPARE(snacks().value(snacks().size() - 1), QStringLiteral("Session already closed"));
+        QCOMPARE(floor->state().selectedGuestId(), std::optional<qint64>(601));
+        QVERIFY(floor->state().billRequestedGuests().isEmpty());
+        // The reloads show the server's state all the same.
+        QCOMPARE(restauranttest::seen(m_token, QStringLiteral("tablelist")).size(), tableLoads + 1);
+        QVERIFY(settleButton() != nullptr);
     }
 
     // Switch 5 on: the "Customer Details" sheet opens; a typed name goes with party id
