@@ -1,10 +1,13 @@
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QUuid>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include "boot/AppScreens.h"
 #include "boot/SettingsProviderSeams.h"
@@ -308,6 +311,28 @@ private Q_SLOTS:
         waitForUpdates(2);
     }
 
+    // The spinner shows only before the first load: a pull afterwards keeps the cards.
+    void aPullKeepsTheCards() {
+        KitchenDisplayScreen *screen = openFromDashboard(1280);
+        QVERIFY(screen != nullptr);
+        const std::size_t loads = seen(QStringLiteral("kitchen-display")).size();
+        QVERIFY(
+            restauranttest::script(m_token, QStringLiteral("kitchen-display"), {.delayMs = 400}));
+        auto *list = screen->findChild<QScrollArea *>(QStringLiteral("KitchenScroll"));
+        QVERIFY(list != nullptr);
+        const QPointF at = list->viewport()->rect().center();
+        QWheelEvent pull(at, list->viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120),
+                         Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(list->viewport(), &pull);
+        QVERIFY(QTest::qWaitFor(
+            [&] { return seen(QStringLiteral("kitchen-display")).size() == loads + 1; }, 5000));
+        QVERIFY(restaurant()->isKitchenLoading());
+        settle(100);
+        QVERIFY(!screen->spinner()->isVisible());
+        QCOMPARE(shownCards(screen).size(), 6);
+        QVERIFY(QTest::qWaitFor([this] { return !restaurant()->isKitchenLoading(); }, 5000));
+    }
+
     // A narrow window shows one full list.
     void narrowWindowShowsOneList() {
         KitchenDisplayScreen *screen = openFromDashboard(420);
@@ -419,6 +444,43 @@ private Q_SLOTS:
         // Wide: the tab stays and the order pane opens beside it.
         QCOMPARE(floor->state().miniTab(), QStringLiteral("running"));
         QVERIFY(floor->state()._isOrderPaneOpen());
+    }
+
+    // On a narrow window "Open / Edit Order" goes to the order tab.
+    void runningOrderOnANarrowWindow() {
+        m_window.resize(420, 900);
+        auto *floor = qobject_cast<RestroTable *>(
+            ScreenRegistry::make(ScreenKey::RestroTable{1}, "kitchen test"));
+        QVERIFY(floor != nullptr);
+        m_navigator->pushPage(QStringLiteral("floor"), [floor](QWidget *) { return floor; });
+        QVERIFY(QTest::qWaitFor([floor] { return floor->state().tablesLoaded(); }, 8000));
+        // Opened on the running tab, the screen loads no kitchen view by itself; the
+        // tab's refresh does.
+        settle(200);
+        QVERIFY(seen(QStringLiteral("kitchen-display")).empty());
+        click(floor->runningView()->findChild<QWidget *>(QStringLiteral("RunningRefresh")));
+        QVERIFY(
+            QTest::qWaitFor([this] { return !restaurant()->kitchenSessions().isEmpty(); }, 5000));
+        settle(100);
+        QPushButton *open = nullptr;
+        for (QPushButton *b :
+             floor->runningView()->findChildren<QPushButton *>(QStringLiteral("RunningOpen"))) {
+            if (b->isVisibleTo(floor) && open == nullptr) {
+                open = b;
+            }
+        }
+        QVERIFY(open != nullptr);
+        floor->runningView()
+            ->findChild<QScrollArea *>(QStringLiteral("RunningScroll"))
+            ->ensureWidgetVisible(open);
+        settle();
+        click(open);
+        QVERIFY(QTest::qWaitFor(
+            [floor] { return floor->state().miniTab() == QLatin1String("order"); }, 5000));
+        QCOMPARE(floor->state().selectedGuestId(), std::optional<qint64>(601));
+        QVERIFY(!floor->state()._isOrderPaneOpen());
+        m_window.resize(1280, 900);
+        settle(100);
     }
 
     // With no open session, blanks in the search still say nothing is running.
