@@ -8,13 +8,13 @@
 //
 // The floor and the labels a token's writes change start from the default fixtures (or
 // those given to floor below) on the first write; the table list and the menu labels then
-// answer what was saved. So does the kitchen view after a kitchen status change: the
-// change is applied to the kept lines, so the reload shows the move.
+// answer what was saved.
 //
 // Test-only endpoints below /api/test/restaurant/: script, seen and reset, and
-//   POST floor {token, tables?, labels?, kitchen?}   the fixtures (below tests/fixtures)
-//        the token's floor, labels and kitchen view start from, at once; the lists answer
-//        them from then on.
+//   POST floor {token, tables?, labels?, kitchen?}   the fixtures (below tests/fixtures) the
+//        token's floor, labels and kitchen view start from, at once; the lists answer them
+//        from then on, and a kitchen status change moves the kitchen view's lines (the
+//        default one's too); a kitchen order adds its lines to it.
 
 const fs = require('fs');
 const path = require('path');
@@ -37,6 +37,7 @@ function labelsOf(scope) {
   return scope.labels;
 }
 
+// The token's kitchen view, from the default fixture on its first change.
 function kitchenOf(scope) {
   if (!scope.kitchen) scope.kitchen = readFixtureData('restaurant/kitchen_display.json');
   return scope.kitchen;
@@ -79,29 +80,6 @@ function tableListAnswer(req, res, scope) {
     return;
   }
   res.json({ success: true, message: 'Table list', data: scope.floor });
-}
-
-function kitchenAnswer(req, res, scope) {
-  if (!scope.kitchen) {
-    ctxSend(res, 'restaurant/kitchen_display.json');
-    return;
-  }
-  res.json({ success: true, message: 'Kitchen display', data: scope.kitchen });
-}
-
-// The lines of the ids take the status on the token's kitchen view.
-function bulkUpdateAnswer(req, res, scope) {
-  const body = req.body || {};
-  const ids = String(body.item_ids || '').split(',').filter((id) => id !== '');
-  for (const session of kitchenOf(scope)) {
-    for (const entry of session.tables || []) {
-      const bill = entry.guest && entry.guest.bill;
-      for (const item of (bill && bill.items) || []) {
-        if (ids.includes(String(item.id))) item.kitchen_status = String(body.status);
-      }
-    }
-  }
-  res.json({ success: true, message: 'Status updated' });
 }
 
 function labelListAnswer(req, res, scope) {
@@ -207,6 +185,28 @@ function labelReorderAnswer(req, res, scope) {
   });
   labels.sort((a, b) => (a.sort_order || 0) - (b.sort_order || 0));
   res.json({ success: true, message: 'Menu labels reordered', data: labels });
+}
+
+// The token's kitchen view once a fixture was given; else the default fixture.
+function kitchenAnswer(req, res, scope) {
+  if (!scope.kitchen) {
+    ctxSend(res, 'restaurant/kitchen_display.json');
+    return;
+  }
+  res.json({ success: true, message: 'Kitchen display', data: scope.kitchen });
+}
+
+// The lines named move to the status in the token's kitchen view.
+function bulkUpdateAnswer(req, res, scope) {
+  const body = req.body || {};
+  const ids = String(body.item_ids || '').split(',');
+  for (const session of kitchenOf(scope)) {
+    for (const table of session.tables || []) {
+      const items = (((table.guest || {}).bill || {}).items) || [];
+      for (const item of items) if (ids.includes(String(item.id))) item.kitchen_status = String(body.status);
+    }
+  }
+  res.json({ success: true, message: 'Status updated' });
 }
 
 let ctxSend = () => {};
