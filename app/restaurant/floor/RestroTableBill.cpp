@@ -1,8 +1,8 @@
+#include "restaurant/floor/RestroTableState.h"
+
 #include <QWidget>
 
 #include "billview/settle/CashPartyBottomSheet.h"
-#include "core/base/Notices.h"
-#include "restaurant/floor/RestroTableState.h"
 #include "restaurant/rules/TableBill.h"
 #include "state/AddBusinesProvider.h"
 #include "state/CommonProvider.h"

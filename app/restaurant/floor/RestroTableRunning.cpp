@@ -1,4 +1,5 @@
 #include "restaurant/floor/RestroTableState.h"
+
 #include "ui/Responsive.h"
 
 void RestroTableState::_openRunningOrder(std::optional<qint64> tableId,
