@@ -43,6 +43,7 @@ const QHash<QString, char16_t> &table() {
         {QStringLiteral("exit_to_app"), 0xe879},
         {QStringLiteral("fiber_manual_record"), 0xe061},
         {QStringLiteral("file_copy"), 0xe173},
+        {QStringLiteral("file_download"), 0xe2c4},
         {QStringLiteral("filter_list"), 0xe152},
         {QStringLiteral("flash_off"), 0xe3e6},
         {QStringLiteral("flash_on"), 0xe3e7},
