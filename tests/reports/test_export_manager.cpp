@@ -381,6 +381,8 @@ private Q_SLOTS:
                  QStringLiteral("No bills in the chosen period"));
         QVERIFY(!business()->exportPolling());
         shoot(m_nav.get(), QStringLiteral("export-manager-files"));
+        m_nav->resize(400, 800);
+        shoot(m_nav.get(), QStringLiteral("export-manager-files-400"));
     }
 
     // Three keys send one request with those letters, 500 ms after the last; blanks and

@@ -104,13 +104,25 @@ NewExportSheet::NewExportSheet(QString billType, QWidget *parent)
     m_formatBox->setCurrentIndex(-1);
     m_formatBox->setStyleSheet(
         QStringLiteral("QComboBox { background: #FFFFFF; border: 1px solid #E3E3E3; "
-                       "border-radius: 10px; padding: 0 12px; color: #000000; font-size: 13px; }"));
+                       "border-radius: 10px; padding: 0 12px; color: #000000; font-size: 13px; }"
+                       "QComboBox::drop-down { border: none; width: 32px; }"));
     connect(m_formatBox, &QComboBox::currentIndexChanged, this, [this](int at) {
         m_format =
             at < 0 ? std::nullopt : std::optional(ExportFormat(m_formatBox->itemData(at).toInt()));
         redraw();
     });
-    column->addWidget(m_formatBox);
+    // The arrow over the box's right end, in one grid cell with it.
+    auto *formatCell = new QGridLayout();
+    formatCell->setContentsMargins(0, 0, 0, 0);
+    formatCell->addWidget(m_formatBox, 0, 0);
+    auto *arrow = new QWidget();
+    arrow->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto *arrowRow = new QHBoxLayout(arrow);
+    arrowRow->setContentsMargins(0, 0, 10, 0);
+    arrowRow->addWidget(
+        new MaterialIcon(QStringLiteral("keyboard_arrow_down"), 22, HexColor("#676767")));
+    formatCell->addWidget(arrow, 0, 0, Qt::AlignRight | Qt::AlignVCenter);
+    column->addLayout(formatCell);
 
     m_action = new QPushButton(this);
     m_action->setObjectName(QStringLiteral("exportSubmit"));
@@ -191,6 +203,7 @@ QWidget *NewExportSheet::_dateField(const QString &label, const QString &name) {
     (name == QLatin1String("fromDate") ? m_fromText : m_toText) = date;
     auto *tap = new Tappable(box, [this] { _pickCustomDates(); });
     tap->setObjectName(name + QStringLiteral("Field"));
+    tap->layout()->setAlignment(box, Qt::Alignment());
     tap->setCursor(Qt::PointingHandCursor);
     return tap;
 }
