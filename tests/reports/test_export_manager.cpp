@@ -6,10 +6,13 @@
 #include <QPdfDocument>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "core/base/AppPaths.h"
 #include "core/container/ProviderContainer.h"
@@ -383,6 +386,61 @@ private Q_SLOTS:
         shoot(m_nav.get(), QStringLiteral("export-manager-files"));
         m_nav->resize(400, 800);
         shoot(m_nav.get(), QStringLiteral("export-manager-files-400"));
+    }
+
+    // Near the end the next page comes; past the last page nothing more is asked. A pull at
+    // the top reloads page 1 behind the spinner.
+    void pagesFollowTheScrollAndAPullReloads() {
+        const auto page = [](int first, int count) {
+            ordered_json exports = ordered_json::array();
+            for (int id = first; id < first + count; ++id) {
+                exports.push_back({{"id", id}, {"status", "completed"}, {"can_download", true}});
+            }
+            return ordered_json{
+                {"status", true},
+                {"data", {{"exports", exports}, {"pagination", {{"total_pages", 2}}}}}};
+        };
+        QVERIFY(billstest::script(kToken, QStringLiteral("export/history"),
+                                  Script{.body = page(1, 10)}));
+        QVERIFY(billstest::script(kToken, QStringLiteral("export/history"),
+                                  Script{.body = page(11, 3)}));
+        ExportDownloadManagerPage *manager = openManager();
+        QVERIFY(manager);
+        m_nav->resize(1280, 600);
+        QTest::qWait(50);
+        auto *scroll = manager->findChild<QScrollArea *>(QStringLiteral("exportScroll"));
+        QWidget *viewport = scroll->viewport();
+        const auto wheel = [viewport](int steps) {
+            const QPointF at(viewport->width() / 2.0, 100);
+            for (int i = 0; i < qAbs(steps); ++i) {
+                QWheelEvent event(at, viewport->mapToGlobal(at), QPoint(),
+                                  QPoint(0, steps < 0 ? -120 : 120), Qt::NoButton, Qt::NoModifier,
+                                  Qt::NoScrollPhase, false);
+                QApplication::sendEvent(viewport, &event);
+                QTest::qWait(10);
+            }
+        };
+        wheel(-40);
+        QTRY_COMPARE(seenHistory().size(), 2u);
+        QCOMPARE(queryOf(seenHistory()[1], "page"), QStringLiteral("2"));
+        QTRY_COMPARE(business()->exportJobs().size(), qsizetype(13));
+        wheel(-40);
+        QTest::qWait(200);
+        QCOMPARE(seenHistory().size(), 2u);
+
+        QVERIFY(billstest::script(kToken, QStringLiteral("export/history"),
+                                  Script{.body = page(1, 10), .delayMs = 600}));
+        for (int i = 0; i < 100 && scroll->verticalScrollBar()->value() > 0; ++i) {
+            wheel(1);
+        }
+        QCOMPARE(seenHistory().size(), 2u);
+        wheel(1);
+        QTRY_COMPARE(seenHistory().size(), 3u);
+        QCOMPARE(queryOf(seenHistory()[2], "page"), QStringLiteral("1"));
+        QTRY_VERIFY(shownChild(manager, QStringLiteral("exportLoading")));
+        QVERIFY(!tile(manager, 1));
+        QTRY_VERIFY(tile(manager, 1));
+        QCOMPARE(business()->exportJobs().size(), qsizetype(10));
     }
 
     // Three keys send one request with those letters, 500 ms after the last; blanks and
