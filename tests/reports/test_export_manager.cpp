@@ -336,6 +336,32 @@ private Q_SLOTS:
         QTRY_COMPARE(snackBar(m_nav.get()), QStringLiteral("File saved"));
     }
 
+    // Each report's icon opens the manager of its own bill type.
+    void eachReportOpensItsBillType_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("billType");
+        QTest::newRow("sales") << int(ScreenKey::ReportPage::Kind::SaleReport) << "1";
+        QTest::newRow("sale returns") << int(ScreenKey::ReportPage::Kind::SaleReturnReport) << "2";
+        QTest::newRow("purchases") << int(ScreenKey::ReportPage::Kind::PurchaseReport) << "3";
+        QTest::newRow("purchase returns")
+            << int(ScreenKey::ReportPage::Kind::PurchaseReturnReport) << "4";
+    }
+    void eachReportOpensItsBillType() {
+        QFETCH(int, kind);
+        QFETCH(QString, billType);
+        m_nav->resize(1280, 900);
+        QWidget *report =
+            ScreenRegistry::make(ScreenKey::ReportPage{ScreenKey::ReportPage::Kind(kind)}, "test");
+        m_nav->pushPage(QStringLiteral("Report"), [report](QWidget *) { return report; });
+        QTRY_VERIFY(report->isVisible());
+        QVERIFY(clickOn(shownChild<QPushButton>(report, QStringLiteral("reportDownload"))));
+        auto *manager = showTop<ExportDownloadManagerPage>(QStringLiteral("ExportDownloadManager"));
+        QVERIFY(manager);
+        QCOMPARE(manager->billType(), billType);
+        QTRY_VERIFY(!seenHistory().empty());
+        QCOMPARE(queryOf(seenHistory()[0], "bill_type"), billType);
+    }
+
     // Polling follows every job, whatever the filter shows, and ends with the manager; a job
     // in a status that never ends (expired) is shown as it is and not waited for.
     void pollingRules() {
