@@ -793,7 +793,15 @@ QWidget *ReportPage::_paymentModeGrid(const QList<paygroups::PayGroup> &groups,
             tile->setProperty("payTile", true);
             tiles << tile;
         } else {
-            tiles << new ExpandablePayTile(group);
+            const QString label = group.label;
+            tiles << new ExpandablePayTile(group, m_openPayTiles.contains(label),
+                                           [this, label](bool open) {
+                                               if (open) {
+                                                   m_openPayTiles.insert(label);
+                                               } else {
+                                                   m_openPayTiles.remove(label);
+                                               }
+                                           });
         }
     }
     TagStatOptions dues;
@@ -948,8 +956,9 @@ QWidget *ReportPage::_entryTile(const ReportEntry &entry, bool isReturn) {
     return card;
 }
 
-ExpandablePayTile::ExpandablePayTile(const paygroups::PayGroup &group, QWidget *parent)
-    : QWidget(parent) {
+ExpandablePayTile::ExpandablePayTile(const paygroups::PayGroup &group, bool expanded,
+                                     std::function<void(bool)> toggled, QWidget *parent)
+    : QWidget(parent), m_toggled(std::move(toggled)) {
     setObjectName(QStringLiteral("expandablePayTile"));
     setProperty("label", group.label);
     auto *column = new QVBoxLayout(this);
@@ -997,12 +1006,19 @@ ExpandablePayTile::ExpandablePayTile(const paygroups::PayGroup &group, QWidget *
         row->addWidget(reportText(inr(sub.amount), 12, 700));
         rows->addWidget(line);
     }
-    m_list->hide();
     column->addWidget(m_list);
+    setOpen(expanded);
 }
 
 void ExpandablePayTile::toggle() {
-    m_expanded = !m_expanded;
+    setOpen(!m_expanded);
+    if (m_toggled) {
+        m_toggled(m_expanded);
+    }
+}
+
+void ExpandablePayTile::setOpen(bool expanded) {
+    m_expanded = expanded;
     m_list->setVisible(m_expanded);
     m_arrow->setText(m_expanded ? QStringLiteral("\u25B4") : QStringLiteral("\u25BE"));
 }

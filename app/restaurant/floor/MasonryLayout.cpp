@@ -63,7 +63,7 @@ QList<int> MasonryLayout::columnsOfCards(int width) const {
             visible << m_estimates.at(i);
         }
     }
-    return restro::placeCards(visible, restro::gridColumns(width));
+    return restro::placeCards(visible, columnsFor(width));
 }
 
 QSize MasonryLayout::sizeHint() const {
@@ -83,8 +83,12 @@ void MasonryLayout::setGeometry(const QRect &rect) {
     doLayout(rect, true);
 }
 
+int MasonryLayout::columnsFor(int width) const {
+    return m_columns ? std::max(1, m_columns(width)) : restro::gridColumns(width);
+}
+
 int MasonryLayout::doLayout(const QRect &rect, bool apply) const {
-    const int columns = restro::gridColumns(rect.width());
+    const int columns = columnsFor(rect.width());
     const int inner = rect.width() - 2 * kMasonrySide;
     const int columnWidth = std::max(1, (inner - (columns - 1) * kMasonryGap) / columns);
     QList<int> estimated(columns, 0);

@@ -3,6 +3,8 @@
 #include <QLayout>
 #include <QList>
 
+#include <functional>
+
 // The floor grid: a fixed number of columns from the width, each card going to the column
 // whose estimated height is lowest (estimates given per card, not measured, so a card
 // never jumps when its real height settles).
@@ -15,6 +17,8 @@ public:
     // Adds a card with its estimated height.
     void addCard(QWidget *card, int estimate);
     void setEstimate(QWidget *card, int estimate);
+    // Another grid's rule for the number of columns at a width (the floor's by default).
+    void setColumnRule(std::function<int(int)> rule) { m_columns = std::move(rule); }
     // The column each card went to at the last layout, in card order.
     QList<int> columnsOfCards(int width) const;
 
@@ -30,7 +34,9 @@ public:
 
 private:
     int doLayout(const QRect &rect, bool apply) const;
+    int columnsFor(int width) const;
 
     QList<QLayoutItem *> m_items;
     QList<int> m_estimates;
+    std::function<int(int)> m_columns;
 };

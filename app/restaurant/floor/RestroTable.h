@@ -15,6 +15,7 @@ class QVBoxLayout;
 class QHBoxLayout;
 class MasonryLayout;
 class RestroTableState;
+class TakeOrderView;
 struct RestrotableDatum;
 
 // The floor tab: the tables of the business with their status, seats and guests, as a
@@ -92,7 +93,8 @@ private:
     QWidget *m_spinner = nullptr;
     FloorView *m_floor = nullptr;
     QWidget *m_running = nullptr;
-    QWidget *m_order = nullptr;
+    TakeOrderView *m_order = nullptr;
+    QPointer<TakeOrderView> m_pane;
     std::optional<qint64> m_seenBusinessId;
     bool m_rebuildQueued = false;
 };

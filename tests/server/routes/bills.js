@@ -10,8 +10,9 @@
 //                              The bill_type query (one type or a comma list) filters.
 //                              Parties of dues/party_bills.json list those bills instead,
 //                              pageSize a page.
-//   GET bills/payment/list     party P: 3 pages of 5 payments, then empty pages; parties of
-//                              dues/party_payments.json their payments on page 1, then none
+//   GET bills/payment/list     party P: 3 pages of 5 payments (party 312: 12 pages), then
+//                              empty pages; parties of dues/party_payments.json their
+//                              payments on page 1, then none
 //   POST bills/export/base64   queues an export job; GET bills/export/history lists the
 //                              queued jobs (newest first; the fixture when none was
 //                              queued), a job finishes on the second listing after it
@@ -145,7 +146,7 @@ module.exports = function bills(ctx) {
         return;
       }
       const payments = [];
-      if (page <= 3) {
+      if (page <= (String(req.query.party_id) === '312' ? 12 : 3)) {
         for (let n = 1; n <= 5; n += 1) payments.push({ id: page * 100 + n, amount: '50.00', payment_mode: 'UPI' });
       }
       res.json({ status: true, message: 'Payments', data: { payments } });
