@@ -467,6 +467,10 @@ private Q_SLOTS:
         QVERIFY(!tile(manager, 1));
         QTRY_VERIFY(tile(manager, 1));
         QCOMPARE(business()->exportJobs().size(), qsizetype(10));
+        clickOn(shownChild<QPushButton>(manager, QStringLiteral("filter:PDF")));
+        QVERIFY(shownChild(manager, QStringLiteral("exportEmpty")));
+        QVERIFY(!tile(manager, 1));
+        QCOMPARE(seenHistory().size(), 3u);  // a filter asks nothing
     }
 
     // Three keys send one request with those letters, 500 ms after the last; blanks and
@@ -508,6 +512,7 @@ private Q_SLOTS:
         QTest::newRow("data URL with line breaks") << qint64(706) << "";
         QTest::newRow("data is a bare text") << qint64(707) << "";
         QTest::newRow("99 characters") << qint64(708) << "File is empty";
+        QTest::newRow("the earlier of two keys") << qint64(709) << "";
         QTest::newRow("an Excel job named x.pdf") << qint64(711) << "";
     }
     void downloadShapes() {

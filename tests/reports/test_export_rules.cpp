@@ -6,6 +6,7 @@
 
 #include <ctime>
 
+#include "core/base/Directories.h"
 #include "dashboard/DesktopLinks.h"
 #include "reports/rules/ExportFiles.h"
 #include "reports/rules/ExportJobs.h"
@@ -263,6 +264,14 @@ private Q_SLOTS:
         QVERIFY(climbing.ok);
         QCOMPARE(QFileInfo(climbing.path).absolutePath(), QDir(folder).absolutePath());
         QVERIFY(!exportfiles::saveWithoutOverwriting(QString(), "x", "x.pdf", true).ok);
+    }
+
+    void aSharedCopyIsNamedAfterTheWholeTitle() {
+        const auto shared = exportfiles::saveSharedPdf("pdf", QStringLiteral("Sales 01/04 ..\\x"));
+        QVERIFY(shared.ok);
+        QCOMPARE(QFileInfo(shared.path).fileName(), QStringLiteral("Sales 01_04 .._x.pdf"));
+        QCOMPARE(QFileInfo(shared.path).absolutePath(),
+                 QDir(Directories::fileSentDir()).absolutePath());
     }
 
     void spreadsheetsGoToAPrivateFolder() {

@@ -305,6 +305,19 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), fixtureBytes(QStringLiteral("exports/report.pdf")));
         dialog->close();
+
+        // A file where the folder should be: the share fails and says why.
+        const QString folder = Directories::fileSentDir();
+        QVERIFY(QDir(folder).removeRecursively());
+        QFile blocker(folder);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        clickOn(shownChild<QPushButton>(viewer, QStringLiteral("pdfShare")));
+        QTRY_VERIFY((other = shownChild(m_nav.get(), QStringLiteral("shareOther"))));
+        clickOn(other);
+        QTRY_VERIFY(snackBar(m_nav.get()).startsWith(QLatin1String("Error sharing: ")));
+        QVERIFY(snackBar(m_nav.get()).size() > QStringLiteral("Error sharing: ").size());
+        QFile::remove(folder);
     }
 };
 

@@ -111,7 +111,10 @@ Written saveSharedPdf(const QByteArray &bytes, const QString &title) {
         return {
             false, {}, QStringLiteral("the folder ") + folder + QStringLiteral(" cannot be made")};
     }
-    QString name = ExportFile::safeFileName(title + QStringLiteral(".pdf"));
+    // A title is no path: its slashes stay in the name, as underscores.
+    QString bare = title;
+    bare.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
+    QString name = ExportFile::safeFileName(bare + QStringLiteral(".pdf"));
     if (name.isEmpty() || name == QLatin1String("pdf")) {
         name = QStringLiteral("statement.pdf");
     }

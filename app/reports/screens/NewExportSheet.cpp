@@ -290,7 +290,7 @@ void NewExportSheet::_fetchPreview() {
     redraw();
     const bool custom = m_period == ExportRange::custom;
     QPointer<NewExportSheet> self(this);
-    m_provider->getExportPreview(
+    _provider()->getExportPreview(
         this, exportRangeWireKey(m_period), m_billType,
         custom ? _fmtApiDate(dates->first) : QString(),
         custom ? _fmtApiDate(dates->second) : QString(),
@@ -299,7 +299,7 @@ void NewExportSheet::_fetchPreview() {
                 return;
             }
             self->m_previewRunning = false;
-            const auto &preview = self->m_provider->exportPreview();
+            const auto &preview = self->_provider()->exportPreview();
             self->m_previewCount =
                 ok ? std::optional<qint64>(
                          preview && preview->data ? preview->data->bill_count.value_or(0) : 0)
@@ -317,7 +317,7 @@ void NewExportSheet::_submit() {
     redraw();
     const bool custom = m_period == ExportRange::custom;
     QPointer<NewExportSheet> self(this);
-    m_provider->generateExport(
+    _provider()->generateExport(
         this, exportRangeWireKey(m_period), m_billType, exportFormatInfo(*m_format).typeCode,
         custom ? _fmtApiDate(dates->first) : QString(),
         custom ? _fmtApiDate(dates->second) : QString(), Completion<bool>(this, [self](bool ok) {

@@ -58,7 +58,8 @@ const ROUTES = [
 const PREVIEW_COUNTS = { today: 3, yesterday: 0, last7: 12, this_month: 48, fy: 148, custom: 5 };
 
 // Download replies of the jobs of exports/export_files.json, by job id: the file under each
-// content key, as a data URL with line breaks, as a bare text, and too short to be a file.
+// content key, as a data URL with line breaks, as a bare text, too short to be a file, and
+// under two keys (the PDF under the earlier one).
 const FILE_SHAPES = {
   701: (b64) => ({ base64: b64 }),
   702: (b64) => ({ file_base64: b64, note: 'x' }),
@@ -68,6 +69,8 @@ const FILE_SHAPES = {
   706: (b64) => ({ base64: `data:application/pdf;base64,${b64.match(/.{1,76}/g).join('\r\n')}` }),
   707: (b64) => b64,
   708: () => ({ base64: 'A'.repeat(99) }),
+  // The earlier key wins over a later, longer one.
+  709: (b64, other) => ({ content: other, file_base64: b64 }),
 };
 
 function pageOf(list, query) {
@@ -188,7 +191,7 @@ module.exports = function bills(ctx) {
       const id = String(req.params.id);
       const fixed = fileJobs.find((j) => String(j.id) === id);
       if (fixed && FILE_SHAPES[id]) {
-        const data = FILE_SHAPES[id](reportPdf().toString('base64'));
+        const data = FILE_SHAPES[id](reportPdf().toString('base64'), salesXlsx().toString('base64'));
         res.json({ status: true, message: 'ok', data: typeof data === 'string' ? data : { file_name: fixed.file_name, ...data } });
         return;
       }
