@@ -31,7 +31,6 @@ const QList<NotBuiltScreen> &ScreenRegistry::notBuilt() {
     static const QList<NotBuiltScreen> table{
         {QStringLiteral("Gallery"), QStringLiteral("Media")},
         {QStringLiteral("KitchenDisplayScreen"), QStringLiteral("Restaurant")},
-        {QStringLiteral("GenerateBarcode"), QStringLiteral("Labels and barcodes")},
         {QStringLiteral("ProfileTab"), QStringLiteral("Settings and business profile")},
         {QStringLiteral("BusinessOffers"), QStringLiteral("Settings and business profile")},
         {QStringLiteral("BusinessAwardRecognition"),

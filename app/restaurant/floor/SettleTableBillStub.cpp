@@ -1,8 +1,9 @@
 #include <QLoggingCategory>
 
+#include "engine/LogCategory.h"
 #include "restaurant/floor/RestroTableState.h"
 
-Q_LOGGING_CATEGORY(lcTableBill, "tandiro.restaurant.tablebill")
+TANDIRO_LOGGING_CATEGORY(lcTableBill, "tandiro.restaurant.tablebill")
 
 // Settling a guest's table bill lands with the table-bill work; until then the button
 // sends nothing and says so in the log.
