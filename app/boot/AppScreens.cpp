@@ -12,6 +12,7 @@
 #include "expenses/screens/ExpensesScreens.h"
 #include "home/HomeRoutes.h"
 #include "labels/screens/LabelScreens.h"
+#include "media/camera/CameraScreens.h"
 #include "media/gallery/screens/GalleryScreens.h"
 #include "onboarding/OnboardingScreens.h"
 #include "parties/PartyScreens.h"
@@ -40,4 +41,5 @@ void registerAppScreens() {
     SettingsPages::registerSettingsScreens();
     BusinessProfileScreens::registerBusinessProfileScreens();
     registerGalleryScreens();
+    registerCameraScreens();
 }
