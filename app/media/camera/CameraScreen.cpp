@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -287,6 +288,7 @@ void CameraScreen::finishPhoto(const QString &file) {
         _showSnackBar(QStringLiteral("Failed to take photo"));
         return;
     }
+    QFile::remove(file);  // only the re-encoded copy is handed on
     NavRouter::pop(this, true, out);
 }
 
