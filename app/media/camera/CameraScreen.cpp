@@ -195,6 +195,8 @@ void CameraScreen::build() {
     buttons->addWidget(flip);
     buttons->addStretch(1);
     bottom->addLayout(buttons);
+    connect(_shutterScale, &QVariantAnimation::valueChanged, m_shutter,
+            [this](const QVariant &v) { m_shutter->setPressScale(v.toReal()); });
     connect(m_shutter, &ShutterButton::tapped, this, &CameraScreen::_takePicture);
     connect(m_shutter, &ShutterButton::longPressStarted, this, &CameraScreen::_startVideoRecording);
     connect(m_shutter, &ShutterButton::longPressEnded, this, &CameraScreen::_stopVideoRecording);
@@ -251,9 +253,6 @@ void CameraScreen::_takePicture() {
         return;
     }
     _shutterScale->setDirection(QAbstractAnimation::Forward);
-    connect(
-        _shutterScale, &QVariantAnimation::valueChanged, this,
-        [this](const QVariant &v) { m_shutter->setPressScale(v.toReal()); }, Qt::UniqueConnection);
     _shutterScale->start();
     QTimer::singleShot(120, this, [this] {
         _shutterScale->setDirection(QAbstractAnimation::Backward);
