@@ -309,6 +309,7 @@ void Gallery::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
+    shape.setFillRule(Qt::WindingFill);
     shape.addRoundedRect(QRectF(rect()), 20, 20);
     shape.addRect(QRectF(0, 20, width(), height() - 20));
     shape = shape.simplified();
