@@ -456,6 +456,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(m_printer->jobs().size() == 1, 10000);
         QVERIFY(shownSheet("collectPaymentSheet") == nullptr);
         QVERIFY(rowsOf(m_screen->previewRows(), Kind::BalanceDue).isEmpty());
+        // The send ends after the printer has the bytes; its loading box goes with it.
+        QTRY_VERIFY_WITH_TIMEOUT(m_nav->count() == 1, 10000);
     }
 
     // After a save the panel shows the real bill view with the save's values.

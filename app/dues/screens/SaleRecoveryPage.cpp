@@ -78,6 +78,16 @@ QLabel *billStatusBadge(const QString &status, QWidget *parent) {
     return badge;
 }
 
+// Removes the bill cards, leaving the spinner and the stretch that close the column;
+// the layout's items go with their cards.
+void dropCards(QVBoxLayout *cards) {
+    while (cards->count() > 2) {
+        QLayoutItem *item = cards->takeAt(0);
+        delete item->widget();
+        delete item;
+    }
+}
+
 }  // namespace
 
 SaleRecoveryPage::SaleRecoveryPage(QString partyId, QString billType, QString listType,
@@ -203,17 +213,13 @@ void SaleRecoveryPage::rebuild() {
     if (rows.isEmpty()) {
         m_states->setCurrentIndex(1);
         m_rows.clear();
-        while (m_cards->count() > 2) {
-            delete m_cards->takeAt(0)->widget();
-        }
+        dropCards(m_cards);
         return;
     }
     const bool extends =
         rows.size() >= m_rows.size() && std::equal(m_rows.cbegin(), m_rows.cend(), rows.cbegin());
     if (!extends) {
-        while (m_cards->count() > 2) {
-            delete m_cards->takeAt(0)->widget();
-        }
+        dropCards(m_cards);
         m_rows.clear();
     }
     QWidget *host = m_scroll->widget();
