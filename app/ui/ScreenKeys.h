@@ -164,7 +164,8 @@ struct ServiceCategory {
 };
 
 // Media.
-// The camera of the picture picker; it closes with the taken picture's path.
+// The camera of the picture picker in its photo-only form; it closes with the path of the
+// photo as a JPEG at `quality`.
 struct CameraCapture {
     static constexpr char name[] = "CameraCapture";
     int quality = 25;
@@ -214,6 +215,17 @@ struct ReportPage {
     static constexpr char name[] = "ReportPage";
     enum class Kind { SaleReport, PurchaseReport, SaleReturnReport, PurchaseReturnReport };
     Kind kind = Kind::SaleReport;
+};
+// The export jobs of one bill type ("1" sale ... "4" purchase return).
+struct ExportDownloadManager {
+    static constexpr char name[] = "ExportDownloadManager";
+    QString billType;
+};
+// A PDF held in memory, under a title.
+struct PdfViewerScreen {
+    static constexpr char name[] = "PdfViewerScreen";
+    QByteArray bytes;
+    QString title;
 };
 
 // Dues and expenses.
@@ -281,8 +293,8 @@ using DeclaredScreenKeys = ScreenKeyList<
     ScreenKey::UnitList, ScreenKey::StockAudit, ScreenKey::ServiceCategory,
     ScreenKey::CameraCapture, ScreenKey::PictureView, ScreenKey::Gallery, ScreenKey::RestroTable,
     ScreenKey::KitchenDisplayScreen, ScreenKey::RestroTableAdd, ScreenKey::FoodCategoryAdd,
-    ScreenKey::LabelPrinterListScreen, ScreenKey::ReportPage, ScreenKey::RecoveryDashboard,
-    ScreenKey::PayRecovery, ScreenKey::ExpensesDashboard, ScreenKey::PaymentCollection,
-    ScreenKey::SettingScreen, ScreenKey::ProfileTab, ScreenKey::BusinessInfo,
-    ScreenKey::BusinessOffers, ScreenKey::BusinessAwardRecognition, ScreenKey::BusinessAddoffer,
-    ScreenKey::BusinessCreate>;
+    ScreenKey::LabelPrinterListScreen, ScreenKey::ReportPage, ScreenKey::ExportDownloadManager,
+    ScreenKey::PdfViewerScreen, ScreenKey::RecoveryDashboard, ScreenKey::PayRecovery,
+    ScreenKey::ExpensesDashboard, ScreenKey::PaymentCollection, ScreenKey::SettingScreen,
+    ScreenKey::ProfileTab, ScreenKey::BusinessInfo, ScreenKey::BusinessOffers,
+    ScreenKey::BusinessAwardRecognition, ScreenKey::BusinessAddoffer, ScreenKey::BusinessCreate>;

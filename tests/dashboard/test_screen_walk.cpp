@@ -216,11 +216,12 @@ private Q_SLOTS:
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
 
         // A screen of the table says what brings it; an unregistered one says it is a fault.
-        std::unique_ptr<QWidget> coming(
-            ScreenRegistry::make(ScreenKey::KitchenDisplayScreen{}, "census"));
-        auto *placeholder = qobject_cast<PlaceholderPage *>(coming.get());
-        QVERIFY(placeholder != nullptr);
-        QCOMPARE(placeholder->note(), QStringLiteral("Coming with Restaurant"));
+        for (const NotBuiltScreen &screen : ScreenRegistry::notBuilt()) {
+            std::unique_ptr<QWidget> coming(ScreenRegistry::missing(screen.name, "census"));
+            auto *placeholder = qobject_cast<PlaceholderPage *>(coming.get());
+            QVERIFY(placeholder != nullptr);
+            QCOMPARE(placeholder->note(), QStringLiteral("Coming with ") + screen.subsystem);
+        }
         std::unique_ptr<QWidget> missing(
             ScreenRegistry::missing(QStringLiteral("Nowhere"), "census"));
         QVERIFY(missing->property("unregistered").toBool());
@@ -244,7 +245,7 @@ private Q_SLOTS:
         QTest::newRow("tables") << "QuickAction:tables"
                                 << "RestroTable";
         QTest::newRow("kitchen") << "QuickAction:kitchen"
-                                 << "placeholder:KitchenDisplayScreen";
+                                 << "KitchenDisplayScreen";
         QTest::newRow("more") << "QuickAction:more"
                               << "PosMoreScreen";
     }
