@@ -38,6 +38,14 @@
 
 namespace {
 
+// A strip of 96-high picture tiles in a 100-high row: the style's default margins would
+// cut the tiles short.
+void stripLayout(QWidget *strip) {
+    auto *row = new QHBoxLayout(strip);
+    row->setContentsMargins(0, 2, 0, 2);
+    row->setSpacing(8);
+}
+
 QLabel *layoutHeading(const QString &text, QWidget *parent) {
     auto *label = new QLabel(text, parent);
     label->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 600; color: #1F1F1F;"));
@@ -234,7 +242,7 @@ void ServiceAdd::buildUi() {
     m_existingStrip = new QWidget(m_existingBox);
     m_existingStrip->setObjectName(QStringLiteral("existingImages"));
     m_existingStrip->setFixedHeight(100);
-    new QHBoxLayout(m_existingStrip);
+    stripLayout(m_existingStrip);
     existingColumn->addWidget(m_existingStrip);
     list->addWidget(m_existingBox);
 
@@ -249,7 +257,7 @@ void ServiceAdd::buildUi() {
     m_imageStrip = new QWidget(imagesBox);
     m_imageStrip->setObjectName(QStringLiteral("productImages"));
     m_imageStrip->setFixedHeight(100);
-    new QHBoxLayout(m_imageStrip);
+    stripLayout(m_imageStrip);
     imagesColumn->addWidget(m_imageStrip);
     list->addWidget(imagesBox);
 
@@ -462,10 +470,15 @@ void ServiceAdd::buildUi() {
     // 14. Save.
     InvoiceButtonTheme::Params save;
     save.onclick = [this] { onSavePressed(); };
+    // The bar keeps the form's side margins, so the round button stands clear of the edge.
+    auto *saveBox = new QWidget(this);
+    auto *saveRow = new QVBoxLayout(saveBox);
+    saveRow->setContentsMargins(16, 8, 16, 12);
     auto *saveBar = new InvoiceButtonTheme(tr(QStringLiteral("savep")),
-                                           tr(QStringLiteral("makeproduct")), save, this);
+                                           tr(QStringLiteral("makeproduct")), save, saveBox);
     saveBar->setObjectName(QStringLiteral("saveProduct"));
-    column->addWidget(saveBar);
+    saveRow->addWidget(saveBar);
+    column->addWidget(saveBox);
 }
 
 void ServiceAdd::scheduleRefresh() {
