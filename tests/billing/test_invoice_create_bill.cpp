@@ -14,7 +14,9 @@
 #include "billing/tables/BillEntryScreens.h"
 #include "components/Nodata.h"
 #include "components/TextEditingController.h"
+#include "core/base/AppPaths.h"
 #include "core/container/ProviderContainer.h"
+#include "core/i18n/TranslationService.h"
 #include "core/preferences/PrefStore.h"
 #include "core/preferences/PrefUtils.h"
 #include "core/theme/AppFonts.h"
@@ -383,6 +385,11 @@ private Q_SLOTS:
         AppFonts::loadFaces(qEnvironmentVariable("TANDIRO_BIN") +
                             QStringLiteral("/data/assets/fonts"));
         AppFonts::setDefaultFace(QStringLiteral("Manrope"));
+        AppPaths::setAssetsDirectory(qEnvironmentVariable("TANDIRO_ASSETS"));
+        bool translated = false;
+        TranslationService::instance().initialize(QStringLiteral("en"), nullptr,
+                                                  [&translated] { translated = true; });
+        QVERIFY(QTest::qWaitFor([&translated] { return translated; }, 5000));
         InvoiceCreateBill *editor = nullptr;
         const QStringList faults = screenlooks::render(
             QStringLiteral("sale-bill"), m_window,
