@@ -30,7 +30,6 @@ const QList<NotBuiltScreen> &ScreenRegistry::notBuilt() {
     // registered.
     static const QList<NotBuiltScreen> table{
         {QStringLiteral("Gallery"), QStringLiteral("Media")},
-        {QStringLiteral("KitchenDisplayScreen"), QStringLiteral("Restaurant")},
         {QStringLiteral("ProfileTab"), QStringLiteral("Settings and business profile")},
         {QStringLiteral("BusinessOffers"), QStringLiteral("Settings and business profile")},
         {QStringLiteral("BusinessAwardRecognition"),

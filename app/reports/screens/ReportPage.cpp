@@ -29,6 +29,8 @@
 #include "ui/AdaptiveSheet.h"
 #include "ui/AppDatePickerDialog.h"
 #include "ui/NavRoute.h"
+#include "ui/PanelNavigationProvider.h"
+#include "ui/ScreenRegistry.h"
 
 using nlohmann::ordered_json;
 using rules::inr;
@@ -113,6 +115,21 @@ ReportPage::ReportPage(PageType pageType, QWidget *parent)
     column->setSpacing(0);
     CustomAppBarParams bar;
     bar.title = reportTitleOf(pageType);
+    if (!kindInfo(pageType).billType.isEmpty()) {
+        auto *download = new QPushButton();
+        download->setObjectName(QStringLiteral("reportDownload"));
+        download->setFlat(true);
+        download->setFixedSize(36, 36);
+        download->setCursor(Qt::PointingHandCursor);
+        download->setStyleSheet(
+            QStringLiteral("QPushButton { border: none; background: transparent; }"));
+        auto *glyph =
+            new MaterialIcon(QStringLiteral("file_download"), 24, primaryColour(), download);
+        glyph->setAttribute(Qt::WA_TransparentForMouseEvents);
+        glyph->move(6, 6);
+        connect(download, &QPushButton::clicked, this, &ReportPage::_openExportManager);
+        bar.actions.append(download);
+    }
     column->addWidget(new CustomAppBar(new CustomBackButton(), bar, this));
 
     m_scroll = new QScrollArea(this);
@@ -177,6 +194,17 @@ ReportPage::ReportPage(PageType pageType, QWidget *parent)
 }
 
 ReportPage::~ReportPage() = default;
+
+void ReportPage::_openExportManager() {
+    const QString billType = kindInfo(m_pageType).billType;
+    if (billType.isEmpty()) {
+        return;
+    }
+    appContainer()
+        .read(panelNavProvider)
+        ->push(QStringLiteral("ExportDownloadManager"),
+               ScreenRegistry::make(ScreenKey::ExportDownloadManager{billType}, "ReportPage"));
+}
 
 void ReportPage::_fetchReport() {
     const ordered_json query = m_filter.toQuery();

@@ -46,6 +46,8 @@ public:
     void _fetchReport();
     // The period sheet, then the pickers for a custom range.
     void _changePeriod();
+    // The export manager of the kind's bill type; nothing for a kind without exports.
+    void _openExportManager();
 
 Q_SIGNALS:
     void reportFetched();

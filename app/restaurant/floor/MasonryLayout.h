@@ -19,6 +19,8 @@ public:
     void setEstimate(QWidget *card, int estimate);
     // Another grid's rule for the number of columns at a width (the floor's by default).
     void setColumnRule(std::function<int(int)> rule) { m_columns = std::move(rule); }
+    // Another grid's gaps: between cards, at the sides and below the last card.
+    void setGaps(int gap, int side, int bottom);
     // The column each card went to at the last layout, in card order.
     QList<int> columnsOfCards(int width) const;
 
@@ -39,4 +41,7 @@ private:
     QList<QLayoutItem *> m_items;
     QList<int> m_estimates;
     std::function<int(int)> m_columns;
+    int m_gap = 10;
+    int m_side = 16;
+    int m_bottom = 20;
 };

@@ -19,6 +19,7 @@
 #include "core/base/AppPaths.h"
 #include "restaurant/floor/MasonryLayout.h"
 #include "restaurant/floor/RestroTableState.h"
+#include "restaurant/floor/RunningView.h"
 #include "restaurant/floor/TakeOrderView.h"
 #include "state/AddBusinesProvider.h"
 #include "state/restaurant/RestaurantProvider.h"
@@ -559,9 +560,7 @@ RestroTable::RestroTable(std::optional<int> initialIndex, QWidget *parent) : QWi
     auto *spin = new QVBoxLayout(m_spinner);
     spin->addWidget(new Loading(48, m_spinner), 0, Qt::AlignCenter);
     m_floor = new FloorView(*m_state, m_views);
-    m_running = new QLabel(QStringLiteral("No running orders currently active."), m_views);
-    m_running->setObjectName(QStringLiteral("RunningView"));
-    static_cast<QLabel *>(m_running)->setAlignment(Qt::AlignCenter);
+    m_running = new RunningView(*m_state, m_views);
     m_order = new TakeOrderView(*m_state, m_views);
     m_views->addWidget(m_spinner);
     m_views->addWidget(m_floor);
@@ -659,6 +658,7 @@ void RestroTable::rebuild() {
     const QString &tab = m_state->miniTab();
     if (tab == QLatin1String("running")) {
         m_views->setCurrentWidget(m_running);
+        m_running->refresh();
     } else if (tab == QLatin1String("order")) {
         m_views->setCurrentWidget(m_order);
         m_order->refresh();

@@ -143,8 +143,6 @@ public:
     void _sendKOT(const std::optional<QString> &note, Completion<> done = {});
     void _showKOTSentSheet(const QString &guestLabel, const QList<restro::SentLine> &lines,
                            const QString &kotNumber, const QString &tableName);
-    // The table bill of the selected guest (settled elsewhere).
-    void _settleTableBill(Completion<> done = {});
 
     // --- Kitchen tickets (KotPrinting.cpp, KotPrinterSheets.cpp)
     restro::GuestOrder _kotPrintableOrder(const restro::GuestOrder &order) const;
@@ -161,6 +159,20 @@ public:
     void _showKOTUsbSheet(Completion<bool> done);
     // The ticket's clock; tests fix it.
     void setKotClock(std::function<QDateTime()> clock) { m_kotClock = std::move(clock); }
+
+    // --- The table bill (RestroTableBill.cpp)
+    // The bill action of the take-order view, for the selected guest: the bill goes to the
+    // counter (switch 7, first press) or is settled at the table, with the customer asked
+    // for under switch 5. A press while one runs is ignored. done once all is over.
+    void _settleTableBill(Completion<> done = {});
+    bool isSettlingBill() const { return m_settlingBill; }
+
+    // --- Running orders (RestroTableRunning.cpp)
+    // "Open / Edit Order" of a running bill: fresh tables and kitchen view, then that guest
+    // selected, on the order tab (narrow) or in the order pane (wide). Nothing when the
+    // reloaded floor no longer seats the guest.
+    void _openRunningOrder(std::optional<qint64> tableId, std::optional<qint64> guestId,
+                           Completion<> done = {});
 
 Q_SIGNALS:
     void paneTick(int tick);
@@ -182,6 +194,7 @@ private:
     std::optional<qint64> m_selectedGuestId;
     QHash<QString, restro::GuestOrder> m_guestOrders;
     QSet<qint64> m_billRequestedGuests;
+    bool m_settlingBill = false;
     std::function<QWidget *()> m_orderPaneFactory;
     QString m_menuCategory = QStringLiteral("all");
     QString m_menuSearch;
