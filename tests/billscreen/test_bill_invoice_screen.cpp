@@ -25,6 +25,7 @@
 #include "core/theme/AppFonts.h"
 #include "printing/NetworkPrinter.h"
 #include "printing/support/PrintingTestSupport.h"
+#include "shared/ScreenLooks.h"
 #include "state/business/BillSaveGroup.h"
 #include "ui/Navigator.h"
 #include "ui/NavigatorKey.h"
@@ -268,6 +269,14 @@ private Q_SLOTS:
         QVERIFY(paper);
         QCOMPARE(paper->palette().color(QPalette::Window), QColor(Qt::white));
         shoot(QStringLiteral("bill_view_dark"));
+    }
+
+    // A saved bill in both palettes at a phone and a desktop width.
+    void looks() {
+        const QStringList faults = screenlooks::render(
+            QStringLiteral("bill-view"), *m_nav, [this] { QVERIFY(open(QStringLiteral("4301"))); },
+            [] {});
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
 
     void headerActionsByStatus_data() {
