@@ -20,6 +20,7 @@
 #include "dues/rules/DuesText.h"
 #include "dues/rules/LedgerRules.h"
 #include "dues/screens/DuesScreens.h"
+#include "dues/screens/LeadingRows.h"
 #include "models/rules/Converters.h"
 #include "state/AddBusinesProvider.h"
 #include "ui/PanelNavigationProvider.h"
@@ -78,14 +79,9 @@ QLabel *billStatusBadge(const QString &status, QWidget *parent) {
     return badge;
 }
 
-// Removes the bill cards, leaving the spinner and the stretch that close the column;
-// the layout's items go with their cards.
+// Removes the bill cards, leaving the spinner and the stretch that close the column.
 void dropCards(QVBoxLayout *cards) {
-    while (cards->count() > 2) {
-        QLayoutItem *item = cards->takeAt(0);
-        delete item->widget();
-        delete item;
-    }
+    duesscreens::dropLeadingRows(cards, 2);
 }
 
 }  // namespace
