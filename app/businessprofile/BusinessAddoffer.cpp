@@ -17,7 +17,7 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
-#include "businessprofile/ProfilePageHeader.h"
+#include "businessprofile/ProfilePageBody.h"
 #include "businessprofile/ProfilePictures.h"
 #include "components/DotedContainer.h"
 #include "core/theme/MaterialIcons.h"
@@ -106,18 +106,8 @@ QString BusinessAddoffer::_formatTime(const std::optional<QTime> &time) {
 
 BusinessAddoffer::BusinessAddoffer(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("BusinessAddoffer"));
-    setAutoFillBackground(true);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    outer->addWidget(new ProfilePageHeader(QStringLiteral("Add offer"), this));
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *content = new QWidget(scroll);
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(10);
+    QVBoxLayout *column = profilePageBody(this, QStringLiteral("Add offer"), 10);
+    QWidget *content = column->parentWidget();
 
     m_title = new QLineEdit(content);
     m_title->setObjectName(QStringLiteral("offerTitle"));
@@ -173,8 +163,6 @@ BusinessAddoffer::BusinessAddoffer(QWidget *parent) : QWidget(parent) {
                            .arg(palette().color(QPalette::Highlight).name()));
     column->addWidget(add);
     column->addStretch(1);
-    scroll->setWidget(content);
-    outer->addWidget(scroll, 1);
     refresh();
     rebuildBanner();
 }

@@ -13,7 +13,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "businessprofile/ProfilePageHeader.h"
+#include "businessprofile/ProfilePageBody.h"
 #include "businessprofile/ProfilePictures.h"
 #include "components/DotedContainer.h"
 #include "ui/FilePickerBottomSheet.h"
@@ -43,18 +43,8 @@ QStringList BusinessAwardRecognition::years() {
 BusinessAwardRecognition::BusinessAwardRecognition(QWidget *parent)
     : QWidget(parent), m_years(years()) {
     setObjectName(QStringLiteral("BusinessAwardRecognition"));
-    setAutoFillBackground(true);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    outer->addWidget(new ProfilePageHeader(QStringLiteral("Tandiro"), this));
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *content = new QWidget(scroll);
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(12);
+    QVBoxLayout *column = profilePageBody(this, QStringLiteral("Tandiro"), 12);
+    QWidget *content = column->parentWidget();
     auto *heading = new QLabel(QStringLiteral("Award & Recognition"), content);
     heading->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: bold;"));
     column->addWidget(heading);
@@ -97,8 +87,6 @@ BusinessAwardRecognition::BusinessAwardRecognition(QWidget *parent)
     note->setStyleSheet(QStringLiteral("color: #797C7B; font-size: 12px;"));
     column->addWidget(note);
     column->addStretch(1);
-    scroll->setWidget(content);
-    outer->addWidget(scroll, 1);
     _addNewAward();
 }
 

@@ -7,23 +7,13 @@
 #include <QVBoxLayout>
 
 #include "businessprofile/EnterCard.h"
-#include "businessprofile/ProfilePageHeader.h"
+#include "businessprofile/ProfilePageBody.h"
 #include "ui/AppRoutes.h"
 
 BusinessOffers::BusinessOffers(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("BusinessOffers"));
-    setAutoFillBackground(true);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    outer->addWidget(new ProfilePageHeader(QStringLiteral("Tandiro"), this));
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *content = new QWidget(scroll);
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(12);
+    QVBoxLayout *column = profilePageBody(this, QStringLiteral("Tandiro"), 12);
+    QWidget *content = column->parentWidget();
 
     // The illustration's place; the picture itself is not shipped.
     auto *frame = new QFrame(content);
@@ -71,6 +61,4 @@ BusinessOffers::BusinessOffers(QWidget *parent) : QWidget(parent) {
     column->addWidget(add);
     column->addWidget(EnterCard::website(content));
     column->addStretch(1);
-    scroll->setWidget(content);
-    outer->addWidget(scroll, 1);
 }

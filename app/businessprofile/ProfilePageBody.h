@@ -1,0 +1,9 @@
+#pragma once
+
+class QString;
+class QVBoxLayout;
+class QWidget;
+
+// Lays out a full-screen profile page: the header with its title over a scrolling column
+// with 16 pixels of margin. Returns the column; its parent widget is the content.
+QVBoxLayout *profilePageBody(QWidget *page, const QString &title, int spacing);
