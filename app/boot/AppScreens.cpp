@@ -12,6 +12,7 @@
 #include "expenses/screens/ExpensesScreens.h"
 #include "home/HomeRoutes.h"
 #include "labels/screens/LabelScreens.h"
+#include "media/viewer/MediaScreens.h"
 #include "onboarding/OnboardingScreens.h"
 #include "parties/PartyScreens.h"
 #include "reports/screens/ReportScreens.h"
@@ -22,6 +23,7 @@
 void registerAppScreens() {
     registerHomeScreens();
     registerOnboardingScreens();
+    registerMediaScreens();
     registerDashboardScreens();
     registerBillingScreens();
     registerPartyScreens();

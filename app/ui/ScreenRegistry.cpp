@@ -32,7 +32,6 @@ const QList<NotBuiltScreen> &ScreenRegistry::notBuilt() {
         {QStringLiteral("Gallery"), QStringLiteral("Media")},
         {QStringLiteral("KitchenDisplayScreen"), QStringLiteral("Restaurant")},
         {QStringLiteral("GenerateBarcode"), QStringLiteral("Labels and barcodes")},
-        {QStringLiteral("ProfileTab"), QStringLiteral("Settings and business profile")},
         {QStringLiteral("BusinessOffers"), QStringLiteral("Settings and business profile")},
         {QStringLiteral("BusinessAwardRecognition"),
          QStringLiteral("Settings and business profile")},
