@@ -21,6 +21,21 @@ desktoplinks::HandlerLookup &linkLookup() {
     return lookup;
 }
 
+desktoplinks::HandlerLookup &mimeLookup() {
+    static desktoplinks::HandlerLookup lookup;
+    return lookup;
+}
+
+// Asks the registry on the thread pool; the answer comes back through the application
+// object, which outlives any screen, and the completion is skipped once its context went.
+void askRegistry(std::function<bool()> read, const Completion<bool> &done) {
+    QThreadPool::globalInstance()->start([read = std::move(read), done] {
+        const bool found = read();
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [done, found] { done(found); }, Qt::QueuedConnection);
+    });
+}
+
 // The desktop file ids listed for the key under the section names of one XDG list file.
 QStringList linkDesktopIdsIn(const QString &path, const QString &key, const QStringList &sections) {
     QFile file(path);
@@ -68,7 +83,10 @@ void setHandlerLookup(HandlerLookup lookup) {
 }
 
 bool schemeHandlerInstalled(const QString &scheme) {
-    const QString key = QStringLiteral("x-scheme-handler/") + scheme;
+    return mimeHandlerInstalled(QStringLiteral("x-scheme-handler/") + scheme);
+}
+
+bool mimeHandlerInstalled(const QString &key) {
     const QStringList appDirs =
         QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation);
     QStringList listFiles;
@@ -105,13 +123,20 @@ void hasSchemeHandler(const QString &scheme, QObject *context, Completion<bool> 
         lookup(scheme, done);
         return;
     }
-    // The answer comes back through the application object, which outlives any screen;
-    // the completion itself is skipped once its context has gone.
-    QThreadPool::globalInstance()->start([scheme, done] {
-        const bool found = schemeHandlerInstalled(scheme);
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [done, found] { done(found); }, Qt::QueuedConnection);
-    });
+    askRegistry([scheme] { return schemeHandlerInstalled(scheme); }, done);
+}
+
+void setMimeHandlerLookup(HandlerLookup lookup) {
+    mimeLookup() = std::move(lookup);
+}
+
+void hasMimeHandler(const QString &mimeType, QObject *context, Completion<bool> fn) {
+    const Completion<bool> done(context, std::move(fn));
+    if (const HandlerLookup &lookup = mimeLookup()) {
+        lookup(mimeType, done);
+        return;
+    }
+    askRegistry([mimeType] { return mimeHandlerInstalled(mimeType); }, done);
 }
 
 }  // namespace desktoplinks

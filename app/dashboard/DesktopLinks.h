@@ -9,8 +9,8 @@
 
 class QObject;
 
-// Links the dashboard hands to the desktop: the dialer and the chat app. Both seams are
-// replaced by tests, so no test ever opens a real application.
+// Links and files handed to the desktop: the dialer, the chat app, a spreadsheet. The seams
+// are replaced by tests, so no test ever opens a real application.
 namespace desktoplinks {
 
 using Opener = std::function<bool(const QUrl &)>;
@@ -26,9 +26,14 @@ void setOpener(Opener opener);  // an empty one puts the desktop back
 void hasSchemeHandler(const QString &scheme, QObject *context, Completion<bool> done);
 void setHandlerLookup(HandlerLookup lookup);  // an empty one puts the desktop back
 
+// Whether some application on the desktop opens files of the MIME type, asked as above.
+void hasMimeHandler(const QString &mimeType, QObject *context, Completion<bool> done);
+void setMimeHandlerLookup(HandlerLookup lookup);  // an empty one puts the desktop back
+
 // The registry read itself: whether a mimeapps.list or mimeinfo.cache of the XDG folders
-// names an installed application for x-scheme-handler/<scheme>. Reads files: not on the
-// UI thread.
+// names an installed application for x-scheme-handler/<scheme>, or for the MIME type.
+// Reads files: not on the UI thread.
 bool schemeHandlerInstalled(const QString &scheme);
+bool mimeHandlerInstalled(const QString &mimeType);
 
 }  // namespace desktoplinks

@@ -13,7 +13,6 @@
 namespace {
 
 constexpr int kNetworkConnectTimeoutMs = 5000;
-constexpr int kNetworkAfterFlushMs = 800;
 // Not a wait of the send itself: a bound on a close the peer never acknowledges.
 constexpr int kNetworkCloseBoundMs = 5000;
 
@@ -28,6 +27,7 @@ struct NetworkSend {
 
     QByteArray bytes;
     QString ip;
+    NetworkPrinter::Timing timing;
     Completion<std::optional<QString>> done;
     QTcpSocket *socket = nullptr;
     QTimer timer;
@@ -51,7 +51,7 @@ struct NetworkSend {
     }
     void flushed() {
         phase = Phase::Waiting;
-        timer.start(kNetworkAfterFlushMs);
+        timer.start(timing.afterFlushMs);
     }
     void close() {
         phase = Phase::Closing;
@@ -113,6 +113,13 @@ void NetworkPrinter::checkReachable(const QString &ip, Completion<bool> done) {
 
 void NetworkPrinter::send(const QByteArray &bytes, const QString &ip,
                           Completion<std::optional<QString>> done) {
+    Timing timing;
+    timing.writeMs = writeStallMs();
+    send(bytes, ip, timing, std::move(done));
+}
+
+void NetworkPrinter::send(const QByteArray &bytes, const QString &ip, const Timing &timing,
+                          Completion<std::optional<QString>> done) {
     if (!PrinterProbe::permits(ip)) {
         done(QStringLiteral("Could not reach printer at ") + ip +
              QStringLiteral(". Refused: this build reaches loopback printers only"));
@@ -122,6 +129,7 @@ void NetworkPrinter::send(const QByteArray &bytes, const QString &ip,
     auto job = std::make_shared<NetworkSend>();
     job->bytes = bytes;
     job->ip = ip;
+    job->timing = timing;
     job->done = std::move(done);
     job->socket = new QTcpSocket();
     job->timer.setSingleShot(true);
@@ -156,7 +164,7 @@ void NetworkPrinter::send(const QByteArray &bytes, const QString &ip,
         } else if (job->socket->write(job->bytes) != job->bytes.size()) {
             job->fail(job->socket->errorString());
         } else {
-            job->timer.start(writeStallMs());
+            job->timer.start(job->timing.writeMs);
         }
     });
     QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [job](qint64) {
@@ -165,8 +173,8 @@ void NetworkPrinter::send(const QByteArray &bytes, const QString &ip,
         }
         if (job->socket->bytesToWrite() == 0) {
             job->flushed();
-        } else {
-            job->timer.start(writeStallMs());  // progress: the stall is counted afresh
+        } else if (!job->timing.writeFromConnect) {
+            job->timer.start(job->timing.writeMs);  // progress: the stall is counted afresh
         }
     });
     QObject::connect(socket, &QTcpSocket::disconnected, socket, [job] {
@@ -181,6 +189,6 @@ void NetworkPrinter::send(const QByteArray &bytes, const QString &ip,
             job->fail(job->socket->errorString());
         }
     });
-    job->timer.start(kNetworkConnectTimeoutMs);
+    job->timer.start(timing.connectMs);
     socket->connectToHost(ip, port());
 }

@@ -22,6 +22,17 @@ public:
     // taking bytes for the write stall (15 s) ends the send as a failure.
     static void send(const QByteArray &bytes, const QString &ip,
                      Completion<std::optional<QString>> done);
+
+    // The waits of one send, for callers with timing of their own.
+    struct Timing {
+        int connectMs = 5000;
+        int afterFlushMs = 800;
+        int writeMs = kDefaultWriteStallMs;
+        // writeMs bounds the whole write from the connection on, not each pause in it.
+        bool writeFromConnect = false;
+    };
+    static void send(const QByteArray &bytes, const QString &ip, const Timing &timing,
+                     Completion<std::optional<QString>> done);
     static constexpr int kDefaultWriteStallMs = 15000;
     // How long a write may go without progress; tests shorten it.
     static int writeStallMs();

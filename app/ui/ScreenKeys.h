@@ -219,6 +219,17 @@ struct ReportPage {
     enum class Kind { SaleReport, PurchaseReport, SaleReturnReport, PurchaseReturnReport };
     Kind kind = Kind::SaleReport;
 };
+// The export jobs of one bill type ("1" sale ... "4" purchase return).
+struct ExportDownloadManager {
+    static constexpr char name[] = "ExportDownloadManager";
+    QString billType;
+};
+// A PDF held in memory, under a title.
+struct PdfViewerScreen {
+    static constexpr char name[] = "PdfViewerScreen";
+    QByteArray bytes;
+    QString title;
+};
 
 // Dues and expenses.
 struct RecoveryDashboard {
@@ -285,8 +296,8 @@ using DeclaredScreenKeys = ScreenKeyList<
     ScreenKey::UnitList, ScreenKey::StockAudit, ScreenKey::ServiceCategory,
     ScreenKey::CameraCapture, ScreenKey::PictureView, ScreenKey::Gallery, ScreenKey::RestroTable,
     ScreenKey::KitchenDisplayScreen, ScreenKey::RestroTableAdd, ScreenKey::FoodCategoryAdd,
-    ScreenKey::LabelPrinterListScreen, ScreenKey::ReportPage, ScreenKey::RecoveryDashboard,
-    ScreenKey::PayRecovery, ScreenKey::ExpensesDashboard, ScreenKey::PaymentCollection,
-    ScreenKey::SettingScreen, ScreenKey::ProfileTab, ScreenKey::BusinessInfo,
-    ScreenKey::BusinessOffers, ScreenKey::BusinessAwardRecognition, ScreenKey::BusinessAddoffer,
-    ScreenKey::BusinessCreate>;
+    ScreenKey::LabelPrinterListScreen, ScreenKey::ReportPage, ScreenKey::ExportDownloadManager,
+    ScreenKey::PdfViewerScreen, ScreenKey::RecoveryDashboard, ScreenKey::PayRecovery,
+    ScreenKey::ExpensesDashboard, ScreenKey::PaymentCollection, ScreenKey::SettingScreen,
+    ScreenKey::ProfileTab, ScreenKey::BusinessInfo, ScreenKey::BusinessOffers,
+    ScreenKey::BusinessAwardRecognition, ScreenKey::BusinessAddoffer, ScreenKey::BusinessCreate>;

@@ -30,8 +30,6 @@ const QList<NotBuiltScreen> &ScreenRegistry::notBuilt() {
     // registered.
     static const QList<NotBuiltScreen> table{
         {QStringLiteral("Gallery"), QStringLiteral("Media")},
-        {QStringLiteral("KitchenDisplayScreen"), QStringLiteral("Restaurant")},
-        {QStringLiteral("GenerateBarcode"), QStringLiteral("Labels and barcodes")},
         {QStringLiteral("BusinessOffers"), QStringLiteral("Settings and business profile")},
         {QStringLiteral("BusinessAwardRecognition"),
          QStringLiteral("Settings and business profile")},

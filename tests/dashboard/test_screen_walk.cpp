@@ -217,10 +217,10 @@ private Q_SLOTS:
 
         // A screen of the table says what brings it; an unregistered one says it is a fault.
         std::unique_ptr<QWidget> coming(
-            ScreenRegistry::make(ScreenKey::KitchenDisplayScreen{}, "census"));
+            ScreenRegistry::make(ScreenKey::GenerateBarcode{}, "census"));
         auto *placeholder = qobject_cast<PlaceholderPage *>(coming.get());
         QVERIFY(placeholder != nullptr);
-        QCOMPARE(placeholder->note(), QStringLiteral("Coming with Restaurant"));
+        QCOMPARE(placeholder->note(), QStringLiteral("Coming with Labels and barcodes"));
         std::unique_ptr<QWidget> missing(
             ScreenRegistry::missing(QStringLiteral("Nowhere"), "census"));
         QVERIFY(missing->property("unregistered").toBool());
@@ -244,7 +244,7 @@ private Q_SLOTS:
         QTest::newRow("tables") << "QuickAction:tables"
                                 << "RestroTable";
         QTest::newRow("kitchen") << "QuickAction:kitchen"
-                                 << "placeholder:KitchenDisplayScreen";
+                                 << "KitchenDisplayScreen";
         QTest::newRow("more") << "QuickAction:more"
                               << "PosMoreScreen";
     }

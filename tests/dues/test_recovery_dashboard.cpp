@@ -239,7 +239,7 @@ private Q_SLOTS:
         QTRY_COMPARE(ledger->billPage(1)->shownBills().size(), 3);
         click(chip(4));
         QVERIFY(ledger->paymentHistory()->isVisible());
-        QTRY_COMPARE(ledger->paymentHistory()->shownPayments().size(), 5);
+        QTRY_VERIFY(ledger->paymentHistory()->shownPayments().size() >= 5);
         shot(QStringLiteral("ledger_payments"));
         click(chip(0));
         QVERIFY(sales->isVisible());
@@ -451,6 +451,39 @@ private Q_SLOTS:
         wheelDown(history->list(), 20);
         QTest::qWait(300);
         QVERIFY(!paymentPagesAsked(m_token, QStringLiteral("311")).contains(5));
+    }
+
+    // The list asks for pages while its end is within 200 px of the view, without waiting
+    // for a scroll: none comes when rows are replaced while the list sits at its end, and
+    // such a list stalled. A failed page is not asked again unasked; the thumb brought
+    // back to the end asks for it.
+    void pagesComeWhileTheListEndsInView() {
+        RecoveryDashboard *ledger =
+            openLedger(312, QStringLiteral("Long History"), QStringLiteral("9000000312"));
+        QVERIFY(ledger);
+        click(ledger->findChild<QPushButton *>(QStringLiteral("sectionChip:4")));
+        RecoveryPaymentHistory *history = ledger->paymentHistory();
+        QScrollBar *bar = history->list()->verticalScrollBar();
+        QTRY_VERIFY(history->shownPayments().size() >= 10 && bar->maximum() > 200);
+        QTest::qWait(300);
+        const qsizetype shown = history->shownPayments().size();
+        QVERIFY2(shown < 60, qPrintable(QString::number(shown)));
+        QVERIFY(bar->maximum() > bar->value() + 200);
+
+        billstest::reset(m_token);
+        QVERIFY(billstest::script(m_token, QStringLiteral("payment/list"),
+                                  {.body = {{"status", false}, {"message", "Server busy"}}}));
+        bar->setValue(bar->maximum());  // the thumb dragged to the end
+        const QList<int> failed{int(shown / 5) + 1};
+        QTRY_COMPARE(paymentPagesAsked(m_token, QStringLiteral("312")), failed);
+        QTest::qWait(400);
+        QCOMPARE(paymentPagesAsked(m_token, QStringLiteral("312")), failed);
+        QCOMPARE(history->shownPayments().size(), shown);
+
+        bar->setValue(0);
+        bar->setValue(bar->maximum());
+        QTRY_VERIFY(history->shownPayments().size() > shown);
+        closeTop();
     }
 };
 

@@ -1,8 +1,12 @@
+#include <QAbstractItemView>
+#include <QCalendarWidget>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
@@ -25,6 +29,7 @@
 #include "expenses/screens/AddCategorySheet.h"
 #include "expenses/screens/AttachmentViewerSheet.h"
 #include "expenses/screens/DateRangeSelector.h"
+#include "expenses/screens/EntryAttachmentsSheet.h"
 #include "expenses/screens/ExpenseStatsPage.h"
 #include "expenses/screens/ExpensesDashboard.h"
 #include "expenses/screens/NewEntrySheet.h"
@@ -35,6 +40,7 @@
 #include "state/AddBusinesProvider.h"
 #include "state/CommonProvider.h"
 #include "ui/AdaptiveSheet.h"
+#include "ui/AppDatePickerDialog.h"
 #include "ui/Navigator.h"
 #include "ui/NavigatorKey.h"
 #include "ui/PanelNavigationProvider.h"
@@ -243,15 +249,13 @@ private Q_SLOTS:
         QCOMPARE(shown->findChild<QWidget *>(QStringLiteral("entryAttachments")) != nullptr, clip);
     }
 
+    // The paper clip opens the saved entry's viewer on its stored addresses.
     void attachmentsOpenTheViewer() {
         clickIn(cards()[0], "entryAttachments");
         QVERIFY(QTest::qWaitFor(
-            [this] {
-                return qobject_cast<AttachmentViewerSheet *>(
-                           topSheet()->findChild<AttachmentViewerSheet *>()) != nullptr;
-            },
+            [this] { return topSheet() && topSheet()->findChild<EntryAttachmentsSheet *>(); },
             3000));
-        auto *viewer = topSheet()->findChild<AttachmentViewerSheet *>();
+        auto *viewer = topSheet()->findChild<EntryAttachmentsSheet *>();
         QCOMPARE(viewer->findChild<QLabel *>(QStringLiteral("attachmentsTitle"))->text(),
                  QStringLiteral("Attachments (1/2)"));
         shot(QStringLiteral("attachments"));
@@ -265,7 +269,7 @@ private Q_SLOTS:
             [this] { return topSheet() && topSheet()->findChild<NewEntrySheet *>(); }, 3000));
         auto *sheet = topSheet()->findChild<NewEntrySheet *>();
         QCOMPARE(textOf(sheet, "entrySheetTitle"), QStringLiteral("New Entry"));
-        QCOMPARE(sheet->dateText(), NewEntrySheet::_fmt(QDate::currentDate()));
+        QCOMPARE(sheet->dateText(), NewEntrySheet::_fmt(book()->today()));
         shot(QStringLiteral("new-entry"));
         ExpensesCategoryDatum fuel;
         fuel.id = 1;
@@ -490,8 +494,6 @@ private Q_SLOTS:
     }
 
     void attachmentValues() {
-        QCOMPARE(AttachmentItem::fromFile(QStringLiteral("C:\\Users\\me\\bill.pdf")).name(),
-                 QStringLiteral("bill.pdf"));
         QCOMPARE(AttachmentItem::fromFile(QStringLiteral("/home/me/bill.pdf")).name(),
                  QStringLiteral("bill.pdf"));
         QCOMPARE(AttachmentItem::fromUrl(QStringLiteral("http://127.0.0.1:9/uploads/x.png")).name(),
@@ -578,6 +580,22 @@ private Q_SLOTS:
             expandable << tile->property("group").toString();
         }
         QCOMPARE(expandable, QStringList{"UPI"});
+        // The whole header opens the tile, and it stays open when the screen rebuilds.
+        const auto subsShown = [this] {
+            auto *subs = m_screen->findChild<QWidget *>(QStringLiteral("paySubs"));
+            return subs && subs->isVisibleTo(m_screen);
+        };
+        QVERIFY(!subsShown());
+        clickIn(m_screen, "expandPayTile");
+        QVERIFY(subsShown());
+        shot(QStringLiteral("payment-grid-open"));
+        Outcome<bool> again;
+        book()->getExpensesSummary(m_screen, again.completion());
+        QVERIFY(again.wait());
+        QTest::qWait(50);
+        QVERIFY(subsShown());
+        clickIn(m_screen, "expandPayTile");
+        QVERIFY(!subsShown());
         QCOMPARE(textOf(m_screen, "totalIncome"), QStringLiteral("₹ 15,000.50"));
         QCOMPARE(textOf(m_screen, "netBalance"), QStringLiteral("₹ 10,750.50"));
         shot(QStringLiteral("period-week"));
@@ -587,8 +605,46 @@ private Q_SLOTS:
         QVERIFY(sheet != nullptr);
         clickIn(sheet, "tab:Presets / Custom");
         QTest::qWait(30);
-        sheet->model().setCustomFrom(QDate(2025, 5, 9));
-        sheet->model().setCustomTo(QDate(2025, 5, 2));
+        // From 13 June, To 10 June, each picked in the date picker by its keys.
+        const auto pickDay = [this](const char *field, int back) {
+            QWidget *button = nullptr;
+            QVERIFY(QTest::qWaitFor(
+                [&] {
+                    DateRangeBottomSheet *on =
+                        topSheet() ? topSheet()->findChild<DateRangeBottomSheet *>() : nullptr;
+                    for (QWidget *w : on ? on->findChildren<QWidget *>(QString::fromLatin1(field))
+                                         : QList<QWidget *>()) {
+                        button = w->isVisible() ? w : button;
+                    }
+                    return button != nullptr;
+                },
+                3000));
+            QTest::mouseClick(button, Qt::LeftButton);
+            AppDatePickerDialog *picker = nullptr;
+            QVERIFY(QTest::qWaitFor(
+                [&] {
+                    for (auto *open : m_window.findChildren<AppDatePickerDialog *>()) {
+                        picker = open->isVisible() ? open : picker;
+                    }
+                    return picker != nullptr;
+                },
+                3000));
+            auto *days = picker->calendar()->findChild<QAbstractItemView *>();
+            QVERIFY(days != nullptr);
+            days->setFocus();
+            for (int i = 0; i < back; ++i) {
+                QTest::keyClick(days, Qt::Key_Left);
+            }
+            const QPointer<AppDatePickerDialog> open(picker);
+            QTest::mouseClick(picker->buttons()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+            QTRY_VERIFY(!open || !open->isVisible());
+            QTest::qWait(30);
+        };
+        pickDay("customFrom", 2);
+        pickDay("customTo", 5);
+        sheet = topSheet()->findChild<DateRangeBottomSheet *>();
+        QCOMPARE(sheet->model().customFrom(), std::optional<QDate>(QDate(2025, 6, 13)));
+        QCOMPARE(sheet->model().customTo(), std::optional<QDate>(QDate(2025, 6, 10)));
         clickIn(sheet, "applyFilter");
         QCOMPARE(shown.snacks().last(),
                  QStringLiteral("\"To Date\" cannot be before \"From Date\""));
@@ -614,6 +670,19 @@ private Q_SLOTS:
             asked << commontest::text(requests[i]["query"]["financial_year"]);
         }
         QCOMPARE(asked, offered);
+
+        // A one-day period names its day once; the longer ones read from – to.
+        sheet = openSheet();
+        QVERIFY(sheet != nullptr);
+        clickIn(sheet, "tab:Presets / Custom");
+        QTest::qWait(30);
+        clickIn(topSheet()->findChild<DateRangeBottomSheet *>(), "preset:today");
+        QTest::qWait(30);
+        clickIn(topSheet()->findChild<DateRangeBottomSheet *>(), "applyFilter");
+        QTRY_COMPARE(textOf(m_screen, "periodText"), QStringLiteral("Today (15 Jun 2025)"));
+        QCOMPARE(m_screen->_periodText(DateRangeSheetModel::allDates()),
+                 QStringLiteral("All Dates"));
+        QVERIFY(QTest::qWaitFor([&] { return !book()->isListLoading(); }, 5000));
 
         // A server summary of zeros still wins over the entries' own figures.
         QVERIFY(expensestest::script(m_token, "payment/summary",

@@ -14,11 +14,11 @@
 #include "components/MonoRopeText.h"
 #include "core/base/AppPaths.h"
 #include "core/base/Notices.h"
-#include "core/base/PictureAlbum.h"
 #include "core/container/AppGlobals.h"
 #include "core/gateway/Urls.h"
 #include "core/preferences/PrefStore.h"
 #include "core/preferences/PrefUtils.h"
+#include "core/shell/PictureAlbum.h"
 #include "media/viewer/EditableImagePage.h"
 #include "media/viewer/ImagePage.h"
 #include "media/viewer/MediaEntry.h"
@@ -313,7 +313,7 @@ private Q_SLOTS:
 
     // An item named in capitals as a video goes to the videos, under the file's own name.
     void aMovFileGoesToTheVideos() {
-        QDir(PictureAlbum::videoFolder()).removeRecursively();
+        QDir(PictureAlbum::videoFolder("Tandiro")).removeRecursively();
         const QString clip = m_dir.filePath("CLIP.MOV");
         QFile file(clip);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -322,15 +322,15 @@ private Q_SLOTS:
         PictureView *view = open({.isViewOnly = true, .imageFiles = {clip}});
         click(view->findChild<QWidget *>(QStringLiteral("PictureViewDownload")));
         QTRY_VERIFY(m_notices.contains(QStringLiteral("✅ Saved to Gallery: CLIP.MOV")));
-        QVERIFY(QFileInfo::exists(QDir(PictureAlbum::videoFolder()).filePath("CLIP.MOV")));
-        QVERIFY(!QFileInfo::exists(QDir(PictureAlbum::imageFolder()).filePath("CLIP.MOV")));
+        QVERIFY(QFileInfo::exists(QDir(PictureAlbum::videoFolder("Tandiro")).filePath("CLIP.MOV")));
+        QVERIFY(!QFileInfo::exists(QDir(PictureAlbum::folder("Tandiro")).filePath("CLIP.MOV")));
         QVERIFY(!view->isSaving());
     }
 
     // While a save runs nothing on the page reacts; the download carries no sign-in.
     void aSaveBlocksInput() {
         PrefUtils::setToken(QStringLiteral("viewer-token"));
-        QDir(PictureAlbum::imageFolder()).removeRecursively();
+        QDir(PictureAlbum::folder("Tandiro")).removeRecursively();
         const QString slow = QStringLiteral("/images/test/slow.png");
         const int before = imageHits(slow).value("hits").toInt();
         PictureView *view =
@@ -350,7 +350,7 @@ private Q_SLOTS:
         // The page's own picture, and the one download of the save.
         QCOMPARE(imageHits(slow).value("hits").toInt(), before + 2);
         QCOMPARE(imageHits(slow).value("authorization").toString(), QString());
-        const QStringList saved = QDir(PictureAlbum::imageFolder()).entryList(QDir::Files);
+        const QStringList saved = QDir(PictureAlbum::folder("Tandiro")).entryList(QDir::Files);
         QCOMPARE(saved.size(), 1);
         QVERIFY(saved[0].startsWith("share_") && saved[0].endsWith(".png"));
         QVERIFY(m_notices.contains(QStringLiteral("✅ Saved to Gallery: ") + saved[0]));

@@ -16,7 +16,6 @@
 #include "components/TextElement.h"
 #include "core/base/AppPaths.h"
 #include "core/base/Notices.h"
-#include "core/base/PictureAlbum.h"
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
 #include "core/i18n/TranslateX.h"
@@ -24,6 +23,7 @@
 #include "core/preferences/PrefStore.h"
 #include "core/preferences/PrefUtils.h"
 #include "core/shell/NativeChannels.h"
+#include "core/shell/PictureAlbum.h"
 #include "engine/ChannelNames.h"
 #include "media/viewer/PictureView.h"
 #include "onboarding/BusinessUnderReview.h"
@@ -503,7 +503,7 @@ private Q_SLOTS:
     // The picked logo opens the viewer view only under "profile_view"; Download saves it
     // into the picture album under its own name.
     void theLogoOpensTheViewerAndSaves() {
-        QDir(PictureAlbum::imageFolder()).removeRecursively();
+        QDir(PictureAlbum::folder("Tandiro")).removeRecursively();
         InvoiceRegistrer *form = openForm();
         form->onLogoPicked(m_pictureFile);
         QWidget *logo = nullptr;
@@ -523,7 +523,7 @@ private Q_SLOTS:
                     download->isVisible());
         QTest::mouseClick(download, Qt::LeftButton, {}, download->rect().center());
         QTRY_VERIFY(m_notices.contains(QStringLiteral("✅ Saved to Gallery: logo.png")));
-        const QString saved = QDir(PictureAlbum::imageFolder()).filePath("logo.png");
+        const QString saved = QDir(PictureAlbum::folder("Tandiro")).filePath("logo.png");
         QCOMPARE(QImage(saved).pixelColor(0, 0), QColor(0x2E, 0x7D, 0x32));
     }
 

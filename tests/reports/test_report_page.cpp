@@ -61,6 +61,17 @@ QList<T *> shownChildren(QWidget *root, const QString &name) {
     return shown;
 }
 
+// One wheel notch up at the top of the report: its pull to refresh.
+void pullToRefresh(QWidget *page) {
+    auto *scroll = page->findChild<QScrollArea *>(QStringLiteral("reportScroll"));
+    QVERIFY(scroll);
+    QWidget *viewport = scroll->viewport();
+    const QPointF at(viewport->width() / 2.0, 40);
+    QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &wheel);
+}
+
 void clickOn(QWidget *widget) {
     QVERIFY(widget);
     QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
@@ -337,12 +348,7 @@ private Q_SLOTS:
         QVERIFY(choosePeriod(page, QStringLiteral("This Year")));
         QTRY_COMPARE(seen("salereturn/report").size(), asked + 1);
         QTRY_VERIFY(shownChild(page, QStringLiteral("summaryLoading")) == nullptr);
-        auto *scroll = page->findChild<QScrollArea *>(QStringLiteral("reportScroll"));
-        QWidget *viewport = scroll->viewport();
-        const QPointF at(viewport->width() / 2.0, 40);
-        QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
-                          Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(viewport, &wheel);
+        pullToRefresh(page);
         QTRY_COMPARE(seen("salereturn/report").size(), asked + 2);
         QCOMPARE(queryOf(seen("salereturn/report").back(), "year"), QStringLiteral("2026"));
         QCOMPARE(page->selectedChip(), 2);
@@ -458,18 +464,33 @@ private Q_SLOTS:
                                      "Other=₹4,000", "Bank=₹5,919", "Customer Dues=₹1,500"}));
         QVERIFY(shownChildren(page, QStringLiteral("paySub")).isEmpty());
         // Cash has three rows but shows as an expandable tile too; the UPI one is clicked.
-        QWidget *upi = nullptr;
-        for (QWidget *tile : shownChildren(grid, QStringLiteral("expandablePayTile"))) {
-            if (tile->property("label") == QStringLiteral("UPI/QR")) {
-                upi = tile;
+        // The tile is looked up afresh each time: a new reply of the report draws it anew.
+        const auto upiTile = [page]() -> ExpandablePayTile * {
+            QWidget *shown = shownChild(page, QStringLiteral("paymentModeGrid"));
+            for (QWidget *tile : shownChildren(shown, QStringLiteral("expandablePayTile"))) {
+                if (tile->property("label") == QStringLiteral("UPI/QR")) {
+                    return qobject_cast<ExpandablePayTile *>(tile);
+                }
             }
-        }
-        QVERIFY(upi);
-        clickOn(upi->findChild<QWidget *>(QStringLiteral("payTileHeader")));
-        QVERIFY(qobject_cast<ExpandablePayTile *>(upi)->expanded());
-        const QList<QWidget *> subs = shownChildren(upi, QStringLiteral("paySub"));
+            return nullptr;
+        };
+        QTRY_VERIFY(upiTile() && !upiTile()->rect().isEmpty());
+        clickOn(upiTile()->findChild<QWidget *>(QStringLiteral("payTileHeader")));
+        QTRY_VERIFY(upiTile() && upiTile()->expanded());
+        QList<QWidget *> subs = shownChildren(upiTile(), QStringLiteral("paySub"));
         QCOMPARE(propertyOf(subs, "label"), QStringList({"PhonePe", "owner@okaxis"}));
         QCOMPARE(propertyOf(subs, "detail"), QStringList({"shop@ybl", ""}));
+
+        // Pulled to refresh: the report comes again and the opened tile stays open.
+        const ExpandablePayTile *before = upiTile();
+        QVERIFY(billstest::script(kToken, "salereport", fixture("reports/sale_report_mixed.json")));
+        const auto asked = seen("salereport").size();
+        pullToRefresh(page);
+        QTRY_COMPARE(seen("salereport").size(), asked + 1);
+        QTRY_VERIFY(upiTile() && upiTile() != before);
+        QVERIFY(upiTile()->expanded());
+        subs = shownChildren(upiTile(), QStringLiteral("paySub"));
+        QCOMPARE(propertyOf(subs, "label"), QStringList({"PhonePe", "owner@okaxis"}));
 
         QList<double> bars;
         for (auto *bar : shownChildren<ReportShareBar>(page, QStringLiteral("shareBar"))) {

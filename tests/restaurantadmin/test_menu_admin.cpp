@@ -369,6 +369,27 @@ private Q_SLOTS:
         ChooseFoodCategory same({.menuId = QStringLiteral("61")});
         QCOMPARE(same.nameError(QStringLiteral("STARTERS")), QString());
     }
+
+    // The labels outlive the screen: a second opening shows them and asks for none.
+    void aSecondOpeningAsksForNoLabels() {
+        if (restaurant()->menuLabels().isEmpty()) {
+            FoodCategoryAdd *first = openFromMoreMenu();
+            QVERIFY(first);
+            QTRY_VERIFY(!restaurant()->menuLabels().isEmpty());
+            m_nav.reset();
+            panel()->reset();
+            m_nav = std::make_unique<Navigator>();
+            m_nav->setKey(navigatorKey);
+            m_nav->resize(1100, 820);
+            m_nav->show();
+        }
+        const std::size_t asked = restauranttest::seen(kToken, "menu_labels").size();
+        FoodCategoryAdd *again = openFromMoreMenu();
+        QVERIFY(again);
+        QTRY_VERIFY(chips(again).size() >= 6);
+        QTest::qWait(300);
+        QCOMPARE(restauranttest::seen(kToken, "menu_labels").size(), asked);
+    }
 };
 
 QTEST_MAIN(MenuAdminTest)

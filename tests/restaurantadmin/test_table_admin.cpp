@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -5,8 +6,11 @@
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "components/FieldEditor.h"
+#include "components/Loading.h"
+#include "components/Nodata.h"
 #include "core/base/AppPaths.h"
 #include "core/preferences/PrefStore.h"
 #include "core/preferences/PrefUtils.h"
@@ -314,6 +318,27 @@ private Q_SLOTS:
         QTRY_VERIFY(sheet() == nullptr);
         QTRY_VERIFY(restauranttest::seen(kToken, "tablelist").size() >= loads + 1);
         QTRY_COMPARE(m_heard.size(), 1);
+    }
+
+    // A pull reloads even though the tables are known; while it runs the screen shows its
+    // empty-state picture (the list is emptied by the load), never the spinner again.
+    void aForcedReloadShowsTheEmptyPicture() {
+        RestroTableAdd *page = openFromMoreMenu();
+        QVERIFY(page);
+        QTRY_COMPARE(rowNames(page).size(), 2);
+        const std::size_t loads = restauranttest::seen(kToken, "tablelist").size();
+        QVERIFY(restauranttest::script(kToken, "tablelist", {.delayMs = 500}));
+        auto *list = shownIn<QScrollArea>(page, QStringLiteral("tableList"));
+        QVERIFY(list);
+        const QPointF at = list->viewport()->rect().center();
+        QWheelEvent pull(at, list->viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120),
+                         Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(list->viewport(), &pull);
+        QTRY_COMPARE(restauranttest::seen(kToken, "tablelist").size(), loads + 1);
+        QVERIFY(page->isLoadingTables());
+        QTRY_VERIFY(shownIn<Nodata>(page) != nullptr);
+        QVERIFY(shownIn<Loading>(page) == nullptr);
+        QTRY_COMPARE(rowNames(page).size(), 2);
     }
 };
 

@@ -1,6 +1,7 @@
 'use strict';
 // The demo business's starting data, made rather than typed: a catalogue of a few hundred
-// items over several units (some sold by batch, some by serial number) and every GST slab,
+// items over several units (some sold by batch, some by serial number, every ninth without a
+// barcode yet, for the stickers) and every GST slab,
 // a few parties, and the sale and purchase lines of the past week. The same seed always
 // gives the same data, so a run can be told apart from the next only by what was saved.
 //
@@ -132,7 +133,7 @@ function seedStock(businessId, now, rand) {
           stock_id: id, shop_id: Number(businessId), variant_id: id, menu_label_id: null, pos_type: 'retail',
           brand_id: familyIndex + 1, category_id: String(familyIndex + 1), sub_category_id: null,
           stock_product_id: id, description: `${category}: ${name}`, tracking_type: tracking, food_type: null,
-          product_type: 1, imei, qty_on_hand: onHand.toFixed(3), barcode: `890${String(1000000000 + id * 7919).slice(-9)}${(id % 10)}`,
+          product_type: 1, imei, qty_on_hand: onHand.toFixed(3), barcode: id % 9 === 0 ? null : `890${String(1000000000 + id * 7919).slice(-9)}${(id % 10)}`,
           unit_type: unit.unit_name, images: [], purchase_price_type: 2, CustomsalePrice: money(salePaise),
           CustomsalepurchasePrice: money(purchasePaise), sale_price_type: 1, sale_discount: '0',
           mrp: money(mrpPaise), sale_price: money(salePaise), purchase_price: money(purchasePaise),

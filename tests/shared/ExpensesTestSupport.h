@@ -19,7 +19,8 @@ struct Script {
     std::optional<ordered_json> body{};  // an inline answer instead
     int status = 200;
     int delayMs = 0;
-    int times = 1;  // 0: until reset
+    int times = 1;       // 0: until reset
+    bool empty = false;  // a reply without a body
 };
 
 inline bool script(const QString &token, const QString &route, const Script &s) {
@@ -33,6 +34,9 @@ inline bool script(const QString &token, const QString &route, const Script &s) 
     }
     if (s.body) {
         params["body"] = *s.body;
+    }
+    if (s.empty) {
+        params["kind"] = "empty";
     }
     const ordered_json answer =
         call(HttpMethod::post, QStringLiteral("test/expenses/script"), params);

@@ -217,7 +217,7 @@ private Q_SLOTS:
         for (const StockRow &r : m_provider->stockList()) {
             r->isSelected = true;
             m_provider->setStickerCount(*r->stock_id, 3);
-            m_provider->setStickerLabel(*r->stock_id, QStringLiteral("code"));
+            m_provider->setStickerCode(*r->stock_id, QStringLiteral("code"));
             m_provider->setStickerCountField(*r->stock_id, QStringLiteral("3"));
         }
         m_provider->removestickerItem(*row(415));
@@ -238,7 +238,7 @@ private Q_SLOTS:
             QVERIFY(!r->isSelected.value_or(true));
         }
         QVERIFY(m_provider->stickerCounts().isEmpty());
-        QVERIFY(m_provider->stickerLabels().isEmpty());
+        QVERIFY(m_provider->stickerCodes().isEmpty());
         QVERIFY(m_provider->stickerCountFields().isEmpty());
     }
 };

@@ -26,7 +26,10 @@ void escPosAppendWord(QByteArray &out, int value) {
 
 }  // namespace
 
-EscPosBuilder::EscPosBuilder(Paper paper) : m_paper(paper) {
+EscPosBuilder::EscPosBuilder(Paper paper, bool reset) : m_paper(paper) {
+    if (reset) {
+        m_bytes.append(kEsc).append('@');
+    }
     // Printers start in CP437; the text below is Latin-1.
     m_bytes.append(kEsc).append('t').append(kLatin1CodeTable);
 }

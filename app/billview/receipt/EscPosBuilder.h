@@ -29,7 +29,8 @@ public:
         bool bold = false;
     };
 
-    explicit EscPosBuilder(Paper paper);
+    // With reset, the stream opens with the printer's reset (ESC @) before the code table.
+    explicit EscPosBuilder(Paper paper, bool reset = false);
 
     Paper paper() const { return m_paper; }
     int printableDots() const { return m_paper == Paper::Mm80 ? 576 : 384; }

@@ -6,6 +6,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "components/Loading.h"
@@ -98,6 +99,26 @@ void RecoveryPaymentHistory::_onScroll() {
     }
 }
 
+void RecoveryPaymentHistory::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    scheduleEndCheck();
+}
+
+void RecoveryPaymentHistory::scheduleEndCheck() {
+    if (m_endCheckQueued) {
+        return;
+    }
+    m_endCheckQueued = true;
+    // After the layout the new rows get. A list that ends inside the view, or that got its
+    // rows while sitting at its end, sends no scroll event to ask for the next page.
+    QTimer::singleShot(0, this, [this] {
+        m_endCheckQueued = false;
+        if (isVisible() && m_states->currentWidget() == m_scroll) {
+            _onScroll();
+        }
+    });
+}
+
 void RecoveryPaymentHistory::rebuild() {
     const auto entry = business().partyPaymentPage(m_partyId);
     const QList<business::PartyPaymentRow> rows =
@@ -124,9 +145,15 @@ void RecoveryPaymentHistory::rebuild() {
         row->setParent(host);
         m_rowsLayout->insertWidget(m_rowsLayout->count() - 2, row);
     }
+    const bool changed = !extends || rows.size() != m_rows.size();
     m_rows = rows;
     m_moreSpinner->setVisible(entry->is_loading_more);
     m_states->setCurrentWidget(m_scroll);
+    // Only new rows ask again: a failed page leaves the rows as they were, and asking on
+    // that would retry without end.
+    if (changed) {
+        scheduleEndCheck();
+    }
 }
 
 QWidget *RecoveryPaymentHistory::buildRow(const nlohmann::ordered_json &payment) {

@@ -30,8 +30,12 @@ public:
     QScrollArea *list() const { return m_scroll; }
     const QList<business::PartyPaymentRow> &shownPayments() const { return m_rows; }
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void rebuild();
+    void scheduleEndCheck();
     QWidget *buildRow(const nlohmann::ordered_json &payment);
     AddBusinesProvider &business() const;
 
@@ -41,4 +45,5 @@ private:
     QVBoxLayout *m_rowsLayout;
     Loading *m_moreSpinner;
     QList<business::PartyPaymentRow> m_rows;
+    bool m_endCheckQueued = false;
 };

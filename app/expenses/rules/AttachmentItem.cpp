@@ -4,13 +4,12 @@
 #include <QUrl>
 
 QString AttachmentItem::name() const {
-    QString path = file ? *file : url.value_or(QString());
-    // Paths written on Windows name their folders with backslashes.
-    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (url) {
-        path = QUrl(path).path().isEmpty() ? path : QUrl(path).path();
+    if (file) {
+        return QFileInfo(*file).fileName();
     }
-    return QFileInfo(path).fileName();
+    const QString address = url.value_or(QString());
+    const QString path = QUrl(address).path();
+    return (path.isEmpty() ? address : path).section(QLatin1Char('/'), -1);
 }
 
 bool AttachmentItem::isImage() const {
@@ -29,7 +28,19 @@ QStringList AttachmentItem::urlsFrom(const QList<QString> &texts, const QString 
         if (text.trimmed().isEmpty()) {
             continue;
         }
-        urls << (text.startsWith(QLatin1String("http")) ? text : base + text);
+        if (text.startsWith(QLatin1String("http"))) {
+            urls << text;
+            continue;
+        }
+        QString head = base;
+        QString tail = text;
+        while (head.endsWith(QLatin1Char('/'))) {
+            head.chop(1);
+        }
+        while (tail.startsWith(QLatin1Char('/'))) {
+            tail.remove(0, 1);
+        }
+        urls << head + QLatin1Char('/') + tail;
     }
     return urls;
 }

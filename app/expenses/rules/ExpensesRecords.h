@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QMetaType>
 #include <QString>
 
 #include <optional>
@@ -175,3 +176,7 @@ struct ExpensesStatModel {
     static rules::ReadResult<ExpensesStatModel> fromJson(const rules::Json &json);
     rules::Json toJson() const;
 };
+
+// Sheets hand a chosen or saved record back in a QVariant.
+Q_DECLARE_METATYPE(ExpensesCategoryDatum)
+Q_DECLARE_METATYPE(ExpensesIncomeDatum)

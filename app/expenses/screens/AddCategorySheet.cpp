@@ -16,8 +16,6 @@
 #include "expenses/screens/SheetSurface.h"
 #include "ui/NavRoute.h"
 
-Q_DECLARE_METATYPE(ExpensesCategoryDatum)
-
 AddCategorySheet::AddCategorySheet(QString transactionType, QWidget *parent)
     : QWidget(parent), m_transactionType(std::move(transactionType)) {
     setObjectName(QStringLiteral("AddCategorySheet"));

@@ -1,38 +1,36 @@
 #include "expenses/screens/AttachmentViewerSheet.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
+#include <QImageReader>
 #include <QLabel>
-#include <QPushButton>
-#include <QStackedWidget>
+#include <QStackedLayout>
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "components/Loading.h"
 #include "components/MaterialIcon.h"
-#include "components/Regular.h"
 #include "components/Tappable.h"
 #include "core/gateway/NetworkImageCache.h"
 #include "core/gateway/Urls.h"
+#include "expenses/screens/AttachmentPages.h"
 #include "expenses/screens/SheetSurface.h"
+#include "expenses/screens/ZoomablePicture.h"
 #include "ui/NavRoute.h"
+
+int attachmentSheetHeight(QWidget *parent) {
+    QWidget *window = parent ? parent->window() : nullptr;
+    return int((window ? window->height() : 720) * 0.75);
+}
 
 AttachmentViewerSheet::AttachmentViewerSheet(QList<AttachmentItem> items, int index,
                                              QWidget *parent)
-    : QWidget(parent), m_items(std::move(items)) {
+    : QWidget(parent), m_items(std::move(items)), m_pages(new AttachmentPages()) {
     setObjectName(QStringLiteral("AttachmentViewerSheet"));
     expenseSheetSurface(this);
-    m_index = m_items.isEmpty() ? 0 : std::clamp(index, 0, int(m_items.size()) - 1);
+    setFixedHeight(attachmentSheetHeight(parent));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 12, 16, 16);
     column->setSpacing(10);
-    auto *header = new QHBoxLayout();
-    m_title = new QLabel();
-    m_title->setObjectName(QStringLiteral("attachmentsTitle"));
-    QFont font = m_title->font();
-    font.setPixelSize(16);
-    font.setWeight(QFont::DemiBold);
-    m_title->setFont(font);
-    header->addWidget(m_title, 1);
     auto *close =
         new Tappable(new MaterialIcon(QStringLiteral("close"), 24, QColor("#000000")), [this] {
             if (NavRoute *route = NavRoute::of(this)) {
@@ -40,99 +38,65 @@ AttachmentViewerSheet::AttachmentViewerSheet(QList<AttachmentItem> items, int in
             }
         });
     close->setObjectName(QStringLiteral("attachmentsClose"));
+    close->setCursor(Qt::PointingHandCursor);
+    auto *header = new QHBoxLayout();
+    header->addWidget(m_pages->title(), 1);
     header->addWidget(close);
     column->addLayout(header);
-    m_pages = new QStackedWidget();
-    m_pages->setMinimumHeight(300);
+    column->addWidget(m_pages, 1);
     for (const AttachmentItem &item : m_items) {
-        m_pages->addWidget(page(item));
+        m_pages->addPage(_page(item));
     }
-    auto *row = new QHBoxLayout();
-    auto *previous = new QPushButton(QStringLiteral("‹"));
-    previous->setObjectName(QStringLiteral("attachmentPrevious"));
-    auto *next = new QPushButton(QStringLiteral("›"));
-    next->setObjectName(QStringLiteral("attachmentNext"));
-    for (QPushButton *button : {previous, next}) {
-        button->setFlat(true);
-        button->setFixedWidth(32);
-        button->setVisible(m_items.size() > 1);
-    }
-    connect(previous, &QPushButton::clicked, this, [this] { showPage(m_index - 1); });
-    connect(next, &QPushButton::clicked, this, [this] { showPage(m_index + 1); });
-    row->addWidget(previous);
-    row->addWidget(m_pages, 1);
-    row->addWidget(next);
-    column->addLayout(row, 1);
-    if (m_items.size() > 1) {
-        m_dots = new QLabel();
-        m_dots->setObjectName(QStringLiteral("attachmentDots"));
-        m_dots->setAlignment(Qt::AlignCenter);
-        column->addWidget(m_dots);
-    }
-    setFocusPolicy(Qt::StrongFocus);
-    showPage(m_index);
+    m_pages->showPage(m_items.isEmpty() ? 0 : std::clamp(index, 0, int(m_items.size()) - 1));
+    m_pages->setFocus();
 }
 
-void AttachmentViewerSheet::showPage(int index) {
-    if (m_items.isEmpty()) {
-        m_title->setText(QStringLiteral("Attachments (0/0)"));
-        return;
-    }
-    m_index = std::clamp(index, 0, int(m_items.size()) - 1);
-    m_pages->setCurrentIndex(m_index);
-    m_title->setText(QStringLiteral("Attachments (%1/%2)").arg(m_index + 1).arg(m_items.size()));
-    if (m_dots) {
-        QString dots;
-        for (int i = 0; i < m_items.size(); ++i) {
-            dots += i == m_index ? QStringLiteral("● ") : QStringLiteral("○ ");
-        }
-        m_dots->setText(dots.trimmed());
-    }
+int AttachmentViewerSheet::index() const {
+    return m_pages->index();
 }
 
-void AttachmentViewerSheet::keyPressEvent(QKeyEvent *event) {
-    if (event->key() == Qt::Key_Left) {
-        showPage(m_index - 1);
-    } else if (event->key() == Qt::Key_Right) {
-        showPage(m_index + 1);
-    } else {
-        QWidget::keyPressEvent(event);
-    }
-}
-
-QWidget *AttachmentViewerSheet::page(const AttachmentItem &item) {
-    auto *label = new QLabel();
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    const QString noPreview = QStringLiteral("Preview not available\n") + item.name();
+QWidget *AttachmentViewerSheet::_page(const AttachmentItem &item) {
+    const QString name = item.name();
     if (!item.isImage()) {
-        label->setText(noPreview);
-        label->setProperty("preview", false);
-        return label;
+        return attachmentFallback(QStringLiteral("insert_drive_file"), name,
+                                  QStringLiteral("Preview not available"));
     }
     if (item.file) {
-        const QPixmap picture(*item.file);
-        label->setPixmap(
-            picture.scaled(QSize(480, 360), Qt::KeepAspectRatio, Qt::SmoothTransformation));
-        label->setProperty("preview", !picture.isNull());
-        return label;
+        QImageReader reader(*item.file);
+        reader.setAutoTransform(true);
+        const QImage image = reader.read();
+        if (image.isNull()) {
+            return attachmentFallback(QStringLiteral("insert_drive_file"), name,
+                                      QStringLiteral("Unable to load"));
+        }
+        auto *picture = new ZoomablePicture();
+        picture->setImage(image);
+        return picture;
     }
     if (!AttachmentItem::mayFetch(*item.url, Urls::imgurl())) {
         // Only the file server's own addresses are fetched.
-        label->setText(noPreview);
-        label->setProperty("preview", false);
-        return label;
+        return attachmentFallback(QStringLiteral("insert_drive_file"), name,
+                                  QStringLiteral("Unable to load"));
     }
-    label->setText(QStringLiteral("Loading…"));
-    label->setProperty("preview", true);
+    auto *page = new QWidget();
+    auto *stack = new QStackedLayout(page);
+    auto *waiting = new QWidget();
+    auto *centre = new QVBoxLayout(waiting);
+    auto *spinner = new Loading(36);
+    spinner->setObjectName(QStringLiteral("attachmentLoading"));
+    centre->addWidget(spinner, 0, Qt::AlignCenter);
+    stack->addWidget(waiting);
     NetworkImageCache::instance().load(
-        QUrl(*item.url), label, Completion<QImage>(label, [label, noPreview](const QImage &image) {
+        QUrl(*item.url), page, Completion<QImage>(page, [stack, name](const QImage &image) {
             if (image.isNull()) {
-                label->setText(noPreview);
-                return;
+                stack->addWidget(attachmentFallback(QStringLiteral("insert_drive_file"), name,
+                                                    QStringLiteral("Unable to load")));
+            } else {
+                auto *picture = new ZoomablePicture();
+                picture->setImage(image);
+                stack->addWidget(picture);
             }
-            label->setPixmap(QPixmap::fromImage(image).scaled(QSize(480, 360), Qt::KeepAspectRatio,
-                                                              Qt::SmoothTransformation));
+            stack->setCurrentIndex(1);
         }));
-    return label;
+    return page;
 }

@@ -5,11 +5,11 @@
 
 #include "expenses/rules/AttachmentItem.h"
 
-class QLabel;
-class QStackedWidget;
+class AttachmentPages;
 
-// "Attachments (n/count)": one page per attachment; a picture from the file server (or a
-// local file) is shown, anything else as "Preview not available" with its name.
+// "Attachments (n/count)" of the entry being written: files the server holds and files
+// just picked. A picture is shown fitted and zoomable, anything else by its name with
+// "Preview not available"; a picture that cannot be had shows "Unable to load".
 class AttachmentViewerSheet final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(AttachmentViewerSheet)
@@ -17,18 +17,15 @@ public:
     // index is kept within the items.
     AttachmentViewerSheet(QList<AttachmentItem> items, int index, QWidget *parent = nullptr);
 
-    int index() const { return m_index; }
-    void showPage(int index);
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
+    int index() const;
+    AttachmentPages *pages() const { return m_pages; }
 
 private:
-    QWidget *page(const AttachmentItem &item);
+    QWidget *_page(const AttachmentItem &item);
 
     QList<AttachmentItem> m_items;
-    int m_index = 0;
-    QLabel *m_title;
-    QLabel *m_dots = nullptr;
-    QStackedWidget *m_pages;
+    AttachmentPages *m_pages;
 };
+
+// Three quarters of the height of the window the sheet opens over.
+int attachmentSheetHeight(QWidget *parent);

@@ -1,6 +1,5 @@
 #include "expenses/screens/ExpensesDashboard.h"
 
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHash>
@@ -23,7 +22,6 @@
 #include "components/Semibold.h"
 #include "components/Tappable.h"
 #include "components/WheelPull.h"
-#include "core/base/AppPaths.h"
 #include "core/base/Notices.h"
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
@@ -33,9 +31,9 @@
 #include "expenses/rules/AttachmentItem.h"
 #include "expenses/rules/ExpenseMoney.h"
 #include "expenses/rules/ExpensesProvider.h"
-#include "expenses/screens/AttachmentViewerSheet.h"
 #include "expenses/screens/DateRangeSelector.h"
 #include "expenses/screens/DeleteConfirmSheet.h"
+#include "expenses/screens/EntryAttachmentsSheet.h"
 #include "expenses/screens/ExpenseStatsPage.h"
 #include "expenses/screens/NewEntrySheet.h"
 #include "ui/AdaptiveSheet.h"
@@ -426,15 +424,16 @@ QWidget *ExpensesDashboard::_entryCard(const ExpensesIncomeDatum &entry) {
 }
 
 void ExpensesDashboard::_viewAttachments(const ExpensesIncomeDatum &entry) {
-    QList<AttachmentItem> items;
-    for (const QString &url : _attachmentUrls(entry)) {
-        items.append(AttachmentItem::fromUrl(url));
+    const QStringList addresses = _attachmentUrls(entry);
+    if (addresses.isEmpty()) {
+        return;
     }
     Util::AdaptiveSheetOptions options;
     options.showCloseButton = false;
+    options.maxDialogWidth = 640;
     Util::showAdaptiveSheet(
-        this, [items](QWidget *parent) { return new AttachmentViewerSheet(items, 0, parent); }, {},
-        options);
+        this, [addresses](QWidget *parent) { return new EntryAttachmentsSheet(addresses, parent); },
+        {}, options);
 }
 
 void ExpensesDashboard::_editEntry(const ExpensesIncomeDatum &entry) {
@@ -442,7 +441,11 @@ void ExpensesDashboard::_editEntry(const ExpensesIncomeDatum &entry) {
     options.showCloseButton = false;
     options.maxDialogWidth = 560;
     Util::showAdaptiveSheet(
-        this, [entry](QWidget *parent) { return new NewEntrySheet(entry, parent); }, {}, options);
+        this,
+        [entry, today = m_book->today()](QWidget *parent) {
+            return new NewEntrySheet(entry, parent, today);
+        },
+        {}, options);
 }
 
 void ExpensesDashboard::openNewEntry() {
@@ -450,7 +453,11 @@ void ExpensesDashboard::openNewEntry() {
     options.showCloseButton = false;
     options.maxDialogWidth = 560;
     Util::showAdaptiveSheet(
-        this, [](QWidget *parent) { return new NewEntrySheet(std::nullopt, parent); }, {}, options);
+        this,
+        [today = m_book->today()](QWidget *parent) {
+            return new NewEntrySheet(std::nullopt, parent, today);
+        },
+        {}, options);
 }
 
 void ExpensesDashboard::_deleteEntry(const ExpensesIncomeDatum &entry) {
@@ -530,7 +537,7 @@ QWidget *periodMiniStatBox(const QString &label, const QString &value, const QSt
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(10, 8, 10, 8);
     row->setSpacing(8);
-    if (!icon.isEmpty() && QFileInfo::exists(AppPaths::asset(icon))) {
+    if (!icon.isEmpty()) {
         row->addWidget(new Roundedsvgimg(30, icon, {.iconSize = 16}));
     }
     auto *texts = new QVBoxLayout();
@@ -716,12 +723,22 @@ QWidget *ExpensesDashboard::_buildPaymentModeGrid() {
             auto *column = new QVBoxLayout(tile);
             column->setContentsMargins(0, 0, 0, 0);
             column->setSpacing(4);
-            auto *arrow = new QPushButton(QStringLiteral("▾"));
-            arrow->setObjectName(QStringLiteral("expandPayTile"));
-            arrow->setFlat(true);
-            arrow->setFixedWidth(28);
-            column->addWidget(periodMiniStatBox(group.label, expenseSignedMoney(group.total),
-                                                group.icon, colour, arrow));
+            auto *arrow = new QWidget();
+            arrow->setObjectName(QStringLiteral("expandPayIcon"));
+            auto *arrows = new QHBoxLayout(arrow);
+            arrows->setContentsMargins(0, 0, 0, 0);
+            auto *down =
+                new MaterialIcon(QStringLiteral("keyboard_arrow_down"), 20, QColor("#727272"));
+            auto *up = new MaterialIcon(QStringLiteral("keyboard_arrow_up"), 20, QColor("#727272"));
+            arrows->addWidget(down);
+            arrows->addWidget(up);
+            QWidget *box = periodMiniStatBox(group.label, expenseSignedMoney(group.total),
+                                             group.icon, colour, arrow);
+            auto *header = new Tappable(box, {});
+            header->layout()->setAlignment(box, {});
+            header->setObjectName(QStringLiteral("expandPayTile"));
+            header->setCursor(Qt::PointingHandCursor);
+            column->addWidget(header);
             auto *subs = new QFrame();
             subs->setObjectName(QStringLiteral("paySubs"));
             subs->setStyleSheet(
@@ -745,11 +762,23 @@ QWidget *ExpensesDashboard::_buildPaymentModeGrid() {
                 line->addWidget(amount);
                 subColumn->addLayout(line);
             }
-            subs->setVisible(false);
+            // A tile stays open across the rebuilds while the screen shows it.
+            const QString key = group.key;
+            const auto show = [subs, arrow, up, down](bool open) {
+                subs->setVisible(open);
+                up->setVisible(open);
+                down->setVisible(!open);
+                arrow->setProperty("expanded", open);
+            };
+            show(m_expandedPayGroups.contains(key));
             column->addWidget(subs);
-            connect(arrow, &QPushButton::clicked, subs, [subs, arrow] {
-                subs->setVisible(!subs->isVisible());
-                arrow->setText(subs->isVisible() ? QStringLiteral("▴") : QStringLiteral("▾"));
+            header->setAction([this, key, show] {
+                if (m_expandedPayGroups.contains(key)) {
+                    m_expandedPayGroups.remove(key);
+                } else {
+                    m_expandedPayGroups.insert(key);
+                }
+                show(m_expandedPayGroups.contains(key));
             });
             tile->setObjectName(QStringLiteral("expandablePayTile"));
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QSet>
 #include <QStringList>
 #include <QWidget>
 
@@ -83,4 +84,5 @@ private:
     QPushButton *m_add;
     bool m_started = false;
     bool m_rebuildPending = false;
+    QSet<QString> m_expandedPayGroups;  // keys of the payment-mode tiles open
 };

@@ -1,6 +1,7 @@
 #pragma once
 
-// The label settings list behind the More menu's "Label printer".
+// The label settings list behind the More menu's "Label printer", and the barcode
+// stickers behind the item list's sticker mode.
 namespace LabelScreens {
 void registerLabelScreens();
 }

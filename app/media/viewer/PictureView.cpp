@@ -1,6 +1,7 @@
 #include "media/viewer/PictureView.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -12,6 +13,7 @@
 #include <QNetworkRequest>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -25,9 +27,9 @@
 #include "components/MonoRopeText.h"
 #include "components/TapArea.h"
 #include "core/base/Notices.h"
-#include "core/base/PictureAlbum.h"
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
+#include "core/shell/PictureAlbum.h"
 #include "core/theme/HexColor.h"
 #include "engine/LogCategory.h"
 #include "media/viewer/EditableImagePage.h"
@@ -51,6 +53,19 @@ namespace {
 QString viewerTempFolder() {
     static QTemporaryDir dir(QDir::temp().filePath(QStringLiteral("tandiro-media-XXXXXX")));
     return dir.isValid() ? dir.path() : QString();
+}
+
+// The album's copy reads and writes the whole file: on a worker, answered on the UI thread.
+void saveToAlbum(const QString &path, bool video, QObject *context, Completion<bool> fn) {
+    auto done = std::make_shared<Completion<bool>>(context, std::move(fn));
+    QThreadPool::globalInstance()->start([path, video, done = std::move(done)]() mutable {
+        const QString album = QStringLiteral("Tandiro");
+        const bool saved =
+            video ? PictureAlbum::saveVideo(path, album) : PictureAlbum::savePicture(path, album);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [done = std::move(done), saved] { (*done)(saved); },
+            Qt::QueuedConnection);
+    });
 }
 
 QColor viewerInk() {
@@ -486,11 +501,7 @@ void PictureView::finishSave(const QString &path) {
         }
         setSaving(false);
     });
-    if (video) {
-        PictureAlbum::saveVideo(path, this, saved);
-    } else {
-        PictureAlbum::saveImage(path, this, saved);
-    }
+    saveToAlbum(path, video, this, saved);
 }
 
 void PictureView::_downloadUrlToTemp(const QString &address,

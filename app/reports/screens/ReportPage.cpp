@@ -29,6 +29,8 @@
 #include "ui/AdaptiveSheet.h"
 #include "ui/AppDatePickerDialog.h"
 #include "ui/NavRoute.h"
+#include "ui/PanelNavigationProvider.h"
+#include "ui/ScreenRegistry.h"
 
 using nlohmann::ordered_json;
 using rules::inr;
@@ -113,6 +115,21 @@ ReportPage::ReportPage(PageType pageType, QWidget *parent)
     column->setSpacing(0);
     CustomAppBarParams bar;
     bar.title = reportTitleOf(pageType);
+    if (!kindInfo(pageType).billType.isEmpty()) {
+        auto *download = new QPushButton();
+        download->setObjectName(QStringLiteral("reportDownload"));
+        download->setFlat(true);
+        download->setFixedSize(36, 36);
+        download->setCursor(Qt::PointingHandCursor);
+        download->setStyleSheet(
+            QStringLiteral("QPushButton { border: none; background: transparent; }"));
+        auto *glyph =
+            new MaterialIcon(QStringLiteral("file_download"), 24, primaryColour(), download);
+        glyph->setAttribute(Qt::WA_TransparentForMouseEvents);
+        glyph->move(6, 6);
+        connect(download, &QPushButton::clicked, this, &ReportPage::_openExportManager);
+        bar.actions.append(download);
+    }
     column->addWidget(new CustomAppBar(new CustomBackButton(), bar, this));
 
     m_scroll = new QScrollArea(this);
@@ -177,6 +194,17 @@ ReportPage::ReportPage(PageType pageType, QWidget *parent)
 }
 
 ReportPage::~ReportPage() = default;
+
+void ReportPage::_openExportManager() {
+    const QString billType = kindInfo(m_pageType).billType;
+    if (billType.isEmpty()) {
+        return;
+    }
+    appContainer()
+        .read(panelNavProvider)
+        ->push(QStringLiteral("ExportDownloadManager"),
+               ScreenRegistry::make(ScreenKey::ExportDownloadManager{billType}, "ReportPage"));
+}
 
 void ReportPage::_fetchReport() {
     const ordered_json query = m_filter.toQuery();
@@ -765,7 +793,15 @@ QWidget *ReportPage::_paymentModeGrid(const QList<paygroups::PayGroup> &groups,
             tile->setProperty("payTile", true);
             tiles << tile;
         } else {
-            tiles << new ExpandablePayTile(group);
+            const QString label = group.label;
+            tiles << new ExpandablePayTile(group, m_openPayTiles.contains(label),
+                                           [this, label](bool open) {
+                                               if (open) {
+                                                   m_openPayTiles.insert(label);
+                                               } else {
+                                                   m_openPayTiles.remove(label);
+                                               }
+                                           });
         }
     }
     TagStatOptions dues;
@@ -920,8 +956,9 @@ QWidget *ReportPage::_entryTile(const ReportEntry &entry, bool isReturn) {
     return card;
 }
 
-ExpandablePayTile::ExpandablePayTile(const paygroups::PayGroup &group, QWidget *parent)
-    : QWidget(parent) {
+ExpandablePayTile::ExpandablePayTile(const paygroups::PayGroup &group, bool expanded,
+                                     std::function<void(bool)> toggled, QWidget *parent)
+    : QWidget(parent), m_toggled(std::move(toggled)) {
     setObjectName(QStringLiteral("expandablePayTile"));
     setProperty("label", group.label);
     auto *column = new QVBoxLayout(this);
@@ -969,12 +1006,19 @@ ExpandablePayTile::ExpandablePayTile(const paygroups::PayGroup &group, QWidget *
         row->addWidget(reportText(inr(sub.amount), 12, 700));
         rows->addWidget(line);
     }
-    m_list->hide();
     column->addWidget(m_list);
+    setOpen(expanded);
 }
 
 void ExpandablePayTile::toggle() {
-    m_expanded = !m_expanded;
+    setOpen(!m_expanded);
+    if (m_toggled) {
+        m_toggled(m_expanded);
+    }
+}
+
+void ExpandablePayTile::setOpen(bool expanded) {
+    m_expanded = expanded;
     m_list->setVisible(m_expanded);
     m_arrow->setText(m_expanded ? QStringLiteral("\u25B4") : QStringLiteral("\u25BE"));
 }

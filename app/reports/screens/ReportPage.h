@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
+
+#include <functional>
 
 #include <memory>
 #include <optional>
@@ -43,6 +46,8 @@ public:
     void _fetchReport();
     // The period sheet, then the pickers for a custom range.
     void _changePeriod();
+    // The export manager of the kind's bill type; nothing for a kind without exports.
+    void _openExportManager();
 
 Q_SIGNALS:
     void reportFetched();
@@ -87,6 +92,8 @@ private:
     QVBoxLayout *m_bodyColumn = nullptr;
     QWidget *m_body = nullptr;
     QString m_bodyStamp;
+    // Labels of the pay tiles the user opened; a new reply of the report keeps them open.
+    QSet<QString> m_openPayTiles;
 
     // The entries as drawn: which stored page, how many tiles, and for which period.
     QWidget *m_entriesSection = nullptr;
@@ -104,12 +111,16 @@ class ExpandablePayTile final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ExpandablePayTile)
 public:
-    ExpandablePayTile(const paygroups::PayGroup &group, QWidget *parent = nullptr);
+    // toggled hears each opening and closing, so that a redrawn tile can open as it was.
+    ExpandablePayTile(const paygroups::PayGroup &group, bool expanded = false,
+                      std::function<void(bool)> toggled = {}, QWidget *parent = nullptr);
     bool expanded() const { return m_expanded; }
 
 private:
     void toggle();
+    void setOpen(bool expanded);
 
+    std::function<void(bool)> m_toggled;
     bool m_expanded = false;
     QWidget *m_list = nullptr;
     QLabel *m_arrow = nullptr;

@@ -1,5 +1,7 @@
 #include "reports/screens/ReportScreens.h"
 
+#include "reports/screens/ExportDownloadManagerPage.h"
+#include "reports/screens/PdfViewerScreen.h"
 #include "reports/screens/ReportPage.h"
 #include "ui/ScreenRegistry.h"
 
@@ -27,6 +29,14 @@ void registerReportScreens() {
     ScreenRegistry::add<ScreenKey::ReportPage>([](const ScreenKey::ReportPage &key) -> QWidget * {
         return new ReportPage(reportPageTypeOf(key.kind));
     });
+    ScreenRegistry::add<ScreenKey::ExportDownloadManager>(
+        [](const ScreenKey::ExportDownloadManager &key) -> QWidget * {
+            return new ExportDownloadManagerPage(key.billType);
+        });
+    ScreenRegistry::add<ScreenKey::PdfViewerScreen>(
+        [](const ScreenKey::PdfViewerScreen &key) -> QWidget * {
+            return new PdfViewerScreen(key.bytes, key.title);
+        });
 }
 
 }  // namespace ReportScreens

@@ -7,12 +7,6 @@
 
 #include "restaurant/rules/FloorRules.h"
 
-namespace {
-constexpr int kMasonryGap = 10;
-constexpr int kMasonrySide = 16;
-constexpr int kMasonryBottom = 20;
-}  // namespace
-
 MasonryLayout::MasonryLayout(QWidget *parent) : QLayout(parent) {
     setContentsMargins(0, 0, 0, 0);
 }
@@ -21,6 +15,13 @@ MasonryLayout::~MasonryLayout() {
     while (QLayoutItem *item = takeAt(0)) {
         delete item;
     }
+}
+
+void MasonryLayout::setGaps(int gap, int side, int bottom) {
+    m_gap = gap;
+    m_side = side;
+    m_bottom = bottom;
+    invalidate();
 }
 
 void MasonryLayout::addCard(QWidget *card, int estimate) {
@@ -63,7 +64,7 @@ QList<int> MasonryLayout::columnsOfCards(int width) const {
             visible << m_estimates.at(i);
         }
     }
-    return restro::placeCards(visible, restro::gridColumns(width));
+    return restro::placeCards(visible, columnsFor(width));
 }
 
 QSize MasonryLayout::sizeHint() const {
@@ -83,10 +84,14 @@ void MasonryLayout::setGeometry(const QRect &rect) {
     doLayout(rect, true);
 }
 
+int MasonryLayout::columnsFor(int width) const {
+    return m_columns ? std::max(1, m_columns(width)) : restro::gridColumns(width);
+}
+
 int MasonryLayout::doLayout(const QRect &rect, bool apply) const {
-    const int columns = restro::gridColumns(rect.width());
-    const int inner = rect.width() - 2 * kMasonrySide;
-    const int columnWidth = std::max(1, (inner - (columns - 1) * kMasonryGap) / columns);
+    const int columns = columnsFor(rect.width());
+    const int inner = rect.width() - 2 * m_side;
+    const int columnWidth = std::max(1, (inner - (columns - 1) * m_gap) / columns);
     QList<int> estimated(columns, 0);
     QList<int> real(columns, 0);
     for (qsizetype i = 0; i < m_items.size(); ++i) {
@@ -100,10 +105,10 @@ int MasonryLayout::doLayout(const QRect &rect, bool apply) const {
         const int height = item->hasHeightForWidth() ? item->heightForWidth(columnWidth)
                                                      : item->sizeHint().height();
         if (apply) {
-            item->setGeometry(QRect(rect.x() + kMasonrySide + column * (columnWidth + kMasonryGap),
+            item->setGeometry(QRect(rect.x() + m_side + column * (columnWidth + m_gap),
                                     rect.y() + real[column], columnWidth, height));
         }
-        real[column] += height + kMasonryGap;
+        real[column] += height + m_gap;
     }
-    return *std::max_element(real.begin(), real.end()) + kMasonryBottom;
+    return *std::max_element(real.begin(), real.end()) + m_bottom;
 }

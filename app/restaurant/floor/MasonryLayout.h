@@ -3,6 +3,8 @@
 #include <QLayout>
 #include <QList>
 
+#include <functional>
+
 // The floor grid: a fixed number of columns from the width, each card going to the column
 // whose estimated height is lowest (estimates given per card, not measured, so a card
 // never jumps when its real height settles).
@@ -15,6 +17,10 @@ public:
     // Adds a card with its estimated height.
     void addCard(QWidget *card, int estimate);
     void setEstimate(QWidget *card, int estimate);
+    // Another grid's rule for the number of columns at a width (the floor's by default).
+    void setColumnRule(std::function<int(int)> rule) { m_columns = std::move(rule); }
+    // Another grid's gaps: between cards, at the sides and below the last card.
+    void setGaps(int gap, int side, int bottom);
     // The column each card went to at the last layout, in card order.
     QList<int> columnsOfCards(int width) const;
 
@@ -30,7 +36,12 @@ public:
 
 private:
     int doLayout(const QRect &rect, bool apply) const;
+    int columnsFor(int width) const;
 
     QList<QLayoutItem *> m_items;
     QList<int> m_estimates;
+    std::function<int(int)> m_columns;
+    int m_gap = 10;
+    int m_side = 16;
+    int m_bottom = 20;
 };

@@ -19,6 +19,8 @@
 #include "core/base/AppPaths.h"
 #include "restaurant/floor/MasonryLayout.h"
 #include "restaurant/floor/RestroTableState.h"
+#include "restaurant/floor/RunningView.h"
+#include "restaurant/floor/TakeOrderView.h"
 #include "state/AddBusinesProvider.h"
 #include "state/restaurant/RestaurantProvider.h"
 #include "ui/Responsive.h"
@@ -558,23 +560,18 @@ RestroTable::RestroTable(std::optional<int> initialIndex, QWidget *parent) : QWi
     auto *spin = new QVBoxLayout(m_spinner);
     spin->addWidget(new Loading(48, m_spinner), 0, Qt::AlignCenter);
     m_floor = new FloorView(*m_state, m_views);
-    m_running = new QLabel(QStringLiteral("No running orders currently active."), m_views);
-    m_running->setObjectName(QStringLiteral("RunningView"));
-    static_cast<QLabel *>(m_running)->setAlignment(Qt::AlignCenter);
-    m_order = new QLabel(QStringLiteral("Tap a guest on the left to take order"), m_views);
-    m_order->setObjectName(QStringLiteral("TakeOrderView"));
-    static_cast<QLabel *>(m_order)->setAlignment(Qt::AlignCenter);
+    m_running = new RunningView(*m_state, m_views);
+    m_order = new TakeOrderView(*m_state, m_views);
     m_views->addWidget(m_spinner);
     m_views->addWidget(m_floor);
     m_views->addWidget(m_running);
     m_views->addWidget(m_order);
     layout->addWidget(m_views, 1);
 
-    m_state->setOrderPaneFactory([] {
-        auto *pane = new QLabel(QStringLiteral("Tap a guest on the left to take order"));
+    m_state->setOrderPaneFactory([this] {
+        auto *pane = new TakeOrderView(*m_state);
         pane->setObjectName(QStringLiteral("RestroOrderPane"));
-        pane->setAlignment(Qt::AlignCenter);
-        pane->setStyleSheet(QStringLiteral("background:#F8FAFC;"));
+        m_pane = pane;
         return pane;
     });
 
@@ -655,11 +652,16 @@ void RestroTable::rebuild() {
         m_views->setCurrentWidget(m_spinner);
         return;
     }
+    if (m_pane) {
+        m_pane->refresh();
+    }
     const QString &tab = m_state->miniTab();
     if (tab == QLatin1String("running")) {
         m_views->setCurrentWidget(m_running);
+        m_running->refresh();
     } else if (tab == QLatin1String("order")) {
         m_views->setCurrentWidget(m_order);
+        m_order->refresh();
     } else {
         m_views->setCurrentWidget(m_floor);
         m_floor->refresh();

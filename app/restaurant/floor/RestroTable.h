@@ -15,6 +15,8 @@ class QVBoxLayout;
 class QHBoxLayout;
 class MasonryLayout;
 class RestroTableState;
+class RunningView;
+class TakeOrderView;
 struct RestrotableDatum;
 
 // The floor tab: the tables of the business with their status, seats and guests, as a
@@ -75,6 +77,7 @@ public:
     QStackedWidget *views() const { return m_views; }
     QWidget *spinner() const { return m_spinner; }
     QList<QPushButton *> tabs() const { return m_tabButtons; }
+    RunningView *runningView() const { return m_running; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -91,8 +94,9 @@ private:
     QStackedWidget *m_views = nullptr;
     QWidget *m_spinner = nullptr;
     FloorView *m_floor = nullptr;
-    QWidget *m_running = nullptr;
-    QWidget *m_order = nullptr;
+    RunningView *m_running = nullptr;
+    TakeOrderView *m_order = nullptr;
+    QPointer<TakeOrderView> m_pane;
     std::optional<qint64> m_seenBusinessId;
     bool m_rebuildQueued = false;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -10,8 +11,12 @@
 #include <optional>
 
 #include "core/async/Completion.h"
+#include "printing/SavedPrinter.h"
+#include "restaurant/kot/KotPrintResult.h"
 #include "restaurant/rules/FloorRules.h"
+#include "restaurant/rules/KotOrder.h"
 #include "restaurant/rules/OrderLines.h"
+#include "restaurant/rules/OrderTaking.h"
 
 class QWidget;
 class AddBusinesProvider;
@@ -115,6 +120,60 @@ public:
     void _mergeTables(const RestrotableDatum &table, const QList<RestrotableDatum> &chosen,
                       Completion<> done = {});
 
+    // --- Order taking (TakeOrderState.cpp): the menu choices live as long as the screen.
+    const QString &menuCategory() const { return m_menuCategory; }
+    const QString &menuSearch() const { return m_menuSearch; }
+    bool orderStatusExpanded() const { return m_orderStatusExpanded; }
+    bool sendingKot() const { return m_sendingKot; }
+    void setMenuCategory(const QString &category);
+    void setMenuSearch(const QString &text);
+    // The choice made, else grid unless the window is narrow.
+    bool _isMenuGrid() const;
+    void _toggleMenuView();
+    void toggleOrderStatus();
+    QList<StockRow> _filteredList() const;
+    restro::OrderStatus _orderStatusFor() const;
+    // The selected guest's lines of the badge moved to the code; ids below 1 stay.
+    void updateKitchenStatus(const QList<qint64> &ids, const QString &code);
+
+    // --- Kitchen orders (KotSend.cpp)
+    void _onSendToKOTPressed(Completion<> done = {});
+    // The trimmed note, or none when the sheet was closed without sending.
+    void _showKOTNoteSheet(Completion<std::optional<QString>> done);
+    void _sendKOT(const std::optional<QString> &note, Completion<> done = {});
+    void _showKOTSentSheet(const QString &guestLabel, const QList<restro::SentLine> &lines,
+                           const QString &kotNumber, const QString &tableName);
+
+    // --- Kitchen tickets (KotPrinting.cpp, KotPrinterSheets.cpp)
+    restro::GuestOrder _kotPrintableOrder(const restro::GuestOrder &order) const;
+    void _printKOTWithRecovery(const kot::Job &job, Completion<kot::PrintResult> done);
+    void _handleKOTPrint(const kot::Job &job, Completion<kot::PrintResult> done);
+    // None when printed, else the error text.
+    void _printKOT(const kot::Job &job, const SavedPrinter &printer,
+                   Completion<std::optional<QString>> done);
+    void _showKOTPrintErrorDialog(const QString &error, Completion<kot::ErrorAction> done);
+    // Each true when a printer was connected and saved.
+    void _showKOTChoosePrinterTypeSheet(Completion<bool> done);
+    void _showKOTWifiScanSheet(Completion<bool> done);
+    void _showKOTWifiDialog(Completion<bool> done);
+    void _showKOTUsbSheet(Completion<bool> done);
+    // The ticket's clock; tests fix it.
+    void setKotClock(std::function<QDateTime()> clock) { m_kotClock = std::move(clock); }
+
+    // --- The table bill (RestroTableBill.cpp)
+    // The bill action of the take-order view, for the selected guest: the bill goes to the
+    // counter (switch 7, first press) or is settled at the table, with the customer asked
+    // for under switch 5. A press while one runs is ignored. done once all is over.
+    void _settleTableBill(Completion<> done = {});
+    bool isSettlingBill() const { return m_settlingBill; }
+
+    // --- Running orders (RestroTableRunning.cpp)
+    // "Open / Edit Order" of a running bill: fresh tables and kitchen view, then that guest
+    // selected, on the order tab (narrow) or in the order pane (wide). Nothing when the
+    // reloaded floor no longer seats the guest.
+    void _openRunningOrder(std::optional<qint64> tableId, std::optional<qint64> guestId,
+                           Completion<> done = {});
+
 Q_SIGNALS:
     void paneTick(int tick);
 
@@ -135,7 +194,14 @@ private:
     std::optional<qint64> m_selectedGuestId;
     QHash<QString, restro::GuestOrder> m_guestOrders;
     QSet<qint64> m_billRequestedGuests;
+    bool m_settlingBill = false;
     std::function<QWidget *()> m_orderPaneFactory;
+    QString m_menuCategory = QStringLiteral("all");
+    QString m_menuSearch;
+    std::optional<bool> m_menuGrid;
+    bool m_orderStatusExpanded = false;
+    bool m_sendingKot = false;
+    std::function<QDateTime()> m_kotClock;
 
     // The stock index, rebuilt when the business state's list is another.
     mutable restro::StockIndex m_stockIndex;

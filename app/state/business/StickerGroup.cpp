@@ -5,6 +5,12 @@
 #include "models/rules/Converters.h"
 #include "state/AddBusinesProvider.h"
 
+#include <QLoggingCategory>
+
+#include "engine/LogCategory.h"
+
+TANDIRO_LOGGING_CATEGORY(lcStickerRows, "tandiro.business.stickers")
+
 namespace business {
 
 void StickerGroup::setStickerCount(qint64 id, int count) {
@@ -17,8 +23,8 @@ void StickerGroup::setStickerCountField(qint64 id, const QString &text) {
     m_services.notify();
 }
 
-void StickerGroup::setStickerLabel(qint64 id, const QString &label) {
-    m_stickerLabels.insert(id, label);
+void StickerGroup::setStickerCode(qint64 id, const QString &code) {
+    m_stickerCodes.insert(id, code);
     m_services.notify();
 }
 
@@ -81,15 +87,16 @@ void StickerGroup::removestickerItem(const StockListDatum &row) {
         return;
     }
     const qint64 id = *row.stock_id;
-    for (const StockRow &shown : m_owner.displayedStockList()) {
-        if (shown->stock_id == id) {
-            shown->isSelected = false;
+    // The full list holds every row the displayed one does, and the rows a search hides.
+    for (const StockRow &held : m_owner.stockList()) {
+        if (held->stock_id == id) {
+            held->isSelected = false;
             break;
         }
     }
     m_stickerCountFields.remove(id);
     m_stickerCounts.remove(id);
-    m_stickerLabels.remove(id);
+    m_stickerCodes.remove(id);
     m_services.notify();
 }
 
@@ -100,10 +107,56 @@ void StickerGroup::resetBarcodeSelection() {
         }
     }
     m_stickerCounts.clear();
-    m_stickerLabels.clear();
+    m_stickerCodes.clear();
     // The fields are plain texts; nothing waits for the frame to release them.
     m_stickerCountFields.clear();
     m_services.notify();
+}
+
+void StickerGroup::applyStickerBarcode(const StockRow &row, const QString &code) {
+    if (row) {
+        row->barcode = code.toStdString();
+        m_services.notify();
+    }
+}
+
+void StickerGroup::readStickerRow(const StockListDatum &row, const QString &shopId,
+                                  QObject *context, Completion<StockRow> fn) {
+    const Completion<StockRow> done(context, std::move(fn));
+    if (!row.stock_id) {
+        m_services.later([done] { done(nullptr); });
+        return;
+    }
+    nlohmann::ordered_json params = nlohmann::ordered_json::object();
+    params["limit"] = "1000";
+    params["shop_id"] = BusinessServices::utf8(shopId);
+    params["product_id"] = row.productId ? std::to_string(*row.productId) : std::string();
+    params["variant_id"] = row.variant_id ? std::to_string(*row.variant_id) : std::string();
+    // The same kind of rows as the lists the product was picked from.
+    const QString posType = m_owner.stockListPosType();
+    params["pos_type"] = posType.isEmpty() ? std::string("1") : BusinessServices::utf8(posType);
+    params["page"] = "1";
+    const qint64 wanted = *row.stock_id;
+    m_services.send(QStringLiteral("Sticker row Api"), HttpMethod::get, params,
+                    QStringLiteral("product/stock/list"), [wanted, done](const ApiReply &reply) {
+                        StockRow found;
+                        if (reply.isObject() && reply.isTrue("status")) {
+                            rules::ReadResult<StockListModel> model =
+                                StockListModel::fromJson(reply.json);
+                            if (!model) {
+                                qCDebug(lcStickerRows).noquote()
+                                    << "Sticker row not read:" << model.error().text();
+                            } else if (model.value().data) {
+                                for (const StockRow &candidate : model.value().data->data) {
+                                    if (candidate && candidate->stock_id == wanted) {
+                                        found = candidate;
+                                        break;
+                                    }
+                                }
+                            }
+                        }
+                        done(found);
+                    });
 }
 
 }  // namespace business

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 
+#include "core/async/Completion.h"
 #include "models/StockListModel.h"
 
 class AddBusinesProvider;
@@ -25,12 +26,12 @@ public:
 
     const QHash<qint64, int> &stickerCounts() const { return m_stickerCounts; }
     const QHash<qint64, QString> &stickerCountFields() const { return m_stickerCountFields; }
-    const QHash<qint64, QString> &stickerLabels() const { return m_stickerLabels; }
+    const QHash<qint64, QString> &stickerCodes() const { return m_stickerCodes; }
 
     // What the sticker screen fills in as it opens and draws.
     void setStickerCount(qint64 id, int count);
     void setStickerCountField(qint64 id, const QString &text);
-    void setStickerLabel(qint64 id, const QString &label);
+    void setStickerCode(qint64 id, const QString &code);
 
     // A count missing or below 1 becomes 1, and so does its field.
     void finalizeStickerCount(const StockListDatum &row);
@@ -43,6 +44,15 @@ public:
     // No row of either stock list stays selected; the maps are emptied.
     void resetBarcodeSelection();
 
+    // The saved code as the row's barcode, in every list holding the row.
+    void applyStickerBarcode(const StockRow &row, const QString &code);
+
+    // The row as the server holds it now (one stock page asked for its product and
+    // variant), without touching the lists; done gets the row with the same stock id, or
+    // null when the read failed or did not bring it.
+    void readStickerRow(const StockListDatum &row, const QString &shopId, QObject *context,
+                        Completion<StockRow> done);
+
 private:
     void showCount(qint64 id, int count);
 
@@ -50,7 +60,7 @@ private:
     BusinessServices &m_services;
     QHash<qint64, int> m_stickerCounts;
     QHash<qint64, QString> m_stickerCountFields;
-    QHash<qint64, QString> m_stickerLabels;
+    QHash<qint64, QString> m_stickerCodes;
 };
 
 }  // namespace business

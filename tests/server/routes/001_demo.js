@@ -18,7 +18,8 @@
 //                  count on with every bill)
 //   accounts       the payment account store of common.js, seeded from its fixture
 //   label printers GET/POST label_printers, GET/PUT label_printers/:id, PATCH
-//                  label_printers/:id/default, seeded from the fixture's profiles
+//                  label_printers/:id/default, seeded from the fixtures' profiles (a
+//                  readable design first, as the default)
 // The demo business starts from demoSeed.js.
 //
 // Test-only endpoint: GET /api/test/demo/state  {status, counts: {stock, parties, bills}}
@@ -76,7 +77,10 @@ function newDemoStore(fixturesDir, now) {
     switches: settings.data,
     invoice,
     counters: { 1: 1, 2: 1, 3: 1, 4: 1 },
-    labelPrinters: (readJsonFixture(fixturesDir, 'label_printers/label_printers.json').data.settings || [])
+    // The default first: a design the app reads, so stickers show and print as designed.
+    labelPrinters: [readJsonFixture(fixturesDir, 'label_printers/label_printers_designs.json').data.settings[0],
+      ...(readJsonFixture(fixturesDir, 'label_printers/label_printers.json').data.settings || [])
+        .map((profile) => ({ ...profile, is_default: false }))]
       .map((profile) => ({ ...profile, bussiness_id: BUSINESS_ID })),
     nextLabelPrinterId: 901,
     nextBillId: 60001,
@@ -401,6 +405,8 @@ module.exports = function demo(ctx) {
       || row.product_name.toLowerCase().includes(search) || String(row.barcode || '').includes(search)
       || String(row.sku || '').toLowerCase().includes(search))
       && (!q.tracking_type || row.tracking_type === q.tracking_type)
+      && (!q.product_id || String(row.product_id) === String(q.product_id))
+      && (!q.variant_id || String(row.variant_id) === String(q.variant_id))
       && (q.low_stock === undefined || q.low_stock === '' || row.is_low_stock === 1));
     const page = pageOf(rows, q, 50);
     res.json({ status: true, message: 'Stock list',

@@ -10,13 +10,17 @@
 //                              The bill_type query (one type or a comma list) filters.
 //                              Parties of dues/party_bills.json list those bills instead,
 //                              pageSize a page.
-//   GET bills/payment/list     party P: 3 pages of 5 payments, then empty pages; parties of
-//                              dues/party_payments.json their payments on page 1, then none
+//   GET bills/payment/list     party P: 3 pages of 5 payments (party 312: 12 pages), then
+//                              empty pages; parties of dues/party_payments.json their
+//                              payments on page 1, then none
 //   POST bills/export/base64   queues an export job; GET bills/export/history lists the
 //                              queued jobs (newest first; the fixture when none was
 //                              queued), a job finishes on the second listing after it
-//                              was queued; the download sends exports/report.pdf as
-//                              base64 under the job's file name
+//                              was queued; the download sends exports/report.pdf (a
+//                              PDF job) or exports/sales.xlsx as base64 under the job's
+//                              file name. The jobs of exports/export_files.json (scripted
+//                              as a history) download in the shapes of FILE_SHAPES.
+//   GET bills/export/preview   bill_count by range: PREVIEW_COUNTS (0 for yesterday)
 //   other routes               the fixture in ROUTES
 //
 // Test-only endpoints below /api/test/bills/: script, seen and reset (tokenScripts.js).
@@ -46,10 +50,28 @@ const ROUTES = [
   ['purchase/entries', 'get', '/api/bills/purchase/entries', 'report_entries/sale_entries.json'],
   ['purchasereturn/entries', 'get', '/api/bills/purchasereturn/entries', 'report_entries/sale_entries.json'],
   ['export/base64', 'post', '/api/bills/export/base64', null],
-  ['export/preview', 'get', '/api/bills/export/preview', 'exports/export_preview.json'],
+  ['export/preview', 'get', '/api/bills/export/preview', null],
   ['export/history', 'get', '/api/bills/export/history', null],
   ['export/download', 'get', '/api/bills/export/history/:id/download-base64', null],
 ];
+
+const PREVIEW_COUNTS = { today: 3, yesterday: 0, last7: 12, this_month: 48, fy: 148, custom: 5 };
+
+// Download replies of the jobs of exports/export_files.json, by job id: the file under each
+// content key, as a data URL with line breaks, as a bare text, too short to be a file, and
+// under two keys (the PDF under the earlier one).
+const FILE_SHAPES = {
+  701: (b64) => ({ base64: b64 }),
+  702: (b64) => ({ file_base64: b64, note: 'x' }),
+  703: (b64) => ({ file: b64 }),
+  704: (b64) => ({ content: b64 }),
+  705: (b64) => ({ data: b64 }),
+  706: (b64) => ({ base64: `data:application/pdf;base64,${b64.match(/.{1,76}/g).join('\r\n')}` }),
+  707: (b64) => b64,
+  708: () => ({ base64: 'A'.repeat(99) }),
+  // The earlier key wins over a later, longer one.
+  709: (b64, other) => ({ content: other, file_base64: b64 }),
+};
 
 function pageOf(list, query) {
   const page = Math.max(1, parseInt(query.page, 10) || 1);
@@ -100,6 +122,8 @@ module.exports = function bills(ctx) {
   const fixedBills = fixtureOf('party_bills.json');
   const fixedPayments = fixtureOf('party_payments.json');
   const reportPdf = () => fs.readFileSync(path.join(ctx.fixturesDir, 'exports', 'report.pdf'));
+  const salesXlsx = () => fs.readFileSync(path.join(ctx.fixturesDir, 'exports', 'sales.xlsx'));
+  const fileJobs = JSON.parse(fs.readFileSync(path.join(ctx.fixturesDir, 'exports', 'export_files.json'), 'utf8')).data.exports;
 
   const generated = {
     bills(req, res) {
@@ -125,7 +149,7 @@ module.exports = function bills(ctx) {
         return;
       }
       const payments = [];
-      if (page <= 3) {
+      if (page <= (String(req.query.party_id) === '312' ? 12 : 3)) {
         for (let n = 1; n <= 5; n += 1) payments.push({ id: page * 100 + n, amount: '50.00', payment_mode: 'UPI' });
       }
       res.json({ status: true, message: 'Payments', data: { payments } });
@@ -158,9 +182,23 @@ module.exports = function bills(ctx) {
       const exports = scope.jobs.map(({ listings, ...job }) => job);
       res.json({ status: true, message: 'Export history fetched', data: { exports, pagination: { page: 1, limit: 10, total: exports.length, total_pages: 1 } } });
     },
+    'export/preview'(req, res) {
+      const key = String(req.query.range || '');
+      const count = PREVIEW_COUNTS[key] === undefined ? 0 : PREVIEW_COUNTS[key];
+      res.json({ status: true, message: 'Export preview', data: { bill_count: count, total_amount: count * 100, range: { key, label: key, from_date: req.query.from_date || null, to_date: req.query.to_date || null }, bill_types: [Number(req.query.bill_type) || 1] } });
+    },
     'export/download'(req, res, scope) {
-      const job = scope.jobs.find((j) => String(j.id) === String(req.params.id));
-      res.json({ status: true, message: 'ok', data: { file_name: job ? job.file_name : 'report.pdf', base64: reportPdf().toString('base64') } });
+      const id = String(req.params.id);
+      const fixed = fileJobs.find((j) => String(j.id) === id);
+      if (fixed && FILE_SHAPES[id]) {
+        const data = FILE_SHAPES[id](reportPdf().toString('base64'), salesXlsx().toString('base64'));
+        res.json({ status: true, message: 'ok', data: typeof data === 'string' ? data : { file_name: fixed.file_name, ...data } });
+        return;
+      }
+      const job = fixed || scope.jobs.find((j) => String(j.id) === id);
+      const excel = job && String(job.file_type).toLowerCase() !== 'pdf' && !String(job.file_name || '').toLowerCase().endsWith('.pdf');
+      const bytes = excel ? salesXlsx() : reportPdf();
+      res.json({ status: true, message: 'ok', data: { file_name: job ? job.file_name : 'report.pdf', base64: bytes.toString('base64') } });
     },
   };
 

@@ -11,10 +11,14 @@
 //   POST   payment/category/upsert  the category saved: the body's id, else a new one
 //   DELETE payment/delete/:id       multipart, empty; {status: true}
 //   POST   payment/upsert           multipart; the entry as saved, with its parts' values
+//   GET    /uploads/expenses/<name> the stored attachments: any .png name is
+//                                  expenses/attachments/receipt.png, any .pdf name bill.pdf,
+//                                  anything else 404; ?delay=ms holds the answer back.
 //
 // Test-only endpoints below /api/test/expenses/: script, seen and reset (tokenScripts), and
 //   POST refuse {token, financial_year, page}   that page of that year fails from now on.
 
+const path = require('path');
 const tokenScripts = require('../tokenScripts');
 
 const PAGES = { '2024-25': 3 };
@@ -100,6 +104,22 @@ const ROUTES = [
 module.exports = function expenses(ctx) {
   const scopes = tokenScripts(ctx, 'expenses', ROUTES, () => ({ refused: new Set() }));
   ctx.state.expenses = scopes;
+  ctx.app.get('/uploads/expenses/:name', (req, res) => {
+    const name = String(req.params.name);
+    const kind = path.extname(name).toLowerCase();
+    const file = { '.png': 'receipt.png', '.pdf': 'bill.pdf' }[kind];
+    const answer = () => {
+      if (!file) {
+        res.status(404).type('text/plain').send('Not found');
+        return;
+      }
+      res.type(kind === '.png' ? 'image/png' : 'application/pdf')
+        .sendFile(path.join(ctx.fixturesDir, 'expenses', 'attachments', file));
+    };
+    const delay = Math.min(Number(req.query.delay) || 0, 10000);
+    if (delay > 0) setTimeout(answer, delay);
+    else answer();
+  });
   ctx.app.post('/api/test/expenses/refuse', (req, res) => {
     const { token, financial_year: year, page } = req.body || {};
     if (typeof token !== 'string') {

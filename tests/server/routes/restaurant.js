@@ -11,8 +11,10 @@
 // answer what was saved.
 //
 // Test-only endpoints below /api/test/restaurant/: script, seen and reset, and
-//   POST floor {token, tables?, labels?}   the fixtures (below tests/fixtures) the token's
-//        floor and labels start from, at once; the lists answer them from then on.
+//   POST floor {token, tables?, labels?, kitchen?}   the fixtures (below tests/fixtures) the
+//        token's floor, labels and kitchen view start from, at once; the lists answer them
+//        from then on, and a kitchen status change moves the kitchen view's lines (the
+//        default one's too); a kitchen order adds its lines to it.
 
 const fs = require('fs');
 const path = require('path');
@@ -35,15 +37,40 @@ function labelsOf(scope) {
   return scope.labels;
 }
 
+// The token's kitchen view, from the default fixture on its first change.
+function kitchenOf(scope) {
+  if (!scope.kitchen) scope.kitchen = readFixtureData('restaurant/kitchen_display.json');
+  return scope.kitchen;
+}
+
 function fieldsOf(parts) {
   const fields = {};
   for (const p of parts || []) if (!p.filename) fields[p.name] = p.value;
   return fields;
 }
 
-// A kitchen order is answered with the next ticket number of its token.
+// A kitchen order is answered with the next ticket number of its token. The sent items
+// join the bill of the session's first guest in the token's kitchen view as lines of a new
+// ticket, with ids of the server's own, so the kitchen's reload shows them.
 function kotAnswer(req, res, scope) {
   scope.kotNumber = (scope.kotNumber || 0) + 1;
+  const body = req.body || {};
+  const session = kitchenOf(scope).find((s) => String(s.id) === String(body.session_id));
+  const entry = session && (session.tables || []).find((t) => t.guest && t.guest.bill);
+  if (entry) {
+    const batch = 500 + scope.kotNumber;
+    for (const item of body.items || []) {
+      scope.nextLine = (scope.nextLine || 7000) + 1;
+      entry.guest.bill.items.push({
+        id: scope.nextLine, bill_id: entry.guest.bill.id, stock_id: Number(item.stock_id) || null,
+        product_name: item.product_name, variant_name: item.variant_name || '',
+        iskot_allow: Number(item.iskot_allow === undefined ? 1 : item.iskot_allow),
+        qty: String(item.qty), rate: String(item.rate), total_amount: String(item.total_amount),
+        kitchen_status: '1', kot_batch_id: batch,
+        kot_batch_description: body.description || null, createdAt: new Date().toISOString(),
+      });
+    }
+  }
   res.json({ success: true, message: 'KOT sent', data: { kot_number: `KOT-${scope.kotNumber}` } });
 }
 
@@ -160,17 +187,39 @@ function labelReorderAnswer(req, res, scope) {
   res.json({ success: true, message: 'Menu labels reordered', data: labels });
 }
 
+// The token's kitchen view once a fixture was given; else the default fixture.
+function kitchenAnswer(req, res, scope) {
+  if (!scope.kitchen) {
+    ctxSend(res, 'restaurant/kitchen_display.json');
+    return;
+  }
+  res.json({ success: true, message: 'Kitchen display', data: scope.kitchen });
+}
+
+// The lines named move to the status in the token's kitchen view.
+function bulkUpdateAnswer(req, res, scope) {
+  const body = req.body || {};
+  const ids = String(body.item_ids || '').split(',');
+  for (const session of kitchenOf(scope)) {
+    for (const table of session.tables || []) {
+      const items = (((table.guest || {}).bill || {}).items) || [];
+      for (const item of items) if (ids.includes(String(item.id))) item.kitchen_status = String(body.status);
+    }
+  }
+  res.json({ success: true, message: 'Status updated' });
+}
+
 let ctxSend = () => {};
 
 // route name, method, express path, default answer. menu_labels/reorder stands before
 // menu_labels/:id, which would take it.
 const ROUTES = [
   ['tablelist', 'get', '/api/pos/tablelist', tableListAnswer],
-  ['kitchen-display', 'get', '/api/pos/kot/kitchen-display', 'restaurant/kitchen_display.json'],
+  ['kitchen-display', 'get', '/api/pos/kot/kitchen-display', kitchenAnswer],
   ['menu_labels', 'get', '/api/menu_labels', labelListAnswer],
   ['unmerge', 'post', '/api/pos/table/unmerge', { success: true, message: 'Tables unmerged' }],
   ['kot', 'post', '/api/pos/kot', kotAnswer],
-  ['kot/bulk/update', 'put', '/api/pos/kot/bulk/update', { success: true, message: 'Status updated' }],
+  ['kot/bulk/update', 'put', '/api/pos/kot/bulk/update', bulkUpdateAnswer],
   ['session/open', 'post', '/api/pos/session/open', guestOpenAnswer],
   ['guestdelete', 'delete', '/api/pos/guestdelete/:id', guestDeleteAnswer],
   ['upsert', 'post', '/api/pos/upsert', upsertAnswer],
@@ -190,7 +239,7 @@ module.exports = function restaurant(ctx) {
   ctx.state.restaurant = scopes;
 
   ctx.app.post('/api/test/restaurant/floor', (req, res) => {
-    const { token, tables, labels } = req.body || {};
+    const { token, tables, labels, kitchen } = req.body || {};
     if (typeof token !== 'string') {
       res.status(400).json({ status: false, message: 'token required' });
       return;
@@ -201,6 +250,7 @@ module.exports = function restaurant(ctx) {
     try {
       if (tables) scope.floor = readFixtureData(tables);
       if (labels) scope.labels = readFixtureData(labels);
+      if (kitchen) scope.kitchen = readFixtureData(kitchen);
     } catch (error) {
       res.status(400).json({ status: false, message: String(error) });
       return;

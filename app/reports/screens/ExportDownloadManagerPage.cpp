@@ -1,0 +1,401 @@
+#include "reports/screens/ExportDownloadManagerPage.h"
+
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "components/CustomAppBar.h"
+#include "components/CustomBackButton.h"
+#include "components/Loading.h"
+#include "components/MaterialIcon.h"
+#include "components/WheelPull.h"
+#include "core/async/AfterFirstFrame.h"
+#include "core/async/CoalescedCall.h"
+#include "core/container/AppGlobals.h"
+#include "core/container/ProviderContainer.h"
+#include "core/theme/HexColor.h"
+#include "dashboard/DesktopLinks.h"
+#include "reports/rules/ExportFiles.h"
+#include "reports/screens/ExportTile.h"
+#include "reports/screens/NewExportSheet.h"
+#include "reports/screens/ReportPieces.h"
+#include "state/AddBusinesProvider.h"
+#include "ui/AdaptiveSheet.h"
+#include "ui/PanelNavigationProvider.h"
+#include "ui/ScreenRegistry.h"
+#include "ui/Util.h"
+
+using reportpieces::reportText;
+
+namespace {
+
+constexpr int kSearchDebounceMs = 500;
+// Closer than this to the end of the list asks for the next page.
+constexpr int kLoadMoreReach = 200;
+
+QWidget *spinnerRow(int space, const QString &name) {
+    auto *host = new QWidget();
+    host->setObjectName(name);
+    auto *column = new QVBoxLayout(host);
+    column->setContentsMargins(0, space, 0, space);
+    column->addWidget(new Loading(36), 0, Qt::AlignHCenter);
+    return host;
+}
+
+}  // namespace
+
+ExportDownloadManagerPage::ExportDownloadManagerPage(QString billType, QWidget *parent)
+    : QWidget(parent),
+      m_billType(std::move(billType)),
+      m_provider(appContainer().read(addBusinesProvider)),
+      m_redraw(std::make_unique<CoalescedCall>(this, [this] { redraw(); })) {
+    setObjectName(QStringLiteral("ExportDownloadManagerPage"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#ExportDownloadManagerPage { background: #FFFFFF; }"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    CustomAppBarParams bar;
+    bar.title = QStringLiteral("Export & Download Manager");
+    column->addWidget(new CustomAppBar(new CustomBackButton(), bar, this));
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("exportScroll"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *content = new QWidget(m_scroll);
+    content->setObjectName(QStringLiteral("exportContent"));
+    content->setStyleSheet(QStringLiteral("#exportContent { background: #FFFFFF; }"));
+    auto *list = new QVBoxLayout(content);
+    // The last row clears the add button.
+    list->setContentsMargins(16, 12, 16, 80);
+    list->setSpacing(12);
+
+    // Search.
+    auto *searchBox = new QFrame(content);
+    searchBox->setObjectName(QStringLiteral("exportSearch"));
+    searchBox->setFixedHeight(38);
+    searchBox->setStyleSheet(
+        QStringLiteral("#exportSearch { background: %1; border-radius: 19px; }")
+            .arg(appIsDark ? QStringLiteral("#2A2A2A") : QStringLiteral("#DCE8F8")));
+    auto *searchRow = new QHBoxLayout(searchBox);
+    searchRow->setContentsMargins(12, 0, 8, 0);
+    searchRow->setSpacing(8);
+    searchRow->addWidget(
+        new MaterialIcon(QStringLiteral("search"), 18, HexColor("#336FBF"), searchBox));
+    m_search = new QLineEdit(searchBox);
+    m_search->setObjectName(QStringLiteral("exportSearchField"));
+    m_search->setFrame(false);
+    m_search->setPlaceholderText(QStringLiteral("Search files......"));
+    m_search->setStyleSheet(
+        QStringLiteral("QLineEdit { background: transparent; color: %1; font-size: 13px; }")
+            .arg(appIsDark ? QStringLiteral("#FFFFFF") : QStringLiteral("#000000")));
+    QPalette hint = m_search->palette();
+    hint.setColor(QPalette::PlaceholderText, HexColor("#6B7280"));
+    m_search->setPalette(hint);
+    connect(m_search, &QLineEdit::textEdited, this, &ExportDownloadManagerPage::_onSearchChanged);
+    searchRow->addWidget(m_search, 1);
+    m_clearSearch = new QPushButton(searchBox);
+    m_clearSearch->setObjectName(QStringLiteral("exportClearSearch"));
+    m_clearSearch->setFlat(true);
+    m_clearSearch->setFixedSize(26, 26);
+    m_clearSearch->setCursor(Qt::PointingHandCursor);
+    m_clearSearch->setStyleSheet(
+        QStringLiteral("QPushButton { border: none; background: transparent; }"));
+    auto *cross = new MaterialIcon(QStringLiteral("close"), 18, HexColor("#6B7280"), m_clearSearch);
+    cross->setAttribute(Qt::WA_TransparentForMouseEvents);
+    cross->move(4, 4);
+    m_clearSearch->setVisible(false);
+    connect(m_clearSearch, &QPushButton::clicked, this, [this] {
+        m_search->clear();
+        _onSearchChanged(QString());
+    });
+    searchRow->addWidget(m_clearSearch);
+    list->addWidget(searchBox);
+
+    // Format chips.
+    auto *chipRow = new QHBoxLayout();
+    chipRow->setSpacing(8);
+    const std::pair<std::optional<ExportFormat>, QString> chips[] = {
+        {std::nullopt, QStringLiteral("All")},
+        {ExportFormat::excel, QStringLiteral("Excel")},
+        {ExportFormat::pdf, QStringLiteral("PDF")}};
+    for (const auto &[format, label] : chips) {
+        auto *chip = new QPushButton(label, content);
+        chip->setObjectName(QStringLiteral("filter:") + label);
+        chip->setCursor(Qt::PointingHandCursor);
+        chip->setFixedHeight(32);
+        connect(chip, &QPushButton::clicked, this, [this, format] { setFilter(format); });
+        m_chips.append({format, chip});
+        chipRow->addWidget(chip);
+    }
+    chipRow->addStretch(1);
+    list->addLayout(chipRow);
+
+    m_loading = spinnerRow(40, QStringLiteral("exportLoading"));
+    list->addWidget(m_loading);
+    m_empty = qobject_cast<QLabel *>(reportText(QStringLiteral("No exports found."), 12, 400,
+                                                QStringLiteral("#676767"),
+                                                QStringLiteral("exportEmpty")));
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_empty->setContentsMargins(0, 40, 0, 40);
+    list->addWidget(m_empty);
+    m_tiles = new QVBoxLayout();
+    m_tiles->setSpacing(0);
+    list->addLayout(m_tiles);
+    m_loadingMore = spinnerRow(16, QStringLiteral("exportLoadingMore"));
+    list->addWidget(m_loadingMore);
+    list->addStretch(1);
+    m_scroll->setWidget(content);
+    column->addWidget(m_scroll, 1);
+    WheelPull::attach(m_scroll, [this] { _loadHistory(); });
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            &ExportDownloadManagerPage::_onScroll);
+
+    m_add = new QPushButton(this);
+    m_add->setObjectName(QStringLiteral("exportAdd"));
+    m_add->setFixedSize(56, 56);
+    m_add->setCursor(Qt::PointingHandCursor);
+    m_add->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; border: none; border-radius: 16px; }")
+            .arg(appPrimaryColor));
+    auto *plus = new MaterialIcon(QStringLiteral("add"), 28, Qt::white, m_add);
+    plus->setAttribute(Qt::WA_TransparentForMouseEvents);
+    plus->move(14, 14);
+    connect(m_add, &QPushButton::clicked, this, &ExportDownloadManagerPage::_openNewExportSheet);
+
+    m_debounce.setSingleShot(true);
+    m_debounce.setInterval(kSearchDebounceMs);
+    connect(&m_debounce, &QTimer::timeout, this, [this] { _loadHistory(); });
+
+    connect(m_provider, &AddBusinesProvider::changed, this, [this] { m_redraw->request(); });
+    redraw();
+    runAfterFirstFrame(this, [this] { _loadHistory(); });
+}
+
+ExportDownloadManagerPage::~ExportDownloadManagerPage() {
+    m_debounce.stop();
+    if (m_polledSearch) {
+        m_provider->stopExportPolling();
+    }
+}
+
+QList<ExportItem> ExportDownloadManagerPage::_visibleItems() const {
+    QList<ExportItem> items;
+    const QList<Export> &rows = m_provider->exportJobs();
+    items.reserve(rows.size());
+    for (const Export &row : rows) {
+        ExportItem item = ExportItem::fromApi(row);
+        if (!m_filter || item.format == *m_filter) {
+            items.append(std::move(item));
+        }
+    }
+    return items;
+}
+
+bool ExportDownloadManagerPage::_hasInProgress() const {
+    // Every job, whatever the filter shows.
+    const QList<Export> &rows = m_provider->exportJobs();
+    return std::any_of(rows.cbegin(), rows.cend(),
+                       [](const Export &row) { return ExportItem::fromApi(row).isInProgress(); });
+}
+
+void ExportDownloadManagerPage::_loadHistory(bool silent) {
+    QPointer<ExportDownloadManagerPage> self(this);
+    m_provider->getExportHistory(m_billType, m_search->text(), false, silent, this,
+                                 Completion<bool>(this, [self](bool) {
+                                     if (self) {
+                                         self->_syncPolling();
+                                     }
+                                 }));
+}
+
+void ExportDownloadManagerPage::_syncPolling() {
+    if (!_hasInProgress()) {
+        m_provider->stopExportPolling();
+        m_polledSearch.reset();
+        return;
+    }
+    // A running poll goes on; one for another search is started again with this one.
+    const QString search = m_search->text();
+    if (!m_provider->exportPolling() || m_polledSearch != search) {
+        m_provider->startExportPolling(m_billType, search);
+        m_polledSearch = search;
+    }
+}
+
+void ExportDownloadManagerPage::_onScroll() {
+    const QScrollBar *bar = m_scroll->verticalScrollBar();
+    if (bar->maximum() <= 0) {
+        return;
+    }
+    if (bar->value() >= bar->maximum() - kLoadMoreReach) {
+        m_provider->getExportHistory(m_billType, m_search->text(), true);
+    }
+}
+
+void ExportDownloadManagerPage::_onSearchChanged(const QString &text) {
+    m_clearSearch->setVisible(!text.isEmpty());
+    m_debounce.start();
+}
+
+void ExportDownloadManagerPage::setFilter(std::optional<ExportFormat> filter) {
+    m_filter = filter;
+    redraw();
+}
+
+void ExportDownloadManagerPage::_openNewExportSheet() {
+    QPointer<ExportDownloadManagerPage> self(this);
+    Util::AdaptiveSheetOptions options;
+    options.showCloseButton = false;
+    const QString billType = m_billType;
+    Util::showAdaptiveSheet(
+        this, [billType](QWidget *parent) { return new NewExportSheet(billType, parent); },
+        Completion<QVariant>(this,
+                             [self](const QVariant &result) {
+                                 if (self && result.toBool()) {
+                                     self->_loadHistory();
+                                 }
+                             }),
+        options);
+}
+
+void ExportDownloadManagerPage::_download(const ExportItem &item, bool open) {
+    if (!item.isCompleted() || m_downloading.contains(item.id)) {
+        return;
+    }
+    m_downloading.insert(item.id);
+    redraw();
+    QPointer<ExportDownloadManagerPage> self(this);
+    m_provider->downloadExportBytes(
+        m_billType, this, item.id, item.fileName, exportFormatInfo(item.format).extension,
+        Completion<std::optional<ExportFile>>(
+            this, [self, item, open](const std::optional<ExportFile> &file) {
+                if (!self) {
+                    return;
+                }
+                self->m_downloading.remove(item.id);
+                self->redraw();
+                if (!file) {
+                    return;
+                }
+                if (open && file->isPdf()) {
+                    appContainer()
+                        .read(panelNavProvider)
+                        ->push(QStringLiteral("PdfViewerScreen"),
+                               ScreenRegistry::make(
+                                   ScreenKey::PdfViewerScreen{file->bytes, item.reportName},
+                                   "ExportDownloadManagerPage"));
+                } else if (open) {
+                    self->_openExcelExternally(*file);
+                } else {
+                    self->_saveBytes(file->bytes, file->fileName, file->isPdf());
+                }
+            }));
+}
+
+void ExportDownloadManagerPage::_saveBytes(const QByteArray &bytes, const QString &name,
+                                           bool isPdf) {
+    const exportfiles::Written saved = exportfiles::saveToDownloads(bytes, name, isPdf);
+    Util::showSnackBar(
+        this, saved.ok ? QStringLiteral("File saved") : QStringLiteral("Failed to save file"));
+}
+
+void ExportDownloadManagerPage::_openExcelExternally(const ExportFile &file) {
+    const exportfiles::Written written = exportfiles::writeSpreadsheet(
+        file.bytes, file.fileName, QDateTime::currentMSecsSinceEpoch());
+    if (!written.ok) {
+        Util::showSnackBar(this, QStringLiteral("Failed to open file"));
+        return;
+    }
+    // xdg-open reports success once it starts, whether or not a program takes the file:
+    // the desktop's registry is asked first.
+    QPointer<ExportDownloadManagerPage> self(this);
+    const QString path = written.path;
+    desktoplinks::hasMimeHandler(
+        file.mimeType, this, Completion<bool>(this, [self, path](bool found) {
+            if (!self) {
+                return;
+            }
+            if (!found || !desktoplinks::open(QUrl::fromLocalFile(path))) {
+                Util::showSnackBar(self, QStringLiteral("Excel App Not found!!"));
+            }
+        }));
+}
+
+void ExportDownloadManagerPage::redraw() {
+    m_redraw->done();
+    for (const auto &[format, chip] : std::as_const(m_chips)) {
+        const bool current = format == m_filter;
+        chip->setStyleSheet(
+            current ? QStringLiteral("QPushButton { background: %1; color: #FFFFFF; border: none; "
+                                     "border-radius: 16px; padding: 0 16px; font-size: 12px; "
+                                     "font-weight: 600; }")
+                          .arg(appPrimaryColor)
+                    : QStringLiteral("QPushButton { background: #FFFFFF; color: #676767; border: "
+                                     "1px solid #E3E3E3; border-radius: 16px; padding: 0 16px; "
+                                     "font-size: 12px; }"));
+    }
+    const bool loading = m_provider->exportHistoryLoading();
+    const QList<ExportItem> items = loading ? QList<ExportItem>() : _visibleItems();
+    m_loading->setVisible(loading);
+    m_empty->setVisible(!loading && items.isEmpty());
+    m_loadingMore->setVisible(m_provider->exportHistoryLoadingMore());
+
+    // The tiles are made again only when what they show changed.
+    QString stamp = loading ? QStringLiteral("loading") : QString();
+    for (const ExportItem &item : items) {
+        stamp += QString::number(item.id) + QLatin1Char('|') + item.status + QLatin1Char('|') +
+                 QString::number(item.canDownload) + QLatin1Char('|') + item.reportName +
+                 QLatin1Char('|') + item.requestedText + QLatin1Char('|') + item.rangeText +
+                 QLatin1Char('|') + QString::number(item.billCount) + QLatin1Char('|') +
+                 item.errorMessage.value_or(QString()) + QLatin1Char('|') +
+                 QString::number(int(item.format)) + QLatin1Char('|') +
+                 QString::number(m_downloading.contains(item.id)) + QLatin1Char('\n');
+    }
+    if (stamp == m_drawnStamp) {
+        return;
+    }
+    m_drawnStamp = stamp;
+    // Later: the tap that led here may come from a button of an old tile.
+    while (QLayoutItem *old = m_tiles->takeAt(0)) {
+        if (QWidget *tile = old->widget()) {
+            tile->hide();
+            tile->deleteLater();
+        }
+        delete old;
+    }
+    for (const ExportItem &item : items) {
+        QPointer<ExportDownloadManagerPage> self(this);
+        m_tiles->addWidget(new ExportTile(
+            item, m_downloading.contains(item.id),
+            [self, item] {
+                if (self) {
+                    self->_download(item, true);
+                }
+            },
+            [self, item] {
+                if (self) {
+                    self->_download(item, false);
+                }
+            }));
+    }
+}
+
+void ExportDownloadManagerPage::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    placeAddButton();
+}
+
+void ExportDownloadManagerPage::placeAddButton() {
+    m_add->move(width() - m_add->width() - 16, height() - m_add->height() - 16);
+    m_add->raise();
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QSet>
+#include <QTimer>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+#include "models/ExportFile.h"
+#include "reports/rules/ExportJobs.h"
+
+class AddBusinesProvider;
+class CoalescedCall;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+
+// "Export & Download Manager": the export jobs of one bill type, searched and narrowed to
+// a format, polled while some still run; a new export through "+", and a finished file
+// opened in the viewer or the desktop's spreadsheet program, or saved into Downloads.
+class ExportDownloadManagerPage final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ExportDownloadManagerPage)
+public:
+    explicit ExportDownloadManagerPage(QString billType, QWidget *parent = nullptr);
+    ~ExportDownloadManagerPage() override;
+
+    QString billType() const { return m_billType; }
+    std::optional<ExportFormat> filter() const { return m_filter; }
+    const QSet<qint64> &downloadsRunning() const { return m_downloading; }
+
+    // The job list's date texts.
+    static QString _fmtDate(const QDate &date) { return exporttexts::_fmtDate(date); }
+    static QString _fmtShortDate(const QDate &date) { return exporttexts::_fmtShortDate(date); }
+    static QString _fmtNumericDate(const QDate &date) { return exporttexts::_fmtNumericDate(date); }
+    static QString _fmtApiDate(const QDate &date) { return exporttexts::_fmtApiDate(date); }
+    static QString _fmtDownloaded(const std::optional<QString> &text) {
+        return exporttexts::_fmtDownloaded(text);
+    }
+
+    QList<ExportItem> _visibleItems() const;
+    bool _hasInProgress() const;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void _loadHistory(bool silent = false);
+    void _syncPolling();
+    void _onScroll();
+    void _onSearchChanged(const QString &text);
+    void _openNewExportSheet();
+    void _download(const ExportItem &item, bool open);
+    void _saveBytes(const QByteArray &bytes, const QString &name, bool isPdf);
+    void _openExcelExternally(const ExportFile &file);
+    void setFilter(std::optional<ExportFormat> filter);
+    void redraw();
+    void placeAddButton();
+
+    QString m_billType;
+    AddBusinesProvider *m_provider;
+    std::unique_ptr<CoalescedCall> m_redraw;
+    QTimer m_debounce;
+    std::optional<ExportFormat> m_filter;
+    QSet<qint64> m_downloading;
+    std::optional<QString> m_polledSearch;  // the search the running poll reloads with
+
+    QLineEdit *m_search = nullptr;
+    QPushButton *m_clearSearch = nullptr;
+    QList<std::pair<std::optional<ExportFormat>, QPushButton *>> m_chips;
+    QScrollArea *m_scroll = nullptr;
+    QWidget *m_loading = nullptr;
+    QLabel *m_empty = nullptr;
+    QWidget *m_loadingMore = nullptr;
+    QVBoxLayout *m_tiles = nullptr;
+    QString m_drawnStamp;
+    QPushButton *m_add = nullptr;
+};

@@ -1,0 +1,123 @@
+#include "reports/screens/ExportTile.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "components/MaterialIcon.h"
+#include "core/container/AppGlobals.h"
+#include "core/theme/HexColor.h"
+#include "reports/screens/ReportPieces.h"
+#include "reports/screens/SectionCard.h"
+
+using reportpieces::fill;
+using reportpieces::reportText;
+
+namespace {
+
+constexpr char kFailedRed[] = "#EC3B10";
+
+QString withAlpha(const QString &colour, qreal alpha) {
+    QColor c = HexColor(colour);
+    c.setAlphaF(alpha);
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(c.red())
+        .arg(c.green())
+        .arg(c.blue())
+        .arg(alpha);
+}
+
+QPushButton *tileIcon(const QString &icon, const QString &name, bool enabled) {
+    auto *button = new QPushButton();
+    button->setObjectName(name);
+    button->setFlat(true);
+    button->setFixedSize(30, 30);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setEnabled(enabled);
+    button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
+    QColor colour = HexColor(appPrimaryColor);
+    if (!enabled) {
+        colour.setAlphaF(0.4);
+    }
+    auto *glyph = new MaterialIcon(icon, 20, colour, button);
+    glyph->setAttribute(Qt::WA_TransparentForMouseEvents);
+    glyph->move(5, 5);
+    return button;
+}
+
+}  // namespace
+
+ExportTile::ExportTile(const ExportItem &item, bool downloading, std::function<void()> open,
+                       std::function<void()> save, QWidget *parent)
+    : QWidget(parent), m_id(item.id) {
+    setObjectName(QStringLiteral("exportTile:") + QString::number(item.id));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 10);
+    auto *content = new QWidget();
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+
+    const ExportFormatInfo &format = exportFormatInfo(item.format);
+    auto *first = new QHBoxLayout();
+    first->setSpacing(10);
+    auto *badge = qobject_cast<QLabel *>(
+        reportText(format.badge, 11, 700, format.badgeColour, QStringLiteral("exportBadge")));
+    badge->setFixedSize(36, 36);
+    badge->setAlignment(Qt::AlignCenter);
+    badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border: 1px solid %1; "
+                                        "border-radius: 8px;")
+                             .arg(format.badgeColour, withAlpha(format.badgeColour, 0.14)));
+    first->addWidget(badge);
+    auto *names = new QVBoxLayout();
+    names->setSpacing(2);
+    names->addWidget(fill(reportText(item.reportName, 13, 600, {}, QStringLiteral("exportName"))));
+    names->addWidget(fill(reportText(
+        (item.isCompleted() ? QStringLiteral("Ready: ") : QStringLiteral("Requested: ")) +
+            item.requestedText,
+        11, 400, QStringLiteral("#727272"), QStringLiteral("exportTime"))));
+    first->addLayout(names, 1);
+    column->addLayout(first);
+
+    auto *second = new QHBoxLayout();
+    second->setSpacing(6);
+    auto *tag = qobject_cast<QLabel *>(
+        reportText(item.rangeText + QStringLiteral(" • ") + QString::number(item.billCount) +
+                       QStringLiteral(" Bills"),
+                   10, 400, appPrimaryColor, QStringLiteral("exportRange")));
+    tag->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 6px; "
+                                      "padding: 4px 8px;")
+                           .arg(appPrimaryColor, withAlpha(appPrimaryColor, 0.10)));
+    second->addWidget(fill(tag), 1);
+    if (item.isCompleted()) {
+        m_open = tileIcon(QStringLiteral("visibility"), QStringLiteral("exportOpen"), !downloading);
+        m_save =
+            tileIcon(QStringLiteral("file_download"), QStringLiteral("exportSave"), !downloading);
+        connect(m_open, &QPushButton::clicked, this, [open] { open(); });
+        connect(m_save, &QPushButton::clicked, this, [save] { save(); });
+        second->addWidget(m_open);
+        second->addWidget(m_save);
+    } else if (item.isInProgress()) {
+        second->addWidget(reportText(item.progressLabel(), 11, 400, appPrimaryColor,
+                                     QStringLiteral("exportProgress")));
+    } else if (item.isFailed()) {
+        second->addWidget(reportText(QStringLiteral("Failed"), 11, 400,
+                                     QString::fromLatin1(kFailedRed),
+                                     QStringLiteral("exportFailed")));
+    } else {
+        second->addWidget(reportText(item.otherStatusText(), 11, 400, QStringLiteral("#676767"),
+                                     QStringLiteral("exportStatus")));
+    }
+    column->addLayout(second);
+
+    if (item.isFailed() && item.errorMessage && !item.errorMessage->isEmpty()) {
+        auto *error = qobject_cast<QLabel *>(reportText(*item.errorMessage, 10, 400,
+                                                        QString::fromLatin1(kFailedRed),
+                                                        QStringLiteral("exportError"), true));
+        // Two lines at most.
+        error->setMaximumHeight(error->fontMetrics().lineSpacing() * 2 + 2);
+        column->addWidget(error);
+    }
+    outer->addWidget(new SectionCard(content, 12));
+}

@@ -1,0 +1,522 @@
+#include "restaurant/floor/KitchenDisplayScreen.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+#include "components/CustomAppBar.h"
+#include "components/CustomBackButton.h"
+#include "components/Loading.h"
+#include "components/WheelPull.h"
+#include "core/async/AfterFirstFrame.h"
+#include "core/container/AppGlobals.h"
+#include "core/theme/MaterialIcons.h"
+#include "restaurant/floor/MasonryLayout.h"
+#include "state/AddBusinesProvider.h"
+#include "state/restaurant/RestaurantProvider.h"
+#include "ui/Responsive.h"
+
+namespace {
+
+RestaurantProvider &kitchenRestaurant() {
+    return *appContainer().read(restaurantProvider);
+}
+
+QString kitchenPrimary() {
+    return appPrimaryColor.isEmpty() ? QStringLiteral("#8B5CF6") : appPrimaryColor;
+}
+
+QString kitchenRgba(const QString &hex, int percent) {
+    const QColor c(hex);
+    return QStringLiteral("rgba(%1,%2,%3,%4)")
+        .arg(c.red())
+        .arg(c.green())
+        .arg(c.blue())
+        .arg(QString::number(percent / 100.0));
+}
+
+QIcon kitchenGlyph(const QString &name, int size) {
+    QPixmap pixmap(size * 2, size * 2);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setFont(MaterialIcons::font(size * 2));
+    painter.setPen(Qt::white);
+    painter.drawText(pixmap.rect(), Qt::AlignCenter, QString(MaterialIcons::codepoint(name)));
+    painter.end();
+    pixmap.setDevicePixelRatio(2);
+    return QIcon(pixmap);
+}
+
+QString laneButtonText(restro::KotStatus status) {
+    switch (status) {
+        case restro::KotStatus::pending:
+            return QStringLiteral("Start Preparing");
+        case restro::KotStatus::preparing:
+            return QStringLiteral("Mark Ready");
+        case restro::KotStatus::ready:
+        case restro::KotStatus::served:
+            break;
+    }
+    return QStringLiteral("Mark Served");
+}
+
+QString laneButtonIcon(restro::KotStatus status) {
+    switch (status) {
+        case restro::KotStatus::pending:
+            return QStringLiteral("soup_kitchen");
+        case restro::KotStatus::preparing:
+            return QStringLiteral("check_circle_outline");
+        case restro::KotStatus::ready:
+        case restro::KotStatus::served:
+            break;
+    }
+    return QStringLiteral("done_all");
+}
+
+// What a card shows: a change of any of it makes the card anew.
+QString cardSignature(const restro::KitchenOrderGroup &group, bool compact, bool busy) {
+    QString sig = compact ? QStringLiteral("c|") : QStringLiteral("f|");
+    sig += busy ? QStringLiteral("busy|") : QStringLiteral("idle|");
+    sig += group.order.table.table_name.value_or(QString()) + QLatin1Char('|') +
+           group.order.table.table_code.value_or(QString()) + QLatin1Char('|') +
+           group.order.guest.guest_label.value_or(QString()) + QLatin1Char('|');
+    for (const KitchenItem &line : group.items) {
+        const restro::KotItem item = restro::toKotItem(line);
+        sig += QString::number(line.id.value_or(0)) + QLatin1Char(':') + item.quantity +
+               QLatin1Char(':') + item.name + QLatin1Char(':') + item.unit + QLatin1Char(';');
+    }
+    return sig;
+}
+
+// Later, not now: the card may hold the button whose click is being handled.
+void dropCard(QWidget *card) {
+    if (card != nullptr) {
+        card->hide();
+        card->deleteLater();
+    }
+}
+
+}  // namespace
+
+KitchenDisplayScreen::KitchenDisplayScreen(QWidget *parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("KitchenDisplayScreen"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("QWidget#KitchenDisplayScreen{background:#F8FAFC;}"));
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    m_pages = new QStackedWidget(this);
+    root->addWidget(m_pages);
+    m_spinner = new QWidget(m_pages);
+    m_spinner->setObjectName(QStringLiteral("KitchenSpinner"));
+    auto *spin = new QVBoxLayout(m_spinner);
+    spin->addWidget(new Loading(48, m_spinner), 0, Qt::AlignCenter);
+    m_pages->addWidget(m_spinner);
+
+    m_content = new QWidget(m_pages);
+    auto *layout = new QVBoxLayout(m_content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    CustomAppBar::Params params;
+    params.title = QStringLiteral("Kitchen");
+    params.backbuttonshowintablet = true;
+    layout->addWidget(new CustomAppBar(new CustomBackButton(), params, m_content));
+
+    auto *chipScroll = new QScrollArea(m_content);
+    chipScroll->setObjectName(QStringLiteral("KitchenChips"));
+    chipScroll->setFrameShape(QFrame::NoFrame);
+    chipScroll->setFixedHeight(36);
+    chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chipScroll->setWidgetResizable(true);
+    chipScroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+    auto *chipRow = new QWidget(chipScroll);
+    chipRow->setObjectName(QStringLiteral("KitchenChipRow"));
+    chipRow->setStyleSheet(QStringLiteral("QWidget#KitchenChipRow{background:#F8FAFC;}"));
+    auto *chips = new QHBoxLayout(chipRow);
+    m_chipRow = chips;
+    chips->setSpacing(8);
+    m_chips << _buildFilterChip(QStringLiteral("Active"), QStringLiteral("active"), QString())
+            << _buildFilterChip(QStringLiteral("Pending"), QStringLiteral("pending"),
+                                QStringLiteral("#FF8D28"))
+            << _buildFilterChip(QStringLiteral("Preparing"), QStringLiteral("preparing"),
+                                QStringLiteral("#8B5CF6"))
+            << _buildFilterChip(QStringLiteral("Ready"), QStringLiteral("ready"),
+                                QStringLiteral("#16A34A"));
+    for (QPushButton *chip : m_chips) {
+        chip->setParent(chipRow);
+        chips->addWidget(chip);
+    }
+    chips->addStretch(1);
+    chipScroll->setWidget(chipRow);
+    layout->addSpacing(8);
+    layout->addWidget(chipScroll);
+    layout->addSpacing(12);
+
+    m_scroll = new QScrollArea(m_content);
+    m_scroll->setObjectName(QStringLiteral("KitchenScroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setObjectName(QStringLiteral("KitchenViewport"));
+    m_scroll->viewport()->setStyleSheet(
+        QStringLiteral("QWidget#KitchenViewport{background:#F8FAFC;}"));
+    m_area = new QWidget(m_scroll);
+    m_area->setObjectName(QStringLiteral("KitchenArea"));
+    m_area->setAttribute(Qt::WA_StyledBackground);
+    m_area->setStyleSheet(QStringLiteral("QWidget#KitchenArea{background:#F8FAFC;}"));
+    m_scroll->setWidget(m_area);
+    layout->addWidget(m_scroll, 1);
+    WheelPull::attach(m_scroll, [this] {
+        const QString businessId = _businessId();
+        if (!businessId.isEmpty()) {
+            kitchenRestaurant().KitchenDisplayList(businessId);
+        }
+    });
+    m_empty = new QLabel(QStringLiteral("No orders in this stage"), m_area);
+    m_empty->setObjectName(QStringLiteral("KitchenEmpty"));
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_empty->setFixedHeight(300);
+    m_empty->setStyleSheet(QStringLiteral("color:#858597;font-size:14px;"));
+    m_empty->hide();
+    m_pages->addWidget(m_content);
+
+    connect(&kitchenRestaurant(), &RestaurantProvider::changed, this,
+            &KitchenDisplayScreen::queueRebuild);
+    rebuild();
+    runAfterFirstFrame(this, [this] {
+        if (!m_isDisposed) {
+            _load();
+        }
+    });
+}
+
+KitchenDisplayScreen::~KitchenDisplayScreen() {
+    m_isDisposed = true;
+}
+
+QString KitchenDisplayScreen::_businessId() const {
+    return appContainer().read(addBusinesProvider)->selectedBusinessId();
+}
+
+int KitchenDisplayScreen::_columnCount() const {
+    qreal w = Responsive::windowWidth(this);
+    if (std::isnan(w)) {
+        w = width();
+    }
+    return restro::kitchenColumnCount(w, Responsive::isMobile(w));
+}
+
+void KitchenDisplayScreen::_load(Completion<> done) {
+    const QString businessId = _businessId();
+    if (m_isDisposed || businessId.isEmpty()) {
+        done();
+        return;
+    }
+    kitchenRestaurant().KitchenDisplayList(businessId, false,
+                                           Completion<bool>(this, [this, done](bool) {
+                                               m_hasLoaded = true;
+                                               rebuild();
+                                               done();
+                                           }));
+}
+
+void KitchenDisplayScreen::_advanceLane(const restro::KitchenOrderGroup &group,
+                                        const QString &laneKey, Completion<> done) {
+    if (m_isDisposed || m_updatingLanes.contains(laneKey)) {
+        done();
+        return;
+    }
+    const QStringList ids = restro::laneItemIds(group);
+    if (ids.isEmpty()) {
+        done();
+        return;
+    }
+    m_updatingLanes.insert(laneKey);
+    rebuild();
+    const bool wasReady = group.status == restro::KotStatus::ready;
+    kitchenRestaurant().UpdateKitchenItemStatus(
+        _businessId(), this, ids, restro::nextStatusCode(group.status),
+        Completion<bool>(this, [this, laneKey, wasReady, done](bool) {
+            if (wasReady && m_filter != QLatin1String("active")) {
+                m_filter = QStringLiteral("active");
+            }
+            m_updatingLanes.remove(laneKey);
+            rebuild();
+            done();
+        }));
+}
+
+void KitchenDisplayScreen::setFilter(const QString &key) {
+    if (m_isDisposed || m_filter == key) {
+        return;
+    }
+    m_filter = key;
+    rebuild();
+}
+
+void KitchenDisplayScreen::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    if (_columnCount() != m_shownColumns) {
+        queueRebuild();
+    }
+}
+
+void KitchenDisplayScreen::queueRebuild() {
+    if (m_rebuildQueued) {
+        return;
+    }
+    m_rebuildQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_rebuildQueued = false;
+        rebuild();
+    });
+}
+
+QPushButton *KitchenDisplayScreen::_buildFilterChip(const QString &label, const QString &key,
+                                                    const QString &statusColor) {
+    auto *chip = new QPushButton(label, this);
+    chip->setObjectName(QStringLiteral("KitchenChip:") + key);
+    chip->setProperty("chipKey", key);
+    chip->setProperty("chipColor", statusColor);
+    chip->setCursor(Qt::PointingHandCursor);
+    chip->setFixedHeight(32);
+    if (!statusColor.isEmpty()) {
+        QPixmap dot(16, 16);
+        dot.fill(Qt::transparent);
+        QPainter painter(&dot);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(statusColor));
+        painter.drawEllipse(QRectF(2, 2, 12, 12));
+        painter.end();
+        dot.setDevicePixelRatio(2);
+        chip->setIcon(QIcon(dot));
+        chip->setIconSize(QSize(8, 8));
+    }
+    connect(chip, &QPushButton::clicked, this, [this, key] { setFilter(key); });
+    return chip;
+}
+
+void KitchenDisplayScreen::styleChips() {
+    for (QPushButton *chip : m_chips) {
+        const QString key = chip->property("chipKey").toString();
+        const QString colour = chip->property("chipColor").toString();
+        const bool selected = m_filter == key;
+        QString style;
+        if (colour.isEmpty()) {
+            style = selected
+                        ? QStringLiteral("background:%1;color:%2;border:1px solid %1;")
+                              .arg(appIsDark ? QStringLiteral("white") : kitchenPrimary(),
+                                   appIsDark ? QStringLiteral("black") : QStringLiteral("white"))
+                        : QStringLiteral(
+                              "background:white;color:#334155;"
+                              "border:1px solid #E2E8F0;");
+        } else {
+            style = QStringLiteral("background:%1;color:#334155;border:1px solid %2;")
+                        .arg(selected ? kitchenRgba(colour, 14) : QStringLiteral("white"),
+                             kitchenRgba(colour, 50));
+        }
+        chip->setStyleSheet(QStringLiteral("QPushButton{%1border-radius:16px;font-weight:600;"
+                                           "padding:0 14px;}")
+                                .arg(style));
+    }
+}
+
+void KitchenDisplayScreen::rebuild() {
+    if (m_isDisposed) {
+        return;
+    }
+    const RestaurantProvider &restaurant = kitchenRestaurant();
+    if (restaurant.isKitchenLoading() && !m_hasLoaded) {
+        m_pages->setCurrentWidget(m_spinner);
+        return;
+    }
+    m_pages->setCurrentWidget(m_content);
+    styleChips();
+    m_groups = restro::filteredOrders(restro::buildOrders(restaurant.kitchenSessions()), m_filter);
+
+    const int columns = _columnCount();
+    const bool grid = columns > 1;
+    const int inset = Responsive::isMobile(this) ? 16 : 12;
+    m_chipRow->setContentsMargins(inset, 0, inset, 0);
+    // A change between the list and the grid starts the area afresh.
+    if ((grid != (m_grid != nullptr)) || (!m_grid && !m_list)) {
+        for (Card &card : m_cards) {
+            dropCard(card.widget);
+        }
+        m_cards.clear();
+        delete m_area->layout();
+        m_grid = nullptr;
+        m_list = nullptr;
+        if (grid) {
+            m_grid = new MasonryLayout(m_area);
+        } else {
+            m_list = new QVBoxLayout(m_area);
+            m_list->setSpacing(0);
+        }
+    }
+    if (m_grid) {
+        m_grid->setColumnRule([this](int) { return _columnCount(); });
+        m_grid->setGaps(8, inset, 20);
+    } else {
+        m_list->setContentsMargins(inset, 0, inset, 20);
+    }
+    m_shownColumns = columns;
+
+    QSet<QString> keep;
+    QList<QWidget *> order;
+    QList<int> estimates;
+    for (const restro::KitchenOrderGroup &group : m_groups) {
+        const QString key = restro::laneKey(group);
+        keep.insert(key);
+        const QString sig = cardSignature(group, grid, m_updatingLanes.contains(key));
+        Card &card = m_cards[key];
+        if (!card.widget || card.signature != sig) {
+            dropCard(card.widget);
+            card.widget = _buildOrderCard(group, grid);
+            card.signature = sig;
+            ++m_built;
+        }
+        order << card.widget;
+        estimates << int(group.items.size()) + 4;
+    }
+    for (auto it = m_cards.begin(); it != m_cards.end();) {
+        if (!keep.contains(it.key())) {
+            dropCard(it->widget);
+            it = m_cards.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (m_grid) {
+        while (QLayoutItem *item = m_grid->takeAt(0)) {
+            delete item;
+        }
+        for (qsizetype i = 0; i < order.size(); ++i) {
+            m_grid->addCard(order.at(i), estimates.at(i));
+            order.at(i)->show();
+        }
+        if (order.isEmpty()) {
+            m_grid->addCard(m_empty, 1);
+        }
+    } else {
+        while (m_list->count() > 0) {
+            delete m_list->takeAt(0);
+        }
+        for (QWidget *w : order) {
+            m_list->addWidget(w);
+            m_list->addSpacing(12);
+            w->show();
+        }
+        if (order.isEmpty()) {
+            m_list->addWidget(m_empty);
+        }
+        m_list->addStretch(1);
+    }
+    m_empty->setVisible(order.isEmpty());
+}
+
+QWidget *KitchenDisplayScreen::_buildOrderCard(const restro::KitchenOrderGroup &group,
+                                               bool compact) {
+    const QString key = restro::laneKey(group);
+    const QString primary = kitchenPrimary();
+    auto *card = new QFrame(m_area);
+    card->setObjectName(QStringLiteral("KitchenCard"));
+    card->setProperty("laneKey", key);
+    card->setStyleSheet(QStringLiteral("QFrame#KitchenCard{background:white;border:1px solid "
+                                       "#E2E8F0;border-radius:%1px;}")
+                            .arg(compact ? 10 : 12));
+    const int pad = compact ? 8 : 12;
+    auto *body = new QVBoxLayout(card);
+    body->setContentsMargins(pad, pad, pad, pad);
+    body->setSpacing(0);
+
+    auto *header = new QHBoxLayout();
+    auto *names = new QVBoxLayout();
+    names->setSpacing(1);
+    const QString nameStyle = QStringLiteral("color:%1;font-weight:600;font-size:%2px;border:none;")
+                                  .arg(primary)
+                                  .arg(compact ? 12 : 14);
+    const KitchenDisplayTable &table = group.order.table;
+    auto *tableName = new QLabel(
+        table.table_name.value_or(table.table_code.value_or(QStringLiteral("Table"))), card);
+    tableName->setObjectName(QStringLiteral("KitchenCardTable"));
+    tableName->setStyleSheet(nameStyle);
+    names->addWidget(tableName);
+    auto *guest = new QLabel(group.order.guest.guest_label.value_or(QStringLiteral("Guest")), card);
+    guest->setObjectName(QStringLiteral("KitchenCardGuest"));
+    guest->setStyleSheet(nameStyle);
+    names->addWidget(guest);
+    const QString note = group.batchDescription.value_or(QString()).trimmed();
+    if (!note.isEmpty()) {
+        auto *noteLabel = new QLabel(note, card);
+        noteLabel->setObjectName(QStringLiteral("KitchenCardNote"));
+        noteLabel->setWordWrap(true);
+        noteLabel->setStyleSheet(
+            QStringLiteral("color:#FF0000;font-weight:600;font-size:%1px;border:none;")
+                .arg(compact ? 9 : 10));
+        names->addWidget(noteLabel);
+    }
+    header->addLayout(names, 1);
+    auto *dot = new QLabel(card);
+    dot->setObjectName(QStringLiteral("KitchenCardDot"));
+    dot->setFixedSize(10, 10);
+    dot->setProperty("laneColor", restro::laneColor(group.status));
+    dot->setStyleSheet(QStringLiteral("background:%1;border-radius:3px;border:none;")
+                           .arg(restro::laneColor(group.status)));
+    header->addWidget(dot, 0, Qt::AlignTop);
+    body->addLayout(header);
+
+    const int gap = compact ? 6 : 8;
+    body->addSpacing(gap);
+    auto *divider = new QFrame(card);
+    divider->setFixedHeight(1);
+    divider->setStyleSheet(QStringLiteral("background:#E2E8F0;border:none;"));
+    body->addWidget(divider);
+    body->addSpacing(gap);
+
+    for (const KitchenItem &line : group.items) {
+        const restro::KotItem item = restro::toKotItem(line);
+        QString text = item.quantity + QStringLiteral(" x ") + item.name;
+        if (!item.unit.isEmpty()) {
+            text += QStringLiteral(" (") + item.unit + QLatin1Char(')');
+        }
+        auto *label = new QLabel(text, card);
+        label->setObjectName(QStringLiteral("KitchenCardLine"));
+        label->setWordWrap(true);
+        label->setStyleSheet(
+            QStringLiteral("color:#1E293B;font-size:%1px;border:none;").arg(compact ? 11 : 12));
+        body->addWidget(label);
+        body->addSpacing(compact ? 3 : 6);
+    }
+
+    const bool busy = m_updatingLanes.contains(key);
+    auto *button =
+        new QPushButton(busy ? QStringLiteral("Updating...") : laneButtonText(group.status), card);
+    button->setObjectName(QStringLiteral("KitchenCardButton"));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFixedHeight(compact ? 30 : 38);
+    if (!busy) {
+        const int icon = compact ? 12 : 14;
+        button->setIcon(kitchenGlyph(laneButtonIcon(group.status), icon));
+        button->setIconSize(QSize(icon, icon));
+    }
+    button->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;"
+                                         "border-radius:8px;font-weight:600;font-size:%2px;}")
+                              .arg(primary)
+                              .arg(compact ? 10 : 12));
+    const restro::KitchenOrderGroup copy = group;
+    connect(button, &QPushButton::clicked, this, [this, copy, key] { _advanceLane(copy, key); });
+    body->addSpacing(compact ? 2 : 4);
+    body->addWidget(button);
+    return card;
+}
