@@ -12,6 +12,8 @@
 #include "expenses/screens/ExpensesScreens.h"
 #include "home/HomeRoutes.h"
 #include "labels/screens/LabelScreens.h"
+#include "media/camera/CameraScreens.h"
+#include "media/gallery/screens/GalleryScreens.h"
 #include "media/viewer/MediaScreens.h"
 #include "onboarding/OnboardingScreens.h"
 #include "parties/PartyScreens.h"
@@ -40,4 +42,6 @@ void registerAppScreens() {
     registerRestaurantScreens();
     SettingsPages::registerSettingsScreens();
     BusinessProfileScreens::registerBusinessProfileScreens();
+    registerGalleryScreens();
+    registerCameraScreens();
 }

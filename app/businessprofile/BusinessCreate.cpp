@@ -12,8 +12,11 @@
 #include "businessprofile/BusineesContactAdd.h"
 #include "businessprofile/BusinessContactDetails.h"
 #include "businessprofile/BusinessInfo.h"
+#include "businessprofile/BusinessMaps.h"
+#include "businessprofile/BusinessPhotoVideo.h"
 #include "businessprofile/BusinessProvider.h"
 #include "businessprofile/BusinessSocialMedia.h"
+#include "businessprofile/EditBusinessCategories.h"
 #include "components/CustomAppBar.h"
 #include "dashboard/NewInvoiceListing.h"
 #include "state/AddBusinesProvider.h"
@@ -180,17 +183,18 @@ QWidget *BusinessCreate::makePage(int step) {
     switch (step) {
         case 1:
             return new BusineesContactAdd(m_stack);
+        case 2:
+            return new BusinessMaps(m_stack);
         case 3:
             return new BusinessContactDetails(m_stack);
+        case 4:
+            return new EditBusinessCategories(m_stack);
+        case 5:
+            return new BusinessPhotoVideo(m_stack);
         case 6:
             return new BusinessSocialMedia(m_stack);
-        case 7:
+        default:
             return new BusinessInfo(m_stack);
-        default: {
-            auto *page = new QWidget(m_stack);
-            page->setObjectName(QStringLiteral("wizardStep%1").arg(step));
-            return page;
-        }
     }
 }
 

@@ -1,7 +1,10 @@
 #include "businessprofile/BusinessProfileScreens.h"
 
+#include "businessprofile/BusinessAddoffer.h"
+#include "businessprofile/BusinessAwardRecognition.h"
 #include "businessprofile/BusinessCreate.h"
 #include "businessprofile/BusinessInfo.h"
+#include "businessprofile/BusinessOffers.h"
 #include "core/async/OneShotSignal.h"
 #include "core/container/AppGlobals.h"
 #include "ui/Navigator.h"
@@ -15,6 +18,12 @@ void registerBusinessProfileScreens() {
         [](const ScreenKey::BusinessCreate &) { return new BusinessCreate(); });
     ScreenRegistry::add<ScreenKey::BusinessInfo>(
         [](const ScreenKey::BusinessInfo &) { return new BusinessInfo(); });
+    ScreenRegistry::add<ScreenKey::BusinessOffers>(
+        [](const ScreenKey::BusinessOffers &) { return new BusinessOffers(); });
+    ScreenRegistry::add<ScreenKey::BusinessAddoffer>(
+        [](const ScreenKey::BusinessAddoffer &) { return new BusinessAddoffer(); });
+    ScreenRegistry::add<ScreenKey::BusinessAwardRecognition>(
+        [](const ScreenKey::BusinessAwardRecognition &) { return new BusinessAwardRecognition(); });
 }
 
 void openFromCommandLine(const QStringList &arguments) {

@@ -7,6 +7,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "businessprofile/EnterCard.h"
+
 BusinessSocialMedia::BusinessSocialMedia(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("BusinessSocialMedia"));
     auto *outer = new QVBoxLayout(this);
@@ -48,13 +50,7 @@ BusinessSocialMedia::BusinessSocialMedia(QWidget *parent) : QWidget(parent) {
         column->addWidget(field);
     }
 
-    auto *card = new QLabel(
-        QStringLiteral("Get a <b>Professional Looking Website</b> for Your Business Today."),
-        content);
-    card->setWordWrap(true);
-    column->addWidget(card);
-    auto *digital = new QPushButton(QStringLiteral("GO DIGITAL NOW"), content);
-    column->addWidget(digital, 0, Qt::AlignLeft);
+    column->addWidget(EnterCard::website(content));
 
     const std::pair<const char *, const char *> kinds[] = {{"Cash", "cash"}, {"UPI", "upi"}};
     for (const auto &[label, word] : kinds) {

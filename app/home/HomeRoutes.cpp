@@ -12,7 +12,6 @@
 #include "home/QrScreen.h"
 #include "home/SessionReset.h"
 #include "home/devices/DeviceScreens.h"
-#include "home/scanner/CameraCapturePage.h"
 #include "home/scanner/QRScannerScreen.h"
 #include "link/ChatUserListProvider.h"
 #include "state/AddBusinesProvider.h"
@@ -30,10 +29,6 @@ void registerHomeScreens() {
         [](const ScreenKey::BottomBar &key) -> QWidget * { return new BottomBar(key.isNewLogin); });
     ScreenRegistry::add<ScreenKey::QrScreen>(
         [](const ScreenKey::QrScreen &) -> QWidget * { return new QrScreen(); });
-    ScreenRegistry::add<ScreenKey::CameraCapture>(
-        [](const ScreenKey::CameraCapture &key) -> QWidget * {
-            return new CameraCapturePage(key.quality);
-        });
 }
 
 void installHomeServices() {

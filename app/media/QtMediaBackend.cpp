@@ -1,14 +1,24 @@
+#include <QAudioInput>
 #include <QAudioOutput>
 #include <QCamera>
 #include <QCameraDevice>
 #include <QCameraFormat>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QImageCapture>
 #include <QLoggingCategory>
 #include <QMediaCaptureSession>
 #include <QMediaDevices>
+#include <QMediaFormat>
 #include <QMediaPlayer>
+#include <QMediaRecorder>
+#include <QStandardPaths>
 #include <QUrl>
+
 #include <QVideoFrame>
 #include <QVideoSink>
+#include <algorithm>
 
 #include "engine/LogCategory.h"
 #include "home/scanner/MediaDevices.h"
@@ -120,6 +130,192 @@ private:
     QMediaPlayer *m_player;
 };
 
+// A camera for photos and videos: the capture session with its picture capture, recorder
+// and microphone, the live picture through a video sink.
+class QtCameraController final : public CameraController {
+public:
+    QtCameraController(QObject *owner, const QCameraDevice &device, bool highPreset)
+        : m_camera(new QCamera(device, owner)),
+          m_session(new QMediaCaptureSession(owner)),
+          m_sink(new QVideoSink(owner)),
+          m_capture(new QImageCapture(owner)),
+          m_recorder(new QMediaRecorder(owner)),
+          m_audio(new QAudioInput(owner)) {
+        // The best format for a back camera; a middle one ("high") for a front one.
+        QList<QCameraFormat> formats = device.videoFormats();
+        std::sort(formats.begin(), formats.end(),
+                  [](const QCameraFormat &a, const QCameraFormat &b) {
+                      return qint64(a.resolution().width()) * a.resolution().height() <
+                             qint64(b.resolution().width()) * b.resolution().height();
+                  });
+        if (!formats.isEmpty()) {
+            m_camera->setCameraFormat(highPreset ? formats.at(formats.size() / 2) : formats.last());
+        }
+        m_session->setCamera(m_camera);
+        m_session->setVideoSink(m_sink);
+        m_session->setImageCapture(m_capture);
+        m_session->setRecorder(m_recorder);
+        m_session->setAudioInput(m_audio);
+        QObject::connect(m_sink, &QVideoSink::videoFrameChanged, m_sink,
+                         [this](const QVideoFrame &frame) {
+                             if (m_frameSink) {
+                                 m_frameSink(frame.toImage());
+                             }
+                         });
+        QObject::connect(m_camera, &QCamera::activeChanged, m_camera, [this](bool active) {
+            if (active && m_initDone) {
+                m_initialized = true;
+                std::exchange(m_initDone, {})(std::nullopt);
+            }
+        });
+        QObject::connect(m_camera, &QCamera::errorOccurred, m_camera,
+                         [this](QCamera::Error, const QString &text) {
+                             qCWarning(lcMediaModule).noquote() << "camera:" << text;
+                             if (m_initDone) {
+                                 std::exchange(m_initDone, {})(text);
+                             }
+                         });
+        QObject::connect(m_capture, &QImageCapture::imageSaved, m_capture,
+                         [this](int, const QString &file) {
+                             if (m_pictureDone) {
+                                 std::exchange(m_pictureDone, {})(file, QString());
+                             }
+                         });
+        QObject::connect(m_capture, &QImageCapture::errorOccurred, m_capture,
+                         [this](int, QImageCapture::Error, const QString &text) {
+                             if (m_pictureDone) {
+                                 std::exchange(m_pictureDone, {})(std::nullopt, text);
+                             }
+                         });
+        QObject::connect(m_recorder, &QMediaRecorder::recorderStateChanged, m_recorder,
+                         [this](QMediaRecorder::RecorderState state) {
+                             if (state == QMediaRecorder::RecordingState && m_startDone) {
+                                 std::exchange(m_startDone, {})(std::nullopt);
+                             } else if (state == QMediaRecorder::StoppedState && m_stopDone) {
+                                 const QString file = m_recorder->actualLocation().toLocalFile();
+                                 std::exchange(m_stopDone, {})(file, QString());
+                             }
+                         });
+        QObject::connect(m_recorder, &QMediaRecorder::errorOccurred, m_recorder,
+                         [this](QMediaRecorder::Error, const QString &text) {
+                             if (m_startDone) {
+                                 std::exchange(m_startDone, {})(text);
+                             } else if (m_stopDone) {
+                                 std::exchange(m_stopDone, {})(std::nullopt, text);
+                             }
+                         });
+    }
+
+    ~QtCameraController() override {
+        m_camera->stop();
+        delete m_session;
+        delete m_recorder;
+        delete m_capture;
+        delete m_audio;
+        delete m_sink;
+        delete m_camera;
+    }
+
+    void setFrameSink(std::function<void(const QImage &)> sink) override {
+        m_frameSink = std::move(sink);
+    }
+
+    void initialize(std::function<void(std::optional<QString>)> done) override {
+        m_initDone = std::move(done);
+        m_camera->start();
+    }
+
+    bool isInitialized() const override { return m_initialized; }
+    qreal minZoom() const override { return m_camera->minimumZoomFactor(); }
+    qreal maxZoom() const override { return m_camera->maximumZoomFactor(); }
+    void setZoom(qreal level) override { m_camera->setZoomFactor(level); }
+
+    bool setFocusPoint(const QPointF &point) override {
+        if (!m_camera->isFocusModeSupported(QCamera::FocusModeAutoNear) &&
+            !(m_camera->supportedFeatures() & QCamera::Feature::CustomFocusPoint)) {
+            return false;
+        }
+        m_camera->setCustomFocusPoint(point);
+        return true;
+    }
+
+    // Qt has no metering point: nothing to do, and nothing failed.
+    bool setExposurePoint(const QPointF &) override { return true; }
+
+    void setTorch(bool on) override {
+        if (m_camera->isTorchModeSupported(QCamera::TorchOn)) {
+            m_camera->setTorchMode(on ? QCamera::TorchOn : QCamera::TorchOff);
+        }
+    }
+
+    void takePicture(std::function<void(std::optional<QString>, QString)> done) override {
+        if (!m_capture->isReadyForCapture()) {
+            done(std::nullopt, QStringLiteral("not ready"));
+            return;
+        }
+        m_pictureDone = std::move(done);
+        m_capture->captureToFile(tempFile(QStringLiteral("jpg")));
+    }
+
+    QString recordingUnavailable() const override {
+        QMediaFormat any;
+        if (any.supportedFileFormats(QMediaFormat::Encode).isEmpty() ||
+            any.supportedVideoCodecs(QMediaFormat::Encode).isEmpty()) {
+            return QStringLiteral("no video encoder is installed");
+        }
+        return {};
+    }
+
+    void startRecording(std::function<void(std::optional<QString>)> done) override {
+        const QString why = recordingUnavailable();
+        if (!why.isEmpty()) {
+            done(why);
+            return;
+        }
+        m_startDone = std::move(done);
+        m_recorder->setOutputLocation(QUrl::fromLocalFile(tempFile(QStringLiteral("mp4"))));
+        m_recorder->record();
+    }
+
+    void stopRecording(std::function<void(std::optional<QString>, QString)> done) override {
+        if (m_recorder->recorderState() == QMediaRecorder::StoppedState) {
+            done(std::nullopt, QStringLiteral("not recording"));
+            return;
+        }
+        m_stopDone = std::move(done);
+        m_recorder->stop();
+    }
+
+    bool isRecording() const override {
+        return m_recorder->recorderState() == QMediaRecorder::RecordingState;
+    }
+
+    qreal previewAspectRatio() const override {
+        const QSize size = m_camera->cameraFormat().resolution();
+        return size.isValid() && size.height() > 0 ? qreal(size.width()) / size.height()
+                                                   : 4.0 / 3.0;
+    }
+
+private:
+    static QString tempFile(const QString &suffix) {
+        return QDir::temp().filePath(
+            QStringLiteral("capture_%1.%2").arg(QDateTime::currentMSecsSinceEpoch()).arg(suffix));
+    }
+
+    QCamera *m_camera;
+    QMediaCaptureSession *m_session;
+    QVideoSink *m_sink;
+    QImageCapture *m_capture;
+    QMediaRecorder *m_recorder;
+    QAudioInput *m_audio;
+    bool m_initialized = false;
+    std::function<void(const QImage &)> m_frameSink;
+    std::function<void(std::optional<QString>)> m_initDone;
+    std::function<void(std::optional<QString>, QString)> m_pictureDone;
+    std::function<void(std::optional<QString>)> m_startDone;
+    std::function<void(std::optional<QString>, QString)> m_stopDone;
+};
+
 class QtMediaBackend final : public MediaBackend {
 public:
     bool cameraAvailable() override { return !QMediaDevices::videoInputs().isEmpty(); }
@@ -136,6 +332,29 @@ public:
     std::unique_ptr<ScanBeep> openBeep(QObject *owner, const QString &path,
                                        std::function<void(const QString &)> onError) override {
         return std::make_unique<QtScanBeep>(owner, path, std::move(onError));
+    }
+
+    QList<CameraDescription> cameras() override {
+        QList<CameraDescription> list;
+        for (const QCameraDevice &device : QMediaDevices::videoInputs()) {
+            const CameraLens lens =
+                device.position() == QCameraDevice::FrontFace  ? CameraLens::front
+                : device.position() == QCameraDevice::BackFace ? CameraLens::back
+                                                               : CameraLens::external;
+            list.append({QString::fromUtf8(device.id()), device.description(), lens});
+        }
+        return list;
+    }
+
+    std::unique_ptr<CameraController> openController(QObject *owner,
+                                                     const CameraDescription &camera,
+                                                     bool highPreset) override {
+        for (const QCameraDevice &device : QMediaDevices::videoInputs()) {
+            if (QString::fromUtf8(device.id()) == camera.id) {
+                return std::make_unique<QtCameraController>(owner, device, highPreset);
+            }
+        }
+        return nullptr;
     }
 };
 

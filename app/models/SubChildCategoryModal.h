@@ -37,5 +37,10 @@ struct SubChildCategoryModal {
     rules::Json toJson() const;
 };
 
-// The element type of lists the business state keeps and never fills.
-struct ChildCategoryDatum {};
+// A category below a super category: a sub-category entry without a parent category.
+struct ChildCategoryDatum {
+    std::optional<qint64> id{};
+    std::optional<QString> name{};
+
+    friend bool operator==(const ChildCategoryDatum &, const ChildCategoryDatum &) = default;
+};

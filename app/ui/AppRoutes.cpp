@@ -108,6 +108,7 @@ void AppRoutes::gotoPictureView(QWidget *context, bool isViewOnly, const QList<Q
 void AppRoutes::gotoGallery(QWidget *context, GalleryType type, Completion<void> done) {
     ScreenKey::Gallery key;
     key.type = type;
+    key.defaultClose = true;  // a route of the window navigator
     openRoutedScreen(context, key, "AppRoutes::gotoGallery");
     QMetaObject::invokeMethod(
         QCoreApplication::instance(), [done = std::move(done)] { done(); }, Qt::QueuedConnection);

@@ -165,7 +165,8 @@ struct ServiceCategory {
 };
 
 // Media.
-// The camera of the picture picker; it closes with the taken picture's path.
+// The camera of the picture picker in its photo-only form; it closes with the path of the
+// photo as a JPEG at `quality`.
 struct CameraCapture {
     static constexpr char name[] = "CameraCapture";
     int quality = 25;

@@ -29,11 +29,6 @@ const QList<NotBuiltScreen> &ScreenRegistry::notBuilt() {
     // Shrinks as the subsystems arrive; the census test fails when a name here is
     // registered.
     static const QList<NotBuiltScreen> table{
-        {QStringLiteral("Gallery"), QStringLiteral("Media")},
-        {QStringLiteral("BusinessOffers"), QStringLiteral("Settings and business profile")},
-        {QStringLiteral("BusinessAwardRecognition"),
-         QStringLiteral("Settings and business profile")},
-        {QStringLiteral("BusinessAddoffer"), QStringLiteral("Settings and business profile")},
     };
     return table;
 }

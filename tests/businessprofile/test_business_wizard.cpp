@@ -12,6 +12,7 @@
 #include "businessprofile/BusineesContactAdd.h"
 #include "businessprofile/BusinessContactDetails.h"
 #include "businessprofile/BusinessCreate.h"
+#include "businessprofile/BusinessMaps.h"
 #include "businessprofile/BusinessProfileScreens.h"
 #include "businessprofile/BusinessProvider.h"
 #include "businessprofile/BusinessSocialMedia.h"
@@ -87,6 +88,8 @@ private Q_SLOTS:
         QVERIFY(m_dir.isValid());
         PrefStore::init(m_dir.filePath("preferences.json"));
         BusinessProfileScreens::registerBusinessProfileScreens();
+        // No system position service in tests: the map falls back at once.
+        BusinessMaps::positionSourceFactory() = [](QObject *) { return nullptr; };
     }
 
     void contactRules_data() {

@@ -216,11 +216,12 @@ private Q_SLOTS:
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
 
         // A screen of the table says what brings it; an unregistered one says it is a fault.
-        std::unique_ptr<QWidget> coming(
-            ScreenRegistry::make(ScreenKey::GenerateBarcode{}, "census"));
-        auto *placeholder = qobject_cast<PlaceholderPage *>(coming.get());
-        QVERIFY(placeholder != nullptr);
-        QCOMPARE(placeholder->note(), QStringLiteral("Coming with Labels and barcodes"));
+        for (const NotBuiltScreen &screen : ScreenRegistry::notBuilt()) {
+            std::unique_ptr<QWidget> coming(ScreenRegistry::missing(screen.name, "census"));
+            auto *placeholder = qobject_cast<PlaceholderPage *>(coming.get());
+            QVERIFY(placeholder != nullptr);
+            QCOMPARE(placeholder->note(), QStringLiteral("Coming with ") + screen.subsystem);
+        }
         std::unique_ptr<QWidget> missing(
             ScreenRegistry::missing(QStringLiteral("Nowhere"), "census"));
         QVERIFY(missing->property("unregistered").toBool());

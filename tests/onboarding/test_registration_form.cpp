@@ -6,12 +6,14 @@
 #include "auth/AuthProvider.h"
 #include "boot/BusinessProviderScreens.h"
 #include "boot/CommonProviderScreens.h"
+#include "camera/support/FakeCamera.h"
 #include "components/Circularimage.h"
 #include "components/CustomToggleSwitch.h"
 #include "components/FieldEditor.h"
 #include "components/FormTextField.h"
 #include "components/Inputtextwithlabeltext.h"
 #include "components/InvoiceButtonTheme.h"
+#include "components/Tappable.h"
 #include "components/TextEditingController.h"
 #include "components/TextElement.h"
 #include "core/base/AppPaths.h"
@@ -25,6 +27,9 @@
 #include "core/shell/NativeChannels.h"
 #include "core/shell/PictureAlbum.h"
 #include "engine/ChannelNames.h"
+#include "media/camera/CameraScreen.h"
+#include "media/camera/CameraScreens.h"
+#include "media/camera/ShutterButton.h"
 #include "media/viewer/PictureView.h"
 #include "onboarding/BusinessUnderReview.h"
 #include "onboarding/InvoiceIntroScreen.h"
@@ -476,6 +481,40 @@ private Q_SLOTS:
         to->reject();
         settleForm();
         QCOMPARE(form->bookStartDate(), QDate(2024, 5, 1));
+    }
+
+    // The logo's edit button, the sheet's "camera" and the shutter: the photo taken comes
+    // back as a JPEG and becomes the logo.
+    void theLogoIsTakenWithTheCamera() {
+        registerCameraScreens();
+        FakeCameraBackend cameras(1);
+        CameraBackends::setCurrent(&cameras);
+        InvoiceRegistrer *form = openForm();
+        QWidget *edit = form->findChild<QWidget *>(QStringLiteral("LogoEdit"));
+        QVERIFY(edit);
+        Tappable *editTap = nullptr;
+        for (Tappable *tap :
+             edit->parentWidget()->findChildren<Tappable *>(Qt::FindDirectChildrenOnly)) {
+            if (tap->geometry() == edit->geometry()) {
+                editTap = tap;
+            }
+        }
+        QVERIFY(editTap);
+        QTest::mouseClick(editTap, Qt::LeftButton);
+        FilePickerBottomSheet *sheet = nullptr;
+        QTRY_VERIFY((sheet = m_nav->findChild<FilePickerBottomSheet *>()) != nullptr);
+        QWidget *cameraTile =
+            sheet->findChild<QWidget *>(QStringLiteral("PickerAction_camera_alt"));
+        QVERIFY(cameraTile);
+        QTest::mouseClick(cameraTile, Qt::LeftButton);
+        CameraScreen *camera = nullptr;
+        QTRY_VERIFY((camera = m_nav->findChild<CameraScreen *>()) != nullptr);
+        QTRY_VERIFY(camera->controller() != nullptr);
+        QTest::mouseClick(camera->shutter(), Qt::LeftButton);
+        QTRY_VERIFY(business()->businessLogoFile().endsWith(QLatin1String(".jpg")));
+        QVERIFY(QFileInfo::exists(business()->businessLogoFile()));
+        QTRY_VERIFY(m_nav->findChild<CameraScreen *>() == nullptr);
+        CameraBackends::setCurrent(nullptr);
     }
 
     // The logo comes from the runner's file chooser; it replaces a removal.

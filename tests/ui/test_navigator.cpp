@@ -302,11 +302,14 @@ private Q_SLOTS:
                  QString("home shell"));
         ScreenRegistry::remove(QStringLiteral("BottomBar"));
 
-        AppRoutes::gotoBusinessOffers(m_nav.get());
-        placeholder = qobject_cast<PlaceholderPage *>(m_nav->topRoute()->content());
-        QVERIFY(placeholder != nullptr);
-        QVERIFY(!placeholder->property("unregistered").toBool());
-        QCOMPARE(placeholder->note(), QString("Coming with Settings and business profile"));
+        // A screen still in the not-built table says which part of the system brings it.
+        for (const NotBuiltScreen &coming : ScreenRegistry::notBuilt()) {
+            std::unique_ptr<QWidget> page(ScreenRegistry::missing(coming.name, "test"));
+            placeholder = qobject_cast<PlaceholderPage *>(page.get());
+            QVERIFY(placeholder != nullptr);
+            QVERIFY(!placeholder->property("unregistered").toBool());
+            QCOMPARE(placeholder->note(), QStringLiteral("Coming with ") + coming.subsystem);
+        }
     }
 
     void partyListHandsBackWhatItClosesWith() {

@@ -72,6 +72,81 @@ void RegistrationGroup::Sub_Childcategory(const QString &superCategoryId, QObjec
                       m_subCategoryModel, m_subCategories, done));
 }
 
+void RegistrationGroup::child_categories(const QString &superCategoryIds, QObject *context,
+                                         Completion<bool> fn) {
+    const Completion<bool> done(context, std::move(fn));
+    const RequestSequence::Ticket ticket = m_childCategorySeq.next();
+    m_childCategoriesLoading = true;
+    m_services.notify();
+    m_services.send(
+        QStringLiteral("child_category Api"), HttpMethod::post,
+        BusinessServices::Json{{"super_category_id", BusinessServices::utf8(superCategoryIds)},
+                               {"search", nullptr},
+                               {"sort", nullptr}},
+        QStringLiteral("bussiness/sub_child_category"),
+        [this, ticket, done](const ApiReply &reply) {
+            if (!m_childCategorySeq.isLatest(ticket)) {
+                done(false);
+                return;
+            }
+            bool ok = false;
+            if (reply.isEmptyText()) {
+                // nothing to apply
+            } else if (!reply.isTrue("success")) {
+                if (const auto message = BusinessServices::textOf(reply, "message")) {
+                    m_services.toast(*message);
+                }
+            } else if (auto read = SubChildCategoryModal::fromJson(reply.json)) {
+                m_childCategories.clear();
+                for (const SubChild_CategoryModalDatum &entry : read->data) {
+                    if (!entry.sub_category_id) {
+                        m_childCategories.push_back({entry.id, entry.name});
+                    }
+                }
+                ok = true;
+            } else {
+                qCWarning(lcCategories).noquote()
+                    << "child_category reply not read:" << read.error().text();
+            }
+            m_childCategoriesLoading = false;
+            m_services.notify();
+            done(ok);
+        });
+}
+
+void RegistrationGroup::setSuperCategorySelected(int index, bool on) {
+    if (index >= 0 && index < m_superCategories.size()) {
+        m_superCategories[index].isSelected = on;
+        m_services.notify();
+    }
+}
+
+void RegistrationGroup::setSelectedChildCategories(const QList<ChildCategoryDatum> &chosen) {
+    m_selectedChildCategories = chosen;
+    m_services.notify();
+}
+
+void RegistrationGroup::setSelectedSubCategories(const QList<SubChild_CategoryModalDatum> &chosen) {
+    m_selectedSubCategories = chosen;
+    m_services.notify();
+}
+
+void RegistrationGroup::clearChildCategories() {
+    // A reply still on its way must not bring the list back.
+    m_childCategorySeq.next();
+    m_childCategoriesLoading = false;
+    m_childCategories.clear();
+    m_services.notify();
+}
+
+void RegistrationGroup::clearSubCategories() {
+    m_subCategorySeq.next();
+    m_subCategoriesLoading = false;
+    m_subCategories.clear();
+    m_selectedSubCategories.clear();
+    m_services.notify();
+}
+
 void RegistrationGroup::toggleCategory(const SubChild_CategoryModalDatum &category) {
     const auto sameId = [&category](const SubChild_CategoryModalDatum &chosen) {
         return chosen.id == category.id;

@@ -82,6 +82,17 @@ public:
     const QList<ChildCategoryDatum> &selectedChildCategories() const {
         return m_selectedChildCategories;
     }
+    // The categories of the chosen super categories, loaded by child_categories.
+    const QList<ChildCategoryDatum> &childCategories() const { return m_childCategories; }
+    bool childCategoriesLoading() const { return m_childCategoriesLoading; }
+
+    // The profile wizard's category choices; each notifies.
+    void setSuperCategorySelected(int index, bool on);
+    void setSelectedChildCategories(const QList<ChildCategoryDatum> &chosen);
+    void setSelectedSubCategories(const QList<SubChild_CategoryModalDatum> &chosen);
+    void clearChildCategories();
+    // The sub-category list and the chosen sub categories.
+    void clearSubCategories();
 
     // The profile pages, in wizard order; their screens are attached by the pages'
     // owner (setBusinessPage), the names are fixed.
@@ -109,6 +120,10 @@ public:
     // Loaded once, whatever super category is asked for: true at once when loaded.
     void Sub_Childcategory(const QString &superCategoryId, QObject *context = nullptr,
                            Completion<bool> done = {});
+    // The categories below the super categories of the ids joined by ",": the entries
+    // of their sub-category reply that have no parent category. Replaces the list.
+    void child_categories(const QString &superCategoryIds, QObject *context = nullptr,
+                          Completion<bool> done = {});
     void toggleCategory(const SubChild_CategoryModalDatum &category);
     void change_page_set(int index);
 
@@ -143,6 +158,9 @@ private:
     QList<SubChild_CategoryModalDatum> m_subCategories;
     QList<SubChild_CategoryModalDatum> m_selectedSubCategories;
     QList<ChildCategoryDatum> m_selectedChildCategories;
+    QList<ChildCategoryDatum> m_childCategories;
+    bool m_childCategoriesLoading = false;
+    RequestSequence m_childCategorySeq;
     RequestSequence m_superCategorySeq;
     RequestSequence m_subCategorySeq;
     // The handler both category lists share: applies the latest reply to model and list.

@@ -7,6 +7,9 @@
 //
 // Test-only endpoints below /api/test/business/: script, seen and reset (tokenScripts.js).
 
+const fs = require('fs');
+const path = require('path');
+
 const recordIdOnly = require('../businessKeys');
 const tokenScripts = require('../tokenScripts');
 
@@ -17,7 +20,7 @@ const ROUTES = [
   ['due-list', 'post', '/api/bussiness/party/due-list', 'dues/due_party_list.json'],
   ['business_add', 'post', '/api/bussiness/business_add', 'business_state/business_added.json'],
   ['super_categories', 'post', '/api/bussiness/super_categories', 'categories/super_categories.json'],
-  ['sub_child_category', 'post', '/api/bussiness/sub_child_category', 'categories/sub_categories.json'],
+  ['sub_child_category', 'post', '/api/bussiness/sub_child_category', null],
   ['invoice-settings', 'get', '/api/invoice-settings', null],
   ['invoice-settings/upsert', 'post', '/api/invoice-settings/upsert', 'business_state/saved.json'],
   ['license/types', 'get', '/api/license/types', 'invoice_settings/license_types.json'],
@@ -31,7 +34,32 @@ const ROUTES = [
   ['permission/upsert', 'post', '/api/permission/upsert', 'business_state/saved.json'],
 ];
 
+// super_category_id carries super-category ids from the registration form and the
+// profile wizard's chips, but the ids of chosen categories from the wizard's category
+// list. Both are taken: without ids every sub category of the fixture comes back, with
+// ids the entries of the category tree whose super_category_id or parent
+// sub_category_id is one of them. A number, a text of ids joined by "," and a list all
+// count; what came is in the route's records.
+function categoryIds(value) {
+  const list = Array.isArray(value) ? value : String(value === undefined || value === null ? '' : value).split(',');
+  return new Set(list.map((id) => String(id).trim()).filter((id) => id !== ''));
+}
+
+function subChildCategories(ctx) {
+  return (req, res) => {
+    const ids = categoryIds((req.body || {}).super_category_id);
+    if (ids.size === 0) {
+      ctx.sendFixture(res, 'categories/sub_categories.json', res.statusCode);
+      return;
+    }
+    const tree = JSON.parse(fs.readFileSync(path.join(ctx.fixturesDir, 'categories/category_tree.json'), 'utf8'));
+    const data = tree.data.filter((c) => ids.has(String(c.super_category_id)) || ids.has(String(c.sub_category_id)));
+    res.json({ ...tree, data });
+  };
+}
+
 module.exports = function business(ctx) {
+  ROUTES.find(([route]) => route === 'sub_child_category')[3] = subChildCategories(ctx);
   // Invoice settings are kept per business_id: a business's record id is refused.
   const settings = ROUTES.find(([route]) => route === 'invoice-settings');
   settings[3] = (req, res) => {

@@ -1,0 +1,114 @@
+#include "media/editor/EditorFlatten.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QLoggingCategory>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextLayout>
+
+#include <cmath>
+
+#include "media/editor/EditorRules.h"
+#include "media/editor/StrokesPainter.h"
+
+Q_LOGGING_CATEGORY(lcEditor, "tandiro.media.editor")
+
+namespace EditorFlatten {
+
+QSize flattenedSize(const QSize &source) {
+    if (source.width() <= 0) {
+        return {};
+    }
+    const qreal s = qMin(1.0, 1600.0 / source.width());
+    return {qMax(1, int(std::lround(source.width() * s))),
+            qMax(1, int(std::lround(source.height() * s)))};
+}
+
+namespace {
+
+void paintText(QPainter &p, const TextItem &item, qreal canvasWidth) {
+    const qreal maxWidth = qMax(1.0, canvasWidth - item.position.x());
+    QFontMetricsF metrics(EditorRules::textFont(item));
+    const QRectF laidOut = metrics.boundingRect(QRectF(0, 0, maxWidth, 1e6),
+                                                Qt::AlignHCenter | Qt::TextWordWrap, item.text);
+    const QPointF at = item.position;
+    if (item.hasBackground) {
+        QPainterPath box;
+        box.addRoundedRect(
+            QRectF(at.x() - 10, at.y() - 4, laidOut.width() + 20, laidOut.height() + 8), 8, 8);
+        p.fillPath(box, item.color);
+    }
+    p.setFont(EditorRules::textFont(item));
+    p.setPen(EditorRules::textColor(item));
+    p.drawText(QRectF(at, laidOut.size()), Qt::AlignHCenter | Qt::TextWordWrap, item.text);
+}
+
+QString tempPath(const QString &stem, const QString &suffix) {
+    return QDir::temp().filePath(
+        QStringLiteral("%1_%2.%3").arg(stem).arg(QDateTime::currentMSecsSinceEpoch()).arg(suffix));
+}
+
+}  // namespace
+
+std::optional<QString> _flattenEntry(const QString &file, const std::optional<QSizeF> &canvasSize,
+                                     const QList<Stroke> &strokes, const QList<TextItem> &texts) {
+    if (file.isEmpty() || (strokes.isEmpty() && texts.isEmpty())) {
+        return std::nullopt;
+    }
+    if (!canvasSize || canvasSize->width() <= 0) {
+        qCDebug(lcEditor) << "Flatten skipped: canvasSize not ready";
+        return std::nullopt;
+    }
+    QImageReader reader(file);
+    reader.setAutoTransform(true);
+    const QImage source = reader.read();
+    if (source.isNull()) {
+        qCDebug(lcEditor).noquote() << "Flatten error: " + reader.errorString();
+        return std::nullopt;
+    }
+    const QSize out = flattenedSize(source.size());
+    QImage canvas(out, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    {
+        QPainter p(&canvas);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.drawImage(QRect(QPoint(0, 0), out), source);
+        const qreal factor = out.width() / canvasSize->width();
+        p.scale(factor, factor);
+        StrokesPainter::paint(p, strokes);
+        for (const TextItem &item : texts) {
+            paintText(p, item, canvasSize->width());
+        }
+    }
+    const QString path = tempPath(QStringLiteral("edited"), QStringLiteral("png"));
+    if (!canvas.save(path, "PNG")) {
+        qCDebug(lcEditor) << "Flatten failed: the picture could not be written";
+        return std::nullopt;
+    }
+    qCDebug(lcEditor).noquote() << QStringLiteral("Flattened %1x%2 → %3 MB")
+                                       .arg(out.width())
+                                       .arg(out.height())
+                                       .arg(QFileInfo(path).size() / 1048576.0, 0, 'f', 2);
+    return path;
+}
+
+std::optional<QString> cropToCopy(const QString &file, const QRect &area) {
+    QImageReader reader(file);
+    reader.setAutoTransform(true);
+    const QImage source = reader.read();
+    const QRect kept = area.intersected(source.rect());
+    if (source.isNull() || kept.isEmpty()) {
+        return std::nullopt;
+    }
+    const QString path = tempPath(QStringLiteral("cropped"), QStringLiteral("png"));
+    if (!source.copy(kept).save(path, "PNG")) {
+        return std::nullopt;
+    }
+    return path;
+}
+
+}  // namespace EditorFlatten
