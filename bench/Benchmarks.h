@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 
+#include "catalogue/itemlist/rules/FoldedTextIndex.h"
 #include "models/StockListModel.h"
 
 namespace bench {
@@ -31,5 +32,15 @@ bool loadStock(const QByteArray &bytes, StockLists &lists);
 
 // The rows whose name or code contains the search text, any case; every row for none.
 QList<StockRow> filterRows(const QList<StockRow> &rows, const QString &search);
+
+// The bill editor's search, with filterRows's rules, kept from one keystroke to the next
+// the way a screen keeps it: through the item list's folded text index.
+class StockFilter {
+public:
+    QList<StockRow> filter(const QList<StockRow> &rows, const QString &search);
+
+private:
+    itemlist::FoldedTextIndex m_texts;
+};
 
 }  // namespace bench

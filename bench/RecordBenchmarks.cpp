@@ -65,6 +65,40 @@ QList<StockRow> filterRows(const QList<StockRow> &rows, const QString &search) {
     return shown;
 }
 
+QList<StockRow> StockFilter::filter(const QList<StockRow> &rows, const QString &search) {
+    const QString needle = search.toCaseFolded();
+    if (search.isEmpty() || !itemlist::FoldedTextIndex::searchable(needle)) {
+        return filterRows(rows, search);
+    }
+    const auto key = [&](qsizetype i) {
+        itemlist::prefetchSearchedFields(rows, i);
+        const StockListDatum &row = *rows.at(i);
+        const std::array<quint64, 3> barcode = itemlist::barcodeKey(row.barcode);
+        return itemlist::FoldedTextIndex::Key{
+            quint64(quintptr(&row)),
+            row.product_name ? quint64(quintptr(row.product_name->constData())) : 0,
+            row.sku ? quint64(quintptr(row.sku->constData())) : 0,
+            barcode[0],
+            barcode[1],
+            barcode[2]};
+    };
+    const auto text = [&](qsizetype i) {
+        const StockListDatum &row = *rows.at(i);
+        QString code;
+        if (row.barcode.is_string()) {
+            const std::string &bytes = row.barcode.get_ref<const std::string &>();
+            code = QLatin1StringView(bytes.data(), qsizetype(bytes.size()));
+        }
+        return row.product_name.value_or(QString()) + u'\n' + row.sku.value_or(QString()) + u'\n' +
+               code;
+    };
+    m_texts.update(rows.size(), key, text);
+    QList<StockRow> shown;
+    shown.reserve(rows.size());
+    m_texts.forEachMatch(needle, [&](qsizetype i) { shown.append(rows.at(i)); });
+    return shown;
+}
+
 namespace {
 
 double residentMegabytes() {
@@ -182,7 +216,8 @@ const StockLists &loadedStock() {
 }
 
 // One keystroke of a search box over 20,000 rows: the whole list filtered again for the
-// text typed so far. The iterations walk through the words being typed.
+// text typed so far, through the search the box keeps (made on the first text). The
+// iterations walk through the words being typed.
 const std::array kKeystrokes = {"m",   "ma",   "mas", "masa", "masal", "masala", "s",   "sh",
                                 "sha", "shar", "sk",  "sku",  "sku-1", "sku-19", "890", "8901"};
 
@@ -192,9 +227,17 @@ void filterKeystroke(benchmark::State &state) {
     for (const char *text : kKeystrokes) {
         texts.append(QString::fromLatin1(text));
     }
+    StockFilter filter;
+    // The kept search lists what the plain walk lists, for every text typed.
+    for (const QString &text : texts) {
+        if (filter.filter(lists.all, text) != filterRows(lists.all, text)) {
+            state.SkipWithError("the kept search and the walk disagree");
+            return;
+        }
+    }
     qsizetype next = 0;
     for (auto _ : state) {
-        QList<StockRow> shown = filterRows(lists.all, texts[next]);
+        QList<StockRow> shown = filter.filter(lists.all, texts[next]);
         next = (next + 1) % texts.size();
         benchmark::DoNotOptimize(shown);
     }

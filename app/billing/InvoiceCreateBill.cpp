@@ -22,6 +22,7 @@
 #include "components/CustomBackButton.h"
 #include "components/Nodata.h"
 #include "components/TextEditingController.h"
+#include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
 #include "core/i18n/TranslateX.h"
 #include "state/AddBusinesProvider.h"
@@ -227,6 +228,14 @@ void InvoiceCreateBill::buildFrame() {
     column->addStretch(1);
     m_scroll->setWidget(content);
     m_root->addWidget(m_scroll, 1);
+    if (appIsDark) {
+        // The scroll area fills the editor with the light window colour otherwise.
+        QPalette dark = palette();
+        dark.setColor(QPalette::Window, QColor(0x1D, 0x26, 0x2C));
+        dark.setColor(QPalette::WindowText, Qt::white);
+        setPalette(dark);
+        setAutoFillBackground(true);
+    }
 
     m_bottomBar = new QWidget(this);
     m_bottomBar->setObjectName(QStringLiteral("bottomBar"));

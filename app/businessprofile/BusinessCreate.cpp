@@ -244,7 +244,8 @@ void BusinessCreate::rebuildHeader(int step) {
     auto *header = new CustomAppBar(back, std::move(params), this);
     header->setObjectName(QStringLiteral("wizardHeader"));
     if (m_header != nullptr) {
-        m_column->replaceWidget(m_header, header);
+        // The layout hands back the old header's item; it is ours to delete.
+        delete m_column->replaceWidget(m_header, header);
         m_header->deleteLater();
         m_header->hide();
     } else {

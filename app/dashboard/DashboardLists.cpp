@@ -1,12 +1,14 @@
 #include "dashboard/DashboardLists.h"
 
-#include <QHash>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSet>
 #include <QSvgRenderer>
+
+#include <map>
+#include <memory>
 
 #include "billview/settle/BillInvoiceCard.h"
 #include "core/base/AppPaths.h"
@@ -59,10 +61,11 @@ void listCard(QPainter &painter, const QRect &rect) {
 }
 
 void listPicture(QPainter &painter, const QString &asset, const QRect &rect) {
-    static QHash<QString, QSvgRenderer *> renderers;
-    QSvgRenderer *&renderer = renderers[asset];
+    // Kept for the process, and owned, so they go when it ends.
+    static std::map<QString, std::unique_ptr<QSvgRenderer>> renderers;
+    std::unique_ptr<QSvgRenderer> &renderer = renderers[asset];
     if (renderer == nullptr) {
-        renderer = new QSvgRenderer(AppPaths::asset(asset));
+        renderer = std::make_unique<QSvgRenderer>(AppPaths::asset(asset));
     }
     if (renderer->isValid()) {
         renderer->render(&painter, QRectF(rect));

@@ -184,11 +184,12 @@ SettingScreen::SettingScreen(QWidget *parent) : QWidget(parent) {
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
     m_body = new QWidget();
-    m_body->setAutoFillBackground(false);
     m_rows = new QVBoxLayout(m_body);
     m_rows->setContentsMargins(16, 16, 16, 16);
     m_rows->setSpacing(14);
     scroll->setWidget(m_body);
+    // The scroll area fills what it holds; the screen paints the page colour itself.
+    m_body->setAutoFillBackground(false);
     outer->addWidget(scroll);
 
     m_linkedLogin = PrefUtils::getType().value_or(false);
@@ -309,6 +310,9 @@ void SettingScreen::addRow(const QString &key, const QString &title, const QStri
     if (icon.startsWith(QLatin1String("glyph:"))) {
         params.icon = icon.mid(6);
         params.iconColor = QStringLiteral("#FF3B30");
+    } else {
+        // The row pictures fill half their circle, as the sign-out tile's do.
+        params.hight = 20;
     }
     auto *tile = new ActionTileWithIcon(params.icon.isEmpty() ? icon : QString(), std::move(action),
                                         title, params);

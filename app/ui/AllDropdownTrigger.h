@@ -8,6 +8,7 @@
 #include <concepts>
 #include <functional>
 #include <optional>
+#include <typeinfo>
 
 #include "components/ChoiceList.h"
 #include "components/WindowOverlay.h"
@@ -126,7 +127,10 @@ private:
     ChoiceListModel *m_inlineModel = nullptr;
     TextEditingController *m_inlineQuery = nullptr;
     QList<int> m_working;
+    // The last single choice, of the item type it was given with: a caller may build
+    // the field with one type and set it later with another.
     std::shared_ptr<void> m_lastSingle;
+    const std::type_info *m_lastSingleType = nullptr;
     bool m_everSet = false;
 };
 
@@ -207,7 +211,9 @@ void AllDropdownTrigger::setParams(AllDropdownTriggerParams<T> p) {
     bool singleChanged = !m_everSet;
     if (!p.multiple) {
         const std::optional<T> *previous =
-            static_cast<const std::optional<T> *>(m_lastSingle.get());
+            m_lastSingleType != nullptr && *m_lastSingleType == typeid(T)
+                ? static_cast<const std::optional<T> *>(m_lastSingle.get())
+                : nullptr;
         if (previous == nullptr) {
             singleChanged = true;
         } else if constexpr (std::equality_comparable<T>) {
@@ -217,6 +223,7 @@ void AllDropdownTrigger::setParams(AllDropdownTriggerParams<T> p) {
                             (p.selectedItem && label(**previous) != label(*p.selectedItem));
         }
         m_lastSingle = std::make_shared<std::optional<T>>(p.selectedItem);
+        m_lastSingleType = &typeid(T);
     }
     m_everSet = true;
     apply(std::move(e), singleChanged);

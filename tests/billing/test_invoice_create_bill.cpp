@@ -14,10 +14,14 @@
 #include "billing/tables/BillEntryScreens.h"
 #include "components/Nodata.h"
 #include "components/TextEditingController.h"
+#include "core/base/AppPaths.h"
 #include "core/container/ProviderContainer.h"
+#include "core/i18n/TranslationService.h"
 #include "core/preferences/PrefStore.h"
 #include "core/preferences/PrefUtils.h"
+#include "core/theme/AppFonts.h"
 #include "shared/BillCartTestSupport.h"
+#include "shared/ScreenLooks.h"
 
 using namespace carttest;
 
@@ -373,6 +377,36 @@ private Q_SLOTS:
         QCOMPARE(editor->state()._billDate.date(), QDate(2025, 3, 7));
         QCOMPARE(date->text(), QStringLiteral("07/03/2025"));
         close(editor);
+    }
+
+    // A sale with two items in both palettes at a phone and a desktop width, in the
+    // shipped faces.
+    void looks() {
+        AppFonts::loadFaces(qEnvironmentVariable("TANDIRO_BIN") +
+                            QStringLiteral("/data/assets/fonts"));
+        AppFonts::setDefaultFace(QStringLiteral("Manrope"));
+        AppPaths::setAssetsDirectory(qEnvironmentVariable("TANDIRO_ASSETS"));
+        bool translated = false;
+        TranslationService::instance().initialize(QStringLiteral("en"), nullptr,
+                                                  [&translated] { translated = true; });
+        QVERIFY(QTest::qWaitFor([&translated] { return translated; }, 5000));
+        InvoiceCreateBill *editor = nullptr;
+        const QStringList faults = screenlooks::render(
+            QStringLiteral("sale-bill"), m_window,
+            [&] {
+                editor = open({}, m_window.width());
+                QVERIFY(editor);
+                business()->updateqtyOfRow(cartRow(*business(), 101), true);
+                business()->updateqtyOfRow(cartRow(*business(), 102), true);
+            },
+            [&] {
+                if (editor != nullptr) {
+                    close(editor);
+                    editor = nullptr;
+                }
+                QVERIFY(loadCart(*business(), kEditorToken));
+            });
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
 };
 

@@ -25,6 +25,7 @@
 #include "core/theme/AppFonts.h"
 #include "printing/NetworkPrinter.h"
 #include "printing/support/PrintingTestSupport.h"
+#include "shared/ScreenLooks.h"
 #include "state/business/BillSaveGroup.h"
 #include "ui/Navigator.h"
 #include "ui/NavigatorKey.h"
@@ -270,6 +271,14 @@ private Q_SLOTS:
         shoot(QStringLiteral("bill_view_dark"));
     }
 
+    // A saved bill in both palettes at a phone and a desktop width.
+    void looks() {
+        const QStringList faults = screenlooks::render(
+            QStringLiteral("bill-view"), *m_nav, [this] { QVERIFY(open(QStringLiteral("4301"))); },
+            [] {});
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+
     void headerActionsByStatus_data() {
         QTest::addColumn<QString>("billId");
         QTest::addColumn<bool>("share");
@@ -456,6 +465,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(m_printer->jobs().size() == 1, 10000);
         QVERIFY(shownSheet("collectPaymentSheet") == nullptr);
         QVERIFY(rowsOf(m_screen->previewRows(), Kind::BalanceDue).isEmpty());
+        // The send ends after the printer has the bytes; its loading box goes with it.
+        QTRY_VERIFY_WITH_TIMEOUT(m_nav->count() == 1, 10000);
     }
 
     // After a save the panel shows the real bill view with the save's values.

@@ -301,6 +301,25 @@ private Q_SLOTS:
         }
     }
 
+    // A field made empty with one item type and filled later with another (as the product
+    // form's GST slab is) compares its last choice only with a choice of the same type.
+    void itemTypeChangedLater() {
+        openForm(600);
+        auto *trigger = addTrigger(AllDropdownTriggerParams<QString>{});
+        QCOMPARE(trigger->displayLabel(), QStringLiteral("Select"));
+        const auto slabs = [](int chosen) {
+            return AllDropdownTriggerParams<GstSlab>{.items = kSlabs,
+                                                     .itemLabel = slabLabel,
+                                                     .selectedItem = kSlabs.at(chosen),
+                                                     .title = "Select GST Slab"};
+        };
+        trigger->setParams(slabs(2));
+        QCOMPARE(trigger->displayLabel(), QStringLiteral("GST 12%"));
+        trigger->setParams(slabs(3));
+        QCOMPARE(trigger->displayLabel(), QStringLiteral("GST 18%"));
+        QVERIFY(trigger->hasSelection());
+    }
+
     // Items are told apart by their labels only: two "Box" rows are one choice.
     void sameLabelIsOneChoice() {
         AllDropdownSetup setup;

@@ -1,6 +1,9 @@
 #include <QDir>
+#include <QGlyphRun>
+#include <QRawFont>
 #include <QScrollArea>
 #include <QTest>
+#include <QTextLayout>
 
 #include "components/HeaderServices.h"
 #include "core/base/AppPaths.h"
@@ -59,6 +62,19 @@ private Q_SLOTS:
              {"Manrope", "Poppins", "Roboto", "Inter", "Courier Prime", "Material Icons"}) {
             QCOMPARE(AppFonts::family(QString::fromLatin1(face)), QString::fromLatin1(face));
         }
+        // An emoji in a text of the shipped faces is drawn from the colour face, not as
+        // an empty box.
+        QTextLayout layout(QStringLiteral("Bill \U0001F9FE ready"),
+                           AppFonts::font(QStringLiteral("Manrope"), 16, 400));
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        QStringList faces;
+        for (const QGlyphRun &run : layout.glyphRuns()) {
+            faces << run.rawFont().familyName();
+        }
+        QVERIFY2(faces.contains(QStringLiteral("Noto Color Emoji")),
+                 qPrintable(faces.join(QLatin1Char(','))));
         installHeaderServices();
         m_out = QDir(qEnvironmentVariable("TANDIRO_BIN"))
                     .absoluteFilePath(QStringLiteral("../gallery"));

@@ -17,6 +17,7 @@
 #include "core/i18n/TranslationProvider.h"
 #include "core/preferences/PrefStore.h"
 #include "core/preferences/PrefUtils.h"
+#include "core/theme/AppFonts.h"
 #include "dashboard/DashboardLists.h"
 #include "dashboard/DashboardSheets.h"
 #include "dashboard/DesktopLinks.h"
@@ -24,6 +25,7 @@
 #include "dashboard/QuickActionCard.h"
 #include "home/HomeRoutes.h"
 #include "shared/BusinessTestSupport.h"
+#include "shared/ScreenLooks.h"
 #include "state/AddBusinesProvider.h"
 #include "state/PermissionProvider.h"
 #include "state/PosRestriction.h"
@@ -494,6 +496,23 @@ private Q_SLOTS:
         QVERIFY(waitForBills(10));
         shot(QStringLiteral("dashboard-dark"));
         appIsDark = false;
+    }
+
+    // The dashboard in both palettes at a phone and a desktop width, in the shipped faces.
+    void looks() {
+        AppFonts::loadFaces(qEnvironmentVariable("TANDIRO_BIN") +
+                            QStringLiteral("/data/assets/fonts"));
+        AppFonts::setDefaultFace(QStringLiteral("Manrope"));
+        const QStringList faults = screenlooks::render(
+            QStringLiteral("dashboard"), m_window,
+            [this] {
+                openDashboard(false);
+                QVERIFY(waitForBillsSettled([](qsizetype count) { return count > 0; }));
+            },
+            [this] { m_navigator->pop(); });
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+        m_window.resize(1280, 900);
+        settle();
     }
 
     // A narrow window shows 3 bills and never asks for another page.

@@ -25,6 +25,7 @@
 #include "core/preferences/PrefUtils.h"
 #include "core/realtime/SocketIoOptions.h"
 #include "core/realtime/SocketManager.h"
+#include "core/theme/AppFonts.h"
 #include "home/BottomBar.h"
 #include "home/ForceUpdateScreen.h"
 #include "home/HomeRoutes.h"
@@ -35,6 +36,7 @@
 #include "restaurant/floor/RestaurantScreens.h"
 #include "settings/SettingsPages.h"
 #include "shared/CommonTestSupport.h"
+#include "shared/ScreenLooks.h"
 #include "ui/AppRoutes.h"
 #include "ui/NavRoute.h"
 #include "ui/Navigator.h"
@@ -253,13 +255,17 @@ private Q_SLOTS:
     void pictures_data() {
         QTest::addColumn<bool>("dark");
         QTest::addColumn<int>("width");
-        QTest::newRow("light wide") << false << 1280;
-        QTest::newRow("dark wide") << true << 1280;
-        QTest::newRow("light narrow") << false << 400;
+        for (const screenlooks::Look &look : screenlooks::kLooks) {
+            QTest::addRow("%s %d", look.dark ? "dark" : "light", look.width)
+                << look.dark << look.width;
+        }
     }
     void pictures() {
         QFETCH(bool, dark);
         QFETCH(int, width);
+        AppFonts::loadFaces(qEnvironmentVariable("TANDIRO_BIN") +
+                            QStringLiteral("/data/assets/fonts"));
+        AppFonts::setDefaultFace(QStringLiteral("Manrope"));
         const bool wasDark = appIsDark;
         appIsDark = dark;
         LoginScreen screen;
@@ -269,7 +275,13 @@ private Q_SLOTS:
         QTest::qWait(50);
         QCOMPARE(screen.findChild<QWidget *>(QStringLiteral("RightPanel"))->isVisible(),
                  width > 450);
-        render(&screen, QStringLiteral("signin-%1-%2").arg(dark ? "dark" : "light").arg(width));
+        QTest::qWait(60);
+        QDir().mkpath(screenlooks::folder());
+        const QImage picture = screen.grab().toImage();
+        QVERIFY(screenlooks::drawsSomething(picture));
+        QVERIFY(picture.save(QStringLiteral("%1/sign-in-%2-%3.png")
+                                 .arg(screenlooks::folder(), dark ? "dark" : "light")
+                                 .arg(width)));
         appIsDark = wasDark;
     }
 

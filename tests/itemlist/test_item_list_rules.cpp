@@ -114,6 +114,52 @@ private Q_SLOTS:
         QCOMPARE(index.filter(other, green).size(), 1);
     }
 
+    // The index lists what the rule lists, in order, whatever the texts hold (other scripts,
+    // long or non-text barcodes, missing rows) and however the list changes between keys.
+    void theSearchIndexListsWhatTheRuleLists() {
+        QList<StockRow> rows{
+            rowFrom({{"stock_id", 1}, {"product_name", "Chai Masala"}, {"barcode", "8901"}}),
+            rowFrom({{"stock_id", 2}, {"product_name", "ÇAY Bardağı"}, {"sku", "çay-2"}}),
+            rowFrom({{"stock_id", 3}, {"product_name", "ΣΟΦΙΑ"}, {"hsn", "0902"}}),
+            nullptr,
+            rowFrom({{"stock_id", 5}, {"product_name", "दाल मखनी"}, {"variant_name", "1 kg"}}),
+            rowFrom({{"stock_id", 6},
+                     {"product_name", "Long code"},
+                     {"barcode", "ABCDEFGHIJKLMNOPQRSTU-1"}}),
+            rowFrom({{"stock_id", 7}, {"product_name", "Weighed"}, {"barcode", 12.5}}),
+            rowFrom({{"stock_id", 8}, {"product_name", "Odd?Name"}, {"barcode", true}}),
+        };
+        const QStringList searches = {"a",    "ç", "çay",  "σοφ",  "दाल",  "1 kg", "ghijklmnop",
+                                      "12.5", "?", "true", "e\nw", "8901", "zz",   " ma "};
+        const auto ids = [](const QList<StockRow> &shown) {
+            QList<qint64> out;
+            for (const StockRow &row : shown) {
+                out << row->stock_id.value_or(0);
+            }
+            return out;
+        };
+        ItemSearchIndex index;
+        const auto agree = [&](const char *step) {
+            for (const QString &search : searches) {
+                const ItemQuery query{StockType::StockAdd, kAllMenuLabels, search};
+                QVERIFY2(ids(index.filter(rows, query)) == ids(filteredList(rows, query)),
+                         qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(step), search)));
+            }
+        };
+        agree("first keys");
+        rows.at(0)->barcode = rules::Json("8902");  // the same short string's place
+        rows.at(5)->barcode = rules::Json("ZBCDEFGHIJKLMNOPQRSTU-1");
+        rows.at(2)->product_name = QStringLiteral("Masala Dosa");
+        agree("rows changed in place");
+        QCOMPARE(ids(index.filter(rows, {StockType::StockAdd, kAllMenuLabels, "8902"})),
+                 (QList<qint64>{1}));
+        rows.removeLast();
+        rows.removeAt(1);
+        agree("rows dropped");
+        rows.append(rowFrom({{"stock_id", 9}, {"product_name", "Masala Chai"}}));
+        agree("a row added");
+    }
+
     // The sticker choice lists stocked products by batch or none, no kitchen items; the
     // menu filter holds while the search changes.
     void modeAndMenuFilterNarrowTheList() {

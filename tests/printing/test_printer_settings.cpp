@@ -18,6 +18,7 @@
 #include "printing/NetworkPrinter.h"
 #include "printing/PrinterDiscovery.h"
 #include "printing/SavedPrintersStore.h"
+#include "shared/ManualTimers.h"
 #include "support/PrintingTestSupport.h"
 #include "ui/Navigator.h"
 #include "ui/NavigatorKey.h"
@@ -90,6 +91,7 @@ class PrinterSettingsTest : public QObject {
     PrinterSettingsScreen *m_screen = nullptr;
     SettingsLanPrinter m_found;  // 127.0.0.9, found by the scans; its port is every printer's
     std::unique_ptr<SettingsLanPrinter> m_printer;  // 127.0.0.1, for the cases that want it
+    ManualTimers m_probeTimers;                     // the scans' probe limits, never moved on
 
     // Holds 127.0.0.1 on the printers' port while no case listens there, so no other
     // test's listener takes it; bound without listening, it accepts nothing.
@@ -161,8 +163,12 @@ private Q_SLOTS:
         reserveLocalPort(0);
         QVERIFY(m_found.listen(QStringLiteral("127.0.0.9"), m_reserved.localPort()));
         NetworkPrinter::setPort(m_found.port());
+        // Every probe on loopback is answered at once, taken or refused; the 600 ms
+        // limits never fire, so a slow build cannot lose the printer to a time-out.
         PrinterDiscovery::setEnvironment(
-            {[] { return std::optional<QString>(QStringLiteral("127.0.0.23")); }, {}, nullptr});
+            {[] { return std::optional<QString>(QStringLiteral("127.0.0.23")); },
+             {},
+             &m_probeTimers});
     }
 
     void init() {

@@ -25,6 +25,8 @@
 #include "core/preferences/PrefUtils.h"
 #include "core/realtime/SocketIoClient.h"
 #include "core/realtime/SocketManager.h"
+#include "core/theme/AppFonts.h"
+#include "shared/ScreenLooks.h"
 #include "shared/ServerCall.h"
 #include "state/AddBusinesProvider.h"
 #include "ui/Navigator.h"
@@ -313,6 +315,12 @@ private Q_SLOTS:
         QVERIFY(state->packagingVariants().first().isBase);
         form->setStockTracked(true);
         QVERIFY(!form->isKotApplicable());
+        // The picture tiles stand whole inside their strip.
+        auto *strip = form->findChild<QWidget *>(QStringLiteral("productImages"));
+        auto *add = form->findChild<QWidget *>(QStringLiteral("addImage"));
+        QVERIFY(strip != nullptr && add != nullptr);
+        QCOMPARE(add->height(), 96);
+        QVERIFY(strip->rect().contains(add->geometry()));
         savePicture(m_navigator.get(), QStringLiteral("product_form_new.png"));
         // Nothing was asked of the item-code events by opening.
         QCOMPARE(seenByServer()["generates"].get<int>(), 0);
@@ -678,6 +686,18 @@ private Q_SLOTS:
                     .startsWith(QStringLiteral("web_img_")));
         QCOMPARE(form->webImageSources().value(form->pickedImages().first()),
                  pictureUrl("sheet-1.png"));
+    }
+
+    // A stored product's form in both palettes at a phone and a desktop width, in the
+    // shipped faces.
+    void looks() {
+        AppFonts::loadFaces(qEnvironmentVariable("TANDIRO_BIN") +
+                            QStringLiteral("/data/assets/fonts"));
+        AppFonts::setDefaultFace(QStringLiteral("Manrope"));
+        const QStringList faults = screenlooks::render(
+            QStringLiteral("product-form"), *m_navigator,
+            [this] { QVERIFY(openForm(storedRow()) != nullptr); }, [this] { m_navigator->pop(); });
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
 };
 

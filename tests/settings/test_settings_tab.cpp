@@ -1,3 +1,4 @@
+#include <QLabel>
 #include <QRadioButton>
 #include <QTest>
 
@@ -10,6 +11,7 @@
 #include "core/preferences/PrefStore.h"
 #include "core/preferences/PrefUtils.h"
 #include "core/shell/NativeChannels.h"
+#include "core/theme/AppFonts.h"
 #include "dashboard/NewInvoiceDashboard.h"
 #include "engine/ChannelNames.h"
 #include "home/LoginScreen.h"
@@ -22,6 +24,7 @@
 #include "settings/support/SettingsTestSupport.h"
 #include "shared/BusinessTestSupport.h"
 #include "shared/FakePlatformChannel.h"
+#include "shared/ScreenLooks.h"
 #include "state/AddBusinesProvider.h"
 #include "state/CommonProvider.h"
 #include "ui/NavRoute.h"
@@ -61,6 +64,25 @@ class SettingsTabTest : public QObject {
     }
     QWidget *row(SettingScreen *screen, const QString &key) {
         return shown<ActionTileWithIcon>(screen, QStringLiteral("SettingsRow:") + key);
+    }
+    // The row's leading circle holds a drawn icon, not an empty picture from a missing file.
+    static bool drawsItsIcon(ActionTileWithIcon *tile) {
+        if (tile->leadingKind() == QLatin1String("icon")) {
+            return true;
+        }
+        const auto *picture = tile->leading()->findChild<QLabel *>();
+        if (picture == nullptr) {
+            return false;
+        }
+        const QImage image = picture->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (qAlpha(image.pixel(x, y)) > 0) {
+                    return true;
+                }
+            }
+        }
+        return false;
     }
     // A radio button takes clicks on its mark and label only.
     static void clickMark(QRadioButton *mark) {
@@ -151,7 +173,9 @@ private Q_SLOTS:
         QVERIFY(screen != nullptr);
         QCOMPARE(screen->rowKeys(), rows);
         for (const QString &key : rows) {
-            QVERIFY2(row(screen, key) != nullptr, qPrintable(key));
+            auto *tile = qobject_cast<ActionTileWithIcon *>(row(screen, key));
+            QVERIFY2(tile != nullptr, qPrintable(key));
+            QVERIFY2(drawsItsIcon(tile), qPrintable(key));
         }
         QCOMPARE(shown(screen, QStringLiteral("SettingsEditProfile")) != nullptr, !linked);
         QCOMPARE(shown<TextElement>(screen, QStringLiteral("SettingsUserName"))->text(),
@@ -432,6 +456,18 @@ private Q_SLOTS:
         QFile::remove(saved);
         nav()->popUntil([](const QString &name) { return name == QLatin1String("/"); });
         QTest::qWait(50);
+    }
+
+    // The tab in both palettes at a phone and a desktop width, in the shipped faces.
+    void looks() {
+        AppFonts::loadFaces(qEnvironmentVariable("TANDIRO_BIN") +
+                            QStringLiteral("/data/assets/fonts"));
+        AppFonts::setDefaultFace(QStringLiteral("Manrope"));
+        const QStringList faults = screenlooks::render(
+            QStringLiteral("settings"), m_app->window,
+            [this] { QVERIFY(openFromNotification() != nullptr); }, [this] { closeTop(); });
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+        m_app->window.resize(1280, 860);
     }
 };
 

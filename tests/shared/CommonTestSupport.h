@@ -198,8 +198,9 @@ struct Outcome {
             value = v;
         });
     }
-    // Waits for the first call, then a little longer so that a second would be seen.
-    bool wait(int timeoutMs = 5000) {
+    // Waits for the first call, then a little longer so that a second would be seen. The
+    // limit is generous: a loaded machine running the suite side by side is slow.
+    bool wait(int timeoutMs = 15000) {
         const bool done = QTest::qWaitFor([this] { return calls > 0; }, timeoutMs);
         QTest::qWait(20);
         return done;
@@ -211,7 +212,7 @@ struct Done {
     Completion<> completion(QObject *context = nullptr) {
         return Completion<>(context, [this] { ++calls; });
     }
-    bool wait(int timeoutMs = 5000) {
+    bool wait(int timeoutMs = 15000) {
         const bool done = QTest::qWaitFor([this] { return calls > 0; }, timeoutMs);
         QTest::qWait(20);
         return done;

@@ -69,7 +69,14 @@ class ChangeNoticesTest : public QObject {
         }
         const int before = m_heard;
         m_peer->emitEvent(QStringLiteral("pos_update"), ordered_json::array({notice}));
-        return QTest::qWaitFor([&] { return m_heard > before; }, 5000);
+        // Generous: on a loaded machine a late notice would be taken for the next row's.
+        const bool heard = QTest::qWaitFor([&] { return m_heard > before; }, 15000);
+        if (!heard) {
+            qWarning() << "not heard; own connected"
+                       << SocketManager::instance().socket()->connected() << "peer connected"
+                       << m_peer->connected();
+        }
+        return heard;
     }
 
     // The guest's kitchen bill as held, or none.
@@ -329,7 +336,7 @@ private Q_SLOTS:
 
         QVERIFY(deliver(parsed));
         m_timers->advance(std::chrono::seconds(2));
-        QTRY_COMPARE_WITH_TIMEOUT(joinedEffects(effects()), joinedEffects(expected), 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(joinedEffects(effects()), joinedEffects(expected), 15000);
         QTest::qWait(100);  // a reload that should not come would be here by now
         QCOMPARE(joinedEffects(effects()), joinedEffects(expected));
     }

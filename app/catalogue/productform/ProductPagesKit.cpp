@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "catalogue/productform/ProductFormColours.h"
 #include "components/FormTextField.h"
 #include "components/HeadingTextFormField.h"
 #include "components/MaterialIcon.h"
@@ -36,10 +37,7 @@ QWidget *pageCard(QWidget *parent, QVBoxLayout **layout, const QString &objectNa
     const QString name = objectName.isEmpty() ? QStringLiteral("pageCard") : objectName;
     box->setObjectName(name);
     box->setAttribute(Qt::WA_StyledBackground);
-    box->setStyleSheet(
-        QStringLiteral(
-            "#%1 { background: #FFFFFF; border: 1px solid #E3E3E8; border-radius: 10px; }")
-            .arg(name));
+    box->setStyleSheet(productcolours::card(name));
     *layout = new QVBoxLayout(box);
     (*layout)->setContentsMargins(12, 10, 12, 12);
     (*layout)->setSpacing(8);
@@ -48,14 +46,15 @@ QWidget *pageCard(QWidget *parent, QVBoxLayout **layout, const QString &objectNa
 
 QLabel *pageHeading(const QString &text, QWidget *parent) {
     auto *label = new QLabel(text, parent);
-    label->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 600; color: #1F1F1F;"));
+    label->setStyleSheet(
+        QStringLiteral("font-size: 14px; font-weight: 600; color: %1;").arg(productcolours::ink()));
     return label;
 }
 
 QLabel *pageHint(const QString &text, QWidget *parent) {
     auto *label = new QLabel(text, parent);
     label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("font-size: 12px; color: #676767;"));
+    label->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(productcolours::hint()));
     return label;
 }
 

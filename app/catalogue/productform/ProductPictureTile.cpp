@@ -22,7 +22,7 @@ void ProductPictureTile::paintEvent(QPaintEvent *) {
     const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
     QPainterPath clip;
     clip.addRoundedRect(box, 8, 8);
-    p.fillPath(clip, QColor(0xF2, 0xF2, 0xF5));
+    p.fillPath(clip, appIsDark ? QColor(0x26, 0x32, 0x3A) : QColor(0xF2, 0xF2, 0xF5));
     if (!m_picture.isNull()) {
         p.setClipPath(clip);
         p.drawPixmap(rect(), m_picture);

@@ -18,6 +18,7 @@
 #include "catalogue/productform/AddBatchPage.h"
 #include "catalogue/productform/AddserialNO.h"
 #include "catalogue/productform/ItemCodeRequests.h"
+#include "catalogue/productform/ProductFormColours.h"
 #include "catalogue/productform/ProductFormInputs.h"
 #include "catalogue/productform/ProductFormTaxSlabs.h"
 #include "catalogue/productform/ProductFormText.h"
@@ -71,7 +72,8 @@ const QStringList kControllerNames = {
 
 QLabel *formHeading(const QString &text, QWidget *parent) {
     auto *label = new QLabel(text, parent);
-    label->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 600; color: #1F1F1F;"));
+    label->setStyleSheet(
+        QStringLiteral("font-size: 14px; font-weight: 600; color: %1;").arg(productcolours::ink()));
     return label;
 }
 

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "catalogue/productform/ProductFormColours.h"
 #include "catalogue/productform/ProductFormInputs.h"
 #include "catalogue/productform/ProductFormTaxSlabs.h"
 #include "catalogue/productform/ProductPictureTile.h"
@@ -38,16 +39,25 @@
 
 namespace {
 
+// A strip of 96-high picture tiles in a 100-high row: the style's default margins would
+// cut the tiles short.
+void stripLayout(QWidget *strip) {
+    auto *row = new QHBoxLayout(strip);
+    row->setContentsMargins(0, 2, 0, 2);
+    row->setSpacing(8);
+}
+
 QLabel *layoutHeading(const QString &text, QWidget *parent) {
     auto *label = new QLabel(text, parent);
-    label->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 600; color: #1F1F1F;"));
+    label->setStyleSheet(
+        QStringLiteral("font-size: 14px; font-weight: 600; color: %1;").arg(productcolours::ink()));
     return label;
 }
 
 QLabel *layoutHint(const QString &text, QWidget *parent) {
     auto *label = new QLabel(text, parent);
     label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("font-size: 12px; color: #676767;"));
+    label->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(productcolours::hint()));
     return label;
 }
 
@@ -55,8 +65,7 @@ QWidget *layoutCard(QWidget *parent, QVBoxLayout **layout) {
     auto *box = new QWidget(parent);
     box->setAttribute(Qt::WA_StyledBackground);
     box->setObjectName(QStringLiteral("formCard"));
-    box->setStyleSheet(QStringLiteral(
-        "#formCard { background: #FFFFFF; border: 1px solid #E3E3E8; border-radius: 10px; }"));
+    box->setStyleSheet(productcolours::card(QStringLiteral("formCard")));
     *layout = new QVBoxLayout(box);
     (*layout)->setContentsMargins(12, 10, 12, 12);
     (*layout)->setSpacing(8);
@@ -84,9 +93,7 @@ QWidget *collapsible(const QString &title, const QString &objectName, QWidget **
     QVBoxLayout *column = nullptr;
     QWidget *card = layoutCard(parent, &column);
     card->setObjectName(objectName);
-    card->setStyleSheet(QStringLiteral("#%1 { background: #FFFFFF; border: 1px solid #E3E3E8; "
-                                       "border-radius: 10px; }")
-                            .arg(objectName));
+    card->setStyleSheet(productcolours::card(objectName));
     auto *titleRow = new QWidget;
     auto *row = new QHBoxLayout(titleRow);
     row->setContentsMargins(0, 0, 0, 0);
@@ -132,7 +139,7 @@ QWidget *ServiceAdd::switchRow(const QString &objectName, const QString &title,
     layout->setContentsMargins(4, 2, 4, 2);
     auto *label = new QLabel(title, row);
     label->setObjectName(objectName + QStringLiteral("Label"));
-    label->setStyleSheet(QStringLiteral("font-size: 13px;"));
+    label->setStyleSheet(QStringLiteral("font-size: 13px; color: %1;").arg(productcolours::ink()));
     layout->addWidget(label, 1);
     CustomToggleSwitch::Params params;
     params.value = false;
@@ -167,6 +174,13 @@ void ServiceAdd::buildUi() {
     list->setSpacing(12);
     m_scroll->setWidget(form);
     m_body->addWidget(m_scroll);
+    if (appIsDark) {
+        // The scroll area fills the form with the light window colour otherwise.
+        QPalette dark = palette();
+        dark.setColor(QPalette::Window, QColor(0x1D, 0x26, 0x2C));
+        setPalette(dark);
+        setAutoFillBackground(true);
+    }
     column->addWidget(m_body, 1);
 
     // 1. Item type.
@@ -234,7 +248,7 @@ void ServiceAdd::buildUi() {
     m_existingStrip = new QWidget(m_existingBox);
     m_existingStrip->setObjectName(QStringLiteral("existingImages"));
     m_existingStrip->setFixedHeight(100);
-    new QHBoxLayout(m_existingStrip);
+    stripLayout(m_existingStrip);
     existingColumn->addWidget(m_existingStrip);
     list->addWidget(m_existingBox);
 
@@ -249,7 +263,7 @@ void ServiceAdd::buildUi() {
     m_imageStrip = new QWidget(imagesBox);
     m_imageStrip->setObjectName(QStringLiteral("productImages"));
     m_imageStrip->setFixedHeight(100);
-    new QHBoxLayout(m_imageStrip);
+    stripLayout(m_imageStrip);
     imagesColumn->addWidget(m_imageStrip);
     list->addWidget(imagesBox);
 
@@ -462,10 +476,15 @@ void ServiceAdd::buildUi() {
     // 14. Save.
     InvoiceButtonTheme::Params save;
     save.onclick = [this] { onSavePressed(); };
+    // The bar keeps the form's side margins, so the round button stands clear of the edge.
+    auto *saveBox = new QWidget(this);
+    auto *saveRow = new QVBoxLayout(saveBox);
+    saveRow->setContentsMargins(16, 8, 16, 12);
     auto *saveBar = new InvoiceButtonTheme(tr(QStringLiteral("savep")),
-                                           tr(QStringLiteral("makeproduct")), save, this);
+                                           tr(QStringLiteral("makeproduct")), save, saveBox);
     saveBar->setObjectName(QStringLiteral("saveProduct"));
-    column->addWidget(saveBar);
+    saveRow->addWidget(saveBar);
+    column->addWidget(saveBox);
 }
 
 void ServiceAdd::scheduleRefresh() {

@@ -8,6 +8,7 @@
 
 #include "catalogue/productform/PackagingEditorPage.h"
 #include "catalogue/productform/PackagingSummaryCard.h"
+#include "catalogue/productform/ProductFormColours.h"
 #include "catalogue/productform/ProductFormInputs.h"
 #include "catalogue/productform/ProductLevelRules.h"
 #include "catalogue/productform/ProductPagesKit.h"
@@ -357,7 +358,9 @@ void ServiceAdd::buildPackagingInlineCard(QVBoxLayout *column, QWidget *card) {
         unitPicker->setObjectName(base ? QStringLiteral("baseUnit") : QStringLiteral("levelUnit"));
         first->addWidget(unitPicker, 2);
         if (base) {
-            first->addWidget(new QLabel(QStringLiteral("Base Unit"), levelBox), 1);
+            auto *baseLabel = new QLabel(QStringLiteral("Base Unit"), levelBox);
+            baseLabel->setStyleSheet(QStringLiteral("color: %1;").arg(productcolours::hint()));
+            first->addWidget(baseLabel, 1);
         } else {
             first->addWidget(new QLabel(QStringLiteral("="), levelBox));
             auto *conversion = new TextEditingController(level.conversion, levelBox);

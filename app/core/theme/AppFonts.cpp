@@ -14,6 +14,8 @@ TANDIRO_LOGGING_CATEGORY(lcFonts, "tandiro.fonts")
 namespace {
 
 const QString kDevanagari = QStringLiteral("Noto Sans Devanagari");
+// Emoji in messages and chips come from the colour face, whatever face the text asks for.
+const QString kEmoji = QStringLiteral("Noto Color Emoji");
 
 QString systemSans() {
     static const QString family = [] {
@@ -69,15 +71,18 @@ QString AppFonts::family(const QString &requested) {
         return *found;
     }
     registerPendingFaces(kDevanagari);
+    registerPendingFaces(kEmoji);
     registerPendingFaces(requested);
     QString family = requested;
     if (requested.isEmpty() || !QFontDatabase::hasFamily(requested)) {
         family = systemSans();
         qCDebug(lcFonts).noquote() << "face" << requested << "not installed, using" << family;
     }
-    if (family != kDevanagari && QFontDatabase::hasFamily(kDevanagari) &&
-        !QFont::substitutes(family).contains(kDevanagari)) {
-        QFont::insertSubstitution(family, kDevanagari);
+    for (const QString &fallback : {kDevanagari, kEmoji}) {
+        if (family != fallback && QFontDatabase::hasFamily(fallback) &&
+            !QFont::substitutes(family).contains(fallback)) {
+            QFont::insertSubstitution(family, fallback);
+        }
     }
     resolved.insert(requested, family);
     return family;

@@ -186,14 +186,15 @@ void PayRecovery::_expandSheet() {
 
 bool PayRecovery::eventFilter(QObject *watched, QEvent *event) {
     if (watched == m_handle) {
-        auto *mouse = static_cast<QMouseEvent *>(event);
+        // The handle gets every kind of event; only the mouse's are mouse events.
         if (event->type() == QEvent::MouseButtonPress) {
-            m_dragFrom = int(mouse->globalPosition().y());
+            m_dragFrom = int(static_cast<QMouseEvent *>(event)->globalPosition().y());
             m_dragFraction = m_fraction;
             return true;
         }
         if (event->type() == QEvent::MouseMove && m_dragFrom) {
-            const int moved = int(mouse->globalPosition().y()) - *m_dragFrom;
+            const int moved =
+                int(static_cast<QMouseEvent *>(event)->globalPosition().y()) - *m_dragFrom;
             setHeightFraction(m_dragFraction - qreal(moved) / qMax(1, windowHeight()));
             return true;
         }

@@ -16,6 +16,7 @@
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
 #include "dues/rules/LedgerRules.h"
+#include "dues/screens/LeadingRows.h"
 #include "state/AddBusinesProvider.h"
 
 namespace {
@@ -125,18 +126,14 @@ void RecoveryPaymentHistory::rebuild() {
         entry ? entry->payments : QList<business::PartyPaymentRow>();
     if (rows.isEmpty()) {
         m_states->setCurrentIndex(entry && entry->is_loading ? 0 : 1);
-        while (m_rowsLayout->count() > 2) {
-            delete m_rowsLayout->takeAt(0)->widget();
-        }
+        duesscreens::dropLeadingRows(m_rowsLayout, 2);
         m_rows.clear();
         return;
     }
     const bool extends =
         rows.size() >= m_rows.size() && std::equal(m_rows.cbegin(), m_rows.cend(), rows.cbegin());
     if (!extends) {
-        while (m_rowsLayout->count() > 2) {
-            delete m_rowsLayout->takeAt(0)->widget();
-        }
+        duesscreens::dropLeadingRows(m_rowsLayout, 2);
         m_rows.clear();
     }
     QWidget *host = m_scroll->widget();

@@ -20,6 +20,7 @@
 #include "dues/rules/DuesText.h"
 #include "dues/rules/LedgerRules.h"
 #include "dues/screens/DuesScreens.h"
+#include "dues/screens/LeadingRows.h"
 #include "models/rules/Converters.h"
 #include "state/AddBusinesProvider.h"
 #include "ui/PanelNavigationProvider.h"
@@ -76,6 +77,11 @@ QLabel *billStatusBadge(const QString &status, QWidget *parent) {
                                         "font-weight: 600; border-radius: 4px; padding: 1px 6px;")
                              .arg(ink, tint));
     return badge;
+}
+
+// Removes the bill cards, leaving the spinner and the stretch that close the column.
+void dropCards(QVBoxLayout *cards) {
+    duesscreens::dropLeadingRows(cards, 2);
 }
 
 }  // namespace
@@ -203,17 +209,13 @@ void SaleRecoveryPage::rebuild() {
     if (rows.isEmpty()) {
         m_states->setCurrentIndex(1);
         m_rows.clear();
-        while (m_cards->count() > 2) {
-            delete m_cards->takeAt(0)->widget();
-        }
+        dropCards(m_cards);
         return;
     }
     const bool extends =
         rows.size() >= m_rows.size() && std::equal(m_rows.cbegin(), m_rows.cend(), rows.cbegin());
     if (!extends) {
-        while (m_cards->count() > 2) {
-            delete m_cards->takeAt(0)->widget();
-        }
+        dropCards(m_cards);
         m_rows.clear();
     }
     QWidget *host = m_scroll->widget();

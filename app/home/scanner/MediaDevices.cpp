@@ -21,12 +21,12 @@ MediaBackend *backend() {
         places << QStringLiteral("tandiro_media");
         for (const QString &place : places) {
             // Never unloaded: the objects it hands out run its code until the process ends.
-            auto *library = new QLibrary(place);
+            // The handle may go: a library stays loaded unless unload() is called.
+            QLibrary library(place);
             if (const auto entry =
-                    reinterpret_cast<Entry>(library->resolve("tandiro_media_backend"))) {
+                    reinterpret_cast<Entry>(library.resolve("tandiro_media_backend"))) {
                 return entry();
             }
-            delete library;
         }
         qCInfo(lcMediaDevices) << "no media module: no camera and no scan sound";
         return nullptr;

@@ -11,10 +11,11 @@
 
 #include <cmath>
 
+#include "engine/LogCategory.h"
 #include "media/editor/EditorRules.h"
 #include "media/editor/StrokesPainter.h"
 
-Q_LOGGING_CATEGORY(lcEditor, "tandiro.media.editor")
+TANDIRO_LOGGING_CATEGORY(lcEditor, "tandiro.media.editor")
 
 namespace EditorFlatten {
 

@@ -441,8 +441,9 @@ QWidget *FloorView::buildCard(const RestrotableDatum &table, bool grid) {
         nameBox->addWidget(tag, 0, Qt::AlignLeft);
     }
     top->addLayout(nameBox, 1);
+    // The link buttons sit by the name on a grid card, in a column at the right of a row.
     auto *icons = grid ? top : nullptr;
-    auto *side = new QVBoxLayout();
+    auto *side = grid ? nullptr : new QVBoxLayout();
     QToolButton *link =
         floorIconButton(QStringLiteral("tablelink.svg"), QStringLiteral("TableLink:") + id, card);
     connect(link, &QToolButton::clicked, this, [this, table] { m_state._openMergeSheet(table); });

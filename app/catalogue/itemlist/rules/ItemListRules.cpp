@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "models/rules/Converters.h"
 #include "models/rules/Decimal.h"
@@ -67,6 +68,28 @@ QString barcodeText(const rules::Json &barcode) {
     return QString();
 }
 
+std::array<quint64, 3> barcodeKey(const rules::Json &barcode) {
+    std::array<quint64, 3> key{};
+    if (barcode.is_string()) {
+        const std::string &code = barcode.get_ref<const std::string &>();
+        if (code.size() <= 2 * sizeof(quint64)) {
+            key[0] = 0x100 + code.size();
+            std::memcpy(key.data() + 1, code.data(), code.size());
+        } else {
+            key[0] = 1;
+            key[1] = qHash(QByteArrayView(code.data(), qsizetype(code.size())), 1);
+            key[2] = code.size();
+        }
+    } else if (barcode.is_number_integer()) {
+        key[0] = 2;
+        key[1] = quint64(barcode.get<qint64>());
+    } else if (!barcode.is_null()) {
+        key[0] = 3;
+        key[1] = qHash(QByteArray::fromStdString(barcode.dump()), 3);
+    }
+    return key;
+}
+
 bool isBatchTracked(const StockListDatum &item) {
     return item.tracking_type.value_or(QString()).trimmed().toLower() == QLatin1String("batch");
 }
@@ -112,74 +135,103 @@ QList<StockRow> filteredList(const QList<StockRow> &rows, const ItemQuery &query
 
 namespace {
 
-const QChar *searchFieldData(const std::optional<QString> &field) {
-    return field ? field->constData() : nullptr;
+quint64 searchFieldData(const std::optional<QString> &field) {
+    return field ? quint64(quintptr(field->constData())) : 0;
 }
 
-// What the barcode is, cheaply: its bytes or number hashed.
-size_t searchBarcodeKey(const rules::Json &barcode) {
-    if (barcode.is_string()) {
-        const std::string &code = barcode.get_ref<const std::string &>();
-        return qHash(QByteArrayView(code.data(), qsizetype(code.size())), 1);
+// A field given a new text holds new string data: its address tells a change apart.
+FoldedTextIndex::Key searchKey(const StockListDatum *row) {
+    FoldedTextIndex::Key key{};
+    if (!row) {
+        return key;
     }
-    if (barcode.is_number_integer()) {
-        return qHash(barcode.get<qint64>(), 2);
-    }
-    return barcode.is_null() ? 0 : qHash(QByteArray::fromStdString(barcode.dump()), 3);
+    key[0] = quint64(quintptr(row));
+    key[1] = searchFieldData(row->product_name);
+    key[2] = searchFieldData(row->variant_name);
+    key[3] = searchFieldData(row->hsn);
+    key[4] = searchFieldData(row->sku);
+    const std::array<quint64, 3> barcode = barcodeKey(row->barcode);
+    std::copy(barcode.begin(), barcode.end(), key.begin() + 5);
+    return key;
 }
 
 }  // namespace
 
-const ItemSearchIndex::Entry &ItemSearchIndex::entryFor(qsizetype position,
-                                                        const StockListDatum &row) {
-    if (position >= m_entries.size()) {
-        m_entries.resize(position + 1);
+// Rows lie far apart in memory: their searched fields are fetched some rows ahead, and a
+// text barcode's own string (known once its row is in) a few rows ahead, so that the walk
+// does not wait on each row in turn.
+namespace {
+
+constexpr qsizetype kPrefetchRows = 16;
+constexpr qsizetype kPrefetchBarcodes = 8;
+
+}  // namespace
+
+void prefetchSearchedFields(const QList<StockRow> &rows, qsizetype i) {
+    if (i + kPrefetchRows < rows.size()) {
+        if (const StockListDatum *row = rows.at(i + kPrefetchRows).get()) {
+            __builtin_prefetch(&row->barcode);
+            __builtin_prefetch(&row->variant_name);
+            __builtin_prefetch(&row->product_name);
+        }
     }
-    Entry &entry = m_entries[position];
-    // A field given a new text holds new string data: its address tells a change apart.
-    if (entry.row == &row && entry.name == searchFieldData(row.product_name) &&
-        entry.variant == searchFieldData(row.variant_name) &&
-        entry.hsn == searchFieldData(row.hsn) && entry.sku == searchFieldData(row.sku) &&
-        entry.barcode == searchBarcodeKey(row.barcode)) {
-        return entry;
+    if (i + kPrefetchBarcodes < rows.size()) {
+        const StockListDatum *row = rows.at(i + kPrefetchBarcodes).get();
+        if (row && row->barcode.is_string()) {
+            __builtin_prefetch(&row->barcode.get_ref<const std::string &>());
+        }
     }
-    entry.row = &row;
-    entry.name = searchFieldData(row.product_name);
-    entry.variant = searchFieldData(row.variant_name);
-    entry.hsn = searchFieldData(row.hsn);
-    entry.sku = searchFieldData(row.sku);
-    entry.barcode = searchBarcodeKey(row.barcode);
-    const QChar separator(u'\n');
-    entry.text = (row.product_name.value_or(QString()) + separator +
-                  row.variant_name.value_or(QString()) + separator + barcodeText(row.barcode) +
-                  separator + row.hsn.value_or(QString()) + separator + row.sku.value_or(QString()))
-                     .toCaseFolded();
-    return entry;
 }
+
+namespace {
+
+QString searchText(const StockListDatum *row) {
+    if (!row) {
+        return QString();
+    }
+    const QChar separator(u'\n');
+    return row->product_name.value_or(QString()) + separator +
+           row->variant_name.value_or(QString()) + separator + barcodeText(row->barcode) +
+           separator + row->hsn.value_or(QString()) + separator + row->sku.value_or(QString());
+}
+
+}  // namespace
 
 QList<StockRow> ItemSearchIndex::filter(const QList<StockRow> &rows, const ItemQuery &query) {
     const QString needle = query.search.trimmed().toCaseFolded();
-    if (needle.contains(u'\n')) {
+    if (!needle.isEmpty() && !FoldedTextIndex::searchable(needle)) {
         return filteredList(rows, query);
     }
     ItemQuery narrowing = query;
     narrowing.search.clear();
     const bool narrowed =
         query.mode == StockType::GenerateBarcode || query.menuFilter != kAllMenuLabels;
+    const auto shows = [&](const StockRow &row) {
+        return row && (!narrowed || itemMatches(*row, narrowing));
+    };
     QList<StockRow> shown;
     shown.reserve(rows.size());
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        const StockRow &row = rows.at(i);
-        if (!row || (narrowed && !itemMatches(*row, narrowing))) {
-            continue;
+    if (needle.isEmpty()) {
+        for (const StockRow &row : rows) {
+            if (shows(row)) {
+                shown.append(row);
+            }
         }
-        if (needle.isEmpty() || entryFor(i, *row).text.contains(needle)) {
+        return shown;
+    }
+    m_texts.update(
+        rows.size(),
+        [&](qsizetype i) {
+            prefetchSearchedFields(rows, i);
+            return searchKey(rows.at(i).get());
+        },
+        [&](qsizetype i) { return searchText(rows.at(i).get()); });
+    m_texts.forEachMatch(needle, [&](qsizetype i) {
+        const StockRow &row = rows.at(i);
+        if (shows(row)) {
             shown.append(row);
         }
-    }
-    if (m_entries.size() > rows.size()) {
-        m_entries.resize(rows.size());
-    }
+    });
     return shown;
 }
 

@@ -4,8 +4,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <optional>
 
+#include "catalogue/itemlist/rules/FoldedTextIndex.h"
 #include "models/StockListModel.h"
 
 // What the item list shows of the stock rows, apart from any widget: the shown items, the
@@ -24,6 +26,14 @@ QStringList menuItemLabels(const StockListDatum &item);
 // A barcode in its text form, whatever kind the server sent it as.
 QString barcodeText(const rules::Json &barcode);
 
+// What tells a barcode apart cheaply, for a search index's key: its kind and length, and
+// a short code's bytes or else a hash.
+std::array<quint64, 3> barcodeKey(const rules::Json &barcode);
+
+// Asks memory early for the searched fields of the rows a walk at place i reaches soon:
+// rows lie far apart, and a walk that waits on each in turn is several times slower.
+void prefetchSearchedFields(const QList<StockRow> &rows, qsizetype i);
+
 // The search over name, variant, barcode, HSN and SKU, with the mode's and the menu
 // label's narrowing. The search text is trimmed and compared without regard to case.
 struct ItemQuery {
@@ -36,25 +46,15 @@ bool itemMatches(const StockListDatum &item, const ItemQuery &query);
 QList<StockRow> filteredList(const QList<StockRow> &rows, const ItemQuery &query);
 
 // The same search kept fast for a keystroke: one case-folded text per row, made the first
-// time the row is searched and made again only when the row's searched fields change.
-// Entries follow the rows' places in the list, so no row is looked up.
+// time the row is searched and made again only when the row's searched fields change,
+// all of them scanned at once. Entries follow the rows' places in the list, so no row is
+// looked up.
 class ItemSearchIndex {
 public:
     QList<StockRow> filter(const QList<StockRow> &rows, const ItemQuery &query);
 
 private:
-    struct Entry {
-        const StockListDatum *row = nullptr;
-        const QChar *name = nullptr;
-        const QChar *variant = nullptr;
-        const QChar *hsn = nullptr;
-        const QChar *sku = nullptr;
-        size_t barcode = 0;
-        QString text;
-    };
-    const Entry &entryFor(qsizetype position, const StockListDatum &row);
-
-    QList<Entry> m_entries;
+    FoldedTextIndex m_texts;
 };
 
 // A text read as a whole number; anything else counts 0.
