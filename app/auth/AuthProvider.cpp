@@ -441,6 +441,8 @@ void AuthProvider::registeraccount(QObject *context, const QString &photoPath, C
                                    bool isRemoveImage) {
     const Completion<bool> done(context, std::move(fn));
     m_isProfileSaved = false;
+    // Each save answers for itself: a photo's removal may run beside a name save.
+    auto answered = std::make_shared<bool>(false);
     Q_EMIT changed();
     const ordered_json data = isRemoveImage ? ordered_json{{"removeprofileimage", "yes"}}
                                             : ordered_json{{"name", m_nameText.toStdString()},
@@ -457,7 +459,7 @@ void AuthProvider::registeraccount(QObject *context, const QString &photoPath, C
     Api::formdatarequest(
         QStringLiteral("update profile Api"), context, true, HttpMethod::post,
         ApiHandler(this,
-                   [this, screen, withPhoto, isRemoveImage](const ApiReply &reply) {
+                   [this, screen, withPhoto, isRemoveImage, answered](const ApiReply &reply) {
                        if (reply.isEmptyText() || !reply.isObject()) {
                            return;
                        }
@@ -478,6 +480,7 @@ void AuthProvider::registeraccount(QObject *context, const QString &photoPath, C
                            photo = read;
                        }
                        m_isProfileSaved = true;
+                       *answered = true;
                        PrefUtils::setusername(m_nameText);
                        PrefUtils::setUserAbout(m_aboutText);
                        m_profileAbout = m_aboutText;
@@ -494,9 +497,9 @@ void AuthProvider::registeraccount(QObject *context, const QString &photoPath, C
                        m_mobileText.clear();
                        m_otpText.clear();
                    }),
-        form, QStringLiteral("user/update_profile"), Completion<>(this, [this, done] {
+        form, QStringLiteral("user/update_profile"), Completion<>(this, [this, done, answered] {
             Q_EMIT changed();
-            done(m_isProfileSaved);
+            done(*answered);
         }));
 }
 

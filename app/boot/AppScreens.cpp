@@ -14,6 +14,7 @@
 #include "labels/screens/LabelScreens.h"
 #include "media/camera/CameraScreens.h"
 #include "media/gallery/screens/GalleryScreens.h"
+#include "media/viewer/MediaScreens.h"
 #include "onboarding/OnboardingScreens.h"
 #include "parties/PartyScreens.h"
 #include "reports/screens/ReportScreens.h"
@@ -24,6 +25,7 @@
 void registerAppScreens() {
     registerHomeScreens();
     registerOnboardingScreens();
+    registerMediaScreens();
     registerDashboardScreens();
     registerBillingScreens();
     registerPartyScreens();

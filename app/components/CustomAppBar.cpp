@@ -51,7 +51,10 @@ private:
 }  // namespace
 
 CustomAppBar::CustomAppBar(QWidget *leading, Params params, QWidget *parent)
-    : QWidget(parent), m_leading(leading), m_backbuttonshowintablet(params.backbuttonshowintablet) {
+    : QWidget(parent),
+      m_leading(leading),
+      m_backbuttonshowintablet(params.backbuttonshowintablet),
+      m_onBack(std::move(params.onBack)) {
     setObjectName(QStringLiteral("CustomAppBar"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(56);
@@ -173,6 +176,11 @@ bool CustomAppBar::introLocked() const {
 }
 
 void CustomAppBar::backTapped() {
+    if (m_onBack) {
+        const auto back = m_onBack;  // may close this header's screen
+        back();
+        return;
+    }
     const HeaderServices &services = HeaderServices::current();
     if (services.canGoBack && services.canGoBack() && !introLocked()) {
         if (services.back) {

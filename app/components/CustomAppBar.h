@@ -19,6 +19,9 @@ struct CustomAppBarParams {
     std::function<void()> onclicktitle{};
     QList<QWidget *> actions{};  // taken over
     bool backbuttonshowintablet = false;
+    // What the header's own back button does instead of a step back on the panel stack
+    // (a window route closing itself).
+    std::function<void()> onBack{};
 };
 
 // The header bar of the screens: a leading part, a title and actions in one row. On wide
@@ -66,6 +69,7 @@ private:
     QWidget *m_backGap = nullptr;  // 10 wide after the wide leading group
     QWidget *m_title = nullptr;    // text, custom title, or the flexible gap
     bool m_backbuttonshowintablet;
+    std::function<void()> m_onBack;
     QPointer<QWidget> m_watchedWindow;
     QPointer<PanelPageScope> m_scope;
 };

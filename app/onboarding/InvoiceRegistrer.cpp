@@ -37,8 +37,8 @@
 #include "core/gateway/Urls.h"
 #include "core/text/TextHelpers.h"
 #include "engine/LogCategory.h"
+#include "media/viewer/PictureView.h"
 #include "models/rules/DateTime.h"
-#include "onboarding/PictureView.h"
 #include "state/AddBusinesProvider.h"
 #include "state/CommonProvider.h"
 #include "ui/AllDropdownTrigger.h"
@@ -647,9 +647,11 @@ void InvoiceRegistrer::openLogoView() {
     const QString picked = appContainer().read(addBusinesProvider)->businessLogoFile();
     PanelNavigationProvider *panel = appContainer().read(panelNavProvider);
     if (!picked.isEmpty()) {
-        panel->push(PictureView::pageName(), new PictureView(true, {picked}, {}));
+        panel->push(PictureView::pageName(),
+                    new PictureView({.isViewOnly = true, .imageFiles = {picked}}));
     } else if (const QString server = _serverLogo(); !server.isEmpty()) {
-        panel->push(PictureView::pageName(), new PictureView(true, {}, {Urls::baseurl() + server}));
+        panel->push(PictureView::pageName(),
+                    new PictureView({.isViewOnly = true, .imageUrls = {Urls::baseurl() + server}}));
     }
 }
 

@@ -3,7 +3,6 @@
 #include "onboarding/BusinessUnderReview.h"
 #include "onboarding/InvoiceIntroScreen.h"
 #include "onboarding/InvoiceRegistrer.h"
-#include "onboarding/PictureView.h"
 #include "ui/ScreenRegistry.h"
 
 void registerOnboardingScreens() {
@@ -19,7 +18,4 @@ void registerOnboardingScreens() {
         [](const ScreenKey::InvoiceRegistrer &key) -> QWidget * {
             return new InvoiceRegistrer(PageType::POS, key.business, key.pageName);
         });
-    ScreenRegistry::add<ScreenKey::PictureView>([](const ScreenKey::PictureView &key) -> QWidget * {
-        return new PictureView(key.isViewOnly, key.imageFiles, key.imageUrls);
-    });
 }

@@ -1,6 +1,7 @@
 #include "settings/SettingsPages.h"
 
 #include "settings/FeedBackScreen.h"
+#include "settings/ProfileTab.h"
 #include "settings/SettingScreen.h"
 #include "settings/SettingsAccount.h"
 #include "settings/ShareandInvite.h"
@@ -28,6 +29,8 @@ QWidget *serverHealth() {
 void registerSettingsScreens() {
     ScreenRegistry::add<ScreenKey::SettingScreen>(
         [](const ScreenKey::SettingScreen &) { return new SettingScreen(); });
+    ScreenRegistry::add<ScreenKey::ProfileTab>(
+        [](const ScreenKey::ProfileTab &) { return new ProfileTab(); });
     ScreenRegistry::add<ScreenKey::WebViewPage>(
         [](const ScreenKey::WebViewPage &key) { return new WebViewPage(key.url, key.title); });
 }

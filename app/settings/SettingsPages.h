@@ -11,7 +11,8 @@ QWidget *settingsAccount();
 QWidget *feedBack();
 QWidget *serverHealth();
 
-// Registers the settings screens other modules open: the tab itself and the web page.
+// Registers the settings screens other modules open: the tab itself, the own profile and
+// the web page.
 void registerSettingsScreens();
 
 }  // namespace SettingsPages

@@ -1,10 +1,8 @@
 #include "state/AddCustomerProvider.h"
 
 #include <QBuffer>
-#include <QClipboard>
 #include <QDateTime>
 #include <QDir>
-#include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QSaveFile>
 #include <QTimer>
@@ -21,15 +19,10 @@ TANDIRO_LOGGING_CATEGORY(lcCustomer, "tandiro.customer")
 
 ContactShareServices ContactShareServices::desktop() {
     ContactShareServices services;
-    services.share = [](const QString &file, const QString &, const QString &text) {
-        // The picture stays where it was written; the text is what a share would carry.
-        auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
-        if (app == nullptr || QGuiApplication::clipboard() == nullptr) {
-            return false;
-        }
-        QGuiApplication::clipboard()->setText(text);
-        qCDebug(lcCustomer) << "card kept at" << file;
-        return true;
+    // Nothing below the screens can take a file; the widgets layer puts in its share dialog.
+    services.share = [](const QString &file, const QString &, const QString &) {
+        qCDebug(lcCustomer) << "no share dialog for" << file;
+        return false;
     };
     services.requestContactsPermission = [] { return false; };
     services.openAppSettings = [] { qCDebug(lcCustomer) << "no settings page for contacts here"; };

@@ -11,9 +11,9 @@
 #include "core/container/ProviderContainer.h"
 #include "models/rules/JsonInstances.h"
 
-// What the contact and share steps need of the desktop. There is no address book or share
-// sheet service here: the share keeps the card picture in the temporary folder and puts the
-// text on the clipboard, and the contacts permission answers "denied".
+// What the contact and share steps need of the desktop. There is no address book here: the
+// contacts permission answers "denied". The widgets layer shares files through its
+// file-share dialog.
 struct ContactShareServices {
     // The shown card as a picture at pixel ratio 1; a null picture when it is not shown.
     std::function<QImage(QObject *card)> renderCard;
@@ -22,8 +22,8 @@ struct ContactShareServices {
     std::function<bool()> requestContactsPermission;
     std::function<void()> openAppSettings;
 
-    // The desktop's own: no card renderer (the widgets layer adds one), the clipboard, no
-    // contacts.
+    // The desktop's own below the screens: no card renderer and no share (the widgets layer
+    // adds both), no contacts.
     static ContactShareServices desktop();
 };
 

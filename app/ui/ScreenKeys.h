@@ -10,6 +10,7 @@
 
 #include "core/async/Completion.h"
 #include "core/base/GalleryType.h"
+#include "core/base/MediaItem.h"
 #include "core/base/PageName.h"
 #include "core/base/PageType.h"
 #include "models/DuePartyListModel.h"
@@ -174,8 +175,11 @@ struct PictureView {
     static constexpr char name[] = "PictureView";
     bool isViewOnly = true;
     QList<QAction *> actions;
-    QStringList imageFiles;
+    QStringList imageFiles;  // an empty text stands for an absent file
     QStringList imageUrls;
+    QList<MediaItem> mediaItems{};  // when not empty, shown instead of the files and addresses
+    std::optional<MediaSource> mediaSource{};
+    bool default_close = false;
 };
 struct Gallery {
     static constexpr char name[] = "Gallery";

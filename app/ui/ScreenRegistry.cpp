@@ -28,9 +28,7 @@ RegisteredScreens &screenTable() {
 const QList<NotBuiltScreen> &ScreenRegistry::notBuilt() {
     // Shrinks as the subsystems arrive; the census test fails when a name here is
     // registered.
-    static const QList<NotBuiltScreen> table{
-        {QStringLiteral("ProfileTab"), QStringLiteral("Settings and business profile")},
-    };
+    static const QList<NotBuiltScreen> table{};
     return table;
 }
 

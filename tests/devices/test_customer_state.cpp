@@ -1,7 +1,10 @@
+#include <QApplication>
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMimeData>
+#include <QPushButton>
 #include <QTest>
 
 #include "core/preferences/PrefStore.h"
@@ -9,6 +12,7 @@
 #include "devices/DevicesTestSupport.h"
 #include "home/devices/DeviceScreens.h"
 #include "state/AddCustomerProvider.h"
+#include "ui/ShareSheetDialog.h"
 
 using namespace devicestest;
 
@@ -65,8 +69,8 @@ private Q_SLOTS:
                  QStringLiteral(R"({"phone":"9811100009"})"));
     }
 
-    // No card shown: nothing is shared, the answer is still true. A shown card is kept as
-    // a picture and its text goes to the clipboard.
+    // No card shown: nothing is shared, the answer is still true. A shown card is written
+    // as a picture and offered with its text in the file-share dialog.
     void sharingTheCard() {
         bool answer = false;
         customers()->setCardKey(nullptr);
@@ -92,7 +96,27 @@ private Q_SLOTS:
         QVERIFY(QFileInfo(file).fileName().startsWith(QStringLiteral("share_")));
         QVERIFY(file.endsWith(QStringLiteral(".png")));
         QCOMPARE(QImage(file).size(), QSize(120, 80));
+        ShareSheetDialog *sheet = nullptr;
+        QVERIFY(QTest::qWaitFor(
+            [&sheet] {
+                for (QWidget *top : QApplication::topLevelWidgets()) {
+                    sheet = qobject_cast<ShareSheetDialog *>(top);
+                    if (sheet != nullptr && sheet->isVisible()) {
+                        return true;
+                    }
+                }
+                sheet = nullptr;
+                return false;
+            },
+            2000));
+        QCOMPARE(sheet->file(), file);
+        QCOMPARE(sheet->text(), AddCustomerProvider::shareText());
+        QTest::mouseClick(sheet->findChild<QPushButton *>(QStringLiteral("shareCopy")),
+                          Qt::LeftButton);
         QCOMPARE(QGuiApplication::clipboard()->text(), AddCustomerProvider::shareText());
+        QCOMPARE(QGuiApplication::clipboard()->mimeData()->urls(),
+                 QList<QUrl>{QUrl::fromLocalFile(file)});
+        sheet->close();
         QVERIFY(AddCustomerProvider::shareText().endsWith(QStringLiteral(
             "Scan the QR & let’s connect on Tandiro — Your all-in-one Indian app, made "
             "with ❤️")));

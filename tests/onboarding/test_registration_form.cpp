@@ -25,10 +25,12 @@
 #include "core/preferences/PrefStore.h"
 #include "core/preferences/PrefUtils.h"
 #include "core/shell/NativeChannels.h"
+#include "core/shell/PictureAlbum.h"
 #include "engine/ChannelNames.h"
 #include "media/camera/CameraScreen.h"
 #include "media/camera/CameraScreens.h"
 #include "media/camera/ShutterButton.h"
+#include "media/viewer/PictureView.h"
 #include "onboarding/BusinessUnderReview.h"
 #include "onboarding/InvoiceIntroScreen.h"
 #include "onboarding/InvoiceRegistrer.h"
@@ -535,6 +537,33 @@ private Q_SLOTS:
         QVERIFY(groups[0]["extensions"] == (engine::Json{"png", "jpg", "jpeg"}));
         QTRY_VERIFY(form->findChild<Circularimage *>());
         NativeChannels::setMessenger(nullptr);
+    }
+
+    // The picked logo opens the viewer view only under "profile_view"; Download saves it
+    // into the picture album under its own name.
+    void theLogoOpensTheViewerAndSaves() {
+        QDir(PictureAlbum::folder("Tandiro")).removeRecursively();
+        InvoiceRegistrer *form = openForm();
+        form->onLogoPicked(m_pictureFile);
+        QWidget *logo = nullptr;
+        QTRY_VERIFY((logo = form->findChild<QWidget *>(QStringLiteral("RegistrerLogo"))) !=
+                        nullptr &&
+                    logo->isVisible() && logo->findChild<Circularimage *>() != nullptr);
+        QTest::mouseClick(logo, Qt::LeftButton, {}, logo->rect().center());
+        QTRY_COMPARE(panel()->stack().size(), 2);
+        QCOMPARE(panel()->current()->name, PictureView::pageName());
+        auto *viewer = qobject_cast<PictureView *>(panel()->current()->screen.data());
+        QVERIFY(viewer != nullptr);
+        QVERIFY(viewer->isViewOnly());
+        QCOMPARE(viewer->title(), QStringLiteral("Image"));
+        QWidget *download = nullptr;
+        QTRY_VERIFY((download = viewer->findChild<QWidget *>(
+                         QStringLiteral("PictureViewDownload"))) != nullptr &&
+                    download->isVisible());
+        QTest::mouseClick(download, Qt::LeftButton, {}, download->rect().center());
+        QTRY_VERIFY(m_notices.contains(QStringLiteral("✅ Saved to Gallery: logo.png")));
+        const QString saved = QDir(PictureAlbum::folder("Tandiro")).filePath("logo.png");
+        QCOMPARE(QImage(saved).pixelColor(0, 0), QColor(0x2E, 0x7D, 0x32));
     }
 
     // A refused save shows the server's message and keeps every value.

@@ -101,6 +101,61 @@ private Q_SLOTS:
         QVERIFY(m_screens->shown().empty());
     }
 
+    // Two refreshes overlap (the timer's and a pull): only the newer one's reply counts,
+    // whichever lands first, and the loading flag stays until that one is answered.
+    void anOverlappedHealthReplyChangesNothing() {
+        const auto delayed = [](const char *fixture, int delay) {
+            return call(HttpMethod::post, QStringLiteral("test/common/script"),
+                        {{"scope", ""},
+                         {"route", "server/health"},
+                         {"fixture", fixture},
+                         {"times", 1},
+                         {"delay", delay}})
+                .value("status", false);
+        };
+        const auto uptime = [this] {
+            return m_provider->serverHealth()
+                       ? dump((*m_provider->serverHealth())["uptime_seconds"])
+                       : QString();
+        };
+        const auto arrived = [](std::size_t count) {
+            return QTest::qWaitFor(
+                [count] { return seen(kGlobal, QStringLiteral("server/health")).size() == count; },
+                3000);
+        };
+
+        // The older request answers last.
+        QVERIFY(delayed("common/server_health.json", 700));
+        Done older;
+        m_provider->getserverhealth(nullptr, older.completion());
+        QVERIFY(arrived(1));
+        QVERIFY(delayed("common/server_health_newer.json", 0));
+        Done newer;
+        m_provider->getserverhealth(nullptr, newer.completion());
+        QVERIFY(newer.wait());
+        QCOMPARE(uptime(), QStringLiteral("172800"));
+        QVERIFY(!m_provider->isHealthLoading());
+        QVERIFY(older.wait());
+        QCOMPARE(uptime(), QStringLiteral("172800"));
+        QVERIFY(!m_provider->isHealthLoading());
+
+        // The older request answers first: nothing changes and the flag stays up.
+        QVERIFY(delayed("common/server_health.json", 200));
+        Done first;
+        m_provider->getserverhealth(nullptr, first.completion());
+        QVERIFY(arrived(3));
+        QVERIFY(delayed("common/server_health_lower.json", 900));
+        Done second;
+        m_provider->getserverhealth(nullptr, second.completion());
+        QVERIFY(first.wait());
+        QCOMPARE(uptime(), QStringLiteral("172800"));
+        QVERIFY(m_provider->isHealthLoading());
+        QVERIFY(second.wait());
+        // The newer reply was not "OK": the figures stay, the flag comes down.
+        QCOMPARE(uptime(), QStringLiteral("172800"));
+        QVERIFY(!m_provider->isHealthLoading());
+    }
+
     void topicsAreAskedForWithTheTextsOfTheMoment() {
         m_provider->setSubjectController(QStringLiteral("Review"));
         m_provider->setDescriptionController(QStringLiteral("first"));

@@ -11,21 +11,9 @@
 
 TANDIRO_LOGGING_CATEGORY(lcPictureAlbum, "tandiro.shell.album")
 
-namespace PictureAlbum {
+namespace {
 
-QString folder(const QString &album) {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)).filePath(album);
-}
-
-bool savePicture(const QString &file, const QString &album) {
-    // The name says nothing: a PDF called x.jpg must not land among the pictures.
-    QImageReader reader(file);
-    reader.setDecideFormatFromContent(true);
-    if (!reader.canRead() || reader.read().isNull()) {
-        qCDebug(lcPictureAlbum).noquote() << "not a picture:" << file;
-        return false;
-    }
-    const QString target = folder(album);
+bool copyIntoAlbum(const QString &file, const QString &target) {
     if (!QDir().mkpath(target)) {
         qCWarning(lcPictureAlbum).noquote() << "cannot make" << target;
         return false;
@@ -42,6 +30,37 @@ bool savePicture(const QString &file, const QString &album) {
         return false;
     }
     return true;
+}
+
+}  // namespace
+
+namespace PictureAlbum {
+
+QString folder(const QString &album) {
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)).filePath(album);
+}
+
+bool savePicture(const QString &file, const QString &album) {
+    // The name says nothing: a PDF called x.jpg must not land among the pictures.
+    QImageReader reader(file);
+    reader.setDecideFormatFromContent(true);
+    if (!reader.canRead() || reader.read().isNull()) {
+        qCDebug(lcPictureAlbum).noquote() << "not a picture:" << file;
+        return false;
+    }
+    return copyIntoAlbum(file, folder(album));
+}
+
+QString videoFolder(const QString &album) {
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::MoviesLocation)).filePath(album);
+}
+
+bool saveVideo(const QString &file, const QString &album) {
+    if (!QFileInfo(file).isFile()) {
+        qCDebug(lcPictureAlbum).noquote() << "no such video:" << file;
+        return false;
+    }
+    return copyIntoAlbum(file, videoFolder(album));
 }
 
 }  // namespace PictureAlbum

@@ -21,6 +21,7 @@
 #include "ui/NavRoute.h"
 #include "ui/Navigator.h"
 #include "ui/NavigatorKey.h"
+#include "ui/ShareSheetDialog.h"
 
 namespace {
 
@@ -79,6 +80,10 @@ void installDeviceScreens() {
         picture.fill(Qt::transparent);
         widget->render(&picture);
         return picture;
+    };
+    share.share = [](const QString &file, const QString &, const QString &text) {
+        return ShareSheetDialog::openForFile(navigatorKey.currentContext(), {file, text}) !=
+               nullptr;
     };
     container.read(addCustomerProvider)->setServices(std::move(share));
 }

@@ -9,8 +9,11 @@ namespace common {
 void ServerHealthState::getserverhealth(QObject *context, Completion<> done) {
     m_isHealthLoading = true;
     m_services.notify();
-    auto take = [this](const ApiReply &answer) {
-        if (!answer.isObject()) {
+    // A refresh overtaken by a newer one (the timer's and a pull) applies nothing and leaves
+    // the loading flag to the newer request.
+    const RequestSequence::Ticket ticket = m_healthSeq.next();
+    auto take = [this, ticket](const ApiReply &answer) {
+        if (!m_healthSeq.isLatest(ticket) || !answer.isObject()) {
             return false;
         }
         const auto status = answer.json.find("status");
@@ -24,7 +27,12 @@ void ServerHealthState::getserverhealth(QObject *context, Completion<> done) {
     m_services.send(QStringLiteral("serverhealth Api"), HttpMethod::get, ordered_json::object(),
                     QStringLiteral("server/health"),
                     m_services.onReply(
-                        std::move(take), [this] { m_isHealthLoading = false; },
+                        std::move(take),
+                        [this, ticket] {
+                            if (m_healthSeq.isLatest(ticket)) {
+                                m_isHealthLoading = false;
+                            }
+                        },
                         [finish = Completion<>(context, std::move(done))](bool) { finish(); }));
 }
 

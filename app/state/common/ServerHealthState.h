@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/async/Completion.h"
+#include "core/async/RequestSequence.h"
 #include "core/shell/PackageInfo.h"
 
 namespace common {
@@ -30,6 +31,7 @@ public:
 private:
     CommonServices &m_services;
     bool m_isHealthLoading = true;
+    RequestSequence m_healthSeq;
     std::optional<nlohmann::ordered_json> m_serverHealth;
     std::optional<PackageInfo> m_packageInfo;
 };

@@ -6,10 +6,10 @@
 // The scope is the business id the request carries ("" for the routes without one).
 //
 // Test-only endpoints below /api/test/common/:
-//   POST script {scope, route, fixture?, status?, kind?, times?}
+//   POST script {scope, route, fixture?, status?, kind?, times?, delay?}
 //        answers the next `times` requests (default: until reset) of `route` in `scope`
-//        with the fixture and status (200) given; kind "empty" sends no body at all,
-//        "text" the fixture's bytes as text/plain.
+//        with the fixture and status (200) given, `delay` ms after they arrived; kind
+//        "empty" sends no body at all, "text" the fixture's bytes as text/plain.
 //   GET  seen?scope=S&route=R   {requests: [{method, query, body, raw}]}, oldest first
 //   POST reset {scope}          forgets the scope's scripts and records
 //   POST accounts {scope, accounts, delays?}
@@ -178,31 +178,36 @@ module.exports = function common(ctx) {
         else answer();
         return;
       }
-      const status = script ? script.status : 200;
-      const kind = script ? script.kind : 'json';
-      if (kind === 'empty') {
-        res.status(status).end();
-        return;
-      }
-      const fixture = script && script.fixture ? script.fixture : DEFAULTS[route];
-      if (kind === 'text') {
-        const file = path.resolve(ctx.fixturesDir, fixture);
-        if (!file.startsWith(ctx.fixturesDir + path.sep)) {
-          res.status(400).json({ status: false, message: 'Bad fixture path' });
+      // The script as it stood when the request arrived, answered after its delay.
+      const answer = () => {
+        const status = script ? script.status : 200;
+        const kind = script ? script.kind : 'json';
+        if (kind === 'empty') {
+          res.status(status).end();
           return;
         }
-        fs.readFile(file, (err, bytes) => {
-          if (err) res.status(404).json({ status: false, message: `No fixture ${fixture}` });
-          else res.status(status).type('text/plain').send(bytes);
-        });
-        return;
-      }
-      ctx.sendFixture(res, fixture, status);
+        const fixture = script && script.fixture ? script.fixture : DEFAULTS[route];
+        if (kind === 'text') {
+          const file = path.resolve(ctx.fixturesDir, fixture);
+          if (!file.startsWith(ctx.fixturesDir + path.sep)) {
+            res.status(400).json({ status: false, message: 'Bad fixture path' });
+            return;
+          }
+          fs.readFile(file, (err, bytes) => {
+            if (err) res.status(404).json({ status: false, message: `No fixture ${fixture}` });
+            else res.status(status).type('text/plain').send(bytes);
+          });
+          return;
+        }
+        ctx.sendFixture(res, fixture, status);
+      };
+      if (script && script.delay > 0) setTimeout(answer, script.delay);
+      else answer();
     });
   }
 
   ctx.app.post('/api/test/common/script', (req, res) => {
-    const { scope, route, fixture, status, kind, times } = req.body || {};
+    const { scope, route, fixture, status, kind, times, delay } = req.body || {};
     if (!Object.prototype.hasOwnProperty.call(DEFAULTS, route)) {
       res.status(400).json({ status: false, message: `Unknown route ${route}` });
       return;
@@ -212,6 +217,7 @@ module.exports = function common(ctx) {
       status: Number.isInteger(status) ? status : 200,
       kind: kind === 'empty' || kind === 'text' ? kind : 'json',
       times: Number.isInteger(times) && times > 0 ? times : null,
+      delay: Number.isInteger(delay) && delay > 0 ? delay : 0,
     });
     res.json({ status: true });
   });

@@ -1,0 +1,137 @@
+#include "media/viewer/EditableImagePage.h"
+
+#include <QCoreApplication>
+#include <QImageReader>
+#include <QLoggingCategory>
+#include <QPainter>
+#include <QThreadPool>
+#include <QVariantAnimation>
+
+#include <memory>
+
+#include "engine/LogCategory.h"
+#include "media/viewer/MediaEntry.h"
+
+TANDIRO_LOGGING_CATEGORY(lcEditablePage, "tandiro.media.page")
+
+namespace {
+
+struct Decoded {
+    QImage image;
+    QString error;
+};
+
+Decoded decodeFirstFrame(const QString &path) {
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    Decoded decoded;
+    decoded.image = reader.read();
+    if (decoded.image.isNull()) {
+        decoded.error = reader.errorString();
+    }
+    return decoded;
+}
+
+}  // namespace
+
+EditableImagePage::EditableImagePage(MediaEntry *entry, QWidget *parent)
+    : QWidget(parent), m_entry(entry), m_spin(new QVariantAnimation(this)) {
+    setObjectName(QStringLiteral("EditableImagePage"));
+    m_spin->setStartValue(0.0);
+    m_spin->setEndValue(360.0);
+    m_spin->setDuration(1000);
+    m_spin->setLoopCount(-1);
+    connect(m_spin, &QVariantAnimation::valueChanged, this, [this] { update(); });
+    load();
+}
+
+QRectF EditableImagePage::pictureRect() const {
+    if (m_image.isNull() || m_image.width() == 0 || m_image.height() == 0) {
+        return {};
+    }
+    const qreal s = std::min(width() / qreal(m_image.width()), height() / qreal(m_image.height()));
+    const QSizeF box(m_image.width() * s, m_image.height() * s);
+    return QRectF(QPointF((width() - box.width()) / 2, (height() - box.height()) / 2), box);
+}
+
+void EditableImagePage::load() {
+    if (!m_entry || !m_entry->item.file) {
+        return;
+    }
+    const QString path = *m_entry->item.file;
+    m_loadedPath = path;
+    if (m_entry->decodedImage) {
+        m_image = *m_entry->decodedImage;
+        updateCanvas();
+        update();
+        return;
+    }
+    m_spin->start();
+    // The handle is made, used and dropped on the UI thread; the worker only carries it.
+    auto page = std::make_shared<QPointer<EditableImagePage>>(this);
+    QThreadPool::globalInstance()->start([page = std::move(page), path]() mutable {
+        Decoded decoded = decodeFirstFrame(path);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [page = std::move(page), path, decoded = std::move(decoded)] {
+                EditableImagePage *self = page->data();
+                if (self == nullptr) {
+                    return;  // the page went away; the picture is dropped with this call
+                }
+                if (!self->m_entry || self->m_entry->item.file != path) {
+                    self->load();  // the entry's file changed meanwhile
+                    return;
+                }
+                if (decoded.image.isNull()) {
+                    qCDebug(lcEditablePage) << "Editable image decode error: " << decoded.error;
+                    return;
+                }
+                self->m_entry->decodedImage = decoded.image;
+                self->m_image = decoded.image;
+                self->m_spin->stop();
+                self->updateCanvas();
+                self->update();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void EditableImagePage::updateCanvas() {
+    if (m_entry && !m_image.isNull()) {
+        m_entry->canvasSize = pictureRect().size();
+    }
+}
+
+void EditableImagePage::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    updateCanvas();
+}
+
+void EditableImagePage::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    if (m_entry && m_entry->item.file && *m_entry->item.file != m_loadedPath) {
+        load();
+    }
+}
+
+void EditableImagePage::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::black);
+    if (m_image.isNull()) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::RoundCap));
+        const QRectF ring(width() / 2.0 - 18, height() / 2.0 - 18, 36, 36);
+        const int start = int(m_spin->currentValue().toDouble() * 16);
+        painter.drawArc(ring, -start, 270 * 16);
+        return;
+    }
+    const QRectF box = pictureRect();
+    const QSize pixels = (box.size() * devicePixelRatioF()).toSize();
+    if (m_scaled.size() != pixels) {
+        // Scaled once per size, not on every frame of a swipe.
+        m_scaled = QPixmap::fromImage(
+            m_image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        m_scaled.setDevicePixelRatio(devicePixelRatioF());
+    }
+    painter.drawPixmap(box.topLeft(), m_scaled);
+}

@@ -1,0 +1,558 @@
+#include "media/viewer/PictureView.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QThreadPool>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <memory>
+
+#include "components/ChatField.h"
+#include "components/CustomAppBar.h"
+#include "components/CustomBackButton.h"
+#include "components/MaterialIcon.h"
+#include "components/MonoRopeText.h"
+#include "components/TapArea.h"
+#include "core/base/Notices.h"
+#include "core/container/AppGlobals.h"
+#include "core/container/ProviderContainer.h"
+#include "core/shell/PictureAlbum.h"
+#include "core/theme/HexColor.h"
+#include "engine/LogCategory.h"
+#include "media/viewer/EditableImagePage.h"
+#include "media/viewer/ImagePage.h"
+#include "media/viewer/MediaEntry.h"
+#include "media/viewer/MediaPager.h"
+#include "media/viewer/PictureViewRules.h"
+#include "media/viewer/VideoPage.h"
+#include "ui/NavRoute.h"
+#include "ui/Navigator.h"
+#include "ui/PanelNavigationProvider.h"
+#include "ui/ShareSheetDialog.h"
+#include "ui/Util.h"
+
+TANDIRO_LOGGING_CATEGORY(lcPictureView, "tandiro.media.viewer")
+
+namespace {
+
+// Downloads for sharing and saving land here, out of reach of other users' processes,
+// and go when the process ends.
+QString viewerTempFolder() {
+    static QTemporaryDir dir(QDir::temp().filePath(QStringLiteral("tandiro-media-XXXXXX")));
+    return dir.isValid() ? dir.path() : QString();
+}
+
+// The album's copy reads and writes the whole file: on a worker, answered on the UI thread.
+void saveToAlbum(const QString &path, bool video, QObject *context, Completion<bool> fn) {
+    auto done = std::make_shared<Completion<bool>>(context, std::move(fn));
+    QThreadPool::globalInstance()->start([path, video, done = std::move(done)]() mutable {
+        const QString album = QStringLiteral("Tandiro");
+        const bool saved =
+            video ? PictureAlbum::saveVideo(path, album) : PictureAlbum::savePicture(path, album);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [done = std::move(done), saved] { (*done)(saved); },
+            Qt::QueuedConnection);
+    });
+}
+
+QColor viewerInk() {
+    return appIsDark ? QColor(Qt::white) : QColor(Qt::black);
+}
+
+// A 20 x 20 header icon that runs an action.
+QWidget *headerIcon(const QString &icon, const QString &name, std::function<void()> action) {
+    auto *tap = new TapArea(std::move(action));
+    tap->setObjectName(name);
+    auto *layout = new QHBoxLayout(tap);
+    layout->setContentsMargins(0, 0, 20, 0);
+    layout->addWidget(new MaterialIcon(icon, 20, viewerInk(), tap));
+    return tap;
+}
+
+// Black at 50 % over the body with a white spinner and what is under way.
+class ProgressCover final : public QWidget {
+public:
+    explicit ProgressCover(QWidget *parent) : QWidget(parent), m_spin(new QVariantAnimation(this)) {
+        setObjectName(QStringLiteral("PictureViewCover"));
+        m_spin->setStartValue(0.0);
+        m_spin->setEndValue(360.0);
+        m_spin->setDuration(1000);
+        m_spin->setLoopCount(-1);
+        connect(m_spin, &QVariantAnimation::valueChanged, this, [this] { update(); });
+        hide();
+    }
+    void showText(const QString &text) {
+        m_text = text;
+        m_spin->start();
+        show();
+        raise();
+    }
+    void conceal() {
+        m_spin->stop();
+        hide();
+    }
+    QString text() const { return m_text; }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.fillRect(rect(), QColor(0, 0, 0, 128));
+        const QPointF centre(width() / 2.0, height() / 2.0 - 16);
+        p.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::RoundCap));
+        p.drawArc(QRectF(centre - QPointF(18, 18), QSizeF(36, 36)),
+                  -int(m_spin->currentValue().toDouble() * 16), 270 * 16);
+        QFont font = p.font();
+        font.setPixelSize(14);
+        p.setFont(font);
+        p.drawText(QRectF(0, centre.y() + 18 + 12, width(), 24), Qt::AlignHCenter | Qt::AlignTop,
+                   m_text);
+    }
+
+private:
+    QVariantAnimation *m_spin;
+    QString m_text;
+};
+
+}  // namespace
+
+PictureView::PictureView(PictureViewArgs args, QWidget *parent)
+    : QWidget(parent), m_args(std::move(args)) {
+    setObjectName(QStringLiteral("PictureView"));
+    for (const MediaItem &item : _resolveItems(m_args)) {
+        m_entries << new MediaEntry(item, this);
+    }
+    m_currentIndex = PictureViewRules::startIndex(int(m_entries.size()));
+
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(0);
+    if (m_entries.isEmpty()) {
+        buildEmpty();
+        return;
+    }
+    m_body = new QWidget(this);
+    m_body->setObjectName(QStringLiteral("PictureViewBody"));
+    m_bodyColumn = new QVBoxLayout(m_body);
+    m_bodyColumn->setContentsMargins(0, 0, 0, 0);
+    m_bodyColumn->setSpacing(0);
+    rebuildHeader();
+    m_column->addWidget(m_body, 1);
+    rebuildPages();
+    m_cover = new ProgressCover(m_body);
+    placeOverlays();
+}
+
+PictureView::~PictureView() = default;
+
+QList<MediaItem> PictureView::_resolveItems(const PictureViewArgs &args) {
+    return PictureViewRules::resolveItems(args.mediaItems, args.imageFiles, args.imageUrls);
+}
+
+QList<MediaItem> PictureView::items() const {
+    QList<MediaItem> list;
+    for (const MediaEntry *entry : m_entries) {
+        list << entry->item;
+    }
+    return list;
+}
+
+MediaEntry *PictureView::_currentEntry() const {
+    return m_currentIndex >= 0 && m_currentIndex < m_entries.size() ? m_entries.at(m_currentIndex)
+                                                                    : nullptr;
+}
+
+bool PictureView::_currentIsVideo() const {
+    const MediaEntry *entry = _currentEntry();
+    return entry != nullptr && entry->item.kind == MediaKind::video;
+}
+
+QString PictureView::title() const {
+    return PictureViewRules::title(m_args.isViewOnly, int(m_entries.size()), m_currentIndex);
+}
+
+MediaPager *PictureView::pager() const {
+    return m_pager.data();
+}
+
+QWidget *PictureView::currentPage() const {
+    if (m_pager) {
+        return m_pager->pageAt(m_pager->currentIndex());
+    }
+    return m_pageArea;
+}
+
+void PictureView::buildEmpty() {
+    auto *back = new CustomBackButton({.onTap =
+                                           [this] {
+                                               if (m_args.mediaSource) {
+                                                   _closeBackToChat();
+                                               } else {
+                                                   // Nothing to go back to otherwise.
+                                                   this->back();
+                                               }
+                                           },
+                                       .color = QStringLiteral("#FFFFFF")});
+    m_header = new CustomAppBar(back, {.onBack = [this] { this->back(); }}, this);
+    m_header->setStyleSheet(QStringLiteral("background: black;"));
+    m_column->addWidget(m_header);
+    auto *text = new MonoRopeText(QStringLiteral("No media available"), 16,
+                                  {.color = QStringLiteral("#FFFFFF"), .fontWeight = 500}, this);
+    text->setObjectName(QStringLiteral("PictureViewEmpty"));
+    m_column->addWidget(text, 1, Qt::AlignCenter);
+}
+
+void PictureView::rebuildHeader() {
+    QList<QWidget *> actions;
+    if (m_args.isViewOnly) {
+        actions << headerIcon(QStringLiteral("share"), QStringLiteral("PictureViewShare"),
+                              [this] { _shareCurrent(); });
+        actions << headerIcon(QStringLiteral("file_download"),
+                              QStringLiteral("PictureViewDownload"),
+                              [this] { _downloadCurrent(); });
+    } else {
+        // The crop, text and pen tools arrive with the picture editor.
+        for (QAction *action : std::as_const(m_args.actions)) {
+            auto *button = new QToolButton();
+            button->setDefaultAction(action);
+            button->setAutoRaise(true);
+            actions << button;
+        }
+    }
+    auto *titleText = new MonoRopeText(title(), 16, {.fontWeight = 500, .lines = 1});
+    titleText->setObjectName(QStringLiteral("PictureViewTitle"));
+    auto *leading = new CustomBackButton({.onTap = [this] { back(); }});
+    auto *header = new CustomAppBar(leading,
+                                    {.title_center = true,
+                                     .custom_title = titleText,
+                                     .actions = actions,
+                                     .onBack = [this] { back(); }},
+                                    this);
+    header->setObjectName(QStringLiteral("PictureViewHeader"));
+    if (m_header != nullptr) {
+        m_column->replaceWidget(m_header, header);
+        m_header->deleteLater();
+    } else {
+        m_column->addWidget(header);
+    }
+    m_header = header;
+}
+
+QWidget *PictureView::_buildPage(int index) {
+    MediaEntry *entry = m_entries.at(index);
+    if (entry->item.kind == MediaKind::video) {
+        return new VideoPage();
+    }
+    if (!entry->item.file || entry->item.file->isEmpty()) {
+        return new ImagePage(entry->item.url.value_or(QString()), index);
+    }
+    auto *page = new EditableImagePage(entry);
+    page->setProperty("pageKey", QStringLiteral("edit_") + *entry->item.file);
+    return page;
+}
+
+void PictureView::rebuildPages() {
+    if (m_pageArea != nullptr) {
+        m_bodyColumn->removeWidget(m_pageArea);
+        m_pageArea->deleteLater();
+        m_pageArea = nullptr;
+    }
+    if (m_entries.size() >= 2) {
+        auto *pager = new MediaPager(
+            int(m_entries.size()), m_currentIndex, [this](int i) { return _buildPage(i); },
+            [](QWidget *page, QObject *) {
+                auto *zoomable = qobject_cast<ImagePage *>(page);
+                return zoomable != nullptr && zoomable->isZoomedIn();
+            },
+            m_body);
+        connect(pager, &MediaPager::pageChanged, this, [this](int index) {
+            m_currentIndex = index;
+            rebuildHeader();
+            rebuildBottomBar();
+            Q_EMIT currentChanged(index);
+        });
+        m_pager = pager;
+        m_pageArea = pager;
+    } else {
+        m_pager = nullptr;
+        m_pageArea = _buildPage(0);
+        m_pageArea->setParent(m_body);
+    }
+    m_bodyColumn->insertWidget(0, m_pageArea, 1);
+    rebuildBottomBar();
+    if (m_cover != nullptr) {
+        m_cover->raise();
+    }
+}
+
+void PictureView::rebuildBottomBar() {
+    if (m_args.isViewOnly) {
+        return;
+    }
+    if (m_bottomBar != nullptr) {
+        m_bodyColumn->removeWidget(m_bottomBar);
+        m_bottomBar->deleteLater();
+        m_bottomBar = nullptr;
+    }
+    MediaEntry *entry = _currentEntry();
+    if (entry == nullptr) {
+        return;
+    }
+    // Add-more and send arrive with the gallery and the editor; the caption is the page's own.
+    m_bottomBar = new QWidget(m_body);
+    m_bottomBar->setObjectName(QStringLiteral("caption_") + QString::number(m_currentIndex));
+    auto *row = new QVBoxLayout(m_bottomBar);
+    row->setContentsMargins(14, 6, 14, 22);
+    row->addWidget(new ChatField(nullptr, {}, entry->caption(), m_bottomBar));
+    m_bodyColumn->addWidget(m_bottomBar);
+}
+
+void PictureView::placeOverlays() {
+    if (m_cover != nullptr && m_body != nullptr) {
+        m_cover->setGeometry(m_body->rect());
+    }
+}
+
+void PictureView::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    placeOverlays();
+}
+
+void PictureView::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.fillRect(rect(), m_entries.isEmpty() ? QColor(Qt::black)
+                             : appIsDark         ? HexColor(QStringLiteral("#1D262C"))
+                                                 : QColor(Qt::white));
+}
+
+void PictureView::_goToPage(int index) {
+    if (index < 0 || index >= m_entries.size()) {
+        return;
+    }
+    m_currentIndex = index;
+    if (m_pager) {
+        m_pager->animateTo(index);
+    }
+    rebuildHeader();
+    rebuildBottomBar();
+    Q_EMIT currentChanged(index);
+}
+
+void PictureView::_deleteEntry(int index) {
+    if (index < 0 || index >= m_entries.size()) {
+        return;
+    }
+    if (m_entries.size() == 1) {
+        back();
+        return;
+    }
+    const int count = int(m_entries.size());
+    MediaEntry *gone = m_entries.takeAt(index);
+    gone->deleteLater();
+    m_currentIndex = PictureViewRules::indexAfterDelete(m_currentIndex, index, count);
+    // The pages are made anew; decoded pictures stay with their entries.
+    rebuildPages();
+    rebuildHeader();
+    Q_EMIT currentChanged(m_currentIndex);
+}
+
+void PictureView::back() {
+    PanelNavigationProvider *panel = appContainer().read(panelNavProvider);
+    const auto top = panel->current();
+    if (top && top->screen == this) {
+        panel->pop();
+    } else if (NavRoute *route = NavRoute::of(this)) {
+        route->close();
+    }
+}
+
+void PictureView::_closeBackToChat() {
+    if (!m_args.mediaSource) {
+        return;
+    }
+    const bool gallery = *m_args.mediaSource == MediaSource::gallery;
+    if (m_args.default_close) {
+        Navigator *navigator = Navigator::of(this);
+        if (navigator == nullptr) {
+            qCDebug(lcPictureView) << "no navigator to close the viewer on";
+            return;
+        }
+        for (int i = gallery ? 2 : 1; i > 0 && navigator->canPop(); --i) {
+            navigator->pop();
+        }
+        return;
+    }
+    PanelNavigationProvider *panel = appContainer().read(panelNavProvider);
+    for (int i = gallery ? 1 : 2; i > 0; --i) {
+        panel->pop();
+    }
+}
+
+void PictureView::_shareCurrent() {
+    MediaEntry *entry = _currentEntry();
+    if (entry == nullptr) {
+        return;
+    }
+    const QPointer<PictureView> self(this);
+    const auto share = [self](const QString &path) {
+        if (!self) {
+            return;
+        }
+        if (!QFileInfo(path).isFile()) {
+            Util::showSnackBar(self, QStringLiteral("File does not exist"));
+            return;
+        }
+        const QRect anchor(self->mapToGlobal(QPoint(0, 0)), self->size());
+        if (ShareSheetDialog::openForFile(self, {path}, self->isVisible() ? anchor : QRect()) ==
+            nullptr) {
+            Util::showSnackBar(self, QStringLiteral("Couldn't share: no window to share from"));
+        }
+    };
+    if (entry->item.file && !entry->item.file->isEmpty()) {
+        share(*entry->item.file);
+        return;
+    }
+    const QString url = entry->item.url.value_or(QString());
+    if (url.isEmpty()) {
+        Util::showSnackBar(this, QStringLiteral("No file to share"));
+        return;
+    }
+    _downloadUrlToTemp(
+        url,
+        Completion<std::optional<QString>>(this, [this, share](const std::optional<QString> &path) {
+            if (!path) {
+                Util::showSnackBar(this, QStringLiteral("Could not prepare file for share"));
+                return;
+            }
+            share(*path);
+        }));
+}
+
+void PictureView::setSaving(bool saving) {
+    if (m_saving == saving) {
+        return;
+    }
+    m_saving = saving;
+    if (saving) {
+        static_cast<ProgressCover *>(m_cover)->showText(
+            m_compressing ? QStringLiteral("Compressing…") : QStringLiteral("Saving…"));
+    } else {
+        static_cast<ProgressCover *>(m_cover)->conceal();
+    }
+    // Header, pages and caption take no input meanwhile; the cover only shows why.
+    m_header->setEnabled(!saving);
+    if (m_pageArea != nullptr) {
+        m_pageArea->setEnabled(!saving);
+    }
+    if (m_bottomBar != nullptr) {
+        m_bottomBar->setEnabled(!saving);
+    }
+    Q_EMIT savingChanged(saving);
+}
+
+void PictureView::_downloadCurrent() {
+    MediaEntry *entry = _currentEntry();
+    if (entry == nullptr || m_saving) {
+        return;
+    }
+    setSaving(true);
+    if (entry->item.file && !entry->item.file->isEmpty()) {
+        finishSave(*entry->item.file);
+        return;
+    }
+    const QString url = entry->item.url.value_or(QString());
+    if (url.isEmpty()) {
+        showWarning(QStringLiteral("File not available to download"));
+        setSaving(false);
+        return;
+    }
+    _downloadUrlToTemp(
+        url, Completion<std::optional<QString>>(this, [this](const std::optional<QString> &path) {
+            if (!path) {
+                showWarning(QStringLiteral("Could not download file"));
+                setSaving(false);
+                return;
+            }
+            finishSave(*path);
+        }));
+}
+
+void PictureView::finishSave(const QString &path) {
+    const QString name = QFileInfo(path).fileName();
+    const bool video = _currentIsVideo() || PictureViewRules::isVideoPath(path);
+    const Completion<bool> saved(this, [this, name](bool ok) {
+        if (ok) {
+            showsuccess(QStringLiteral("✅ Saved to Gallery: ") + name);
+        } else {
+            showWarning(QStringLiteral("Failed to save file."));
+        }
+        setSaving(false);
+    });
+    saveToAlbum(path, video, this, saved);
+}
+
+void PictureView::_downloadUrlToTemp(const QString &address,
+                                     Completion<std::optional<QString>> done) {
+    const QString folder = viewerTempFolder();
+    const QUrl url(address);
+    if (folder.isEmpty() || !url.isValid() || url.scheme().isEmpty()) {
+        qCDebug(lcPictureView) << "Download URL error: "
+                               << (folder.isEmpty() ? "no temporary folder" : "not an address");
+        QMetaObject::invokeMethod(
+            this, [done] { done(std::nullopt); }, Qt::QueuedConnection);
+        return;
+    }
+    const QString target = QDir(folder).filePath(
+        QStringLiteral("share_%1%2")
+            .arg(QDateTime::currentMSecsSinceEpoch())
+            .arg(PictureViewRules::tempExtension(address, _currentIsVideo())));
+    auto file = std::make_shared<QFile>(target);
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        qCDebug(lcPictureView) << "Download URL error: " << file->errorString();
+        QMetaObject::invokeMethod(
+            this, [done] { done(std::nullopt); }, Qt::QueuedConnection);
+        return;
+    }
+    if (m_downloads == nullptr) {
+        // Its own client: none of the gateway's sign-in headers go to another address.
+        m_downloads = new QNetworkAccessManager(this);
+    }
+    QNetworkRequest request(url);
+    request.setTransferTimeout(30000);
+    QNetworkReply *reply = m_downloads->get(request);
+    connect(reply, &QNetworkReply::readyRead, this, [reply, file] {
+        if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200) {
+            file->write(reply->readAll());
+        }
+    });
+    connect(reply, &QNetworkReply::finished, this, [reply, file, target, done] {
+        reply->deleteLater();
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (status == 200 && reply->error() == QNetworkReply::NoError) {
+            file->write(reply->readAll());
+        }
+        const bool written = file->error() == QFileDevice::NoError;
+        file->close();
+        if (status == 200 && reply->error() == QNetworkReply::NoError && written &&
+            QFileInfo::exists(target)) {
+            done(target);
+            return;
+        }
+        qCDebug(lcPictureView) << "Download URL error: " << status << reply->errorString();
+        QFile::remove(target);
+        done(std::nullopt);
+    });
+}
