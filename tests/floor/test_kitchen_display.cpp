@@ -17,6 +17,7 @@
 #include "core/preferences/PrefStore.h"
 #include "core/preferences/PrefUtils.h"
 #include "dashboard/NewInvoiceDashboard.h"
+#include "floor/FloorTestSupport.h"
 #include "home/HomeRoutes.h"
 #include "restaurant/floor/KitchenDisplayScreen.h"
 #include "restaurant/floor/RestroTable.h"
@@ -161,39 +162,12 @@ class KitchenDisplayTest : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        PrefStore::init();
-        PrefStore::clear();
-        AppPaths::setAssetsDirectory(qEnvironmentVariable("TANDIRO_ASSETS"));
-        bool english = false;
-        TranslationProvider::instance().changeLanguage(
-            QStringLiteral("en"), nullptr, Completion<>([&english] { english = true; }));
-        QVERIFY(QTest::qWaitFor([&english] { return english; }, 5000));
-        registerAppScreens();
-        connectSettingsProvider(appContainer());
-        installHomeServices();
-        m_token = QStringLiteral("kitchen-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-        PrefUtils::setToken(m_token);
-        PrefUtils::setdeviceId(QStringLiteral("kitchen-device"));
-        QVERIFY(businesstest::script(
-            m_token, QStringLiteral("my_bussinesses"),
-            {.fixture = QStringLiteral("restaurant/kitchen_business.json"), .times = 0}));
-        QVERIFY(cataloguetest::script(m_token, QStringLiteral("stock_list"),
-                                      {.body = nullptr,
-                                       .fixture = QStringLiteral("restaurant/menu_stock.json"),
-                                       .times = 0}));
-        auto *layout = new QVBoxLayout(&m_window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        m_navigator = new Navigator(&m_window);
-        m_navigator->setKey(navigatorKey);
-        layout->addWidget(m_navigator);
-        m_navigator->pushPage(QStringLiteral("/"), [](QWidget *) { return new QWidget(); });
-        m_window.resize(1280, 900);
-        m_window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&m_window));
-        bool done = false;
-        business()->MyBusineesList(nullptr, false, {},
-                                   Completion<bool>([&done](bool) { done = true; }));
-        QVERIFY(QTest::qWaitFor([&done] { return done; }, 5000));
+        m_token = floortest::startSignedIn(QStringLiteral("kitchen-"),
+                                           QStringLiteral("restaurant/kitchen_business.json"),
+                                           QStringLiteral("restaurant/menu_stock.json"));
+        QVERIFY(!m_token.isEmpty());
+        QVERIFY((m_navigator = floortest::mountNavigator(m_window)) != nullptr);
+        QVERIFY(floortest::loadBusinesses(*business()));
         QCOMPARE(business()->selectedBusinessId(), QStringLiteral("7391"));
     }
 

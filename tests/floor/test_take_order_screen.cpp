@@ -25,6 +25,7 @@
 #include "dashboard/NewInvoiceDashboard.h"
 #include "engine/BinaryMessenger.h"
 #include "engine/ChannelNames.h"
+#include "floor/FloorTestSupport.h"
 #include "home/HomeRoutes.h"
 #include "printerscreens/RolePrinterPickerSheet.h"
 #include "printing/NetworkPrinter.h"
@@ -251,47 +252,20 @@ class TakeOrderScreenTest : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        PrefStore::init();
-        PrefStore::clear();
-        AppPaths::setAssetsDirectory(qEnvironmentVariable("TANDIRO_ASSETS"));
-        bool english = false;
-        TranslationProvider::instance().changeLanguage(
-            QStringLiteral("en"), nullptr, Completion<>([&english] { english = true; }));
-        QVERIFY(QTest::qWaitFor([&english] { return english; }, 5000));
-        registerAppScreens();
-        connectSettingsProvider(appContainer());
-        installHomeServices();
+        m_token =
+            floortest::startSignedIn(QStringLiteral("kot-"), QStringLiteral("more/businesses.json"),
+                                     QStringLiteral("restaurant/order_menu.json"));
+        QVERIFY(!m_token.isEmpty());
         RolePrinterPickerSheet::install();
         PrinterProbe::setLoopbackOnly(true);
         m_recorder = std::make_unique<commontest::ScreenRecorder>();
-        m_token = QStringLiteral("kot-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-        PrefUtils::setToken(m_token);
-        PrefUtils::setdeviceId(QStringLiteral("kot-device"));
-        QVERIFY(
-            businesstest::script(m_token, QStringLiteral("my_bussinesses"),
-                                 {.fixture = QStringLiteral("more/businesses.json"), .times = 0}));
-        QVERIFY(cataloguetest::script(m_token, QStringLiteral("stock_list"),
-                                      {.body = nullptr,
-                                       .fixture = QStringLiteral("restaurant/order_menu.json"),
-                                       .times = 0}));
         SocketManager::instance().setAuthToken(m_token);
         SocketIoClient *own = SocketManager::instance().socket();
         own->connect();
         QVERIFY(QTest::qWaitFor([own] { return own->connected(); }, 5000));
 
-        m_window.resize(1280, 900);
-        auto *layout = new QVBoxLayout(&m_window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        m_navigator = new Navigator(&m_window);
-        m_navigator->setKey(navigatorKey);
-        layout->addWidget(m_navigator);
-        m_navigator->pushPage(QStringLiteral("/"), [](QWidget *) { return new QWidget(); });
-        m_window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&m_window));
-        bool done = false;
-        business()->MyBusineesList(nullptr, false, {},
-                                   Completion<bool>([&done](bool) { done = true; }));
-        QVERIFY(QTest::qWaitFor([&done] { return done; }, 5000));
+        QVERIFY((m_navigator = floortest::mountNavigator(m_window)) != nullptr);
+        QVERIFY(floortest::loadBusinesses(*business()));
         bool menu = false;
         business()->getStock_list(false, QStringLiteral("2"), business()->selectedBusinessId(),
                                   nullptr, Completion<bool>([&menu](bool) { menu = true; }));
