@@ -148,7 +148,7 @@ void EditProfileScreen::rebuild() {
     scroll->setWidget(content);
     scroll->setProperty("shape", shape);
     if (m_content != nullptr) {
-        m_column->replaceWidget(m_content, scroll);
+        delete m_column->replaceWidget(m_content, scroll);  // the returned item is ours
         m_content->hide();
         m_content->deleteLater();
     } else {

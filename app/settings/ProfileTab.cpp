@@ -84,7 +84,7 @@ void ProfileTab::rebuildHeader() {
         this);
     header->setObjectName(QStringLiteral("ProfileHeader"));
     if (m_header != nullptr) {
-        m_column->replaceWidget(m_header, header);
+        delete m_column->replaceWidget(m_header, header);  // the returned item is ours
         m_header->deleteLater();
     } else {
         m_column->insertWidget(0, header);

@@ -260,7 +260,9 @@ private Q_SLOTS:
         const QRect cell4 = photos->cellAt(4)->geometry();
         const QPoint start(cell4.right() + 2, cell4.center().y());
         QTest::mousePress(canvas, Qt::LeftButton, {}, start);
-        QTest::qWait(AssetCell::longPressMs + 150);
+        // Held until the long press has taken the cell under it, however slow the machine.
+        QTest::qWait(AssetCell::longPressMs);
+        QTRY_COMPARE(selection->state().selectedAssets.size(), 2);
         for (int i : {5, 6, 6, 7}) {
             QTest::mouseMove(canvas, cellCentre(photos, i));
         }

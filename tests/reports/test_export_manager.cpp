@@ -520,8 +520,8 @@ private Q_SLOTS:
         QFETCH(QString, snack);
         ExportDownloadManagerPage *manager = openManager("exports/export_files.json");
         QVERIFY(manager);
-        QPushButton *eye = tileButton(manager, id, "exportOpen");
-        QVERIFY(eye);
+        QPushButton *eye = nullptr;
+        QTRY_VERIFY((eye = tileButton(manager, id, "exportOpen")) != nullptr);
         clickOn(eye);
         if (!snack.isEmpty()) {
             QTRY_COMPARE(snackBar(m_nav.get()), snack);

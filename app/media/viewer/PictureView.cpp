@@ -243,7 +243,7 @@ void PictureView::rebuildHeader() {
                                     this);
     header->setObjectName(QStringLiteral("PictureViewHeader"));
     if (m_header != nullptr) {
-        m_column->replaceWidget(m_header, header);
+        delete m_column->replaceWidget(m_header, header);  // the returned item is ours
         m_header->deleteLater();
     } else {
         m_column->addWidget(header);

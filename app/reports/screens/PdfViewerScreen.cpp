@@ -336,9 +336,11 @@ void PdfViewerScreen::_print() {
         const int last = printer->printRange() == QPrinter::PageRange && printer->toPage() > 0
                              ? qMin(printer->toPage(), self->m_document->pageCount()) - 1
                              : self->m_document->pageCount() - 1;
-        // The pages, one per turn.
+        // The pages, one per turn. The step holds itself only weakly: the next turn's timer
+        // keeps it alive, and it goes with the last page or with the screen.
         auto step = std::make_shared<std::function<void(int)>>();
-        *step = [self, run, step, first, last](int page) {
+        *step = [self, run, weakStep = std::weak_ptr<std::function<void(int)>>(step), first,
+                 last](int page) {
             if (!self) {
                 run->painter->end();
                 hideLoading(run->loading);
@@ -362,7 +364,9 @@ void PdfViewerScreen::_print() {
                 Q_EMIT self->printed(ok);
                 return;
             }
-            QTimer::singleShot(0, self, [step, page] { (*step)(page + 1); });
+            if (const auto next = weakStep.lock()) {
+                QTimer::singleShot(0, self, [next, page] { (*next)(page + 1); });
+            }
         };
         (*step)(first);
     });
