@@ -113,7 +113,6 @@ ServerHealth::ServerHealth(QWidget *parent) : QWidget(parent) {
     auto *title = new QWidget();
     auto *titleRow = new QHBoxLayout(title);
     titleRow->setContentsMargins(0, 0, 0, 0);
-    titleRow->addWidget(new CustomBackButton({.showOnWide = true}));
     titleRow->addWidget(Util::buildBrandRow());
     titleRow->addStretch(1);
     m_seconds = new QLabel();
@@ -122,7 +121,8 @@ ServerHealth::ServerHealth(QWidget *parent) : QWidget(parent) {
     secondsFont.setPixelSize(16);
     secondsFont.setWeight(QFont::DemiBold);
     m_seconds->setFont(secondsFont);
-    column->addWidget(new CustomAppBar(nullptr, {.custom_title = title, .actions = {m_seconds}}));
+    column->addWidget(new CustomAppBar(new CustomBackButton({.showOnWide = true}),
+                                       {.custom_title = title, .actions = {m_seconds}}));
 
     m_pagesHost = new QWidget();
     m_pages = new QStackedLayout(m_pagesHost);

@@ -52,6 +52,15 @@ class ServerHealthTest : public QObject {
         return texts;
     }
 
+    // The panel page is not part of the test window: the screen is drawn on its own.
+    static void picture(ServerHealth *screen, const QString &name) {
+        screen->resize(1100, 820);
+        screen->layout()->activate();
+        QDir().mkpath(QStringLiteral(TANDIRO_SETTINGS_SHOTS));
+        screen->grab().save(QStringLiteral(TANDIRO_SETTINGS_SHOTS "/") + name +
+                            QStringLiteral(".png"));
+    }
+
     // The settings tab from its notification, then a click on the health row.
     ServerHealth *openFromSettings() {
         bool done = false;
@@ -110,7 +119,7 @@ private Q_SLOTS:
         QCOMPARE(colourOf(overview, "HealthKpiValue:health"), textSecondary);
         QCOMPARE(textOf(overview, "HealthKpiValue:cpu"), QStringLiteral("0.0%"));
         QCOMPARE(textOf(overview, "HealthKpiValue:cpuTemp"), QStringLiteral("—"));
-        shotWindow(*m_app, QStringLiteral("server-health-no-data"));
+        picture(screen, QStringLiteral("server-health-no-data"));
         closeAll(screen);
     }
 
@@ -130,7 +139,7 @@ private Q_SLOTS:
         QCOMPARE(textOf(overview, "HealthRow:Disk I/O/Read Ops"), QStringLiteral("1,234,567"));
         QCOMPARE(textOf(overview, "HealthRow:Swap/Usage"), QStringLiteral("5%"));
         QCOMPARE(textOf(overview, "HealthRow:BATTERY / USERS/Battery"), QStringLiteral("—"));
-        shotWindow(*m_app, QStringLiteral("server-health-overview"));
+        picture(screen, QStringLiteral("server-health-overview"));
 
         const QStringList tabs{"Overview", "CPU",     "Memory",   "Storage",
                                "Network",  "Thermal", "Services", "Processes"};
@@ -140,7 +149,7 @@ private Q_SLOTS:
             QTest::mouseClick(tab, Qt::LeftButton);
             QCOMPARE(screen->selectedTab(), i);
             QVERIFY2(page(screen, tabs[i])->isVisibleTo(screen), qPrintable(tabs[i]));
-            shotWindow(*m_app, QStringLiteral("server-health-") + tabs[i].toLower());
+            picture(screen, QStringLiteral("server-health-") + tabs[i].toLower());
         }
         closeAll(screen);
     }
