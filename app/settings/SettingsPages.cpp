@@ -2,6 +2,7 @@
 
 #include "settings/FeedBackScreen.h"
 #include "settings/ProfileTab.h"
+#include "settings/ServerHealth.h"
 #include "settings/SettingScreen.h"
 #include "settings/SettingsAccount.h"
 #include "settings/ShareandInvite.h"
@@ -23,7 +24,7 @@ QWidget *feedBack() {
     return new FeedBackScreen();
 }
 QWidget *serverHealth() {
-    return ScreenRegistry::missing(QStringLiteral("ServerHealth"), "SettingScreen");
+    return new ServerHealth();
 }
 
 void registerSettingsScreens() {
