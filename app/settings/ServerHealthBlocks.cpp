@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "core/container/AppGlobals.h"
@@ -81,6 +82,26 @@ QWidget *pill(const QString &value, const QColor &colour, double fill, double bo
 }
 
 }  // namespace
+
+QWidget *healthPage(const QString &name, const HealthPalette &palette,
+                    const std::vector<QWidget *> &parts) {
+    auto *scroll = new QScrollArea();
+    scroll->setObjectName(name);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *body = new QWidget();
+    body->setObjectName(QStringLiteral("HealthPageBody"));
+    body->setStyleSheet(QStringLiteral("#HealthPageBody{background:%1;}").arg(palette.bg.name()));
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(10);
+    for (QWidget *part : parts) {
+        column->addWidget(part);
+    }
+    column->addStretch(1);
+    scroll->setWidget(body);
+    return scroll;
+}
 
 QWidget *sectionLabel(const QString &value, const HealthPalette &) {
     QFont font = mono(11);

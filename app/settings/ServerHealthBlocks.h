@@ -37,6 +37,9 @@ private:
 // names so the figures can be found.
 namespace healthblocks {
 
+// A page: a scrolling column of the given parts on the page colour.
+QWidget *healthPage(const QString &name, const HealthPalette &palette,
+                    const std::vector<QWidget *> &parts);
 QWidget *sectionLabel(const QString &text, const HealthPalette &palette);
 QWidget *kpiCard(const QString &icon, const QString &value, const QString &label,
                  const QString &sub, const QColor &colour, const HealthPalette &palette,

@@ -24,26 +24,6 @@ double fieldNumber(const Json &entry, std::string_view key) {
     return number(rules::valueAt(entry, key)).value_or(0);
 }
 
-QWidget *detailPage(const QString &name, const HealthPalette &palette,
-                    const std::vector<QWidget *> &parts) {
-    auto *scroll = new QScrollArea();
-    scroll->setObjectName(name);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *body = new QWidget();
-    body->setObjectName(QStringLiteral("HealthPageBody"));
-    body->setStyleSheet(QStringLiteral("#HealthPageBody{background:%1;}").arg(palette.bg.name()));
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(10);
-    for (QWidget *part : parts) {
-        column->addWidget(part);
-    }
-    column->addStretch(1);
-    scroll->setWidget(body);
-    return scroll;
-}
-
 QLabel *label(const QString &text, const QColor &colour, int size, bool bold,
               const QString &name = {}) {
     auto *shown = new QLabel(text);
@@ -137,7 +117,7 @@ QWidget *buildCpuPage(const Json &data, const HealthPalette &palette) {
                                         {"System", percent("cpu.usage.system"), accentPurple},
                                         {"Idle", percent("cpu.usage.idle"), textSecondary}},
                                        palette);
-    return detailPage(QStringLiteral("HealthPage:CPU"), palette,
+    return healthPage(QStringLiteral("HealthPage:CPU"), palette,
                       {sectionLabel(QStringLiteral("CPU Detail"), palette), info,
                        card(QStringLiteral("ALL CORES"), palette, grid(cores)), details});
 }
@@ -176,7 +156,7 @@ QWidget *buildMemoryPage(const Json &data, const HealthPalette &palette) {
                                   {field(entry, "manufacturer", kNoValue)}},
                                  palette));
     }
-    return detailPage(QStringLiteral("HealthPage:Memory"), palette,
+    return healthPage(QStringLiteral("HealthPage:Memory"), palette,
                       {sectionLabel(QStringLiteral("Memory Overview"), palette), sides,
                        sectionLabel(QStringLiteral("RAM Slots"), palette),
                        card(QStringLiteral("MEMORY LAYOUT"), palette, layout)});
@@ -203,7 +183,7 @@ QWidget *buildStoragePage(const Json &data, const HealthPalette &palette) {
         lines->addWidget(bar(usage / 100, loadColor(usage), QStringLiteral("HealthDiskBar")));
         blocks.push_back(block);
     }
-    return detailPage(QStringLiteral("HealthPage:Storage"), palette,
+    return healthPage(QStringLiteral("HealthPage:Storage"), palette,
                       {sectionLabel(QStringLiteral("Disk Usage"), palette),
                        card(QStringLiteral("FILESYSTEMS"), palette, column(blocks))});
 }
@@ -235,7 +215,7 @@ QWidget *buildNetworkPage(const Json &data, const HealthPalette &palette) {
         lines->addWidget(divider);
         blocks.push_back(block);
     }
-    return detailPage(QStringLiteral("HealthPage:Network"), palette,
+    return healthPage(QStringLiteral("HealthPage:Network"), palette,
                       {sectionLabel(QStringLiteral("Interfaces"), palette),
                        card(QStringLiteral("NETWORK INTERFACES"), palette, column(blocks))});
 }
@@ -251,7 +231,7 @@ QWidget *buildThermalPage(const Json &data, const HealthPalette &palette) {
         tiles.push_back(tile(caption, whole(temp) + "°C", colour, temp / 100, palette));
         ++position;
     }
-    return detailPage(QStringLiteral("HealthPage:Thermal"), palette,
+    return healthPage(QStringLiteral("HealthPage:Thermal"), palette,
                       {sectionLabel(QStringLiteral("Thermal Overview"), palette),
                        card(QStringLiteral("PER-CORE TEMPERATURES"), palette, grid(tiles))});
 }
@@ -277,7 +257,7 @@ QWidget *buildServicesPage(const Json &data, const HealthPalette &palette) {
     line->addWidget(kpiCard(QStringLiteral("⏹"), QString::number(total - running),
                             QStringLiteral("Stopped"), {}, accentRed, palette,
                             QStringLiteral("containersStopped")));
-    return detailPage(QStringLiteral("HealthPage:Services"), palette,
+    return healthPage(QStringLiteral("HealthPage:Services"), palette,
                       {sectionLabel(QStringLiteral("Service Status"), palette),
                        buildServiceTable(listAt(data, "services"), palette),
                        sectionLabel(QStringLiteral("Docker"), palette), kpis});
@@ -299,7 +279,7 @@ QWidget *buildProcessesPage(const Json &data, const HealthPalette &palette) {
                                   {{}, {}, statusBadge(state, state == "S" || state == "R")}},
                                  palette));
     }
-    return detailPage(
+    return healthPage(
         QStringLiteral("HealthPage:Processes"), palette,
         {sectionLabel(QStringLiteral("Top Processes by CPU"), palette), card({}, palette, table)});
 }

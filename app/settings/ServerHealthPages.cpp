@@ -20,27 +20,6 @@ QString received(const Json &data, std::string_view path, const QString &fallbac
     return asReceived(at(data, path), fallback);
 }
 
-// A page: a scrolling column of the given parts.
-QWidget *page(const QString &name, const HealthPalette &palette,
-              const std::vector<QWidget *> &parts) {
-    auto *scroll = new QScrollArea();
-    scroll->setObjectName(name);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *body = new QWidget();
-    body->setObjectName(QStringLiteral("HealthPageBody"));
-    body->setStyleSheet(QStringLiteral("#HealthPageBody{background:%1;}").arg(palette.bg.name()));
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(10);
-    for (QWidget *part : parts) {
-        column->addWidget(part);
-    }
-    column->addStretch(1);
-    scroll->setWidget(body);
-    return scroll;
-}
-
 QWidget *row(const std::vector<QWidget *> &parts) {
     auto *holder = new QWidget();
     auto *line = new QHBoxLayout(holder);
@@ -137,13 +116,13 @@ QWidget *buildOverviewPage(const Json &data, bool hasReply, const HealthPalette 
                       palette),
              infoCard(QStringLiteral("BATTERY / USERS"), {{"Battery", dash}, {"Logged In", dash}},
                       palette)});
-    return page(QStringLiteral("HealthPage:Overview"), palette,
-                {sectionLabel(QStringLiteral("Overview"), palette), grid,
-                 sectionLabel(QStringLiteral("System Overview"), palette), system,
-                 sectionLabel(QStringLiteral("Gauges"), palette), gauges,
-                 sectionLabel(QStringLiteral("Services"), palette),
-                 buildServiceTable(listAt(data, "services"), palette),
-                 sectionLabel(QStringLiteral("Resources"), palette), resources1, resources2});
+    return healthPage(QStringLiteral("HealthPage:Overview"), palette,
+                      {sectionLabel(QStringLiteral("Overview"), palette), grid,
+                       sectionLabel(QStringLiteral("System Overview"), palette), system,
+                       sectionLabel(QStringLiteral("Gauges"), palette), gauges,
+                       sectionLabel(QStringLiteral("Services"), palette),
+                       buildServiceTable(listAt(data, "services"), palette),
+                       sectionLabel(QStringLiteral("Resources"), palette), resources1, resources2});
 }
 
 }  // namespace healthpages
