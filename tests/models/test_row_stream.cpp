@@ -380,14 +380,14 @@ private Q_SLOTS:
         row("stock: texts for lenient numbers", "stock",
             "/data/data/1/mrp|/data/data/1/sale_price|/data/data/1/units/0/mrp|/data/data/1/"
             "is_inventory_manage",
-            R"("480.50"|"abc"|"12"|"1")", "");
+            "\"480.50\"|\"abc\"|\"12\"|\"1\"", "");
         row("stock: a number for a text", "stock", "/data/data/1/qty_on_hand", "48",
             "data.data[1].qty_on_hand: a text is due, found whole number");
-        row("stock: a text for a whole number", "stock", "/data/data/1/stock_id", R"("301")",
+        row("stock: a text for a whole number", "stock", "/data/data/1/stock_id", "\"301\"",
             "data.data[1].stock_id: a whole number is due, found text");
-        row("stock: a text that is no whole number", "stock", "/data/data/1/variant_id", R"("12a")",
+        row("stock: a text that is no whole number", "stock", "/data/data/1/variant_id", "\"12a\"",
             "data.data[1].variant_id: a text that is no whole number");
-        row("stock: a text that is no number", "stock", "/data/data/1/gst_percent", R"("5%")",
+        row("stock: a text that is no number", "stock", "/data/data/1/gst_percent", "\"5%\"",
             "data.data[1].gst_percent: a text that is no number");
         row("stock: a whole number beyond 64 bits", "stock", "/data/data/1/stock_id",
             "18446744073709551615", "data.data[1].stock_id: a whole number beyond 64 bits");
@@ -404,42 +404,45 @@ private Q_SLOTS:
             "data.data[1].batches[0].unit_pricing[0].is_base: a whole number is due, found number "
             "with a fraction or exponent");
         row("stock: a batch date that is no date", "stock", "/data/data/3/batches/0/mfg_date",
-            R"("2024-13-01")", "data.data[3].batches[0].mfg_date: a text that is no ISO 8601 date");
+            "\"2024-13-01\"", "data.data[3].batches[0].mfg_date: a text that is no ISO 8601 date");
         row("stock: batches of every length", "stock",
             "/data/data/0/batches|/data/data/2/batches/1|/data/data/2/batches/2",
-            R"([]|{"batch_id":9,"mrp":"5","unit_pricing":[]}|{"batch_id":10,"qty_sold":null})", "");
-        row("stock: serial units", "stock", "/data/data/1/imei",
-            R"([{"id":5,"imei_number":"3567","serial_number":12,"purchase_date":{"d":[1,2.5]},)"
-            R"("status":"sold","createdAt":"2024-04-01 10:00:00+05:30"},{"id":6}])",
+            "[]|{\"batch_id\":9,\"mrp\":\"5\",\"unit_pricing\":[]}|{\"batch_id\":10,\"qty_sold\":"
+            "null}",
             "");
-        row("stock: a serial unit that fails", "stock", "/data/data/2/imei", R"([{"id":"5"}])",
+        row("stock: serial units", "stock", "/data/data/1/imei",
+            "[{\"id\":5,\"imei_number\":\"3567\",\"serial_number\":12,\"purchase_date\":{\"d\":[1,"
+            "2.5]},"
+            "\"status\":\"sold\",\"createdAt\":\"2024-04-01 10:00:00+05:30\"},{\"id\":6}]",
+            "");
+        row("stock: a serial unit that fails", "stock", "/data/data/2/imei", "[{\"id\":\"5\"}]",
             "data.data[2].imei[0].id: a whole number is due, found text");
         row("stock: labels of every kind", "stock", "/data/data/1/label",
-            R"([{"id":"x","color_code":null},7,"8",null,true,2.5])", "");
-        row("stock: a label that fails", "stock", "/data/data/1/label", R"([1,{"color_code":5}])",
+            "[{\"id\":\"x\",\"color_code\":null},7,\"8\",null,true,2.5]", "");
+        row("stock: a label that fails", "stock", "/data/data/1/label", "[1,{\"color_code\":5}]",
             "data.data[1].label[1].color_code: a text is due, found whole number");
         row("stock: an object for a list", "stock", "/data/data/1/units", "{}",
             "data.data[1].units: a list is due, found object");
-        row("stock: a number among the images", "stock", "/data/data/1/images", R"(["a",5])",
+        row("stock: a number among the images", "stock", "/data/data/1/images", "[\"a\",5]",
             "data.data[1].images[1]: a text is due, found whole number");
         row("stock: barcodes of other kinds", "stock", "/data/data/1/barcode|/data/data/2/barcode",
-            R"(8901234567890|{"a":[1,2.5,"x",null]})", "");
+            "8901234567890|{\"a\":[1,2.5,\"x\",null]}", "");
         row("stock: escaped texts", "stock",
             "/data/data/1/unit_type|/data/data/1/units/1/unit_name",
-            R"("Bag \u0939\u093f"|"Box \"B\"")", "");
+            "\"Bag \\u0939\\u093f\"|\"Box \\\"B\\\"\"", "");
         row("bills: odd values that read", "bills",
             "/data/bills/1/invoice_id|/data/bills/1/invoice_prefix|/data/bills/1/party_name|/data/"
             "bills/1/extra_data|/data/bills/1/createdAt|/data/bills/1/last_payment_mode|/data/"
             "bills/2/extra_data",
-            R"(5.5|null|{"a":1}|"x"|"soon"|"2"|{"table":{"no":4}})", "");
+            "5.5|null|{\"a\":1}|\"x\"|\"soon\"|\"2\"|{\"table\":{\"no\":4}}", "");
         row("bills: a text checked for a whole number", "bills", "/data/bills/2/session_id",
-            R"("7")", "data.bills[2].session_id: a whole number is due, found text");
+            "\"7\"", "data.bills[2].session_id: a whole number is due, found text");
         row("bills: a number for a text", "bills", "/data/bills/1/total_amount", "1122",
             "data.bills[1].total_amount: a text is due, found whole number");
         row("products: fallbacks and tolerant numbers", "products",
             "/data/1/product_id|/data/1/product_name|/data/1/id|/data/1/unit_price|/data/1/"
             "purchase_price|/data/1/status|/data/1/tax|/data/1/images",
-            R"(null|<absent>|"12.7"|149.9|"120.50"|"1"|18.0|["a",1])", "");
+            "null|<absent>|\"12.7\"|149.9|\"120.50\"|\"1\"|18.0|[\"a\",1]", "");
         row("products: a variant's fraction", "products", "/data/1/variants/1/unit_price", "149.5",
             "data[1].variants[1].unit_price: a whole number is due, found number with a fraction");
         row("products: a description that is no text", "products", "/data/2/short_description", "5",
@@ -460,9 +463,12 @@ private Q_SLOTS:
         } else {
             const auto read = rules::readReplyRows<BillInvoiceListModel>(text);
             QCOMPARE(read.errorText(), error);
+            if (!read) {
+                return;
+            }
             // Kept but never written back: compared with the tree's own.
             const auto tree = BillInvoiceListModel::fromJson(*rules::decode(text));
-            QVERIFY(read && tree);
+            QVERIFY(tree);
             const auto &bills = read->data->bills;
             QCOMPARE(bills.size(), tree->data->bills.size());
             for (qsizetype i = 0; i < bills.size(); ++i) {
