@@ -218,6 +218,8 @@ bool readRowsInRuns(const RowStream &stream, std::size_t threads, typename Rule:
     const std::size_t count = texts.size();
     const std::size_t per = (count + threads - 1) / threads;
     std::vector<RowRun<Rule>> runs(threads);
+    // The first run's list becomes the whole list, so only the later runs are moved in.
+    runs[0].rows.reserve(qsizetype(count));
     std::vector<std::thread> workers;
     std::vector<std::size_t> unthreaded;  // runs no thread could be made for
     const auto span = [&](std::size_t run) {
@@ -250,7 +252,11 @@ bool readRowsInRuns(const RowStream &stream, std::size_t threads, typename Rule:
             rows.clear();
             return true;
         }
-        rows.append(std::move(run.rows));
+        if (rows.isEmpty()) {
+            rows = std::move(run.rows);
+        } else {
+            rows.append(std::move(run.rows));
+        }
     }
     return true;
 }
