@@ -8,6 +8,7 @@
 #include "core/connectivity/ProbeHost.h"
 #include "core/container/AppGlobals.h"
 #include "core/preferences/PrefStore.h"
+#include "core/preferences/PrefUtils.h"
 #include "core/theme/DarkTheme.h"
 #include "core/theme/Lighttheme.h"
 #include "shared/CommonTestSupport.h"
@@ -59,6 +60,8 @@ private Q_SLOTS:
     void initTestCase() {
         QVERIFY(m_dir.isValid());
         PrefStore::init(m_dir.filePath("preferences.json"));
+        // The server's health is shown to its administrators only.
+        PrefUtils::setToken(QStringLiteral("admin-token"));
     }
 
     void init() {
@@ -90,6 +93,8 @@ private Q_SLOTS:
         } others[] = {{"common/server_health_lower.json", 200, "json"},
                       {"common/server_health_no_status.json", 200, "json"},
                       {"common/refused.json", 401, "json"},
+                      // A refusal whose body reads like an answer is still a refusal.
+                      {"common/server_health.json", 403, "json"},
                       {"common/server_error.html", 500, "text"},
                       {"", 200, "empty"}};
         for (const auto &other : others) {

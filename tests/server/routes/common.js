@@ -4,6 +4,8 @@
 // tests/fixtures/common/, sent byte for byte. What arrived is recorded per scope, so
 // tests that run side by side against one server do not see each other's requests.
 // The scope is the business id the request carries ("" for the routes without one).
+// server/health answers only the administrator's token (auth.js) and refuses every
+// other with 403 {status: false, message}, before any script; the refusal is recorded.
 //
 // Test-only endpoints below /api/test/common/:
 //   POST script {scope, route, fixture?, status?, kind?, times?, delay?}
@@ -145,7 +147,14 @@ const accountRoutes = {
   },
 };
 
+const ADMIN_ONLY = new Set(['server/health']);
+
 module.exports = function common(ctx) {
+  const isAdministrator = (req) => {
+    const authorization = req.get('authorization') || '';
+    const token = authorization.startsWith('Bearer ') ? authorization.slice(7) : '';
+    return typeof ctx.state.isAdministrator === 'function' && ctx.state.isAdministrator(token);
+  };
   const scopes = new Map(); // scope -> {scripts: Map(route -> script), seen: Map(route -> [])}
   ctx.state.common = scopes;
 
@@ -166,6 +175,10 @@ module.exports = function common(ctx) {
         raw: req.rawBody ? req.rawBody.toString('utf8') : '',
       });
 
+      if (ADMIN_ONLY.has(route) && !isAdministrator(req)) {
+        res.status(403).json({ status: false, message: 'Only administrators may see this' });
+        return;
+      }
       const script = scope.scripts.get(route);
       if (script && script.times !== null) {
         script.times -= 1;
