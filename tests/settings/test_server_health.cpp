@@ -58,13 +58,15 @@ class ServerHealthTest : public QObject {
         auth()->submitphoneloginotp(nullptr, [signedIn](bool ok) { *signedIn = ok; });
         return QTest::qWaitFor([signedIn] { return signedIn->has_value(); }, 5000) && **signedIn;
     }
+    // The test server keeps the health route's scripts and records per signed-in token.
+    static QString session() { return PrefUtils::getToken().value_or(QString()); }
     static bool scriptHealth(const QString &fixture, int status = 200,
                              const QString &kind = QStringLiteral("json"), int times = 0) {
-        return commontest::script({}, QStringLiteral("server/health"), fixture, status, kind,
+        return commontest::script(session(), QStringLiteral("server/health"), fixture, status, kind,
                                   times);
     }
     static std::size_t requests() {
-        return commontest::seen({}, QStringLiteral("server/health")).size();
+        return commontest::seen(session(), QStringLiteral("server/health")).size();
     }
     static QString textOf(QWidget *root, const QString &name) {
         auto *label = root->findChild<QLabel *>(name);
@@ -136,8 +138,8 @@ private Q_SLOTS:
         auth()->setScreens({});
     }
     void init() {
-        commontest::reset({});
         QVERIFY(signInByCode(kAdminMobile));
+        QVERIFY(session().startsWith(QStringLiteral("admin-")));
         QVERIFY(auth()->isAdmin());
         resetPanel();
     }
@@ -146,6 +148,7 @@ private Q_SLOTS:
     // that user's token, so nothing is kept from asking anyway.
     void anOrdinaryUserNeverSeesTheRow() {
         QVERIFY(signInByCode(kOrdinaryMobile));
+        commontest::reset(session());
         QVERIFY(!auth()->isAdmin());
         QVERIFY(!PrefUtils::getIsAdmin());
         SettingScreen *settings = openSettings();
@@ -168,10 +171,7 @@ private Q_SLOTS:
         QCOMPARE(int(requests()), 2);
         closeAll();
     }
-    void cleanupTestCase() {
-        commontest::reset({});
-        m_app.reset();
-    }
+    void cleanupTestCase() { m_app.reset(); }
 
     // With no reply ever kept (here refused, with a body that reads like an answer) the
     // overview reports no data, not full health.

@@ -6,8 +6,8 @@
 //   POST /api/auth/verifyotp    multipart {country_code, mobile_no, otp, fcm, voip_token,
 //        device_info, appversion, deviceos, device_id}: with the demo code the account
 //        of the number (the demo number signs in as "demo-token", the administrator's
-//        number as "admin-token" with is_admin 1, any other as "otp-<number>"); another
-//        code: status false, "Invalid OTP"
+//        number with is_admin 1 and a new token "admin-<n>" each time, any other as
+//        "otp-<number>"); another code: status false, "Invalid OTP"
 //   GET  /api/setting/login_screen_img   four slides
 //   POST /api/setting/force_updates      multipart {platform}: no update unless scripted
 //   POST /api/user/update_profile        multipart {data, profile_image?}: status true,
@@ -29,13 +29,14 @@ const { readRaw, parseMultipart } = require('../multipart');
 
 const DEMO_MOBILE = '9800000000';
 const ADMIN_MOBILE = '9800000001';
-const ADMIN_TOKEN = 'admin-token';
 const DEMO_CODE = '123456';
 
 module.exports = function auth(ctx) {
   const { app } = ctx;
-  // The one account the server marks as an administrator of the system.
-  ctx.state.isAdministrator = (token) => token === ADMIN_TOKEN;
+  // The sessions of the one account the server marks as an administrator of the system;
+  // each sign-in has a token of its own, so tests side by side keep apart.
+  const adminSessions = new Set();
+  ctx.state.isAdministrator = (token) => adminSessions.has(token);
   const seen = new Map(); // scope -> {route -> [fields]}
   const scripts = new Map(); // scope -> {route -> {status, body}}
 
@@ -91,9 +92,11 @@ module.exports = function auth(ctx) {
     }
     const demo = mobile === DEMO_MOBILE;
     const admin = mobile === ADMIN_MOBILE;
+    const adminToken = admin ? `admin-${adminSessions.size + 1}` : null;
+    if (admin) adminSessions.add(adminToken);
     const results = {
       id: demo ? 1 : admin ? 2 : Number(mobile.slice(-6)),
-      token: demo ? 'demo-token' : admin ? ADMIN_TOKEN : `otp-${mobile}`,
+      token: demo ? 'demo-token' : admin ? adminToken : `otp-${mobile}`,
       mobile_no: mobile,
       device_id: `device-${mobile}`,
       user_name: demo ? 'Demo' : admin ? 'Admin' : '',
