@@ -158,7 +158,22 @@ void EditableImagePage::load() {
 
 void EditableImagePage::updateCanvas() {
     if (m_entry && !m_image.isNull()) {
-        m_entry->canvasSize = pictureRect().size();
+        const QSizeF canvas = pictureRect().size();
+        const std::optional<QSizeF> before = m_entry->canvasSize;
+        if (before && before->width() > 0 && canvas.width() > 0 && *before != canvas) {
+            // The edits are in canvas units: when the window resizes they follow the picture.
+            const qreal factor = canvas.width() / before->width();
+            for (Stroke &stroke : m_entry->strokes) {
+                stroke.width *= factor;
+                for (QPointF &point : stroke.points) {
+                    point *= factor;
+                }
+            }
+            for (TextItem &text : m_entry->texts) {
+                text.position *= factor;
+            }
+        }
+        m_entry->canvasSize = canvas;
         placeTexts();
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QMouseEvent>
 #include <QWidget>
 
 #include <functional>
@@ -24,6 +25,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override { event->accept(); }
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:

@@ -185,6 +185,7 @@ PictureView::PictureView(PictureViewArgs args, QWidget *parent)
     m_bodyColumn->setSpacing(0);
     rebuildHeader();
     m_column->addWidget(m_body, 1);
+    m_body->installEventFilter(this);
     rebuildPages();
     m_cover = new ProgressCover(m_body);
     placeOverlays();
@@ -432,7 +433,7 @@ void PictureView::rebuildBottomBar() {
         return;
     }
     if (m_bottomBar != nullptr) {
-        m_bodyColumn->removeWidget(m_bottomBar);
+        m_bottomBar->hide();
         m_bottomBar->deleteLater();
         m_bottomBar = nullptr;
     }
@@ -440,9 +441,21 @@ void PictureView::rebuildBottomBar() {
     if (entry == nullptr) {
         return;
     }
+    // Over the page's bottom edge, not beside it: the picture keeps its laid-out size
+    // whichever bar shows, so the strokes stay where they were drawn.
     m_bottomBar = m_tool == EditorTool::draw ? _buildDrawToolbar() : buildCaptionBar(entry);
     m_bottomBar->setParent(m_body);
-    m_bodyColumn->addWidget(m_bottomBar);
+    m_bottomBar->installEventFilter(this);
+    m_bottomBar->show();
+    placeOverlays();
+}
+
+bool PictureView::eventFilter(QObject *watched, QEvent *event) {
+    if ((watched == m_bottomBar && event->type() == QEvent::LayoutRequest) ||
+        (watched == m_body && event->type() == QEvent::Resize)) {
+        placeOverlays();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QWidget *PictureView::buildCaptionBar(MediaEntry *entry) {
@@ -490,8 +503,17 @@ QWidget *PictureView::_buildDrawToolbar() {
 }
 
 void PictureView::placeOverlays() {
-    if (m_cover != nullptr && m_body != nullptr) {
+    if (m_body == nullptr) {
+        return;
+    }
+    if (m_bottomBar != nullptr) {
+        const int height = qMin(m_bottomBar->sizeHint().height(), m_body->height());
+        m_bottomBar->setGeometry(0, m_body->height() - height, m_body->width(), height);
+        m_bottomBar->raise();
+    }
+    if (m_cover != nullptr) {
         m_cover->setGeometry(m_body->rect());
+        m_cover->raise();
     }
 }
 

@@ -2,10 +2,12 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QSlider>
 #include <QTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "components/MaterialIcon.h"
@@ -180,7 +182,13 @@ void TextInputOverlay::done() {
 
 void TextInputOverlay::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
-    m_field->setFocus();
+    // After the navigator has given its new route the focus.
+    QTimer::singleShot(0, m_field, [field = m_field] { field->setFocus(); });
+}
+
+void TextInputOverlay::mousePressEvent(QMouseEvent *event) {
+    // Taken here: a press passed on to the route's layer would read as a tap beside it.
+    event->accept();
 }
 
 void TextInputOverlay::paintEvent(QPaintEvent *) {
