@@ -11,6 +11,7 @@
 #include <QThread>
 #include <QVBoxLayout>
 
+#include "components/MaterialIcon.h"
 #include "media/gallery/library/AlbumAssetsNotifier.h"
 #include "media/gallery/library/FolderPhotoLibrary.h"
 #include "media/gallery/library/GalleryHolders.h"
@@ -21,6 +22,7 @@
 #include "media/gallery/screens/Gallery.h"
 #include "media/gallery/screens/GalleryScreens.h"
 #include "media/gallery/screens/GalleryThumb.h"
+#include "media/viewer/EditableImagePage.h"
 #include "media/viewer/MediaScreens.h"
 #include "media/viewer/PictureView.h"
 #include "ui/AppRoutes.h"
@@ -417,6 +419,31 @@ private Q_SLOTS:
         QTRY_COMPARE(m_nav->topRoute()->content(), viewer);
         QTest::qWait(50);
         QCOMPARE(viewer->entryCount(), 3);
+    }
+
+    // Opened from the camera's road, a tap hands the item to a compose viewer whose more
+    // items come from the camera.
+    void aTapOpensAComposeViewerFedByTheCamera() {
+        QTest::mouseClick(m_gallery, Qt::LeftButton);
+        Gallery *gallery = nullptr;
+        QTRY_VERIFY((gallery = topGallery()) != nullptr);
+        AlbumView *photos = gallery->photos();
+        QTRY_VERIFY(firstCellsShowPictures(photos, 4));
+        QTest::mouseClick(photos->cellAt(0), Qt::LeftButton);
+        PictureView *viewer = nullptr;
+        QTRY_VERIFY((viewer = m_nav->topRoute()->content()->findChild<PictureView *>()) != nullptr);
+        QCOMPARE(viewer->entryCount(), 1);
+        QVERIFY(viewer->items().first().isImage());
+        QCOMPARE(viewer->items().first().file.value_or(QString()).section('/', -1),
+                 QStringLiteral("IMG_0199.jpg"));
+        auto *addMore = viewer->findChild<QWidget *>(QStringLiteral("PictureViewAddMore"));
+        QVERIFY(addMore);
+        QCOMPARE(addMore->findChild<MaterialIcon *>()->name(), QStringLiteral("camera_alt"));
+        auto *page = qobject_cast<EditableImagePage *>(viewer->currentPage());
+        QVERIFY(page);
+        QTRY_VERIFY(page->hasPicture());
+        QTest::qWait(1000);  // the sheet's entrance
+        shoot(QStringLiteral("compose_sheet"));
     }
 };
 

@@ -130,6 +130,7 @@ class PictureEditorTest : public QObject {
             click(input->findChild<QWidget *>(QStringLiteral("TextBackgroundToggle")));
             auto *palette = input->findChild<PaletteStrip *>();
             click(palette, palette->swatchCentre(4));
+            shoot(QStringLiteral("editor_text_input"));
         }
         click(input->findChild<QWidget *>(QStringLiteral("TextDone")));
         QTRY_COMPARE(topViewer(), view);

@@ -54,6 +54,10 @@ EditableImagePage::EditableImagePage(MediaEntry *entry, EditorInputs inputs, QWi
     refreshTexts();
 }
 
+MediaEntry *EditableImagePage::entry() const {
+    return m_entry.data();
+}
+
 void EditableImagePage::setInputs(EditorInputs inputs) {
     m_inputs = std::move(inputs);
     m_stroking = false;

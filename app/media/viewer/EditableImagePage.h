@@ -38,7 +38,7 @@ public:
     EditableImagePage(MediaEntry *entry, EditorInputs inputs = {}, QWidget *parent = nullptr);
 
     bool hasPicture() const { return !m_image.isNull(); }
-    MediaEntry *entry() const { return m_entry; }
+    MediaEntry *entry() const;
     // Where the picture is drawn, in the page's coordinates; empty without a picture.
     QRectF pictureRect() const;
     void setInputs(EditorInputs inputs);

@@ -294,6 +294,12 @@ void PictureView::rebuildHeader() {
             actions << button;
         }
     }
+    if (inSheet()) {
+        // Room for the sheet's own close icon over the top right corner.
+        auto *room = new QWidget();
+        room->setFixedWidth(28);
+        actions << room;
+    }
     auto *titleText = new MonoRopeText(title(), 16, {.fontWeight = 500, .lines = 1});
     titleText->setObjectName(QStringLiteral("PictureViewTitle"));
     auto *leading = new CustomBackButton({.onTap = [this] { back(); }});
@@ -304,6 +310,7 @@ void PictureView::rebuildHeader() {
                                      .onBack = [this] { back(); }},
                                     this);
     header->setObjectName(QStringLiteral("PictureViewHeader"));
+    m_headerInSheet = inSheet();
     if (m_header != nullptr) {
         delete m_column->replaceWidget(m_header, header);  // the returned item is ours
         m_header->deleteLater();
@@ -514,6 +521,23 @@ void PictureView::placeOverlays() {
     if (m_cover != nullptr) {
         m_cover->setGeometry(m_body->rect());
         m_cover->raise();
+    }
+}
+
+bool PictureView::inSheet() const {
+    for (const QWidget *up = parentWidget();
+         up != nullptr && qobject_cast<const Navigator *>(up) == nullptr; up = up->parentWidget()) {
+        if (up->objectName() == QLatin1String("sheetDialogFrame")) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void PictureView::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    if (inSheet() != m_headerInSheet && !m_entries.isEmpty()) {
+        rebuildHeader();
     }
 }
 

@@ -54,6 +54,9 @@ public:
     // The panel page name the registration form and the profile editor open it under.
     static QString pageName() { return QStringLiteral("profile_view"); }
 
+    // In a sheet the viewer asks for a picture's room; as a page it fills the window.
+    QSize sizeHint() const override { return {760, 720}; }
+
     bool isViewOnly() const { return m_args.isViewOnly; }
     int entryCount() const { return int(m_entries.size()); }
     int currentIndex() const { return m_currentIndex; }
@@ -109,6 +112,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     bool _currentIsVideo() const;
@@ -117,6 +121,7 @@ private:
     // The picker and the camera open where the viewer stands: its window route, else the
     // panel stack.
     bool onWindowNavigator() const;
+    bool inSheet() const;
     QWidget *_buildPage(int index);
     EditorInputs inputsFor(const MediaEntry *entry) const;
     void setTool(EditorTool tool);
@@ -145,6 +150,7 @@ private:
     EditorTool m_tool = EditorTool::none;
     QColor m_drawColor;
     int m_widthPosition = 1;
+    bool m_headerInSheet = false;
 
     QVBoxLayout *m_column = nullptr;
     CustomAppBar *m_header = nullptr;
