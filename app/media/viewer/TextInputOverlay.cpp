@@ -1,7 +1,6 @@
 #include "media/viewer/TextInputOverlay.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -47,18 +46,18 @@ TextInputOverlay::TextInputOverlay(const std::optional<TextItem> &editing, QWidg
 
     auto *top = new QHBoxLayout();
     top->setContentsMargins(8, 8, 8, 0);
-    m_styleLabel = new QLabel(this);
-    m_styleLabel->setStyleSheet(
-        QStringLiteral("color: white; font-size: 18px; font-weight: 700; padding: 8px;"));
-    auto *style = new TapArea([this] {
+    m_styleButton = new QPushButton(this);
+    m_styleButton->setObjectName(QStringLiteral("TextStyleButton"));
+    m_styleButton->setFlat(true);
+    m_styleButton->setCursor(Qt::PointingHandCursor);
+    m_styleButton->setStyleSheet(QStringLiteral(
+        "QPushButton { color: white; font-size: 18px; font-weight: 700; border: none;"
+        " padding: 8px; background: transparent; }"));
+    connect(m_styleButton, &QPushButton::clicked, this, [this] {
         m_item.fontStyle = nextStyle(m_item.fontStyle);
         restyle();
     });
-    style->setObjectName(QStringLiteral("TextStyleButton"));
-    auto *styleRow = new QHBoxLayout(style);
-    styleRow->setContentsMargins(0, 0, 0, 0);
-    styleRow->addWidget(m_styleLabel);
-    top->addWidget(style);
+    top->addWidget(m_styleButton);
     m_background = new TapArea([this] {
         m_item.hasBackground = !m_item.hasBackground;
         restyle();
@@ -81,7 +80,7 @@ TextInputOverlay::TextInputOverlay(const std::optional<TextItem> &editing, QWidg
     column->addLayout(top);
 
     auto *middle = new QHBoxLayout();
-    middle->setContentsMargins(0, 0, 40, 0);
+    middle->setContentsMargins(8, 0, 40, 0);
     m_size = new QSlider(Qt::Vertical, this);
     m_size->setObjectName(QStringLiteral("TextSizeSlider"));
     m_size->setRange(14, 64);
@@ -123,7 +122,7 @@ TextInputOverlay::TextInputOverlay(const std::optional<TextItem> &editing, QWidg
 }
 
 void TextInputOverlay::restyle() {
-    m_styleLabel->setText(labelOf(m_item.fontStyle));
+    m_styleButton->setText(labelOf(m_item.fontStyle));
     delete m_background->layout()->takeAt(0);
     qDeleteAll(m_background->findChildren<MaterialIcon *>());
     m_background->layout()->addWidget(new MaterialIcon(m_item.hasBackground
@@ -147,7 +146,9 @@ void TextInputOverlay::restyle() {
     m_field->document()->setDefaultTextOption(QTextOption(Qt::AlignHCenter));
     // As wide as its text, within the room there is.
     const QFontMetrics metrics(m_field->font());
-    int widest = metrics.horizontalAdvance(m_field->placeholderText());
+    int widest = m_field->toPlainText().isEmpty()
+                     ? metrics.horizontalAdvance(m_field->placeholderText())
+                     : 0;
     for (const QString &line : m_field->toPlainText().split(QLatin1Char('\n'))) {
         widest = qMax(widest, metrics.horizontalAdvance(line));
     }

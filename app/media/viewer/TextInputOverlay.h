@@ -8,7 +8,7 @@
 #include "media/editor/EditorTypes.h"
 
 class PaletteStrip;
-class QLabel;
+class QPushButton;
 class QSlider;
 class QTextEdit;
 class TapArea;
@@ -43,7 +43,7 @@ private:
     TextItem m_item;  // the edited one's position and the chosen look
     QTextEdit *m_field;
     QSlider *m_size;
-    QLabel *m_styleLabel;
+    QPushButton *m_styleButton;
     TapArea *m_background;
     PaletteStrip *m_palette;
 };
