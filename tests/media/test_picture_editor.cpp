@@ -441,6 +441,43 @@ private Q_SLOTS:
         QVERIFY(view->items().at(1).isImage());
         QCOMPARE(view->title(), QStringLiteral("1 / 2"));
     }
+
+    // What the picker hands back, applied to the pages: kept by file name, added once, and
+    // the viewer closes when nothing is left.
+    void theGallerysAnswerIsReconciled() {
+        const QString a = picture("a.png", {300, 200});
+        const QString b = picture("b.png", {300, 200}, kBlue);
+        const QString c = picture("c.png", {300, 200}, kYellow);
+        PictureView *view = openWith({.isViewOnly = false,
+                                      .imageFiles = {a, b},
+                                      .imageUrls = {QStringLiteral("http://127.0.0.1:1/x.png")}});
+        TextItem gone;
+        gone.text = QStringLiteral("gone");
+        pageOf(view)->entry()->texts.append(gone);
+        // Elsewhere under the same name still counts as the same picture.
+        const QList<MediaItem> same{MediaItem::image(QStringLiteral("/other/a.png")),
+                                    MediaItem::image(b)};
+        view->_reconcileGallerySelection(same);
+        QCOMPARE(view->entryCount(), 3);
+        QCOMPARE(*view->items().first().file, a);
+        view->_reconcileGallerySelection(
+            {MediaItem::image(b), MediaItem::image(c), MediaItem::image(c)});
+        QCOMPARE(view->items(), (QList<MediaItem>{MediaItem::image(b),
+                                                  MediaItem::address("http://127.0.0.1:1/x.png"),
+                                                  MediaItem::image(c)}));
+        QCOMPARE(view->title(), QStringLiteral("1 / 3"));
+        for (const MediaItem &item : view->items()) {
+            QVERIFY(item.file != a);
+        }
+        // Nothing chosen: the address stays.
+        view->_reconcileGallerySelection({});
+        QCOMPARE(view->items(), (QList<MediaItem>{MediaItem::address("http://127.0.0.1:1/x.png")}));
+        QCOMPARE(topViewer(), view);
+
+        PictureView *files = openWith({.isViewOnly = false, .imageFiles = {a}});
+        files->_reconcileGallerySelection({});
+        QTRY_VERIFY(topViewer() != files);
+    }
 };
 
 QTEST_MAIN(PictureEditorTest)

@@ -13,6 +13,7 @@
 #include <QNetworkRequest>
 #include <QPainter>
 #include <QPixmapCache>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QToolButton>
@@ -333,9 +334,9 @@ QWidget *PictureView::_buildPage(int index) {
     return page;
 }
 
-EditorInputs PictureView::inputsFor(const MediaEntry *entry) const {
+EditorInputs PictureView::inputsFor(const MediaEntry *entry) {
     const bool current = entry == _currentEntry();
-    const QPointer<PictureView> self(const_cast<PictureView *>(this));
+    const QPointer<PictureView> self(this);
     return {.tool = current ? m_tool : EditorTool::none,
             .color = m_drawColor,
             .strokeWidth = EditorPalette::strokeWidths.at(m_widthPosition),
@@ -949,12 +950,14 @@ void PictureView::_reconcileGallerySelection(const QList<MediaItem> &items) {
         return;
     }
     QList<MediaEntry *> entries;
+    QSet<int> kept;
     for (int index : result.kept) {
         entries << m_entries.at(index);
+        kept.insert(index);
     }
-    for (MediaEntry *entry : std::as_const(m_entries)) {
-        if (!entries.contains(entry)) {
-            entry->deleteLater();  // its caption and edits go with it
+    for (int i = 0; i < m_entries.size(); ++i) {
+        if (!kept.contains(i)) {
+            m_entries.at(i)->deleteLater();  // its caption and edits go with it
         }
     }
     for (const MediaItem &item : result.added) {

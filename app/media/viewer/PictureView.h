@@ -123,7 +123,7 @@ private:
     bool onWindowNavigator() const;
     bool inSheet() const;
     QWidget *_buildPage(int index);
-    EditorInputs inputsFor(const MediaEntry *entry) const;
+    EditorInputs inputsFor(const MediaEntry *entry);
     void setTool(EditorTool tool);
     void refreshEditorPages();
     void editorChanged();
