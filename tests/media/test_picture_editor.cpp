@@ -198,6 +198,9 @@ private Q_SLOTS:
 
         click(view->findChild<QWidget *>(QStringLiteral("PictureViewPen")));
         QCOMPARE(view->tool(), EditorTool::draw);
+        // No strokes yet: no undo, only the check.
+        QVERIFY(view->findChild<QWidget *>(QStringLiteral("PictureViewUndo")) == nullptr);
+        QVERIFY(view->findChild<QWidget *>(QStringLiteral("PictureViewDrawDone")) != nullptr);
         DrawToolbar *toolbar = nullptr;
         QTRY_VERIFY((toolbar = view->findChild<DrawToolbar *>()) != nullptr);
         click(toolbar->widthButton(2));
