@@ -222,7 +222,7 @@ void ServerHealth::tick() {
 }
 
 void ServerHealth::selectTab(int index) {
-    if (index == m_selectedTab) {
+    if (index == m_selectedTab || index < 0 || index >= int(m_tabItems.size())) {
         return;
     }
     static_cast<ServerHealthTabItem *>(m_tabItems[m_selectedTab])->stopActivation();
