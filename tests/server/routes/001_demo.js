@@ -31,7 +31,7 @@ const { seedDemo } = require('../demoSeed');
 const common = require('./common');
 
 const BUSINESS_ID = 42;
-const BILL_PREFIX = { 1: 'sale', 2: 'purchase', 3: 'sale_return', 4: 'purchase_return' };
+const BILL_PREFIX = { 1: 'sale', 2: 'sale_return', 3: 'purchase', 4: 'purchase_return' };
 // Sales and purchase returns take stock out; purchases and sale returns bring it in.
 const TAKES_OUT = (billType) => billType === 1 || billType === 4;
 
@@ -485,8 +485,8 @@ module.exports = function demo(ctx) {
 
   app.get('/api/invoice-settings', (_req, res) => {
     const counters = {
-      sale_invoice_counter: store.counters[1], purchase_invoice_counter: String(store.counters[2]),
-      sale_return_invoice_counter: String(store.counters[3]), purchase_return_invoice_counter: String(store.counters[4]),
+      sale_invoice_counter: store.counters[1], sale_return_invoice_counter: String(store.counters[2]),
+      purchase_invoice_counter: String(store.counters[3]), purchase_return_invoice_counter: String(store.counters[4]),
     };
     res.json({ success: true, data: { ...store.invoice, ...counters } });
   });
