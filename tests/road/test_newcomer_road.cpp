@@ -2,7 +2,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -14,6 +16,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QStandardPaths>
 #include <QTest>
 #include <QVBoxLayout>
@@ -29,10 +32,12 @@
 #include "components/FieldEditor.h"
 #include "components/FormTextField.h"
 #include "components/HeadingTextFormField.h"
+#include "core/container/ProviderContainer.h"
 #include "core/preferences/PrefStore.h"
 #include "engine/BinaryMessenger.h"
 #include "printing/NetworkPrinter.h"
 #include "shared/ScreenLooks.h"
+#include "state/AddBusinesProvider.h"
 
 namespace {
 
@@ -76,6 +81,21 @@ bool click(QWidget *w) {
         return false;
     }
     QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+    return true;
+}
+
+// A click on what lies under w when w lets clicks through (a row drawn over its list).
+bool clickThrough(QWidget *w) {
+    if (w == nullptr) {
+        return false;
+    }
+    QWidget *target = w;
+    QPoint at = w->rect().center();
+    while (target->testAttribute(Qt::WA_TransparentForMouseEvents) && target->parentWidget()) {
+        at = target->mapToParent(at);
+        target = target->parentWidget();
+    }
+    QTest::mouseClick(target, Qt::LeftButton, {}, at);
     return true;
 }
 
@@ -153,17 +173,33 @@ bool addFromList(InvoiceProductList *list, const QString &name) {
     search->selectAll();
     QTest::keyClick(search, Qt::Key_Backspace);
     QTest::keyClicks(search, name);
+    // The list filters a moment after the last key: the rows shown are all the search's
+    // before one is tapped, and stay so for a moment.
     int row = -1;
+    int settledAt = -1;
     const bool found = QTest::qWaitFor(
         [&] {
             const QList<StockRow> &items = list->shownItems();
+            row = -1;
             for (int i = 0; i < items.size(); ++i) {
-                if (items.at(i)->product_name.value_or(QString()).startsWith(name)) {
+                const QString shownName = items.at(i)->product_name.value_or(QString());
+                if (!shownName.contains(name, Qt::CaseInsensitive)) {
+                    settledAt = -1;
+                    return false;
+                }
+                if (row < 0) {
                     row = i;
-                    return !list->partRect(i, itemlist::CardHit::Add).isNull();
                 }
             }
-            return false;
+            if (row < 0 || list->partRect(row, itemlist::CardHit::Add).isNull()) {
+                return false;
+            }
+            if (settledAt != list->rebuildCount()) {
+                settledAt = list->rebuildCount();
+                QTest::qWait(150);
+                return false;
+            }
+            return true;
         },
         10000);
     if (!found) {
@@ -172,6 +208,24 @@ bool addFromList(InvoiceProductList *list, const QString &name) {
     QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {},
                       list->partRect(row, itemlist::CardHit::Add).center());
     return true;
+}
+
+// The plain row of that name taken once: its "Add" gives way to the stepper.
+bool addPlainFromList(InvoiceProductList *list, const QString &name) {
+    if (!addFromList(list, name)) {
+        return false;
+    }
+    return QTest::qWaitFor(
+        [&] {
+            const QList<StockRow> &items = list->shownItems();
+            for (int i = 0; i < items.size(); ++i) {
+                if (items.at(i)->product_name.value_or(QString()).startsWith(name)) {
+                    return !list->partRect(i, itemlist::CardHit::Plus).isNull();
+                }
+            }
+            return false;
+        },
+        5000);
 }
 
 }  // namespace
@@ -187,6 +241,8 @@ private:
     StartupSequence *m_startup = nullptr;
     QPointer<BillInvoiceScreen> m_bill;
     std::unique_ptr<dispatchtest::LoopbackPrinter> m_printer;
+    QString m_saleOrder;     // the sold bill's order id, "ORD-60048"
+    QString m_seededReturn;  // the newest sale return before the road's
 
     // The window at the desktop width and at a phone's, kept for a look.
     void shot(const QString &name) {
@@ -199,6 +255,62 @@ private:
         }
         m_window.resize(1280, 860);
         QTest::qWait(200);
+    }
+
+    // Back to the dashboard, then the More menu's entry of that title; the screen it opens
+    // (by its object name), or null.
+    QWidget *openFromMore(const QString &entry, const QString &screen) {
+        if (!visibleNamed(QStringLiteral("backAction")).isEmpty()) {
+            clickNamed(QStringLiteral("backAction"));
+        }
+        if (!clickNamed(QStringLiteral("QuickAction:more"))) {
+            return nullptr;
+        }
+        QWidget *row = shown(QStringLiteral("MoreRow:") + entry);
+        if (row == nullptr) {
+            return nullptr;
+        }
+        // Scrolled into view, as a user would.
+        for (QWidget *w = row->parentWidget(); w != nullptr; w = w->parentWidget()) {
+            if (auto *scroll = qobject_cast<QScrollArea *>(w)) {
+                scroll->ensureWidgetVisible(row);
+                break;
+            }
+        }
+        QTest::qWait(100);
+        click(row);
+        return shown(screen);
+    }
+
+    // On the party list: searched for, the one row found tapped.
+    bool pickParty(const QString &search, const QString &picture = {}) {
+        if (!typeInto(QStringLiteral("partySearch"), search)) {
+            return false;
+        }
+        auto *rows = shown<QListView>(QStringLiteral("partyRows"));
+        if (rows == nullptr ||
+            !QTest::qWaitFor([rows] { return rows->model()->rowCount() == 1; }, 5000)) {
+            return false;
+        }
+        QTest::qWait(200);
+        if (!picture.isEmpty()) {
+            shot(picture);
+        }
+        const QRect first = rows->visualRect(rows->model()->index(0, 0));
+        QTest::mouseClick(rows->viewport(), Qt::LeftButton, {},
+                          QPoint(first.left() + 60, first.center().y()));
+        return true;
+    }
+
+    void debugBills() {
+        AddBusinesProvider *b = appContainer().read(addBusinesProvider);
+        for (const InvoiceBill &bill : b->billList()) {
+            qInfo() << "held" << bill.bill_type.value_or(-1) << bill.order_id.value_or(QString())
+                    << QString::fromStdString(bill.party_id.dump())
+                    << bill.return_status.value_or(-1);
+        }
+        qInfo() << "party" << (b->selectedParty() ? b->selectedParty()->id.value_or(-1) : -2)
+                << m_saleOrder;
     }
 
     static QString documents() {
@@ -282,7 +394,7 @@ private Q_SLOTS:
         QVERIFY(list);
         QTest::qWait(300);
         dumpNames();
-        QVERIFY(addFromList(list, QStringLiteral("Basmati Rice")));
+        QVERIFY(addPlainFromList(list, QStringLiteral("Basmati Rice")));
         QVERIFY(addFromList(list, QStringLiteral("Toned Milk")));
         QWidget *batch = shown(QStringLiteral("batchCard_0"));
         QVERIFY(batch);
@@ -304,15 +416,7 @@ private Q_SLOTS:
 
         // The party, from the party list the editor opens.
         QVERIFY(clickNamed(QStringLiteral("partyButton")));
-        QVERIFY(typeInto(QStringLiteral("partySearch"), QStringLiteral("Ravi")));
-        auto *rows = shown<QListView>(QStringLiteral("partyRows"));
-        QVERIFY(rows);
-        QVERIFY(QTest::qWaitFor([rows] { return rows->model()->rowCount() == 1; }, 5000));
-        QTest::qWait(200);
-        shot(QStringLiteral("party-list"));
-        const QRect first = rows->visualRect(rows->model()->index(0, 0));
-        QTest::mouseClick(rows->viewport(), Qt::LeftButton, {},
-                          QPoint(first.left() + 60, first.center().y()));
+        QVERIFY(pickParty(QStringLiteral("Ravi"), QStringLiteral("party-list")));
         auto *party = shown<QLabel>(QStringLiteral("partyName"));
         QVERIFY(party);
         QTRY_COMPARE_WITH_TIMEOUT(party->text(), QStringLiteral("Ravi Traders"), 5000);
@@ -353,6 +457,7 @@ private Q_SLOTS:
                      .contains(QDate::currentDate().toString(QStringLiteral("dd-MMM-yyyy"))),
                  qPrintable(meta.value(QStringLiteral("Date:"))));
         QCOMPARE(meta.value(QStringLiteral("Party Name:")), QStringLiteral("Ravi Traders"));
+        m_saleOrder = meta.value(QStringLiteral("Order ID:")).mid(1);
         // The view shows the bill the server keeps.
         const QJsonObject kept = newestBill(QStringLiteral("1"));
         QCOMPARE(meta.value(QStringLiteral("Invoice ID:")),
@@ -416,6 +521,142 @@ private Q_SLOTS:
         QTest::qWait(300);
         dumpNames();
         shot(QStringLiteral("printed"));
+    }
+
+    // The bill's PDF, shared: kept in the Documents folder of this home.
+    void sharePdf() {
+        QVERIFY(clickNamed(QStringLiteral("shareAction")));
+        QStringList pdfs;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                pdfs.clear();
+                QDirIterator it(documents(), {QStringLiteral("*.pdf")}, QDir::Files,
+                                QDirIterator::Subdirectories);
+                while (it.hasNext()) {
+                    pdfs << it.next();
+                }
+                return !pdfs.isEmpty() && QFileInfo(pdfs.first()).size() > 1000;
+            },
+            20000));
+        QFile pdf(pdfs.first());
+        QVERIFY2(pdf.open(QIODevice::ReadOnly), qPrintable(pdfs.first()));
+        QCOMPARE(pdf.read(5), QByteArray("%PDF-"));
+        QWidget *sheet = shown(QStringLiteral("shareSheet"));
+        QVERIFY(sheet);
+        QTest::qWait(400);
+        shot(QStringLiteral("share"));
+        sheet->grab().save(screenlooks::folder() + QStringLiteral("/road-share-sheet.png"));
+        QVERIFY(clickNamed(QStringLiteral("shareClose")));
+        QVERIFY(QTest::qWaitFor([] { return visibleNamed(QStringLiteral("shareSheet")).isEmpty(); },
+                                5000));
+    }
+
+    // A purchase bill from the More menu, kept by the server.
+    void purchaseBill() {
+        QVERIFY(openFromMore(QStringLiteral("Purchase invoice"),
+                             QStringLiteral("PurchaseInvoiceCreateBill")));
+        QVERIFY(clickNamed(QStringLiteral("changeSupplier")));
+        QVERIFY(pickParty(QStringLiteral("Kulkarni")));
+        auto *supplier = shown<QLabel>(QStringLiteral("supplierName"));
+        QVERIFY(supplier);
+        QTRY_COMPARE_WITH_TIMEOUT(supplier->text(), QStringLiteral("Kulkarni Wholesale"), 5000);
+        QVERIFY(clickNamed(QStringLiteral("addItem")));
+        auto *list = shown<InvoiceProductList>(QStringLiteral("InvoiceProductList"));
+        QVERIFY(list);
+        QVERIFY(QTest::qWaitFor(
+            [list] { return list->layoutLoaded() && !list->shownItems().isEmpty(); }, 10000));
+        QVERIFY(addFromList(list, QStringLiteral("Toor Dal")));
+        QVERIFY(clickNamed(QStringLiteral("continueBar")));
+        QVERIFY(shown(QStringLiteral("purchaseLine")));
+        QTest::qWait(300);
+        shot(QStringLiteral("purchase-bill"));
+        QVERIFY(clickNamed(QStringLiteral("savePurchaseBill")));
+        auto *view = shown<BillInvoiceScreen>(QStringLiteral("BillInvoiceScreen"), 15000);
+        QVERIFY(view);
+        QVERIFY(QTest::qWaitFor(
+            [view] { return !view->showsLoading() && !view->previewRows().isEmpty(); }, 15000));
+        const QJsonObject kept = newestBill(QStringLiteral("3"));
+        QCOMPARE(kept.value(QStringLiteral("party_name")).toString(),
+                 QStringLiteral("Kulkarni Wholesale"));
+        const QJsonArray items = kept.value(QStringLiteral("bill_items")).toArray();
+        QCOMPARE(items.size(), 1);
+        QVERIFY(items.first()
+                    .toObject()
+                    .value(QStringLiteral("product_name"))
+                    .toString()
+                    .startsWith(QLatin1String("Toor Dal")));
+        QCOMPARE(kept.value(QStringLiteral("invoice_prefix")).toString(), QStringLiteral("PUR-"));
+        QTest::qWait(300);
+        shot(QStringLiteral("purchase-view"));
+    }
+
+    // A sale return of the bill sold above, from the More menu, kept by the server.
+    void saleReturn() {
+        QVERIFY(
+            openFromMore(QStringLiteral("Sale return"), QStringLiteral("SaleReturnCreateBill")));
+        QVERIFY(clickNamed(QStringLiteral("partyChange")));
+        QVERIFY(pickParty(QStringLiteral("Ravi")));
+        auto *party = shown<QLabel>(QStringLiteral("partyName"));
+        QVERIFY(party);
+        QTRY_COMPARE_WITH_TIMEOUT(party->text(), QStringLiteral("Ravi Traders"), 5000);
+        QVERIFY(clickNamed(QStringLiteral("originalBillCard")));
+        QWidget *sold = nullptr;
+        QVERIFY(QTest::qWaitFor(
+                    [&] {
+                        for (QWidget *row : visibleNamed(QStringLiteral("billRow"))) {
+                            auto *title = row->findChild<QLabel *>(QStringLiteral("billTitle"));
+                            if (title != nullptr && title->text().endsWith(m_saleOrder)) {
+                                sold = row;
+                            }
+                        }
+                        return sold != nullptr;
+                    },
+                    10000) ||
+                (debugBills(), shot(QStringLiteral("return-bill-picker")), false));
+        QTest::qWait(400);
+        shot(QStringLiteral("return-bill-picker"));
+        QVERIFY(clickThrough(sold));
+        // The sold bill's items: the rice comes back.
+        QWidget *rice = nullptr;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                for (QWidget *card : visibleNamed(QStringLiteral("returnItemCard"))) {
+                    auto *name = card->findChild<QLabel *>(QStringLiteral("itemName"));
+                    if (name != nullptr && name->text().startsWith(QLatin1String("Basmati"))) {
+                        rice = card;
+                    }
+                }
+                return rice != nullptr;
+            },
+            10000));
+        QTest::qWait(400);
+        shot(QStringLiteral("return-items"));
+        QVERIFY(click(rice->findChild<QCheckBox *>(QStringLiteral("itemTick"))));
+        QVERIFY(clickNamed(QStringLiteral("addSelectedItems")));
+        QVERIFY(shown(QStringLiteral("returnLine")));
+        QTest::qWait(400);
+        shot(QStringLiteral("sale-return"));
+        QVERIFY(clickNamed(QStringLiteral("saveCreditNote")));
+        QJsonObject kept;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                kept = newestBill(QStringLiteral("2"));
+                return kept.value(QStringLiteral("order_id")).toString() != m_seededReturn;
+            },
+            15000));
+        QCOMPARE(kept.value(QStringLiteral("party_name")).toString(),
+                 QStringLiteral("Ravi Traders"));
+        QCOMPARE(kept.value(QStringLiteral("invoice_prefix")).toString(), QStringLiteral("SR-"));
+        const QJsonArray items = kept.value(QStringLiteral("bill_items")).toArray();
+        QCOMPARE(items.size(), 1);
+        QVERIFY(items.first()
+                    .toObject()
+                    .value(QStringLiteral("product_name"))
+                    .toString()
+                    .startsWith(QLatin1String("Basmati")));
+        QTest::qWait(1000);
+        dumpNames();
+        shot(QStringLiteral("return-saved"));
     }
 };
 

@@ -91,6 +91,8 @@ async function demoRemembers() {
     // The bill is listed, and its stock moved.
     const list = await json(origin, 'GET', 'bills?business_id=42&page=1&limit=5');
     assert.equal(list.data.bills[0].id, saved.data);
+    // A bill without a return carries no return status, so a sale return may take it.
+    assert.equal(list.data.bills[0].return_status, null);
     assert.equal(Number(batchRow.qty_on_hand), onHand - 2);
     assert.equal(batch.qty_remaining, left - 2);
     assert.equal(serial.status, 'sold');

@@ -272,7 +272,7 @@ function listRowOf(bill) {
   return {
     id: bill.id, invoice_id: bill.invoice_id, invoice_prefix: bill.invoice_prefix, order_id: bill.order_id,
     bussiness_id: bill.bussiness_id, bussiness_name: bill.bussiness_name,
-    last_payment_mode: last ? last.payment_mode_id : null, bill_type: bill.bill_type, return_status: 0,
+    last_payment_mode: last ? last.payment_mode_id : null, bill_type: bill.bill_type, return_status: null,
     payment_status: bill.payment_status, invoice_date: bill.invoice_date, invoice_time: bill.invoice_time,
     total_amount: bill.total_amount, last_paid_amount: last ? last.amount : '0.00', paid_amount: bill.paid_amount,
     due_amount: bill.due_amount, balance_due_amount: bill.balance_due_amount, received_amount: bill.received_amount,
