@@ -28,6 +28,7 @@
 #include "billview/view/BillPreview.h"
 #include "boot/StartupSequence.h"
 #include "catalogue/itemlist/widgets/InvoiceProductList.h"
+#include "components/CustomToggleSwitch.h"
 #include "components/CustomeCheckbox.h"
 #include "components/FieldEditor.h"
 #include "components/FormTextField.h"
@@ -38,6 +39,7 @@
 #include "printing/NetworkPrinter.h"
 #include "shared/ScreenLooks.h"
 #include "state/AddBusinesProvider.h"
+#include "state/CommonProvider.h"
 
 namespace {
 
@@ -262,11 +264,17 @@ private:
     QWidget *openFromMore(const QString &entry, const QString &screen) {
         if (!visibleNamed(QStringLiteral("backAction")).isEmpty()) {
             clickNamed(QStringLiteral("backAction"));
+            if (!QTest::qWaitFor(
+                    [] { return visibleNamed(QStringLiteral("backAction")).isEmpty(); }, 5000)) {
+                return nullptr;
+            }
         }
-        if (!clickNamed(QStringLiteral("QuickAction:more"))) {
+        // The menu may still be open on the master pane.
+        if (visibleNamed(QStringLiteral("PosMoreScreen")).isEmpty() &&
+            !clickNamed(QStringLiteral("QuickAction:more"))) {
             return nullptr;
         }
-        QWidget *row = shown(QStringLiteral("MoreRow:") + entry);
+        QPointer<QWidget> row = shown(QStringLiteral("MoreRow:") + entry);
         if (row == nullptr) {
             return nullptr;
         }
@@ -278,7 +286,9 @@ private:
             }
         }
         QTest::qWait(100);
-        click(row);
+        if (!click(row)) {
+            return nullptr;
+        }
         return shown(screen);
     }
 
@@ -302,30 +312,17 @@ private:
         return true;
     }
 
-    void debugBills() {
-        AddBusinesProvider *b = appContainer().read(addBusinesProvider);
-        for (const InvoiceBill &bill : b->billList()) {
-            qInfo() << "held" << bill.bill_type.value_or(-1) << bill.order_id.value_or(QString())
-                    << QString::fromStdString(bill.party_id.dump())
-                    << bill.return_status.value_or(-1);
-        }
-        qInfo() << "party" << (b->selectedParty() ? b->selectedParty()->id.value_or(-1) : -2)
-                << m_saleOrder;
+    // The settings page asks for the switches once it is on screen: the rows count once that
+    // answer is in.
+    static bool switchesLoaded() {
+        CommonProvider *switches = appContainer().read(commonProvider);
+        static_cast<void>(
+            QTest::qWaitFor([switches] { return switches->isPosSettingLoading(); }, 1000));
+        return QTest::qWaitFor([switches] { return !switches->isPosSettingLoading(); }, 10000);
     }
 
     static QString documents() {
         return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    }
-
-    void dumpNames() {
-        QStringList names;
-        for (QWidget *w : m_window.findChildren<QWidget *>()) {
-            if (w->isVisible() && !w->objectName().isEmpty()) {
-                names << QStringLiteral("%1(%2)").arg(w->objectName(),
-                                                      QLatin1String(w->metaObject()->className()));
-            }
-        }
-        qInfo().noquote() << names.join(QLatin1Char(' '));
     }
 
 private Q_SLOTS:
@@ -393,7 +390,6 @@ private Q_SLOTS:
         auto *list = shown<InvoiceProductList>(QStringLiteral("InvoiceProductList"));
         QVERIFY(list);
         QTest::qWait(300);
-        dumpNames();
         QVERIFY(addPlainFromList(list, QStringLiteral("Basmati Rice")));
         QVERIFY(addFromList(list, QStringLiteral("Toned Milk")));
         QWidget *batch = shown(QStringLiteral("batchCard_0"));
@@ -432,7 +428,6 @@ private Q_SLOTS:
             },
             15000));
         QTest::qWait(500);
-        dumpNames();
     }
 
     // The saved bill's view: its number, date, party and subtotal, and one way back.
@@ -519,7 +514,6 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([] { return visibleNamed(QStringLiteral("ipField")).isEmpty(); },
                                 10000));
         QTest::qWait(300);
-        dumpNames();
         shot(QStringLiteral("printed"));
     }
 
@@ -654,9 +648,89 @@ private Q_SLOTS:
                     .value(QStringLiteral("product_name"))
                     .toString()
                     .startsWith(QLatin1String("Basmati")));
-        QTest::qWait(1000);
-        dumpNames();
+        QTest::qWait(300);
         shot(QStringLiteral("return-saved"));
+    }
+
+    // A product added from the More menu, then found in the product list.
+    void addProduct() {
+        QVERIFY(openFromMore(QStringLiteral("Add product"), QStringLiteral("ServiceAdd")) ||
+                (dumpNames(), false));
+        QVERIFY(typeInto(QStringLiteral("nameField"), QStringLiteral("Demo Jaggery Cubes")));
+        QVERIFY(typeInto(QStringLiteral("levelPrice"), QStringLiteral("85")));
+        QTest::qWait(300);
+        shot(QStringLiteral("product-form"));
+        QVERIFY(clickNamed(QStringLiteral("InvoiceButtonThemeArrow")));
+        QVERIFY(QTest::qWaitFor([] { return visibleNamed(QStringLiteral("ServiceAdd")).isEmpty(); },
+                                15000) ||
+                (dumpNames(), shot(QStringLiteral("product-save")), false));
+        const QJsonArray found =
+            serverGet(QStringLiteral(
+                          "product/stock/list?shop_id=42&page=1&limit=50&search=jaggery%20cubes"))
+                .value(QStringLiteral("data"))
+                .toObject()
+                .value(QStringLiteral("data"))
+                .toArray();
+        QCOMPARE(found.size(), 1);
+        // The stock list, opened from the dashboard, shows it.
+        QVERIFY(clickNamed(QStringLiteral("CustomAppBarBack")));
+        QVERIFY(clickNamed(QStringLiteral("QuickAction:stockin")));
+        auto *list = shown<InvoiceProductList>(QStringLiteral("InvoiceProductList"));
+        QVERIFY(list);
+        QLineEdit *search = list->searchField();
+        search->setFocus();
+        QTest::keyClicks(search, QStringLiteral("Jaggery"));
+        QVERIFY(QTest::qWaitFor(
+            [list] {
+                const QList<StockRow> &items = list->shownItems();
+                return items.size() == 1 &&
+                       items.first()->product_name == QStringLiteral("Demo Jaggery Cubes");
+            },
+            10000));
+        QTest::qWait(300);
+        shot(QStringLiteral("product-list"));
+    }
+
+    // A switch changed on the settings page, still so when the page opens again.
+    void switchIsKept() {
+        QVERIFY(openFromMore(QStringLiteral("General settings"), QStringLiteral("CommonSetting")));
+        QVERIFY(switchesLoaded());
+        // "Automatic printing", off in the demo business.
+        QPointer<CustomToggleSwitch> autoPrint =
+            shown<CustomToggleSwitch>(QStringLiteral("Switch:3"));
+        QVERIFY(autoPrint);
+        QVERIFY(!autoPrint->currentValue());
+        QVERIFY(click(autoPrint));
+        QTRY_VERIFY_WITH_TIMEOUT(autoPrint->currentValue(), 3000);
+        QTest::qWait(300);
+        shot(QStringLiteral("switches"));
+        QVERIFY(clickNamed(QStringLiteral("SaveSetting")));
+        const auto kept = [] {
+            const QJsonArray switches = serverGet(QStringLiteral("pos_settings?business_id=42"))
+                                            .value(QStringLiteral("data"))
+                                            .toArray();
+            for (const QJsonValue &entry : switches) {
+                if (entry.toObject().value(QStringLiteral("permission_id")).toInt() == 3) {
+                    return entry.toObject().value(QStringLiteral("status")).toInt() == 1;
+                }
+            }
+            return false;
+        };
+        QVERIFY(QTest::qWaitFor(kept, 10000) ||
+                (dumpNames(), shot(QStringLiteral("switch-save")), false));
+
+        // Opened again from the menu, the page reads the switch as it was left.
+        QVERIFY(QTest::qWaitFor(
+            [] { return visibleNamed(QStringLiteral("CommonSetting")).isEmpty(); }, 5000));
+        QVERIFY(openFromMore(QStringLiteral("General settings"), QStringLiteral("CommonSetting")));
+        QWidget *page = shown(QStringLiteral("CommonSetting"));
+        QVERIFY(page);
+        QVERIFY(switchesLoaded());
+        auto *again = page->findChild<CustomToggleSwitch *>(QStringLiteral("Switch:3"));
+        QVERIFY(again);
+        QTRY_VERIFY_WITH_TIMEOUT(again->currentValue(), 5000);
+        QTest::qWait(300);
+        shot(QStringLiteral("switches-again"));
     }
 };
 
