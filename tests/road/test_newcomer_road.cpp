@@ -596,17 +596,16 @@ private Q_SLOTS:
         QVERIFY(clickNamed(QStringLiteral("originalBillCard")));
         QWidget *sold = nullptr;
         QVERIFY(QTest::qWaitFor(
-                    [&] {
-                        for (QWidget *row : visibleNamed(QStringLiteral("billRow"))) {
-                            auto *title = row->findChild<QLabel *>(QStringLiteral("billTitle"));
-                            if (title != nullptr && title->text().endsWith(m_saleOrder)) {
-                                sold = row;
-                            }
-                        }
-                        return sold != nullptr;
-                    },
-                    10000) ||
-                (debugBills(), shot(QStringLiteral("return-bill-picker")), false));
+            [&] {
+                for (QWidget *row : visibleNamed(QStringLiteral("billRow"))) {
+                    auto *title = row->findChild<QLabel *>(QStringLiteral("billTitle"));
+                    if (title != nullptr && title->text().endsWith(m_saleOrder)) {
+                        sold = row;
+                    }
+                }
+                return sold != nullptr;
+            },
+            10000));
         QTest::qWait(400);
         shot(QStringLiteral("return-bill-picker"));
         QVERIFY(clickThrough(sold));
@@ -654,16 +653,14 @@ private Q_SLOTS:
 
     // A product added from the More menu, then found in the product list.
     void addProduct() {
-        QVERIFY(openFromMore(QStringLiteral("Add product"), QStringLiteral("ServiceAdd")) ||
-                (dumpNames(), false));
+        QVERIFY(openFromMore(QStringLiteral("Add product"), QStringLiteral("ServiceAdd")));
         QVERIFY(typeInto(QStringLiteral("nameField"), QStringLiteral("Demo Jaggery Cubes")));
         QVERIFY(typeInto(QStringLiteral("levelPrice"), QStringLiteral("85")));
         QTest::qWait(300);
         shot(QStringLiteral("product-form"));
         QVERIFY(clickNamed(QStringLiteral("InvoiceButtonThemeArrow")));
         QVERIFY(QTest::qWaitFor([] { return visibleNamed(QStringLiteral("ServiceAdd")).isEmpty(); },
-                                15000) ||
-                (dumpNames(), shot(QStringLiteral("product-save")), false));
+                                15000));
         const QJsonArray found =
             serverGet(QStringLiteral(
                           "product/stock/list?shop_id=42&page=1&limit=50&search=jaggery%20cubes"))
@@ -716,8 +713,7 @@ private Q_SLOTS:
             }
             return false;
         };
-        QVERIFY(QTest::qWaitFor(kept, 10000) ||
-                (dumpNames(), shot(QStringLiteral("switch-save")), false));
+        QVERIFY(QTest::qWaitFor(kept, 10000));
 
         // Opened again from the menu, the page reads the switch as it was left.
         QVERIFY(QTest::qWaitFor(
