@@ -286,12 +286,13 @@ private Q_SLOTS:
         QCOMPARE(screen.findChild<QWidget *>(QStringLiteral("RightPanel"))->isVisible(),
                  width > 450);
         // The slide in view leaves its picture most of the carousel below the texts.
-        QWidget *picture = nullptr;
+        QWidget *slidePicture = nullptr;
         for (QWidget *space : screen.findChildren<QWidget *>(QStringLiteral("LoginSlidePicture"))) {
-            picture = space->isVisible() ? space : picture;
+            slidePicture = space->isVisible() ? space : slidePicture;
         }
-        QVERIFY(picture != nullptr);
-        QVERIFY2(picture->height() >= 150, qPrintable(QString::number(picture->height())));
+        QVERIFY(slidePicture != nullptr);
+        QVERIFY2(slidePicture->height() >= 150,
+                 qPrintable(QString::number(slidePicture->height())));
         QTest::qWait(60);
         QDir().mkpath(screenlooks::folder());
         const QImage picture = screen.grab().toImage();
