@@ -81,19 +81,26 @@ class ExpenseEntryTest : public QObject {
     }
     void click(QWidget *root, const char *name) {
         QWidget *target = nullptr;
-        for (QWidget *child : root->findChildren<QWidget *>(QString::fromLatin1(name))) {
-            if (child->isVisible()) {
-                target = child;
-                break;
-            }
-        }
+        (void)QTest::qWaitFor(
+            [&] {
+                for (QWidget *child : root->findChildren<QWidget *>(QString::fromLatin1(name))) {
+                    if (child->isVisible()) {
+                        target = child;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            15000);
         QVERIFY2(target != nullptr, name);
         QTest::mouseClick(target, Qt::LeftButton);
     }
     QList<QWidget *> visibleNamed(QWidget *root, const char *name) {
         QList<QWidget *> found;
+        // Shown, not only meant to be: rows added to a shown page appear a turn later, and a
+        // click before then lands on whatever is under them.
         for (QWidget *child : root->findChildren<QWidget *>(QString::fromLatin1(name))) {
-            if (child->isVisibleTo(root)) {
+            if (child->isVisible()) {
                 found << child;
             }
         }
@@ -287,6 +294,14 @@ private Q_SLOTS:
         QTRY_VERIFY(topSheet() && topSheet()->findChild<CategoryPickerSheet *>() == picker);
         QTRY_COMPARE(picker->rowNames(), (QStringList{"fuel", "Misc", "Rent"}));
         QVERIFY(sheet->categoryText().isEmpty());
+        QTRY_VERIFY([&] {
+            for (QWidget *row : visibleNamed(picker, "categoryRow")) {
+                if (row->property("name").toString() == QStringLiteral("Rent")) {
+                    return true;
+                }
+            }
+            return false;
+        }());
         for (QWidget *row : visibleNamed(picker, "categoryRow")) {
             if (row->property("name").toString() == QStringLiteral("Rent")) {
                 QTest::mouseClick(row, Qt::LeftButton);

@@ -53,9 +53,18 @@ using nlohmann::ordered_json;
 
 namespace {
 
+// The shown element of that name first: a rebuilt page keeps its hidden old one for a turn.
 QString textOf(QWidget *root, const char *name) {
-    auto *element = root ? root->findChild<TextElement *>(QString::fromLatin1(name)) : nullptr;
-    return element ? element->text() : QStringLiteral("(none)");
+    if (root == nullptr) {
+        return QStringLiteral("(none)");
+    }
+    const QList<TextElement *> found = root->findChildren<TextElement *>(QString::fromLatin1(name));
+    for (TextElement *element : found) {
+        if (element->isVisible()) {
+            return element->text();
+        }
+    }
+    return found.isEmpty() ? QStringLiteral("(none)") : found.first()->text();
 }
 
 }  // namespace
@@ -108,8 +117,21 @@ class ExpensesDashboardTest : public QObject {
         QVERIFY(QTest::qWaitFor([screen] { return screen->isVisible(); }, 15000));
     }
 
+    // A click goes through the window to what is shown there, so it must aim at a shown
+    // widget: a rebuilt page hides its old rows before it deletes them.
     void clickIn(QWidget *root, const char *name) {
-        auto *target = root->findChild<QWidget *>(QString::fromLatin1(name));
+        QWidget *target = nullptr;
+        (void)QTest::qWaitFor(
+            [&] {
+                for (QWidget *child : root->findChildren<QWidget *>(QString::fromLatin1(name))) {
+                    if (child->isVisible()) {
+                        target = child;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            15000);
         QVERIFY2(target != nullptr, name);
         QTest::mouseClick(target, Qt::LeftButton);
     }
