@@ -128,7 +128,9 @@ double longestGapMs(const std::function<void(std::function<void()> done)> &run) 
     return double(longest) / 1e6;
 }
 
+// Lets the UI thread run for a while, the widgets of an earlier run deleted first.
 void settle(int ms) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
