@@ -348,9 +348,10 @@ void KitchenDisplayScreen::rebuild() {
         return;
     }
     m_pages->setCurrentWidget(m_content);
-    styleChips();
-    // A turn that only goes on making cards shows the groups the last full rebuild read.
+    // A turn that only goes on making cards shows the chips and the groups the last full
+    // rebuild made.
     if (!m_continuingCards) {
+        styleChips();
         m_groups =
             restro::filteredOrders(restro::buildOrders(restaurant.kitchenSessions()), m_filter);
     }
