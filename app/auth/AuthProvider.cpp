@@ -17,6 +17,7 @@
 #include "core/shell/BrowserOpener.h"
 #include "engine/LogCategory.h"
 #include "link/ChatUserListProvider.h"
+#include "models/rules/KeyReaders.h"
 
 TANDIRO_LOGGING_CATEGORY(lcAuth, "tandiro.auth")
 
@@ -82,6 +83,7 @@ struct VerifiedSignIn {
     QString about;
     bool hasAbout = false;
     QString referral;
+    bool isAdmin = false;
 };
 
 std::optional<VerifiedSignIn> readVerifiedSignIn(const ordered_json &reply) {
@@ -101,6 +103,7 @@ std::optional<VerifiedSignIn> readVerifiedSignIn(const ordered_json &reply) {
     }
     const auto about = results->find("about");
     in.hasAbout = about != results->end() && !about->is_null();
+    in.isAdmin = rules::isYesAt(*results, "is_admin");
     return in;
 }
 
@@ -141,6 +144,7 @@ void AuthProvider::getUserDetails() {
     m_signedInMobile = PrefUtils::getMobile().value_or(QString());
     m_profileMobileText = m_signedInMobile;
     m_aboutText = m_profileAbout;
+    m_isAdmin = PrefUtils::getIsAdmin();
     Q_EMIT changed();
 }
 
@@ -254,6 +258,8 @@ void AuthProvider::submitphoneloginotp(QObject *context, Completion<bool> fn) {
                        // The profile read that follows takes the about text from here.
                        PrefUtils::setUserAbout(about);
                        PrefUtils::setreferralcode(in->referral);
+                       PrefUtils::setIsAdmin(in->isAdmin);
+                       m_isAdmin = in->isAdmin;
                        m_userId = in->userId;
                        m_profileName = in->userName;
                        m_nameText = in->userName;
@@ -307,6 +313,7 @@ void AuthProvider::logout(QObject *context, ChatUserListProvider *link, Completi
                            *signedOut = true;
                            PrefUtils::setToken(QString());
                            PrefUtils::clearPrefs();
+                           m_isAdmin = false;
                            AppShortcutManager::instance().removeAllShortcuts();
                            if (realtime) {
                                realtime->disconnectSocket();

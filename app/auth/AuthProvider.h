@@ -87,6 +87,8 @@ public:
     QString profileName() const { return m_profileName; }
     QString profileAbout() const { return m_profileAbout; }
     QString profilePhotoPath() const { return m_profilePhotoPath; }
+    // Whether the server marked the signed-in user as an administrator of the system.
+    bool isAdmin() const { return m_isAdmin; }
     // The profile editor's fields start from these.
     QString nameText() const { return m_nameText; }
     QString aboutText() const { return m_aboutText; }
@@ -166,6 +168,7 @@ private:
     QString m_aboutText;
     QString m_profileMobileText;
     QString m_userId;
+    bool m_isAdmin = false;
     bool m_isProfileSaved = false;
 
     std::optional<StateListModel> m_stateReply;

@@ -164,6 +164,7 @@ void ChatUserListProvider::_onLoginSuccess(const Json &payload, quint64 session)
     PrefUtils::setUserId(*id);
     PrefUtils::setusername(qrAccountText(account, "name"));
     PrefUtils::setUserImage(qrAccountText(account, "profile_photo"));
+    PrefUtils::setIsAdmin(rules::isYesAt(account, "is_admin"));
     if (m_hooks.resetPermissionState) {
         m_hooks.resetPermissionState();
     }

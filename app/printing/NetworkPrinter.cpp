@@ -1,8 +1,10 @@
 #include "printing/NetworkPrinter.h"
 
+#include <QCoreApplication>
 #include <QHostAddress>
 #include <QPointer>
 #include <QTcpSocket>
+#include <QThread>
 #include <QTimer>
 
 #include <memory>
@@ -30,7 +32,9 @@ struct NetworkSend {
     NetworkPrinter::Timing timing;
     Completion<std::optional<QString>> done;
     QTcpSocket *socket = nullptr;
-    QTimer timer;
+    // A child of the socket: were the job to own it, the timer's connection holding the
+    // job would keep both alive after the socket went.
+    QTimer *timer = nullptr;
     Phase phase = Phase::Connecting;
     bool finished = false;
 
@@ -40,7 +44,7 @@ struct NetworkSend {
             return;
         }
         finished = true;
-        timer.stop();
+        timer->stop();
         QObject::disconnect(socket, nullptr, nullptr, nullptr);
         socket->abort();
         socket->deleteLater();
@@ -51,7 +55,7 @@ struct NetworkSend {
     }
     void flushed() {
         phase = Phase::Waiting;
-        timer.start(timing.afterFlushMs);
+        timer->start(timing.afterFlushMs);
     }
     void close() {
         phase = Phase::Closing;
@@ -59,7 +63,7 @@ struct NetworkSend {
             finish(std::nullopt);
             return;
         }
-        timer.start(kNetworkCloseBoundMs);
+        timer->start(kNetworkCloseBoundMs);
         socket->disconnectFromHost();
         if (socket->state() == QAbstractSocket::UnconnectedState) {
             finish(std::nullopt);
@@ -131,15 +135,20 @@ void NetworkPrinter::send(const QByteArray &bytes, const QString &ip, const Timi
     job->ip = ip;
     job->timing = timing;
     job->done = std::move(done);
-    job->socket = new QTcpSocket();
-    job->timer.setSingleShot(true);
+    // Owned by the application while it runs, so a send still in flight when the app
+    // quits goes with it instead of outliving every owner.
+    QObject *owner = QCoreApplication::instance();
+    job->socket =
+        new QTcpSocket(owner && owner->thread() == QThread::currentThread() ? owner : nullptr);
+    job->timer = new QTimer(job->socket);
+    job->timer->setSingleShot(true);
     // The waits are part of the send: a coarse timer may fire a few per cent early.
-    job->timer.setTimerType(Qt::PreciseTimer);
+    job->timer->setTimerType(Qt::PreciseTimer);
     QTcpSocket *socket = job->socket;
 
     // Every connection has the socket as its context: once finish() lets the socket
     // go, the lambdas and with them the job go too.
-    QObject::connect(&job->timer, &QTimer::timeout, socket, [job] {
+    QObject::connect(job->timer, &QTimer::timeout, socket, [job] {
         switch (job->phase) {
             case Phase::Connecting:
                 job->fail(QStringLiteral("Connection timed out"));
@@ -157,14 +166,14 @@ void NetworkPrinter::send(const QByteArray &bytes, const QString &ip, const Timi
         }
     });
     QObject::connect(socket, &QTcpSocket::connected, socket, [job] {
-        job->timer.stop();
+        job->timer->stop();
         job->phase = Phase::Writing;
         if (job->bytes.isEmpty()) {
             job->flushed();
         } else if (job->socket->write(job->bytes) != job->bytes.size()) {
             job->fail(job->socket->errorString());
         } else {
-            job->timer.start(job->timing.writeMs);
+            job->timer->start(job->timing.writeMs);
         }
     });
     QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [job](qint64) {
@@ -174,7 +183,7 @@ void NetworkPrinter::send(const QByteArray &bytes, const QString &ip, const Timi
         if (job->socket->bytesToWrite() == 0) {
             job->flushed();
         } else if (!job->timing.writeFromConnect) {
-            job->timer.start(job->timing.writeMs);  // progress: the stall is counted afresh
+            job->timer->start(job->timing.writeMs);  // progress: the stall is counted afresh
         }
     });
     QObject::connect(socket, &QTcpSocket::disconnected, socket, [job] {
@@ -189,6 +198,6 @@ void NetworkPrinter::send(const QByteArray &bytes, const QString &ip, const Timi
             job->fail(job->socket->errorString());
         }
     });
-    job->timer.start(timing.connectMs);
+    job->timer->start(timing.connectMs);
     socket->connectToHost(ip, port());
 }

@@ -1,5 +1,6 @@
 #include "settings/ServerHealth.h"
 
+#include <QApplication>
 #include <QEasingCurve>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -10,9 +11,11 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <QWheelEvent>
 
 #include "components/CustomAppBar.h"
 #include "components/CustomBackButton.h"
+#include "components/WheelPull.h"
 #include "core/async/AfterFirstFrame.h"
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
@@ -39,39 +42,44 @@ constexpr TabSpec kTabs[] = {{"Overview", "▦"}, {"CPU", "▣"},      {"Memory"
                              {"Storage", "▤"},  {"Network", "⌔"},  {"Thermal", "🌡"},
                              {"Services", "⚙"}, {"Processes", "≣"}};
 
-// One tab: its icon over its label; the icon grows from 0.85 to full size on becoming active.
+// One tab: its icon over its label, blue when active; the icon grows from 0.85 to full size
+// on becoming active.
 class ServerHealthTabItem final : public QWidget {
 public:
-    ServerHealthTabItem(int index, int selectedIndex, std::function<void()> onTap,
-                        QWidget *parent = nullptr)
-        : QWidget(parent), m_onTap(std::move(onTap)) {
+    ServerHealthTabItem(int index, std::function<void()> onTap, QWidget *parent = nullptr)
+        : QWidget(parent), m_index(index), m_onTap(std::move(onTap)) {
         setObjectName(QStringLiteral("HealthTab:") + QLatin1String(kTabs[index].label));
         setCursor(Qt::PointingHandCursor);
-        const bool active = index == selectedIndex;
-        const QColor colour = active ? accentBlue : textSecondary;
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(12, 6, 12, 6);
         column->setSpacing(2);
         m_icon = new QLabel(QString::fromUtf8(kTabs[index].icon), this);
         m_icon->setAlignment(Qt::AlignCenter);
         m_icon->setFixedHeight(26);
-        auto *label = new QLabel(QLatin1String(kTabs[index].label), this);
+        m_label = new QLabel(QLatin1String(kTabs[index].label), this);
         QFont font(QStringLiteral("monospace"));
         font.setPixelSize(12);
         font.setWeight(QFont::DemiBold);
-        label->setFont(font);
-        label->setAlignment(Qt::AlignCenter);
-        for (QLabel *part : {m_icon, label}) {
+        m_label->setFont(font);
+        m_label->setAlignment(Qt::AlignCenter);
+        column->addWidget(m_icon);
+        column->addWidget(m_label);
+        setIconScale(1.0);
+    }
+    // Colours the tab for the selected index.
+    void setSelectedIndex(int selectedIndex) {
+        const QColor colour = m_index == selectedIndex ? accentBlue : textSecondary;
+        for (QLabel *part : {m_icon, m_label}) {
             QPalette palette = part->palette();
             palette.setColor(QPalette::WindowText, colour);
             part->setPalette(palette);
         }
-        column->addWidget(m_icon);
-        column->addWidget(label);
-        setIconScale(1.0);
     }
     // Plays the growth of a tab that has just become active.
     void playActivation() {
+        if (m_controller) {
+            m_controller->stop();
+        }
         m_controller = new QVariantAnimation(this);
         m_controller->setDuration(300);
         m_controller->setStartValue(0.85);
@@ -80,6 +88,13 @@ public:
         connect(m_controller, &QVariantAnimation::valueChanged, this,
                 [this](const QVariant &value) { setIconScale(value.toDouble()); });
         m_controller->start(QAbstractAnimation::DeleteWhenStopped);
+    }
+    // An inactive icon is always drawn at full size.
+    void stopActivation() {
+        if (m_controller) {
+            m_controller->stop();
+        }
+        setIconScale(1.0);
     }
 
 protected:
@@ -95,9 +110,42 @@ private:
         font.setPixelSize(std::max(1, static_cast<int>(22 * scale)));
         m_icon->setFont(font);
     }
+    int m_index;
     std::function<void()> m_onTap;
     QLabel *m_icon = nullptr;
+    QLabel *m_label = nullptr;
     QPointer<QVariantAnimation> m_controller;
+};
+
+// The tab bar's strip: as wide as the window, scrolling sideways when the tabs do not fit;
+// the wheel turns it too, since it has no height to scroll.
+class HealthTabStrip final : public QScrollArea {
+public:
+    explicit HealthTabStrip(QWidget *tabs) {
+        setObjectName(QStringLiteral("HealthTabStrip"));
+        setWidget(tabs);
+        setWidgetResizable(true);
+        setFrameShape(QFrame::NoFrame);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override {
+        const QSize tabs = widget()->sizeHint();
+        const bool overflows = widget()->minimumSizeHint().width() > viewport()->width();
+        return {tabs.width(),
+                tabs.height() + (overflows ? horizontalScrollBar()->sizeHint().height() : 0)};
+    }
+    QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override {
+        QScrollArea::resizeEvent(event);
+        updateGeometry();
+    }
+    void wheelEvent(QWheelEvent *event) override {
+        QApplication::sendEvent(horizontalScrollBar(), event);
+    }
 };
 
 }  // namespace
@@ -130,7 +178,16 @@ ServerHealth::ServerHealth(QWidget *parent) : QWidget(parent) {
     column->addWidget(m_shimmer, 1);
 
     m_tabs = new QWidget();
-    column->addWidget(m_tabs);
+    m_tabs->setObjectName(QStringLiteral("HealthTabBar"));
+    auto *strip = new QHBoxLayout(m_tabs);
+    strip->setContentsMargins(0, 0, 0, 0);
+    for (int i = 0; i < 8; ++i) {
+        auto *tab = new ServerHealthTabItem(
+            i, [this, i] { selectTab(i); }, m_tabs);
+        m_tabItems.push_back(tab);
+        strip->addWidget(tab, 1);
+    }
+    column->addWidget(new HealthTabStrip(m_tabs));
 
     m_timer.setInterval(tickMs);
     connect(&m_timer, &QTimer::timeout, this, &ServerHealth::tick);
@@ -165,15 +222,13 @@ void ServerHealth::tick() {
 }
 
 void ServerHealth::selectTab(int index) {
-    if (index == m_selectedTab) {
+    if (index == m_selectedTab || index < 0 || index >= int(m_tabItems.size())) {
         return;
     }
+    static_cast<ServerHealthTabItem *>(m_tabItems[m_selectedTab])->stopActivation();
     m_selectedTab = index;
     rebuild();
-    if (auto *tab = m_tabs->findChild<ServerHealthTabItem *>(QStringLiteral("HealthTab:") +
-                                                             QLatin1String(kTabs[index].label))) {
-        tab->playActivation();
-    }
+    static_cast<ServerHealthTabItem *>(m_tabItems[index])->playActivation();
 }
 
 void ServerHealth::keyPressEvent(QKeyEvent *event) {
@@ -229,27 +284,19 @@ void ServerHealth::rebuild() {
     for (int i = 0; i < 8; ++i) {
         QWidget *built = buildPage(i, reply);
         m_pages->addWidget(built);
-        if (auto *area = qobject_cast<QScrollArea *>(built); area && i < int(scrolls.size())) {
-            area->verticalScrollBar()->setValue(scrolls[i]);
+        if (auto *area = qobject_cast<QScrollArea *>(built)) {
+            // Pulling down at the top of a page refreshes, as F5 does.
+            WheelPull::attach(area, [this] { refresh(); });
+            if (i < int(scrolls.size())) {
+                area->verticalScrollBar()->setValue(scrolls[i]);
+            }
         }
     }
     m_pages->setCurrentIndex(m_selectedTab);
 
-    // A tab may be rebuilt from its own click, so the old ones go once the event is done.
-    delete m_tabs->layout();
-    for (QWidget *old : m_tabs->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
-        old->hide();
-        old->setObjectName(QString());
-        old->deleteLater();
-    }
-    m_tabs->setObjectName(QStringLiteral("HealthTabBar"));
     m_tabs->setStyleSheet(QStringLiteral("#HealthTabBar{background:%1;border-top:1px solid %2;}")
                               .arg(appIsDark ? "#0F1117" : "#F8FAFC", appPrimaryColor));
-    auto *strip = new QHBoxLayout(m_tabs);
-    strip->setContentsMargins(0, 0, 0, 0);
-    for (int i = 0; i < 8; ++i) {
-        strip->addWidget(new ServerHealthTabItem(
-                             i, m_selectedTab, [this, i] { selectTab(i); }, m_tabs),
-                         1);
+    for (QWidget *tab : m_tabItems) {
+        static_cast<ServerHealthTabItem *>(tab)->setSelectedIndex(m_selectedTab);
     }
 }

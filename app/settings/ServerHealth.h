@@ -4,6 +4,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <vector>
+
 #include "settings/ServerHealthBlocks.h"
 
 class QLabel;
@@ -11,7 +13,7 @@ class QStackedLayout;
 class Shimmer;
 
 // The administrators' view of the server host's health, on eight tabbed pages, refreshed
-// every 60 seconds with a countdown in the header and on F5.
+// every 60 seconds with a countdown in the header, on F5 and on a pull at the top of a page.
 class ServerHealth final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ServerHealth)
@@ -47,4 +49,5 @@ private:
     QStackedLayout *m_pages = nullptr;
     Shimmer *m_shimmer = nullptr;
     QWidget *m_tabs = nullptr;
+    std::vector<QWidget *> m_tabItems;
 };

@@ -19,7 +19,6 @@
 #include "core/async/AfterFirstFrame.h"
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
-#include "core/preferences/PrefStore.h"
 #include "core/preferences/PrefUtils.h"
 #include "core/theme/HexColor.h"
 #include "engine/LogCategory.h"
@@ -200,7 +199,7 @@ SettingScreen::SettingScreen(QWidget *parent) : QWidget(parent) {
 }
 
 bool SettingScreen::isAdministrator() {
-    return PrefStore::getBool(QStringLiteral("is_admin")).value_or(false);
+    return settingsAuth()->isAdmin();
 }
 
 QWidget *SettingScreen::settingsRow(const QString &subtitle, const QString &title, RowParams params,

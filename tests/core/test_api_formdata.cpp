@@ -152,6 +152,11 @@ private Q_SLOTS:
         QCOMPARE(run.handlerCalls, handlerCalls);
         if (handlerCalls) {
             QCOMPARE(run.last, expected);
+            // The status travels with the reply; a reply cut off or never sent has none.
+            const QStringList parts = path.section(QLatin1Char('?'), 0, 0).split(QLatin1Char('/'));
+            const bool answered =
+                parts[4] != QLatin1String("drop") && parts[4] != QLatin1String("silent");
+            QCOMPARE(run.last.httpStatus, answered ? parts[3].toInt() : 0);
         }
         QCOMPARE(run.notices, notices);
         QVERIFY2(clock.elapsed() < 3000, "a stalled upload must end at its time-out");

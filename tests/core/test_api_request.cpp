@@ -91,71 +91,80 @@ private Q_SLOTS:
         QTest::addColumn<QString>("origin");  // empty: the test server
         QTest::addColumn<QString>("path");
         QTest::addColumn<ApiReply>("expected");
+        QTest::addColumn<int>("status");  // 0: none came
 
         const QString server;
         QTest::newRow("200 object keeps its numbers")
             << server << replyPath(200, "json", R"({"status":true,"n":18.0,"k":5})")
-            << jsonReply(R"({"status":true,"n":18.0,"k":5})");
-        QTest::newRow("200 list") << server << replyPath(200, "json", "[1,2]")
-                                  << jsonReply("[1,2]");
+            << jsonReply(R"({"status":true,"n":18.0,"k":5})") << 200;
+        QTest::newRow("200 list") << server << replyPath(200, "json", "[1,2]") << jsonReply("[1,2]")
+                                  << 200;
         QTest::newRow("201 object")
-            << server << replyPath(201, "json", R"({"id":7})") << jsonReply(R"({"id":7})");
+            << server << replyPath(201, "json", R"({"id":7})") << jsonReply(R"({"id":7})") << 201;
         QTest::newRow("200 json text")
-            << server << replyPath(200, "json", R"("hi")") << jsonReply(R"("hi")");
-        QTest::newRow("200 empty") << server << replyPath(200, "empty") << ApiReply::absent();
-        QTest::newRow("204 empty") << server << replyPath(204, "empty") << ApiReply::absent();
+            << server << replyPath(200, "json", R"("hi")") << jsonReply(R"("hi")") << 200;
+        QTest::newRow("200 empty")
+            << server << replyPath(200, "empty") << ApiReply::absent() << 200;
+        QTest::newRow("204 empty")
+            << server << replyPath(204, "empty") << ApiReply::absent() << 204;
         QTest::newRow("200 html") << server << replyPath(200, "html")
-                                  << ApiReply::fromText(QString::fromLatin1(kHtml));
+                                  << ApiReply::fromText(QString::fromLatin1(kHtml)) << 200;
         QTest::newRow("500 html") << server << replyPath(500, "html")
-                                  << ApiReply::fromText(QString::fromLatin1(kHtml));
+                                  << ApiReply::fromText(QString::fromLatin1(kHtml)) << 500;
         QTest::newRow("500 empty")
             << server << replyPath(500, "empty")
-            << jsonReply(R"({"status":false,"message":"Internal Server Error"})");
+            << jsonReply(R"({"status":false,"message":"Internal Server Error"})") << 500;
         QTest::newRow("500 object") << server << replyPath(500, "json", R"({"status":false,"x":1})")
-                                    << jsonReply(R"({"status":false,"x":1})");
-        QTest::newRow("502 list") << server << replyPath(502, "json", "[3]") << jsonReply("[3]");
+                                    << jsonReply(R"({"status":false,"x":1})") << 500;
+        QTest::newRow("502 list") << server << replyPath(502, "json", "[3]") << jsonReply("[3]")
+                                  << 502;
         QTest::newRow("502 empty")
             << server << replyPath(502, "empty")
-            << jsonReply(R"({"status":false,"message":"Internal Server Error"})");
-        QTest::newRow("401 object")
-            << server << replyPath(401, "json", R"({"message":"no"})") << ApiReply::emptyText();
+            << jsonReply(R"({"status":false,"message":"Internal Server Error"})") << 502;
+        QTest::newRow("401 object") << server << replyPath(401, "json", R"({"message":"no"})")
+                                    << ApiReply::emptyText() << 401;
         QTest::newRow("401 asking for credentials")
             << server
             << replyPath(401, "json", "{}",
                          QStringLiteral("header=") + QString::fromLatin1(QUrl::toPercentEncoding(
                                                          "WWW-Authenticate: Basic realm=\"api\"")))
-            << ApiReply::emptyText();
-        QTest::newRow("401 empty") << server << replyPath(401, "empty") << ApiReply::emptyText();
+            << ApiReply::emptyText() << 401;
+        QTest::newRow("401 empty")
+            << server << replyPath(401, "empty") << ApiReply::emptyText() << 401;
         QTest::newRow("400 object") << server << replyPath(400, "json", R"({"message":"bad"})")
-                                    << jsonReply(R"({"message":"bad"})");
-        QTest::newRow("400 html") << server << replyPath(400, "html") << statusFalse();
+                                    << jsonReply(R"({"message":"bad"})") << 400;
+        QTest::newRow("400 html") << server << replyPath(400, "html") << statusFalse() << 400;
         QTest::newRow("403 object")
-            << server << replyPath(403, "json", R"({"status":false})") << statusFalse();
-        QTest::newRow("409 list") << server << replyPath(409, "json", "[1]") << statusFalse();
+            << server << replyPath(403, "json", R"({"status":false})") << statusFalse() << 403;
+        QTest::newRow("409 list") << server << replyPath(409, "json", "[1]") << statusFalse()
+                                  << 409;
         QTest::newRow("422 object") << server << replyPath(422, "json", R"({"errors":["a"]})")
-                                    << jsonReply(R"({"errors":["a"]})");
-        QTest::newRow("422 empty") << server << replyPath(422, "empty") << statusFalse();
+                                    << jsonReply(R"({"errors":["a"]})") << 422;
+        QTest::newRow("422 empty") << server << replyPath(422, "empty") << statusFalse() << 422;
         QTest::newRow("404 object")
-            << server << replyPath(404, "json", R"({"message":"gone"})") << statusFalse();
-        QTest::newRow("405 object") << server << replyPath(405, "json", "{}") << statusFalse();
-        QTest::newRow("503 html") << server << replyPath(503, "html") << statusFalse();
+            << server << replyPath(404, "json", R"({"message":"gone"})") << statusFalse() << 404;
+        QTest::newRow("405 object")
+            << server << replyPath(405, "json", "{}") << statusFalse() << 405;
+        QTest::newRow("503 html") << server << replyPath(503, "html") << statusFalse() << 503;
         QTest::newRow("301 to another origin is not")
             << server
             << replyPath(301, "empty", {}, QStringLiteral("location=http%3A%2F%2F127.0.0.1%3A9%2F"))
-            << statusFalse();
-        QTest::newRow("dropped connection") << server << replyPath(200, "drop") << statusFalse();
-        QTest::newRow("time-out") << server << replyPath(200, "silent") << statusFalse();
+            << statusFalse() << 301;
+        QTest::newRow("dropped connection")
+            << server << replyPath(200, "drop") << statusFalse() << 0;
+        QTest::newRow("time-out") << server << replyPath(200, "silent") << statusFalse() << 0;
         QTest::newRow("slow but within the time-out")
             << server << replyPath(200, "json", R"({"late":true})", QStringLiteral("delay=150"))
-            << jsonReply(R"({"late":true})");
+            << jsonReply(R"({"late":true})") << 200;
         QTest::newRow("nothing listening")
-            << closedOrigin() << QStringLiteral("test/gateway/echo") << statusFalse();
+            << closedOrigin() << QStringLiteral("test/gateway/echo") << statusFalse() << 0;
     }
 
     void statusMapping() {
         QFETCH(QString, origin);
         QFETCH(QString, path);
         QFETCH(ApiReply, expected);
+        QFETCH(int, status);
         Urls::setOrigin(origin);
 
         QElapsedTimer clock;
@@ -166,6 +175,7 @@ private Q_SLOTS:
         QVERIFY(run.finished);
         QCOMPARE(run.handlerCalls, 1);
         QCOMPARE(run.last, expected);
+        QCOMPARE(run.last.httpStatus, status);
         QVERIFY(run.notices.isEmpty());
         QVERIFY2(clock.elapsed() < 3000, "a stalled request must end at its time-out");
         if (QByteArray(QTest::currentDataTag()).startsWith("200 object")) {

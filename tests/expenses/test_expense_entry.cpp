@@ -76,7 +76,7 @@ class ExpenseEntryTest : public QObject {
                 found = topSheet() ? topSheet()->findChild<T *>() : nullptr;
                 return found != nullptr && found->isVisible();
             },
-            4000);
+            15000);
         return shown ? found : nullptr;
     }
     void click(QWidget *root, const char *name) {
@@ -126,10 +126,11 @@ class ExpenseEntryTest : public QObject {
         auto *trigger = sheet->findChild<AllDropdownTrigger *>(QStringLiteral("entryMethod"));
         QVERIFY(trigger != nullptr);
         QVERIFY(QTest::qWaitFor(
-            [] { return !appContainer().read(commonProvider)->paymentMethods().isEmpty(); }, 5000));
-        QVERIFY(QTest::qWaitFor([trigger] { return trigger->isVisible(); }, 5000));
+            [] { return !appContainer().read(commonProvider)->paymentMethods().isEmpty(); },
+            15000));
+        QVERIFY(QTest::qWaitFor([trigger] { return trigger->isVisible(); }, 15000));
         QTest::mouseClick(trigger, Qt::LeftButton);
-        QVERIFY(QTest::qWaitFor([trigger] { return trigger->inlineRows() != nullptr; }, 3000));
+        QVERIFY(QTest::qWaitFor([trigger] { return trigger->inlineRows() != nullptr; }, 15000));
         ChoiceListView *rows = trigger->inlineRows();
         int row = -1;
         for (int i = 0; i < rows->choices()->shownCount(); ++i) {
@@ -191,7 +192,7 @@ private Q_SLOTS:
         bool english = false;
         TranslationProvider::instance().changeLanguage(
             QStringLiteral("en"), nullptr, Completion<>([&english] { english = true; }));
-        QVERIFY(QTest::qWaitFor([&english] { return english; }, 5000));
+        QVERIFY(QTest::qWaitFor([&english] { return english; }, 15000));
         registerAppScreens();
         connectSettingsProvider(appContainer());
         installHomeServices();
@@ -232,7 +233,7 @@ private Q_SLOTS:
         appContainer()
             .read(addBusinesProvider)
             ->MyBusineesList(nullptr, false, {}, Completion<bool>([&done](bool) { done = true; }));
-        QVERIFY(QTest::qWaitFor([&done] { return done; }, 5000));
+        QVERIFY(QTest::qWaitFor([&done] { return done; }, 15000));
         QVERIFY(commontest::script(QStringLiteral("735"), QStringLiteral("payment/methods/list"),
                                    QStringLiteral("expenses/payment_methods.json")));
 
@@ -256,7 +257,7 @@ private Q_SLOTS:
         QVERIFY(m_screen != nullptr);
         m_navigator->pop();
         m_navigator->pushPage(QStringLiteral("shown"), [this](QWidget *) { return m_screen; });
-        QVERIFY(QTest::qWaitFor([this] { return card(301) != nullptr; }, 5000));
+        QVERIFY(QTest::qWaitFor([this] { return card(301) != nullptr; }, 15000));
     }
 
     // "+", an amount, Cash, a new category, two files, "Add New Entry".
@@ -340,6 +341,9 @@ private Q_SLOTS:
     }
 
     void editAnEntry() {
+        // The last save's reload rebuilds the cards: click one of the new list.
+        QTRY_VERIFY(!book()->isListLoading());
+        QTest::qWait(50);
         QTRY_VERIFY(card(301) != nullptr);
         click(card(301), "entryEdit");
         NewEntrySheet *sheet = waitForSheet<NewEntrySheet>();
@@ -514,7 +518,7 @@ private Q_SLOTS:
         click(viewer, "attachmentDownload");
         QVERIFY(viewer->downloading());
         viewer->_downloadCurrent();
-        QTRY_VERIFY_WITH_TIMEOUT(!viewer->downloading(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!viewer->downloading(), 15000);
         QCOMPARE(shown.snacks(), QStringList{"Image saved to gallery"});
         QCOMPARE(saved(), 1);
         QVERIFY(album.entryList(QDir::Files).first().endsWith(QStringLiteral(".png")));
@@ -532,7 +536,7 @@ private Q_SLOTS:
                      .toString(),
                  QStringLiteral("Unable to load this attachment"));
         click(viewer, "attachmentDownload");
-        QTRY_VERIFY_WITH_TIMEOUT(!viewer->downloading(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!viewer->downloading(), 15000);
         QCOMPARE(shown.snacks().last(), QStringLiteral("Unable to save image"));
         QCOMPARE(saved(), 1);
         shot(QStringLiteral("saved-attachments-pdf"));

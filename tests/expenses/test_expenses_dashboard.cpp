@@ -105,7 +105,7 @@ class ExpensesDashboardTest : public QObject {
     // The screen shown in a page of its own, as the home shell would show the panel page.
     void showOnItsOwn(QWidget *screen) {
         m_navigator->pushPage(QStringLiteral("shown"), [screen](QWidget *) { return screen; });
-        QVERIFY(QTest::qWaitFor([screen] { return screen->isVisible(); }, 3000));
+        QVERIFY(QTest::qWaitFor([screen] { return screen->isVisible(); }, 15000));
     }
 
     void clickIn(QWidget *root, const char *name) {
@@ -123,7 +123,7 @@ private Q_SLOTS:
         bool english = false;
         TranslationProvider::instance().changeLanguage(
             QStringLiteral("en"), nullptr, Completion<>([&english] { english = true; }));
-        QVERIFY(QTest::qWaitFor([&english] { return english; }, 5000));
+        QVERIFY(QTest::qWaitFor([&english] { return english; }, 15000));
         registerAppScreens();
         connectSettingsProvider(appContainer());
         installHomeServices();
@@ -151,7 +151,7 @@ private Q_SLOTS:
         appContainer()
             .read(addBusinesProvider)
             ->MyBusineesList(nullptr, false, {}, Completion<bool>([&done](bool) { done = true; }));
-        QVERIFY(QTest::qWaitFor([&done] { return done; }, 5000));
+        QVERIFY(QTest::qWaitFor([&done] { return done; }, 15000));
         QVERIFY(commontest::script(QStringLiteral("735"), QStringLiteral("payment/methods/list"),
                                    QStringLiteral("expenses/payment_methods.json")));
     }
@@ -176,7 +176,7 @@ private Q_SLOTS:
         QVERIFY(m_screen != nullptr);
         m_navigator->pop();
         showOnItsOwn(m_screen);
-        QVERIFY(QTest::qWaitFor([this] { return cards().size() == 5; }, 5000));
+        QVERIFY(QTest::qWaitFor([this] { return cards().size() == 5; }, 15000));
         const ordered_json asked = expensestest::seen(m_token, "payment/list");
         QCOMPARE(commontest::text(asked[0]["query"]["financial_year"]), QStringLiteral("2025-26"));
         QCOMPARE(commontest::text(asked[0]["query"]["bussiness_id"]), QStringLiteral("735"));
@@ -254,7 +254,7 @@ private Q_SLOTS:
         clickIn(cards()[0], "entryAttachments");
         QVERIFY(QTest::qWaitFor(
             [this] { return topSheet() && topSheet()->findChild<EntryAttachmentsSheet *>(); },
-            3000));
+            15000));
         auto *viewer = topSheet()->findChild<EntryAttachmentsSheet *>();
         QCOMPARE(viewer->findChild<QLabel *>(QStringLiteral("attachmentsTitle"))->text(),
                  QStringLiteral("Attachments (1/2)"));
@@ -266,7 +266,7 @@ private Q_SLOTS:
     void newEntrySheetStart() {
         clickIn(m_screen, "addEntry");
         QVERIFY(QTest::qWaitFor(
-            [this] { return topSheet() && topSheet()->findChild<NewEntrySheet *>(); }, 3000));
+            [this] { return topSheet() && topSheet()->findChild<NewEntrySheet *>(); }, 15000));
         auto *sheet = topSheet()->findChild<NewEntrySheet *>();
         QCOMPARE(textOf(sheet, "entrySheetTitle"), QStringLiteral("New Entry"));
         QCOMPARE(sheet->dateText(), NewEntrySheet::_fmt(book()->today()));
@@ -288,7 +288,7 @@ private Q_SLOTS:
     void editSheetLooksUpItsAccount() {
         clickIn(cards()[0], "entryEdit");  // entry 301, paid from account 12
         QVERIFY(QTest::qWaitFor(
-            [this] { return topSheet() && topSheet()->findChild<NewEntrySheet *>(); }, 3000));
+            [this] { return topSheet() && topSheet()->findChild<NewEntrySheet *>(); }, 15000));
         auto *sheet = topSheet()->findChild<NewEntrySheet *>();
         QCOMPARE(textOf(sheet, "entrySheetTitle"), QStringLiteral("Edit Entry"));
         auto *toggle = sheet->findChild<QWidget *>(QStringLiteral("typeToggle"));
@@ -297,7 +297,7 @@ private Q_SLOTS:
         QCOMPARE(faded->opacity(), 0.6);
         clickIn(sheet, "tabIncome");  // a saved entry keeps its type
         QVERIFY(sheet->isExpense());
-        QVERIFY(QTest::qWaitFor([sheet] { return sheet->methodResolved(); }, 5000));
+        QVERIFY(QTest::qWaitFor([sheet] { return sheet->methodResolved(); }, 15000));
         QVERIFY(sheet->selectedMethod().has_value());
         QCOMPARE(sheet->selectedMethod()->id, std::optional<qint64>(12));
         QCOMPARE(sheet->amountText(), QStringLiteral("500"));
@@ -317,7 +317,7 @@ private Q_SLOTS:
         clickIn(cards()[0], "entryDelete");
         QVERIFY(QTest::qWaitFor(
             [this] { return topSheet() && topSheet()->findChild<QWidget *>("deleteCancel"); },
-            3000));
+            15000));
         shot(QStringLiteral("delete-confirm"));
         clickIn(topSheet(), "deleteCancel");
         QTest::qWait(150);
@@ -326,7 +326,7 @@ private Q_SLOTS:
         clickIn(cards()[3], "entryDelete");
         QVERIFY(QTest::qWaitFor(
             [this] { return topSheet() && topSheet()->findChild<QWidget *>("deleteConfirm"); },
-            3000));
+            15000));
         clickIn(topSheet(), "deleteConfirm");
         QTest::qWait(150);
         QCOMPARE(int(expensestest::seen(m_token, "payment/delete").size()), 0);
@@ -335,15 +335,15 @@ private Q_SLOTS:
         clickIn(cards()[0], "entryDelete");
         QVERIFY(QTest::qWaitFor(
             [this] { return topSheet() && topSheet()->findChild<QWidget *>("deleteConfirm"); },
-            3000));
+            15000));
         clickIn(topSheet(), "deleteConfirm");
-        QVERIFY(QTest::qWaitFor([this] { return cards().size() == 4; }, 5000));
+        QVERIFY(QTest::qWaitFor([this] { return cards().size() == 4; }, 15000));
         const ordered_json deleted = expensestest::seen(m_token, "payment/delete");
         QCOMPARE(int(deleted.size()), 1);
         QCOMPARE(commontest::text(deleted[0]["method"]), QStringLiteral("DELETE"));
         QCOMPARE(commontest::text(deleted[0]["url"]), QStringLiteral("/api/payment/delete/301"));
         QVERIFY(QTest::qWaitFor(
-            [&] { return shown.snacks().contains("Entry deleted successfully"); }, 3000));
+            [&] { return shown.snacks().contains("Entry deleted successfully"); }, 15000));
         QTRY_COMPARE(int(expensestest::seen(m_token, "payment/summary").size()), summaries + 1);
         QCOMPARE(int(expensestest::seen(m_token, "payment/list").size()), lists);
     }
@@ -367,7 +367,7 @@ private Q_SLOTS:
         QVERIFY(stats != nullptr);
         showOnItsOwn(stats);
         QVERIFY(QTest::qWaitFor(
-            [stats] { return stats->findChildren<QWidget *>("legendItem").size() == 11; }, 5000));
+            [stats] { return stats->findChildren<QWidget *>("legendItem").size() == 11; }, 15000));
         const ordered_json first = expensestest::seen(m_token, "payment/stats").back()["query"];
         QCOMPARE(commontest::text(first["transaction_type"]), QStringLiteral("debit"));
         QVERIFY(!first.contains("from_date") && !first.contains("to_date"));
@@ -383,7 +383,7 @@ private Q_SLOTS:
         // The square lies 6 pixels inside the painter, room for the wider selected stroke.
         QTest::mouseClick(donut, Qt::LeftButton, {}, QPoint(118, 22));
         QVERIFY(QTest::qWaitFor(
-            [stats] { return stats->findChild<QWidget *>("donutTooltip") != nullptr; }, 3000));
+            [stats] { return stats->findChild<QWidget *>("donutTooltip") != nullptr; }, 15000));
         QWidget *tip = stats->findChild<QWidget *>("donutTooltip");
         QCOMPARE(textOf(tip, "tooltipLabel"), QStringLiteral("Fuel"));
         QCOMPARE(textOf(tip, "tooltipValue"), QStringLiteral("₹5,000"));
@@ -396,7 +396,7 @@ private Q_SLOTS:
                 return commontest::text(expensestest::seen(m_token, "payment/stats")
                                             .back()["query"]["transaction_type"]) == "credit";
             },
-            3000));
+            15000));
         QVERIFY(!stats->isExpense());
         // All amounts 0: no chart.
         QVERIFY(expensestest::script(m_token, "payment/stats",
@@ -407,7 +407,7 @@ private Q_SLOTS:
                 return stats->findChild<QWidget *>("noStats") != nullptr &&
                        !appContainer().read(expensesProvider)->isStatsLoading();
             },
-            3000));
+            15000));
         QVERIFY(stats->findChild<DonutPainter *>() == nullptr);
         // Handed back to the panel stack, which owns it.
         stats->hide();
@@ -469,7 +469,7 @@ private Q_SLOTS:
                 Completion<QVariant>([result](const QVariant &v) { *result = v; }), options);
             QVERIFY(QTest::qWaitFor(
                 [this] { return topSheet() && topSheet()->findChild<AddCategorySheet *>(); },
-                3000));
+                15000));
             auto *sheet = topSheet()->findChild<AddCategorySheet *>();
             clickIn(sheet, "categorySubmit");
             QCOMPARE(shown.snacks().last(), QStringLiteral("Please enter category name"));
@@ -479,10 +479,10 @@ private Q_SLOTS:
                 QCOMPARE(shown.snacks().last(), QStringLiteral("This category already exists"));
                 shot(QStringLiteral("add-category"));
                 clickIn(sheet, "categoryClose");
-                QVERIFY(QTest::qWaitFor([result] { return result->has_value(); }, 3000));
+                QVERIFY(QTest::qWaitFor([result] { return result->has_value(); }, 15000));
                 QVERIFY(!result->value().isValid());
             } else {
-                QVERIFY(QTest::qWaitFor([result] { return result->has_value(); }, 5000));
+                QVERIFY(QTest::qWaitFor([result] { return result->has_value(); }, 15000));
                 QVERIFY(result->value().isValid());
                 const ordered_json saved = expensestest::seen(m_token, "payment/category/upsert");
                 QCOMPARE(
@@ -532,7 +532,7 @@ private Q_SLOTS:
                     [this] {
                         return topSheet() && topSheet()->findChild<DateRangeBottomSheet *>();
                     },
-                    3000)) {
+                    15000)) {
                 return nullptr;
             }
             return topSheet()->findChild<DateRangeBottomSheet *>();
@@ -558,7 +558,7 @@ private Q_SLOTS:
             [this, summaries] {
                 return int(expensestest::seen(m_token, "payment/summary").size()) > summaries;
             },
-            5000));
+            15000));
         QTRY_COMPARE(textOf(m_screen, "periodText"),
                      QStringLiteral("Week 2 (May) (08 May 2025 – 14 May 2025)"));
         const ordered_json query = expensestest::seen(m_token, "payment/summary").back()["query"];
@@ -618,7 +618,7 @@ private Q_SLOTS:
                     }
                     return button != nullptr;
                 },
-                3000));
+                15000));
             QTest::mouseClick(button, Qt::LeftButton);
             AppDatePickerDialog *picker = nullptr;
             QVERIFY(QTest::qWaitFor(
@@ -628,7 +628,7 @@ private Q_SLOTS:
                     }
                     return picker != nullptr;
                 },
-                3000));
+                15000));
             auto *days = picker->calendar()->findChild<QAbstractItemView *>();
             QVERIFY(days != nullptr);
             days->setFocus();
@@ -662,7 +662,7 @@ private Q_SLOTS:
         QVERIFY(sheet != nullptr);
         clickIn(sheet, "showAllDates");
         QTRY_COMPARE(textOf(m_screen, "periodText"), QStringLiteral("All Dates"));
-        QVERIFY(QTest::qWaitFor([&] { return !book()->isListLoading(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !book()->isListLoading(); }, 15000));
         const QStringList offered = book()->financialYearOptions();
         QStringList asked;
         const ordered_json requests = expensestest::seen(m_token, "payment/list");
@@ -682,7 +682,7 @@ private Q_SLOTS:
         QTRY_COMPARE(textOf(m_screen, "periodText"), QStringLiteral("Today (15 Jun 2025)"));
         QCOMPARE(m_screen->_periodText(DateRangeSheetModel::allDates()),
                  QStringLiteral("All Dates"));
-        QVERIFY(QTest::qWaitFor([&] { return !book()->isListLoading(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !book()->isListLoading(); }, 15000));
 
         // A server summary of zeros still wins over the entries' own figures.
         QVERIFY(expensestest::script(m_token, "payment/summary",

@@ -8,8 +8,10 @@
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTest>
+#include <QThread>
 #include <QVBoxLayout>
 
+#include "components/MaterialIcon.h"
 #include "media/gallery/library/AlbumAssetsNotifier.h"
 #include "media/gallery/library/FolderPhotoLibrary.h"
 #include "media/gallery/library/GalleryHolders.h"
@@ -20,6 +22,9 @@
 #include "media/gallery/screens/Gallery.h"
 #include "media/gallery/screens/GalleryScreens.h"
 #include "media/gallery/screens/GalleryThumb.h"
+#include "media/viewer/EditableImagePage.h"
+#include "media/viewer/MediaScreens.h"
+#include "media/viewer/PictureView.h"
 #include "ui/AppRoutes.h"
 #include "ui/Navigator.h"
 #include "ui/NavigatorKey.h"
@@ -64,6 +69,7 @@ private:
     Navigator *m_nav = nullptr;
     QPushButton *m_addMore = nullptr;
     QPushButton *m_gallery = nullptr;
+    QPushButton *m_viewer = nullptr;
     std::optional<QList<MediaItem>> m_returned;
     int m_answers = 0;
 
@@ -103,6 +109,7 @@ private Q_SLOTS:
     void initTestCase() {
         makePictures(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
         registerGalleryScreens();
+        registerMediaScreens();
         m_window = std::make_unique<QWidget>();
         m_window->resize(820, 720);
         auto *column = new QVBoxLayout(m_window.get());
@@ -115,8 +122,10 @@ private Q_SLOTS:
             auto *buttons = new QVBoxLayout(page);
             m_addMore = new QPushButton(QStringLiteral("Add more"), page);
             m_gallery = new QPushButton(QStringLiteral("Gallery"), page);
+            m_viewer = new QPushButton(QStringLiteral("Viewer"), page);
             buttons->addWidget(m_addMore);
             buttons->addWidget(m_gallery);
+            buttons->addWidget(m_viewer);
             connect(m_addMore, &QPushButton::clicked, this, [this] {
                 GalleryRoad::openGallery(m_addMore,
                                          m_addMore->property("preselected").toStringList(), true,
@@ -127,6 +136,11 @@ private Q_SLOTS:
             });
             connect(m_gallery, &QPushButton::clicked, this,
                     [this] { AppRoutes::gotoGallery(m_gallery, GalleryType::forChat); });
+            // As the profile editor opens a just-picked photo: compose mode, no source.
+            connect(m_viewer, &QPushButton::clicked, this, [this] {
+                AppRoutes::gotoPictureView(m_viewer, false, {},
+                                           m_viewer->property("files").toStringList());
+            });
             return page;
         });
         m_window->show();
@@ -282,6 +296,154 @@ private Q_SLOTS:
         QTest::mouseClick(close, Qt::LeftButton);
         QTRY_COMPARE(m_answers, 1);
         QVERIFY(!m_returned);
+    }
+
+    // A scroll bar that comes after the first layout narrows the grid; until the cells are
+    // laid out again, a press means the cell it lands on, as shown.
+    void aPressHitsTheCellAsShownBeforeTheNextLayout() {
+        Gallery *gallery = openAddMore();
+        AlbumView *photos = gallery->photos();
+        GalleryStateController *selection = gallery->holders()->selection();
+        QTRY_VERIFY(photos->cellAt(7) != nullptr);
+        QWidget *canvas = photos->canvas();
+        const QRect cell4 = photos->cellAt(4)->geometry();
+        const int shownWidth = canvas->width();
+        // The grid narrows by 12 px; its relayout waits for the next turn of the loop.
+        m_nav->resize(m_nav->width() - 12, m_nav->height());
+        QVERIFY(photos->scrollArea()->viewport()->width() < shownWidth);
+        QCOMPARE(canvas->width(), shownWidth);
+        QTest::mousePress(canvas, Qt::LeftButton, {},
+                          QPoint(cell4.right() + 2, cell4.center().y()));
+        QTest::qWait(AssetCell::longPressMs);
+        QTRY_COMPARE(selection->state().selectedAssets.size(), 1);
+        QTest::mouseRelease(canvas, Qt::LeftButton, {},
+                            QPoint(cell4.right() + 2, cell4.center().y()));
+        QCOMPARE(selection->state().selectedAssets.first().asset.title.value_or(QString()),
+                 QStringLiteral("IMG_0195.jpg"));
+        m_window->layout()->invalidate();
+    }
+
+    // A busy loop may hand on the move before the long press's timer: a press held long
+    // enough still takes its cell, and the move its own.
+    void aMoveAfterALongHoldStartsTheDragEvenBeforeTheTimer() {
+        Gallery *gallery = openAddMore();
+        AlbumView *photos = gallery->photos();
+        GalleryStateController *selection = gallery->holders()->selection();
+        QTRY_VERIFY(photos->cellAt(7) != nullptr);
+        QTest::qWait(100);  // the layout settles
+        QWidget *canvas = photos->canvas();
+        QTest::mousePress(canvas, Qt::LeftButton, {}, cellCentre(photos, 4));
+        QThread::msleep(AssetCell::longPressMs + 50);  // no events meanwhile
+        QTest::mouseMove(canvas, cellCentre(photos, 5));
+        QTest::mouseMove(canvas, cellCentre(photos, 6));
+        QTest::mouseRelease(canvas, Qt::LeftButton, {}, cellCentre(photos, 6));
+        QStringList titles;
+        for (const AssetWrapper &a : selection->state().selectedAssets) {
+            titles << a.asset.title.value_or(QString());
+        }
+        QCOMPARE(titles, (QStringList{"IMG_0195.jpg", "IMG_0194.jpg", "IMG_0193.jpg"}));
+    }
+
+    // The compose viewer's add-more opens the picker with the viewer's files selected; what
+    // the picker hands back becomes the viewer's pages.
+    void theComposeViewerAddsFromThePicker() {
+        const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+        const QString first = pictures + QStringLiteral("/Trip/IMG_0199.jpg");
+        m_viewer->setProperty("files", QStringList{first});
+        QTest::mouseClick(m_viewer, Qt::LeftButton);
+        PictureView *viewer = nullptr;
+        QTRY_VERIFY((viewer = qobject_cast<PictureView *>(m_nav->topRoute()->content())) !=
+                    nullptr);
+        QCOMPARE(viewer->entryCount(), 1);
+        auto *addMore = viewer->findChild<QWidget *>(QStringLiteral("PictureViewAddMore"));
+        QVERIFY(addMore);
+        QTest::mouseClick(addMore, Qt::LeftButton);
+        Gallery *gallery = nullptr;
+        QTRY_VERIFY((gallery = topGallery()) != nullptr);
+        QCOMPARE(m_nav->topRoute()->name(), QStringLiteral("/galleryAddMore"));
+        AlbumView *photos = gallery->photos();
+        GalleryStateController *selection = gallery->holders()->selection();
+        // The viewer's picture is the newest, the first cell, and starts selected.
+        QTRY_COMPARE(selection->state().selectedAssets.size(), 1);
+        QTRY_VERIFY(firstCellsShowPictures(photos, 8));
+        for (int i : {1, 2, 3, 4}) {
+            QTest::mouseClick(photos->cellAt(i), Qt::LeftButton);
+        }
+        QCOMPARE(selection->state().selectedAssets.size(), 5);
+        shoot(QStringLiteral("add_more_picker"));
+        QTest::mouseClick(photos->findChild<QWidget *>(QStringLiteral("galleryDone")),
+                          Qt::LeftButton);
+        QTRY_COMPARE(m_nav->topRoute()->content(), viewer);
+        QTRY_COMPARE(viewer->entryCount(), 5);
+        QStringList names;
+        for (const MediaItem &item : viewer->items()) {
+            names << item.file.value_or(QString()).section('/', -1);
+        }
+        QCOMPARE(names, (QStringList{"IMG_0199.jpg", "IMG_0198.jpg", "IMG_0197.jpg", "IMG_0196.jpg",
+                                     "IMG_0195.jpg"}));
+        // The page kept is the one that was there, under its own path.
+        QCOMPARE(*viewer->items().first().file, first);
+        QCOMPARE(viewer->title(), QStringLiteral("1 / 5"));
+        QTest::qWait(300);
+        QVERIFY(m_window->grab().save(shotsDir() + QStringLiteral("/viewer_five.png")));
+
+        // Again, leaving out the first two: their pages go, the rest stay in order.
+        QTest::mouseClick(viewer->findChild<QWidget *>(QStringLiteral("PictureViewAddMore")),
+                          Qt::LeftButton);
+        QTRY_VERIFY((gallery = topGallery()) != nullptr);
+        photos = gallery->photos();
+        selection = gallery->holders()->selection();
+        QTRY_COMPARE(selection->state().selectedAssets.size(), 5);
+        QTRY_VERIFY(photos->cellAt(1) != nullptr);
+        QTest::mouseClick(photos->cellAt(0), Qt::LeftButton);
+        QTest::mouseClick(photos->cellAt(1), Qt::LeftButton);
+        QCOMPARE(selection->state().selectedAssets.size(), 3);
+        QTest::mouseClick(photos->findChild<QWidget *>(QStringLiteral("galleryDone")),
+                          Qt::LeftButton);
+        QTRY_COMPARE(viewer->entryCount(), 3);
+        names.clear();
+        for (const MediaItem &item : viewer->items()) {
+            names << item.file.value_or(QString()).section('/', -1);
+        }
+        QCOMPARE(names, (QStringList{"IMG_0197.jpg", "IMG_0196.jpg", "IMG_0195.jpg"}));
+        QVERIFY(viewer->currentIndex() >= 0 && viewer->currentIndex() < 3);
+
+        // Closed without a choice, nothing changes.
+        QTest::mouseClick(viewer->findChild<QWidget *>(QStringLiteral("PictureViewAddMore")),
+                          Qt::LeftButton);
+        QTRY_VERIFY((gallery = topGallery()) != nullptr);
+        QTRY_COMPARE(gallery->holders()->selection()->state().selectedAssets.size(), 3);
+        QWidget *close = gallery->findChild<QWidget *>(QStringLiteral("galleryClose"));
+        QTest::mouseClick(close, Qt::LeftButton);  // select mode off
+        QTest::mouseClick(close, Qt::LeftButton);
+        QTRY_COMPARE(m_nav->topRoute()->content(), viewer);
+        QTest::qWait(50);
+        QCOMPARE(viewer->entryCount(), 3);
+    }
+
+    // Opened from the camera's road, a tap hands the item to a compose viewer whose more
+    // items come from the camera.
+    void aTapOpensAComposeViewerFedByTheCamera() {
+        QTest::mouseClick(m_gallery, Qt::LeftButton);
+        Gallery *gallery = nullptr;
+        QTRY_VERIFY((gallery = topGallery()) != nullptr);
+        AlbumView *photos = gallery->photos();
+        QTRY_VERIFY(firstCellsShowPictures(photos, 4));
+        QTest::mouseClick(photos->cellAt(0), Qt::LeftButton);
+        PictureView *viewer = nullptr;
+        QTRY_VERIFY((viewer = m_nav->topRoute()->content()->findChild<PictureView *>()) != nullptr);
+        QCOMPARE(viewer->entryCount(), 1);
+        QVERIFY(viewer->items().first().isImage());
+        QCOMPARE(viewer->items().first().file.value_or(QString()).section('/', -1),
+                 QStringLiteral("IMG_0199.jpg"));
+        auto *addMore = viewer->findChild<QWidget *>(QStringLiteral("PictureViewAddMore"));
+        QVERIFY(addMore);
+        QCOMPARE(addMore->findChild<MaterialIcon *>()->name(), QStringLiteral("camera_alt"));
+        auto *page = qobject_cast<EditableImagePage *>(viewer->currentPage());
+        QVERIFY(page);
+        QTRY_VERIFY(page->hasPicture());
+        QTest::qWait(1000);  // the sheet's entrance
+        shoot(QStringLiteral("compose_sheet"));
     }
 };
 

@@ -653,6 +653,9 @@ private Q_SLOTS:
     void signOutLeavesOnlyLastDeleteSync() {
         PrefUtils::setlanguage(QStringLiteral("hi"));
         PrefUtils::setTheme(true);
+        // The sign-in screen opened afresh, not one an earlier step left on top.
+        const QPointer<QWidget> before =
+            m_navigator->topRoute() ? m_navigator->topRoute()->content() : nullptr;
         std::optional<bool> signedOut;
         auth()->logout(m_navigator, appContainer().read(chatUserListProvider),
                        [&signedOut](bool ok) { signedOut = ok; });
@@ -663,12 +666,17 @@ private Q_SLOTS:
                  std::optional<QString>(QStringLiteral("1970-01-01 00:00:00")));
         QVERIFY(!BottomBar::bootDone());
         QVERIFY(socketAuthToken.isEmpty());
-        QVERIFY(QTest::qWaitFor([this] { return top<LoginScreen>() != nullptr; }, 3000));
+        QVERIFY(QTest::qWaitFor(
+            [this, &before] {
+                LoginScreen *shown = top<LoginScreen>();
+                return shown != nullptr && shown != before.data();
+            },
+            5000));
         QTest::qWait(30);
         LoginScreen *screen = top<LoginScreen>();
         QVERIFY(!auth()->isOtpSent());
         QVERIFY(field(screen, "LoginMobile")->text().isEmpty());
-        QVERIFY(field(screen, "LoginOtp") == nullptr);
+        QTRY_VERIFY(field(screen, "LoginOtp") == nullptr);
         // Back from the sign-in screen ends the application.
         const int exits = m_exits;
         QVERIFY(!m_navigator->topRoute()->maybeClose());

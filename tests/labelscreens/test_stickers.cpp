@@ -266,7 +266,12 @@ class StickersTest : public QObject {
         m_window->nav()->pushPage("preview", [business, counts, items](QWidget *parent) {
             return new PreviewBarcodeScreen(business, counts, {}, items, parent);
         });
-        return m_window->waitFor<PreviewBarcodeScreen>();
+        auto *preview = m_window->waitFor<PreviewBarcodeScreen>();
+        // Its bar shows once the page is laid out, a turn or more after it is pushed.
+        if (preview && !QTest::qWaitFor([preview] { return shown(preview, "printBar"); }, 15000)) {
+            qWarning("the sticker preview never showed its print bar");
+        }
+        return preview;
     }
 
     void clickAction(GenerateBarcode *screen) {
@@ -694,7 +699,7 @@ private Q_SLOTS:
         QVERIFY(loadSettings(kNoDefault));
         PreviewBarcodeScreen *preview = openPreview({kGlue}, {});
         QVERIFY(preview);
-        QVERIFY(shown<QLabel>(preview, "noDesign"));
+        QTRY_VERIFY(shown<QLabel>(preview, "noDesign"));
         QSignalSpy finished(preview, &PreviewBarcodeScreen::printFinished);
         click(shown(preview, "printBar"));
         auto *picker = m_window->waitFor<LabelSettingPickerSheet>();

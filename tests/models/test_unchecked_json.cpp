@@ -126,29 +126,37 @@ private Q_SLOTS:
         QVERIFY(!typedDefault.match(QStringLiteral("a.value(\"rows\", Json::array())")).hasMatch());
     }
 
-    // The lenient readers the socket handlers use, on every kind of value.
+    // The lenient readers the socket handlers and the sign-in use, on every kind of value.
     void lenientKeyReaders_data() {
         QTest::addColumn<QString>("object");
         QTest::addColumn<bool>("isTrue");
+        QTest::addColumn<bool>("isYes");
         QTest::addColumn<QString>("text");  // "-" for none
-        QTest::newRow("true") << "{\"k\":true}" << true << "-";
-        QTest::newRow("false") << "{\"k\":false}" << false << "-";
-        QTest::newRow("whole number") << "{\"k\":1}" << false << "1";
-        QTest::newRow("fraction") << "{\"k\":2.5}" << false << "2.5";
-        QTest::newRow("text") << "{\"k\":\"true\"}" << false << "true";
-        QTest::newRow("null") << "{\"k\":null}" << false << "-";
-        QTest::newRow("list") << "{\"k\":[true]}" << false << "-";
-        QTest::newRow("object") << "{\"k\":{\"k\":true}}" << false << "-";
-        QTest::newRow("missing") << "{\"j\":true}" << false << "-";
-        QTest::newRow("no object") << "[{\"k\":true}]" << false << "-";
-        QTest::newRow("a bare text") << "\"k\"" << false << "-";
+        QTest::newRow("true") << "{\"k\":true}" << true << true << "-";
+        QTest::newRow("false") << "{\"k\":false}" << false << false << "-";
+        QTest::newRow("one") << "{\"k\":1}" << false << true << "1";
+        QTest::newRow("one with a fraction") << "{\"k\":1.0}" << false << true << "1.0";
+        QTest::newRow("zero") << "{\"k\":0}" << false << false << "0";
+        QTest::newRow("two") << "{\"k\":2}" << false << false << "2";
+        QTest::newRow("fraction") << "{\"k\":2.5}" << false << false << "2.5";
+        QTest::newRow("text one") << "{\"k\":\"1\"}" << false << true << "1";
+        QTest::newRow("text zero") << "{\"k\":\"0\"}" << false << false << "0";
+        QTest::newRow("text") << "{\"k\":\"true\"}" << false << false << "true";
+        QTest::newRow("null") << "{\"k\":null}" << false << false << "-";
+        QTest::newRow("list") << "{\"k\":[true]}" << false << false << "-";
+        QTest::newRow("object") << "{\"k\":{\"k\":true}}" << false << false << "-";
+        QTest::newRow("missing") << "{\"j\":true}" << false << false << "-";
+        QTest::newRow("no object") << "[{\"k\":true}]" << false << false << "-";
+        QTest::newRow("a bare text") << "\"k\"" << false << false << "-";
     }
     void lenientKeyReaders() {
         QFETCH(QString, object);
         QFETCH(bool, isTrue);
+        QFETCH(bool, isYes);
         QFETCH(QString, text);
         const Json value = Json::parse(object.toStdString());
         QCOMPARE(rules::isTrueAt(value, "k"), isTrue);
+        QCOMPARE(rules::isYesAt(value, "k"), isYes);
         const std::optional<QString> read = rules::scalarText(rules::valueAt(value, "k"));
         QCOMPARE(read.value_or(QStringLiteral("-")), text);
     }

@@ -219,7 +219,8 @@ private Q_SLOTS:
         auto *sheet = openedSheet<WifiDeviceSheet>();
         QVERIFY(sheet);
         QTRY_VERIFY(!screen->isWifiScanning());
-        QCOMPARE(labelTexts(sheet, "deviceName"), QStringList{"Network Printer (127.0.0.9)"});
+        // The sheet shows the rows of a scan on a later turn.
+        QTRY_COMPARE(labelTexts(sheet, "deviceName"), QStringList{"Network Printer (127.0.0.9)"});
         QCOMPARE(labelTexts(sheet, "deviceAddress"),
                  QStringList{QStringLiteral("127.0.0.9:%1").arg(m_found.port())});
         QCOMPARE(labelTexts(sheet, "status"), QStringList{"Found Printers"});
@@ -290,7 +291,7 @@ private Q_SLOTS:
         auto *sheet = openedSheet<WifiDeviceSheet>();
         QVERIFY(sheet);
         QTRY_VERIFY(!screen->isWifiScanning());
-        QVERIFY(visibleChild<QLabel>(sheet, "badge"));
+        QTRY_VERIFY(visibleChild<QLabel>(sheet, "badge"));
         QCOMPARE(visibleChild<QLabel>(sheet, "badge")->text(), QStringLiteral("Connected"));
         QVERIFY(!snackBar().startsWith("Auto-connected"));  // already shown as connected
 

@@ -51,10 +51,10 @@ class SettingsTabTest : public QObject {
 
     // The settings tab opened as the notification router opens it.
     SettingScreen *openFromNotification() {
-        bool done = false;
+        // The route's completion runs when the tab closes, long after this returns.
         NotificationService::handleNotificationTap(
             QStringLiteral("{\"type\":\"order\",\"sub_type\":\"settings\"}"), nullptr, nullptr,
-            nullptr, [&done] { done = true; });
+            nullptr);
         QTest::qWait(80);
         return qobject_cast<SettingScreen *>(nav()->topRoute()->content());
     }
@@ -163,12 +163,7 @@ private Q_SLOTS:
         QFETCH(bool, linked);
         QFETCH(bool, admin);
         QFETCH(QStringList, rows);
-        m_token = signIn(QStringLiteral("settings-rows"), linked);
-        if (admin) {
-            PrefStore::setBool(QStringLiteral("is_admin"), true);
-        } else {
-            PrefStore::remove(QStringLiteral("is_admin"));
-        }
+        m_token = signIn(QStringLiteral("settings-rows"), linked, admin);
         SettingScreen *screen = openFromNotification();
         QVERIFY(screen != nullptr);
         QCOMPARE(screen->rowKeys(), rows);
@@ -184,7 +179,6 @@ private Q_SLOTS:
             shot(*m_app, screen, QStringLiteral("settings-tab"));
         }
         closeTop();
-        PrefStore::remove(QStringLiteral("is_admin"));
     }
 
     // The dashboard's settings button puts the tab on the panel stack; two quick clicks

@@ -22,35 +22,18 @@ struct Script {
 };
 
 inline bool script(const QString &token, const QString &route, const Script &s) {
-    ordered_json params{{"token", token.toStdString()},
-                        {"route", route.toStdString()},
-                        {"status", s.status},
-                        {"delay", s.delayMs},
-                        {"times", s.times}};
-    if (!s.body.is_null()) {
-        params["body"] = s.body;
-    }
-    if (!s.fixture.isEmpty()) {
-        params["fixture"] = s.fixture.toStdString();
-    }
-    if (s.empty) {
-        params["kind"] = "empty";
-    }
-    const ordered_json answer = call(HttpMethod::post, QStringLiteral("test/bills/script"), params);
-    return answer.is_object() && answer.value("status", false);
+    return commontest::scriptFor(
+        "bills", token, route,
+        {s.fixture, s.body.is_null() ? std::nullopt : std::optional<ordered_json>(s.body), s.status,
+         s.delayMs, s.times, s.empty});
 }
 
 inline ordered_json seen(const QString &token, const QString &route) {
-    const ordered_json answer =
-        call(HttpMethod::get, QStringLiteral("test/bills/seen"),
-             ordered_json{{"token", token.toStdString()}, {"route", route.toStdString()}});
-    return answer.is_object() ? answer.value("requests", ordered_json::array())
-                              : ordered_json::array();
+    return commontest::seenFor("bills", token, route);
 }
 
 inline void reset(const QString &token) {
-    call(HttpMethod::post, QStringLiteral("test/bills/reset"),
-         ordered_json{{"token", token.toStdString()}});
+    commontest::resetFor("bills", token);
 }
 
 // A query value of a recorded request as text.

@@ -22,33 +22,16 @@ struct Script {
 };
 
 inline bool script(const QString &token, const QString &route, const Script &s) {
-    ordered_json params{{"token", token.toStdString()},
-                        {"route", route.toStdString()},
-                        {"status", s.status},
-                        {"delay", s.delayMs},
-                        {"times", s.times}};
-    if (!s.fixture.isEmpty()) {
-        params["fixture"] = s.fixture.toStdString();
-    }
-    if (s.empty) {
-        params["kind"] = "empty";
-    }
-    const ordered_json answer =
-        call(HttpMethod::post, QStringLiteral("test/business/script"), params);
-    return answer.is_object() && answer.value("status", false);
+    return commontest::scriptFor("business", token, route,
+                                 {s.fixture, std::nullopt, s.status, s.delayMs, s.times, s.empty});
 }
 
 inline ordered_json seen(const QString &token, const QString &route) {
-    const ordered_json answer =
-        call(HttpMethod::get, QStringLiteral("test/business/seen"),
-             ordered_json{{"token", token.toStdString()}, {"route", route.toStdString()}});
-    return answer.is_object() ? answer.value("requests", ordered_json::array())
-                              : ordered_json::array();
+    return commontest::seenFor("business", token, route);
 }
 
 inline void reset(const QString &token) {
-    call(HttpMethod::post, QStringLiteral("test/business/reset"),
-         ordered_json{{"token", token.toStdString()}});
+    commontest::resetFor("business", token);
 }
 
 // A multipart request's parts as "name=value", files as "name@file name".

@@ -68,6 +68,52 @@ inline void reset(const QString &scope) {
          ordered_json{{"scope", scope.toStdString()}});
 }
 
+// The per-token script, record and reset endpoints each area of the test server keeps
+// (test/<area>/script, seen and reset).
+struct TokenScript {
+    QString fixture{};                   // below tests/fixtures; the route's default when empty
+    std::optional<ordered_json> body{};  // an inline answer instead
+    int status = 200;
+    int delayMs = 0;
+    int times = 1;       // 0: until reset
+    bool empty = false;  // a reply without a body
+};
+
+inline bool scriptFor(const char *area, const QString &token, const QString &route,
+                      const TokenScript &s) {
+    ordered_json params{{"token", token.toStdString()},
+                        {"route", route.toStdString()},
+                        {"status", s.status},
+                        {"delay", s.delayMs},
+                        {"times", s.times}};
+    if (s.body) {
+        params["body"] = *s.body;
+    }
+    if (!s.fixture.isEmpty()) {
+        params["fixture"] = s.fixture.toStdString();
+    }
+    if (s.empty) {
+        params["kind"] = "empty";
+    }
+    const ordered_json answer =
+        call(HttpMethod::post, QStringLiteral("test/%1/script").arg(area), params);
+    return answer.is_object() && answer.value("status", false);
+}
+
+// The requests of the token to the route, oldest first.
+inline ordered_json seenFor(const char *area, const QString &token, const QString &route) {
+    const ordered_json answer =
+        call(HttpMethod::get, QStringLiteral("test/%1/seen").arg(area),
+             ordered_json{{"token", token.toStdString()}, {"route", route.toStdString()}});
+    return answer.is_object() ? answer.value("requests", ordered_json::array())
+                              : ordered_json::array();
+}
+
+inline void resetFor(const char *area, const QString &token) {
+    call(HttpMethod::post, QStringLiteral("test/%1/reset").arg(area),
+         ordered_json{{"token", token.toStdString()}});
+}
+
 // JSON compared as its text (QCOMPARE cannot print JSON values).
 inline QString dump(const ordered_json &value) {
     return QString::fromStdString(value.dump());

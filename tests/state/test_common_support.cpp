@@ -7,9 +7,12 @@
 #include "core/connectivity/NetworkChangeMonitor.h"
 #include "core/connectivity/ProbeHost.h"
 #include "core/container/AppGlobals.h"
+#include "core/gateway/FormData.h"
 #include "core/preferences/PrefStore.h"
+#include "core/preferences/PrefUtils.h"
 #include "core/theme/DarkTheme.h"
 #include "core/theme/Lighttheme.h"
+#include "models/rules/KeyReaders.h"
 #include "shared/CommonTestSupport.h"
 #include "shared/FakeResolver.h"
 #include "state/CommonProvider.h"
@@ -22,6 +25,26 @@ namespace {
 const QString kGlobal;  // the routes that carry no business id
 const QString kTicketScope = QStringLiteral("801");
 
+// A sign-in of the test server's administrator, whose token alone may read the server's
+// health; the token, or an empty text.
+QString adminSession() {
+    FormData form;
+    form.addField(QStringLiteral("mobile_no"), QStringLiteral("9800000001"));
+    form.addField(QStringLiteral("otp"), QStringLiteral("123456"));
+    auto token = std::make_shared<std::optional<QString>>();
+    Api::formdatarequest(
+        QStringLiteral("administrator sign-in"), nullptr, true, HttpMethod::post,
+        ApiHandler([token](const ApiReply &reply) {
+            const auto &results = rules::valueAt(reply.json, "results");
+            *token = rules::scalarText(rules::valueAt(results, "token")).value_or(QString());
+        }),
+        form, QStringLiteral("auth/verifyotp"));
+    if (!QTest::qWaitFor([token] { return token->has_value(); }, 5000)) {
+        return {};
+    }
+    return token->value_or(QString());
+}
+
 }  // namespace
 
 class CommonSupportTest : public QObject {
@@ -32,6 +55,7 @@ class CommonSupportTest : public QObject {
     std::unique_ptr<ScreenRecorder> m_screens;
     FakeResolver *m_resolver = nullptr;
     QObject m_screen;
+    QString m_health;  // the administrator's token
 
     void useFakeResolver() {
         auto resolver = std::make_unique<FakeResolver>();
@@ -59,10 +83,16 @@ private Q_SLOTS:
     void initTestCase() {
         QVERIFY(m_dir.isValid());
         PrefStore::init(m_dir.filePath("preferences.json"));
+        // The server's health is shown to its administrators only; its scripts and records
+        // are kept per token.
+        m_health = adminSession();
+        QVERIFY(!m_health.isEmpty());
+        PrefUtils::setToken(m_health);
     }
 
     void init() {
         reset(kGlobal);
+        reset(m_health);
         reset(kTicketScope);
         m_provider = std::make_unique<CommonProvider>();
         m_screens = std::make_unique<ScreenRecorder>();
@@ -90,10 +120,12 @@ private Q_SLOTS:
         } others[] = {{"common/server_health_lower.json", 200, "json"},
                       {"common/server_health_no_status.json", 200, "json"},
                       {"common/refused.json", 401, "json"},
+                      // A refusal whose body reads like an answer is still a refusal.
+                      {"common/server_health_newer.json", 403, "json"},
                       {"common/server_error.html", 500, "text"},
                       {"", 200, "empty"}};
         for (const auto &other : others) {
-            QVERIFY(script(kGlobal, QStringLiteral("server/health"), other.fixture, other.status,
+            QVERIFY(script(m_health, QStringLiteral("server/health"), other.fixture, other.status,
                            other.kind));
             health();
             QVERIFY2(m_provider->serverHealth() == good, other.fixture);
@@ -104,9 +136,9 @@ private Q_SLOTS:
     // Two refreshes overlap (the timer's and a pull): only the newer one's reply counts,
     // whichever lands first, and the loading flag stays until that one is answered.
     void anOverlappedHealthReplyChangesNothing() {
-        const auto delayed = [](const char *fixture, int delay) {
+        const auto delayed = [this](const char *fixture, int delay) {
             return call(HttpMethod::post, QStringLiteral("test/common/script"),
-                        {{"scope", ""},
+                        {{"scope", m_health.toStdString()},
                          {"route", "server/health"},
                          {"fixture", fixture},
                          {"times", 1},
@@ -118,9 +150,11 @@ private Q_SLOTS:
                        ? dump((*m_provider->serverHealth())["uptime_seconds"])
                        : QString();
         };
-        const auto arrived = [](std::size_t count) {
+        const auto arrived = [this](std::size_t count) {
             return QTest::qWaitFor(
-                [count] { return seen(kGlobal, QStringLiteral("server/health")).size() == count; },
+                [this, count] {
+                    return seen(m_health, QStringLiteral("server/health")).size() == count;
+                },
                 3000);
         };
 

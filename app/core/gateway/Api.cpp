@@ -181,8 +181,8 @@ Api::BodyRead decodeBody(const QString &tag, const QByteArray &body,
     return {ApiReply::decode(body), std::nullopt};
 }
 
-Api::BodyRead mapJsonOutcome(const QString &tag, const Outcome &outcome,
-                             const Api::BodyReader &bodyReader, bool forLog) {
+Api::BodyRead mapBody(const QString &tag, const Outcome &outcome, const Api::BodyReader &bodyReader,
+                      bool forLog) {
     const auto made = [](ApiReply value) { return Api::BodyRead{std::move(value), std::nullopt}; };
     if (!outcome.answered) {
         return made(statusFalse());
@@ -207,6 +207,14 @@ Api::BodyRead mapJsonOutcome(const QString &tag, const Outcome &outcome,
         return body.reply.isObject() ? std::move(body) : made(statusFalse());
     }
     return made(statusFalse());
+}
+
+// The mapped reply, carrying the status it came with.
+Api::BodyRead mapJsonOutcome(const QString &tag, const Outcome &outcome,
+                             const Api::BodyReader &bodyReader, bool forLog) {
+    Api::BodyRead read = mapBody(tag, outcome, bodyReader, forLog);
+    read.reply.httpStatus = outcome.answered ? outcome.status : 0;
+    return read;
 }
 
 // A value's text for a toast: texts as they are, other values as JSON.
@@ -596,6 +604,9 @@ void Api::formdatarequest(const QString &tag, QObject *context, bool raw, HttpMe
                                                     outcome.error;
                 }
                 value = mapFormOutcome(outcome, raw, snack);
+                if (value) {
+                    value->httpStatus = outcome.answered ? outcome.status : 0;
+                }
             });
             if (value) {
                 guarded(tag, [&] { handler(*value); });

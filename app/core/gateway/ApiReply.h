@@ -26,6 +26,10 @@ struct ApiReply {
     // What the request's reader made of the reply where it was decoded (on a worker for a
     // large body); null when the request had no reader.
     std::shared_ptr<const void> read;
+    // The HTTP status the reply came with; 0 when none came (no connection, a time-out, a
+    // request that was never sent). A caller that must tell a refusal from an answer reads
+    // it here: the mapped body of a 403 may look like any other.
+    int httpStatus = 0;
 
     static ApiReply absent() { return {}; }
     static ApiReply fromJson(nlohmann::ordered_json value);
@@ -40,7 +44,11 @@ struct ApiReply {
     // True when the reply is an object whose `key` is the boolean true.
     bool isTrue(const char *key) const;
 
-    bool operator==(const ApiReply &) const = default;
+    // The same value, whatever status it came with.
+    bool operator==(const ApiReply &other) const {
+        return kind == other.kind && json == other.json && text == other.text &&
+               base == other.base && read == other.read;
+    }
 };
 
 // What every gateway call hands its result to: skipped once its context is gone.

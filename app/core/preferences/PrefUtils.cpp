@@ -78,6 +78,13 @@ void PrefUtils::setType() {
     PrefStore::setBool(QStringLiteral("type"), true);
 }
 
+bool PrefUtils::getIsAdmin() {
+    return PrefStore::getBool(QStringLiteral("is_admin")).value_or(false);
+}
+void PrefUtils::setIsAdmin(bool value) {
+    PrefStore::setBool(QStringLiteral("is_admin"), value);
+}
+
 std::optional<bool> PrefUtils::getIsPOS() {
     return PrefStore::getBool(QStringLiteral("isPOS"));
 }

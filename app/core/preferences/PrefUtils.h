@@ -30,7 +30,9 @@ public:
     static std::optional<QString> getcountry();
     static void setcountry();  // always "+91"
     static std::optional<bool> getType();
-    static void setType();  // always true: the session came from QR device linking
+    static void setType();     // always true: the session came from QR device linking
+    static bool getIsAdmin();  // false when absent
+    static void setIsAdmin(bool value);
     static std::optional<bool> getIsPOS();
     static std::optional<QString> getLastSelectedBusinessId();
     static void setLastSelectedBusinessId(const QString &value);

@@ -41,6 +41,7 @@ const QHash<QString, char16_t> &table() {
         {QStringLiteral("crop"), 0xe3be},
         {QStringLiteral("contacts"), 0xe0ba},
         {QStringLiteral("content_copy"), 0xe14d},
+        {QStringLiteral("content_cut"), 0xe14e},
         {QStringLiteral("delete"), 0xe872},
         {QStringLiteral("description"), 0xe873},
         {QStringLiteral("devices"), 0xe1b1},

@@ -6,14 +6,13 @@
 #include <QImageReader>
 #include <QLoggingCategory>
 #include <QPainter>
-#include <QPainterPath>
-#include <QTextLayout>
 
 #include <cmath>
 
 #include "engine/LogCategory.h"
 #include "media/editor/EditorRules.h"
 #include "media/editor/StrokesPainter.h"
+#include "media/editor/TextPainter.h"
 
 TANDIRO_LOGGING_CATEGORY(lcEditor, "tandiro.media.editor")
 
@@ -29,23 +28,6 @@ QSize flattenedSize(const QSize &source) {
 }
 
 namespace {
-
-void paintText(QPainter &p, const TextItem &item, qreal canvasWidth) {
-    const qreal maxWidth = qMax(1.0, canvasWidth - item.position.x());
-    QFontMetricsF metrics(EditorRules::textFont(item));
-    const QRectF laidOut = metrics.boundingRect(QRectF(0, 0, maxWidth, 1e6),
-                                                Qt::AlignHCenter | Qt::TextWordWrap, item.text);
-    const QPointF at = item.position;
-    if (item.hasBackground) {
-        QPainterPath box;
-        box.addRoundedRect(
-            QRectF(at.x() - 10, at.y() - 4, laidOut.width() + 20, laidOut.height() + 8), 8, 8);
-        p.fillPath(box, item.color);
-    }
-    p.setFont(EditorRules::textFont(item));
-    p.setPen(EditorRules::textColor(item));
-    p.drawText(QRectF(at, laidOut.size()), Qt::AlignHCenter | Qt::TextWordWrap, item.text);
-}
 
 QString tempPath(const QString &stem, const QString &suffix) {
     return QDir::temp().filePath(
@@ -82,7 +64,7 @@ std::optional<QString> _flattenEntry(const QString &file, const std::optional<QS
         p.scale(factor, factor);
         StrokesPainter::paint(p, strokes);
         for (const TextItem &item : texts) {
-            paintText(p, item, canvasSize->width());
+            TextPainter::paint(p, item, canvasSize->width());
         }
     }
     const QString path = tempPath(QStringLiteral("edited"), QStringLiteral("png"));

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QImageReader>
 #include <QLoggingCategory>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QThreadPool>
 #include <QVariantAnimation>
@@ -10,7 +11,11 @@
 #include <memory>
 
 #include "engine/LogCategory.h"
+#include "media/editor/EditorRules.h"
+#include "media/editor/StrokesPainter.h"
+#include "media/editor/TextPainter.h"
 #include "media/viewer/MediaEntry.h"
+#include "media/viewer/TextOverlayItem.h"
 
 TANDIRO_LOGGING_CATEGORY(lcEditablePage, "tandiro.media.page")
 
@@ -34,8 +39,11 @@ Decoded decodeFirstFrame(const QString &path) {
 
 }  // namespace
 
-EditableImagePage::EditableImagePage(MediaEntry *entry, QWidget *parent)
-    : QWidget(parent), m_entry(entry), m_spin(new QVariantAnimation(this)) {
+EditableImagePage::EditableImagePage(MediaEntry *entry, EditorInputs inputs, QWidget *parent)
+    : QWidget(parent),
+      m_entry(entry),
+      m_inputs(std::move(inputs)),
+      m_spin(new QVariantAnimation(this)) {
     setObjectName(QStringLiteral("EditableImagePage"));
     m_spin->setStartValue(0.0);
     m_spin->setEndValue(360.0);
@@ -43,6 +51,62 @@ EditableImagePage::EditableImagePage(MediaEntry *entry, QWidget *parent)
     m_spin->setLoopCount(-1);
     connect(m_spin, &QVariantAnimation::valueChanged, this, [this] { update(); });
     load();
+    refreshTexts();
+}
+
+MediaEntry *EditableImagePage::entry() const {
+    return m_entry.data();
+}
+
+void EditableImagePage::setInputs(EditorInputs inputs) {
+    m_inputs = std::move(inputs);
+    m_stroking = false;
+    setCursor(drawing() ? Qt::CrossCursor : Qt::ArrowCursor);
+    refreshTexts();
+}
+
+void EditableImagePage::refreshTexts() {
+    // Later: the change may have come from one of these overlays' own events.
+    for (TextOverlayItem *old : std::as_const(m_texts)) {
+        old->hide();
+        old->deleteLater();
+    }
+    m_texts.clear();
+    if (!m_entry) {
+        return;
+    }
+    for (int i = 0; i < m_entry->texts.size(); ++i) {
+        auto *overlay = new TextOverlayItem(m_entry, i,
+                                            {.onTap = m_inputs.onEditText,
+                                             .onLongPress = m_inputs.onDeleteText,
+                                             .onMoved = [this] { placeTexts(); },
+                                             .onDone = m_inputs.onChanged},
+                                            this);
+        // While drawing, and in view-only mode, the texts take no touches.
+        overlay->setAttribute(Qt::WA_TransparentForMouseEvents,
+                              !m_inputs.editable || m_inputs.tool == EditorTool::draw);
+        m_texts << overlay;
+    }
+    placeTexts();
+}
+
+void EditableImagePage::placeTexts() {
+    const QRectF picture = pictureRect();
+    for (TextOverlayItem *overlay : std::as_const(m_texts)) {
+        if (!m_entry || !m_entry->canvasSize || picture.isEmpty() ||
+            overlay->index() >= m_entry->texts.size()) {
+            overlay->hide();
+            continue;
+        }
+        TextItem &item = m_entry->texts[overlay->index()];
+        // A text laid out on a smaller picture is kept inside this one.
+        item.position = EditorRules::clampTextPosition(item.position, *m_entry->canvasSize);
+        const QRectF box = TextPainter::boxRect(item, m_entry->canvasSize->width());
+        overlay->setGeometry(box.translated(picture.topLeft()).toAlignedRect());
+        overlay->show();
+        overlay->raise();
+        overlay->update();
+    }
 }
 
 QRectF EditableImagePage::pictureRect() const {
@@ -98,7 +162,60 @@ void EditableImagePage::load() {
 
 void EditableImagePage::updateCanvas() {
     if (m_entry && !m_image.isNull()) {
-        m_entry->canvasSize = pictureRect().size();
+        const QSizeF canvas = pictureRect().size();
+        const std::optional<QSizeF> before = m_entry->canvasSize;
+        if (before && before->width() > 0 && canvas.width() > 0 && *before != canvas) {
+            // The edits are in canvas units: when the window resizes they follow the picture.
+            const qreal factor = canvas.width() / before->width();
+            for (Stroke &stroke : m_entry->strokes) {
+                stroke.width *= factor;
+                for (QPointF &point : stroke.points) {
+                    point *= factor;
+                }
+            }
+            for (TextItem &text : m_entry->texts) {
+                text.position *= factor;
+            }
+        }
+        m_entry->canvasSize = canvas;
+        placeTexts();
+    }
+}
+
+void EditableImagePage::mousePressEvent(QMouseEvent *event) {
+    const QRectF picture = pictureRect();
+    if (!drawing() || !m_entry || event->button() != Qt::LeftButton ||
+        !picture.contains(event->position())) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    m_stroking = true;
+    EditorRules::beginStroke(m_entry->strokes, event->position() - picture.topLeft(),
+                             m_inputs.color, m_inputs.strokeWidth);
+    update();
+    if (m_inputs.onChanged) {
+        m_inputs.onChanged();
+    }
+}
+
+void EditableImagePage::mouseMoveEvent(QMouseEvent *event) {
+    if (!m_stroking || !m_entry || !m_entry->canvasSize) {
+        QWidget::mouseMoveEvent(event);
+        return;
+    }
+    EditorRules::extendStroke(m_entry->strokes, event->position() - pictureRect().topLeft(),
+                              *m_entry->canvasSize);
+    update();
+}
+
+void EditableImagePage::mouseReleaseEvent(QMouseEvent *event) {
+    if (!m_stroking) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    m_stroking = false;
+    if (m_inputs.onChanged) {
+        m_inputs.onChanged();
     }
 }
 
@@ -134,4 +251,10 @@ void EditableImagePage::paintEvent(QPaintEvent *) {
         m_scaled.setDevicePixelRatio(devicePixelRatioF());
     }
     painter.drawPixmap(box.topLeft(), m_scaled);
+    if (m_entry && !m_entry->strokes.isEmpty()) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setClipRect(box);
+        painter.translate(box.topLeft());
+        StrokesPainter::paint(painter, m_entry->strokes);
+    }
 }

@@ -8,4 +8,5 @@ MediaEntry::MediaEntry(MediaItem mediaItem, QObject *parent)
 void MediaEntry::resetImageCache() {
     decodedImage.reset();
     canvasSize.reset();
+    strokes.clear();
 }

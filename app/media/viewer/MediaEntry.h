@@ -1,17 +1,20 @@
 #pragma once
 
 #include <QImage>
+#include <QList>
 #include <QObject>
 #include <QSizeF>
 
 #include <optional>
 
 #include "core/base/MediaItem.h"
+#include "media/editor/EditorTypes.h"
 
 class TextEditingController;
 
-// The viewer's working record of one page: the item, its caption, and the decoded
-// picture the editable page keeps so that swiping back and forth decodes a file once.
+// The viewer's working record of one page: the item, its caption, its drawings and texts,
+// and the decoded picture the editable page keeps so that swiping back and forth decodes
+// a file once.
 class MediaEntry final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(MediaEntry)
@@ -23,9 +26,13 @@ public:
     // The size the picture is laid out at on screen; none until the page has laid it out.
     std::optional<QSizeF> canvasSize{};
     std::optional<QImage> decodedImage{};
+    // In canvas units; they live with the entry until the viewer closes.
+    QList<Stroke> strokes;
+    QList<TextItem> texts;
 
-    // Drawings and text overlays arrive with the picture editor; until then nothing edits.
-    bool hasEdits() const { return false; }
+    bool hasEdits() const { return !strokes.isEmpty() || !texts.isEmpty(); }
+    // After a crop: the new file is decoded and laid out afresh; the strokes belonged to the
+    // old picture and go, the texts stay where they were.
     void resetImageCache();
 
 private:

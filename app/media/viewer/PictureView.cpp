@@ -12,6 +12,8 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPainter>
+#include <QPixmapCache>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QToolButton>
@@ -26,17 +28,26 @@
 #include "components/MaterialIcon.h"
 #include "components/MonoRopeText.h"
 #include "components/TapArea.h"
+#include "components/TextEditingController.h"
 #include "core/base/Notices.h"
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
 #include "core/shell/PictureAlbum.h"
 #include "core/theme/HexColor.h"
 #include "engine/LogCategory.h"
+#include "media/camera/CameraScreens.h"
+#include "media/editor/EditorFlatten.h"
+#include "media/gallery/library/GallerySelection.h"
+#include "media/gallery/screens/GalleryScreens.h"
+#include "media/viewer/DrawToolbar.h"
 #include "media/viewer/EditableImagePage.h"
+#include "media/viewer/ImageCropper.h"
 #include "media/viewer/ImagePage.h"
 #include "media/viewer/MediaEntry.h"
 #include "media/viewer/MediaPager.h"
 #include "media/viewer/PictureViewRules.h"
+#include "media/viewer/TextInputOverlay.h"
+#include "media/viewer/TextOverlayItem.h"
 #include "media/viewer/VideoPage.h"
 #include "ui/NavRoute.h"
 #include "ui/Navigator.h"
@@ -73,14 +84,38 @@ QColor viewerInk() {
 }
 
 // A 20 x 20 header icon that runs an action.
-QWidget *headerIcon(const QString &icon, const QString &name, std::function<void()> action) {
+QWidget *headerIcon(const QString &icon, const QString &name, std::function<void()> action,
+                    const QColor &color = viewerInk()) {
     auto *tap = new TapArea(std::move(action));
     tap->setObjectName(name);
     auto *layout = new QHBoxLayout(tap);
     layout->setContentsMargins(0, 0, 20, 0);
-    layout->addWidget(new MaterialIcon(icon, 20, viewerInk(), tap));
+    layout->addWidget(new MaterialIcon(icon, 20, color, tap));
     return tap;
 }
+
+// The round send button at the end of the caption.
+class SendButton final : public TapArea {
+public:
+    explicit SendButton(std::function<void()> send) : TapArea(std::move(send)) {
+        setObjectName(QStringLiteral("PictureViewSend"));
+        setFixedSize(40, 40);
+        auto *layout = new QHBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *icon = new MaterialIcon(QStringLiteral("send"), 18, Qt::white, this);
+        icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+        layout->addWidget(icon, 0, Qt::AlignCenter);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(appPrimaryColor));
+        p.drawEllipse(rect());
+    }
+};
 
 // Black at 50 % over the body with a white spinner and what is under way.
 class ProgressCover final : public QWidget {
@@ -130,7 +165,7 @@ private:
 }  // namespace
 
 PictureView::PictureView(PictureViewArgs args, QWidget *parent)
-    : QWidget(parent), m_args(std::move(args)) {
+    : QWidget(parent), m_args(std::move(args)), m_drawColor(EditorPalette::colors().at(2)) {
     setObjectName(QStringLiteral("PictureView"));
     for (const MediaItem &item : _resolveItems(m_args)) {
         m_entries << new MediaEntry(item, this);
@@ -151,6 +186,7 @@ PictureView::PictureView(PictureViewArgs args, QWidget *parent)
     m_bodyColumn->setSpacing(0);
     rebuildHeader();
     m_column->addWidget(m_body, 1);
+    m_body->installEventFilter(this);
     rebuildPages();
     m_cover = new ProgressCover(m_body);
     placeOverlays();
@@ -178,6 +214,12 @@ MediaEntry *PictureView::_currentEntry() const {
 bool PictureView::_currentIsVideo() const {
     const MediaEntry *entry = _currentEntry();
     return entry != nullptr && entry->item.kind == MediaKind::video;
+}
+
+bool PictureView::_currentIsEditableImage() const {
+    const MediaEntry *entry = _currentEntry();
+    return entry != nullptr && entry->item.isImage() && entry->item.file &&
+           !entry->item.file->isEmpty();
 }
 
 QString PictureView::title() const {
@@ -223,14 +265,41 @@ void PictureView::rebuildHeader() {
         actions << headerIcon(QStringLiteral("file_download"),
                               QStringLiteral("PictureViewDownload"),
                               [this] { _downloadCurrent(); });
+    } else if (m_tool == EditorTool::draw) {
+        const MediaEntry *entry = _currentEntry();
+        if (entry != nullptr && !entry->strokes.isEmpty()) {
+            actions << headerIcon(QStringLiteral("undo"), QStringLiteral("PictureViewUndo"),
+                                  [this] { _undoStroke(); });
+        }
+        actions << headerIcon(
+            QStringLiteral("check"), QStringLiteral("PictureViewDrawDone"),
+            [this] { setTool(EditorTool::none); }, EditorPalette::highlight());
     } else {
-        // The crop, text and pen tools arrive with the picture editor.
+        const MediaEntry *entry = _currentEntry();
+        if (_currentIsEditableImage()) {
+            actions << headerIcon(QStringLiteral("crop"), QStringLiteral("PictureViewCrop"),
+                                  [this] { _cropCurrentImage(); });
+            actions << headerIcon(QStringLiteral("text_fields"), QStringLiteral("PictureViewText"),
+                                  [this] { _openTextInput(); });
+            actions << headerIcon(QStringLiteral("edit"), QStringLiteral("PictureViewPen"),
+                                  [this] { _toggleDrawMode(); });
+        } else if (entry != nullptr && entry->item.kind == MediaKind::video && entry->item.file &&
+                   !entry->item.file->isEmpty()) {
+            actions << headerIcon(QStringLiteral("content_cut"), QStringLiteral("PictureViewCut"),
+                                  [this] { _editCurrentVideo(); });
+        }
         for (QAction *action : std::as_const(m_args.actions)) {
             auto *button = new QToolButton();
             button->setDefaultAction(action);
             button->setAutoRaise(true);
             actions << button;
         }
+    }
+    if (inSheet()) {
+        // Room for the sheet's own close icon over the top right corner.
+        auto *room = new QWidget();
+        room->setFixedWidth(28);
+        actions << room;
     }
     auto *titleText = new MonoRopeText(title(), 16, {.fontWeight = 500, .lines = 1});
     titleText->setObjectName(QStringLiteral("PictureViewTitle"));
@@ -242,6 +311,7 @@ void PictureView::rebuildHeader() {
                                      .onBack = [this] { back(); }},
                                     this);
     header->setObjectName(QStringLiteral("PictureViewHeader"));
+    m_headerInSheet = inSheet();
     if (m_header != nullptr) {
         delete m_column->replaceWidget(m_header, header);  // the returned item is ours
         m_header->deleteLater();
@@ -259,9 +329,70 @@ QWidget *PictureView::_buildPage(int index) {
     if (!entry->item.file || entry->item.file->isEmpty()) {
         return new ImagePage(entry->item.url.value_or(QString()), index);
     }
-    auto *page = new EditableImagePage(entry);
+    auto *page = new EditableImagePage(entry, inputsFor(entry));
     page->setProperty("pageKey", QStringLiteral("edit_") + *entry->item.file);
     return page;
+}
+
+EditorInputs PictureView::inputsFor(const MediaEntry *entry) {
+    const bool current = entry == _currentEntry();
+    const QPointer<PictureView> self(this);
+    return {.tool = current ? m_tool : EditorTool::none,
+            .color = m_drawColor,
+            .strokeWidth = EditorPalette::strokeWidths.at(m_widthPosition),
+            .editable = !m_args.isViewOnly,
+            .onEditText =
+                [self](int index) {
+                    if (self) {
+                        self->_openTextInput(index);
+                    }
+                },
+            .onDeleteText =
+                [self](int index) {
+                    if (self) {
+                        self->_deleteText(index);
+                    }
+                },
+            .onChanged =
+                [self] {
+                    if (self) {
+                        self->editorChanged();
+                    }
+                }};
+}
+
+void PictureView::refreshEditorPages() {
+    if (m_pageArea == nullptr) {
+        return;
+    }
+    QList<EditableImagePage *> pages = m_pageArea->findChildren<EditableImagePage *>();
+    if (auto *single = qobject_cast<EditableImagePage *>(m_pageArea)) {
+        pages << single;
+    }
+    for (EditableImagePage *page : std::as_const(pages)) {
+        page->setInputs(inputsFor(page->entry()));
+    }
+    if (m_pager) {
+        m_pager->setSwipeEnabled(m_tool == EditorTool::none);
+    }
+}
+
+void PictureView::editorChanged() {
+    // The undo control follows the strokes; the thumbnails' pens follow the edits.
+    rebuildHeader();
+    if (QWidget *page = currentPage(); auto *editable = qobject_cast<EditableImagePage *>(page)) {
+        editable->refreshTexts();
+    }
+}
+
+void PictureView::setTool(EditorTool tool) {
+    if (m_tool == tool) {
+        return;
+    }
+    m_tool = tool;
+    refreshEditorPages();
+    rebuildHeader();
+    rebuildBottomBar();
 }
 
 void PictureView::rebuildPages() {
@@ -273,13 +404,20 @@ void PictureView::rebuildPages() {
     if (m_entries.size() >= 2) {
         auto *pager = new MediaPager(
             int(m_entries.size()), m_currentIndex, [this](int i) { return _buildPage(i); },
-            [](QWidget *page, QObject *) {
+            [](QWidget *page, QObject *pressed) {
+                // A text is moved, not the page.
+                if (qobject_cast<TextOverlayItem *>(pressed) != nullptr) {
+                    return true;
+                }
                 auto *zoomable = qobject_cast<ImagePage *>(page);
                 return zoomable != nullptr && zoomable->isZoomedIn();
             },
             m_body);
+        pager->setSwipeEnabled(m_tool == EditorTool::none);
         connect(pager, &MediaPager::pageChanged, this, [this](int index) {
             m_currentIndex = index;
+            m_tool = EditorTool::none;
+            refreshEditorPages();
             rebuildHeader();
             rebuildBottomBar();
             Q_EMIT currentChanged(index);
@@ -303,7 +441,7 @@ void PictureView::rebuildBottomBar() {
         return;
     }
     if (m_bottomBar != nullptr) {
-        m_bodyColumn->removeWidget(m_bottomBar);
+        m_bottomBar->hide();
         m_bottomBar->deleteLater();
         m_bottomBar = nullptr;
     }
@@ -311,18 +449,96 @@ void PictureView::rebuildBottomBar() {
     if (entry == nullptr) {
         return;
     }
-    // Add-more and send arrive with the gallery and the editor; the caption is the page's own.
-    m_bottomBar = new QWidget(m_body);
-    m_bottomBar->setObjectName(QStringLiteral("caption_") + QString::number(m_currentIndex));
-    auto *row = new QVBoxLayout(m_bottomBar);
+    // Over the page's bottom edge, not beside it: the picture keeps its laid-out size
+    // whichever bar shows, so the strokes stay where they were drawn.
+    m_bottomBar = m_tool == EditorTool::draw ? _buildDrawToolbar() : buildCaptionBar(entry);
+    m_bottomBar->setParent(m_body);
+    m_bottomBar->installEventFilter(this);
+    m_bottomBar->show();
+    placeOverlays();
+}
+
+bool PictureView::eventFilter(QObject *watched, QEvent *event) {
+    if ((watched == m_bottomBar && event->type() == QEvent::LayoutRequest) ||
+        (watched == m_body && event->type() == QEvent::Resize)) {
+        placeOverlays();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QWidget *PictureView::buildCaptionBar(MediaEntry *entry) {
+    auto *bar = new QWidget();
+    bar->setObjectName(QStringLiteral("caption_") + QString::number(m_currentIndex));
+    auto *row = new QVBoxLayout(bar);
     row->setContentsMargins(14, 6, 14, 22);
-    row->addWidget(new ChatField(nullptr, {}, entry->caption(), m_bottomBar));
-    m_bodyColumn->addWidget(m_bottomBar);
+    auto *addMore = new TapArea([this] { _addMore(); });
+    addMore->setObjectName(QStringLiteral("PictureViewAddMore"));
+    auto *addMoreRow = new QHBoxLayout(addMore);
+    addMoreRow->setContentsMargins(4, 4, 4, 4);
+    addMoreRow->addWidget(new MaterialIcon(_source() == MediaSource::camera
+                                               ? QStringLiteral("camera_alt")
+                                               : QStringLiteral("photo_library"),
+                                           20, QColor(Qt::gray), addMore));
+    QList<QWidget *> trailing;
+    if (m_args.recipient) {
+        trailing << new SendButton([this] { _onSendOrPost(); });
+    }
+    row->addWidget(new ChatField(addMore, trailing, entry->caption(), bar));
+    return bar;
+}
+
+QWidget *PictureView::_buildDrawToolbar() {
+    const QPointer<PictureView> self(this);
+    return new DrawToolbar(
+        m_widthPosition, m_drawColor,
+        [self](int position) {
+            if (self) {
+                self->m_widthPosition = position;
+                self->refreshEditorPages();
+                // Later: the click came from the toolbar that is made anew.
+                QMetaObject::invokeMethod(
+                    self, [self] { self->rebuildBottomBar(); }, Qt::QueuedConnection);
+            }
+        },
+        [self](const QColor &color) {
+            if (self) {
+                self->m_drawColor = color;
+                self->refreshEditorPages();
+                QMetaObject::invokeMethod(
+                    self, [self] { self->rebuildBottomBar(); }, Qt::QueuedConnection);
+            }
+        });
 }
 
 void PictureView::placeOverlays() {
-    if (m_cover != nullptr && m_body != nullptr) {
+    if (m_body == nullptr) {
+        return;
+    }
+    if (m_bottomBar != nullptr) {
+        const int height = qMin(m_bottomBar->sizeHint().height(), m_body->height());
+        m_bottomBar->setGeometry(0, m_body->height() - height, m_body->width(), height);
+        m_bottomBar->raise();
+    }
+    if (m_cover != nullptr) {
         m_cover->setGeometry(m_body->rect());
+        m_cover->raise();
+    }
+}
+
+bool PictureView::inSheet() const {
+    for (const QWidget *up = parentWidget();
+         up != nullptr && qobject_cast<const Navigator *>(up) == nullptr; up = up->parentWidget()) {
+        if (up->objectName() == QLatin1String("sheetDialogFrame")) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void PictureView::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    if (inSheet() != m_headerInSheet && !m_entries.isEmpty()) {
+        rebuildHeader();
     }
 }
 
@@ -343,9 +559,11 @@ void PictureView::_goToPage(int index) {
         return;
     }
     m_currentIndex = index;
+    m_tool = EditorTool::none;
     if (m_pager) {
         m_pager->animateTo(index);
     }
+    refreshEditorPages();
     rebuildHeader();
     rebuildBottomBar();
     Q_EMIT currentChanged(index);
@@ -422,7 +640,7 @@ void PictureView::_shareCurrent() {
         }
     };
     if (entry->item.file && !entry->item.file->isEmpty()) {
-        share(*entry->item.file);
+        currentFileForExport(*entry->item.file, Completion<QString>(this, share));
         return;
     }
     const QString url = entry->item.url.value_or(QString());
@@ -437,7 +655,7 @@ void PictureView::_shareCurrent() {
                 Util::showSnackBar(this, QStringLiteral("Could not prepare file for share"));
                 return;
             }
-            share(*path);
+            currentFileForExport(*path, Completion<QString>(this, share));
         }));
 }
 
@@ -469,8 +687,9 @@ void PictureView::_downloadCurrent() {
         return;
     }
     setSaving(true);
+    const Completion<QString> save(this, [this](const QString &path) { finishSave(path); });
     if (entry->item.file && !entry->item.file->isEmpty()) {
-        finishSave(*entry->item.file);
+        currentFileForExport(*entry->item.file, save);
         return;
     }
     const QString url = entry->item.url.value_or(QString());
@@ -486,7 +705,9 @@ void PictureView::_downloadCurrent() {
                 setSaving(false);
                 return;
             }
-            finishSave(*path);
+            currentFileForExport(*path, Completion<QString>(this, [this](const QString &file) {
+                finishSave(file);
+            }));
         }));
 }
 
@@ -555,4 +776,257 @@ void PictureView::_downloadUrlToTemp(const QString &address,
         QFile::remove(target);
         done(std::nullopt);
     });
+}
+
+void PictureView::currentFileForExport(const QString &path, Completion<QString> done) {
+    MediaEntry *entry = _currentEntry();
+    if (entry == nullptr || !entry->item.isImage() || !entry->hasEdits()) {
+        done(path);
+        return;
+    }
+    // Without a flattened copy the unedited file goes.
+    _flattenEntry(entry, Completion<std::optional<QString>>(
+                             this, [path, done](const std::optional<QString> &flattened) {
+                                 done(flattened.value_or(path));
+                             }));
+}
+
+bool PictureView::onWindowNavigator() const {
+    if (m_args.default_close) {
+        return true;
+    }
+    const auto top = appContainer().read(panelNavProvider)->current();
+    return !(top && top->screen == this) && NavRoute::of(this) != nullptr;
+}
+
+void PictureView::_toggleDrawMode() {
+    if (!_currentIsEditableImage()) {
+        return;
+    }
+    setTool(m_tool == EditorTool::draw ? EditorTool::none : EditorTool::draw);
+}
+
+void PictureView::_undoStroke() {
+    MediaEntry *entry = _currentEntry();
+    if (entry == nullptr || entry->strokes.isEmpty()) {
+        return;
+    }
+    entry->strokes.removeLast();
+    if (QWidget *page = currentPage()) {
+        page->update();
+    }
+    rebuildHeader();
+}
+
+void PictureView::_openTextInput(std::optional<int> index) {
+    MediaEntry *entry = _currentEntry();
+    if (!_currentIsEditableImage() || (index && (*index < 0 || *index >= entry->texts.size()))) {
+        return;
+    }
+    const std::optional<TextItem> editing =
+        index ? std::optional<TextItem>(entry->texts.at(*index)) : std::nullopt;
+    const QPointer<MediaEntry> target(entry);
+    TextInputOverlay::open(
+        this, editing,
+        Completion<std::optional<TextItem>>(
+            this, [this, target, index](const std::optional<TextItem> &result) {
+                if (!result || !target) {
+                    return;
+                }
+                if (index) {
+                    if (*index >= target->texts.size()) {
+                        return;
+                    }
+                    TextItem &item = target->texts[*index];
+                    item.text = result->text;
+                    item.color = result->color;
+                    item.fontStyle = result->fontStyle;
+                    item.fontSize = result->fontSize;
+                    item.hasBackground = result->hasBackground;
+                } else {
+                    TextItem item = *result;
+                    const QSizeF canvas = target->canvasSize.value_or(QSizeF(300, 400));
+                    item.position = QPointF(0.15 * canvas.width(), 0.4 * canvas.height());
+                    target->texts.append(item);
+                }
+                editorChanged();
+            }));
+}
+
+void PictureView::_deleteText(int index) {
+    MediaEntry *entry = _currentEntry();
+    if (entry == nullptr || index < 0 || index >= entry->texts.size()) {
+        return;
+    }
+    entry->texts.removeAt(index);
+    editorChanged();
+}
+
+void PictureView::_cropCurrentImage() {
+    if (!_currentIsEditableImage()) {
+        return;
+    }
+    const QPointer<MediaEntry> entry(_currentEntry());
+    ImageCropper::open(
+        this, *entry->item.file,
+        Completion<std::optional<QString>>(this, [this, entry](const std::optional<QString> &copy) {
+            if (!copy || !entry) {
+                return;
+            }
+            if (copy->isEmpty()) {
+                qCDebug(lcPictureView) << "Crop error: the cropped copy could not be written";
+                showWarning(QStringLiteral("Could not crop image"));
+                return;
+            }
+            entry->item = MediaItem::image(*copy);
+            entry->resetImageCache();
+            // The picture cache would hand back the old picture under a reused name.
+            QPixmapCache::clear();
+            rebuildPages();
+            rebuildHeader();
+        }));
+}
+
+void PictureView::_flattenEntry(MediaEntry *entry, Completion<std::optional<QString>> done) {
+    if (entry == nullptr || !entry->item.isImage() || !entry->item.file ||
+        entry->item.file->isEmpty() || !entry->hasEdits()) {
+        done(std::nullopt);
+        return;
+    }
+    auto answer = std::make_shared<Completion<std::optional<QString>>>(std::move(done));
+    QThreadPool::globalInstance()->start([answer, file = *entry->item.file,
+                                          canvas = entry->canvasSize, strokes = entry->strokes,
+                                          texts = entry->texts]() mutable {
+        std::optional<QString> flattened =
+            EditorFlatten::_flattenEntry(file, canvas, strokes, texts);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [answer = std::move(answer), flattened = std::move(flattened)] {
+                (*answer)(flattened);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void PictureView::_addMore() {
+    if (_source() == MediaSource::camera) {
+        _openCamera();
+    } else {
+        _openGallery();
+    }
+}
+
+void PictureView::_openGallery() {
+    QStringList preselected;
+    for (const MediaEntry *entry : std::as_const(m_entries)) {
+        if (entry->item.file && !entry->item.file->isEmpty()) {
+            preselected << *entry->item.file;
+        }
+    }
+    GalleryRoad::openGallery(this, preselected, onWindowNavigator(),
+                             Completion<std::optional<QList<MediaItem>>>(
+                                 this, [this](const std::optional<QList<MediaItem>> &items) {
+                                     if (items) {
+                                         _reconcileGallerySelection(*items);
+                                     }
+                                 }));
+}
+
+void PictureView::_openCamera() {
+    CameraRoad::openCamera(this, Completion<std::optional<MediaItem>>(
+                                     this, [this](const std::optional<MediaItem> &item) {
+                                         if (!item) {
+                                             return;
+                                         }
+                                         m_entries << new MediaEntry(*item, this);
+                                         rebuildPages();
+                                         rebuildHeader();
+                                     }));
+}
+
+void PictureView::_reconcileGallerySelection(const QList<MediaItem> &items) {
+    const GalleryReconciliation result = reconcileGallerySelection(this->items(), items);
+    if (!result.changed) {
+        return;
+    }
+    QList<MediaEntry *> entries;
+    QSet<int> kept;
+    for (int index : result.kept) {
+        entries << m_entries.at(index);
+        kept.insert(index);
+    }
+    for (int i = 0; i < m_entries.size(); ++i) {
+        if (!kept.contains(i)) {
+            m_entries.at(i)->deleteLater();  // its caption and edits go with it
+        }
+    }
+    for (const MediaItem &item : result.added) {
+        entries << new MediaEntry(item, this);
+    }
+    m_entries = entries;
+    m_currentIndex = PictureViewRules::clampIndex(m_currentIndex, int(m_entries.size()));
+    if (m_entries.isEmpty()) {
+        back();
+        return;
+    }
+    rebuildPages();
+    rebuildHeader();
+    Q_EMIT currentChanged(m_currentIndex);
+}
+
+void PictureView::setSending(bool sending) {
+    m_sending = sending;
+    // Nothing takes input while the media are prepared.
+    if (m_header != nullptr) {
+        m_header->setEnabled(!sending);
+    }
+    if (m_pageArea != nullptr) {
+        m_pageArea->setEnabled(!sending);
+    }
+    if (m_bottomBar != nullptr) {
+        m_bottomBar->setEnabled(!sending);
+    }
+}
+
+void PictureView::_onSendOrPost() {
+    if (m_sending || !m_args.recipient) {
+        return;
+    }
+    setTool(EditorTool::none);
+    setSending(true);
+    sendFrom(0, {});
+}
+
+// One entry at a time, in order, so that each edited picture is flattened before the next.
+void PictureView::sendFrom(qsizetype index, QList<ComposedMedia> composed) {
+    while (index < m_entries.size() &&
+           (!m_entries.at(index)->item.file || m_entries.at(index)->item.file->isEmpty())) {
+        ++index;  // an address has nothing to send from here
+    }
+    if (index >= m_entries.size()) {
+        const QPointer<PictureView> self(this);
+        m_args.recipient(composed);
+        if (self) {
+            _closeBackToChat();
+            if (self) {
+                setSending(false);
+            }
+        }
+        return;
+    }
+    MediaEntry *entry = m_entries.at(index);
+    const QString caption = entry->caption()->text();
+    if (entry->item.isImage() && entry->hasEdits()) {
+        _flattenEntry(
+            entry,
+            Completion<std::optional<QString>>(
+                this, [this, index, composed, caption,
+                       item = entry->item](const std::optional<QString> &flattened) mutable {
+                    composed.append({flattened ? MediaItem::image(*flattened) : item, caption});
+                    sendFrom(index + 1, composed);
+                }));
+        return;
+    }
+    composed.append({entry->item, caption});
+    sendFrom(index + 1, std::move(composed));
 }

@@ -27,7 +27,11 @@ QList<MediaItem> resolveItems(const QList<MediaItem> &mediaItems, const QStringL
 }
 
 int startIndex(int count) {
-    return std::clamp(0, 0, std::max(0, std::min(count - 1, 999)));
+    return clampIndex(0, count);
+}
+
+int clampIndex(int index, int count) {
+    return std::clamp(index, 0, std::max(0, std::min(count - 1, 999)));
 }
 
 QString title(bool isViewOnly, int count, int index) {

@@ -16,6 +16,8 @@ QList<MediaItem> resolveItems(const QList<MediaItem> &mediaItems, const QStringL
                               const QStringList &imageUrls);
 // The first page: 0, and never past the last entry or 999.
 int startIndex(int count);
+// A page kept within 0 and the last entry, and never past 999.
+int clampIndex(int index, int count);
 // "Image" (view only) or "Send" for fewer than two entries, else "3 / 5".
 QString title(bool isViewOnly, int count, int index);
 // The current page once the entry at deleted has gone from count entries.

@@ -17,5 +17,8 @@ std::optional<QString> scalarText(const Json &value);
 // True only when `key` of the object holds the boolean true: 1, "true", a missing key or
 // a value that is no object at all give false.
 bool isTrueAt(const Json &object, std::string_view key);
+// A yes-or-no mark that servers send in several forms: true, the number 1 and the text "1"
+// mean yes; anything else (0, false, "0", "true", a missing key, a list) means no.
+bool isYesAt(const Json &object, std::string_view key);
 
 }  // namespace rules

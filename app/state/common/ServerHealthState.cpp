@@ -13,7 +13,10 @@ void ServerHealthState::getserverhealth(QObject *context, Completion<> done) {
     // the loading flag to the newer request.
     const RequestSequence::Ticket ticket = m_healthSeq.next();
     auto take = [this, ticket](const ApiReply &answer) {
-        if (!m_healthSeq.isLatest(ticket) || !answer.isObject()) {
+        // A refusal (403 for anyone but an administrator) may carry a body of any shape;
+        // only an answer counts.
+        const bool answered = answer.httpStatus >= 200 && answer.httpStatus <= 299;
+        if (!m_healthSeq.isLatest(ticket) || !answered || !answer.isObject()) {
             return false;
         }
         const auto status = answer.json.find("status");

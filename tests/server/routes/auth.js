@@ -5,7 +5,8 @@
 //        10-digit number, else false with a message
 //   POST /api/auth/verifyotp    multipart {country_code, mobile_no, otp, fcm, voip_token,
 //        device_info, appversion, deviceos, device_id}: with the demo code the account
-//        of the number (the demo number signs in as "demo-token", any other as
+//        of the number (the demo number signs in as "demo-token", the administrator's
+//        number with is_admin 1 and a new token "admin-<n>" each time, any other as
 //        "otp-<number>"); another code: status false, "Invalid OTP"
 //   GET  /api/setting/login_screen_img   four slides
 //   POST /api/setting/force_updates      multipart {platform}: no update unless scripted
@@ -27,10 +28,15 @@
 const { readRaw, parseMultipart } = require('../multipart');
 
 const DEMO_MOBILE = '9800000000';
+const ADMIN_MOBILE = '9800000001';
 const DEMO_CODE = '123456';
 
 module.exports = function auth(ctx) {
   const { app } = ctx;
+  // The sessions of the one account the server marks as an administrator of the system;
+  // each sign-in has a token of its own, so tests side by side keep apart.
+  const adminSessions = new Set();
+  ctx.state.isAdministrator = (token) => adminSessions.has(token);
   const seen = new Map(); // scope -> {route -> [fields]}
   const scripts = new Map(); // scope -> {route -> {status, body}}
 
@@ -85,19 +91,20 @@ module.exports = function auth(ctx) {
       return;
     }
     const demo = mobile === DEMO_MOBILE;
-    res.json({
-      status: true,
-      message: 'Login successfully',
-      results: {
-        id: demo ? 1 : Number(mobile.slice(-6)),
-        token: demo ? 'demo-token' : `otp-${mobile}`,
-        mobile_no: mobile,
-        device_id: `device-${mobile}`,
-        user_name: demo ? 'Demo' : '',
-        profile_photo: '',
-        referral_code: `REF${mobile.slice(-4)}`,
-      },
-    });
+    const admin = mobile === ADMIN_MOBILE;
+    const adminToken = admin ? `admin-${adminSessions.size + 1}` : null;
+    if (admin) adminSessions.add(adminToken);
+    const results = {
+      id: demo ? 1 : admin ? 2 : Number(mobile.slice(-6)),
+      token: demo ? 'demo-token' : admin ? adminToken : `otp-${mobile}`,
+      mobile_no: mobile,
+      device_id: `device-${mobile}`,
+      user_name: demo ? 'Demo' : admin ? 'Admin' : '',
+      profile_photo: '',
+      referral_code: `REF${mobile.slice(-4)}`,
+    };
+    if (admin) results.is_admin = 1;
+    res.json({ status: true, message: 'Login successfully', results });
   });
 
   app.get('/api/setting/login_screen_img', (_req, res) => {
@@ -167,4 +174,5 @@ module.exports = function auth(ctx) {
   });
 
   console.log(`demo sign-in: mobile number ${DEMO_MOBILE}, one-time code ${DEMO_CODE}`);
+  console.log(`administrator sign-in: mobile number ${ADMIN_MOBILE}, one-time code ${DEMO_CODE}`);
 };

@@ -3,7 +3,10 @@
 // topics and tickets, server health. Every reply is a fixture from
 // tests/fixtures/common/, sent byte for byte. What arrived is recorded per scope, so
 // tests that run side by side against one server do not see each other's requests.
-// The scope is the business id the request carries ("" for the routes without one).
+// The scope is the business id the request carries ("" for the routes without one);
+// for server/health it is the request's token. server/health answers only the tokens of
+// the administrator's sign-ins (auth.js) and refuses every other with 403 {status: false,
+// message}, before any script; the refusal is recorded.
 //
 // Test-only endpoints below /api/test/common/:
 //   POST script {scope, route, fixture?, status?, kind?, times?, delay?}
@@ -33,6 +36,11 @@ const DEFAULTS = {
   'server/health': 'common/server_health.json',
 };
 
+function tokenOf(req) {
+  const authorization = req.get('authorization') || '';
+  return authorization.startsWith('Bearer ') ? authorization.slice(7) : '';
+}
+
 const ROUTES = [
   ['get', 'pos_settings', (req) => req.query.business_id],
   ['put', 'pos_settings/bulk', (req) => req.body && req.body.business_id],
@@ -42,7 +50,7 @@ const ROUTES = [
   ['put', 'payment/bank/set-default', (req) => req.body && req.body.bussiness_id],
   ['get', 'support/topics', () => ''],
   ['post', 'support/ticket', (req) => req.body && req.body.business_id],
-  ['get', 'server/health', () => ''],
+  ['get', 'server/health', (req) => tokenOf(req)],
 ];
 
 // --- The account store of a scope: records as the server lists them.
@@ -145,7 +153,11 @@ const accountRoutes = {
   },
 };
 
+const ADMIN_ONLY = new Set(['server/health']);
+
 module.exports = function common(ctx) {
+  const isAdministrator = (req) =>
+    typeof ctx.state.isAdministrator === 'function' && ctx.state.isAdministrator(tokenOf(req));
   const scopes = new Map(); // scope -> {scripts: Map(route -> script), seen: Map(route -> [])}
   ctx.state.common = scopes;
 
@@ -166,6 +178,10 @@ module.exports = function common(ctx) {
         raw: req.rawBody ? req.rawBody.toString('utf8') : '',
       });
 
+      if (ADMIN_ONLY.has(route) && !isAdministrator(req)) {
+        res.status(403).json({ status: false, message: 'Only administrators may see this' });
+        return;
+      }
       const script = scope.scripts.get(route);
       if (script && script.times !== null) {
         script.times -= 1;

@@ -54,7 +54,7 @@ std::unique_ptr<SettingsWindow> startApp() {
     return app;
 }
 
-QString signIn(const QString &prefix, bool linked) {
+QString signIn(const QString &prefix, bool linked, bool admin) {
     const QString token =
         prefix + QLatin1Char('-') + QUuid::createUuid().toString(QUuid::WithoutBraces);
     PrefUtils::setToken(token);
@@ -68,6 +68,7 @@ QString signIn(const QString &prefix, bool linked) {
     } else {
         PrefStore::remove(QStringLiteral("type"));
     }
+    PrefUtils::setIsAdmin(admin);
     appContainer().read(authProvider)->getUserDetails();
     return token;
 }

@@ -27,8 +27,9 @@ struct SettingsWindow {
 // Preferences, assets, English, the start-up's registrations and the home services; a
 // window 1280 x 860 with the root navigator and a first page under it.
 std::unique_ptr<SettingsWindow> startApp();
-// A new token of its own, stored with the user's details.
-QString signIn(const QString &prefix, bool linked = false);
+// A new token of its own, stored with the user's details as a sign-in stores them (the
+// administrator mark included).
+QString signIn(const QString &prefix, bool linked = false, bool admin = false);
 
 PanelNavigationProvider *panel();
 // The panel stack back to empty, with a clock that lets every push through.

@@ -170,7 +170,7 @@ AlbumView::AlbumView(GalleryHolders *holders, GalleryType galleryType, bool isAl
 
     m_dragPress.setSingleShot(true);
     m_dragPress.setInterval(AssetCell::longPressMs);
-    connect(&m_dragPress, &QTimer::timeout, this, [this] { _dragStart(m_pressPoint); });
+    connect(&m_dragPress, &QTimer::timeout, this, [this] { startDrag(m_pressIndex); });
 
     connect(m_holders->selection(), &GalleryStateController::changed, this, [this] {
         for (AssetCell *cell : std::as_const(m_cells)) {
@@ -360,14 +360,18 @@ std::optional<int> AlbumView::_indexAt(const QPointF &point) const {
     if (!m_notifier) {
         return std::nullopt;
     }
-    return galleryIndexAt(point, m_scroll->viewport()->width(),
-                          m_scroll->verticalScrollBar()->value(),
+    // The cells as they are laid out: right after the viewport changes (a scroll bar comes
+    // or goes) they keep their places until the next layout, and a press means what it hits.
+    return galleryIndexAt(point, m_canvas->width(), -m_canvas->y(),
                           int(m_notifier->state().assets.size()));
 }
 
 void AlbumView::_dragStart(const QPointF &point) {
-    const std::optional<int> index = _indexAt(point);
-    if (!index || !m_notifier) {
+    startDrag(_indexAt(point));
+}
+
+void AlbumView::startDrag(std::optional<int> index) {
+    if (!index || !m_notifier || *index >= m_notifier->state().assets.size()) {
         return;
     }
     GalleryStateController *selection = m_holders->selection();
@@ -426,12 +430,23 @@ bool AlbumView::eventFilter(QObject *watched, QEvent *event) {
                 auto *mouse = static_cast<QMouseEvent *>(event);
                 if (mouse->button() == Qt::LeftButton) {
                     m_pressPoint = toViewport(mouse);
+                    // The cell pressed, as shown now: a layout before the long press fires
+                    // may move the cells under the finger.
+                    m_pressIndex = _indexAt(m_pressPoint);
+                    m_pressHeld.start();
                     m_dragPress.start();
                 }
                 return true;
             }
             case QEvent::MouseMove: {
                 auto *mouse = static_cast<QMouseEvent *>(event);
+                if (!m_dragging && m_dragPress.isActive() &&
+                    m_pressHeld.elapsed() >= AssetCell::longPressMs) {
+                    // Held long enough, but a busy loop delivered the move before the timer:
+                    // the long press comes first, so the cell under the press is not lost.
+                    m_dragPress.stop();
+                    startDrag(m_pressIndex);
+                }
                 if (m_dragging) {
                     _dragUpdate(toViewport(mouse));
                 } else if ((toViewport(mouse) - m_pressPoint).manhattanLength() > 8) {
@@ -440,6 +455,10 @@ bool AlbumView::eventFilter(QObject *watched, QEvent *event) {
                 return true;
             }
             case QEvent::MouseButtonRelease:
+                if (!m_dragging && m_dragPress.isActive() &&
+                    m_pressHeld.elapsed() >= AssetCell::longPressMs) {
+                    startDrag(m_pressIndex);  // the same late timer, ended by the release
+                }
                 m_dragPress.stop();
                 _dragEnd();
                 return true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QPointer>
 #include <QSet>
@@ -65,6 +66,7 @@ private:
     void rebuildFooter();
     void maybeLoadMore();
     void back();
+    void startDrag(std::optional<int> index);
 
     GalleryHolders *m_holders;
     GalleryType m_type;
@@ -90,7 +92,9 @@ private:
 
     // Drag selection.
     QTimer m_dragPress;
+    QElapsedTimer m_pressHeld;
     QPointF m_pressPoint;
+    std::optional<int> m_pressIndex;
     bool m_dragging = false;
     bool m_dragUnselects = false;
     QSet<int> m_visited;

@@ -28,12 +28,13 @@ void finish(QWidget *context, GalleryHolders *holders, const QList<MediaItem> &m
         NavRouter::pop(context, useNavigator, QVariant::fromValue(media));
         return;
     }
-    QStringList files;
-    for (const MediaItem &item : media) {
-        files.append(item.file.value_or(QString()));
-    }
-    childbottomsheet(context, ScreenRegistry::make(ScreenKey::PictureView{false, {}, files, {}},
-                                                   "Gallery prepareAttachments"));
+    // The items themselves, so that a video stays a video.
+    ScreenKey::PictureView key;
+    key.isViewOnly = false;
+    key.mediaItems = media;
+    key.mediaSource = MediaSource::camera;
+    key.default_close = true;
+    childbottomsheet(context, ScreenRegistry::make(key, "Gallery prepareAttachments"));
 }
 
 // One item at a time, so the order is the selection's.
