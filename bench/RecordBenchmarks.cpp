@@ -20,6 +20,7 @@
 #include "models/rules/Json.h"
 #include "models/rules/ReadReply.h"
 
+#include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -128,6 +129,29 @@ void residentAfterStockLoad(benchmark::State &state) {
         }
         state.counters["resident_mb"] = after;
         state.counters["before_mb"] = before;
+        benchmark::DoNotOptimize(lists);
+    }
+}
+
+// Bytes of the heap in use, over every thread's arena.
+double heapBytes() {
+    const struct mallinfo2 info = ::mallinfo2();
+    return double(info.uordblks) + double(info.hblkhd);
+}
+
+// The heap one stock row holds on average once the rows are loaded and the reply's parse is
+// gone, against its own JSON text.
+void stockRowBytes(benchmark::State &state) {
+    const QByteArray &bytes = stockReply();
+    for (auto _ : state) {
+        const double before = heapBytes();
+        StockLists lists;
+        if (!loadStock(bytes, lists) || lists.all.size() != kRows) {
+            state.SkipWithError("the stock reply did not read");
+            return;
+        }
+        state.counters["row_bytes"] = (heapBytes() - before) / kRows;
+        state.counters["text_bytes"] = double(bytes.size()) / kRows;
         benchmark::DoNotOptimize(lists);
     }
 }
@@ -454,6 +478,9 @@ void firstTouch100Mb(benchmark::State &state) {
 
 void registerMemoryBenchmarks() {
     benchmark::RegisterBenchmark("memory/stock_rows_loaded", residentAfterStockLoad)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("memory/stock_row_bytes", stockRowBytes)
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("memory/first_touch_100mb", firstTouch100Mb)

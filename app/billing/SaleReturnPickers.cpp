@@ -13,6 +13,8 @@
 #include <QSet>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "core/container/ProviderContainer.h"
 #include "state/AddBusinesProvider.h"
 #include "ui/NavRoute.h"
@@ -128,7 +130,11 @@ OriginalBillPickerSheet::OriginalBillPickerSheet(QWidget *parent)
             [this](QListWidgetItem *item) { pick(m_list->row(item)); });
     // The list follows the business state, so rows appear when a load arrives.
     connect(&m_business, &AddBusinesProvider::changed, this, &OriginalBillPickerSheet::refilter);
-    if (m_business.billList().isEmpty()) {
+    // A list of other kinds only (the purchases a purchase save reloads) holds nothing to
+    // return: the business's own list is asked for, as for an empty one.
+    const QList<InvoiceBill> &held = m_business.billList();
+    if (std::none_of(held.cbegin(), held.cend(),
+                     [](const InvoiceBill &bill) { return bill.bill_type == 1; })) {
         business::BillListQuery query;
         const std::optional<MybusinessDatum> &current = m_business.selectedBusiness();
         query.business_id =

@@ -18,6 +18,15 @@ FieldEditor::FieldEditor(bool singleLine, QWidget *parent)
     setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
 }
 
+void FieldEditor::setTextColor(const QColor &color) {
+    setStyleSheet(
+        QStringLiteral("QPlainTextEdit { background: transparent; color: rgba(%1, %2, %3, %4); }")
+            .arg(color.red())
+            .arg(color.green())
+            .arg(color.blue())
+            .arg(color.alpha()));
+}
+
 int FieldEditor::lineCount() const {
     // The plain-text layout measures its document in lines.
     return qMax(1, qRound(document()->documentLayout()->documentSize().height()));

@@ -13,6 +13,9 @@ public:
     bool singleLine() const { return m_singleLine; }
     // The lines the text takes at the current width.
     int lineCount() const;
+    // The text's colour, kept in the editor's own style sheet: a style sheet on a card
+    // around the field would otherwise give the text the application palette's colour.
+    void setTextColor(const QColor &color);
 
 Q_SIGNALS:
     void actionKey();

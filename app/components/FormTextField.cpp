@@ -75,6 +75,7 @@ FormTextField::FormTextField(TextEditingController *controller, FieldLook look,
     p.setColor(QPalette::Disabled, QPalette::Text, m_look.textColor);
     p.setColor(QPalette::Disabled, QPalette::PlaceholderText, m_look.hintColor);
     m_editor->setPalette(p);
+    m_editor->setTextColor(m_look.textColor);
     m_editor->setReadOnly(m_behaviour.readOnly);
     if (m_behaviour.readOnly && m_behaviour.showCursor.value_or(false)) {
         m_editor->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);

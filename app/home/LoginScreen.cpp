@@ -147,6 +147,7 @@ public:
         subtitle->setMinimumHeight(subtitle->fontMetrics().lineSpacing() * 3);
         column->addWidget(subtitle);
         m_space = new QWidget(this);
+        m_space->setObjectName(QStringLiteral("LoginSlidePicture"));
         column->addWidget(m_space, 1);
     }
 

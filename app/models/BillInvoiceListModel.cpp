@@ -1,6 +1,7 @@
 #include "BillInvoiceListModel.h"
 
 #include "InvoiceNumber.h"
+#include "models/NodeRecords.h"
 #include "models/rules/Schema.h"
 
 using namespace rules;
@@ -11,7 +12,7 @@ constexpr auto kInvoiceBill = schema(
     field<Whole>("id", &InvoiceBill::id),
     custom<InvoiceBill>(
         "invoice_id",
-        [](const Json &row, InvoiceBill &record, ReadError &) {
+        [](const auto &row, InvoiceBill &record, ReadError &) {
             record.invoice_id = InvoiceNumber::join(row);
             return true;
         },
@@ -60,6 +61,9 @@ constexpr auto kBillInvoiceListModel =
 
 ReadResult<InvoiceBill> InvoiceBill::fromJson(const Json &json) {
     return readRecord<InvoiceBill>(json, kInvoiceBill);
+}
+ReadResult<InvoiceBill> NodeRecord<InvoiceBill>::read(const Node &node) {
+    return readRecord<InvoiceBill>(node, kInvoiceBill);
 }
 Json InvoiceBill::toJson() const {
     return writeRecord(*this, kInvoiceBill);

@@ -2,13 +2,26 @@
 
 #include "models/rules/Converters.h"
 
-QString InvoiceNumber::join(const rules::Json &bill) {
+namespace {
+
+template <class Bill>
+QString joined(const Bill &bill) {
     QString number;
     for (const char *key : {"invoice_prefix", "invoice_id"}) {
-        const rules::Json &part = rules::valueAt(bill, key);
+        const auto &part = rules::valueAt(bill, key);
         if (!part.is_null()) {
             number += rules::textForm(part);
         }
     }
     return number;
+}
+
+}  // namespace
+
+QString InvoiceNumber::join(const rules::Json &bill) {
+    return joined(bill);
+}
+
+QString InvoiceNumber::join(const rules::NodeFields &bill) {
+    return joined(bill);
 }

@@ -1,5 +1,6 @@
 #include "ProductListModel.h"
 
+#include "models/NodeRecords.h"
 #include "models/rules/Schema.h"
 
 using namespace rules;
@@ -23,22 +24,23 @@ std::optional<Decimal> priceOf(const Json &value) {
 using Price = Lenient<&priceOf>;
 
 // The value under `own`, or under `fallback` when `own` is none.
-const Json &valueOr(const Json &row, std::string_view own, std::string_view fallback) {
-    const Json &value = valueAt(row, own);
+template <class Row>
+decltype(auto) valueOr(const Row &row, std::string_view own, std::string_view fallback) {
+    const auto &value = valueAt(row, own);
     return value.is_null() ? valueAt(row, fallback) : value;
 }
 
 constexpr auto kProductListDatum = schema(
     custom<ProductListDatum>(
         "product_id",
-        [](const Json &row, ProductListDatum &record, ReadError &) {
-            record.product_id = tolerantWhole(valueOr(row, "product_id", "id"));
-            return true;
+        [](const auto &row, ProductListDatum &record, ReadError &error) {
+            return detail::readValue<TolerantWhole>(valueOr(row, "product_id", "id"),
+                                                    record.product_id, error);
         },
         [](const ProductListDatum &record) { return TolerantWhole::write(record.product_id); }),
     custom<ProductListDatum>(
         "product_name",
-        [](const Json &row, ProductListDatum &record, ReadError &error) {
+        [](const auto &row, ProductListDatum &record, ReadError &error) {
             const bool own = !valueAt(row, "product_name").is_null();
             return readKey<Text>(row, own ? "product_name" : "name", record.product_name, error);
         },
@@ -46,7 +48,7 @@ constexpr auto kProductListDatum = schema(
     // Only its kind is checked: a description that is no text spoils the reply.
     custom<ProductListDatum>(
         "short_description",
-        [](const Json &row, ProductListDatum &, ReadError &error) {
+        [](const auto &row, ProductListDatum &, ReadError &error) {
             const bool own = !valueAt(row, "short_description").is_null();
             Text::Value scratch;
             return readKey<Text>(row, own ? "short_description" : "description", scratch, error);
@@ -107,12 +109,18 @@ constexpr auto kProductListModel =
 ReadResult<Variant> Variant::fromJson(const Json &json) {
     return readRecord<Variant>(json, kVariant);
 }
+ReadResult<Variant> NodeRecord<Variant>::read(const Node &node) {
+    return readRecord<Variant>(node, kVariant);
+}
 Json Variant::toJson() const {
     return writeRecord(*this, kVariant);
 }
 
 ReadResult<ProductListDatum> ProductListDatum::fromJson(const Json &json) {
     return readRecord<ProductListDatum>(json, kProductListDatum);
+}
+ReadResult<ProductListDatum> NodeRecord<ProductListDatum>::read(const Node &node) {
+    return readRecord<ProductListDatum>(node, kProductListDatum);
 }
 Json ProductListDatum::toJson() const {
     return writeRecord(*this, kProductListDatum);

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "models/BillInvoiceListModel.h"
+#include "models/NodeRecords.h"
 #include "models/ProductListModel.h"
 #include "models/StockListModel.h"
 #include "models/rules/RowStream.h"

@@ -1,5 +1,6 @@
 #include "StockListModel.h"
 
+#include "models/NodeRecords.h"
 #include "models/rules/Schema.h"
 
 using namespace rules;
@@ -39,7 +40,7 @@ constexpr auto kImeiDatum =
     schema(field<Whole>("id", &ImeiDatum::id), field<Text>("imei_number", &ImeiDatum::imei_number),
            custom<ImeiDatum>(
                "cutomimeino",
-               [](const Json &, ImeiDatum &record, ReadError &) {
+               [](const auto &, ImeiDatum &record, ReadError &) {
                    record.cutomimeino = record.imei_number.value_or(QString());
                    return true;
                },
@@ -58,8 +59,9 @@ constexpr auto kStockLabel = schema(field<SoftWholeFromText>("id", &StockLabel::
 
 // Labels arrive as objects or as bare ids (numbers or texts); a bare id that is no whole
 // number gives a label without an id.
-bool readLabels(const Json &row, StockListDatum &record, ReadError &error) {
-    const Json &value = valueAt(row, "label");
+template <class Row>
+bool readLabels(const Row &row, StockListDatum &record, ReadError &error) {
+    const auto &value = valueAt(row, "label");
     record.label.clear();
     if (value.is_null()) {
         return true;
@@ -70,9 +72,9 @@ bool readLabels(const Json &row, StockListDatum &record, ReadError &error) {
         return false;
     }
     qsizetype index = 0;
-    for (const Json &element : value) {
+    return forEachElement(value, [&](const auto &element) {
         if (element.is_object()) {
-            auto label = StockLabel::fromJson(element);
+            auto label = detail::readObject<StockLabel>(element);
             if (!label) {
                 error = label.error();
                 error.atIndex(index).inKey("label");
@@ -83,13 +85,13 @@ bool readLabels(const Json &row, StockListDatum &record, ReadError &error) {
             record.label.append(StockLabel{parseWholeText(textForm(element)), {}, {}});
         }
         ++index;
-    }
-    return true;
+        return true;
+    });
 }
 
 // The working price: its own key, or the plain price when the server sent none.
-template <std::optional<QString> StockListDatum::*Member>
-bool readWorkingPrice(const Json &row, StockListDatum &record, ReadError &error,
+template <std::optional<QString> StockListDatum::*Member, class Row>
+bool readWorkingPrice(const Row &row, StockListDatum &record, ReadError &error,
                       std::string_view own, std::string_view fallback) {
     const std::string_view key = valueAt(row, own).is_null() ? fallback : own;
     return readKey<SharedText>(row, key, record.*Member, error);
@@ -121,14 +123,14 @@ constexpr auto kStockListDatum = schema(
     field<TextList>("images", &StockListDatum::images),
     custom<StockListDatum>(
         "CustomsalePrice",
-        [](const Json &row, StockListDatum &record, ReadError &error) {
+        [](const auto &row, StockListDatum &record, ReadError &error) {
             return readWorkingPrice<&StockListDatum::CustomsalePrice>(
                 row, record, error, "CustomsalePrice", "sale_price");
         },
         [](const StockListDatum &record) { return Text::write(record.CustomsalePrice); }),
     custom<StockListDatum>(
         "CustomsalepurchasePrice",
-        [](const Json &row, StockListDatum &record, ReadError &error) {
+        [](const auto &row, StockListDatum &record, ReadError &error) {
             return readWorkingPrice<&StockListDatum::CustomsalepurchasePrice>(
                 row, record, error, "CustomsalepurchasePrice", "purchase_price");
         },
@@ -141,7 +143,10 @@ constexpr auto kStockListDatum = schema(
     field<DecimalFromText>("gst_percent", &StockListDatum::gst_percent),
     field<DecimalFromText>("cess_percent", &StockListDatum::cess_percent),
     custom<StockListDatum>(
-        "label", readLabels,
+        "label",
+        [](const auto &row, StockListDatum &record, ReadError &error) {
+            return readLabels(row, record, error);
+        },
         [](const StockListDatum &record) { return ListOf<StockLabel>::write(record.label); }),
     field<Whole>("low_stock_alert", &StockListDatum::low_stock_alert),
     field<Whole>("is_low_stock", &StockListDatum::is_low_stock),
@@ -175,12 +180,18 @@ constexpr auto kStockListModel =
 ReadResult<Unit> Unit::fromJson(const Json &json) {
     return readRecord<Unit>(json, kUnit);
 }
+ReadResult<Unit> NodeRecord<Unit>::read(const Node &node) {
+    return readRecord<Unit>(node, kUnit);
+}
 Json Unit::toJson() const {
     return writeRecord(*this, kUnit);
 }
 
 ReadResult<Batch> Batch::fromJson(const Json &json) {
     return readRecord<Batch>(json, kBatch);
+}
+ReadResult<Batch> NodeRecord<Batch>::read(const Node &node) {
+    return readRecord<Batch>(node, kBatch);
 }
 Json Batch::toJson() const {
     return writeRecord(*this, kBatch);
@@ -189,6 +200,9 @@ Json Batch::toJson() const {
 ReadResult<ImeiDatum> ImeiDatum::fromJson(const Json &json) {
     return readRecord<ImeiDatum>(json, kImeiDatum);
 }
+ReadResult<ImeiDatum> NodeRecord<ImeiDatum>::read(const Node &node) {
+    return readRecord<ImeiDatum>(node, kImeiDatum);
+}
 Json ImeiDatum::toJson() const {
     return writeRecord(*this, kImeiDatum);
 }
@@ -196,12 +210,18 @@ Json ImeiDatum::toJson() const {
 ReadResult<StockLabel> StockLabel::fromJson(const Json &json) {
     return readRecord<StockLabel>(json, kStockLabel);
 }
+ReadResult<StockLabel> NodeRecord<StockLabel>::read(const Node &node) {
+    return readRecord<StockLabel>(node, kStockLabel);
+}
 Json StockLabel::toJson() const {
     return writeRecord(*this, kStockLabel);
 }
 
 ReadResult<StockListDatum> StockListDatum::fromJson(const Json &json) {
     return readRecord<StockListDatum>(json, kStockListDatum);
+}
+ReadResult<StockListDatum> NodeRecord<StockListDatum>::read(const Node &node) {
+    return readRecord<StockListDatum>(node, kStockListDatum);
 }
 Json StockListDatum::toJson() const {
     return writeRecord(*this, kStockListDatum);

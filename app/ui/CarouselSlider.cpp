@@ -172,10 +172,9 @@ void CarouselSlider::layoutSlides() {
             }
             continue;
         }
+        // Each slide is as high as the carousel; it places its own content in that.
         QWidget *s = slide(page);
-        const QSize hint = s->sizeHint();
-        const int sh = qMin(height(), hint.height() > 0 ? hint.height() : height());
-        s->setGeometry(qRound(offset), (height() - sh) / 2, w, sh);
+        s->setGeometry(qRound(offset), 0, w, height());
         s->show();
     }
 }

@@ -20,6 +20,7 @@
 #include "billview/view/BillInvoiceScreen.h"
 #include "billview/view/BillInvoiceScreenState.h"
 #include "billview/view/BillInvoiceScreens.h"
+#include "components/PanelPageScope.h"
 #include "components/Tappable.h"
 #include "core/container/AppGlobals.h"
 #include "core/theme/AppFonts.h"
@@ -271,12 +272,38 @@ private Q_SLOTS:
         shoot(QStringLiteral("bill_view_dark"));
     }
 
-    // A saved bill in both palettes at a phone and a desktop width.
+    // A saved bill in both palettes at a phone and a desktop width, framed as the shell
+    // frames it: a page pushed on the panel stack, whose header shows one back arrow.
     void looks() {
+        QStringList backs;
         const QStringList faults = screenlooks::render(
-            QStringLiteral("bill-view"), *m_nav, [this] { QVERIFY(open(QStringLiteral("4301"))); },
+            QStringLiteral("bill-view"), *m_nav,
+            [this, &backs] {
+                BillInvoiceServices::set(m_services);
+                m_screen = nullptr;
+                m_nav->pushPage("/", [this](QWidget *parent) {
+                    auto *scope = new PanelPageScope(true, parent);
+                    BillInvoiceArgs args;
+                    args.billId = QStringLiteral("4301");
+                    scope->setScreen(m_screen = new BillInvoiceScreen(args));
+                    return scope;
+                });
+                QVERIFY(QTest::qWaitFor([this] { return m_screen && !m_screen->showsLoading(); },
+                                        10000));
+                QTest::qWait(30);
+                int shown = 0;
+                for (const char *name : {"backAction", "CustomAppBarBack"}) {
+                    for (QWidget *back : m_screen->findChildren<QWidget *>(QLatin1String(name))) {
+                        shown += back->isVisible() ? 1 : 0;
+                    }
+                }
+                if (shown != 1) {
+                    backs << QStringLiteral("%1 back arrows at %2").arg(shown).arg(m_nav->width());
+                }
+            },
             [] {});
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+        QVERIFY2(backs.isEmpty(), qPrintable(backs.join(QLatin1Char('\n'))));
     }
 
     void headerActionsByStatus_data() {

@@ -226,6 +226,12 @@ private Q_SLOTS:
         nav.show();
         QVERIFY(QTest::qWaitForWindowExposed(&nav));
         QCOMPARE(carousel->height(), 340);
+        // A slide is as high as the carousel, however little its own content asks for.
+        for (QLabel *slide : carousel->findChildren<QLabel *>()) {
+            if (slide->isVisible()) {
+                QCOMPARE(slide->height(), 340);
+            }
+        }
         timers->advance(3999ms);
         QCOMPARE(carousel->pageAnimation()->state(), QAbstractAnimation::Stopped);
         timers->advance(1ms);

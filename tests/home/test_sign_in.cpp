@@ -252,6 +252,16 @@ private Q_SLOTS:
     }
 
     // Both palettes, wide and narrow, for a look.
+    // Each of the four slides has a picture to draw below its texts.
+    void slidePicturesLoad() {
+        QCOMPARE(LoginScreen::slides().size(), 4);
+        for (const LoginScreen::Slide &slide : LoginScreen::slides()) {
+            const QImage picture(AppPaths::asset(slide.image));
+            QVERIFY2(!picture.isNull(), qPrintable(slide.image));
+            QVERIFY(screenlooks::drawsSomething(picture));
+        }
+    }
+
     void pictures_data() {
         QTest::addColumn<bool>("dark");
         QTest::addColumn<int>("width");
@@ -275,6 +285,14 @@ private Q_SLOTS:
         QTest::qWait(50);
         QCOMPARE(screen.findChild<QWidget *>(QStringLiteral("RightPanel"))->isVisible(),
                  width > 450);
+        // The slide in view leaves its picture most of the carousel below the texts.
+        QWidget *slidePicture = nullptr;
+        for (QWidget *space : screen.findChildren<QWidget *>(QStringLiteral("LoginSlidePicture"))) {
+            slidePicture = space->isVisible() ? space : slidePicture;
+        }
+        QVERIFY(slidePicture != nullptr);
+        QVERIFY2(slidePicture->height() >= 150,
+                 qPrintable(QString::number(slidePicture->height())));
         QTest::qWait(60);
         QDir().mkpath(screenlooks::folder());
         const QImage picture = screen.grab().toImage();

@@ -365,6 +365,120 @@ private Q_SLOTS:
         modelAgreesWithTheTreeParser(model, text, json, streams);
     }
 
+    // Odd values read straight from the parser's index give the records and the errors (with
+    // their key paths) that the tree gives: texts for numbers, numbers for texts, nulls,
+    // missing keys, and the nested units, batches, serial units and labels.
+    void oddValuesReadAsTheTree_data() {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QString>("pointer");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("error");
+        const auto row = [](const char *name, const char *model, const char *pointer,
+                            const char *value, const char *error) {
+            QTest::newRow(name) << model << pointer << value << error;
+        };
+        row("stock: texts for lenient numbers", "stock",
+            "/data/data/1/mrp|/data/data/1/sale_price|/data/data/1/units/0/mrp|/data/data/1/"
+            "is_inventory_manage",
+            "\"480.50\"|\"abc\"|\"12\"|\"1\"", "");
+        row("stock: a number for a text", "stock", "/data/data/1/qty_on_hand", "48",
+            "data.data[1].qty_on_hand: a text is due, found whole number");
+        row("stock: a text for a whole number", "stock", "/data/data/1/stock_id", "\"301\"",
+            "data.data[1].stock_id: a whole number is due, found text");
+        row("stock: a text that is no whole number", "stock", "/data/data/1/variant_id", "\"12a\"",
+            "data.data[1].variant_id: a text that is no whole number");
+        row("stock: a text that is no number", "stock", "/data/data/1/gst_percent", "\"5%\"",
+            "data.data[1].gst_percent: a text that is no number");
+        row("stock: a whole number beyond 64 bits", "stock", "/data/data/1/stock_id",
+            "18446744073709551615", "data.data[1].stock_id: a whole number beyond 64 bits");
+        row("stock: nulls", "stock",
+            "/data/data/1/units|/data/data/1/batches|/data/data/1/label|/data/data/1/images|/data/"
+            "data/1/barcode|/data/data/1/CustomsalePrice|/data/data/1/gst_percent",
+            "null|null|null|null|null|null|null", "");
+        row("stock: missing keys", "stock",
+            "/data/data/1/stock_id|/data/data/1/units|/data/data/2/CustomsalePrice|/data/data/2/"
+            "product_name|/data/data/2/batches/0/unit_pricing",
+            "<absent>|<absent>|<absent>|<absent>|<absent>", "");
+        row("stock: a batch's unit that fails", "stock",
+            "/data/data/1/batches/0/unit_pricing/0/is_base", "1.0",
+            "data.data[1].batches[0].unit_pricing[0].is_base: a whole number is due, found number "
+            "with a fraction or exponent");
+        row("stock: a batch date that is no date", "stock", "/data/data/3/batches/0/mfg_date",
+            "\"2024-13-01\"", "data.data[3].batches[0].mfg_date: a text that is no ISO 8601 date");
+        row("stock: batches of every length", "stock",
+            "/data/data/0/batches|/data/data/2/batches/1|/data/data/2/batches/2",
+            "[]|{\"batch_id\":9,\"mrp\":\"5\",\"unit_pricing\":[]}|{\"batch_id\":10,\"qty_sold\":"
+            "null}",
+            "");
+        row("stock: serial units", "stock", "/data/data/1/imei",
+            "[{\"id\":5,\"imei_number\":\"3567\",\"serial_number\":12,\"purchase_date\":{\"d\":[1,"
+            "2.5]},"
+            "\"status\":\"sold\",\"createdAt\":\"2024-04-01 10:00:00+05:30\"},{\"id\":6}]",
+            "");
+        row("stock: a serial unit that fails", "stock", "/data/data/2/imei", "[{\"id\":\"5\"}]",
+            "data.data[2].imei[0].id: a whole number is due, found text");
+        row("stock: labels of every kind", "stock", "/data/data/1/label",
+            "[{\"id\":\"x\",\"color_code\":null},7,\"8\",null,true,2.5]", "");
+        row("stock: a label that fails", "stock", "/data/data/1/label", "[1,{\"color_code\":5}]",
+            "data.data[1].label[1].color_code: a text is due, found whole number");
+        row("stock: an object for a list", "stock", "/data/data/1/units", "{}",
+            "data.data[1].units: a list is due, found object");
+        row("stock: a number among the images", "stock", "/data/data/1/images", "[\"a\",5]",
+            "data.data[1].images[1]: a text is due, found whole number");
+        row("stock: barcodes of other kinds", "stock", "/data/data/1/barcode|/data/data/2/barcode",
+            "8901234567890|{\"a\":[1,2.5,\"x\",null]}", "");
+        row("stock: escaped texts", "stock",
+            "/data/data/1/unit_type|/data/data/1/units/1/unit_name",
+            "\"Bag \\u0939\\u093f\"|\"Box \\\"B\\\"\"", "");
+        row("bills: odd values that read", "bills",
+            "/data/bills/1/invoice_id|/data/bills/1/invoice_prefix|/data/bills/1/party_name|/data/"
+            "bills/1/extra_data|/data/bills/1/createdAt|/data/bills/1/last_payment_mode|/data/"
+            "bills/2/extra_data",
+            "5.5|null|{\"a\":1}|\"x\"|\"soon\"|\"2\"|{\"table\":{\"no\":4}}", "");
+        row("bills: a text checked for a whole number", "bills", "/data/bills/2/session_id",
+            "\"7\"", "data.bills[2].session_id: a whole number is due, found text");
+        row("bills: a number for a text", "bills", "/data/bills/1/total_amount", "1122",
+            "data.bills[1].total_amount: a text is due, found whole number");
+        row("products: fallbacks and tolerant numbers", "products",
+            "/data/1/product_id|/data/1/product_name|/data/1/id|/data/1/unit_price|/data/1/"
+            "purchase_price|/data/1/status|/data/1/tax|/data/1/images",
+            "null|<absent>|\"12.7\"|149.9|\"120.50\"|\"1\"|18.0|[\"a\",1]", "");
+        row("products: a variant's fraction", "products", "/data/1/variants/1/unit_price", "149.5",
+            "data[1].variants[1].unit_price: a whole number is due, found number with a fraction");
+        row("products: a description that is no text", "products", "/data/2/short_description", "5",
+            "data[2].short_description: a text is due, found whole number");
+    }
+    void oddValuesReadAsTheTree() {
+        QFETCH(QString, model);
+        QFETCH(QString, pointer);
+        QFETCH(QString, value);
+        QFETCH(QString, error);
+        const QByteArray text =
+            modelReply(model, model == QLatin1String("stock") ? 4 : 3, pointer, value, QString());
+        modelAgreesWithTheTreeParser(model, text, true, true);
+        if (model == QLatin1String("stock")) {
+            QCOMPARE(rules::readReplyRows<StockListModel>(text).errorText(), error);
+        } else if (model == QLatin1String("products")) {
+            QCOMPARE(rules::readReplyRows<ProductListModel>(text).errorText(), error);
+        } else {
+            const auto read = rules::readReplyRows<BillInvoiceListModel>(text);
+            QCOMPARE(read.errorText(), error);
+            if (!read) {
+                return;
+            }
+            // Kept but never written back: compared with the tree's own.
+            const auto tree = BillInvoiceListModel::fromJson(*rules::decode(text));
+            QVERIFY(tree);
+            const auto &bills = read->data->bills;
+            QCOMPARE(bills.size(), tree->data->bills.size());
+            for (qsizetype i = 0; i < bills.size(); ++i) {
+                QCOMPARE(rules::dump(bills[i].extra_data),
+                         rules::dump(tree->data->bills[i].extra_data));
+                QCOMPARE(bills[i].need_settlement, tree->data->bills[i].need_settlement);
+            }
+        }
+    }
+
     // A long fraction reaches the record exactly.
     void aLongFractionReachesTheRecord() {
         const QByteArray text =

@@ -688,6 +688,38 @@ private Q_SLOTS:
                  pictureUrl("sheet-1.png"));
     }
 
+    // In the dark palette the values typed in the packaging card read as light as the
+    // rest, though the card has a style sheet of its own.
+    void darkPackagingValuesAreLight() {
+        const bool wasDark = appIsDark;
+        appIsDark = true;
+        ServiceAdd *form = openForm(storedRow());
+        QVERIFY(form);
+        QStringList dim;
+        QTRY_VERIFY(form->findChild<QWidget *>(QStringLiteral("levelStock")) != nullptr);
+        QTest::qWait(50);
+        for (const char *name : {"purchasePriceField", "levelStock", "levelPrice"}) {
+            auto *field = form->findChild<FormTextField *>(QLatin1String(name));
+            if (field == nullptr || field->editor()->toPlainText().isEmpty()) {
+                dim << QStringLiteral("%1: missing or empty").arg(QLatin1String(name));
+                continue;
+            }
+            const QImage drawn = field->editor()->grab().toImage();
+            int lightest = 0;
+            for (int y = 0; y < drawn.height(); ++y) {
+                for (int x = 0; x < drawn.width(); ++x) {
+                    lightest = qMax(lightest, QColor(drawn.pixel(x, y)).lightness());
+                }
+            }
+            if (lightest < 200) {
+                dim << QStringLiteral("%1: lightest %2").arg(QLatin1String(name)).arg(lightest);
+            }
+        }
+        m_navigator->pop();
+        appIsDark = wasDark;
+        QVERIFY2(dim.isEmpty(), qPrintable(dim.join(QStringLiteral("; "))));
+    }
+
     // A stored product's form in both palettes at a phone and a desktop width, in the
     // shipped faces.
     void looks() {

@@ -193,7 +193,7 @@ function seedBills(businessId, now, stock, parties, rand) {
     const count = 5 + Math.floor(rand() * 5);
     for (let n = 0; n < count; n += 1) {
       const purchase = n === 0 && daysAgo % 3 === 0;
-      const billType = purchase ? 2 : 1;
+      const billType = purchase ? 3 : 1;
       const products = [];
       const lines = 1 + Math.floor(rand() * 4);
       for (let l = 0; l < lines; l += 1) {

@@ -91,6 +91,8 @@ async function demoRemembers() {
     // The bill is listed, and its stock moved.
     const list = await json(origin, 'GET', 'bills?business_id=42&page=1&limit=5');
     assert.equal(list.data.bills[0].id, saved.data);
+    // A bill without a return carries no return status, so a sale return may take it.
+    assert.equal(list.data.bills[0].return_status, null);
     assert.equal(Number(batchRow.qty_on_hand), onHand - 2);
     assert.equal(batch.qty_remaining, left - 2);
     assert.equal(serial.status, 'sold');
@@ -117,6 +119,20 @@ async function demoRemembers() {
     const paid = (await json(origin, 'GET', `bills/getbill/${saved.data}`)).data.bill;
     assert.deepEqual([paid.received_amount, paid.balance_due_amount, paid.payment_status], ['785.00', '500.00', 'partial']);
     assert.equal(paid.payments[paid.payments.length - 1].payment_date, '2026-12-17');
+
+    // Each kind of bill is numbered with its own prefix; a purchase and a sale return bring
+    // stock in.
+    const kinds = [];
+    for (const billType of ['2', '3', '4']) {
+      const kept = await json(origin, 'POST', 'bills/save', undefined, {
+        bussiness_id: '42', bill_type: billType, status: '1', party_id: String(party.id),
+        products: JSON.stringify([{ stock_id: batchRow.stock_id, quantity: '1', rate: 100, gst_pct: 5, batch: [] }]),
+      });
+      kinds.push((await json(origin, 'GET', `bills/getbill/${kept.data}`)).data.bill.invoice_prefix);
+    }
+    assert.deepEqual(kinds, ['SR-', 'PUR-', 'PR-']);
+    assert.equal(Number(batchRow.qty_on_hand), onHand - 1 + 1 + 1 - 1);
+    assert.ok([...store.bills.values()].some((b) => b.bill_type === 3 && b.party_id), 'seeded purchases');
 
     // A switch stays as it was set.
     const before = (await json(origin, 'GET', 'pos_settings?business_id=42')).data;

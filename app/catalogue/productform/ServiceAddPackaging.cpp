@@ -19,7 +19,9 @@
 #include "components/MaterialIcon.h"
 #include "components/Tappable.h"
 #include "components/TextEditingController.h"
+#include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
+#include "core/theme/HexColor.h"
 #include "state/AddBusinesProvider.h"
 #include "ui/AdaptiveSheet.h"
 #include "ui/AllDropdownTrigger.h"
@@ -429,6 +431,12 @@ void ServiceAdd::buildPackagingInlineCard(QVBoxLayout *column, QWidget *card) {
     }
     auto *add = new QPushButton(QStringLiteral("+ Add Bigger Packaging"), card);
     add->setObjectName(QStringLiteral("addBiggerPackaging"));
+    // A dashed outline in the primary colour, not a bare system button.
+    add->setCursor(Qt::PointingHandCursor);
+    add->setStyleSheet(QStringLiteral("QPushButton#addBiggerPackaging { color: %1; background: "
+                                      "transparent; border: 1px dashed %1; border-radius: 8px; "
+                                      "padding: 9px; font-weight: 600; }")
+                           .arg(HexColor::hexToColor(appPrimaryColor).name()));
     connect(add, &QPushButton::clicked, this, [this] { _addPackagingVariant(); });
     column->addWidget(add);
     if (m_isStockTracked && m_trackingType == 0) {

@@ -1,6 +1,7 @@
 #include "RowStream.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "OnDemandTree.h"
 #include "TreeBuilder.h"
@@ -86,11 +87,13 @@ private:
 };
 
 // The first walk of the on-demand reader: builds the reply's tree down the path with an
-// empty list where the rows are and counts the rows, reading only their structure (the index
-// alone does not vouch for it: a row stepped over unread can end in the wrong place). A fault
-// in a row's numbers or literals shows when the row is built or, past a row that failed its
-// record, when the rest is checked (restIsClean); the reply is then read through the tree
-// parser. Gives up (doubt) on anything the tree parser's way treats specially.
+// empty list where the rows are and counts the rows and takes their texts. Object rows are
+// stepped over by their brackets, which alone do not vouch for them (a row stepped over
+// unread can end in the wrong place): each is read through later, all of it, and a fault
+// then sends the reply to the tree parser. Other rows have their structure read here. A
+// fault in a row shows when the row is read or, past a row that failed its record, when the
+// rest is checked (restIsClean). Gives up (doubt) on anything the tree parser's way treats
+// specially.
 class OnDemandOuter {
 public:
     OnDemandOuter(std::span<const std::string_view> path, detail::OnDemandTree &tree,
@@ -133,12 +136,25 @@ public:
                         return giveUp();
                     }
                     ++rows;
-                    // Each row's text is taken once its structure is read; a row that is no
-                    // object leaves the rows to be read in order.
                     simdjson::ondemand::json_type rowType;
                     if (row.type().get(rowType)) {
                         return giveUp();
                     }
+                    // An object row is stepped over by its brackets and its text taken: every
+                    // reader after this walk reads all of a row (in runs from its text, else
+                    // in order), and a row that reads through as JSON ends where the brackets
+                    // say. Between rows the walk checks the commas itself.
+                    if (allObjects && rowType == simdjson::ondemand::json_type::object) {
+                        simdjson::ondemand::object members;
+                        std::string_view text;
+                        if (row.get_object().get(members) || members.raw_json().get(text)) {
+                            return giveUp();
+                        }
+                        m_rowTexts.push_back(text);
+                        continue;
+                    }
+                    // A row that is no object leaves the rows to be read in order; from there
+                    // on each row's structure is read before the walk goes on.
                     const char *const start = row.raw_json_token().data();
                     m_tree.checkStructure(row);
                     if (m_tree.failed) {
@@ -410,6 +426,44 @@ bool RowTextReader::check(std::string_view rowText) {
     }
     m_state->tree.check(value);
     return m_state->finish();
+}
+
+// Each row's text parsed on its own into the parser's index, inside the reply's padded
+// buffer. The parser is made for the deepest row the reply may hold, so a row nested too
+// deep is refused here as the tree parser refuses the reply.
+struct RowNodeReader::State {
+    simdjson::dom::parser parser;
+    const char *end = nullptr;  // of the readable buffer, padding included
+    std::size_t depth = 0;
+};
+
+RowNodeReader::RowNodeReader(const RowStream &stream) : m_state(std::make_unique<State>()) {
+    const std::string_view text = stream.m_parsed->text;
+    m_state->end = text.data() + text.size() + simdjson::SIMDJSON_PADDING;
+    m_state->depth = std::size_t(std::max(1, kMaxDepth - stream.m_parsed->rowNesting));
+}
+
+RowNodeReader::~RowNodeReader() = default;
+
+bool RowNodeReader::read(std::string_view rowText, Node &row) {
+    State &state = *m_state;
+    if (std::size_t(state.end - rowText.data()) < rowText.size() + simdjson::SIMDJSON_PADDING) {
+        return false;
+    }
+    if (state.parser.capacity() < rowText.size() &&
+        state.parser.allocate(std::max<std::size_t>(rowText.size(), 4096), state.depth)) {
+        return false;
+    }
+    simdjson::dom::element root;
+    if (state.parser.parse(rowText.data(), rowText.size(), false).get(root)) {
+        return false;
+    }
+    row = Node::fromRaw(std::bit_cast<std::array<std::uintptr_t, 2>>(root));
+    return true;
+}
+
+bool RowNodeReader::mayHoldNegativeZero(std::string_view rowText) {
+    return detail::mayHoldNegativeZero(rowText);
 }
 
 std::size_t detail::rowThreads(std::size_t rows, std::size_t perThread) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Json.h"
+#include "Node.h"
 #include "ReadResult.h"
 #include "Rules.h"
 
@@ -66,6 +67,7 @@ public:
 
 private:
     friend class RowTextReader;
+    friend class RowNodeReader;
     struct Parsed;
     // The clean case: the rows are read on demand; false leaves it to the tree parser.
     bool readOnDemand(std::span<const std::string_view> path);
@@ -98,6 +100,26 @@ private:
     std::unique_ptr<State> m_state;
 };
 
+// Reads rows from their own texts into nodes of the parser's index, for the records that read
+// nodes (NodeRecord): no tree is built for a row. One reader a thread; a row's node lives
+// until the next row is read.
+class RowNodeReader {
+public:
+    explicit RowNodeReader(const RowStream &stream);
+    ~RowNodeReader();
+    RowNodeReader(const RowNodeReader &) = delete;
+    RowNodeReader &operator=(const RowNodeReader &) = delete;
+
+    // False on a fault (the tree parser then decides what the reply is).
+    bool read(std::string_view rowText, Node &row);
+    // Whether `rowText` may write a -0, which the index holds as 0.
+    static bool mayHoldNegativeZero(std::string_view rowText);
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
+
 // Rows a reading thread takes at least: a list of fewer than twice as many is read on the
 // calling thread.
 inline constexpr std::size_t kRowsPerThread = 2000;
@@ -123,25 +145,66 @@ template <class Rule>
 void readRowRun(const RowStream &stream, std::span<const std::string_view> texts, std::size_t first,
                 RowRun<Rule> &run) {
     using Row = typename Rule::Row;
-    RowTextReader reader(stream);
-    Json row;
     run.rows.reserve(qsizetype(texts.size()));
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        if (!reader.read(texts[i], row)) {
-            run.fault = true;
-            return;
-        }
-        if (!readListElement<Row>(row, qsizetype(first + i), run.error,
-                                  [&](Row &&r) { run.rows.append(Rule::wrap(std::move(r))); })) {
-            run.failed = true;
-            run.rows.clear();
-            for (++i; i < texts.size(); ++i) {
-                if (!reader.check(texts[i])) {
+    const auto take = [&](Row &&r) { run.rows.append(Rule::wrap(std::move(r))); };
+    if constexpr (requires(const Node &node) { NodeRecord<Row>::read(node); }) {
+        // Records straight from the parser's index; a row that may write a -0 (which the
+        // index holds as 0) through its tree.
+        RowNodeReader nodes(stream);
+        RowTextReader trees(stream);
+        Node node;
+        Json tree;
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            bool ok = false;
+            if (RowNodeReader::mayHoldNegativeZero(texts[i])) {
+                if (!trees.read(texts[i], tree)) {
+                    run.fault = true;
+                    return;
+                }
+                ok = readListElement<Row>(tree, qsizetype(first + i), run.error, take);
+            } else {
+                if (!nodes.read(texts[i], node)) {
+                    run.fault = true;
+                    return;
+                }
+                const NodeWatch watch;
+                ok = readListElement<Row>(node, qsizetype(first + i), run.error, take);
+                if (watch.ambiguous()) {
                     run.fault = true;
                     return;
                 }
             }
-            return;
+            if (!ok) {
+                run.failed = true;
+                run.rows.clear();
+                for (++i; i < texts.size(); ++i) {
+                    if (!trees.check(texts[i])) {
+                        run.fault = true;
+                        return;
+                    }
+                }
+                return;
+            }
+        }
+    } else {
+        RowTextReader reader(stream);
+        Json row;
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            if (!reader.read(texts[i], row)) {
+                run.fault = true;
+                return;
+            }
+            if (!readListElement<Row>(row, qsizetype(first + i), run.error, take)) {
+                run.failed = true;
+                run.rows.clear();
+                for (++i; i < texts.size(); ++i) {
+                    if (!reader.check(texts[i])) {
+                        run.fault = true;
+                        return;
+                    }
+                }
+                return;
+            }
         }
     }
 }
@@ -155,6 +218,8 @@ bool readRowsInRuns(const RowStream &stream, std::size_t threads, typename Rule:
     const std::size_t count = texts.size();
     const std::size_t per = (count + threads - 1) / threads;
     std::vector<RowRun<Rule>> runs(threads);
+    // The first run's list becomes the whole list, so only the later runs are moved in.
+    runs[0].rows.reserve(qsizetype(count));
     std::vector<std::thread> workers;
     std::vector<std::size_t> unthreaded;  // runs no thread could be made for
     const auto span = [&](std::size_t run) {
@@ -187,7 +252,11 @@ bool readRowsInRuns(const RowStream &stream, std::size_t threads, typename Rule:
             rows.clear();
             return true;
         }
-        rows.append(std::move(run.rows));
+        if (rows.isEmpty()) {
+            rows = std::move(run.rows);
+        } else {
+            rows.append(std::move(run.rows));
+        }
     }
     return true;
 }
@@ -244,9 +313,9 @@ RowsRead<T> readRows(std::string_view text, bool padded, const KeepRow &keep = {
     typename Rule::Value &rows = Trait::rows(read.value());
     const std::size_t count = stream.rowCount();
     rows.reserve(qsizetype(count));
-    // A long list without rows to keep is read in runs on several threads.
-    const std::size_t threads = keep ? 1 : detail::rowThreads(stream.rowTexts().size(), perThread);
-    if (threads > 1 && stream.rowTexts().size() == count) {
+    // A list without rows to keep is read in runs, on several threads when it is long.
+    const std::size_t threads = detail::rowThreads(stream.rowTexts().size(), perThread);
+    if (!keep && !stream.rowTexts().empty() && stream.rowTexts().size() == count) {
         std::optional<ReadError> failure;
         if (!detail::readRowsInRuns<Rule>(stream, threads, rows, failure)) {
             return wholly();

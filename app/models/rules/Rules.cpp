@@ -40,13 +40,29 @@ bool readDate(const Json &value, std::optional<DateTime> &out, ReadError &error,
 }
 
 // A text read as a decimal number; one that is none fails, named by why.
-bool readDecimalText(const Json &value, std::optional<Decimal> &out, ReadError &error) {
-    const std::string_view text(value.get_ref<const std::string &>());
+bool readDecimalText(std::string_view text, std::optional<Decimal> &out, ReadError &error) {
     out = Decimal::parse(text);
     if (!out) {
         error = ReadError(Decimal::isTooLargeText(text)
                               ? QStringLiteral("a text holding a number too large to hold")
                               : QStringLiteral("a text that is no number"));
+        return false;
+    }
+    return true;
+}
+
+QString qtext(const Node &value) {
+    const std::string_view text = value.text();
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+bool readDate(const Node &value, std::optional<DateTime> &out, ReadError &error, bool strict) {
+    if (!value.is_string()) {
+        return readDate(value.toJson(), out, error, strict);
+    }
+    out = DateTime::parse(qtext(value));
+    if (!out && strict) {
+        error = ReadError(QStringLiteral("a text that is no ISO 8601 date"));
         return false;
     }
     return true;
@@ -174,7 +190,7 @@ Json StrictDecimal::write(const Value &value) {
 
 bool DecimalFromText::read(const Json &value, Value &out, ReadError &error) {
     if (value.is_string()) {
-        return readDecimalText(value, out, error);
+        return readDecimalText(value.get_ref<const std::string &>(), out, error);
     }
     if (!value.is_null() && !value.is_number()) {
         return wrongKind(error, "a number or a text holding one", value);
@@ -195,7 +211,7 @@ bool RequiredDecimal::read(const Json &value, Value &out, ReadError &error) {
     }
     // A JSON whole number keeps its kind here, as in the other strict decimal rules.
     std::optional<Decimal> read;
-    if (!(value.is_string() ? readDecimalText(value, read, error)
+    if (!(value.is_string() ? readDecimalText(value.get_ref<const std::string &>(), read, error)
                             : StrictDecimal::read(value, read, error))) {
         return false;
     }
@@ -362,6 +378,129 @@ bool LenientObject::read(const Json &value, Value &out, ReadError &) {
 }
 Json LenientObject::write(const Value &value) {
     return value;
+}
+
+// Nodes: texts are read where they lie; any other value is read as the tree holds it,
+// which for numbers, flags and null costs no allocation.
+
+bool Text::read(const Node &value, Value &out, ReadError &error) {
+    if (value.is_string()) {
+        out = qtext(value);
+        return true;
+    }
+    return read(value.toJson(), out, error);
+}
+
+bool SharedText::read(const Node &value, Value &out, ReadError &error) {
+    if (value.is_string()) {
+        out = TextPool::text(value.text());
+        return true;
+    }
+    return read(value.toJson(), out, error);
+}
+
+bool Whole::read(const Node &value, Value &out, ReadError &error) {
+    return read(value.toJson(), out, error);
+}
+
+bool WholeFromText::read(const Node &value, Value &out, ReadError &error) {
+    if (value.is_string()) {
+        out = parseWholeText(qtext(value));
+        if (!out) {
+            error = ReadError(QStringLiteral("a text that is no whole number"));
+            return false;
+        }
+        return true;
+    }
+    return read(value.toJson(), out, error);
+}
+
+bool SoftWholeFromText::read(const Node &value, Value &out, ReadError &error) {
+    if (value.is_string()) {
+        out = parseWholeText(qtext(value));
+        return true;
+    }
+    return read(value.toJson(), out, error);
+}
+
+bool DecimalFromText::read(const Node &value, Value &out, ReadError &error) {
+    if (value.is_string()) {
+        return readDecimalText(value.text(), out, error);
+    }
+    return read(value.toJson(), out, error);
+}
+
+bool LenientDecimal::read(const Node &value, Value &out, ReadError &error) {
+    if (value.is_string()) {
+        out = Decimal::parse(value.text());
+        return true;
+    }
+    return read(value.toJson(), out, error);
+}
+
+bool LenientWhole::read(const Node &value, Value &out, ReadError &error) {
+    if (value.is_string()) {
+        out = parseWholeText(qtext(value));
+        return true;
+    }
+    return read(value.toJson(), out, error);
+}
+
+bool TolerantWhole::read(const Node &value, Value &out, ReadError &error) {
+    if (value.is_string()) {
+        out = parseWholeText(qtext(value));
+        if (!out) {
+            // As tolerantWhole: else the text read as a decimal, cut toward zero.
+            const std::optional<Decimal> decimal = Decimal::parse(value.text());
+            out = decimal ? wholeOfDecimal(*decimal) : std::nullopt;
+        }
+        return true;
+    }
+    return read(value.toJson(), out, error);
+}
+
+bool TextForm::read(const Node &value, Value &out, ReadError &error) {
+    if (value.is_string()) {
+        out = qtext(value);
+        return true;
+    }
+    return read(value.toJson(), out, error);
+}
+
+bool DayDate::read(const Node &value, Value &out, ReadError &error) {
+    return readDate(value, out, error, true);
+}
+
+bool IsoDate::read(const Node &value, Value &out, ReadError &error) {
+    return readDate(value, out, error, true);
+}
+
+bool SoftDayDate::read(const Node &value, Value &out, ReadError &error) {
+    return readDate(value, out, error, false);
+}
+
+bool SoftIsoDate::read(const Node &value, Value &out, ReadError &error) {
+    return readDate(value, out, error, false);
+}
+
+bool TextList::read(const Node &value, Value &out, ReadError &error) {
+    if (!value.is_array()) {
+        return read(value.toJson(), out, error);
+    }
+    out.clear();
+    Value list;
+    list.reserve(qsizetype(value.size()));
+    Node::ListCursor elements(value);
+    for (Node element; elements.next(element);) {
+        if (!element.is_string()) {
+            wrongKind(error, "a text", element.toJson());
+            error.atIndex(list.size());
+            return false;
+        }
+        list.append(qtext(element));
+    }
+    out = std::move(list);
+    return true;
 }
 
 }  // namespace rules

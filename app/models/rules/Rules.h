@@ -12,6 +12,7 @@
 #include "DateTime.h"
 #include "Decimal.h"
 #include "Json.h"
+#include "Node.h"
 #include "ReadResult.h"
 
 // The reading rules, one type per rule. A record names the rule of each key in its schema
@@ -22,7 +23,8 @@
 //   static bool read(const Json &value, Value &out, ReadError &e);  value is null for a missing key
 //   static Json write(const Value &value);
 // A strict rule returns false (with the reason in e) on a value of the wrong kind, which
-// fails the whole reply; a lenient rule always returns true.
+// fails the whole reply; a lenient rule always returns true. The rules that most rows use
+// also read a node (rules/Node.h) as they read its value; any other reads `toJson()`.
 namespace rules {
 
 // Writes a decimal in the kind it stands for: a JSON whole number stays whole (18), any
@@ -38,6 +40,7 @@ Json decimalToJson(const std::optional<Decimal> &value);
 struct Text {
     using Value = std::optional<QString>;
     static bool read(const Json &value, Value &out, ReadError &error);
+    static bool read(const Node &value, Value &out, ReadError &error);
     static Json write(const Value &value);
 };
 
@@ -46,6 +49,7 @@ struct Text {
 struct SharedText {
     using Value = std::optional<QString>;
     static bool read(const Json &value, Value &out, ReadError &error);
+    static bool read(const Node &value, Value &out, ReadError &error);
     static Json write(const Value &value) { return Text::write(value); }
 };
 
@@ -53,6 +57,7 @@ struct SharedText {
 struct Whole {
     using Value = std::optional<qint64>;
     static bool read(const Json &value, Value &out, ReadError &error);
+    static bool read(const Node &value, Value &out, ReadError &error);
     static Json write(const Value &value);
 };
 
@@ -82,6 +87,7 @@ struct StrictDecimal {
 struct DecimalFromText {
     using Value = std::optional<Decimal>;
     static bool read(const Json &value, Value &out, ReadError &error);
+    static bool read(const Node &value, Value &out, ReadError &error);
     static Json write(const Value &value);
 };
 
@@ -97,6 +103,7 @@ struct RequiredDecimal {
 struct WholeFromText {
     using Value = std::optional<qint64>;
     static bool read(const Json &value, Value &out, ReadError &error);
+    static bool read(const Node &value, Value &out, ReadError &error);
     static Json write(const Value &value);
 };
 
@@ -104,6 +111,7 @@ struct WholeFromText {
 struct SoftWholeFromText {
     using Value = std::optional<qint64>;
     static bool read(const Json &value, Value &out, ReadError &error);
+    static bool read(const Node &value, Value &out, ReadError &error);
     static Json write(const Value &value);
 };
 
@@ -113,21 +121,25 @@ struct SoftWholeFromText {
 struct DayDate {
     using Value = std::optional<DateTime>;
     static bool read(const Json &value, Value &out, ReadError &error);
+    static bool read(const Node &value, Value &out, ReadError &error);
     static Json write(const Value &value);
 };
 struct IsoDate {
     using Value = std::optional<DateTime>;
     static bool read(const Json &value, Value &out, ReadError &error);
+    static bool read(const Node &value, Value &out, ReadError &error);
     static Json write(const Value &value);
 };
 struct SoftDayDate {
     using Value = std::optional<DateTime>;
     static bool read(const Json &value, Value &out, ReadError &error);
+    static bool read(const Node &value, Value &out, ReadError &error);
     static Json write(const Value &value);
 };
 struct SoftIsoDate {
     using Value = std::optional<DateTime>;
     static bool read(const Json &value, Value &out, ReadError &error);
+    static bool read(const Node &value, Value &out, ReadError &error);
     static Json write(const Value &value);
 };
 
@@ -135,6 +147,7 @@ struct SoftIsoDate {
 struct TextList {
     using Value = QList<QString>;
     static bool read(const Json &value, Value &out, ReadError &error);
+    static bool read(const Node &value, Value &out, ReadError &error);
     static Json write(const Value &value);
 };
 
@@ -144,6 +157,7 @@ struct TextList {
 struct LenientDecimal {
     using Value = std::optional<Decimal>;
     static bool read(const Json &value, Value &out, ReadError &error);
+    static bool read(const Node &value, Value &out, ReadError &error);
     static Json write(const Value &value);
 };
 
@@ -151,6 +165,7 @@ struct LenientDecimal {
 struct LenientWhole {
     using Value = std::optional<qint64>;
     static bool read(const Json &value, Value &out, ReadError &error);
+    static bool read(const Node &value, Value &out, ReadError &error);
     static Json write(const Value &value);
 };
 
@@ -158,6 +173,7 @@ struct LenientWhole {
 struct TolerantWhole {
     using Value = std::optional<qint64>;
     static bool read(const Json &value, Value &out, ReadError &error);
+    static bool read(const Node &value, Value &out, ReadError &error);
     static Json write(const Value &value);
 };
 
@@ -165,6 +181,7 @@ struct TolerantWhole {
 struct TextForm {
     using Value = std::optional<QString>;
     static bool read(const Json &value, Value &out, ReadError &error);
+    static bool read(const Node &value, Value &out, ReadError &error);
     static Json write(const Value &value);
 };
 
@@ -217,14 +234,53 @@ struct Lenient {
     }
 };
 
+// Calls `each(element)` for the elements of a list, in order, while it returns true; false
+// when one did not.
+template <class Each>
+bool forEachElement(const Json &list, Each &&each) {
+    for (const Json &element : list) {
+        if (!each(element)) {
+            return false;
+        }
+    }
+    return true;
+}
+template <class Each>
+bool forEachElement(const Node &list, Each &&each) {
+    Node::ListCursor elements(list);
+    for (Node element; elements.next(element);) {
+        if (!each(std::as_const(element))) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // --- nested records ---------------------------------------------------------------------
-// R offers `static ReadResult<R> fromJson(const Json &)` and `Json toJson() const`.
+// R offers `static ReadResult<R> fromJson(const Json &)` and `Json toJson() const`; one with a
+// NodeRecord<R> is read from nodes by the same schema.
+
+namespace detail {
+template <class R>
+ReadResult<R> readObject(const Json &value) {
+    return R::fromJson(value);
+}
+template <class R>
+ReadResult<R> readObject(const Node &value) {
+    if constexpr (requires { NodeRecord<R>::read(value); }) {
+        return NodeRecord<R>::read(value);
+    } else {
+        return R::fromJson(value.toJson());
+    }
+}
+}  // namespace detail
 
 // null gives none; otherwise an object read as R.
 template <class R>
 struct ObjectOf {
     using Value = std::optional<R>;
-    static bool read(const Json &value, Value &out, ReadError &error) {
+    template <class V>
+    static bool readAny(const V &value, Value &out, ReadError &error) {
         if (value.is_null()) {
             out.reset();
             return true;
@@ -233,7 +289,7 @@ struct ObjectOf {
             error = ReadError(QStringLiteral("an object is due, found ") + kindName(value));
             return false;
         }
-        auto result = R::fromJson(value);
+        auto result = detail::readObject<R>(value);
         if (!result) {
             error = result.error();
             return false;
@@ -241,19 +297,25 @@ struct ObjectOf {
         out = std::move(result).value();
         return true;
     }
+    static bool read(const Json &value, Value &out, ReadError &error) {
+        return readAny(value, out, error);
+    }
+    static bool read(const Node &value, Value &out, ReadError &error) {
+        return readAny(value, out, error);
+    }
     static Json write(const Value &value) { return value ? value->toJson() : Json(); }
 };
 
 namespace detail {
 // One element of a list of R at `index`: must be an object; `take(R &&)` gets the record.
-template <class R, class Take>
-bool readListElement(const Json &element, qsizetype index, ReadError &error, Take &&take) {
+template <class R, class V, class Take>
+bool readListElement(const V &element, qsizetype index, ReadError &error, Take &&take) {
     if (!element.is_object()) {
         error = ReadError(QStringLiteral("an object is due, found ") + kindName(element));
         error.atIndex(index);
         return false;
     }
-    auto result = R::fromJson(element);
+    auto result = readObject<R>(element);
     if (!result) {
         error = result.error();
         error.atIndex(index);
@@ -286,6 +348,30 @@ bool readList(const Json &value, QList<Element> &out, ReadError &error, Make mak
     out = std::move(list);
     return true;
 }
+
+template <class R, class Element, class Make>
+bool readList(const Node &value, QList<Element> &out, ReadError &error, Make make) {
+    out.clear();
+    if (value.is_null()) {
+        return true;
+    }
+    if (!value.is_array()) {
+        error = ReadError(QStringLiteral("a list is due, found ") + kindName(value));
+        return false;
+    }
+    QList<Element> list;
+    list.reserve(qsizetype(value.size()));
+    qsizetype index = 0;
+    Node::ListCursor elements(value);
+    for (Node element; elements.next(element); ++index) {
+        if (!readListElement<R>(element, index, error,
+                                [&](R &&r) { list.append(make(std::move(r))); })) {
+            return false;
+        }
+    }
+    out = std::move(list);
+    return true;
+}
 }  // namespace detail
 
 // null gives an empty list; otherwise a list whose every element is an object read as R.
@@ -295,6 +381,9 @@ struct ListOf {
     using Row = R;
     static R wrap(R &&r) { return std::move(r); }
     static bool read(const Json &value, Value &out, ReadError &error) {
+        return detail::readList<R>(value, out, error, &wrap);
+    }
+    static bool read(const Node &value, Value &out, ReadError &error) {
         return detail::readList<R>(value, out, error, &wrap);
     }
     static Json write(const Value &value) {
@@ -314,6 +403,9 @@ struct SharedListOf {
     using Row = R;
     static std::shared_ptr<R> wrap(R &&r) { return std::make_shared<R>(std::move(r)); }
     static bool read(const Json &value, Value &out, ReadError &error) {
+        return detail::readList<R>(value, out, error, &wrap);
+    }
+    static bool read(const Node &value, Value &out, ReadError &error) {
         return detail::readList<R>(value, out, error, &wrap);
     }
     static Json write(const Value &value) {

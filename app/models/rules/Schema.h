@@ -7,6 +7,7 @@
 #include <tuple>
 #include <type_traits>
 
+#include "Node.h"
 #include "Rules.h"
 
 // A record's schema: one entry per key, in the order the record writes its keys. The same
@@ -73,6 +74,33 @@ private:
     mutable std::size_t m_next = 0;
 };
 
+namespace detail {
+
+// A rule reads a node directly where it has a reader for nodes, else the value the node
+// stands for.
+template <class Rule>
+bool readValue(const Json &value, typename Rule::Value &out, ReadError &error) {
+    return Rule::read(value, out, error);
+}
+template <class Rule>
+bool readValue(const Node &value, typename Rule::Value &out, ReadError &error) {
+    if constexpr (requires { Rule::read(value, out, error); }) {
+        return Rule::read(value, out, error);
+    } else {
+        return Rule::read(value.toJson(), out, error);
+    }
+}
+
+// What a custom entry is given: the object, or the members of an object node.
+inline const Json &rowOf(const ObjectFields &fields) {
+    return fields.object();
+}
+inline const NodeFields &rowOf(const NodeFields &fields) {
+    return fields;
+}
+
+}  // namespace detail
+
 template <class R, class Rule, class M, Use U>
 struct FieldEntry {
     static_assert(std::is_same_v<typename Rule::Value, M>,
@@ -80,11 +108,12 @@ struct FieldEntry {
     std::string_view key;
     M R::*member;
 
-    bool read(const ObjectFields &fields, R &record, ReadError &error, std::uint32_t &hint) const {
+    template <class Fields>
+    bool read(const Fields &fields, R &record, ReadError &error, std::uint32_t &hint) const {
         if constexpr (U == Use::WriteOnly) {
             return true;
         } else {
-            if (!Rule::read(fields.at(key, hint), record.*member, error)) {
+            if (!detail::readValue<Rule>(fields.at(key, hint), record.*member, error)) {
                 error.inKey(key);
                 return false;
             }
@@ -103,10 +132,10 @@ template <class Rule>
 struct CheckEntry {
     std::string_view key;
 
-    template <class R>
-    bool read(const ObjectFields &fields, R &, ReadError &error, std::uint32_t &hint) const {
+    template <class Fields, class R>
+    bool read(const Fields &fields, R &, ReadError &error, std::uint32_t &hint) const {
         typename Rule::Value scratch{};
-        if (!Rule::read(fields.at(key, hint), scratch, error)) {
+        if (!detail::readValue<Rule>(fields.at(key, hint), scratch, error)) {
             error.inKey(key);
             return false;
         }
@@ -119,18 +148,21 @@ struct CheckEntry {
 // Free-form entry for keys no single rule covers (values joined from two keys, fallbacks
 // to another key). ReadFn: bool(const Json &object, R &record, ReadError &error), which
 // names the key itself (readKey helps); WriteFn: Json(const R &record) written under `key`.
-// Either may be nullptr for a key that is only written or only read.
+// Either may be nullptr for a key that is only written or only read. A record read from
+// nodes takes a ReadFn of `const auto &object` (a Json or NodeFields), read with valueAt
+// and readKey.
 template <class R, class ReadFn, class WriteFn>
 struct CustomEntry {
     std::string_view key;
     ReadFn readFn;
     WriteFn writeFn;
 
-    bool read(const ObjectFields &fields, R &record, ReadError &error, std::uint32_t &) const {
+    template <class Fields>
+    bool read(const Fields &fields, R &record, ReadError &error, std::uint32_t &) const {
         if constexpr (std::is_same_v<ReadFn, std::nullptr_t>) {
             return true;
         } else {
-            return readFn(fields.object(), record, error);
+            return readFn(detail::rowOf(fields), record, error);
         }
     }
     void write(const R &record, Json &out) const {
@@ -168,25 +200,23 @@ constexpr auto schema(Entries... entries) {
     return std::tuple<Entries...>{entries...};
 }
 
-// Reads `key` of `object` by Rule into `out`, naming the key in the error.
-template <class Rule>
-bool readKey(const Json &object, std::string_view key, typename Rule::Value &out,
+// Reads `key` of `object` (a Json, or the members of an object node) by Rule into `out`,
+// naming the key in the error.
+template <class Rule, class Object>
+bool readKey(const Object &object, std::string_view key, typename Rule::Value &out,
              ReadError &error) {
-    if (!Rule::read(valueAt(object, key), out, error)) {
+    if (!detail::readValue<Rule>(valueAt(object, key), out, error)) {
         error.inKey(key);
         return false;
     }
     return true;
 }
 
-template <class R, class Schema>
-ReadResult<R> readRecord(const Json &object, const Schema &entries) {
-    if (!object.is_object()) {
-        return ReadError(QStringLiteral("an object is due, found ") + kindName(object));
-    }
+namespace detail {
+template <class R, class Schema, class Fields>
+ReadResult<R> readFields(const Fields &fields, const Schema &entries) {
     R record{};
     ReadError error;
-    const ObjectFields fields(object);
     // Where each entry's key was found in the last object read this way, on this thread.
     constexpr std::size_t kEntries = std::tuple_size_v<Schema>;
     static thread_local std::array<std::uint32_t, kEntries> hints{};
@@ -199,6 +229,25 @@ ReadResult<R> readRecord(const Json &object, const Schema &entries) {
         return error;
     }
     return record;
+}
+}  // namespace detail
+
+template <class R, class Schema>
+ReadResult<R> readRecord(const Json &object, const Schema &entries) {
+    if (!object.is_object()) {
+        return ReadError(QStringLiteral("an object is due, found ") + kindName(object));
+    }
+    return detail::readFields<R>(ObjectFields(object), entries);
+}
+
+// The same record read from an object node (for `fromNode`).
+template <class R, class Schema>
+ReadResult<R> readRecord(const Node &object, const Schema &entries) {
+    if (!object.is_object()) {
+        return ReadError(QStringLiteral("an object is due, found ") + kindName(object));
+    }
+    static thread_local NodeShape shape;
+    return detail::readFields<R>(NodeFields(object, shape), entries);
 }
 
 template <class R, class Schema>

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QWidget>
 
 #include <functional>
 #include <optional>

@@ -31,7 +31,7 @@ const { seedDemo } = require('../demoSeed');
 const common = require('./common');
 
 const BUSINESS_ID = 42;
-const BILL_PREFIX = { 1: 'sale', 2: 'purchase', 3: 'sale_return', 4: 'purchase_return' };
+const BILL_PREFIX = { 1: 'sale', 2: 'sale_return', 3: 'purchase', 4: 'purchase_return' };
 // Sales and purchase returns take stock out; purchases and sale returns bring it in.
 const TAKES_OUT = (billType) => billType === 1 || billType === 4;
 
@@ -272,7 +272,7 @@ function listRowOf(bill) {
   return {
     id: bill.id, invoice_id: bill.invoice_id, invoice_prefix: bill.invoice_prefix, order_id: bill.order_id,
     bussiness_id: bill.bussiness_id, bussiness_name: bill.bussiness_name,
-    last_payment_mode: last ? last.payment_mode_id : null, bill_type: bill.bill_type, return_status: 0,
+    last_payment_mode: last ? last.payment_mode_id : null, bill_type: bill.bill_type, return_status: null,
     payment_status: bill.payment_status, invoice_date: bill.invoice_date, invoice_time: bill.invoice_time,
     total_amount: bill.total_amount, last_paid_amount: last ? last.amount : '0.00', paid_amount: bill.paid_amount,
     due_amount: bill.due_amount, balance_due_amount: bill.balance_due_amount, received_amount: bill.received_amount,
@@ -485,8 +485,8 @@ module.exports = function demo(ctx) {
 
   app.get('/api/invoice-settings', (_req, res) => {
     const counters = {
-      sale_invoice_counter: store.counters[1], purchase_invoice_counter: String(store.counters[2]),
-      sale_return_invoice_counter: String(store.counters[3]), purchase_return_invoice_counter: String(store.counters[4]),
+      sale_invoice_counter: store.counters[1], sale_return_invoice_counter: String(store.counters[2]),
+      purchase_invoice_counter: String(store.counters[3]), purchase_return_invoice_counter: String(store.counters[4]),
     };
     res.json({ success: true, data: { ...store.invoice, ...counters } });
   });

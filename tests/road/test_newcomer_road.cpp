@@ -1,0 +1,734 @@
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QStandardPaths>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <memory>
+
+#include "billdispatch/support/DispatchTestSupport.h"
+#include "billview/view/BillInvoiceScreen.h"
+#include "billview/view/BillPreview.h"
+#include "boot/StartupSequence.h"
+#include "catalogue/itemlist/widgets/InvoiceProductList.h"
+#include "components/CustomToggleSwitch.h"
+#include "components/CustomeCheckbox.h"
+#include "components/FieldEditor.h"
+#include "components/FormTextField.h"
+#include "components/HeadingTextFormField.h"
+#include "core/container/ProviderContainer.h"
+#include "core/preferences/PrefStore.h"
+#include "engine/BinaryMessenger.h"
+#include "printing/NetworkPrinter.h"
+#include "shared/ScreenLooks.h"
+#include "state/AddBusinesProvider.h"
+#include "state/CommonProvider.h"
+
+namespace {
+
+// Every visible widget of that name in the application's windows, the last made last.
+QList<QWidget *> visibleNamed(const QString &name) {
+    QList<QWidget *> found;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible()) {
+            continue;
+        }
+        if (top->objectName() == name) {
+            found << top;
+        }
+        for (QWidget *w : top->findChildren<QWidget *>(name)) {
+            if (w->isVisible()) {
+                found << w;
+            }
+        }
+    }
+    return found;
+}
+
+template <class T = QWidget>
+T *shown(const QString &name, int ms = 10000) {
+    T *hit = nullptr;
+    static_cast<void>(QTest::qWaitFor(
+        [&] {
+            for (QWidget *w : visibleNamed(name)) {
+                if (auto *t = qobject_cast<T *>(w)) {
+                    hit = t;
+                }
+            }
+            return hit != nullptr;
+        },
+        ms));
+    return hit;
+}
+
+bool click(QWidget *w) {
+    if (w == nullptr) {
+        return false;
+    }
+    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+    return true;
+}
+
+// A click on what lies under w when w lets clicks through (a row drawn over its list).
+bool clickThrough(QWidget *w) {
+    if (w == nullptr) {
+        return false;
+    }
+    QWidget *target = w;
+    QPoint at = w->rect().center();
+    while (target->testAttribute(Qt::WA_TransparentForMouseEvents) && target->parentWidget()) {
+        at = target->mapToParent(at);
+        target = target->parentWidget();
+    }
+    QTest::mouseClick(target, Qt::LeftButton, {}, at);
+    return true;
+}
+
+bool clickNamed(const QString &name) {
+    return click(shown(name));
+}
+
+FieldEditor *editorOf(const QString &name) {
+    QWidget *w = shown(name);
+    if (auto *heading = qobject_cast<HeadingTextFormField *>(w)) {
+        return heading->field()->editor();
+    }
+    if (auto *field = qobject_cast<FormTextField *>(w)) {
+        return field->editor();
+    }
+    if (auto *editor = qobject_cast<FieldEditor *>(w)) {
+        return editor;
+    }
+    return w != nullptr ? w->findChild<FieldEditor *>() : nullptr;
+}
+
+// Types into the field of that name, as a user would: a form field's editor or a line edit.
+bool typeInto(const QString &name, const QString &text) {
+    QWidget *editor = editorOf(name);
+    if (editor == nullptr) {
+        editor = shown<QLineEdit>(name, 1000);
+    }
+    if (editor == nullptr) {
+        return false;
+    }
+    editor->setFocus();
+    QTest::keyClicks(editor, text);
+    return true;
+}
+
+// One GET below api/ on the demo server as its demo account, waited for; null on failure.
+QJsonObject serverGet(const QString &path) {
+    QNetworkAccessManager network;
+    QNetworkRequest request(
+        QUrl(qEnvironmentVariable("TANDIRO_SERVER_ORIGIN") + QStringLiteral("api/") + path));
+    request.setRawHeader("Authorization", "Bearer demo-token");
+    QNetworkReply *reply = network.get(request);
+    if (!QTest::qWaitFor([reply] { return reply->isFinished(); }, 10000)) {
+        reply->abort();
+    }
+    const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
+    reply->deleteLater();
+    return answer;
+}
+
+// The newest bill of a kind the server keeps ("1" sale, "2" sale return, "3" purchase).
+QJsonObject newestBill(const QString &billType) {
+    const QJsonArray bills =
+        serverGet(QStringLiteral("bills?business_id=42&page=1&limit=1&bill_type=") + billType)
+            .value(QStringLiteral("data"))
+            .toObject()
+            .value(QStringLiteral("bills"))
+            .toArray();
+    if (bills.isEmpty()) {
+        return {};
+    }
+    const QString id =
+        QString::number(bills.first().toObject().value(QStringLiteral("id")).toInt());
+    return serverGet(QStringLiteral("bills/getbill/") + id)
+        .value(QStringLiteral("data"))
+        .toObject()
+        .value(QStringLiteral("bill"))
+        .toObject();
+}
+
+// Types name into the item list's search and taps "Add" on the first row that shows it.
+bool addFromList(InvoiceProductList *list, const QString &name) {
+    QLineEdit *search = list->searchField();
+    search->setFocus();
+    search->selectAll();
+    QTest::keyClick(search, Qt::Key_Backspace);
+    QTest::keyClicks(search, name);
+    // The list filters a moment after the last key: the rows shown are all the search's
+    // before one is tapped, and stay so for a moment.
+    int row = -1;
+    int settledAt = -1;
+    const bool found = QTest::qWaitFor(
+        [&] {
+            const QList<StockRow> &items = list->shownItems();
+            row = -1;
+            for (int i = 0; i < items.size(); ++i) {
+                const QString shownName = items.at(i)->product_name.value_or(QString());
+                if (!shownName.contains(name, Qt::CaseInsensitive)) {
+                    settledAt = -1;
+                    return false;
+                }
+                if (row < 0) {
+                    row = i;
+                }
+            }
+            if (row < 0 || list->partRect(row, itemlist::CardHit::Add).isNull()) {
+                return false;
+            }
+            if (settledAt != list->rebuildCount()) {
+                settledAt = list->rebuildCount();
+                QTest::qWait(150);
+                return false;
+            }
+            return true;
+        },
+        10000);
+    if (!found) {
+        return false;
+    }
+    QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {},
+                      list->partRect(row, itemlist::CardHit::Add).center());
+    return true;
+}
+
+// The plain row of that name taken once: its "Add" gives way to the stepper.
+bool addPlainFromList(InvoiceProductList *list, const QString &name) {
+    if (!addFromList(list, name)) {
+        return false;
+    }
+    return QTest::qWaitFor(
+        [&] {
+            const QList<StockRow> &items = list->shownItems();
+            for (int i = 0; i < items.size(); ++i) {
+                if (items.at(i)->product_name.value_or(QString()).startsWith(name)) {
+                    return !list->partRect(i, itemlist::CardHit::Plus).isNull();
+                }
+            }
+            return false;
+        },
+        5000);
+}
+
+}  // namespace
+
+// A newcomer's first hour, as scripts/run opens the app: the real start-up with no native
+// side, against the server's demo business, driven by clicks and keys only.
+class NewcomerRoadTest : public QObject {
+    Q_OBJECT
+
+private:
+    QWidget m_window;
+    engine::BinaryMessenger m_messenger;
+    StartupSequence *m_startup = nullptr;
+    QPointer<BillInvoiceScreen> m_bill;
+    std::unique_ptr<dispatchtest::LoopbackPrinter> m_printer;
+    QString m_saleOrder;     // the sold bill's order id, "ORD-60048"
+    QString m_seededReturn;  // the newest sale return before the road's
+
+    // The window at the desktop width and at a phone's, kept for a look.
+    void shot(const QString &name) {
+        QDir().mkpath(screenlooks::folder());
+        for (const int width : {1280, 449}) {
+            m_window.resize(width, 860);
+            QTest::qWait(400);
+            m_window.grab().save(
+                QStringLiteral("%1/road-%2-%3.png").arg(screenlooks::folder(), name).arg(width));
+        }
+        m_window.resize(1280, 860);
+        QTest::qWait(200);
+    }
+
+    // Back to the dashboard, then the More menu's entry of that title; the screen it opens
+    // (by its object name), or null.
+    QWidget *openFromMore(const QString &entry, const QString &screen) {
+        if (!visibleNamed(QStringLiteral("backAction")).isEmpty()) {
+            clickNamed(QStringLiteral("backAction"));
+            if (!QTest::qWaitFor(
+                    [] { return visibleNamed(QStringLiteral("backAction")).isEmpty(); }, 5000)) {
+                return nullptr;
+            }
+        }
+        // The menu may still be open on the master pane.
+        if (visibleNamed(QStringLiteral("PosMoreScreen")).isEmpty() &&
+            !clickNamed(QStringLiteral("QuickAction:more"))) {
+            return nullptr;
+        }
+        QPointer<QWidget> row = shown(QStringLiteral("MoreRow:") + entry);
+        if (row == nullptr) {
+            return nullptr;
+        }
+        // Scrolled into view, as a user would.
+        for (QWidget *w = row->parentWidget(); w != nullptr; w = w->parentWidget()) {
+            if (auto *scroll = qobject_cast<QScrollArea *>(w)) {
+                scroll->ensureWidgetVisible(row);
+                break;
+            }
+        }
+        QTest::qWait(100);
+        if (!click(row)) {
+            return nullptr;
+        }
+        return shown(screen);
+    }
+
+    // On the party list: searched for, the one row found tapped.
+    bool pickParty(const QString &search, const QString &picture = {}) {
+        if (!typeInto(QStringLiteral("partySearch"), search)) {
+            return false;
+        }
+        auto *rows = shown<QListView>(QStringLiteral("partyRows"));
+        if (rows == nullptr ||
+            !QTest::qWaitFor([rows] { return rows->model()->rowCount() == 1; }, 5000)) {
+            return false;
+        }
+        QTest::qWait(200);
+        if (!picture.isEmpty()) {
+            shot(picture);
+        }
+        const QRect first = rows->visualRect(rows->model()->index(0, 0));
+        QTest::mouseClick(rows->viewport(), Qt::LeftButton, {},
+                          QPoint(first.left() + 60, first.center().y()));
+        return true;
+    }
+
+    // The settings page asks for the switches once it is on screen: the rows count once that
+    // answer is in.
+    static bool switchesLoaded() {
+        CommonProvider *switches = appContainer().read(commonProvider);
+        static_cast<void>(
+            QTest::qWaitFor([switches] { return switches->isPosSettingLoading(); }, 1000));
+        return QTest::qWaitFor([switches] { return !switches->isPosSettingLoading(); }, 10000);
+    }
+
+    static QString documents() {
+        return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QFile ready(qEnvironmentVariable("TANDIRO_DEMO_READY"));
+        QVERIFY2(ready.open(QIODevice::ReadOnly), "the demo server is not up");
+        const QByteArray origin = ready.readAll().trimmed();
+        qputenv("TANDIRO_SERVER_ORIGIN", origin);
+        qputenv("TANDIRO_TEST_SERVER", origin);
+
+        // The network printer is a listener of ours on this machine; the app prints to its port.
+        m_printer = std::make_unique<dispatchtest::LoopbackPrinter>();
+        QVERIFY(m_printer->listening());
+        NetworkPrinter::setPort(m_printer->port());
+
+        // A newcomer: nothing stored from an earlier run, no documents yet.
+        PrefStore::init();
+        PrefStore::clear();
+        QDir(documents()).removeRecursively();
+
+        m_window.resize(1280, 860);
+        auto *layout = new QVBoxLayout(&m_window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        m_window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&m_window));
+
+        StartupHost host;
+        host.messenger = &m_messenger;
+        host.assetsDirectory = qEnvironmentVariable("TANDIRO_BIN") + QStringLiteral("/data/assets");
+        host.window = &m_window;
+        host.setContent = [this](QWidget *root) { m_window.layout()->addWidget(root); };
+        m_startup = new StartupSequence(host, this);
+        bool finished = false;
+        bool ok = false;
+        connect(m_startup, &StartupSequence::finished, this, [&](bool good) {
+            finished = true;
+            ok = good;
+        });
+        m_startup->run();
+        QVERIFY(QTest::qWaitFor([&] { return finished; }, 20000));
+        QVERIFY2(ok, qPrintable(m_startup->error()));
+    }
+
+    void signIn() {
+        QVERIFY(shown(QStringLiteral("LoginScreen"), 15000));
+        QTest::qWait(300);
+        shot(QStringLiteral("sign-in"));
+        QVERIFY(typeInto(QStringLiteral("LoginMobile"), QStringLiteral("9800000000")));
+        auto *consent = shown<CustomeCheckbox>(QStringLiteral("LoginConsent"));
+        QVERIFY(consent);
+        QVERIFY(click(consent->box()));
+        QVERIFY(clickNamed(QStringLiteral("LoginMainButton")));
+        QVERIFY(shown(QStringLiteral("LoginOtp")));
+        QVERIFY(typeInto(QStringLiteral("LoginOtp"), QStringLiteral("123456")));
+        QVERIFY(clickNamed(QStringLiteral("LoginMainButton")));
+        QVERIFY(shown(QStringLiteral("NewInvoiceTile"), 15000));
+        QTest::qWait(500);
+        shot(QStringLiteral("dashboard"));
+    }
+
+    // Three items (one plain, one by batch, one by serial number) for a party, saved.
+    void sellThreeItems() {
+        QVERIFY(clickNamed(QStringLiteral("NewInvoiceTile")));
+        QVERIFY(shown(QStringLiteral("InvoiceCreateBill")));
+        auto *list = shown<InvoiceProductList>(QStringLiteral("InvoiceProductList"));
+        QVERIFY(list);
+        QTest::qWait(300);
+        QVERIFY(addPlainFromList(list, QStringLiteral("Basmati Rice")));
+        QVERIFY(addFromList(list, QStringLiteral("Toned Milk")));
+        QWidget *batch = shown(QStringLiteral("batchCard_0"));
+        QVERIFY(batch);
+        QTest::qWait(300);
+        shot(QStringLiteral("batch-picker"));
+        QVERIFY(click(batch->findChild<QPushButton *>(QStringLiteral("plus"))));
+        QVERIFY(clickNamed(QStringLiteral("addToBill")));
+        QVERIFY(QTest::qWaitFor(
+            [] { return visibleNamed(QStringLiteral("batchCard_0")).isEmpty(); }, 5000));
+        QVERIFY(addFromList(list, QStringLiteral("Smart Phone")));
+        QWidget *serial = shown(QStringLiteral("serial_0"));
+        QVERIFY(serial);
+        QTest::qWait(300);
+        shot(QStringLiteral("serial-picker"));
+        QVERIFY(click(serial->findChild<QCheckBox *>(QStringLiteral("tick"))));
+        QVERIFY(clickNamed(QStringLiteral("add")));
+        QVERIFY(QTest::qWaitFor([] { return visibleNamed(QStringLiteral("serial_0")).isEmpty(); },
+                                5000));
+
+        // The party, from the party list the editor opens.
+        QVERIFY(clickNamed(QStringLiteral("partyButton")));
+        QVERIFY(pickParty(QStringLiteral("Ravi"), QStringLiteral("party-list")));
+        auto *party = shown<QLabel>(QStringLiteral("partyName"));
+        QVERIFY(party);
+        QTRY_COMPARE_WITH_TIMEOUT(party->text(), QStringLiteral("Ravi Traders"), 5000);
+        QTest::qWait(300);
+        shot(QStringLiteral("sale-bill"));
+
+        QVERIFY(clickNamed(QStringLiteral("saveBill")));
+        m_bill = shown<BillInvoiceScreen>(QStringLiteral("BillInvoiceScreen"), 15000);
+        QVERIFY(m_bill);
+        QVERIFY(QTest::qWaitFor(
+            [this] {
+                return m_bill && !m_bill->showsLoading() && !m_bill->previewRows().isEmpty();
+            },
+            15000));
+        QTest::qWait(500);
+    }
+
+    // The saved bill's view: its number, date, party and subtotal, and one way back.
+    void billView() {
+        QVERIFY(m_bill);
+        QHash<QString, QString> meta;
+        QString subtotal;
+        for (const BillPreviewRow &row : m_bill->previewRows()) {
+            if (row.kind == BillPreviewRow::Kind::Meta && row.cells.size() >= 2) {
+                meta.insert(row.cells.at(0), row.cells.at(1));
+            }
+            if (row.kind == BillPreviewRow::Kind::Subtotal) {
+                subtotal = row.cells.last();
+            }
+        }
+        qInfo() << meta << subtotal;
+        QVERIFY2(QRegularExpression(QStringLiteral("^#INV-\\d+$"))
+                     .match(meta.value(QStringLiteral("Invoice ID:")))
+                     .hasMatch(),
+                 qPrintable(meta.value(QStringLiteral("Invoice ID:"))));
+        QVERIFY2(meta.value(QStringLiteral("Date:"))
+                     .contains(QDate::currentDate().toString(QStringLiteral("dd-MMM-yyyy"))),
+                 qPrintable(meta.value(QStringLiteral("Date:"))));
+        QCOMPARE(meta.value(QStringLiteral("Party Name:")), QStringLiteral("Ravi Traders"));
+        m_saleOrder = meta.value(QStringLiteral("Order ID:")).mid(1);
+        // The view shows the bill the server keeps.
+        const QJsonObject kept = newestBill(QStringLiteral("1"));
+        QCOMPARE(meta.value(QStringLiteral("Invoice ID:")),
+                 QStringLiteral("#%1%2")
+                     .arg(kept.value(QStringLiteral("invoice_prefix")).toString())
+                     .arg(kept.value(QStringLiteral("invoice_id")).toInt()));
+        QCOMPARE(kept.value(QStringLiteral("bill_items")).toArray().size(), 3);
+        QCOMPARE(subtotal, QStringLiteral("₹") + kept.value(QStringLiteral("subtotal")).toString());
+        int backs = 0;
+        for (const char *name : {"backAction", "CustomAppBarBack"}) {
+            backs += int(visibleNamed(QLatin1String(name)).size());
+        }
+        QCOMPARE(backs, 1);
+        shot(QStringLiteral("bill-view"));
+    }
+
+    // Printed to the network printer on this machine.
+    void printToNetworkPrinter() {
+        QVERIFY(clickNamed(QStringLiteral("printAction")));
+        QVERIFY(shown(QStringLiteral("printConfirmSheet")));
+        QTest::qWait(400);
+        shot(QStringLiteral("print-confirm"));
+        QVERIFY(clickNamed(QStringLiteral("printYes")));
+        // No printer yet: the type is chosen, then the printer's address typed.
+        QWidget *wifi = nullptr;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                for (QWidget *tile : visibleNamed(QStringLiteral("printerTypeTile"))) {
+                    auto *label = tile->findChild<QLabel *>(QStringLiteral("tileLabel"));
+                    if (label != nullptr && label->text().startsWith(QLatin1String("WiFi"))) {
+                        wifi = tile;
+                    }
+                }
+                return wifi != nullptr;
+            },
+            10000));
+        QTest::qWait(400);
+        shot(QStringLiteral("printer-type"));
+        QVERIFY(click(wifi));
+        QVERIFY(shown(QStringLiteral("ipField")));
+        QTest::qWait(400);
+        shot(QStringLiteral("wifi-printer"));
+        QVERIFY(typeInto(QStringLiteral("ipField"), QStringLiteral("127.0.0.1")));
+        QVERIFY(clickNamed(QStringLiteral("connectAndPrint")));
+        QVERIFY2(QTest::qWaitFor(
+                     [this] {
+                         for (const QByteArray &job : m_printer->jobs()) {
+                             if (dispatchtest::isWholeReceipt(job)) {
+                                 return true;
+                             }
+                         }
+                         return false;
+                     },
+                     20000),
+                 qPrintable(QString::number(m_printer->received().size())));
+        const QByteArray receipt = m_printer->jobs().last();
+        QVERIFY(receipt.contains("Ravi Traders"));
+        QVERIFY(receipt.contains("Smart Phone"));
+        QVERIFY(QTest::qWaitFor([] { return visibleNamed(QStringLiteral("ipField")).isEmpty(); },
+                                10000));
+        QTest::qWait(300);
+        shot(QStringLiteral("printed"));
+    }
+
+    // The bill's PDF, shared: kept in the Documents folder of this home.
+    void sharePdf() {
+        QVERIFY(clickNamed(QStringLiteral("shareAction")));
+        QStringList pdfs;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                pdfs.clear();
+                QDirIterator it(documents(), {QStringLiteral("*.pdf")}, QDir::Files,
+                                QDirIterator::Subdirectories);
+                while (it.hasNext()) {
+                    pdfs << it.next();
+                }
+                return !pdfs.isEmpty() && QFileInfo(pdfs.first()).size() > 1000;
+            },
+            20000));
+        QFile pdf(pdfs.first());
+        QVERIFY2(pdf.open(QIODevice::ReadOnly), qPrintable(pdfs.first()));
+        QCOMPARE(pdf.read(5), QByteArray("%PDF-"));
+        QWidget *sheet = shown(QStringLiteral("shareSheet"));
+        QVERIFY(sheet);
+        QTest::qWait(400);
+        shot(QStringLiteral("share"));
+        sheet->grab().save(screenlooks::folder() + QStringLiteral("/road-share-sheet.png"));
+        QVERIFY(clickNamed(QStringLiteral("shareClose")));
+        QVERIFY(QTest::qWaitFor([] { return visibleNamed(QStringLiteral("shareSheet")).isEmpty(); },
+                                5000));
+    }
+
+    // A purchase bill from the More menu, kept by the server.
+    void purchaseBill() {
+        QVERIFY(openFromMore(QStringLiteral("Purchase invoice"),
+                             QStringLiteral("PurchaseInvoiceCreateBill")));
+        QVERIFY(clickNamed(QStringLiteral("changeSupplier")));
+        QVERIFY(pickParty(QStringLiteral("Kulkarni")));
+        auto *supplier = shown<QLabel>(QStringLiteral("supplierName"));
+        QVERIFY(supplier);
+        QTRY_COMPARE_WITH_TIMEOUT(supplier->text(), QStringLiteral("Kulkarni Wholesale"), 5000);
+        QVERIFY(clickNamed(QStringLiteral("addItem")));
+        auto *list = shown<InvoiceProductList>(QStringLiteral("InvoiceProductList"));
+        QVERIFY(list);
+        QVERIFY(QTest::qWaitFor(
+            [list] { return list->layoutLoaded() && !list->shownItems().isEmpty(); }, 10000));
+        QVERIFY(addFromList(list, QStringLiteral("Toor Dal")));
+        QVERIFY(clickNamed(QStringLiteral("continueBar")));
+        QVERIFY(shown(QStringLiteral("purchaseLine")));
+        QTest::qWait(300);
+        shot(QStringLiteral("purchase-bill"));
+        QVERIFY(clickNamed(QStringLiteral("savePurchaseBill")));
+        auto *view = shown<BillInvoiceScreen>(QStringLiteral("BillInvoiceScreen"), 15000);
+        QVERIFY(view);
+        QVERIFY(QTest::qWaitFor(
+            [view] { return !view->showsLoading() && !view->previewRows().isEmpty(); }, 15000));
+        const QJsonObject kept = newestBill(QStringLiteral("3"));
+        QCOMPARE(kept.value(QStringLiteral("party_name")).toString(),
+                 QStringLiteral("Kulkarni Wholesale"));
+        const QJsonArray items = kept.value(QStringLiteral("bill_items")).toArray();
+        QCOMPARE(items.size(), 1);
+        QVERIFY(items.first()
+                    .toObject()
+                    .value(QStringLiteral("product_name"))
+                    .toString()
+                    .startsWith(QLatin1String("Toor Dal")));
+        QCOMPARE(kept.value(QStringLiteral("invoice_prefix")).toString(), QStringLiteral("PUR-"));
+        QTest::qWait(300);
+        shot(QStringLiteral("purchase-view"));
+    }
+
+    // A sale return of the bill sold above, from the More menu, kept by the server.
+    void saleReturn() {
+        QVERIFY(
+            openFromMore(QStringLiteral("Sale return"), QStringLiteral("SaleReturnCreateBill")));
+        QVERIFY(clickNamed(QStringLiteral("partyChange")));
+        QVERIFY(pickParty(QStringLiteral("Ravi")));
+        auto *party = shown<QLabel>(QStringLiteral("partyName"));
+        QVERIFY(party);
+        QTRY_COMPARE_WITH_TIMEOUT(party->text(), QStringLiteral("Ravi Traders"), 5000);
+        QVERIFY(clickNamed(QStringLiteral("originalBillCard")));
+        QWidget *sold = nullptr;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                for (QWidget *row : visibleNamed(QStringLiteral("billRow"))) {
+                    auto *title = row->findChild<QLabel *>(QStringLiteral("billTitle"));
+                    if (title != nullptr && title->text().endsWith(m_saleOrder)) {
+                        sold = row;
+                    }
+                }
+                return sold != nullptr;
+            },
+            10000));
+        QTest::qWait(400);
+        shot(QStringLiteral("return-bill-picker"));
+        QVERIFY(clickThrough(sold));
+        // The sold bill's items: the rice comes back.
+        QWidget *rice = nullptr;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                for (QWidget *card : visibleNamed(QStringLiteral("returnItemCard"))) {
+                    auto *name = card->findChild<QLabel *>(QStringLiteral("itemName"));
+                    if (name != nullptr && name->text().startsWith(QLatin1String("Basmati"))) {
+                        rice = card;
+                    }
+                }
+                return rice != nullptr;
+            },
+            10000));
+        QTest::qWait(400);
+        shot(QStringLiteral("return-items"));
+        QVERIFY(click(rice->findChild<QCheckBox *>(QStringLiteral("itemTick"))));
+        QVERIFY(clickNamed(QStringLiteral("addSelectedItems")));
+        QVERIFY(shown(QStringLiteral("returnLine")));
+        QTest::qWait(400);
+        shot(QStringLiteral("sale-return"));
+        QVERIFY(clickNamed(QStringLiteral("saveCreditNote")));
+        QJsonObject kept;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                kept = newestBill(QStringLiteral("2"));
+                return kept.value(QStringLiteral("order_id")).toString() != m_seededReturn;
+            },
+            15000));
+        QCOMPARE(kept.value(QStringLiteral("party_name")).toString(),
+                 QStringLiteral("Ravi Traders"));
+        QCOMPARE(kept.value(QStringLiteral("invoice_prefix")).toString(), QStringLiteral("SR-"));
+        const QJsonArray items = kept.value(QStringLiteral("bill_items")).toArray();
+        QCOMPARE(items.size(), 1);
+        QVERIFY(items.first()
+                    .toObject()
+                    .value(QStringLiteral("product_name"))
+                    .toString()
+                    .startsWith(QLatin1String("Basmati")));
+        QTest::qWait(300);
+        shot(QStringLiteral("return-saved"));
+    }
+
+    // A product added from the More menu, then found in the product list.
+    void addProduct() {
+        QVERIFY(openFromMore(QStringLiteral("Add product"), QStringLiteral("ServiceAdd")));
+        QVERIFY(typeInto(QStringLiteral("nameField"), QStringLiteral("Demo Jaggery Cubes")));
+        QVERIFY(typeInto(QStringLiteral("levelPrice"), QStringLiteral("85")));
+        QTest::qWait(300);
+        shot(QStringLiteral("product-form"));
+        QVERIFY(clickNamed(QStringLiteral("InvoiceButtonThemeArrow")));
+        QVERIFY(QTest::qWaitFor([] { return visibleNamed(QStringLiteral("ServiceAdd")).isEmpty(); },
+                                15000));
+        const QJsonArray found =
+            serverGet(QStringLiteral(
+                          "product/stock/list?shop_id=42&page=1&limit=50&search=jaggery%20cubes"))
+                .value(QStringLiteral("data"))
+                .toObject()
+                .value(QStringLiteral("data"))
+                .toArray();
+        QCOMPARE(found.size(), 1);
+        // The stock list, opened from the dashboard, shows it.
+        QVERIFY(clickNamed(QStringLiteral("CustomAppBarBack")));
+        QVERIFY(clickNamed(QStringLiteral("QuickAction:stockin")));
+        auto *list = shown<InvoiceProductList>(QStringLiteral("InvoiceProductList"));
+        QVERIFY(list);
+        QLineEdit *search = list->searchField();
+        search->setFocus();
+        QTest::keyClicks(search, QStringLiteral("Jaggery"));
+        QVERIFY(QTest::qWaitFor(
+            [list] {
+                const QList<StockRow> &items = list->shownItems();
+                return items.size() == 1 &&
+                       items.first()->product_name == QStringLiteral("Demo Jaggery Cubes");
+            },
+            10000));
+        QTest::qWait(300);
+        shot(QStringLiteral("product-list"));
+    }
+
+    // A switch changed on the settings page, still so when the page opens again.
+    void switchIsKept() {
+        QVERIFY(openFromMore(QStringLiteral("General settings"), QStringLiteral("CommonSetting")));
+        QVERIFY(switchesLoaded());
+        // "Automatic printing", off in the demo business.
+        QPointer<CustomToggleSwitch> autoPrint =
+            shown<CustomToggleSwitch>(QStringLiteral("Switch:3"));
+        QVERIFY(autoPrint);
+        QVERIFY(!autoPrint->currentValue());
+        QVERIFY(click(autoPrint));
+        QTRY_VERIFY_WITH_TIMEOUT(autoPrint->currentValue(), 3000);
+        QTest::qWait(300);
+        shot(QStringLiteral("switches"));
+        QVERIFY(clickNamed(QStringLiteral("SaveSetting")));
+        const auto kept = [] {
+            const QJsonArray switches = serverGet(QStringLiteral("pos_settings?business_id=42"))
+                                            .value(QStringLiteral("data"))
+                                            .toArray();
+            for (const QJsonValue &entry : switches) {
+                if (entry.toObject().value(QStringLiteral("permission_id")).toInt() == 3) {
+                    return entry.toObject().value(QStringLiteral("status")).toInt() == 1;
+                }
+            }
+            return false;
+        };
+        QVERIFY(QTest::qWaitFor(kept, 10000));
+
+        // Opened again from the menu, the page reads the switch as it was left.
+        QVERIFY(QTest::qWaitFor(
+            [] { return visibleNamed(QStringLiteral("CommonSetting")).isEmpty(); }, 5000));
+        QVERIFY(openFromMore(QStringLiteral("General settings"), QStringLiteral("CommonSetting")));
+        QWidget *page = shown(QStringLiteral("CommonSetting"));
+        QVERIFY(page);
+        QVERIFY(switchesLoaded());
+        auto *again = page->findChild<CustomToggleSwitch *>(QStringLiteral("Switch:3"));
+        QVERIFY(again);
+        QTRY_VERIFY_WITH_TIMEOUT(again->currentValue(), 5000);
+        QTest::qWait(300);
+        shot(QStringLiteral("switches-again"));
+    }
+};
+
+QTEST_MAIN(NewcomerRoadTest)
+#include "test_newcomer_road.moc"
