@@ -1,4 +1,4 @@
-#include <QGuiApplication>
+#include <QApplication>
 #include <QLoggingCategory>
 
 #include <benchmark/benchmark.h>
@@ -19,11 +19,12 @@ int main(int argc, char **argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
     }
-    // The label benchmarks draw text, which needs the GUI application; no window opens.
+    // The label benchmarks draw text and the screen benchmarks show widgets, on the
+    // offscreen platform unless another is asked for.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     // The gateway's debug log would print whole replies; the app's release build is silent.
     QLoggingCategory::setFilterRules(QStringLiteral("tandiro.*.debug=false"));
 
@@ -33,6 +34,7 @@ int main(int argc, char **argv) {
     bench::registerStartupBenchmarks();
     bench::registerCartBenchmarks();
     bench::registerLabelBenchmarks();
+    bench::registerScreenBenchmarks();
 
     using bench::TableRow;
     const std::vector<TableRow> rows = {
@@ -154,6 +156,20 @@ int main(int argc, char **argv) {
          "bare QPainter drawing",
          "ms",
          200,
+         0},
+        {"kitchen display, 200 tickets: UI stall",
+         {"screens/kitchen_200_tickets_stall", "stall_ms"},
+         {"screens/kitchen_plain_transfer_stall", "stall_ms"},
+         "plain transfer",
+         "ms",
+         16,
+         0},
+        {"report, a month of 5,000 entries: UI stall",
+         {"screens/report_month_5000_stall", "stall_ms"},
+         {"screens/report_plain_transfer_stall", "stall_ms"},
+         "plain transfer",
+         "ms",
+         16,
          0},
         {"cold start to first painted splash",
          {"startup/tandiro_first_paint", ""},

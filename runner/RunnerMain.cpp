@@ -78,6 +78,7 @@ int RunnerMain(int argc, char **argv) {
     QCoreApplication::setOrganizationName(QStringLiteral("Tandiro"));
     QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0"));
     QApplication::setQuitOnLastWindowClosed(false);
+    host->startServiceConnections();
 
     engine::EngineProject project;
     project.assetsPath = QStringLiteral("data/assets");

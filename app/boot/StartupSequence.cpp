@@ -16,6 +16,7 @@
 #include "boot/SettleWiring.h"
 #include "businessprofile/BusinessProfileScreens.h"
 #include "catalogue/productform/ProductFormScreens.h"
+#include "core/async/AfterFirstFrame.h"
 #include "core/base/AppPaths.h"
 #include "core/base/SqliteEngine.h"
 #include "core/connectivity/ConnectivityGuard.h"
@@ -119,6 +120,9 @@ std::vector<StartupSequence::Step> StartupSequence::steps() {
             AppPaths::setAssetsDirectory(m_host.assetsDirectory);
         }
         AppFonts::loadFaces(AppPaths::asset(QStringLiteral("assets/fonts")));
+        // The splash shows no Hindi and no emoji: their faces come once it has painted.
+        AppFonts::deferFallbacks();
+        runAfterFirstFrame(this, [] { AppFonts::registerFallbacks(); });
         // Manrope is the default face of the text elements, and of every widget that
         // names none.
         AppFonts::setDefaultFace(QStringLiteral("Manrope"));

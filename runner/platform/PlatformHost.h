@@ -19,6 +19,10 @@ public:
     // Console and COM on Windows; nothing to do elsewhere.
     virtual void prepareProcess() = 0;
     virtual void finishProcess() = 0;
+    // Once the application object exists: opens the connections the native plugins use
+    // on threads of their own, so that they are ready when the plugins are registered
+    // after the app library has loaded (the session bus on Linux).
+    virtual void startServiceConnections() {}
 
     // Calls onQuit on the UI thread, once, when the system asks the process to end:
     // SIGTERM or SIGINT on Linux; Ctrl+C, Ctrl+Break or a closed console on Windows.

@@ -5,6 +5,7 @@
 #include <QDBusVariant>
 #include <QLoggingCategory>
 #include <QSocketNotifier>
+#include <QThreadPool>
 #include <QVariant>
 #include <QWidget>
 
@@ -69,6 +70,11 @@ class LinuxPlatformHost final : public PlatformHost {
 public:
     // Linux has no console to attach to and no COM; output goes where the parent sent it.
     void prepareProcess() override {}
+    // The first sessionBus() connects and waits for the bus's answer; every later call,
+    // the notification plugin's among them, gets that same connection.
+    void startServiceConnections() override {
+        QThreadPool::globalInstance()->start([] { QDBusConnection::sessionBus(); });
+    }
     void finishProcess() override {}
 
     void routeQuitRequests(QObject *context, std::function<void()> onQuit) override {

@@ -27,6 +27,8 @@ QString systemSans() {
 
 // Faces already resolved, by the name asked for.
 const Provider<QHash<QString, QString>> resolvedFaces{"resolvedFaces"};
+// While set, the fallback faces wait for registerFallbacks().
+const Provider<bool> fallbacksDeferred{"fallbacksDeferred", [] { return new bool(false); }};
 
 // The shipped face files not registered yet, by their name in lower case without
 // separators ("poppinslatin400normal.woff"). Parsing all of them up front costs the first
@@ -62,6 +64,16 @@ void registerPendingFaces(const QString &requested) {
     }
 }
 
+// Hindi and emoji in text of the family come from the fallback faces.
+void addFallbacks(const QString &family) {
+    for (const QString &fallback : {kDevanagari, kEmoji}) {
+        if (family != fallback && QFontDatabase::hasFamily(fallback) &&
+            !QFont::substitutes(family).contains(fallback)) {
+            QFont::insertSubstitution(family, fallback);
+        }
+    }
+}
+
 }  // namespace
 
 QString AppFonts::family(const QString &requested) {
@@ -70,22 +82,39 @@ QString AppFonts::family(const QString &requested) {
     if (found != resolved.constEnd()) {
         return *found;
     }
-    registerPendingFaces(kDevanagari);
-    registerPendingFaces(kEmoji);
+    const bool withFallbacks = !*appContainer().read(fallbacksDeferred);
+    if (withFallbacks) {
+        registerPendingFaces(kDevanagari);
+        registerPendingFaces(kEmoji);
+    }
     registerPendingFaces(requested);
     QString family = requested;
     if (requested.isEmpty() || !QFontDatabase::hasFamily(requested)) {
         family = systemSans();
         qCDebug(lcFonts).noquote() << "face" << requested << "not installed, using" << family;
     }
-    for (const QString &fallback : {kDevanagari, kEmoji}) {
-        if (family != fallback && QFontDatabase::hasFamily(fallback) &&
-            !QFont::substitutes(family).contains(fallback)) {
-            QFont::insertSubstitution(family, fallback);
-        }
+    if (withFallbacks) {
+        addFallbacks(family);
     }
     resolved.insert(requested, family);
     return family;
+}
+
+void AppFonts::deferFallbacks() {
+    *appContainer().read(fallbacksDeferred) = true;
+}
+
+void AppFonts::registerFallbacks() {
+    bool &deferred = *appContainer().read(fallbacksDeferred);
+    if (!deferred) {
+        return;
+    }
+    deferred = false;
+    registerPendingFaces(kDevanagari);
+    registerPendingFaces(kEmoji);
+    for (const QString &family : std::as_const(*appContainer().read(resolvedFaces))) {
+        addFallbacks(family);
+    }
 }
 
 QFont AppFonts::font(const QString &requested, qreal pixelSize, int weight) {

@@ -19,6 +19,12 @@ public:
     // A face's files are registered the first time family() is asked for it. A folder
     // that is missing only logs.
     static int loadFaces(const QString &folder);
+    // The fallback faces (Devanagari, emoji) cost the first frame milliseconds that a
+    // screen without such text does not need: after deferFallbacks() faces resolve without
+    // them until registerFallbacks() adds them to every face resolved so far and to later
+    // ones.
+    static void deferFallbacks();
+    static void registerFallbacks();
     // Makes the face the application's default, at the default size, so a widget that
     // names no face draws in it too.
     static void setDefaultFace(const QString &requested);

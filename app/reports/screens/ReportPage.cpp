@@ -1,10 +1,13 @@
 #include "reports/screens/ReportPage.h"
 
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -187,6 +190,10 @@ ReportPage::ReportPage(PageType pageType, QWidget *parent)
     m_scroll->setWidget(content);
     column->addWidget(m_scroll, 1);
     WheelPull::attach(m_scroll, [this] { _fetchReport(); });
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            &ReportPage::scrolledNearEnd);
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this,
+            &ReportPage::scrolledNearEnd);
 
     connect(m_business, &AddBusinesProvider::changed, this, [this] { m_redraw->request(); });
     redraw();
@@ -834,11 +841,9 @@ void ReportPage::redrawEntries() {
     // Entries of another period are not this period's, whatever the list still holds.
     const bool shown = m_business->entriesFilters(*kind) == m_filter.toQuery();
     const qsizetype count = shown ? state.entries.size() : 0;
-    const bool isReturn = kindInfo(m_pageType).isReturn;
     const bool appended = shown && m_entriesDrawnShown && stored == m_entriesStoredDrawn + 1 &&
                           state.page > 1 && count >= m_entriesDrawn;
-    const bool same =
-        shown == m_entriesDrawnShown && stored == m_entriesStoredDrawn && count == m_entriesDrawn;
+    const bool same = shown == m_entriesDrawnShown && stored == m_entriesStoredDrawn;
     if (!same) {
         if (!appended) {
             while (QLayoutItem *item = m_entryTiles->takeAt(0)) {
@@ -849,15 +854,62 @@ void ReportPage::redrawEntries() {
                 delete item;
             }
             m_entriesDrawn = 0;
+            m_entriesWanted = kEntriesAhead;
+        } else {
+            // A further page shows at once, as far as the screen reaches.
+            m_entriesWanted = std::max(m_entriesWanted, m_entriesDrawn + kEntriesAhead);
         }
-        for (qsizetype i = m_entriesDrawn; i < count; ++i) {
-            m_entryTiles->addWidget(_entryTile(state.entries[i], isReturn));
-        }
-        m_entriesDrawn = count;
         m_entriesStoredDrawn = stored;
         m_entriesDrawnShown = shown;
     }
+    drawMoreEntries();
+}
+
+void ReportPage::drawMoreEntries() {
+    const auto kind = kindInfo(m_pageType).entries;
+    if (!kind || m_entriesSection == nullptr) {
+        return;
+    }
+    const ReportEntriesState &state = m_business->entriesFor(*kind);
+    const qsizetype count = m_entriesDrawnShown ? state.entries.size() : 0;
+    const bool isReturn = kindInfo(m_pageType).isReturn;
+    // Tiles are made as far as the screen reaches and a little beyond, for a few
+    // milliseconds a turn: a month of thousands of entries never holds up a frame, and
+    // scrolling on makes the next ones.
+    const qsizetype wanted = std::min(count, m_entriesWanted);
+    QElapsedTimer budget;
+    budget.start();
+    while (m_entriesDrawn < wanted && budget.elapsed() < kTileBudgetMs) {
+        QWidget *tile = _entryTile(state.entries[m_entriesDrawn], isReturn);
+        // Its style sheets are applied now, inside the budget, not when it is shown.
+        tile->ensurePolished();
+        m_entryTiles->addWidget(tile);
+        ++m_entriesDrawn;
+    }
+    if (m_entriesDrawn < wanted && !m_moreTilesQueued) {
+        m_moreTilesQueued = true;
+        QTimer::singleShot(1, this, [this] {
+            m_moreTilesQueued = false;
+            drawMoreEntries();
+        });
+    }
     updateEntriesFooter();
+}
+
+void ReportPage::scrolledNearEnd() {
+    const QScrollBar *bar = m_scroll->verticalScrollBar();
+    if (bar->value() < bar->maximum() - 2 * m_scroll->viewport()->height()) {
+        return;
+    }
+    const auto kind = kindInfo(m_pageType).entries;
+    if (!kind || m_entriesSection == nullptr || m_entriesDrawn < m_entriesWanted) {
+        return;
+    }
+    const qsizetype count = m_entriesDrawnShown ? m_business->entriesFor(*kind).entries.size() : 0;
+    if (m_entriesDrawn < count) {
+        m_entriesWanted = m_entriesDrawn + kEntriesAhead;
+        drawMoreEntries();
+    }
 }
 
 void ReportPage::updateEntriesFooter() {
@@ -865,9 +917,11 @@ void ReportPage::updateEntriesFooter() {
     const ReportEntriesState &state = m_business->entriesFor(*kind);
     const bool shown = m_entriesDrawnShown;
     const bool empty = m_entriesDrawn == 0;
+    // "Load more" waits below the last tile of what is already here.
+    const bool allDrawn = m_entriesDrawn >= (shown ? state.entries.size() : 0);
     m_entriesSpinner->setVisible(state.loading && empty);
-    m_entriesEmpty->setVisible(!state.loading && empty);
-    m_loadMore->setVisible(!empty && shown && state.hasMore);
+    m_entriesEmpty->setVisible(!state.loading && empty && allDrawn);
+    m_loadMore->setVisible(!empty && shown && state.hasMore && allDrawn);
     m_loadMore->setEnabled(!state.loading);
     m_loadMore->setText(state.loading ? QStringLiteral("\u2026") : QStringLiteral("Load more"));
 }

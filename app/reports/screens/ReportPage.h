@@ -77,6 +77,8 @@ private:
                               const std::optional<Decimal> &customerDue);
     QWidget *_entryTile(const ReportEntry &entry, bool isReturn);
     void updateEntriesFooter();
+    void drawMoreEntries();
+    void scrolledNearEnd();
 
     PageType m_pageType;
     int m_selectedChip = 0;
@@ -103,6 +105,11 @@ private:
     QPushButton *m_loadMore = nullptr;
     quint64 m_entriesStoredDrawn = 0;
     qsizetype m_entriesDrawn = 0;
+    // Tiles are made up to this many, as the screen scrolls towards the last of them.
+    static constexpr qsizetype kEntriesAhead = 40;
+    static constexpr qint64 kTileBudgetMs = 4;
+    qsizetype m_entriesWanted = kEntriesAhead;
+    bool m_moreTilesQueued = false;
     bool m_entriesDrawnShown = false;
 };
 

@@ -1,5 +1,6 @@
 #include "restaurant/floor/KitchenDisplayScreen.h"
 
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -24,6 +25,9 @@
 #include "ui/Responsive.h"
 
 namespace {
+
+// How long one turn may spend making cards.
+constexpr qint64 kCardBudgetMs = 3;
 
 RestaurantProvider &kitchenRestaurant() {
     return *appContainer().read(restaurantProvider);
@@ -172,6 +176,9 @@ KitchenDisplayScreen::KitchenDisplayScreen(QWidget *parent) : QWidget(parent) {
     m_area = new QWidget(m_scroll);
     m_area->setObjectName(QStringLiteral("KitchenArea"));
     m_area->setAttribute(Qt::WA_StyledBackground);
+    // The area grows as cards come; what it already shows stays where it is, so a
+    // growth repaints only the new part, not every card on screen.
+    m_area->setAttribute(Qt::WA_StaticContents);
     m_area->setStyleSheet(QStringLiteral("QWidget#KitchenArea{background:#F8FAFC;}"));
     m_scroll->setWidget(m_area);
     layout->addWidget(m_scroll, 1);
@@ -341,8 +348,13 @@ void KitchenDisplayScreen::rebuild() {
         return;
     }
     m_pages->setCurrentWidget(m_content);
-    styleChips();
-    m_groups = restro::filteredOrders(restro::buildOrders(restaurant.kitchenSessions()), m_filter);
+    // A turn that only goes on making cards shows the chips and the groups the last full
+    // rebuild made.
+    if (!m_continuingCards) {
+        styleChips();
+        m_groups =
+            restro::filteredOrders(restro::buildOrders(restaurant.kitchenSessions()), m_filter);
+    }
 
     const int columns = _columnCount();
     const bool grid = columns > 1;
@@ -372,22 +384,47 @@ void KitchenDisplayScreen::rebuild() {
     }
     m_shownColumns = columns;
 
+    // Cards are made for a few milliseconds a turn, in order, so that a kitchen of
+    // hundreds of tickets never holds up a frame; the rest follow on the next turns, and
+    // a card still to be remade shows what it showed until then.
+    QElapsedTimer budget;
+    budget.start();
+    bool pending = false;
     QSet<QString> keep;
     QList<QWidget *> order;
     QList<int> estimates;
     for (const restro::KitchenOrderGroup &group : m_groups) {
         const QString key = restro::laneKey(group);
         keep.insert(key);
-        const QString sig = cardSignature(group, grid, m_updatingLanes.contains(key));
         Card &card = m_cards[key];
-        if (!card.widget || card.signature != sig) {
-            dropCard(card.widget);
-            card.widget = _buildOrderCard(group, grid);
-            card.signature = sig;
-            ++m_built;
+        if (pending || budget.elapsed() >= kCardBudgetMs) {
+            pending = pending || !card.widget ||
+                      card.signature != cardSignature(group, grid, m_updatingLanes.contains(key));
+        } else {
+            const QString sig = cardSignature(group, grid, m_updatingLanes.contains(key));
+            if (!card.widget || card.signature != sig) {
+                dropCard(card.widget);
+                card.widget = _buildOrderCard(group, grid);
+                // Its style sheets are applied now, inside the turn's budget, not when shown.
+                card.widget->ensurePolished();
+                card.signature = sig;
+                ++m_built;
+            }
         }
-        order << card.widget;
-        estimates << int(group.items.size()) + 4;
+        if (card.widget) {
+            order << card.widget;
+            estimates << int(group.items.size()) + 4;
+        }
+    }
+    if (pending && !m_cardsQueued) {
+        m_cardsQueued = true;
+        // After the frame of this turn's cards, and after any input that came meanwhile.
+        QTimer::singleShot(1, this, [this] {
+            m_cardsQueued = false;
+            m_continuingCards = true;
+            rebuild();
+            m_continuingCards = false;
+        });
     }
     for (auto it = m_cards.begin(); it != m_cards.end();) {
         if (!keep.contains(it.key())) {
@@ -398,15 +435,10 @@ void KitchenDisplayScreen::rebuild() {
         }
     }
     if (m_grid) {
-        while (QLayoutItem *item = m_grid->takeAt(0)) {
-            delete item;
-        }
-        for (qsizetype i = 0; i < order.size(); ++i) {
-            m_grid->addCard(order.at(i), estimates.at(i));
-            order.at(i)->show();
-        }
-        if (order.isEmpty()) {
-            m_grid->addCard(m_empty, 1);
+        if (order.isEmpty() && !pending) {
+            m_grid->setCards({m_empty}, {1});
+        } else {
+            m_grid->setCards(order, estimates);
         }
     } else {
         while (m_list->count() > 0) {
@@ -415,14 +447,22 @@ void KitchenDisplayScreen::rebuild() {
         for (QWidget *w : order) {
             m_list->addWidget(w);
             m_list->addSpacing(12);
-            w->show();
         }
-        if (order.isEmpty()) {
+        if (order.isEmpty() && !pending) {
             m_list->addWidget(m_empty);
         }
         m_list->addStretch(1);
     }
-    m_empty->setVisible(order.isEmpty());
+    // Showing a card lays out the area it is in at once: with the area's layout held
+    // until all are shown, the grid is laid out once, not once per card.
+    QLayout *area = m_area->layout();
+    area->setEnabled(false);
+    for (QWidget *w : std::as_const(order)) {
+        w->show();
+    }
+    area->setEnabled(true);
+    area->invalidate();
+    m_empty->setVisible(order.isEmpty() && !pending);
 }
 
 QWidget *KitchenDisplayScreen::_buildOrderCard(const restro::KitchenOrderGroup &group,

@@ -80,4 +80,7 @@ private:
     QHash<QString, Card> m_cards;
     int m_built = 0;
     bool m_rebuildQueued = false;
+    // Cards still to be made after a turn's budget ran out, and the turn that makes them.
+    bool m_cardsQueued = false;
+    bool m_continuingCards = false;
 };

@@ -1,5 +1,6 @@
 #include "restaurant/floor/MasonryLayout.h"
 
+#include <QHash>
 #include <QWidget>
 #include <QWidgetItem>
 
@@ -26,8 +27,34 @@ void MasonryLayout::setGaps(int gap, int side, int bottom) {
 
 void MasonryLayout::addCard(QWidget *card, int estimate) {
     addChildWidget(card);
-    m_items.append(new QWidgetItem(card));
+    // Each layout pass asks every card's height at the real width and at the size hint's:
+    // an item that keeps the last few answers spares re-laying the cards' texts each time.
+    m_items.append(new QWidgetItemV2(card));
     m_estimates.append(estimate);
+    invalidate();
+}
+
+void MasonryLayout::setCards(const QList<QWidget *> &cards, const QList<int> &estimates) {
+    QHash<QWidget *, QLayoutItem *> kept;
+    for (QLayoutItem *item : std::as_const(m_items)) {
+        if (item->widget() != nullptr && !kept.contains(item->widget())) {
+            kept.insert(item->widget(), item);
+        } else {
+            delete item;
+        }
+    }
+    m_items.clear();
+    m_estimates.clear();
+    for (qsizetype i = 0; i < cards.size(); ++i) {
+        QLayoutItem *item = kept.take(cards.at(i));
+        if (item == nullptr) {
+            addChildWidget(cards.at(i));
+            item = new QWidgetItemV2(cards.at(i));
+        }
+        m_items.append(item);
+        m_estimates.append(i < estimates.size() ? estimates.at(i) : restro::cardEstimate(0));
+    }
+    qDeleteAll(kept);
     invalidate();
 }
 

@@ -17,6 +17,9 @@ public:
     // Adds a card with its estimated height.
     void addCard(QWidget *card, int estimate);
     void setEstimate(QWidget *card, int estimate);
+    // Exactly these cards, in this order: a card already in keeps the heights measured for
+    // it, so a grid that grows a few cards at a time measures only the new ones.
+    void setCards(const QList<QWidget *> &cards, const QList<int> &estimates);
     // Another grid's rule for the number of columns at a width (the floor's by default).
     void setColumnRule(std::function<int(int)> rule) { m_columns = std::move(rule); }
     // Another grid's gaps: between cards, at the sides and below the last card.

@@ -42,6 +42,34 @@ QString entriesPath(ReportEntryKind kind) {
     return QStringLiteral("bills/purchasereturn/entries");
 }
 
+// One page of entries: the rows of the first list under "data" and its page count.
+struct EntriesPage {
+    QList<ReportEntry> rows;
+    qint64 pages = 1;
+};
+
+EntriesPage readEntriesPage(const ReportsJson &json) {
+    EntriesPage page;
+    static const ReportsJson noData = ReportsJson::object();
+    const auto dataIt = json.find("data");
+    const ReportsJson &data = dataIt != json.end() && dataIt->is_object() ? *dataIt : noData;
+    for (const auto &[key, value] : data.items()) {
+        if (value.is_array()) {
+            page.rows.reserve(qsizetype(value.size()));
+            for (const ReportsJson &row : value) {
+                page.rows.append(ReportEntry::fromJson(row));
+            }
+            break;
+        }
+    }
+    const auto pagination = data.find("pagination");
+    if (pagination != data.end() && pagination->is_object()) {
+        page.pages =
+            rules::lenientWhole(pagination->value("totalPages", ReportsJson())).value_or(1);
+    }
+    return page;
+}
+
 bool reportsNothingCame(const ApiReply &reply) {
     return reply.kind == ApiReply::Kind::Absent || reply.isEmptyText();
 }
@@ -171,9 +199,16 @@ void ReportCallsGroup::getReportEntries(const std::optional<QString> &contactNum
     if (contactNumber && !contactNumber->isEmpty()) {
         query["contact_number"] = BusinessServices::utf8(*contactNumber);
     }
-    m_services.send(
+    // A month of entries may be thousands of rows: they are read where the reply is
+    // decoded, off the UI thread for a large one.
+    const auto reader = [](ApiReply &reply) {
+        if (reply.isObject() && reply.isTrue("status")) {
+            reply.read = std::make_shared<const EntriesPage>(readEntriesPage(reply.json));
+        }
+    };
+    m_services.sendReading(
         entryKindName(kind) + QStringLiteral("_entries Api"), HttpMethod::get, query,
-        entriesPath(kind),
+        entriesPath(kind), reader,
         [this, kind, ticket, page, loadMore, filters, done](const ApiReply &reply) {
             if (!m_reportEntriesRequestIds[kind].isLatest(ticket)) {
                 done(false);  // a newer request of this kind owns the list and its flag
@@ -187,33 +222,16 @@ void ReportCallsGroup::getReportEntries(const std::optional<QString> &contactNum
                 m_services.toast(BusinessServices::textOr(
                     reply, "message", QStringLiteral("Failed to load entries")));
             } else {
-                static const ReportsJson noData = ReportsJson::object();
-                const auto dataIt = reply.json.find("data");
-                const ReportsJson &data =
-                    dataIt != reply.json.end() && dataIt->is_object() ? *dataIt : noData;
-                QList<ReportEntry> rows;
-                for (const auto &[key, value] : data.items()) {
-                    if (value.is_array()) {
-                        rows.reserve(qsizetype(value.size()));
-                        for (const ReportsJson &row : value) {
-                            rows.append(ReportEntry::fromJson(row));
-                        }
-                        break;
-                    }
-                }
-                const auto pagination = data.find("pagination");
-                const qint64 pages =
-                    pagination != data.end() && pagination->is_object()
-                        ? rules::lenientWhole(pagination->value("totalPages", ReportsJson()))
-                              .value_or(1)
-                        : 1;
+                const auto *read = static_cast<const EntriesPage *>(reply.read.get());
+                EntriesPage here = read != nullptr ? EntriesPage{} : readEntriesPage(reply.json);
+                const EntriesPage &got = read != nullptr ? *read : here;
                 if (loadMore) {
-                    now.entries.append(std::move(rows));
+                    now.entries.append(got.rows);
                 } else {
-                    now.entries = std::move(rows);
+                    now.entries = got.rows;
                 }
                 now.page = page;
-                now.hasMore = page < pages;
+                now.hasMore = page < got.pages;
                 m_reportEntriesFilters[kind] = filters;
                 ++m_reportEntriesStored[kind];
                 applied = true;

@@ -117,17 +117,16 @@ SingleInstance::~SingleInstance() {
 
 SingleInstance::Role SingleInstance::start(const QStringList &links, QString *error) {
     QDir().mkpath(QFileInfo(m_location.lockFile).path());
-    m_lock = std::make_unique<QLockFile>(m_location.lockFile);
-    // Only a lock whose process has ended is stale, however old it is.
-    m_lock->setStaleLockTime(0);
-    if (m_lock->tryLock(0)) {
+    m_lock = std::make_unique<InstanceLock>(m_location.lockFile);
+    const InstanceLock::Result locked = m_lock->tryLock();
+    if (locked == InstanceLock::Result::Taken) {
         QString why;
         if (!becomePrimary(&why)) {
             qCWarning(lcInstance).noquote() << "later launches cannot reach this one:" << why;
         }
         return Role::Primary;
     }
-    if (m_lock->error() != QLockFile::LockFailedError) {
+    if (locked == InstanceLock::Result::Unavailable) {
         // No lock can be taken here at all (a read-only folder): run on our own.
         qCWarning(lcInstance).noquote()
             << "no single-instance lock in" << QFileInfo(m_location.lockFile).path();

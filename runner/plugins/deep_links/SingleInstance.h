@@ -1,13 +1,14 @@
 #pragma once
 
 #include <QLocalServer>
-#include <QLockFile>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
 #include <chrono>
 #include <memory>
+
+#include "runner/plugins/deep_links/InstanceLock.h"
 
 namespace runner {
 
@@ -53,7 +54,7 @@ private:
 
     Location m_location;
     std::chrono::milliseconds m_handOverTimeout = kDefaultHandOverTimeout;
-    std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<InstanceLock> m_lock;
     std::unique_ptr<QLocalServer> m_server;
 };
 
