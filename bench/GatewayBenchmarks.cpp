@@ -17,6 +17,8 @@
 
 #include "Benchmarks.h"
 #include "Replies.h"
+#include "ReplyServer.h"
+#include "TickGap.h"
 #include "core/gateway/Api.h"
 #include "core/gateway/RowsReader.h"
 #include "core/gateway/Urls.h"
@@ -26,68 +28,10 @@
 
 namespace bench {
 
-namespace {
-
-// Serves one body to every request, on 127.0.0.1, from its own thread, so that the UI
-// thread under measurement only receives.
-class ReplyServer final : public QThread {
-public:
-    explicit ReplyServer(QByteArray body) : m_body(std::move(body)) {}
-    ~ReplyServer() override {
-        quit();
-        wait();
-    }
-    Q_DISABLE_COPY_MOVE(ReplyServer)
-
-    // Starts listening; 0 when no port could be had.
-    quint16 open() {
-        start();
-        m_ready.acquire();
-        return m_port;
-    }
-
-protected:
-    void run() override {
-        QTcpServer server;
-        if (server.listen(QHostAddress::LocalHost)) {
-            m_port = server.serverPort();
-        }
-        const QByteArray head =
-            "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
-            "Connection: close\r\nContent-Length: " +
-            QByteArray::number(m_body.size()) + "\r\n\r\n";
-        QObject::connect(&server, &QTcpServer::newConnection, &server, [&] {
-            while (QTcpSocket *socket = server.nextPendingConnection()) {
-                auto request = std::make_shared<QByteArray>();
-                QObject::connect(socket, &QTcpSocket::readyRead, socket, [=, this] {
-                    *request += socket->readAll();
-                    if (!request->contains("\r\n\r\n")) {
-                        return;
-                    }
-                    request->clear();
-                    socket->write(head);
-                    socket->write(m_body);
-                    socket->disconnectFromHost();
-                });
-                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            }
-        });
-        m_ready.release();
-        exec();
-    }
-
-private:
-    QByteArray m_body;
-    quint16 m_port = 0;
-    QSemaphore m_ready;
-};
-
-}  // namespace
-
 // The server of the 20,000-row stock reply, kept for the rest of the run.
 quint16 stockPort() {
     static const quint16 port = [] {
-        auto *server = new ReplyServer(stockReply());
+        auto *server = new ReplyServer({{QByteArray(), stockReply()}});
         const quint16 opened = server->open();
         if (opened == 0) {
             qFatal("bench: no port on 127.0.0.1 for the reply server");
@@ -98,30 +42,6 @@ quint16 stockPort() {
 }
 
 namespace {
-
-// The longest gap between ticks of a 1 ms timer on this thread, from the start of `run`
-// until a little after it reports done (the reply's memory is freed on the way back).
-double longestTickGapMs(const std::function<void(std::function<void()> done)> &run) {
-    QEventLoop loop;
-    QElapsedTimer clock;
-    QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    tick.setInterval(1);
-    qint64 last = 0;
-    qint64 longest = 0;
-    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longest = std::max(longest, now - last);
-        last = now;
-    });
-    clock.start();
-    tick.start();
-    QTimer::singleShot(60000, &loop, &QEventLoop::quit);  // a run that never ends
-    run([&] { QTimer::singleShot(30, &loop, &QEventLoop::quit); });
-    loop.exec();
-    longest = std::max(longest, clock.nsecsElapsed() - last);
-    return double(longest) / 1e6;
-}
 
 struct GatewaySetup {
     QTemporaryDir dir;
@@ -138,12 +58,14 @@ void gatewayStall(benchmark::State &state) {
     double worst = 0;
     for (auto _ : state) {
         bool answered = false;
-        const double gap = longestTickGapMs([&](std::function<void()> done) {
-            Api::request(
-                QStringLiteral("bench stock list"), HttpMethod::get,
-                ApiHandler([&answered](const ApiReply &reply) { answered = reply.isObject(); }),
-                nullptr, QStringLiteral("product/stock/list"), Completion<>(done));
-        });
+        const double gap = longestTickGapMs(
+            [&](std::function<void()> done) {
+                Api::request(
+                    QStringLiteral("bench stock list"), HttpMethod::get,
+                    ApiHandler([&answered](const ApiReply &reply) { answered = reply.isObject(); }),
+                    nullptr, QStringLiteral("product/stock/list"), Completion<>(done));
+            },
+            30);
         if (!answered) {
             state.SkipWithError("the gateway handed over no object");
             return;
@@ -161,26 +83,29 @@ void gatewayRecordsStall(benchmark::State &state) {
     double worst = 0;
     for (auto _ : state) {
         qsizetype rows = 0;
-        const double gap = longestTickGapMs([&](std::function<void()> done) {
-            Api::requestReading(
-                QStringLiteral("bench stock records"), HttpMethod::get,
-                ApiHandler([&rows](const ApiReply &reply) {
-                    const auto *model = static_cast<const StockListModel *>(reply.read.get());
-                    if (model != nullptr && model->data) {
-                        StockLists lists;
-                        lists.all = model->data->data;
-                        lists.shown = lists.all;
-                        rows = lists.all.size();
-                    }
-                }),
-                nullptr, QStringLiteral("product/stock/list"),
-                rowsReader<StockListModel>([](const ApiReply &,
-                                              rules::ReadResult<StockListModel> &&model) {
-                    return model ? std::make_shared<const StockListModel>(std::move(model).value())
-                                 : nullptr;
-                }),
-                Completion<>(done));
-        });
+        const double gap = longestTickGapMs(
+            [&](std::function<void()> done) {
+                Api::requestReading(
+                    QStringLiteral("bench stock records"), HttpMethod::get,
+                    ApiHandler([&rows](const ApiReply &reply) {
+                        const auto *model = static_cast<const StockListModel *>(reply.read.get());
+                        if (model != nullptr && model->data) {
+                            StockLists lists;
+                            lists.all = model->data->data;
+                            lists.shown = lists.all;
+                            rows = lists.all.size();
+                        }
+                    }),
+                    nullptr, QStringLiteral("product/stock/list"),
+                    rowsReader<StockListModel>(
+                        [](const ApiReply &, rules::ReadResult<StockListModel> &&model) {
+                            return model ? std::make_shared<const StockListModel>(
+                                               std::move(model).value())
+                                         : nullptr;
+                        }),
+                    Completion<>(done));
+            },
+            30);
         if (rows == 0) {
             state.SkipWithError("the reader made no rows");
             return;
@@ -197,14 +122,16 @@ void plainTransferStall(benchmark::State &state) {
     double worst = 0;
     for (auto _ : state) {
         qsizetype received = 0;
-        const double gap = longestTickGapMs([&](std::function<void()> done) {
-            QNetworkReply *reply = network.get(QNetworkRequest(url));
-            QObject::connect(reply, &QNetworkReply::finished, reply, [reply, done, &received] {
-                received = reply->readAll().size();
-                reply->deleteLater();
-                done();
-            });
-        });
+        const double gap = longestTickGapMs(
+            [&](std::function<void()> done) {
+                QNetworkReply *reply = network.get(QNetworkRequest(url));
+                QObject::connect(reply, &QNetworkReply::finished, reply, [reply, done, &received] {
+                    received = reply->readAll().size();
+                    reply->deleteLater();
+                    done();
+                });
+            },
+            30);
         if (received != stockReply().size()) {
             state.SkipWithError("the plain transfer came back short");
             return;

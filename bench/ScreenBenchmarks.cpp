@@ -20,6 +20,8 @@
 #include <nlohmann/json.hpp>
 
 #include "Benchmarks.h"
+#include "ReplyServer.h"
+#include "TickGap.h"
 #include "core/base/AppPaths.h"
 #include "core/container/ProviderContainer.h"
 #include "core/gateway/Urls.h"
@@ -41,92 +43,6 @@ namespace {
 
 constexpr int kTickets = 200;
 constexpr int kMonthEntries = 5000;
-
-// Answers each request with the body of the first route whose text the request line
-// holds, on 127.0.0.1 from its own thread, so that the UI thread under measurement only
-// receives.
-class RoutedReplyServer final : public QThread {
-public:
-    using Routes = std::vector<std::pair<QByteArray, QByteArray>>;
-    explicit RoutedReplyServer(Routes routes) : m_routes(std::move(routes)) {}
-    ~RoutedReplyServer() override {
-        quit();
-        wait();
-    }
-    Q_DISABLE_COPY_MOVE(RoutedReplyServer)
-
-    quint16 open() {
-        start();
-        m_ready.acquire();
-        return m_port;
-    }
-
-protected:
-    void run() override {
-        QTcpServer server;
-        if (server.listen(QHostAddress::LocalHost)) {
-            m_port = server.serverPort();
-        }
-        QObject::connect(&server, &QTcpServer::newConnection, &server, [&] {
-            while (QTcpSocket *socket = server.nextPendingConnection()) {
-                auto request = std::make_shared<QByteArray>();
-                QObject::connect(socket, &QTcpSocket::readyRead, socket, [=, this] {
-                    *request += socket->readAll();
-                    if (!request->contains("\r\n\r\n")) {
-                        return;
-                    }
-                    const QByteArray line = request->left(request->indexOf("\r\n"));
-                    request->clear();
-                    QByteArray body = "{\"success\":false,\"status\":false}";
-                    for (const auto &[route, reply] : m_routes) {
-                        if (line.contains(route)) {
-                            body = reply;
-                            break;
-                        }
-                    }
-                    socket->write(
-                        "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
-                        "Connection: close\r\nContent-Length: " +
-                        QByteArray::number(body.size()) + "\r\n\r\n");
-                    socket->write(body);
-                    socket->disconnectFromHost();
-                });
-                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            }
-        });
-        m_ready.release();
-        exec();
-    }
-
-private:
-    Routes m_routes;
-    quint16 m_port = 0;
-    QSemaphore m_ready;
-};
-
-// The longest gap between ticks of a 1 ms timer on this thread, from the start of `run`
-// until a little after it reports done, so that the drawing that follows is counted.
-double longestGapMs(const std::function<void(std::function<void()> done)> &run) {
-    QEventLoop loop;
-    QElapsedTimer clock;
-    QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    tick.setInterval(1);
-    qint64 last = 0;
-    qint64 longest = 0;
-    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longest = std::max(longest, now - last);
-        last = now;
-    });
-    clock.start();
-    tick.start();
-    QTimer::singleShot(60000, &loop, &QEventLoop::quit);  // a run that never ends
-    run([&] { QTimer::singleShot(200, &loop, &QEventLoop::quit); });
-    loop.exec();
-    longest = std::max(longest, clock.nsecsElapsed() - last);
-    return double(longest) / 1e6;
-}
 
 // Lets the UI thread run for a while, the widgets of an earlier run deleted first.
 void settle(int ms) {
@@ -229,7 +145,7 @@ QByteArray fixture(const char *path) {
 struct ScreenSetup {
     QTemporaryDir dir;
     quint16 port = 0;
-    std::unique_ptr<RoutedReplyServer> server;
+    std::unique_ptr<ReplyServer> server;
     QByteArray kitchen = kitchenReply();
     QByteArray entries = monthEntriesReply();
 
@@ -239,10 +155,10 @@ struct ScreenSetup {
         AppPaths::setAssetsDirectory(QStringLiteral(TANDIRO_BIN_DIR "/data/assets"));
         AppFonts::loadFaces(QStringLiteral(TANDIRO_BIN_DIR "/data/assets/fonts"));
         AppFonts::setDefaultFace(QStringLiteral("Manrope"));
-        server = std::make_unique<RoutedReplyServer>(
-            RoutedReplyServer::Routes{{"pos/kot/kitchen-display", kitchen},
-                                      {"bills/sale/entries", entries},
-                                      {"bills/salereport", fixture("reports/sale_report.json")}});
+        server = std::make_unique<ReplyServer>(
+            ReplyServer::Routes{{"pos/kot/kitchen-display", kitchen},
+                                {"bills/sale/entries", entries},
+                                {"bills/salereport", fixture("reports/sale_report.json")}});
         port = server->open();
         MybusinessDatum business;
         business.business_id = 735;
@@ -288,10 +204,12 @@ void kitchenTickets(benchmark::State &state) {
         Q_EMIT restaurant->changed();
         settle(50);
         state.ResumeTiming();
-        const double gap = longestGapMs([&](std::function<void()> done) {
-            restaurant->KitchenDisplayList(businessId, true,
-                                           Completion<bool>([done](bool) { done(); }));
-        });
+        const double gap = longestTickGapMs(
+            [&](std::function<void()> done) {
+                restaurant->KitchenDisplayList(businessId, true,
+                                               Completion<bool>([done](bool) { done(); }));
+            },
+            200);
         if (screen->groups().size() != kTickets) {
             state.SkipWithError("the display did not show the 200 tickets");
             return;
@@ -328,10 +246,12 @@ void reportMonth(benchmark::State &state) {
         }
         settle(300);
         state.ResumeTiming();
-        const double gap = longestGapMs([&](std::function<void()> done) {
-            QObject::connect(page, &ReportPage::reportFetched, page, [done] { done(); });
-            page->_fetchReport();
-        });
+        const double gap = longestTickGapMs(
+            [&](std::function<void()> done) {
+                QObject::connect(page, &ReportPage::reportFetched, page, [done] { done(); });
+                page->_fetchReport();
+            },
+            200);
         if (business->entriesFor(ReportEntryKind::sale).entries.size() != kMonthEntries) {
             state.SkipWithError("the report did not read the 5,000 entries");
             return;
@@ -349,14 +269,16 @@ void plainTransfer(benchmark::State &state, const char *path, const QByteArray &
     double worst = 0;
     for (auto _ : state) {
         qsizetype received = 0;
-        const double gap = longestGapMs([&](std::function<void()> done) {
-            QNetworkReply *reply = network.get(QNetworkRequest(url));
-            QObject::connect(reply, &QNetworkReply::finished, reply, [reply, done, &received] {
-                received = reply->readAll().size();
-                reply->deleteLater();
-                done();
-            });
-        });
+        const double gap = longestTickGapMs(
+            [&](std::function<void()> done) {
+                QNetworkReply *reply = network.get(QNetworkRequest(url));
+                QObject::connect(reply, &QNetworkReply::finished, reply, [reply, done, &received] {
+                    received = reply->readAll().size();
+                    reply->deleteLater();
+                    done();
+                });
+            },
+            200);
         if (received != expected.size()) {
             state.SkipWithError("the plain transfer came back short");
             return;
