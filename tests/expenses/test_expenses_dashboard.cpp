@@ -572,7 +572,7 @@ private Q_SLOTS:
         QTest::qWait(30);
         clickIn(sheet, "week:2");
         QTest::qWait(30);
-        QCOMPARE(textOf(sheet, "pendingLabel"), QStringLiteral("Week 2 (May)"));
+        QTRY_COMPARE(textOf(sheet, "pendingLabel"), QStringLiteral("Week 2 (May)"));
         shot(QStringLiteral("date-range-week"));
         const int summaries = int(expensestest::seen(m_token, "payment/summary").size());
         clickIn(sheet, "applyFilter");

@@ -122,6 +122,12 @@ class TakeOrderScreenTest : public QObject {
         return nullptr;
     }
 
+    // The shown label's text, empty while none is shown.
+    QString labelText(const QString &name) {
+        const QLabel *label = find<QLabel>(name);
+        return label != nullptr ? label->text() : QString();
+    }
+
     void click(QWidget *widget) {
         QVERIFY(widget != nullptr);
         QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
@@ -328,15 +334,14 @@ private Q_SLOTS:
         QTRY_VERIFY(find(QStringLiteral("UnitsCard:40")) != nullptr);
         QVERIFY(find(QStringLiteral("VariantsCard:31")) == nullptr);
         // Three biryanis are in the kitchen: its stepper counts them, plus adds one.
-        QCOMPARE(find<QLabel>(QStringLiteral("Count:21"))->text(), QStringLiteral("3"));
+        QTRY_COMPARE(labelText(QStringLiteral("Count:21")), QStringLiteral("3"));
         tap(QStringLiteral("Plus:21"));
-        QTRY_COMPARE(find<QLabel>(QStringLiteral("Count:21"))->text(), QStringLiteral("4"));
+        QTRY_COMPARE(labelText(QStringLiteral("Count:21")), QStringLiteral("4"));
         tap(QStringLiteral("Add:40/1"));  // Chicken Tikka, Half
         QTRY_VERIFY(find(QStringLiteral("Count:40/1")) != nullptr);
-        QCOMPARE(find<QLabel>(QStringLiteral("OrderCount"))->text(),
-                 QStringLiteral("5 Item Selected"));
-        QCOMPARE(find<QLabel>(QStringLiteral("OrderTotal"))->text(),
-                 QStringLiteral("Total: ₹") + QString::number(4 * 180 + 180));
+        QTRY_COMPARE(labelText(QStringLiteral("OrderCount")), QStringLiteral("5 Item Selected"));
+        QTRY_COMPARE(labelText(QStringLiteral("OrderTotal")),
+                     QStringLiteral("Total: ₹") + QString::number(4 * 180 + 180));
         shot(QStringLiteral("take-order-1280"));
 
         sendWithNote(QStringLiteral("less oil"));
@@ -393,7 +398,7 @@ private Q_SLOTS:
                  QStringLiteral("client_item_id,stock_id,unit_id,unit_short_name,unit_name,status,"
                                 "rate,total_amount,product_name,qty,iskot_allow"));
         // The pending lines are gone; the sent ones count as in the kitchen.
-        QTRY_COMPARE(find<QLabel>(QStringLiteral("Count:21"))->text(), QStringLiteral("4"));
+        QTRY_COMPARE(labelText(QStringLiteral("Count:21")), QStringLiteral("4"));
         QVERIFY(floor->state()._getGuestOrder(QStringLiteral("1"), 51).isEmpty());
     }
 
@@ -511,7 +516,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([this] { return kots().size() == 2; }, 5000));
         QTRY_VERIFY(snacks().contains(QStringLiteral("KOT sent to kitchen (no printable items)")));
         QVERIFY(find(QStringLiteral("KotPrinterTypeSheet")) == nullptr);
-        QTRY_COMPARE(find<QLabel>(QStringLiteral("Count:50"))->text(), QStringLiteral("1"));
+        QTRY_COMPARE(labelText(QStringLiteral("Count:50")), QStringLiteral("1"));
         QVERIFY(state._getGuestOrder(QStringLiteral("1"), 51).isEmpty());
         const ordered_json blank = rawBody(kots()[1]);
         QVERIFY(!blank.contains("description"));  // a blank note sends none
@@ -524,11 +529,11 @@ private Q_SLOTS:
         tap(QStringLiteral("Plus:50"));
         sendWithNote(QStringLiteral("no ice"));
         QVERIFY(waitFor(QStringLiteral("KotSentSheet")));
-        QCOMPARE(find<QLabel>(QStringLiteral("KotSentTicket"))->text(),
-                 QStringLiteral("Ticket #KOT-1 • Sent Just Now"));
-        QCOMPARE(find<QLabel>(QStringLiteral("KotSentCount"))->text(), QStringLiteral("1 ITEMS"));
-        QCOMPARE(find<QLabel>(QStringLiteral("KotSentLine"))->text(),
-                 QStringLiteral("Mineral Water (1x)"));
+        QTRY_COMPARE(labelText(QStringLiteral("KotSentTicket")),
+                     QStringLiteral("Ticket #KOT-1 • Sent Just Now"));
+        QTRY_COMPARE(labelText(QStringLiteral("KotSentCount")), QStringLiteral("1 ITEMS"));
+        QTRY_COMPARE(labelText(QStringLiteral("KotSentLine")),
+                     QStringLiteral("Mineral Water (1x)"));
         shot(QStringLiteral("kot-sent-sheet"));
         tap(QStringLiteral("KotChangePrinter"));
         QTRY_VERIFY(m_window.findChild<RolePrinterPickerSheet *>() != nullptr);
@@ -648,7 +653,7 @@ private Q_SLOTS:
         QVERIFY(find(QStringLiteral("DishCard:21")) == nullptr);
         find<QLineEdit>(QStringLiteral("MenuSearch"))->clear();
         QTRY_COMPARE(choices(QStringLiteral("VariantsCard:31")), 3);
-        QCOMPARE(find<QLabel>(QStringLiteral("FromPrice"))->text(), QStringLiteral("From ₹200"));
+        QTRY_COMPARE(labelText(QStringLiteral("FromPrice")), QStringLiteral("From ₹200"));
         QTest::keyClicks(find(QStringLiteral("MenuSearch")), QStringLiteral("zzz"));
         QTRY_VERIFY(find(QStringLiteral("MenuEmpty")) != nullptr);
         find<QLineEdit>(QStringLiteral("MenuSearch"))->clear();
@@ -656,12 +661,12 @@ private Q_SLOTS:
 
         // Three biryanis in the kitchen, none pending: minus refuses.
         QTRY_VERIFY(find<QLabel>(QStringLiteral("Count:21")) != nullptr);
-        QCOMPARE(find<QLabel>(QStringLiteral("Count:21"))->text(), QStringLiteral("3"));
+        QTRY_COMPARE(labelText(QStringLiteral("Count:21")), QStringLiteral("3"));
         QVERIFY(find(QStringLiteral("Move:21")) == nullptr);
         tap(QStringLiteral("Minus:21"));
         QVERIFY(snacks().contains(
             QStringLiteral("Already sent to kitchen — cancel it from the status badge instead")));
-        QCOMPARE(find<QLabel>(QStringLiteral("Count:21"))->text(), QStringLiteral("3"));
+        QTRY_COMPARE(labelText(QStringLiteral("Count:21")), QStringLiteral("3"));
         tap(QStringLiteral("Plus:21"));
         QTRY_VERIFY(find(QStringLiteral("Move:21")) != nullptr);  // two guests at T1
         tap(QStringLiteral("Minus:21"));
@@ -708,8 +713,8 @@ private Q_SLOTS:
         // stays open across guests.
         tap(QStringLiteral("GuestSwitch:52"));
         QTRY_VERIFY(find(QStringLiteral("BillBanner")) != nullptr);
-        QCOMPARE(find<QLabel>(QStringLiteral("BillBanner"))->text(),
-                 QStringLiteral("✓  Already sent to settlement"));
+        QTRY_COMPARE(labelText(QStringLiteral("BillBanner")),
+                     QStringLiteral("✓  Already sent to settlement"));
         tap(QStringLiteral("Add:21"));
         QVERIFY(snacks().contains(
             QStringLiteral("Bill already sent to settlement. Settle the bill to continue.")));

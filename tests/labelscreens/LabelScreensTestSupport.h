@@ -46,6 +46,15 @@ T *shown(QWidget *root, const QString &name = {}) {
     return nullptr;
 }
 
+// The shown child of that name once one shows (pages show what they build a turn or more
+// later on a slow machine); null after 15 s.
+template <class T = QWidget>
+T *waitShown(QWidget *root, const QString &name = {}) {
+    T *found = nullptr;
+    (void)QTest::qWaitFor([&] { return (found = shown<T>(root, name)) != nullptr; }, 15000);
+    return found;
+}
+
 template <class T = QWidget>
 QList<T *> allShown(QWidget *root, const QString &name = {}) {
     QList<T *> found;

@@ -68,7 +68,7 @@ class LabelSettingsTest : public QObject {
             },
             3000));
         retype(field, name);
-        click(shown<_NameDialog>(m_window->nav())->findChild<QPushButton *>("save"));
+        click(waitShown<_NameDialog>(m_window->nav())->findChild<QPushButton *>("save"));
     }
     LabelDesignerScreen *openDesignerFromMore() {
         LabelPrinterListScreen *list = m_window->openFromMore();
@@ -121,7 +121,7 @@ private Q_SLOTS:
         QTest::qWait(100);
         QVERIFY(!shown<LabelPrinterDetailScreen>(m_window->nav()));
 
-        click(shown(tileOf(list, 32), "setDefault"));
+        click(waitShown(tileOf(list, 32), "setDefault"));
         QTRY_COMPARE(businesstest::seen(kToken, "label_printers/default").size(), size_t(1));
         const ordered_json patch = businesstest::seen(kToken, "label_printers/default")[0];
         QCOMPARE(commontest::text(patch["method"]), QStringLiteral("PATCH"));
@@ -420,7 +420,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!labels()->listLoading());
         click(designer->findChild<QPushButton *>("saveSetting"));
         QTRY_VERIFY(shown<_NameDialog>(m_window->nav()));
-        click(shown<_NameDialog>(m_window->nav())->findChild<QPushButton *>("cancel"));
+        click(waitShown<_NameDialog>(m_window->nav())->findChild<QPushButton *>("cancel"));
         QTRY_VERIFY(!shown<_NameDialog>(m_window->nav()));
         QTest::qWait(200);
         QCOMPARE(businesstest::seen(kToken, "label_printers/create").size(), size_t(0));

@@ -282,7 +282,7 @@ class StickersTest : public QObject {
 
     void print(PreviewBarcodeScreen *preview) {
         QSignalSpy finished(preview, &PreviewBarcodeScreen::printFinished);
-        click(shown(preview, "printBar"));
+        click(waitShown(preview, "printBar"));
         // A run without a target ends inside the click.
         QVERIFY(!finished.isEmpty() || finished.wait(10000));
     }
@@ -562,11 +562,14 @@ private Q_SLOTS:
     void previewValues() {
         PreviewBarcodeScreen *preview = openPreview({kNotebook, kEraser, kGlue}, {{kEraser, 0}});
         QVERIFY(preview);
-        QStringList tabs;
-        for (QPushButton *tab : allShown<QPushButton>(preview, "productTab")) {
-            tabs << tab->text();
-        }
-        QCOMPARE(tabs, QStringList({"Notebook A5 (1)", "Eraser (0)", "Glue Stick (1)"}));
+        const auto tabs = [preview] {
+            QStringList texts;
+            for (QPushButton *tab : allShown<QPushButton>(preview, "productTab")) {
+                texts << tab->text();
+            }
+            return texts;
+        };
+        QTRY_COMPARE(tabs(), QStringList({"Notebook A5 (1)", "Eraser (0)", "Glue Stick (1)"}));
         QTRY_COMPARE(textOf(preview, "printTitle"), QStringLiteral("Print All Barcodes (2)"));
         QTRY_COMPARE(textOf(preview, "printerName"), QStringLiteral("Not set - will ask on print"));
         QTRY_COMPARE(textOf(preview, "settingLine"), QStringLiteral("Counter 50x25 - 50x25"));
@@ -574,21 +577,21 @@ private Q_SLOTS:
         // The business name off for the first product only.
         QCOMPARE(preview->_labelData(*stateRow(kNotebook)).value("extra"),
                  QStringLiteral("SHARMA STORES"));
-        click(shown(preview, "showBusinessName"));
+        click(waitShown(preview, "showBusinessName"));
         QTRY_VERIFY(!preview->_getShowBusinessName(kNotebook));
         QCOMPARE(preview->_labelData(*stateRow(kNotebook)).value("extra"), QString());
         QCOMPARE(preview->_labelData(*stateRow(kEraser)).value("extra"),
                  QStringLiteral("SHARMA STORES"));
-        click(shown(preview, "showMrpPrice"));
+        click(waitShown(preview, "showMrpPrice"));
         QTRY_COMPARE(preview->_labelData(*stateRow(kNotebook)).value("price"), QString());
         QCOMPARE(preview->_labelData(*stateRow(kGlue)).value("price"), QStringLiteral("₹ 25"));
 
         QTRY_COMPARE(textOf(preview, "gapValue"), QStringLiteral("2.0"));
         for (int i = 0; i < 20; ++i) {
-            click(shown(preview, "gapMinus"));
+            click(waitShown(preview, "gapMinus"));
         }
         QTRY_COMPARE(textOf(preview, "gapValue"), QStringLiteral("0.5"));
-        click(shown(preview, "gapPlus"));
+        click(waitShown(preview, "gapPlus"));
         QTRY_COMPARE(textOf(preview, "gapValue"), QStringLiteral("0.6"));
 
         // A product whose code cleans to nothing keeps one made code for the screen.
@@ -701,7 +704,7 @@ private Q_SLOTS:
         QVERIFY(preview);
         QTRY_VERIFY(shown<QLabel>(preview, "noDesign"));
         QSignalSpy finished(preview, &PreviewBarcodeScreen::printFinished);
-        click(shown(preview, "printBar"));
+        click(waitShown(preview, "printBar"));
         auto *picker = m_window->waitFor<LabelSettingPickerSheet>();
         QVERIFY(picker);
         m_window->shoot(QStringLiteral("sticker_setting_picker"));
@@ -722,7 +725,7 @@ private Q_SLOTS:
         QVERIFY(loadSettings(QStringLiteral("label_printers/label_printers_empty.json")));
         PreviewBarcodeScreen *preview = openPreview({kGlue}, {});
         QVERIFY(preview);
-        click(shown(preview, "printBar"));
+        click(waitShown(preview, "printBar"));
         QTRY_COMPARE(lastSnack(),
                      QStringLiteral("No label settings found. Create one in Label Designer."));
     }
@@ -750,7 +753,7 @@ private Q_SLOTS:
     void withoutAPrinterTheSettingsOpen() {
         PreviewBarcodeScreen *preview = openPreview({kGlue}, {});
         QVERIFY(preview);
-        click(shown(preview, "printBar"));
+        click(waitShown(preview, "printBar"));
         QWidget *dialog = nullptr;
         QVERIFY(QTest::qWaitFor(
             [&] { return (dialog = shown(m_window->nav(), "NoLabelPrinterDialog")); }, 3000));
@@ -778,7 +781,7 @@ private Q_SLOTS:
         PreviewBarcodeScreen *preview = openPreview({kGlue}, {});
         QVERIFY(preview);
         QTRY_COMPARE(textOf(preview, "printerName"), QStringLiteral("Counter TSC"));
-        click(shown<QPushButton>(preview, "changePrinter"));
+        click(waitShown<QPushButton>(preview, "changePrinter"));
         auto *picker = m_window->waitFor<RolePrinterPickerSheet>();
         QVERIFY(picker);
         QCOMPARE(picker->findChild<QLabel *>("title")->text(),

@@ -265,8 +265,8 @@ private Q_SLOTS:
         QVERIFY(manager);
         QCOMPARE(queryOf(seenHistory()[0], "bill_type"), QStringLiteral("1"));
         QCOMPARE(queryOf(seenHistory()[0], "business_id"), QStringLiteral("57"));
-        QCOMPARE(tileText(manager, 418, "exportProgress"), QStringLiteral("Processing..."));
-        QCOMPARE(tileText(manager, 419, "exportFailed"), QStringLiteral("Failed"));
+        QTRY_COMPARE(tileText(manager, 418, "exportProgress"), QStringLiteral("Processing..."));
+        QTRY_COMPARE(tileText(manager, 419, "exportFailed"), QStringLiteral("Failed"));
         QVERIFY(tileButton(manager, 417, "exportOpen"));
         shoot(m_nav.get(), QStringLiteral("export-manager"));
 
@@ -277,7 +277,7 @@ private Q_SLOTS:
                  QStringList({"business_id=57", "range=this_month", "bill_type=1", "type=2"}));
         // The reload after the request lists the new job, still running: polled every 5 s.
         QTRY_VERIFY(tile(manager, 900));
-        QCOMPARE(tileText(manager, 900, "exportProgress"), QStringLiteral("Processing..."));
+        QTRY_COMPARE(tileText(manager, 900, "exportProgress"), QStringLiteral("Processing..."));
         QVERIFY(business()->exportPolling());
         const size_t listed = seenHistory().size();
         m_clock->advance(std::chrono::milliseconds(5000));
@@ -404,10 +404,10 @@ private Q_SLOTS:
         billstest::reset(kToken);
         manager = openManager("exports/export_files.json");
         QVERIFY(manager);
-        QCOMPARE(tileText(manager, 713, "exportStatus"), QStringLiteral("Expired"));
+        QTRY_COMPARE(tileText(manager, 713, "exportStatus"), QStringLiteral("Expired"));
         QVERIFY(!tileButton(manager, 713, "exportOpen"));
-        QCOMPARE(tileText(manager, 714, "exportError"),
-                 QStringLiteral("No bills in the chosen period"));
+        QTRY_COMPARE(tileText(manager, 714, "exportError"),
+                     QStringLiteral("No bills in the chosen period"));
         QVERIFY(!business()->exportPolling());
         shoot(m_nav.get(), QStringLiteral("export-manager-files"));
         m_nav->resize(400, 800);
