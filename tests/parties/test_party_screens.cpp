@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
+
 #include "auth/AuthProvider.h"
 #include "billing/BillingScreens.h"
 #include "billing/InvoiceCreateBill.h"
@@ -242,20 +244,23 @@ private Q_SLOTS:
     // customer. An empty list shows that row alone.
     void pickerReturnsTheWalkInCustomer() {
         QVERIFY(serveParties(ordered_json::array()));
-        QVariant result;
-        int calls = 0;
-        AppRoutes::gotoPartyListScreen(m_nav.get(), Completion<QVariant>([&](const QVariant &v) {
-                                           result = v;
-                                           ++calls;
+        // Shared, not on this frame: the route answers when it closes, which may be after
+        // a failed check has left this function.
+        const auto result = std::make_shared<QVariant>();
+        const auto calls = std::make_shared<int>(0);
+        AppRoutes::gotoPartyListScreen(m_nav.get(),
+                                       Completion<QVariant>([result, calls](const QVariant &v) {
+                                           *result = v;
+                                           ++*calls;
                                        }));
         PartyListScreen *screen = nullptr;
         QVERIFY(QTest::qWaitFor([&] { return (screen = m_nav->findChild<PartyListScreen *>()); }));
-        QTest::qWait(50);
-        QCOMPARE(screen->rows()->model()->rowCount(), 1);
+        QTRY_COMPARE(screen->rows()->model()->rowCount(), 1);
+        QTest::qWait(50);  // the row is laid out on a later turn; a click before lands elsewhere
         QVERIFY(screen->args().isPicker && screen->args().showContacts);
         clickRow(screen->rows(), 0);
-        QVERIFY(QTest::qWaitFor([&] { return calls == 1; }));
-        const auto party = result.value<PartyListDatum>();
+        QVERIFY(QTest::qWaitFor([calls] { return *calls == 1; }));
+        const auto party = result->value<PartyListDatum>();
         QCOMPARE(party.id, std::optional<qint64>(0));
         QCOMPARE(party.party_name, std::optional<QString>(QStringLiteral("Walk In Customer")));
         QCOMPARE(party.contact_number, std::optional<QString>(QStringLiteral("0")));
