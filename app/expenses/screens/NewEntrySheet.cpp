@@ -231,6 +231,11 @@ void NewEntrySheet::_resolveMethod() {
     if (!m_entry || m_methodResolved) {
         return;
     }
+    // Not before the accounts are in: a list that failed or is still on its way would
+    // leave the saved entry's account unchosen for good.
+    if (appContainer().read(commonProvider)->paymentMethods().isEmpty()) {
+        return;
+    }
     m_methodResolved = true;
     if (!m_entry->payment_mode_id) {
         return;
