@@ -79,22 +79,7 @@ class ExpenseEntryTest : public QObject {
             15000);
         return shown ? found : nullptr;
     }
-    void click(QWidget *root, const char *name) {
-        QWidget *target = nullptr;
-        (void)QTest::qWaitFor(
-            [&] {
-                for (QWidget *child : root->findChildren<QWidget *>(QString::fromLatin1(name))) {
-                    if (child->isVisible()) {
-                        target = child;
-                        return true;
-                    }
-                }
-                return false;
-            },
-            15000);
-        QVERIFY2(target != nullptr, name);
-        QTest::mouseClick(target, Qt::LeftButton);
-    }
+    void click(QWidget *root, const char *name) { expensestest::clickShown(root, name); }
     QList<QWidget *> visibleNamed(QWidget *root, const char *name) {
         QList<QWidget *> found;
         // Shown, not only meant to be: rows added to a shown page appear a turn later, and a

@@ -117,24 +117,7 @@ class ExpensesDashboardTest : public QObject {
         QVERIFY(QTest::qWaitFor([screen] { return screen->isVisible(); }, 15000));
     }
 
-    // A click goes through the window to what is shown there, so it must aim at a shown
-    // widget: a rebuilt page hides its old rows before it deletes them.
-    void clickIn(QWidget *root, const char *name) {
-        QWidget *target = nullptr;
-        (void)QTest::qWaitFor(
-            [&] {
-                for (QWidget *child : root->findChildren<QWidget *>(QString::fromLatin1(name))) {
-                    if (child->isVisible()) {
-                        target = child;
-                        return true;
-                    }
-                }
-                return false;
-            },
-            15000);
-        QVERIFY2(target != nullptr, name);
-        QTest::mouseClick(target, Qt::LeftButton);
-    }
+    void clickIn(QWidget *root, const char *name) { expensestest::clickShown(root, name); }
 
 private Q_SLOTS:
     void initTestCase() {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <QTest>
+#include <QWidget>
 
 #include <optional>
 
@@ -13,6 +15,26 @@ namespace expensestest {
 
 using commontest::call;
 using nlohmann::ordered_json;
+
+// Clicks the shown child of that name once one shows. A click goes through the window to
+// what is shown there, and a rebuilt sheet hides its old rows a turn before it deletes
+// them, so a hidden row's click would land on what lies under it.
+inline void clickShown(QWidget *root, const char *name) {
+    QWidget *target = nullptr;
+    (void)QTest::qWaitFor(
+        [&] {
+            for (QWidget *child : root->findChildren<QWidget *>(QString::fromLatin1(name))) {
+                if (child->isVisible()) {
+                    target = child;
+                    return true;
+                }
+            }
+            return false;
+        },
+        15000);
+    QVERIFY2(target != nullptr, name);
+    QTest::mouseClick(target, Qt::LeftButton);
+}
 
 using Script = commontest::TokenScript;
 
