@@ -203,31 +203,10 @@ private Q_SLOTS:
         m_token = QStringLiteral("entry-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
         PrefUtils::setToken(m_token);
         PrefUtils::setdeviceId(QStringLiteral("entry-device"));
-        QVERIFY(
-            businesstest::script(m_token, QStringLiteral("my_bussinesses"),
-                                 {.fixture = QStringLiteral("more/businesses.json"), .times = 0}));
-        QVERIFY(expensestest::script(m_token, "payment/list",
-                                     {.fixture = "expenses/entries.json", .times = 0}));
         QVERIFY(expensestest::script(m_token, "payment/category/list",
                                      {.fixture = "expenses/categories_entry.json", .times = 0}));
-        m_window.resize(1280, 900);
-        auto *layout = new QVBoxLayout(&m_window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        m_navigator = new Navigator(&m_window);
-        m_navigator->setKey(navigatorKey);
-        layout->addWidget(m_navigator);
-        m_navigator->pushPage(QStringLiteral("/"), [](QWidget *) {
-            return new PlaceholderPage(QStringLiteral("Splashsreen"));
-        });
-        m_window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&m_window));
-        bool done = false;
-        appContainer()
-            .read(addBusinesProvider)
-            ->MyBusineesList(nullptr, false, {}, Completion<bool>([&done](bool) { done = true; }));
-        QVERIFY(QTest::qWaitFor([&done] { return done; }, 15000));
-        QVERIFY(commontest::script(QStringLiteral("735"), QStringLiteral("payment/methods/list"),
-                                   QStringLiteral("expenses/payment_methods.json")));
+        m_navigator = expensestest::openSignedInWindow(m_window, m_token);
+        QVERIFY(m_navigator != nullptr);
 
         // In from the dashboard's "expense" action, as the operator comes.
         auto *dashboard = qobject_cast<NewInvoiceDashboard *>(

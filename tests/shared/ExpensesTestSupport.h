@@ -2,11 +2,17 @@
 
 #include <QString>
 #include <QTest>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <optional>
 
+#include "shared/BusinessTestSupport.h"
 #include "shared/CommonTestSupport.h"
+#include "state/AddBusinesProvider.h"
+#include "ui/Navigator.h"
+#include "ui/NavigatorKey.h"
+#include "ui/PlaceholderPage.h"
 
 // The test server's expense book routes (tests/server/routes/expenses.js): scripts, records,
 // refused pages and reset, all kept per sign-in token.
@@ -67,6 +73,44 @@ inline QStringList pagesAsked(const QString &token) {
                      commontest::text(request["query"]["page"]);
     }
     return pages;
+}
+
+// The window both expense screen tests start from, signed in as token: the fixture
+// businesses and the year's entries served, a navigator with a stand-in first page shown
+// at 1280 x 900, the business list loaded and business 735's payment accounts served.
+// Null when a step failed.
+inline Navigator *openSignedInWindow(QWidget &window, const QString &token) {
+    const bool served =
+        businesstest::script(token, QStringLiteral("my_bussinesses"),
+                             {.fixture = QStringLiteral("more/businesses.json"), .times = 0}) &&
+        script(token, "payment/list", {.fixture = "expenses/entries.json", .times = 0});
+    if (!served) {
+        return nullptr;
+    }
+    window.resize(1280, 900);
+    auto *layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *navigator = new Navigator(&window);
+    navigator->setKey(navigatorKey);
+    layout->addWidget(navigator);
+    navigator->pushPage(QStringLiteral("/"), [](QWidget *) {
+        return new PlaceholderPage(QStringLiteral("Splashsreen"));
+    });
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window)) {
+        return nullptr;
+    }
+    bool done = false;
+    appContainer()
+        .read(addBusinesProvider)
+        ->MyBusineesList(nullptr, false, {}, Completion<bool>([&done](bool) { done = true; }));
+    if (!QTest::qWaitFor([&done] { return done; }, 15000)) {
+        return nullptr;
+    }
+    return commontest::script(QStringLiteral("735"), QStringLiteral("payment/methods/list"),
+                              QStringLiteral("expenses/payment_methods.json"))
+               ? navigator
+               : nullptr;
 }
 
 }  // namespace expensestest
