@@ -17,6 +17,7 @@
 #include "billing/SaleCodeScan.h"
 #include "billing/SaleScannerBox.h"
 #include "billview/figures/BillFigures.h"
+#include "billview/figures/TaxMode.h"
 #include "catalogue/productform/ProductFormTaxSlabs.h"
 #include "components/CustomAppBar.h"
 #include "components/CustomBackButton.h"
@@ -380,9 +381,9 @@ void InvoiceCreateBill::applyEditedBill() {
         return;
     }
     const Bill &bill = *details->data->bill;
-    m_s._gstMode = bill.gst_type.is_string() && bill.gst_type.get<std::string>() == "igst"
-                       ? saletotals::kIgst
-                       : saletotals::kCgstSgst;
+    m_s._editBusinessGstin = bill.bussiness_gst_number.value_or(QString());
+    m_s._editGstType = BillFigures::jsonText(bill.gst_type);
+    m_s._gstMode = gstMode();
     m_s._editBillId = bill.id ? std::optional<QString>(QString::number(*bill.id)) : std::nullopt;
     // The bill keeps the day it was made unless the user picks another.
     if (bill.invoice_date) {
@@ -550,8 +551,21 @@ void InvoiceCreateBill::requestRebuild() {
     m_rebuildCall.request();
 }
 
+QString InvoiceCreateBill::gstMode() const {
+    QString business = m_s._editBusinessGstin;
+    if (business.trimmed().isEmpty() && m_business.selectedBusiness()) {
+        business = m_business.selectedBusiness()->gst_no.value_or(QString());
+    }
+    const std::optional<PartyListDatum> &party = m_business.selectedParty();
+    const QString partyGstin = party ? party->gst_number.value_or(QString()) : QString();
+    return taxmode::isInterState(business, partyGstin, m_s._editGstType) ? saletotals::kIgst
+                                                                         : saletotals::kCgstSgst;
+}
+
 void InvoiceCreateBill::rebuild() {
     m_rebuildCall.done();
+    // The party may have changed: its lines' tax labels follow it.
+    m_s._gstMode = gstMode();
     const std::optional<PartyListDatum> &party = m_business.selectedParty();
     m_partyName->setText(party ? party->party_name.value_or(QString()) : QString());
     m_partyContact->setText(party ? party->contact_number.value_or(QString()) : QString());

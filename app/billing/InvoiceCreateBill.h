@@ -30,7 +30,11 @@ class TextEditingController;
 // The footer sections and the save read and write them.
 struct InvoiceCreateBillState {
     QDateTime _billDate = QDateTime::currentDateTime();  // its date is the invoice date
+    // The tax mode last drawn; gstMode() decides it from the business and the party.
     QString _gstMode = saletotals::kCgstSgst;
+    // An edit's business GSTIN and stored `gst_type`, the rule's fallbacks.
+    QString _editBusinessGstin{};
+    QString _editGstType{};
     qint64 _paymentMethodId = 0;
     QString _paymentModeName{};  // lower-cased
     bool _chargesOpen = false;
@@ -78,6 +82,9 @@ public:
     TextEditingController *_notesController() const { return m_notes; }
 
     bool _isWalkIn() const;
+    // "CGST + SGST" or "IGST" by the business's and the party's state codes
+    // (taxmode::isInterState), the same rule the saved bill's outputs read.
+    QString gstMode() const;
     void _applyPaymentMethod(const PaymentMethodResult &account);
     // Picks a new bill date, as the date control does.
     void setBillDate(const QDate &date);

@@ -284,7 +284,7 @@ private:
         v.roundOffOn = s._roundOffOn;
         v.roundOffAdd = s._roundOffAdd;
         v.roundOffText = e._roundOffController()->text();
-        v.gstMode = s._gstMode;
+        v.gstMode = e.gstMode();
         v.billDate = s._billDate.date();
         v.savedAt = saleSaveSeams().clock();
         v.note = e._notesController()->text();

@@ -314,6 +314,10 @@ bool billPickable(const InvoiceBill &bill, const std::optional<PartyListDatum> &
 }
 
 QString billPickerTitle(const InvoiceBill &bill) {
+    // The number printed on the bill; older rows without one by their order id.
+    if (!bill.invoice_id.trimmed().isEmpty()) {
+        return QStringLiteral("Bill #") + bill.invoice_id.trimmed();
+    }
     if (bill.order_id) {
         return QStringLiteral("Bill #") + *bill.order_id;
     }

@@ -456,6 +456,19 @@ private Q_SLOTS:
                  QStringLiteral("No bills found for this party"));
     }
 
+    // Bills are listed by the number printed on them; a row without one by its order id.
+    void billPickerTitleIsThePrintedNumber() {
+        InvoiceBill bill;
+        bill.id = 502;
+        bill.order_id = QStringLiteral("ORD-502");
+        bill.invoice_id = QStringLiteral("INV-17");
+        QCOMPARE(salereturn::billPickerTitle(bill), QStringLiteral("Bill #INV-17"));
+        bill.invoice_id.clear();
+        QCOMPARE(salereturn::billPickerTitle(bill), QStringLiteral("Bill #ORD-502"));
+        bill.order_id.reset();
+        QCOMPARE(salereturn::billPickerTitle(bill), QStringLiteral("Bill #502"));
+    }
+
     void itemSheet_data() {
         QTest::addColumn<bool>("withStock");
         QTest::newRow("stock rows known") << true;

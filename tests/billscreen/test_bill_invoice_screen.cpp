@@ -108,6 +108,22 @@ bool billViewTestPost(const QString &what, const QJsonObject &body) {
     return billViewTestCall(what, &body).value("status").toBool();
 }
 
+// The next bill load answers body with status 200, once (the bill save route's script).
+bool billLoadAnswersOnce(const QJsonObject &body) {
+    QNetworkAccessManager manager;
+    QNetworkRequest request(QUrl(qEnvironmentVariable("TANDIRO_TEST_SERVER") +
+                                 QStringLiteral("api/test/billsave/script")));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+    const QJsonObject script{{"token", ""}, {"route", "getbill"}, {"body", body}, {"times", 1}};
+    QNetworkReply *reply = manager.post(request, QJsonDocument(script).toJson());
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    const bool ok = QJsonDocument::fromJson(reply->readAll()).object().value("status").toBool();
+    reply->deleteLater();
+    return ok;
+}
+
 QJsonArray billViewPayments() {
     return billViewTestCall(QStringLiteral("payments"), nullptr).value("payments").toArray();
 }
@@ -374,6 +390,41 @@ private Q_SLOTS:
         QCOMPARE(rowsOf(m_screen->previewRows(), Kind::NetTotal).first().cells.value(1),
                  QStringLiteral("₹728.41"));
         QVERIFY(m_screen->findChild<QWidget *>(QStringLiteral("printAction")) != nullptr);
+    }
+
+    // A success the view cannot draw is a failure, not the server's success message: a
+    // reply it cannot read, a bill without lines, a bill without a total. Nothing is drawn
+    // or printable, and the retry loads the bill.
+    void aBillItCannotDrawIsAFailure_data() {
+        QTest::addColumn<QString>("data");  // the reply's data, as JSON text
+        QTest::newRow("unreadable") << R"({"bill": "soon"})";
+        QTest::newRow("no lines") << R"({"bill": {"id": 4301, "total_amount": 728.41,
+            "bill_items": []}})";
+        QTest::newRow("no total") << R"({"bill": {"id": 4301, "bill_items": [{"id": 1,
+            "product_name": "Soap", "qty": "1", "rate": "100", "gst_pct": "0"}]}})";
+    }
+    void aBillItCannotDrawIsAFailure() {
+        QFETCH(QString, data);
+        const QJsonObject body{{"status", true},
+                               {"message", "Bill fetched successfully"},
+                               {"data", QJsonDocument::fromJson(data.toUtf8()).object()}};
+        QVERIFY(billLoadAnswersOnce(body));
+        QVERIFY(open(QStringLiteral("4301")));
+        QVERIFY(m_screen->state().loadedBill() == nullptr);
+        QVERIFY(m_screen->previewRows().isEmpty());
+        QVERIFY(m_screen->findChild<QWidget *>(QStringLiteral("printAction")) == nullptr);
+        QVERIFY(m_screen->findChild<QWidget *>(QStringLiteral("shareAction")) == nullptr);
+        auto *text = m_screen->findChild<QLabel *>(QStringLiteral("billLoadFailed"));
+        QVERIFY(text && text->isVisible());
+        QCOMPARE(text->text(), QStringLiteral("Failed to load bill"));
+
+        auto *retry = m_screen->findChild<QWidget *>(QStringLiteral("retryLoad"));
+        QVERIFY(retry && retry->isVisible());
+        QTest::mouseClick(retry, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(m_screen->state().loadedBill() != nullptr, 10000);
+        QTRY_VERIFY(!m_screen->showsLoading() && !m_screen->previewRows().isEmpty());
+        QCOMPARE(rowsOf(m_screen->previewRows(), Kind::NetTotal).first().cells.value(1),
+                 QStringLiteral("₹728.41"));
     }
 
     // Two bill views, each with its own bill: a second view opened while the first is

@@ -314,25 +314,41 @@ private Q_SLOTS:
         QVERIFY(BillFigures::_hasGst(rules::Json(" 5 ")));
     }
 
+    // The one tax-mode rule: the state codes decide; without both, the stored mode stands.
     void interState_data() {
         QTest::addColumn<QString>("business");
         QTest::addColumn<QVariant>("party");
+        QTest::addColumn<QString>("stored");
         QTest::addColumn<bool>("igst");
-        QTest::newRow("same state") << "27AAACS1234A1Z1" << QVariant("27ABCDE1234F1Z5") << false;
-        QTest::newRow("other state") << "27AAACS1234A1Z1" << QVariant(" 29ABCDE1234F1Z5") << true;
-        QTest::newRow("letter case only") << "0aAAACS" << QVariant("0AXYZ") << false;
-        QTest::newRow("party without number") << "27AAACS" << QVariant() << false;
-        QTest::newRow("one character") << "27AAACS" << QVariant("2") << false;
-        QTest::newRow("business without number") << "" << QVariant("29ABC") << false;
+        QTest::newRow("same state")
+            << "27AAACS1234A1Z1" << QVariant("27ABCDE1234F1Z5") << "" << false;
+        QTest::newRow("other state")
+            << "27AAACS1234A1Z1" << QVariant(" 29ABCDE1234F1Z5") << "" << true;
+        QTest::newRow("letter case only") << "0aAAACS" << QVariant("0AXYZ") << "" << false;
+        QTest::newRow("party without number") << "27AAACS" << QVariant() << "" << false;
+        QTest::newRow("one character") << "27AAACS" << QVariant("2") << "" << false;
+        QTest::newRow("business without number") << "" << QVariant("29ABC") << "" << false;
+        QTest::newRow("other state saved with halves")
+            << "27AAACS" << QVariant("29ABC") << "cgst_sgst" << true;
+        QTest::newRow("same state saved as IGST")
+            << "27AAACS" << QVariant("27ABC") << "igst" << false;
+        QTest::newRow("no party number, saved as IGST")
+            << "27AAACS" << QVariant() << "igst" << true;
+        QTest::newRow("no business number, saved with halves")
+            << "" << QVariant("29ABC") << "cgst_sgst" << false;
     }
     void interState() {
         QFETCH(QString, business);
         QFETCH(QVariant, party);
+        QFETCH(QString, stored);
         QFETCH(bool, igst);
         Bill bill;
         bill.bussiness_gst_number = business;
         if (party.isValid()) {
             bill.gst_number = rules::Json(party.toString().toStdString());
+        }
+        if (!stored.isEmpty()) {
+            bill.gst_type = rules::Json(stored.toStdString());
         }
         QCOMPARE(BillFigures::_isIgst(&bill), igst);
     }
@@ -360,26 +376,27 @@ private Q_SLOTS:
         const QString shop = QStringLiteral("&pn=Sharma%20%26%20Sons%20%3D%20Best");
         const QString tail = QStringLiteral("&cu=INR&tn=PaymentFor_INV-58");
         const QList<qint64> upi{11};
+        // Always for what is still due (228.41 of 728.41), never the whole total.
         QTest::newRow("default account")
             << "bill_intra" << upi << ""
             << "1"
-            << "upi://pay?pa=default%40oksbi" + shop + "&am=728.41" + tail;
+            << "upi://pay?pa=default%40oksbi" + shop + "&am=228.41" + tail;
         QTest::newRow("account of the bill, encoded")
             << "bill_intra" << upi << "32"
             << "1"
-            << "upi://pay?pa=sharma%26co%3D1%40okhdfc" + shop + "&am=728.41" + tail;
+            << "upi://pay?pa=sharma%26co%3D1%40okhdfc" + shop + "&am=228.41" + tail;
         QTest::newRow("bank account: UPI id of its group")
             << "bill_intra" << upi << "40"
             << "1"
-            << "upi://pay?pa=sharma%26co%3D1%40okhdfc" + shop + "&am=728.41" + tail;
+            << "upi://pay?pa=sharma%26co%3D1%40okhdfc" + shop + "&am=228.41" + tail;
         QTest::newRow("cash account: the default")
             << "bill_intra" << upi << "31"
             << "1"
-            << "upi://pay?pa=default%40oksbi" + shop + "&am=728.41" + tail;
+            << "upi://pay?pa=default%40oksbi" + shop + "&am=228.41" + tail;
         QTest::newRow("unknown account: the default")
             << "bill_intra" << upi << "99"
             << "1"
-            << "upi://pay?pa=default%40oksbi" + shop + "&am=728.41" + tail;
+            << "upi://pay?pa=default%40oksbi" + shop + "&am=228.41" + tail;
         QTest::newRow("balance due as amount")
             << "bill_intra" << QList<qint64>{10, 11} << ""
             << "1"
@@ -393,6 +410,9 @@ private Q_SLOTS:
         QTest::newRow("nothing due") << "bill_igst" << QList<qint64>{10, 11} << ""
                                      << "1"
                                      << "";
+        QTest::newRow("paid in full, due not shown") << "bill_igst" << upi << ""
+                                                     << "1"
+                                                     << "";
     }
     void upiLink() {
         QFETCH(QString, fixture);
@@ -431,7 +451,15 @@ private Q_SLOTS:
             [](const PaymentMethodResult &row) { return row.upi_id != QStringLiteral("null"); });
         QVERIFY(!BillFigures(bill, settings)._billUpiData());  // only a "null" UPI id
         settings.paymentAccounts = fixtureAccounts(QStringLiteral("upi_accounts"));
-        bill->total_amount = dec("0");
+        QVERIFY(BillFigures(bill, settings)._billUpiData());
+        // The shop is paid only on a sale: not on a purchase or a return of any kind.
+        for (const qint64 type : {2, 3, 4}) {
+            std::optional<Bill> other = bill;
+            other->bill_type = type;
+            QVERIFY2(!BillFigures(other, settings)._billUpiData(),
+                     qPrintable(QString::number(type)));
+        }
+        bill->balance_due_amount = dec("0");
         QVERIFY(!BillFigures(bill, settings)._billUpiData());
         QVERIFY(!BillFigures(std::nullopt, settings)._billUpiData());
         // Beyond the largest code.

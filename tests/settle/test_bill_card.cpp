@@ -178,10 +178,25 @@ private Q_SLOTS:
                                         << "#INV4521, view"
                                         << "Total: ₹400.00"
                                         << "0";
+        // An amount the card cannot read is no 0.00; an unpaid bill keeps its Due badge.
+        QTest::newRow("unreadable due of an unpaid bill")
+            << R"({"balance_due_amount":"abc","payment_status":"Partial","need_settlement":2})"
+            << "#INV4521, Due, view, edit, pay"
+            << "Total: ₹400.00"
+            << "0";
+        QTest::newRow("unreadable due of a walk-in bill")
+            << R"({"balance_due_amount":null,"payment_status":"due"})"
+            << "#INV4521, Due, view, edit"
+            << "Total: ₹400.00"
+            << "0";
         QTest::newRow("no total") << R"({"total_amount":null})"
                                   << "#INV4521, Due: ₹150.00, rupee, view, edit"
-                                  << "Total: ₹0.00"
+                                  << "Total: —"
                                   << "150.00";
+        QTest::newRow("unreadable total") << R"({"total_amount":"twelve hundred"})"
+                                          << "#INV4521, Due: ₹150.00, rupee, view, edit"
+                                          << "Total: —"
+                                          << "150.00";
     }
     void faces() {
         QFETCH(QString, with);

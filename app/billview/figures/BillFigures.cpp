@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "billview/figures/TaxMode.h"
 #include "models/rules/Converters.h"
 
 namespace {
@@ -293,13 +294,11 @@ Decimal BillFigures::_totalQty(const QList<BillItem> &items) {
 }
 
 QString BillFigures::_subtotalText(const Bill *bill) const {
-    if (_gstOff()) {
-        return bill && bill->subtotal ? *bill->subtotal : QStringLiteral("0");
-    }
+    // The sum of the line amounts printed above it, before or with tax as they are.
     Decimal sum = kFigZero;
     if (bill) {
         for (const BillItem &item : bill->bill_items) {
-            sum += _itemInclAmt(item);
+            sum += _lineAmount(item, !_gstOff());
         }
     }
     return _fmt(sum);
@@ -387,6 +386,90 @@ Decimal BillFigures::_calculateGrossTotal(const Bill *bill, const QList<BillItem
     return sum;
 }
 
+std::pair<Decimal, Decimal> BillFigures::splitHalves(const Decimal &tax) {
+    const Decimal first = (tax * kFigHalf).rounded(2);
+    return {first, tax.rounded(2) - first};
+}
+
+Decimal BillFigures::_batchAmount(const BillItem &item, const InvoiceBatch &batch, bool withTax) {
+    const Decimal factor = withTax ? kFigOne + readNumber(item.gst_pct) * kFigHundredth : kFigOne;
+    return (readNumber(batch.batch_rate) * factor * readNumber(batch.batch_qty)).rounded(2);
+}
+
+Decimal BillFigures::_lineAmount(const BillItem &item, bool withTax) {
+    if (isBatched(item)) {
+        Decimal sum = kFigZero;
+        for (const InvoiceBatch &batch : item.inovicebatch) {
+            sum += _batchAmount(item, batch, withTax);
+        }
+        return sum;
+    }
+    const Decimal amount =
+        withTax ? _itemInclAmt(item) : readNumber(item.rate) * readNumber(item.qty);
+    return amount.rounded(2);
+}
+
+QString BillSums::roundOffType() const {
+    if (roundOff.isZero()) {
+        return QString();
+    }
+    return roundOff.isNegative() ? QStringLiteral("-") : QStringLiteral("+");
+}
+
+Decimal BillSums::roundOffAmount() const {
+    return roundOff.isNegative() ? -roundOff : roundOff;
+}
+
+BillSums BillFigures::_sums() const {
+    BillSums s;
+    const Bill *b = bill();
+    if (!b) {
+        return s;
+    }
+    s.ratesBeforeTax = _gstOff();
+    for (const BillItem &item : b->bill_items) {
+        s.subtotal += _lineAmount(item, !s.ratesBeforeTax);
+    }
+    s.gstRows = _computeGstRows(b->bill_items, _isIgst(b));
+    for (const GstBreakdownRow &row : s.gstRows) {
+        s.gstTotal.taxableAmount += row.taxableAmount;
+        s.gstTotal.cgst += row.cgst;
+        s.gstTotal.sgst += row.sgst;
+        s.gstTotal.igst += row.igst;
+        s.gstTotal.totalAmount += row.totalAmount;
+    }
+    for (const ExtraCharge &charge : b->extra_charges) {
+        ChargeFigures c;
+        c.name = figuresOptionalText(charge.charge_name);
+        c.amount = readNumber(charge.amount).rounded(2);
+        c.pct = _ecGstPctView(charge);
+        c.tax = figuresPercentOf(c.amount, c.pct).rounded(2);
+        std::tie(c.cgst, c.sgst) = splitHalves(c.tax);
+        c.total = c.amount + c.tax;
+        s.chargesTotal.amount += c.amount;
+        s.chargesTotal.tax += c.tax;
+        s.chargesTotal.cgst += c.cgst;
+        s.chargesTotal.sgst += c.sgst;
+        s.chargesTotal.total += c.total;
+        s.charges.append(c);
+    }
+    // Item rows before tax leave the tax to the GST rows printed below them.
+    s.grossTotal =
+        s.subtotal + (s.ratesBeforeTax ? s.gstTotal.totalAmount : kFigZero) + s.chargesTotal.total;
+    const BillTotals totals = _computeTotals(b);
+    s.hasDiscount = totals.hasDiscount > kFigZero;
+    s.discount = totals.discountAmt.rounded(2);
+    // The stored net total is what was charged; a bill without one nets its rows.
+    const Decimal stored = totals.roundoffAmount.rounded(2);
+    const Decimal storedSize = stored.isNegative() ? -stored : stored;
+    const Decimal storedRoundOff =
+        jsonText(b->roundoff_type).trimmed() == QStringLiteral("-") ? -storedSize : storedSize;
+    s.netTotal = b->total_amount ? readNumber(b->total_amount).rounded(2)
+                                 : s.grossTotal - s.discount + storedRoundOff;
+    s.roundOff = s.netTotal - (s.grossTotal - s.discount);
+    return s;
+}
+
 // --- GST rows
 
 QString BillFigures::_gstKey(const BillItem &item) const {
@@ -412,14 +495,7 @@ QList<GstBreakdownRow> BillFigures::_computeGstRows(const QList<BillItem> &items
         if (!(rate > kFigZero)) {
             continue;
         }
-        Decimal taxable = kFigZero;
-        if (!item.inovicebatch.isEmpty()) {
-            for (const InvoiceBatch &batch : item.inovicebatch) {
-                taxable += readNumber(batch.batch_rate) * readNumber(batch.batch_qty);
-            }
-        } else {
-            taxable = readNumber(item.rate) * readNumber(item.qty);
-        }
+        const Decimal taxable = _lineAmount(item, false);
         auto at =
             std::lower_bound(groups.begin(), groups.end(), rate,
                              [](const auto &group, const Decimal &r) { return group.first < r; });
@@ -435,12 +511,11 @@ QList<GstBreakdownRow> BillFigures::_computeGstRows(const QList<BillItem> &items
         GstBreakdownRow row;
         row.pct = rate;
         row.taxableAmount = taxable;
-        row.totalAmount = figuresPercentOf(taxable, rate);
+        row.totalAmount = figuresPercentOf(taxable, rate).rounded(2);
         if (interState) {
             row.igst = row.totalAmount;
         } else {
-            row.cgst = row.totalAmount * kFigHalf;
-            row.sgst = row.cgst;
+            std::tie(row.cgst, row.sgst) = splitHalves(row.totalAmount);
         }
         rows.append(row);
     }
@@ -456,12 +531,8 @@ bool BillFigures::_isIgst(const Bill *bill) {
     if (!bill) {
         return false;
     }
-    const QString business = figuresOptionalText(bill->bussiness_gst_number).trimmed();
-    const QString party = jsonText(bill->gst_number).trimmed();
-    if (business.size() < 2 || party.size() < 2) {
-        return false;
-    }
-    return business.left(2).toUpper() != party.left(2).toUpper();
+    return taxmode::isInterState(figuresOptionalText(bill->bussiness_gst_number),
+                                 jsonText(bill->gst_number), jsonText(bill->gst_type));
 }
 
 // --- terms and legal rows
@@ -540,7 +611,14 @@ std::optional<QString> BillFigures::_cleanUpi(const std::optional<QString> &id) 
 
 std::optional<QString> BillFigures::_billUpiData() const {
     const Bill *b = bill();
-    if (!_showUpiQr() || !b || figuresOptionalText(b->status).trimmed() == QStringLiteral("3")) {
+    // The code asks the customer to pay the shop: a sale with something still due, never a
+    // purchase, a return or a bill paid in full.
+    if (!_showUpiQr() || !b || figuresOptionalText(b->status).trimmed() == QStringLiteral("3") ||
+        b->bill_type.value_or(1) != 1) {
+        return std::nullopt;
+    }
+    const Decimal amount = readNumber(b->balance_due_amount);
+    if (!(amount > kFigZero)) {
         return std::nullopt;
     }
     const QList<PaymentMethodResult> &accounts = m_settings.paymentAccounts;
@@ -571,11 +649,6 @@ std::optional<QString> BillFigures::_billUpiData() const {
     }
     if (!chosen) {
         chosen = figuresFirstAccount(accounts, upiCapable);
-    }
-    const Decimal amount =
-        _showDueAmount() ? readNumber(b->balance_due_amount) : readNumber(b->total_amount);
-    if (!(amount > kFigZero)) {
-        return std::nullopt;
     }
     // Each part as a URI component, so a name holding "&" or "=" stays inside its field.
     const auto part = [](const QString &text) {

@@ -53,6 +53,39 @@ struct BillTotals {
     QList<std::pair<QString, Decimal>> entries() const;
 };
 
+// One extra charge as the outputs print it: the tax at paise, its halves adding up to it.
+struct ChargeFigures {
+    QString name;
+    Decimal amount{};
+    Decimal pct{};
+    Decimal tax{};
+    Decimal cgst{};
+    Decimal sgst{};
+    Decimal total{};
+};
+
+// The money rows every output prints of a saved bill, each at paise, and each total the
+// sum of the rows above it: line amounts into the Subtotal, the GST rows and the charges
+// into their Total rows, Subtotal (with the tax when rows are before tax) and charges into
+// the Gross Total, and whatever stands between that, the discount and the stored net
+// total as the round-off.
+struct BillSums {
+    Decimal subtotal{};
+    bool ratesBeforeTax = false;  // item rows before GST (switch 9 on)
+    QList<GstBreakdownRow> gstRows;
+    GstBreakdownRow gstTotal{};  // column sums
+    QList<ChargeFigures> charges;
+    ChargeFigures chargesTotal{};  // column sums
+    Decimal grossTotal{};
+    bool hasDiscount = false;
+    Decimal discount{};
+    Decimal roundOff{};  // signed: negative takes off
+    Decimal netTotal{};
+    // "+" or "-" and the amount without sign; empty when there is no round-off.
+    QString roundOffType() const;
+    Decimal roundOffAmount() const;
+};
+
 // One legal row of the invoice settings, trimmed.
 struct LegalRow {
     QString label;
@@ -113,12 +146,23 @@ public:
                                         bool excludeTax);
     // An item that takes its quantity and price from its batches.
     static bool isBatched(const BillItem &item);
+    // The amounts the rows of a line print, at paise: a batch row's, and the line's (its
+    // batch rows' sum for a batched line). Before tax, or with it.
+    static Decimal _batchAmount(const BillItem &item, const InvoiceBatch &batch, bool withTax);
+    static Decimal _lineAmount(const BillItem &item, bool withTax);
+    // Every printed money row and total of the bill (none without a bill).
+    BillSums _sums() const;
+    // Halves of a tax at paise that add up to it: the first rounded, the second the rest.
+    static std::pair<Decimal, Decimal> splitHalves(const Decimal &tax);
 
     // GST rows.
     QString _gstKey(const BillItem &item) const;
     bool _hasGstUi(const QString &key) const;
+    // One row per rate above 0, ascending: the taxable amount is the sum of the lines'
+    // amounts before tax as printed, the tax is at paise, split into halves that add up.
     static QList<GstBreakdownRow> _computeGstRows(const QList<BillItem> &items, bool interState);
     QList<GstBreakdownRow> _gstRowsFor(const QList<BillItem> &items, bool interState) const;
+    // Across states by the one tax-mode rule (taxmode::isInterState).
     static bool _isIgst(const Bill *bill);
 
     // Terms and legal rows.
@@ -134,7 +178,7 @@ public:
     bool _showShopLogo() const;
     bool _showMobileNumber() const;
 
-    // UPI link.
+    // UPI link: only on a sale (not cancelled) with an amount due, for that due.
     static std::optional<QString> _cleanUpi(const std::optional<QString> &id);
     std::optional<QString> _billUpiData() const;
     // The collect-payment sheet's choice among accounts with a usable UPI id: the preferred

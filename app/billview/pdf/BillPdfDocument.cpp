@@ -27,7 +27,6 @@ const QColor kPdfGrey(0x75, 0x75, 0x75);
 const QColor kPdfShade(0xEE, 0xEE, 0xEE);
 const QString kPdfRupee = QStringLiteral("\u20B9");
 const Decimal kPdfHundredth = Decimal::fromUnits(1, 2);
-const Decimal kPdfHalf = Decimal::fromUnits(5, 1);
 
 QString pdfText(const std::optional<QString> &text) {
     return text.value_or(QString());
@@ -225,8 +224,7 @@ struct PdfBillInputs {
     const BillFigures &figures;
     bool gstOn;
     bool igst;
-    BillTotals totals;
-    Decimal grossTotal;
+    BillSums sums;
     QList<GstBreakdownRow> gstRows;
     QList<LegalRow> legal;
     QList<QString> terms;
@@ -243,9 +241,9 @@ PdfItemFigures pdfItemFigures(const BillItem &item, bool gstOn) {
     const Decimal qty = BillFigures::readNumber(item.qty);
     const Decimal rate = BillFigures::readNumber(item.rate);
     if (gstOn) {
-        return {rate, rate * qty, Decimal::fromWhole(1)};
+        return {rate, BillFigures::_lineAmount(item, false), Decimal::fromWhole(1)};
     }
-    const Decimal amount = BillFigures::_itemInclAmt(item);
+    const Decimal amount = BillFigures::_lineAmount(item, true);
     const Decimal price = qty > Decimal() ? BillFigures::divide(amount, qty, 2) : rate;
     return {price, amount,
             Decimal::fromWhole(1) + BillFigures::readNumber(item.gst_pct) * kPdfHundredth};
@@ -375,7 +373,9 @@ void pdfItemTable(PdfColumnWriter &w, const PdfBillInputs &in, bool share) {
                        {BillFigures::_batchQtyWithUnit(item, batch, qty), 10, false,
                         share ? Qt::AlignLeft : Qt::AlignRight});
                 w.cell(t, row, 2, {BillFigures::_fmt(price), 10, false, Qt::AlignRight});
-                w.cell(t, row, 3, {BillFigures::_fmt(price * qty), 10, false, Qt::AlignRight});
+                w.cell(t, row, 3,
+                       {BillFigures::_fmt(BillFigures::_batchAmount(item, batch, !in.gstOn)), 10,
+                        false, Qt::AlignRight});
                 ++row;
             }
         }
@@ -524,18 +524,11 @@ void pdfPrintGstBreakup(PdfColumnWriter &w, const PdfBillInputs &in) {
         return PdfCell{BillFigures::_fmt(x), 10, false, Qt::AlignRight};
     };
     const PdfCell total{QStringLiteral("Total"), 10, false, Qt::AlignHCenter};
-    Decimal taxable;
-    Decimal cgst;
-    Decimal sgst;
-    Decimal igst;
-    Decimal sum;
-    for (const GstBreakdownRow &row : in.gstRows) {
-        taxable += row.taxableAmount;
-        cgst += row.cgst;
-        sgst += row.sgst;
-        igst += row.igst;
-        sum += row.totalAmount;
-    }
+    const Decimal &taxable = in.sums.gstTotal.taxableAmount;
+    const Decimal &cgst = in.sums.gstTotal.cgst;
+    const Decimal &sgst = in.sums.gstTotal.sgst;
+    const Decimal &igst = in.sums.gstTotal.igst;
+    const Decimal &sum = in.sums.gstTotal.totalAmount;
     QTextTable *t = nullptr;
     if (in.igst) {
         t = w.table(rows, {-30, 3, 3, 3}, true);
@@ -655,30 +648,31 @@ void pdfPrintExtraCharges(PdfColumnWriter &w, const PdfBillInputs &in) {
     };
     w.cells(widths, {head(QStringLiteral("Charge"), Qt::AlignLeft), head(QStringLiteral("Amt")),
                      head(QStringLiteral("GST")), head(QStringLiteral("Total"))});
-    for (const ExtraCharge &charge : charges) {
-        const Decimal p = BillFigures::readNumber(charge.gst_pct);
-        const Decimal a = BillFigures::readNumber(charge.amount);
-        const Decimal tax = a * p * kPdfHundredth;
-        QString name = pdfText(charge.charge_name);
+    for (const ChargeFigures &charge : in.sums.charges) {
+        const Decimal &p = charge.pct;
+        const Decimal &a = charge.amount;
+        const Decimal &tax = charge.tax;
+        QString name = charge.name;
         if (p > Decimal()) {
             name += QStringLiteral(" (GST ") + BillFigures::_fmt(p) + QStringLiteral("%)");
         }
-        w.cells(
-            widths,
-            {{name, 9},
-             {kPdfRupee + QLatin1Char(' ') + BillFigures::_fmt(a), 9, false, Qt::AlignRight},
-             {p > Decimal() ? kPdfRupee + QLatin1Char(' ') + BillFigures::_fmt(tax)
-                            : QStringLiteral("-"),
-              9, false, Qt::AlignRight, kPdfGrey},
-             {kPdfRupee + QLatin1Char(' ') + BillFigures::_fmt(a + tax), 9, true, Qt::AlignRight}});
+        w.cells(widths,
+                {{name, 9},
+                 {kPdfRupee + QLatin1Char(' ') + BillFigures::_fmt(a), 9, false, Qt::AlignRight},
+                 {p > Decimal() ? kPdfRupee + QLatin1Char(' ') + BillFigures::_fmt(tax)
+                                : QStringLiteral("-"),
+                  9, false, Qt::AlignRight, kPdfGrey},
+                 {kPdfRupee + QLatin1Char(' ') + BillFigures::_fmt(charge.total), 9, true,
+                  Qt::AlignRight}});
     }
     w.rule();
     const auto total = [](const Decimal &x) {
         return PdfCell{kPdfRupee + QLatin1Char(' ') + BillFigures::_fmt(x), 9, true,
                        Qt::AlignRight};
     };
-    w.cells(widths, {head(QStringLiteral("Total"), Qt::AlignLeft), total(in.totals.ecTotalBase),
-                     total(in.totals.ecTotalGst), total(in.totals.ecTotalAll)});
+    const ChargeFigures &sum = in.sums.chargesTotal;
+    w.cells(widths, {head(QStringLiteral("Total"), Qt::AlignLeft), total(sum.amount),
+                     total(sum.tax), total(sum.total)});
     w.rule();
     w.gap(4);
 }
@@ -707,11 +701,11 @@ void pdfShareExtraCharges(PdfColumnWriter &w, const PdfBillInputs &in) {
     const auto money = [](const Decimal &x, bool bold = false, const QColor &color = Qt::black) {
         return PdfCell{pdfMoney(x), 9, bold, Qt::AlignRight, color};
     };
-    for (const ExtraCharge &charge : charges) {
-        const Decimal a = BillFigures::readNumber(charge.amount);
-        const Decimal p = in.figures._ecGstPct(charge);
-        const Decimal tax = a * p * kPdfHundredth;
-        QString name = pdfText(charge.charge_name);
+    for (const ChargeFigures &charge : in.sums.charges) {
+        const Decimal &a = charge.amount;
+        const Decimal &p = charge.pct;
+        const Decimal &tax = charge.tax;
+        QString name = charge.name;
         if (p > Decimal()) {
             name += QChar::LineSeparator + QStringLiteral("(GST ") + BillFigures::_fmt(p) +
                     QStringLiteral("%)");
@@ -721,21 +715,21 @@ void pdfShareExtraCharges(PdfColumnWriter &w, const PdfBillInputs &in) {
         if (in.igst) {
             line.append(p > Decimal() ? money(tax, false, kPdfGrey) : none);
         } else {
-            const PdfCell half = p > Decimal() ? money(tax * kPdfHalf, false, kPdfGrey) : none;
-            line.append(half);
-            line.append(half);
+            line.append(p > Decimal() ? money(charge.cgst, false, kPdfGrey) : none);
+            line.append(p > Decimal() ? money(charge.sgst, false, kPdfGrey) : none);
         }
-        line.append(money(a + tax, true));
+        line.append(money(charge.total, true));
         w.cells(widths, line);
     }
-    QList<PdfCell> total{{QStringLiteral("Total"), 9, true}, money(in.totals.ecTotalBase, true)};
+    const ChargeFigures &sum = in.sums.chargesTotal;
+    QList<PdfCell> total{{QStringLiteral("Total"), 9, true}, money(sum.amount, true)};
     if (in.igst) {
-        total.append(money(in.totals.ecTotalGst, true));
+        total.append(money(sum.tax, true));
     } else {
-        total.append(money(in.totals.ecTotalGst * kPdfHalf, true));
-        total.append(money(in.totals.ecTotalGst * kPdfHalf, true));
+        total.append(money(sum.cgst, true));
+        total.append(money(sum.sgst, true));
     }
-    total.append(money(in.totals.ecTotalAll, true));
+    total.append(money(sum.total, true));
     w.cells(widths, total);
     w.gap(4);
 }
@@ -749,7 +743,7 @@ QString pdfDiscountLabel(const Bill &bill, bool share, const Decimal &discountAm
                     : QStringLiteral("Discount (") + BillFigures::_fmt(v) + QStringLiteral("%)");
     }
     if (flat) {
-        return QStringLiteral("Discount (Flat) -") + pdfMoney(v);
+        return QStringLiteral("Discount (Flat) -") + pdfMoney(discountAmt);
     }
     return QStringLiteral("Discount (") + BillFigures::_fmt(v) + QStringLiteral("%) -") +
            pdfMoney(discountAmt);
@@ -757,18 +751,18 @@ QString pdfDiscountLabel(const Bill &bill, bool share, const Decimal &discountAm
 
 void pdfPrintTotals(PdfColumnWriter &w, const PdfBillInputs &in) {
     const Bill &bill = in.bill;
-    if (in.totals.hasDiscount > Decimal()) {
-        pdfTotalRow(w, QStringLiteral("Gross Total"), pdfMoney(in.grossTotal));
-        pdfTotalRow(w, pdfDiscountLabel(bill, false, in.totals.discountAmt), QString());
-    }
+    // The charges come before the Gross Total, which adds them in.
     pdfPrintExtraCharges(w, in);
-    const QString roundoffType = BillFigures::jsonText(bill.roundoff_type).trimmed();
-    if (!in.totals.roundoffAmount.isZero() && !roundoffType.isEmpty()) {
-        pdfTotalRow(w, QStringLiteral("Round Off (") + roundoffType + QLatin1Char(')'),
-                    pdfMoney(in.totals.roundoffAmount));
+    if (in.sums.hasDiscount) {
+        pdfTotalRow(w, QStringLiteral("Gross Total"), pdfMoney(in.sums.grossTotal));
+        pdfTotalRow(w, pdfDiscountLabel(bill, false, in.sums.discount), QString());
+    }
+    if (!in.sums.roundOff.isZero()) {
+        pdfTotalRow(w, QStringLiteral("Round Off (") + in.sums.roundOffType() + QLatin1Char(')'),
+                    pdfMoney(in.sums.roundOffAmount()));
         w.rule();
     }
-    pdfTotalRow(w, QStringLiteral("NET TOTAL"), kPdfRupee + BillFigures::_netTotalText(&bill),
+    pdfTotalRow(w, QStringLiteral("NET TOTAL"), kPdfRupee + BillFigures::_fmt(in.sums.netTotal),
                 false, 14);
     w.rule();
     const Decimal balance = BillFigures::readNumber(bill.balance_due_amount);
@@ -781,22 +775,20 @@ void pdfShareTotals(PdfColumnWriter &w, const PdfBillInputs &in,
                     const BillPdfDocument::Images &images) {
     const Bill &bill = in.bill;
     pdfShareExtraCharges(w, in);
-    if (in.totals.hasDiscount > Decimal()) {
+    if (in.sums.hasDiscount) {
         w.rule();
-        pdfTotalRow(w, QStringLiteral("Gross Total"), pdfMoney(in.grossTotal));
-        pdfTotalRow(w, pdfDiscountLabel(bill, true, in.totals.discountAmt),
-                    QLatin1Char('-') + pdfMoney(in.totals.discountAmt));
+        pdfTotalRow(w, QStringLiteral("Gross Total"), pdfMoney(in.sums.grossTotal));
+        pdfTotalRow(w, pdfDiscountLabel(bill, true, in.sums.discount),
+                    QLatin1Char('-') + pdfMoney(in.sums.discount));
     }
-    const QString roundoffType = BillFigures::jsonText(bill.roundoff_type).trimmed();
-    const Decimal roundoff = in.totals.roundoffAmount;
-    if (!roundoff.isZero() && !roundoffType.isEmpty()) {
+    if (!in.sums.roundOff.isZero()) {
         // The type carries the direction.
         pdfTotalRow(w, QStringLiteral("Round Off"),
-                    roundoffType + pdfMoney(roundoff < Decimal() ? -roundoff : roundoff));
+                    in.sums.roundOffType() + pdfMoney(in.sums.roundOffAmount()));
     }
     w.rule();
-    pdfTotalRow(w, QStringLiteral("NET TOTAL"), kPdfRupee + BillFigures::_netTotalText(&bill), true,
-                14);
+    pdfTotalRow(w, QStringLiteral("NET TOTAL"), kPdfRupee + BillFigures::_fmt(in.sums.netTotal),
+                true, 14);
     w.rule();
     if (images.qr && !images.qr->isNull()) {
         w.gap(6);
@@ -885,11 +877,16 @@ std::unique_ptr<QTextDocument> BillPdfDocument::build(Layout layout, const BillF
     const QList<BillItem> &items = bill->bill_items;
     const bool igst = BillFigures::_isIgst(bill);
     auto [legal, terms] = figures._getSettingsTermsAndLegal();
-    const PdfBillInputs in{
-        *bill, figures, figures._gstOff(), igst, figures._computeTotals(bill),
-        // Tax included, as the rows above it are.
-        BillFigures::_calculateGrossTotal(bill, items.isEmpty() ? nullptr : &items, false),
-        figures._gstRowsFor(items, igst), std::move(legal), std::move(terms)};
+    BillSums sums = figures._sums();
+    QList<GstBreakdownRow> gstRows = figures._gstOff() ? sums.gstRows : QList<GstBreakdownRow>();
+    const PdfBillInputs in{*bill,
+                           figures,
+                           figures._gstOff(),
+                           igst,
+                           std::move(sums),
+                           std::move(gstRows),
+                           std::move(legal),
+                           std::move(terms)};
 
     PdfColumnWriter w(*document, faces, pdfLayoutDpi() / 72.0);
     const bool share = layout == Layout::ShareFile;

@@ -339,6 +339,10 @@ InvoiceReceipt::Result InvoiceReceipt::buildWithLogo(const BillDetailsModel &rep
     if (!loaded) {
         return {false, {}, QStringLiteral("no bill loaded")};
     }
+    // A bill without its lines or its total would print as a bill of nothing.
+    if (loaded->bill_items.isEmpty() || !loaded->total_amount) {
+        return {false, {}, QStringLiteral("the bill has no lines or no total")};
+    }
     const BillFigures figures(loaded, sources.settings);
     const Bill &bill = *figures.bill();
     const QString paper = sources.paperSize.isEmpty() ? savedPaperSize() : sources.paperSize;
@@ -351,9 +355,8 @@ InvoiceReceipt::Result InvoiceReceipt::buildWithLogo(const BillDetailsModel &rep
     const bool gstOff = figures._gstOff();
     const auto [legalRows, terms] = figures._getSettingsTermsAndLegal();
     const bool igst = BillFigures::_isIgst(&bill);
-    const QList<GstBreakdownRow> gstRows = figures._gstRowsFor(items, igst);
-    const Decimal grossTotal =
-        BillFigures::_calculateGrossTotal(&bill, items.isEmpty() ? nullptr : &items, false);
+    const BillSums sums = figures._sums();
+    const QList<GstBreakdownRow> gstRows = gstOff ? sums.gstRows : QList<GstBreakdownRow>();
     const auto fmt = &BillFigures::_fmt;
     const QString rs = QStringLiteral("Rs.");
 
@@ -386,11 +389,11 @@ InvoiceReceipt::Result InvoiceReceipt::buildWithLogo(const BillDetailsModel &rep
             Decimal amount;
             Decimal price;
             if (!gstOff) {
-                amount = BillFigures::_itemInclAmt(item);
+                amount = BillFigures::_lineAmount(item, true);
                 price = qty > Decimal() ? BillFigures::divide(amount, qty, 2) : rate;
             } else {
                 price = rate;
-                amount = rate * qty;
+                amount = BillFigures::_lineAmount(item, false);
             }
             const bool batched = BillFigures::isBatched(item);
             QString name = BillFigures::_itemName(item);
@@ -423,7 +426,8 @@ InvoiceReceipt::Result InvoiceReceipt::buildWithLogo(const BillDetailsModel &rep
                 const Decimal batchQty = BillFigures::readNumber(batch.batch_qty);
                 const Decimal batchPrice = BillFigures::readNumber(batch.batch_rate) * factor;
                 w.row(w.batchColumns(BillFigures::_batchQtyWithUnit(item, batch, batchQty),
-                                     fmt(batchPrice), fmt(batchPrice * batchQty)));
+                                     fmt(batchPrice),
+                                     fmt(BillFigures::_batchAmount(item, batch, !gstOff))));
             }
         }
     }
@@ -452,45 +456,38 @@ InvoiceReceipt::Result InvoiceReceipt::buildWithLogo(const BillDetailsModel &rep
         b.rule();
     }
     // 18.
-    if (!bill.extra_charges.isEmpty()) {
+    if (!sums.charges.isEmpty()) {
         w.line(QStringLiteral("Extra Charges:"), Align::Left);
-        for (const ExtraCharge &charge : bill.extra_charges) {
-            if (!charge.charge_name) {
-                qCDebug(lcReceipt) << "an extra charge without a name left out";
-                continue;
+        for (qsizetype i = 0; i < sums.charges.size(); ++i) {
+            const ChargeFigures &charge = sums.charges.at(i);
+            if (!bill.extra_charges.at(i).charge_name) {
+                qCDebug(lcReceipt) << "an extra charge without a name printed without it";
             }
-            const Decimal pct = BillFigures::_ecGstPctView(charge);
-            const Decimal withTax = BillFigures::readNumber(charge.amount) *
-                                    (Decimal::fromWhole(1) + pct * Decimal::fromUnits(1, 2));
-            QString label = *charge.charge_name;
-            if (pct > Decimal()) {
-                label += QStringLiteral(" (") + fmt(pct) + QStringLiteral("%)");
+            QString label = charge.name;
+            if (charge.pct > Decimal()) {
+                label += QStringLiteral(" (") + fmt(charge.pct) + QStringLiteral("%)");
             }
             if (_hasNonLatin(label)) {
                 _textImageBytes(b, label, is80);
                 label.clear();
             }
-            w.totalRow(label, rs + fmt(withTax));
+            w.totalRow(label, rs + fmt(charge.total));
         }
         b.rule();
     }
     // 19.
-    const QString discountText = bill.discount_value.value_or(QStringLiteral("0"));
-    if (BillFigures::readNumber(discountText) > Decimal()) {
-        w.totalRow(QStringLiteral("Gross Total"), rs + fmt(grossTotal), true);
-        w.totalRow(QStringLiteral("Discount"),
-                   QStringLiteral("-Rs.") + fmt(figures._computeTotals(&bill).discountAmt));
+    if (sums.hasDiscount) {
+        w.totalRow(QStringLiteral("Gross Total"), rs + fmt(sums.grossTotal), true);
+        w.totalRow(QStringLiteral("Discount"), QStringLiteral("-Rs.") + fmt(sums.discount));
     }
-    // 20.
-    const QString roundoffType = BillFigures::jsonText(bill.roundoff_type);
-    if (bill.roundoff_amount && !BillFigures::readNumber(bill.roundoff_amount).isZero() &&
-        !roundoffType.trimmed().isEmpty()) {
+    // 20. Whatever lies between the rows above and the stored net total.
+    if (!sums.roundOff.isZero()) {
         w.totalRow(QStringLiteral("Round Off"),
-                   roundoffType + rs + receipt::roundOffAmount(*bill.roundoff_amount));
+                   sums.roundOffType() + rs + fmt(sums.roundOffAmount()));
         b.rule();
     }
     // 21. and 22.
-    w.totalRow(QStringLiteral("NET TOTAL"), rs + BillFigures::_netTotalText(&bill), true);
+    w.totalRow(QStringLiteral("NET TOTAL"), rs + fmt(sums.netTotal), true);
     b.rule();
     const Decimal balance = BillFigures::readNumber(bill.balance_due_amount);
     if (figures._showCustomerDueBalance() && balance > Decimal()) {

@@ -68,10 +68,18 @@ QString billCardJsonText(const rules::Json &value) {
     return {};
 }
 
-// A text amount; missing or unreadable counts as 0.
-Decimal billCardNumber(const std::optional<QString> &text) {
-    const auto value = Decimal::parse(QStringView(text.value_or(QStringLiteral("0"))).trimmed());
-    return value && !value->isApproximate() ? *value : Decimal();
+// A text amount; none when missing or unreadable.
+std::optional<Decimal> billCardAmount(const std::optional<QString> &text) {
+    if (!text) {
+        return std::nullopt;
+    }
+    const auto value = Decimal::parse(QStringView(*text).trimmed());
+    return value && !value->isApproximate() ? value : std::nullopt;
+}
+
+// An amount the card cannot read shows as a dash, never as 0.00.
+QString billCardMoney(const std::optional<Decimal> &amount) {
+    return amount ? QStringLiteral("₹") + amount->rounded(2).toString() : QStringLiteral("—");
 }
 
 void billCardPencil(QPainter &painter, const QRect &rect) {
@@ -93,12 +101,16 @@ BillCardFace BillInvoiceCard::faceOf(const InvoiceBill &bill) {
     face.published = bill.status == QStringLiteral("1");
     face.draft = bill.status == QStringLiteral("2");
     face.cancel = bill.status == QStringLiteral("3");
-    const Decimal due = billCardNumber(bill.balance_due_amount);
-    face.hasDue = face.published && due > Decimal();
+    const std::optional<Decimal> dueRead = billCardAmount(bill.balance_due_amount);
+    const Decimal due = dueRead.value_or(Decimal());
+    // A due the card cannot read keeps its badge while the bill says it is not paid.
+    const QString payment = bill.payment_status.value_or(QString()).trimmed().toLower();
+    const bool unpaid = payment == QStringLiteral("due") || payment == QStringLiteral("partial");
+    face.hasDue = face.published && (dueRead ? due > Decimal() : unpaid);
     face.canPay = face.hasDue && bill.need_settlement == 2;
     const bool noParty = bill.party_id.is_null();
     // Only a published bill with something still due is settled, and for what is due.
-    face.rupee = !face.canPay && face.hasDue && bill.need_settlement == 1 && noParty;
+    face.rupee = !face.canPay && face.hasDue && dueRead && bill.need_settlement == 1 && noParty;
     face.view = face.published;
     face.edit = bill.extra_data.is_null() && face.hasDue;
     face.pay = face.canPay;
@@ -117,11 +129,12 @@ BillCardFace BillInvoiceCard::faceOf(const InvoiceBill &bill) {
     if (bill.invoice_date) {
         face.dateText = bill.invoice_date->toQDateTime().toString(QStringLiteral("dd MMM yyyy"));
     }
-    const Decimal total =
-        billCardNumber(bill.bill_type == 3 ? bill.last_paid_amount : bill.total_amount);
-    face.totalText = QStringLiteral("Total: ₹") + total.rounded(2).toString();
+    face.totalText = QStringLiteral("Total: ") +
+                     billCardMoney(billCardAmount(bill.bill_type == 3 ? bill.last_paid_amount
+                                                                      : bill.total_amount));
     if (face.hasDue) {
-        face.dueText = QStringLiteral("Due: ₹") + due.rounded(2).toString();
+        face.dueText =
+            dueRead ? QStringLiteral("Due: ") + billCardMoney(dueRead) : QStringLiteral("Due");
     }
     if (face.published) {
         face.numberText = QLatin1Char('#') + bill.invoice_id;

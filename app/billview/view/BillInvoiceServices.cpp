@@ -11,6 +11,7 @@
 
 #include <memory>
 
+#include "billview/figures/BillFigures.h"
 #include "billview/pdf/BillPdfFile.h"
 #include "billview/pdf/PartyChatInvoice.h"
 #include "billview/print/BillPrintDialog.h"
@@ -55,6 +56,12 @@ QString billViewReplyMessage(const ApiReply &reply) {
     return QString();
 }
 
+// A bill is drawn and printed only with its lines and its total.
+bool billViewDrawable(const BillDetailsModel &details) {
+    const std::optional<Bill> bill = BillFigures::billOf(details);
+    return bill && !bill->bill_items.isEmpty() && bill->total_amount.has_value();
+}
+
 void billViewLoadBill(const QString &billId, QObject *context, Completion<BillLoadResult> done) {
     // The id becomes one path segment whatever it holds.
     const QString segment = QString::fromLatin1(QUrl::toPercentEncoding(billId));
@@ -63,12 +70,16 @@ void billViewLoadBill(const QString &billId, QObject *context, Completion<BillLo
                             [done](const ApiReply &reply) {
                                 BillLoadResult result;
                                 if (reply.isObject() && reply.isTrue("status")) {
-                                    if (auto read = BillDetailsModel::fromJson(reply.json)) {
+                                    // A success that cannot be drawn is a failure, never
+                                    // the server's success message.
+                                    auto read = BillDetailsModel::fromJson(reply.json);
+                                    if (read && billViewDrawable(read.value())) {
                                         result.bill = std::move(read).value();
-                                        done(result);
-                                        return;
+                                    } else {
+                                        qCWarning(lcBillViewServices) << "bill reply not readable";
                                     }
-                                    qCWarning(lcBillViewServices) << "bill reply not readable";
+                                    done(result);
+                                    return;
                                 }
                                 result.message = billViewReplyMessage(reply);
                                 done(result);

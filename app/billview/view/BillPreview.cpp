@@ -10,7 +10,6 @@ using PreviewKind = BillPreviewRow::Kind;
 
 const QString kPreviewRupee = QStringLiteral("₹");
 const Decimal kPreviewHundredth = Decimal::fromUnits(1, 2);
-const Decimal kPreviewHalf = Decimal::fromUnits(5, 1);
 
 QString previewText(const std::optional<QString> &text) {
     return text.value_or(QString());
@@ -43,9 +42,9 @@ PreviewLineFigures previewLineFigures(const BillItem &item, bool ratesIncludeGst
     const Decimal qty = BillFigures::readNumber(item.qty);
     const Decimal rate = BillFigures::readNumber(item.rate);
     if (ratesIncludeGst) {
-        return {rate, rate * qty, Decimal::fromWhole(1)};
+        return {rate, BillFigures::_lineAmount(item, false), Decimal::fromWhole(1)};
     }
-    const Decimal amount = BillFigures::_itemInclAmt(item);
+    const Decimal amount = BillFigures::_lineAmount(item, true);
     const Decimal price = qty > Decimal() ? BillFigures::divide(amount, qty, 2) : rate;
     return {price, amount,
             Decimal::fromWhole(1) + BillFigures::readNumber(item.gst_pct) * kPreviewHundredth};
@@ -90,18 +89,18 @@ void previewItems(QList<BillPreviewRow> &out, const BillFigures &figures, const 
         for (const InvoiceBatch &batch : item.inovicebatch) {
             const Decimal qty = BillFigures::readNumber(batch.batch_qty);
             const Decimal price = BillFigures::readNumber(batch.batch_rate) * f.batchFactor;
-            out.append(
-                {PreviewKind::BatchLine,
-                 {BillPreview::batchText(batch), BillFigures::_batchQtyWithUnit(item, batch, qty),
-                  BillFigures::_fmt(price), BillFigures::_fmt(price * qty)}});
+            out.append({PreviewKind::BatchLine,
+                        {BillPreview::batchText(batch),
+                         BillFigures::_batchQtyWithUnit(item, batch, qty), BillFigures::_fmt(price),
+                         BillFigures::_fmt(BillFigures::_batchAmount(
+                             item, batch, f.batchFactor != Decimal::fromWhole(1)))}});
         }
     }
 }
 
-void previewGstTable(QList<BillPreviewRow> &out, const Bill *bill) {
+void previewGstTable(QList<BillPreviewRow> &out, const Bill *bill, const BillSums &sums) {
     const bool igst = BillFigures::_isIgst(bill);
-    const QList<GstBreakdownRow> gstRows =
-        BillFigures::_computeGstRows(bill ? bill->bill_items : QList<BillItem>(), igst);
+    const QList<GstBreakdownRow> &gstRows = sums.gstRows;
     if (gstRows.isEmpty()) {
         return;
     }
@@ -110,7 +109,6 @@ void previewGstTable(QList<BillPreviewRow> &out, const Bill *bill) {
                                    QStringLiteral("Total")}
                      : QStringList{QStringLiteral("GST Breakdown"), QStringLiteral("CGST"),
                                    QStringLiteral("SGST"), QStringLiteral("Total")}});
-    Decimal igstSum, cgstSum, sgstSum, totalSum;
     for (const GstBreakdownRow &row : gstRows) {
         const QString first = QStringLiteral("GST ") + BillFigures::_fmt(row.pct) +
                               QStringLiteral("%\n") + previewMoney(row.taxableAmount);
@@ -122,21 +120,18 @@ void previewGstTable(QList<BillPreviewRow> &out, const Bill *bill) {
                         {first, previewMoney(row.cgst), previewMoney(row.sgst),
                          previewMoney(row.totalAmount)}});
         }
-        igstSum += row.igst;
-        cgstSum += row.cgst;
-        sgstSum += row.sgst;
-        totalSum += row.totalAmount;
     }
+    const GstBreakdownRow &sum = sums.gstTotal;
     out.append({PreviewKind::Rule, {}});
-    out.append(
-        {PreviewKind::GstTableTotal,
-         igst ? QStringList{QStringLiteral("Total"), previewMoney(igstSum), previewMoney(totalSum)}
-              : QStringList{QStringLiteral("Total"), previewMoney(cgstSum), previewMoney(sgstSum),
-                            previewMoney(totalSum)}});
+    out.append({PreviewKind::GstTableTotal,
+                igst ? QStringList{QStringLiteral("Total"), previewMoney(sum.igst),
+                                   previewMoney(sum.totalAmount)}
+                     : QStringList{QStringLiteral("Total"), previewMoney(sum.cgst),
+                                   previewMoney(sum.sgst), previewMoney(sum.totalAmount)}});
 }
 
-void previewExtraCharges(QList<BillPreviewRow> &out, const Bill &bill) {
-    if (bill.extra_charges.isEmpty()) {
+void previewExtraCharges(QList<BillPreviewRow> &out, const Bill &bill, const BillSums &sums) {
+    if (sums.charges.isEmpty()) {
         return;
     }
     const bool igst = BillFigures::_isIgst(&bill);
@@ -148,44 +143,42 @@ void previewExtraCharges(QList<BillPreviewRow> &out, const Bill &bill) {
               : QStringList{QStringLiteral("Charge"), QStringLiteral("Amt"), QStringLiteral("CGST"),
                             QStringLiteral("SGST"), QStringLiteral("Total")}});
     out.append({PreviewKind::Rule, {}});
-    Decimal amounts, taxes, totals;
-    for (const ExtraCharge &charge : bill.extra_charges) {
-        const Decimal amount = BillFigures::readNumber(charge.amount);
-        const Decimal p = BillFigures::_ecGstPctView(charge);
-        const Decimal t = amount * p * kPreviewHundredth;
-        const bool taxed = p > Decimal();
-        QString name = previewText(charge.charge_name);
+    for (const ChargeFigures &charge : sums.charges) {
+        const bool taxed = charge.pct > Decimal();
+        QString name = charge.name;
         if (taxed) {
-            name += QStringLiteral("\n(GST ") + BillFigures::_fmt(p) + QStringLiteral("%)");
+            name +=
+                QStringLiteral("\n(GST ") + BillFigures::_fmt(charge.pct) + QStringLiteral("%)");
         }
         const QString dash = QStringLiteral("-");
-        QStringList cells{name, previewMoney(amount)};
+        QStringList cells{name, previewMoney(charge.amount)};
         if (igst) {
-            cells << (taxed ? previewMoney(t) : dash);
+            cells << (taxed ? previewMoney(charge.tax) : dash);
         } else {
-            const QString half = taxed ? previewMoney(t * kPreviewHalf) : dash;
-            cells << half << half;
+            cells << (taxed ? previewMoney(charge.cgst) : dash)
+                  << (taxed ? previewMoney(charge.sgst) : dash);
         }
-        cells << previewMoney(amount + t);
+        cells << previewMoney(charge.total);
         out.append({PreviewKind::ExtraRow, cells});
-        amounts += amount;
-        taxes += t;
-        totals += amount + t;
     }
+    const ChargeFigures &sum = sums.chargesTotal;
     out.append({PreviewKind::Rule, {}});
-    out.append({PreviewKind::ExtraTotal,
-                {QStringLiteral("Total"), previewMoney(amounts), previewMoney(taxes),
-                 previewMoney(totals)}});
+    QStringList total{QStringLiteral("Total"), previewMoney(sum.amount)};
+    if (igst) {
+        total << previewMoney(sum.tax);
+    } else {
+        total << previewMoney(sum.cgst) << previewMoney(sum.sgst);
+    }
+    total << previewMoney(sum.total);
+    out.append({PreviewKind::ExtraTotal, total});
 }
 
-void previewTotals(QList<BillPreviewRow> &out, const BillFigures &figures, const Bill *bill) {
+void previewTotals(QList<BillPreviewRow> &out, const BillFigures &figures, const Bill *bill,
+                   const BillSums &sums) {
     if (bill) {
-        const BillTotals totals = figures._computeTotals(bill);
-        if (totals.hasDiscount > Decimal()) {
-            const QList<BillItem> *items = bill->bill_items.isEmpty() ? nullptr : &bill->bill_items;
-            out.append({PreviewKind::Sum,
-                        {QStringLiteral("Gross Total"),
-                         previewMoney(BillFigures::_calculateGrossTotal(bill, items, false))}});
+        if (sums.hasDiscount) {
+            out.append(
+                {PreviewKind::Sum, {QStringLiteral("Gross Total"), previewMoney(sums.grossTotal)}});
             const Decimal v = BillFigures::readNumber(bill->discount_value);
             const bool flat = BillFigures::jsonText(bill->discount_type).trimmed().toLower() ==
                               QStringLiteral("flat");
@@ -194,19 +187,17 @@ void previewTotals(QList<BillPreviewRow> &out, const BillFigures &figures, const
                 {PreviewKind::Sum,
                  {flat ? QStringLiteral("Discount (Flat)")
                        : QStringLiteral("Discount (") + BillFigures::_fmt(v) + QStringLiteral("%)"),
-                  QStringLiteral("-") + previewMoney(totals.discountAmt)}});
+                  QStringLiteral("-") + previewMoney(sums.discount)}});
         }
-        const Decimal roundoff = BillFigures::readNumber(bill->roundoff_amount);
-        if (!roundoff.isZero()) {
-            QString amount = BillFigures::_fmt(roundoff);
-            amount.remove(QLatin1Char('-'));
+        // Whatever lies between the rows and the stored net total.
+        if (!sums.roundOff.isZero()) {
             out.append({PreviewKind::Sum,
                         {QStringLiteral("Round Off"),
-                         BillFigures::jsonText(bill->roundoff_type) + kPreviewRupee + amount}});
+                         sums.roundOffType() + previewMoney(sums.roundOffAmount())}});
         }
     }
     out.append({PreviewKind::NetTotal,
-                {QStringLiteral("NET TOTAL"), kPreviewRupee + BillFigures::_netTotalText(bill)}});
+                {QStringLiteral("NET TOTAL"), kPreviewRupee + BillFigures::_fmt(sums.netTotal)}});
     out.append({PreviewKind::Rule, {}});
     if (bill && figures._showDueAmount()) {
         const Decimal due = BillFigures::readNumber(bill->balance_due_amount);
@@ -274,6 +265,7 @@ QString BillPreview::batchText(const InvoiceBatch &batch) {
 QList<BillPreviewRow> BillPreview::rows(const BillFigures &figures, const QString &logoBase) {
     QList<BillPreviewRow> out;
     const Bill *bill = figures.bill();
+    const BillSums sums = figures._sums();
     out.append({PreviewKind::Title, {BillFigures::_invoiceTitle(bill)}});
     if (bill) {
         const QString logo = previewText(bill->Bussiness_logo);
@@ -352,12 +344,12 @@ QList<BillPreviewRow> BillPreview::rows(const BillFigures &figures, const QStrin
          {QStringLiteral("Subtotal"),
           BillFigures::_fmtQty(BillFigures::_totalQty(bill ? bill->bill_items : QList<BillItem>())),
           QString(), kPreviewRupee + (bill ? figures._subtotalText(bill) : QStringLiteral("0"))}});
-    previewGstTable(out, bill);
+    previewGstTable(out, bill, sums);
     if (bill) {
-        previewExtraCharges(out, *bill);
+        previewExtraCharges(out, *bill, sums);
     }
     out.append({PreviewKind::Rule, {}});
-    previewTotals(out, figures, bill);
+    previewTotals(out, figures, bill, sums);
     if (const std::optional<QString> link = figures._billUpiData()) {
         out.append({PreviewKind::Upi, {*link, QStringLiteral("Scan & Pay (UPI)")}});
         out.append({PreviewKind::Rule, {}});

@@ -23,9 +23,13 @@ struct AdditionalChargeItem {
     }
     Decimal gstPercent() const { return slabPercent.value_or(Decimal()); }
     Decimal cessPercent() const { return slabCessPercent.value_or(Decimal()); }
-    // Exact: a hundredth only moves the point.
-    Decimal gstAmount() const { return amount() * gstPercent() * Decimal::fromUnits(1, 2); }
-    Decimal cessAmount() const { return amount() * cessPercent() * Decimal::fromUnits(1, 2); }
+    // At paise, as the bill's outputs print a charge's tax, so the rows add up.
+    Decimal gstAmount() const {
+        return (amount() * gstPercent() * Decimal::fromUnits(1, 2)).rounded(2);
+    }
+    Decimal cessAmount() const {
+        return (amount() * cessPercent() * Decimal::fromUnits(1, 2)).rounded(2);
+    }
     Decimal total() const { return amount() + gstAmount() + cessAmount(); }
 
     void clearSlab() {

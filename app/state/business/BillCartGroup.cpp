@@ -302,8 +302,10 @@ Decimal BillCartGroup::rowAmount(const StockListDatum &row) const {
         Decimal sum;
         for (const Batch &batch : row.batches) {
             if (batch.selectedQty.value_or(0) > 0) {
-                sum += batch.selectedPrice.value_or(Decimal()) *
-                       Decimal::fromWhole(*batch.selectedQty);
+                // Each batch row at paise, as the bill prints it.
+                sum += (batch.selectedPrice.value_or(Decimal()) *
+                        Decimal::fromWhole(*batch.selectedQty))
+                           .rounded(2);
             }
         }
         return sum;
@@ -313,7 +315,9 @@ Decimal BillCartGroup::rowAmount(const StockListDatum &row) const {
         return Decimal();
     }
     const Decimal quantity = quantityOrZero(row.qtyController);
-    return quantity.isZero() ? Decimal() : rowPrice(row) * quantity;
+    // A line at paise (0.333 kg at 10.01 is 3.33), as the bill prints it, so the
+    // subtotal is the sum of the lines.
+    return quantity.isZero() ? Decimal() : (rowPrice(row) * quantity).rounded(2);
 }
 
 void BillCartGroup::calulate_item_subtotal() {

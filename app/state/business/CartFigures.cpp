@@ -57,8 +57,15 @@ QString numberText(const Decimal &value) {
 }
 
 Decimal taxExclusive(const Decimal &amount, const Decimal &gstPct, const Decimal &quantity) {
-    return asFraction(
-        BillFigures::divide(amount * kCartHundred, (kCartHundred + gstPct) * quantity, kRateScale));
+    const Decimal taxed = (kCartHundred + gstPct) * quantity;
+    Decimal rate = BillFigures::divide(amount * kCartHundred, taxed, kRateScale);
+    // Never below the price: the bill's outputs put the tax back on this rate and round to
+    // paise, and a rate a hair low would turn a line of 5.005 into 5.00 there.
+    const Decimal back = rate * taxed;
+    if (!back.isApproximate() && back < amount * kCartHundred) {
+        rate += Decimal::fromUnits(1, kRateScale);
+    }
+    return asFraction(rate);
 }
 
 Decimal taxInclusive(const Decimal &rate, const Decimal &gstPct) {
