@@ -146,12 +146,14 @@ private Q_SLOTS:
                                       << "0"
                                       << "0"
                                       << "0";
-        QTest::newRow("paise stay exact") << "10.05"
-                                          << "5"
-                                          << ""
-                                          << "0.5025"
-                                          << "0"
-                                          << "10.5525";
+        // The tax at paise, as every output prints it: two such charges make 21.10, the
+        // sum of their rows, not 21.11.
+        QTest::newRow("tax at paise") << "10.05"
+                                      << "5"
+                                      << ""
+                                      << "0.50"
+                                      << "0"
+                                      << "10.55";
     }
     void chargesCarryTheirTaxOnTop() {
         QFETCH(QString, amount);

@@ -23,6 +23,7 @@
 #include "components/PanelPageScope.h"
 #include "components/Tappable.h"
 #include "core/container/AppGlobals.h"
+#include "core/preferences/PrefUtils.h"
 #include "core/theme/AppFonts.h"
 #include "printing/NetworkPrinter.h"
 #include "printing/support/PrintingTestSupport.h"
@@ -108,13 +109,18 @@ bool billViewTestPost(const QString &what, const QJsonObject &body) {
     return billViewTestCall(what, &body).value("status").toBool();
 }
 
-// The next bill load answers body with status 200, once (the bill save route's script).
+const QString kUndrawableToken = QStringLiteral("bill-view-undrawable");
+
+// The next bill load signed with kUndrawableToken answers body with status 200, once (the
+// bill save route's script).
 bool billLoadAnswersOnce(const QJsonObject &body) {
     QNetworkAccessManager manager;
     QNetworkRequest request(QUrl(qEnvironmentVariable("TANDIRO_TEST_SERVER") +
                                  QStringLiteral("api/test/billsave/script")));
     request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
-    const QJsonObject script{{"token", ""}, {"route", "getbill"}, {"body", body}, {"times", 1}};
+    // The route keeps its scripts per authorization: the token the view signs with.
+    const QJsonObject script{
+        {"token", kUndrawableToken}, {"route", "getbill"}, {"body", body}, {"times", 1}};
     QNetworkReply *reply = manager.post(request, QJsonDocument(script).toJson());
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
@@ -408,6 +414,10 @@ private Q_SLOTS:
         const QJsonObject body{{"status", true},
                                {"message", "Bill fetched successfully"},
                                {"data", QJsonDocument::fromJson(data.toUtf8()).object()}};
+        const std::optional<QString> token = PrefUtils::getToken();
+        PrefUtils::setToken(kUndrawableToken);
+        const auto restore =
+            qScopeGuard([token] { PrefUtils::setToken(token.value_or(QString())); });
         QVERIFY(billLoadAnswersOnce(body));
         QVERIFY(open(QStringLiteral("4301")));
         QVERIFY(m_screen->state().loadedBill() == nullptr);

@@ -256,7 +256,8 @@ private Q_SLOTS:
         QCOMPARE(BillFigures::_calculateGrossTotal(nullptr, &items, false), dec("0"));
 
         QCOMPARE(figuresFor(bill, {})._subtotalText(&*bill), QStringLiteral("732.00"));
-        QCOMPARE(figuresFor(bill, {9})._subtotalText(&*bill), QStringLiteral("630.01"));
+        // The sum of the rows printed above it, not the stored 630.01.
+        QCOMPARE(figuresFor(bill, {9})._subtotalText(&*bill), QStringLiteral("630.00"));
         // A line without its stored amount is priced with its tax.
         BillItem line = items[0];
         line.total_amount.reset();

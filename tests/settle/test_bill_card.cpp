@@ -170,6 +170,10 @@ private Q_SLOTS:
                                   << "#INV4521, Due: ₹150.00, rupee, view, edit"
                                   << "Total: ₹250.00"
                                   << "150.00";
+        QTest::newRow("sale return") << R"({"bill_type":2})"
+                                     << "#INV4521, view, edit"
+                                     << "Total: ₹400.00"
+                                     << "150.00";
         QTest::newRow("table bill") << R"({"extra_data":{"table_name":"T4"}})"
                                     << "#INV4521, Due: ₹150.00, rupee, view"
                                     << "Total: ₹400.00"

@@ -106,13 +106,15 @@ BillCardFace BillInvoiceCard::faceOf(const InvoiceBill &bill) {
     // A due the card cannot read keeps its badge while the bill says it is not paid.
     const QString payment = bill.payment_status.value_or(QString()).trimmed().toLower();
     const bool unpaid = payment == QStringLiteral("due") || payment == QStringLiteral("partial");
-    face.hasDue = face.published && (dueRead ? due > Decimal() : unpaid);
+    const bool owing = face.published && (dueRead ? due > Decimal() : unpaid);
+    // What a credit note leaves open is the shop's refund, never the customer's due.
+    face.hasDue = owing && bill.bill_type != 2;
     face.canPay = face.hasDue && bill.need_settlement == 2;
     const bool noParty = bill.party_id.is_null();
     // Only a published bill with something still due is settled, and for what is due.
     face.rupee = !face.canPay && face.hasDue && dueRead && bill.need_settlement == 1 && noParty;
     face.view = face.published;
-    face.edit = bill.extra_data.is_null() && face.hasDue;
+    face.edit = bill.extra_data.is_null() && owing;
     face.pay = face.canPay;
     face.settleAmount = due;
 

@@ -3,7 +3,7 @@
 // tests/fixtures/receipt/bill_intra.json:
 //   GET  /api/bills/getbill/4301..4307 (4307: 4301 again, for the failure test alone)
 //     4301 as saved          4302 a draft (status "2")      4303 cancelled (status "3")
-//     4304 rates 5, 5, 12, 0, 12, no time, flat discount, round off of minus 0.40
+//     4304 rates 5, 5, 12, 0, 12, no time, flat discount, round off of minus 0.40, net 567.60
 //     4305 a walk-in bill    4306 paid by UPI, with a balance due
 //   POST /api/bills/payment/add for bills 4301..4399: recorded, answered with success
 // Test-only endpoints below /api/test/bill_view/:
@@ -33,6 +33,8 @@ const shapes = {
     bill.discount_value = '25';
     bill.roundoff_type = '-';
     bill.roundoff_amount = '-0.40';
+    // The net of its rows: 534.00 of lines and 59.00 of charges, less 25.00 and 0.40.
+    bill.total_amount = 567.6;
     bill.bill_items = [
       rateItem(11, '5'), rateItem(12, '5'), rateItem(13, '12'), rateItem(14, '0'),
       rateItem(15, '12', {
