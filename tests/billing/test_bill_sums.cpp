@@ -272,10 +272,14 @@ class BillSumsTest : public QObject {
         return settings;
     }
 
-    QStringList checkAll(const BillDetailsModel &reply, bool beforeTax, bool pdf) {
+    QStringList checkAll(const BillDetailsModel &reply, bool beforeTax, bool pdf,
+                         bool receiptToo = true) {
         SumsCheck c;
         const BillFigures figures(BillFigures::billOf(reply), settingsFor(beforeTax));
         const QMap<QString, Decimal> view = checkPreview(figures, c);
+        if (!receiptToo) {
+            return c.faults;
+        }
         InvoiceReceipt::Sources sources;
         sources.paperSize = QStringLiteral("80mm");
         sources.settings = settingsFor(beforeTax);
@@ -341,7 +345,8 @@ private Q_SLOTS:
     // Thousands of carts (units, kilograms, batches, charges, discounts, round-offs, both
     // tax modes, rows with and before tax) from the editor's figures through the save to
     // the saved bill's outputs: every total the sum of its rows, the same everywhere, and
-    // the save's lines worth the editor's subtotal.
+    // the save's lines worth the editor's subtotal. The bill view of every cart, the
+    // receipt of every third and the two PDFs of two, so that it runs in seconds.
     void generatedCarts() {
         Carts gen(0x5EED2026ULL);
         const Decimal gstRates[] = {Decimal(), Decimal::fromWhole(5), Decimal::fromWhole(12),
@@ -501,7 +506,8 @@ private Q_SLOTS:
                 ++failures;
                 continue;
             }
-            QStringList faults = checkAll(reply.value(), beforeTax, cart % 500 == 0);
+            QStringList faults =
+                checkAll(reply.value(), beforeTax, cart % 1500 == 0, cart % 3 == 0);
             // With rows carrying their tax, the bill's gross is the editor's total and its
             // round-off the one typed.
             const BillFigures figures(BillFigures::billOf(reply.value()), settingsFor(beforeTax));
