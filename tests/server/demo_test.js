@@ -1,14 +1,19 @@
 'use strict';
-// The demo mode remembers what the app saves: a bill comes back whole, stock moves with it,
-// a switch stays as it was set. Without --demo the same routes answer their fixtures.
-// Usage: node demo_test.js (exits 1 on the first failure)
+// The demo mode remembers what the app saves: a bill comes back whole, stock moves with it by
+// the rulebook the test routes keep too, a switch stays as it was set, each business answers
+// as itself. Without --demo the same routes answer their fixtures.
+// Usage: node --test demo_test.js (or node demo_test.js)
 
 const assert = require('assert/strict');
 const fs = require('fs');
 const path = require('path');
+const { describe, test, before, after } = require('node:test');
 const { createServer } = require('./server');
 
 const OPTIONS = { host: '127.0.0.1', port: 0, pingInterval: 25000, pingTimeout: 20000 };
+// The hour after midnight UTC: the shop's (India's) morning of the 17th.
+const NOW = '2026-12-17T00:30:00.000Z';
+const TODAY = '2026-12-17';
 
 function listen(options) {
   const ctx = createServer(options);
@@ -17,8 +22,13 @@ function listen(options) {
   });
 }
 
-async function call(origin, method, route, body, form) {
-  const init = { method, headers: { authorization: 'Bearer demo-token' } };
+function stop({ ctx }) {
+  ctx.io.close();
+  ctx.server.close();
+}
+
+async function call(origin, method, route, body, form, token = 'demo-token') {
+  const init = { method, headers: { authorization: `Bearer ${token}` } };
   if (form) {
     const data = new FormData();
     for (const [name, value] of Object.entries(form)) data.append(name, value);
@@ -31,9 +41,14 @@ async function call(origin, method, route, body, form) {
   return { status: res.status, text: await res.text() };
 }
 const json = async (...args) => JSON.parse((await call(...args)).text);
+const save = async (origin, fields, token) => json(origin, 'POST', 'bills/save', undefined, fields, token);
+const getBill = async (origin, id) => (await json(origin, 'GET', `bills/getbill/${id}`)).data.bill;
 
-async function demoRemembers() {
-  const { ctx, origin } = await listen({ ...OPTIONS, demo: true });
+const demoServer = () => listen({ ...OPTIONS, demo: true, demoNow: NOW });
+
+test('demoRemembers', async () => {
+  const server = await demoServer();
+  const { ctx, origin } = server;
   try {
     const store = ctx.state.demo;
     // The seed: a catalogue over every slab with batch and serial items, parties, a week of bills.
@@ -41,8 +56,9 @@ async function demoRemembers() {
     assert.deepEqual([...new Set(store.stock.map((r) => Number(r.gst_percent)))].sort((a, b) => a - b), [0, 5, 12, 18, 28]);
     assert.ok(store.stock.some((r) => r.tracking_type === 'batch' && r.batches.length));
     assert.ok(store.stock.some((r) => r.tracking_type === 'imei_serial' && r.imei.length));
-    const days = new Set([...store.bills.values()].map((b) => b.invoice_date));
-    assert.ok(days.size >= 7, `bills on ${days.size} days`);
+    const days = [...new Set([...store.bills.values()].map((b) => b.invoice_date))].sort();
+    // The week before the shop's today, by the clock the server was given.
+    assert.deepEqual(days, ['2026-12-10', '2026-12-11', '2026-12-12', '2026-12-13', '2026-12-14', '2026-12-15', '2026-12-16']);
 
     const batchRow = store.stock.find((r) => r.tracking_type === 'batch');
     const serialRow = store.stock.find((r) => r.tracking_type === 'imei_serial' && r.imei.some((s) => s.status === 'available'));
@@ -57,21 +73,21 @@ async function demoRemembers() {
       { stock_id: serialRow.stock_id, quantity: '1', product_name: serialRow.product_name, rate: 1000, hsn: '8517', gst_pct: 18,
         stock_reduce_qty: 1, imei_items: [{ imei_id: serial.id, imei_number: serial.imei_number }], batch: [] },
     ];
-    const saved = await json(origin, 'POST', 'bills/save', undefined, {
+    const saved = await save(origin, {
       bussiness_id: '42', bill_type: '1', is_gst: '1', status: '1', products: JSON.stringify(products),
       party_id: String(party.id), payment_mode: '1', payment_status: 'cash', gst_type: 'cgst_sgst',
       discount_value: '0', discount_type: 'flat', received_amount: '500.00', total_amount: '1390.00',
-      invoice_date: '2026-12-16', invoice_time: '10:15:00',
+      invoice_date: TODAY, invoice_time: '06:00:00',
     });
     assert.equal(saved.status, true);
 
-    const { data: { bill } } = await json(origin, 'GET', `bills/getbill/${saved.data}`);
+    const bill = await getBill(origin, saved.data);
     assert.equal(bill.id, saved.data);
     assert.equal(bill.status, '1');
     assert.equal(bill.invoice_prefix, 'INV-');
     assert.ok(Number.isInteger(bill.invoice_id) && bill.invoice_id > 0);
-    assert.equal(bill.invoice_date, '2026-12-16');
-    assert.equal(bill.invoice_time, '10:15:00');
+    assert.equal(bill.invoice_date, TODAY);
+    assert.equal(bill.invoice_time, '06:00:00');
     assert.equal(bill.party_name, party.party_name);
     assert.equal(bill.contact_number, party.contact_number);
     // 2 x 100 at 5 % and 1 x 1000 at 18 %: 1200 taxable, 190 tax.
@@ -81,6 +97,8 @@ async function demoRemembers() {
     assert.equal(bill.received_amount, '500.00');
     assert.equal(bill.balance_due_amount, '890.00');
     assert.equal(bill.payment_status, 'partial');
+    // A party's bill is paid through its dues.
+    assert.equal(bill.need_settlement, 2);
     assert.equal(bill.payments.length, 1);
     assert.equal(bill.payments[0].amount, '500.00');
     assert.equal(bill.bill_items.length, 2);
@@ -88,7 +106,7 @@ async function demoRemembers() {
     assert.equal(bill.bill_items[0].inovicebatch[0].batch_number, batch.batch_number);
     assert.equal(bill.bill_items[1].item[0].imei_number, serial.imei_number);
 
-    // The bill is listed, and its stock moved.
+    // The bill is listed first, and its stock moved.
     const list = await json(origin, 'GET', 'bills?business_id=42&page=1&limit=5');
     assert.equal(list.data.bills[0].id, saved.data);
     // A bill without a return carries no return status, so a sale return may take it.
@@ -97,38 +115,46 @@ async function demoRemembers() {
     assert.equal(batch.qty_remaining, left - 2);
     assert.equal(serial.status, 'sold');
 
-    // Saving it again under its id replaces it: the stock is moved once, not twice.
+    // Saved again under its id, as the editor sends a change (what each line moves against
+    // what the bill held): it replaces the bill, and the stock moves by the change only.
     products[0].quantity = '1';
-    products[0].stock_reduce_qty = 1;
+    products[0].stock_reduce_qty = -1;
     products[0].batch[0].qty = 1;
     products[0].batch[0].base_qty = 1;
-    const again = await json(origin, 'POST', 'bills/save', undefined, {
+    products[1].stock_reduce_qty = 0;
+    const again = await save(origin, {
       id: String(saved.data), bussiness_id: '42', bill_type: '1', status: '1', products: JSON.stringify(products),
-      party_id: String(party.id), total_amount: '1285.00', received_amount: '0', invoice_date: '2026-12-16', invoice_time: '10:15:00',
+      party_id: String(party.id), total_amount: '1285.00', received_amount: '0', invoice_date: TODAY, invoice_time: '06:00:00',
     });
     assert.equal(again.data, saved.data);
     assert.equal(Number(batchRow.qty_on_hand), onHand - 1);
+    assert.equal(batch.qty_remaining, left - 1);
     assert.equal(serial.status, 'sold');
-    const edited = (await json(origin, 'GET', `bills/getbill/${saved.data}`)).data.bill;
+    const edited = await getBill(origin, saved.data);
     assert.equal(edited.invoice_id, bill.invoice_id);
     assert.equal(edited.total_amount, '1285.00');
 
-    // A payment against the bill is kept on it.
-    assert.equal((await json(origin, 'POST', 'bills/payment/add', { payment_mode: '2', payment_date: '2026-12-17', utr: '', note: '',
+    // A payment against the bill is kept on it; one above what is due takes only the due.
+    assert.equal((await json(origin, 'POST', 'bills/payment/add', { payment_mode: '21', payment_date: '2026-12-17', utr: '', note: '',
       payments: [{ bill_id: saved.data, amount: 285 }] })).status, true);
-    const paid = (await json(origin, 'GET', `bills/getbill/${saved.data}`)).data.bill;
+    const paid = await getBill(origin, saved.data);
     assert.deepEqual([paid.received_amount, paid.balance_due_amount, paid.payment_status], ['785.00', '500.00', 'partial']);
     assert.equal(paid.payments[paid.payments.length - 1].payment_date, '2026-12-17');
+    // Mode 21 is the business's UPI account.
+    assert.equal(paid.payments[paid.payments.length - 1].payment_mode, 'UPI');
+    await json(origin, 'POST', 'bills/payment/add', { payment_mode: '11', payment_date: '2026-12-17', payments: [{ bill_id: saved.data, amount: 900 }] });
+    const settled = await getBill(origin, saved.data);
+    assert.deepEqual([settled.received_amount, settled.balance_due_amount, settled.payment_status], ['1285.00', '0.00', 'paid']);
 
     // Each kind of bill is numbered with its own prefix; a purchase and a sale return bring
     // stock in.
     const kinds = [];
     for (const billType of ['2', '3', '4']) {
-      const kept = await json(origin, 'POST', 'bills/save', undefined, {
+      const kept = await save(origin, {
         bussiness_id: '42', bill_type: billType, status: '1', party_id: String(party.id),
         products: JSON.stringify([{ stock_id: batchRow.stock_id, quantity: '1', rate: 100, gst_pct: 5, batch: [] }]),
       });
-      kinds.push((await json(origin, 'GET', `bills/getbill/${kept.data}`)).data.bill.invoice_prefix);
+      kinds.push((await getBill(origin, kept.data)).invoice_prefix);
     }
     assert.deepEqual(kinds, ['SR-', 'PUR-', 'PR-']);
     assert.equal(Number(batchRow.qty_on_hand), onHand - 1 + 1 + 1 - 1);
@@ -155,14 +181,202 @@ async function demoRemembers() {
     const found = await json(origin, 'GET', 'product/stock/list?shop_id=42&search=jaggery&page=1&limit=50');
     assert.deepEqual(found.data.data.map((r) => r.product_name), ['Demo Jaggery']);
   } finally {
-    ctx.io.close();
-    ctx.server.close();
+    stop(server);
   }
-}
+});
 
-async function fixturesWithoutDemo() {
-  const { ctx, origin } = await listen(OPTIONS);
+test('the newest bill is the one made last on the latest day', async () => {
+  const server = await demoServer();
   try {
+    const { origin } = server;
+    const products = JSON.stringify([{ stock_id: 5008, quantity: '1', rate: 50, gst_pct: 0, stock_reduce_qty: 1 }]);
+    const today = await save(origin, { bussiness_id: '42', bill_type: '1', products, invoice_date: TODAY, invoice_time: '06:00:00' });
+    // Made later, but for yesterday evening: listed among yesterday's bills.
+    const backdated = await save(origin, { bussiness_id: '42', bill_type: '1', products, invoice_date: '2026-12-16', invoice_time: '23:00:00' });
+    const later = await save(origin, { bussiness_id: '42', bill_type: '1', products, invoice_date: TODAY, invoice_time: '06:00:00' });
+    const ids = (await json(origin, 'GET', 'bills?business_id=42&page=1&limit=3')).data.bills.map((b) => b.id);
+    assert.deepEqual(ids, [later.data, today.data, backdated.data]);
+  } finally {
+    stop(server);
+  }
+});
+
+// The rulebook's stock and return cases, one bill's life, against the demo and against the
+// test routes' stock ledger: A and B plain items, C an item sold by batch.
+describe('stock follows the rulebook', () => {
+  const line = (stockId, quantity, reduce, extra = {}) => ({ stock_id: stockId, quantity: String(quantity), rate: 40, gst_pct: 0,
+    stock_reduce_qty: reduce, ...extra });
+  const CASES = [
+    { name: 'sale', bill: 'sale', fields: () => ({ bill_type: '1' }), lines: (A, B) => [line(A, 3, 3), line(B, 1, 1)], moved: [-3, -1] },
+    { name: 'unchanged re-save', bill: 'sale', lines: (A, B) => [line(A, 3, 0), line(B, 1, 0)], moved: [-3, -1] },
+    { name: 'edit up', bill: 'sale', lines: (A, B) => [line(A, 5, 2), line(B, 1, 0)], moved: [-5, -1] },
+    { name: 'edit down', bill: 'sale', lines: (A, B) => [line(A, 2, -3), line(B, 1, 0)], moved: [-2, -1] },
+    { name: 'line taken out', bill: 'sale', lines: (A) => [line(A, 2, 0)], removed: (A, B) => [{ stock_id: B, stock_reduce_qty: -1 }],
+      moved: [-2, 0] },
+    // A return's lines are the whole document: no stock_reduce_qty.
+    { name: 'return', bill: 'return', fields: (ids) => ({ bill_type: '2', ref_bill_id: String(ids.sale) }),
+      lines: (A) => [{ stock_id: A, quantity: '1', rate: 40, gst_pct: 0 }], moved: [-1, 0] },
+    { name: 'return edited', bill: 'return', byOrderId: true, fields: (ids) => ({ bill_type: '2', ref_bill_id: String(ids.sale) }),
+      lines: (A) => [{ stock_id: A, quantity: '2', rate: 40, gst_pct: 0 }], moved: [0, 0] },
+    { name: 'purchase with a new batch', bill: 'purchase', fields: () => ({ bill_type: '3' }),
+      lines: (A, B, C) => [line(C, 10, 10, { batch: [{ batch_id: '', batch_number: 'NEW-77', qty: 10, base_qty: 10, price: 30 }] })],
+      moved: [0, 0, 10] },
+  ];
+
+  for (const mode of ['demo', 'test routes']) {
+    describe(mode, () => {
+      let server;
+      let items;
+      let start;
+      const ids = {};
+      const token = 'rulebook-table';
+      const onHand = async () => {
+        if (mode === 'test routes') {
+          const { stock } = await json(server.origin, 'GET', `test/billsave/stock?token=${token}`);
+          return items.map((id) => stock[String(id)] || 0);
+        }
+        const rows = [];
+        for (const id of items) {
+          const page = await json(server.origin, 'GET', `product/stock/list?shop_id=42&product_id=${id}&page=1&limit=5`);
+          rows.push(Number(page.data.data[0].qty_on_hand));
+        }
+        return rows;
+      };
+      before(async () => {
+        server = mode === 'demo' ? await demoServer() : await listen(OPTIONS);
+        const stock = mode === 'demo' ? server.ctx.state.demo.stock : null;
+        items = stock
+          ? [stock.find((r) => r.product_name === 'Poha').stock_id, stock.find((r) => r.product_name === 'Onion').stock_id,
+            stock.find((r) => r.tracking_type === 'batch').stock_id]
+          : [101, 102, 103];
+        start = await onHand();
+      });
+      after(() => stop(server));
+
+      for (const c of CASES) {
+        test(c.name, async () => {
+          const fields = { bussiness_id: '42', status: '1', ...(c.fields ? c.fields(ids) : {}) };
+          if (!fields.bill_type) fields.bill_type = '1';
+          if (ids[c.bill]) {
+            if (c.byOrderId) fields.order_id = String(ids[c.bill]);
+            else fields.id = String(ids[c.bill]);
+          }
+          fields.products = JSON.stringify(c.lines(...items));
+          if (c.removed) fields.removed_items = JSON.stringify(c.removed(...items));
+          const saved = await save(server.origin, fields, token);
+          assert.equal(saved.status, true);
+          if (ids[c.bill]) assert.equal(saved.data, ids[c.bill], 'the change replaces the bill it names');
+          ids[c.bill] = saved.data;
+          const now = await onHand();
+          assert.deepEqual(now.map((n, i) => Math.round((n - start[i]) * 1000) / 1000).slice(0, c.moved.length), c.moved);
+        });
+      }
+
+      if (mode === 'demo') {
+        test('one credit note, and the new batch kept on the item', async () => {
+          const returns = (await json(server.origin, 'GET', 'bills?business_id=42&bill_type=2&page=1&limit=50')).data.bills;
+          assert.deepEqual(returns.filter((b) => b.ref_bill_id === ids.sale).map((b) => b.id), [ids.return]);
+          const sale = (await json(server.origin, 'GET', 'bills?business_id=42&bill_type=1&page=1&limit=50')).data.bills
+            .find((b) => b.id === ids.sale);
+          assert.equal(sale.return_status, 1);
+          const page = await json(server.origin, 'GET', `product/stock/list?shop_id=42&product_id=${items[2]}&page=1&limit=5`);
+          const batch = page.data.data[0].batches.find((b) => b.batch_number === 'NEW-77');
+          assert.ok(batch, 'the purchase made the batch');
+          assert.equal(batch.qty_remaining, 10);
+          const kept = await getBill(server.origin, ids.purchase);
+          assert.equal(kept.bill_items[0].inovicebatch[0].batch_id, batch.batch_id);
+        });
+      }
+    });
+  }
+});
+
+test('a carton moves twelve of its item', async () => {
+  const server = await demoServer();
+  try {
+    const { ctx, origin } = server;
+    const row = ctx.state.demo.stock.find((r) => r.units.some((u) => u.unit_short_name === 'ctn') && r.tracking_type === 'none');
+    const carton = row.units.find((u) => u.unit_short_name === 'ctn');
+    assert.equal(carton.base_qty, 12);
+    // Every unit an item is sold in is in the unit list, by the same id.
+    const units = (await json(origin, 'GET', 'bussiness/product/unit_list?business_id=42')).data.map((u) => u.id);
+    for (const unit of new Set(ctx.state.demo.stock.flatMap((r) => r.units.map((u) => u.unit_id)))) assert.ok(units.includes(unit), `unit ${unit}`);
+    const before = Number(row.qty_on_hand);
+    await save(origin, { bussiness_id: '42', bill_type: '1', invoice_date: TODAY,
+      products: JSON.stringify([{ stock_id: row.stock_id, quantity: '1', unit_id: carton.unit_id, rate: 500, gst_pct: 5, stock_reduce_qty: 12 }]) });
+    assert.equal(Number(row.qty_on_hand), before - 12);
+  } finally {
+    stop(server);
+  }
+});
+
+test('each business answers as itself', async () => {
+  const server = await demoServer();
+  try {
+    const { origin } = server;
+    const businesses = (await json(origin, 'POST', 'bussiness/my_bussinesses', {})).data;
+    assert.equal(new Set(businesses.map((b) => b.bussiness_name)).size, businesses.length);
+    assert.equal(new Set(businesses.map((b) => b.gst_no)).size, businesses.length);
+    assert.ok(businesses.every((b) => b.status === 1), 'every business open for billing');
+    const sweets = businesses.find((b) => b.business_id === 57);
+    assert.equal(sweets.state, 'Karnataka');
+    assert.match(sweets.gst_no, /^29[A-Z]{5}[0-9]{4}[A-Z][1-9A-Z]Z[0-9A-Z]$/);
+
+    const products = JSON.stringify([{ stock_id: 25008, quantity: '1', rate: 50, gst_pct: 0, stock_reduce_qty: 1 }]);
+    const saved = await save(origin, { bussiness_id: '57', bill_type: '1', products, invoice_date: TODAY, received_amount: '50', total_amount: '50' });
+    const bill = await getBill(origin, saved.data);
+    assert.deepEqual([bill.bussiness_id, bill.bussiness_name, bill.bussiness_gst_number, bill.bussiness_state],
+      [57, 'Sharma Sweets', sweets.gst_no, 'Karnataka']);
+    const own = (await json(origin, 'GET', 'bills?business_id=42&page=1&limit=100')).data.bills.map((b) => b.id);
+    assert.ok(!own.includes(saved.data), 'another business does not list it');
+    const listed = (await json(origin, 'GET', 'bills?business_id=57&page=1&limit=1')).data.bills[0];
+    assert.equal(listed.id, saved.data);
+  } finally {
+    stop(server);
+  }
+});
+
+test('a walk-in bill with something due waits for settlement until settled', async () => {
+  const server = await demoServer();
+  try {
+    const { origin } = server;
+    const products = JSON.stringify([{ stock_id: 5008, quantity: '2', rate: 100, gst_pct: 0, stock_reduce_qty: 2 }]);
+    const saved = await save(origin, { bussiness_id: '42', bill_type: '1', products, invoice_date: TODAY, total_amount: '200.00' });
+    const pending = async () => (await json(origin, 'GET', 'bills/pending-settlement?business_id=42&page=1')).data.bills;
+    const waiting = (await pending()).find((b) => b.id === saved.data);
+    assert.ok(waiting, 'listed for settlement');
+    assert.deepEqual([waiting.need_settlement, waiting.balance_due_amount], [1, '200.00']);
+    const answer = await json(origin, 'PUT', `bills/settle/${waiting.order_id}`, { business_id: 42, payment_date: TODAY,
+      payments: [{ payment_mode: 21, amount: 150 }, { payment_mode: 11, amount: 100 }] });
+    assert.deepEqual([answer.status, answer.data.received_amount], [true, '200.00']);
+    assert.ok(!(await pending()).some((b) => b.id === saved.data), 'settled, it leaves the list');
+    const bill = await getBill(origin, saved.data);
+    assert.deepEqual(bill.payments.map((p) => [p.payment_mode, p.amount]), [['UPI', '150.00'], ['Cash', '50.00']]);
+    assert.equal((await json(origin, 'PUT', `bills/settle/${waiting.order_id}`, { business_id: 42, payments: [{ payment_mode: 11, amount: 1 }] })).status, false);
+  } finally {
+    stop(server);
+  }
+});
+
+test('reference data for a real day', async () => {
+  const server = await demoServer();
+  try {
+    const { origin } = server;
+    const states = (await json(origin, 'POST', 'common/statelistlist', {})).results;
+    assert.equal(states.length, 36);
+    assert.ok(states.some((s) => s.state_name === 'Karnataka' && s.gst_code === '29'));
+    assert.ok(states.some((s) => s.state_name === 'Ladakh' && s.gst_code === '38'));
+    const slabs = (await json(origin, 'GET', 'common/gst_slabs')).results.map((s) => Number(s.gst_percent));
+    for (const slab of [0, 5, 12, 18, 28]) assert.ok(slabs.includes(slab), `slab ${slab}`);
+  } finally {
+    stop(server);
+  }
+});
+
+test('fixturesWithoutDemo', async () => {
+  const server = await listen(OPTIONS);
+  try {
+    const { ctx, origin } = server;
     assert.equal(ctx.state.demo, undefined);
     const fixtures = path.resolve(__dirname, '..', 'fixtures');
     const settings = await call(origin, 'GET', 'pos_settings?business_id=42');
@@ -172,20 +386,6 @@ async function fixturesWithoutDemo() {
     const stock = await call(origin, 'GET', 'product/stock/list?shop_id=42&page=1&limit=50');
     assert.equal(stock.text, fs.readFileSync(path.join(fixtures, 'stock/stock_list.json'), 'utf8'));
   } finally {
-    ctx.io.close();
-    ctx.server.close();
+    stop(server);
   }
-}
-
-(async () => {
-  for (const test of [demoRemembers, fixturesWithoutDemo]) {
-    try {
-      await test();
-      console.log(`PASS ${test.name}`);
-    } catch (err) {
-      console.error(`FAIL ${test.name}: ${err.stack}`);
-      process.exit(1);
-    }
-  }
-  process.exit(0);
-})();
+});

@@ -27,18 +27,12 @@
 const fs = require('fs');
 const path = require('path');
 const { readRaw, parseMultipart } = require('../multipart');
-const { seedDemo } = require('../demoSeed');
+const { seedDemo, gstinOf, UNITS, day } = require('../demoSeed');
+const rulebook = require('../rulebook');
 const common = require('./common');
 
-const BUSINESS_ID = 42;
 const BILL_PREFIX = { 1: 'sale', 2: 'sale_return', 3: 'purchase', 4: 'purchase_return' };
-// Sales and purchase returns take stock out; purchases and sale returns bring it in.
-const TAKES_OUT = (billType) => billType === 1 || billType === 4;
-
-const paiseOf = (value) => {
-  const n = Number(value);
-  return Number.isFinite(n) ? Math.round(n * 100) : 0;
-};
+const { paiseOf } = rulebook;
 const money = (paise) => (paise / 100).toFixed(2);
 const qtyText = (n) => String(Math.round(Number(n) * 1000) / 1000);
 const parseJson = (text, fallback) => {
@@ -60,20 +54,56 @@ function pageOf(list, query, defaultLimit) {
   return { page, limit, rows: list.slice((page - 1) * limit, page * limit), totalPages: Math.max(1, Math.ceil(list.length / limit)) };
 }
 
-function newDemoStore(fixturesDir, now) {
-  const seed = seedDemo(BUSINESS_ID, now);
-  const businesses = readJsonFixture(fixturesDir, 'business_state/businesses.json').data || [];
-  const business = businesses.find((b) => Number(b.business_id) === BUSINESS_ID) || businesses[0] || {};
+// The demo user's businesses: each answers with its own name, GST number and state, and
+// each is open for billing (status 1).
+const BUSINESSES = [
+  { business_id: 42, bussiness_name: 'Sharma General Store', state: 'Maharashtra', city: 'Pune', code: '27', pan: 'AAACS1234A',
+    address_3: 'Pune 411001', pincode: 411001 },
+  { business_id: 57, bussiness_name: 'Sharma Sweets', state: 'Karnataka', city: 'Bengaluru', code: '29', pan: 'AAACS5678B',
+    address_3: 'Bengaluru 560002', pincode: 560002 },
+  { business_id: 63, bussiness_name: 'Sharma Bakery', state: 'Gujarat', city: 'Ahmedabad', code: '24', pan: 'AAACS9012C',
+    address_3: 'Ahmedabad 380001', pincode: 380001 },
+];
+
+// The business records the business list carries, from the fixture's records of the same
+// business_id.
+function businessRecords(fixturesDir) {
+  const records = readJsonFixture(fixturesDir, 'business_state/businesses.json').data || [];
+  return BUSINESSES.map((own) => {
+    const base = records.find((b) => Number(b.business_id) === own.business_id) || records[0] || {};
+    return {
+      ...base, business_id: own.business_id, bussiness_name: own.bussiness_name, state: own.state, city: own.city,
+      address_3: own.address_3, pincode: own.pincode, gst: '1', gst_no: gstinOf(own.code, own.pan), status: 1,
+      is_verified: '1', close_status: '0',
+    };
+  });
+}
+
+// A clock the caller may set (options.demoNow, an ISO time): it starts there and runs on.
+function clockOf(options) {
+  if (!options.demoNow) return () => new Date();
+  const start = Date.parse(options.demoNow);
+  const startedAt = Date.now();
+  return () => new Date(start + (Date.now() - startedAt));
+}
+
+function newDemoStore(fixturesDir, business, offset, shared) {
+  const now = shared.clock();
+  const businessId = Number(business.business_id);
+  const seed = seedDemo(businessId, now, offset);
   const settings = readJsonFixture(fixturesDir, 'common/pos_settings.json');
   const invoice = readJsonFixture(fixturesDir, 'invoice_settings/invoice_settings.json').data;
-  invoice.bussiness_id = BUSINESS_ID;
+  invoice.bussiness_id = businessId;
   const store = {
     business,
+    businessId,
+    shared,
     stock: seed.stock,
     stockById: new Map(seed.stock.map((row) => [String(row.stock_id), row])),
     parties: seed.parties,
     bills: new Map(),
-    moves: new Map(), // bill id -> [{stock_id, qty, batch_id?, imei_ids}] as applied
+    held: new Map(), // bill id -> what its return lines held (rulebook.stockMoves)
+    holdings: new Map(), // bill id -> its batches and serials (rulebook.holdingsOf)
     switches: settings.data,
     invoice,
     counters: { 1: 1, 2: 1, 3: 1, 4: 1 },
@@ -81,12 +111,11 @@ function newDemoStore(fixturesDir, now) {
     labelPrinters: [readJsonFixture(fixturesDir, 'label_printers/label_printers_designs.json').data.settings[0],
       ...(readJsonFixture(fixturesDir, 'label_printers/label_printers.json').data.settings || [])
         .map((profile) => ({ ...profile, is_default: false }))]
-      .map((profile) => ({ ...profile, bussiness_id: BUSINESS_ID })),
+      .map((profile) => ({ ...profile, bussiness_id: businessId })),
     nextLabelPrinterId: 901,
-    nextBillId: 60001,
-    nextStockId: 8001,
-    nextPartyId: 3201,
-    nextPaymentId: 1,
+    nextStockId: 8001 + offset,
+    nextBatchId: 8501 + offset,
+    nextPartyId: 3201 + offset,
   };
   for (const bill of seed.bills) {
     const fields = { ...bill.fields };
@@ -118,50 +147,137 @@ function totalsOf(_store, fields, products) {
   return { taxable, tax, total: taxable + tax + charges - discount + roundOff };
 }
 
-function undoMoves(store, billId) {
-  for (const move of store.moves.get(String(billId)) || []) applyMove(store, move, -1);
-  store.moves.delete(String(billId));
-}
-
-function applyMove(store, move, sign) {
-  const row = store.stockById.get(String(move.stock_id));
-  if (!row) return;
-  const change = move.qty * sign * (move.out ? -1 : 1);
-  row.qty_on_hand = (Number(row.qty_on_hand) + change).toFixed(3);
-  row.is_low_stock = Number(row.qty_on_hand) <= Number(row.low_stock_alert || 0) ? 1 : 0;
-  for (const share of move.batches) {
-    const batch = row.batches.find((b) => String(b.batch_id) === String(share.batch_id));
-    if (batch) {
-      batch.qty_remaining = Math.round((batch.qty_remaining + share.qty * sign * (move.out ? -1 : 1)) * 1000) / 1000;
-      batch.qty_sold = Math.max(0, batch.qty_sold + (move.out ? share.qty * sign : 0));
-    }
-  }
-  for (const imeiId of move.imeiIds) {
-    const serial = row.imei.find((s) => String(s.id) === String(imeiId));
-    if (serial) {
-      const sold = move.out === (sign > 0);
-      serial.status = sold ? 'sold' : 'available';
-      serial.sold_in_bill_id = sold ? move.billId : null;
-    }
-  }
-}
-
 function partyOf(store, fields) {
   const id = fields.party_id;
   if (id === undefined || id === '' || id === '0') return null;
   return store.parties.find((p) => String(p.id) === String(id)) || null;
 }
 
-// Keeps a bill as the server does, and answers its id.
-function keepBill(store, fields, products, at) {
+// A kept bill by its id or its order code.
+function findBill(store, key) {
+  const text = String(key);
+  return store.bills.get(text) || [...store.bills.values()].find((b) => b.order_id === text) || null;
+}
+
+function moveStock(store, stockId, change) {
+  const row = store.stockById.get(String(stockId));
+  if (!row) return;
+  row.qty_on_hand = (Math.round((Number(row.qty_on_hand) + change) * 1000) / 1000).toFixed(3);
+  row.is_low_stock = Number(row.qty_on_hand) <= Number(row.low_stock_alert || 0) ? 1 : 0;
+}
+
+// A purchase names a batch the item does not have yet (no id, or a number of its own): the
+// item gets the batch, and the line names it by its new id.
+function takeNewBatches(store, billType, products, at) {
+  if (billType !== 3) return;
+  for (const line of products) {
+    const row = store.stockById.get(String(line.stock_id));
+    if (!row || !Array.isArray(line.batch)) continue;
+    for (const share of line.batch) {
+      const known = row.batches.find((b) => (share.batch_id !== '' && share.batch_id !== null && share.batch_id !== undefined
+        && String(b.batch_id) === String(share.batch_id)) || (share.batch_number && b.batch_number === share.batch_number));
+      if (known) {
+        share.batch_id = known.batch_id;
+        continue;
+      }
+      if (!share.batch_number) continue;
+      const unit = row.units[0] || {};
+      const expiry = share.expiry_date || new Date(at.getTime() + 365 * 86400000).toISOString();
+      const batch = {
+        mrp: Number(row.mrp || 0), batch_id: store.nextBatchId++, mfg_date: share.mfg_date || at.toISOString(), qty_sold: 0,
+        is_expired: 0, sale_price: Number(row.sale_price || 0), expiry_date: expiry, batch_number: share.batch_number,
+        qty_received: 0, unit_pricing: [unit], qty_remaining: 0,
+        days_to_expiry: Math.round((Date.parse(expiry) - at.getTime()) / 86400000),
+        purchase_price: Number(share.price || row.purchase_price || 0), is_expiring_soon: 0, received_unit_id: unit.unit_id,
+      };
+      row.batches.push(batch);
+      share.batch_id = batch.batch_id;
+    }
+  }
+}
+
+// Moves batches and serials by what the bill holds now against what it held before.
+function moveHoldings(store, billType, billId, products) {
+  const holdings = rulebook.holdingsOf(products);
+  const changes = rulebook.holdingChanges(billType, store.holdings.get(String(billId)), holdings);
+  store.holdings.set(String(billId), holdings);
+  for (const { stock_id: stockId, batch_id: batchId, change } of changes.batches) {
+    const row = store.stockById.get(String(stockId));
+    const batch = row && row.batches.find((b) => String(b.batch_id) === String(batchId));
+    if (!batch) continue;
+    batch.qty_remaining = Math.round((batch.qty_remaining + change) * 1000) / 1000;
+    if (billType === 1 || billType === 2) batch.qty_sold = Math.max(0, Math.round((batch.qty_sold - change) * 1000) / 1000);
+    if (billType === 3) batch.qty_received = Math.max(0, Math.round((batch.qty_received + change) * 1000) / 1000);
+  }
+  const serialOf = ({ stock_id: stockId, imei_id: imeiId }) => {
+    const row = store.stockById.get(String(stockId));
+    return row ? row.imei.find((s) => String(s.id) === String(imeiId)) : null;
+  };
+  for (const taken of changes.taken) {
+    const serial = serialOf(taken);
+    if (serial) Object.assign(serial, { status: 'sold', sold_in_bill_id: billId });
+  }
+  for (const given of changes.given) {
+    const serial = serialOf(given);
+    if (serial) Object.assign(serial, { status: 'available', sold_in_bill_id: null });
+  }
+}
+
+// The label of a payment mode: the business's payment account of that id, by its kind.
+const KIND_LABEL = { CASH: 'Cash', UPI: 'UPI', CARD: 'Card', BANK: 'Bank' };
+function modeLabel(store, modeId, fallback) {
+  const accounts = store.accounts ? store.accounts() : [];
+  const account = accounts.find((a) => String(a.id) === String(modeId));
+  const kind = account ? String(account.type || '').toUpperCase() : '';
+  if (KIND_LABEL[kind]) return KIND_LABEL[kind];
+  return String(fallback || '').toLowerCase() === 'upi' ? 'UPI' : 'Cash';
+}
+
+function paymentOf(store, bill, amountPaise, modeId, label, date, at, utr) {
+  return {
+    id: store.shared.nextPaymentId++, reference_type: '1', income_expense_category_id: null, attachment: null,
+    party_id: bill.party_id, bussiness_id: store.businessId, total_amount: money(amountPaise),
+    payment_mode_id: Number(modeId) || 1, payment_mode: modeLabel(store, modeId, label), payment_date: date,
+    utr: utr || null, remark: null, transaction_type: rulebook.TAKES_OUT(bill.bill_type) ? '1' : '2', status: '1',
+    createdAt: at.toISOString(), updatedAt: at.toISOString(), expense_group_id: null, paid_by_member_id: null,
+    split_type: null, amount: money(amountPaise), bill_id: bill.id,
+  };
+}
+
+// A bill's paid, due and status from its total and payments.
+function refigure(bill) {
+  const figures = rulebook.paidFigures(paiseOf(bill.total_amount), bill.payments);
+  bill.paid_amount = money(figures.paid);
+  bill.received_amount = money(figures.paid);
+  bill.due_amount = money(figures.due);
+  bill.balance_due_amount = money(figures.due);
+  bill.payment_status = figures.payment_status;
+  bill.need_settlement = rulebook.needSettlement(bill.party_id);
+}
+
+// Takes a payment of `askedPaise` against a bill, at most what is due; answers what it took.
+function takePayment(store, bill, askedPaise, modeId, label, date, utr) {
+  const amount = rulebook.paymentShare(askedPaise, paiseOf(bill.balance_due_amount));
+  if (amount <= 0) return 0;
+  const at = store.shared.clock();
+  bill.payments.push(paymentOf(store, bill, amount, modeId, label, date || day(at), at, utr));
+  refigure(bill);
+  return amount;
+}
+
+// Keeps a bill as the server does (rulebook.js), and answers its id.
+function keepBill(store, fields, products, at, removed = []) {
   const billType = Number(fields.bill_type) || 1;
-  const named = fields.order_id !== undefined && [...store.bills.values()].find((b) => b.order_id === String(fields.order_id));
-  const replaced = fields.id ? store.bills.get(String(fields.id)) : named || null;
-  const id = replaced ? replaced.id : store.nextBillId++;
-  if (replaced) undoMoves(store, id);
+  const replaced = rulebook.replacedBill(fields, (key) => findBill(store, key));
+  const id = replaced ? replaced.id : store.shared.nextBillId++;
+
+  const { moves, held } = rulebook.stockMoves({ billType, products, removed, heldBefore: store.held.get(String(id)) });
+  for (const [stockId, change] of Object.entries(moves)) moveStock(store, stockId, change);
+  store.held.set(String(id), held);
+  takeNewBatches(store, billType, products, at);
+  moveHoldings(store, billType, id, products);
 
   const items = [];
-  const moves = [];
   for (const line of products) {
     const row = store.stockById.get(String(line.stock_id));
     const unit = row && (row.units.find((u) => Number(u.unit_id) === Number(line.unit_id)) || row.units[0]);
@@ -191,20 +307,12 @@ function keepBill(store, fields, products, at) {
       item: serials.map((s) => {
         const kept = row ? row.imei.find((k) => String(k.id) === String(s.imei_id)) : null;
         return { imei_id: s.imei_id, imei_number: s.imei_number, serial_number: kept ? kept.serial_number : null,
-          imei_status: TAKES_OUT(billType) ? 'sold' : 'available', warranty_expiry: kept ? kept.warranty_expiry : null };
+          imei_status: rulebook.TAKES_OUT(billType) ? 'sold' : 'available', warranty_expiry: kept ? kept.warranty_expiry : null };
       }),
       inovicebatch: batches.map(batchRow),
       createdAt: at.toISOString(), updatedAt: at.toISOString(),
     });
-    const moved = line.stock_reduce_qty !== undefined ? Number(line.stock_reduce_qty) : qty;
-    if (row && Number.isFinite(moved)) {
-      moves.push({ stock_id: line.stock_id, qty: moved, out: TAKES_OUT(billType), billId: id,
-        batches: batches.map((b) => ({ batch_id: b.batch_id, qty: Number(b.base_qty || b.qty) })),
-        imeiIds: serials.map((s) => s.imei_id) });
-    }
   }
-  for (const move of moves) applyMove(store, move, 1);
-  store.moves.set(String(id), moves);
 
   const charges = [];
   for (let i = 0; fields[`extra_charges[${i}][charge_name]`] !== undefined; i += 1) {
@@ -214,43 +322,30 @@ function keepBill(store, fields, products, at) {
       charge_name: fields[`extra_charges[${i}][charge_name]`] });
   }
   const figures = totalsOf(store, fields, products);
-  const total = fields.total_amount !== undefined ? paiseOf(fields.total_amount) : figures.total;
-  const received = Math.min(paiseOf(fields.received_amount), total);
+  // The app's total wins where it sent one: it is what the user saw.
+  const total = fields.total_amount !== undefined && fields.total_amount !== '' ? paiseOf(fields.total_amount) : figures.total;
   const party = partyOf(store, fields);
   const igst = fields.gst_type === 'igst';
   const prefixKey = BILL_PREFIX[billType] || 'sale';
   const invoiceNumber = replaced ? replaced.invoice_id : store.counters[billType]++;
   const payments = replaced ? replaced.payments : [];
-  if (!replaced && received > 0) {
-    payments.push({
-      id: store.nextPaymentId++, reference_type: '1', income_expense_category_id: null, attachment: null,
-      party_id: party ? party.id : 0, bussiness_id: BUSINESS_ID, total_amount: money(received),
-      payment_mode_id: Number(fields.payment_mode) || 1, payment_mode: fields.payment_status === 'upi' ? 'UPI' : 'Cash',
-      payment_date: fields.invoice_date, utr: fields.utr || null, remark: null,
-      transaction_type: TAKES_OUT(billType) ? '1' : '2', status: '1', createdAt: at.toISOString(),
-      updatedAt: at.toISOString(), expense_group_id: null, paid_by_member_id: null, split_type: null,
-      amount: money(received), bill_id: id,
-    });
-  }
-  const paid = payments.reduce((sum, p) => sum + paiseOf(p.amount), 0);
   const b = store.business;
   const bill = {
     id, invoice_prefix: store.invoice[`${prefixKey}_prefix`] || '', invoice_id: invoiceNumber,
-    order_id: replaced ? replaced.order_id : String(fields.order_id || `ORD-${id}`), bussiness_id: BUSINESS_ID,
+    order_id: replaced ? replaced.order_id : `ORD-${id}`, bussiness_id: store.businessId,
     party_id: party ? party.id : 0, bill_type: billType, Bussiness_logo: b.bussiness_logo || '',
     ref_bill_id: fields.ref_bill_id ? Number(fields.ref_bill_id) : null, is_gst: Number(fields.is_gst || 1),
     gst_type: igst ? 'igst' : 'cgst_sgst', subtotal: money(figures.taxable), gst_amount: money(figures.tax),
     cgst: igst ? '0.00' : money(Math.floor(figures.tax / 2)), sgst: igst ? '0.00' : money(figures.tax - Math.floor(figures.tax / 2)),
     igst: igst ? money(figures.tax) : '0.00', discount_value: fields.discount_value || '0',
     discount_type: fields.discount_type || null, extra_charges: JSON.stringify(charges), total_amount: money(total),
-    paid_amount: money(paid), due_amount: money(total - paid),
-    payment_status: paid >= total ? 'paid' : paid > 0 ? 'partial' : 'due',
-    invoice_date: fields.invoice_date || at.toISOString().slice(0, 10),
-    invoice_time: fields.invoice_time || at.toISOString().slice(11, 19),
+    return_status: replaced ? replaced.return_status : null,
+    invoice_date: fields.invoice_date || day(at),
+    invoice_time: fields.invoice_time || new Date(at.getTime() + 330 * 60000).toISOString().slice(11, 19),
     roundoff_type: fields.roundoff_type || null, roundoff_amount: fields.roundoff_amount || '0.00',
-    received_amount: money(paid), balance_due_amount: money(total - paid), note: fields.note || '',
+    note: fields.note || '',
     status: fields.status || '1', createdAt: replaced ? replaced.createdAt : at.toISOString(), updatedAt: at.toISOString(),
-    due_date: null,
+    due_date: null, extra_data: null,
     party_name: party ? party.party_name : (fields.party_name || null),
     contact_number: party ? party.contact_number : (fields.party_mobileno || null),
     gst_number: party ? party.gst_number : null, pan_number: party ? party.pan_number : null,
@@ -262,8 +357,24 @@ function keepBill(store, fields, products, at) {
     address_3: b.address_3 || '', contact_details: b.contact_details || '[]',
     bill_items: items, payments,
   };
+  refigure(bill);
   store.bills.set(String(id), bill);
+  // What is received with a new bill is its first payment.
+  const received = paiseOf(fields.received_amount);
+  if (!replaced && received > 0) {
+    takePayment(store, bill, received, fields.payment_mode, fields.payment_status, fields.invoice_date || day(at), fields.utr);
+  }
+  // A sale with a credit note against it is no longer offered for a return.
+  if (billType === 2 && bill.ref_bill_id) {
+    const sale = findBill(store, bill.ref_bill_id);
+    if (sale) sale.return_status = 1;
+  }
   return id;
+}
+
+// Newest first, as a user means it: the latest day first, and within a day the bill made last.
+function newestFirst(a, b) {
+  return b.invoice_date.localeCompare(a.invoice_date) || b.createdAt.localeCompare(a.createdAt) || b.id - a.id;
 }
 
 // A bill as the bill lists carry it.
@@ -272,12 +383,14 @@ function listRowOf(bill) {
   return {
     id: bill.id, invoice_id: bill.invoice_id, invoice_prefix: bill.invoice_prefix, order_id: bill.order_id,
     bussiness_id: bill.bussiness_id, bussiness_name: bill.bussiness_name,
-    last_payment_mode: last ? last.payment_mode_id : null, bill_type: bill.bill_type, return_status: null,
+    last_payment_mode: last ? last.payment_mode_id : null, bill_type: bill.bill_type, return_status: bill.return_status,
+    ref_bill_id: bill.ref_bill_id,
     payment_status: bill.payment_status, invoice_date: bill.invoice_date, invoice_time: bill.invoice_time,
     total_amount: bill.total_amount, last_paid_amount: last ? last.amount : '0.00', paid_amount: bill.paid_amount,
     due_amount: bill.due_amount, balance_due_amount: bill.balance_due_amount, received_amount: bill.received_amount,
     status: bill.status, party_id: bill.party_id, party_name: bill.party_name, contact_number: bill.contact_number,
-    gst_number: bill.gst_number, last_receipt_id: last ? last.id : null,
+    gst_number: bill.gst_number, last_receipt_id: last ? last.id : null, need_settlement: bill.need_settlement,
+    extra_data: bill.extra_data,
     last_payment_date: last ? last.createdAt : null, last_payment_mode_id: last ? last.payment_mode_id : null,
   };
 }
@@ -285,7 +398,7 @@ function listRowOf(bill) {
 // The product form's fields as a stock row.
 function stockRowOf(store, fields, existing) {
   const row = existing || {
-    stock_id: store.nextStockId, shop_id: BUSINESS_ID, variant_id: store.nextStockId, menu_label_id: null,
+    stock_id: store.nextStockId, shop_id: store.businessId, variant_id: store.nextStockId, menu_label_id: null,
     pos_type: 'retail', brand_id: 0, category_id: '0', sub_category_id: null, stock_product_id: store.nextStockId,
     description: null, tracking_type: 'none', food_type: null, product_type: 1, imei: [], qty_on_hand: '0.000',
     barcode: null, unit_type: 'Piece', images: [], purchase_price_type: 2, sale_price_type: 1, sale_discount: '0',
@@ -320,15 +433,61 @@ function stockRowOf(store, fields, existing) {
       is_default_purchase: 1, unit_order: 1 }];
   }
   row.gstAmount = money(Math.round(paiseOf(row.sale_price) * Number(row.gst_percent || 0) / 100));
-  row.last_updated = new Date().toISOString();
+  row.last_updated = store.shared.clock().toISOString();
   return row;
 }
+
+// Every state and union territory, with its GST code.
+const STATES = [
+  ['Jammu and Kashmir', '01'], ['Himachal Pradesh', '02'], ['Punjab', '03'], ['Chandigarh', '04'], ['Uttarakhand', '05'],
+  ['Haryana', '06'], ['Delhi', '07'], ['Rajasthan', '08'], ['Uttar Pradesh', '09'], ['Bihar', '10'], ['Sikkim', '11'],
+  ['Arunachal Pradesh', '12'], ['Nagaland', '13'], ['Manipur', '14'], ['Mizoram', '15'], ['Tripura', '16'],
+  ['Meghalaya', '17'], ['Assam', '18'], ['West Bengal', '19'], ['Jharkhand', '20'], ['Odisha', '21'],
+  ['Chhattisgarh', '22'], ['Madhya Pradesh', '23'], ['Gujarat', '24'], ['Dadra and Nagar Haveli and Daman and Diu', '26'],
+  ['Maharashtra', '27'], ['Karnataka', '29'], ['Goa', '30'], ['Lakshadweep', '31'], ['Kerala', '32'],
+  ['Tamil Nadu', '33'], ['Puducherry', '34'], ['Andaman and Nicobar Islands', '35'], ['Telangana', '36'],
+  ['Andhra Pradesh', '37'], ['Ladakh', '38'],
+];
+
+// Every GST slab, and the 28 % slab with the cess of aerated drinks.
+const SLABS = [[0, 0], [0.25, 0], [3, 0], [5, 0], [12, 0], [18, 0], [28, 0], [28, 12]];
 
 module.exports = function demo(ctx) {
   if (!ctx.options.demo) return;
   const { app } = ctx;
-  const store = newDemoStore(ctx.fixturesDir, new Date());
-  ctx.state.demo = store;
+  const shared = { clock: clockOf(ctx.options), nextBillId: 60001, nextPaymentId: 1 };
+  const records = businessRecords(ctx.fixturesDir);
+  const stores = new Map();
+  records.forEach((business, index) => {
+    const store = newDemoStore(ctx.fixturesDir, business, index * 20000, shared);
+    // Payments are labelled by the business's own accounts (common.js keeps them).
+    store.accounts = () => accountsOf(String(store.businessId));
+    stores.set(String(business.business_id), store);
+  });
+  const first = stores.get(String(records[0].business_id));
+  ctx.state.demo = first;
+  ctx.state.demoStores = stores;
+
+  // The store of the business a request names (business_id, bussiness_id or shop_id), else
+  // the first business's.
+  const storeOf = (...sources) => {
+    for (const source of sources) {
+      if (!source) continue;
+      for (const key of ['business_id', 'bussiness_id', 'shop_id', 'businessId']) {
+        const value = source[key];
+        if (value !== undefined && value !== null && stores.has(String(value))) return stores.get(String(value));
+      }
+    }
+    return first;
+  };
+  const everyStore = () => [...stores.values()];
+  const billAnywhere = (key) => {
+    for (const store of everyStore()) {
+      const bill = findBill(store, key);
+      if (bill) return { store, bill };
+    }
+    return null;
+  };
 
   const formFields = async (req) => {
     const form = parseMultipart(req.get('content-type'), await readRaw(req));
@@ -340,34 +499,78 @@ module.exports = function demo(ctx) {
     return fields;
   };
 
+  // The payment accounts of a business: common.js's account store, seeded from its fixture.
+  const accountsOf = (key) => {
+    const scopes = ctx.state.common;
+    if (!scopes) return [];
+    if (!scopes.has(key)) scopes.set(key, { scripts: new Map(), seen: new Map() });
+    const scope = scopes.get(key);
+    if (!scope.accounts) {
+      scope.accounts = common.newAccountStore(readJsonFixture(ctx.fixturesDir, 'common/payment_methods.json').data || []);
+    }
+    return scope.accounts.records;
+  };
+  app.use(['/api/payment/methods/list', '/api/payment/bank'], (req, _res, next) => {
+    accountsOf(String(req.query.bussiness_id || (req.body && req.body.bussiness_id) || first.businessId));
+    next();
+  });
+
+  app.post('/api/bussiness/my_bussinesses', (_req, res) => {
+    res.json({ success: true, message: 'Business list', data: everyStore().map((store) => store.business) });
+  });
+
+  app.post('/api/common/statelistlist', (_req, res) => {
+    res.json({ status: true, message: 'States', results: STATES.map(([name, code], i) => ({
+      id: i + 1, state_name: name, gst_code: code, country_id: 101, country_name: 'India' })) });
+  });
+
+  app.get('/api/common/gst_slabs', (_req, res) => {
+    res.json({ status: true, message: 'GST slabs', results: SLABS.map(([gst, cess], i) => ({
+      id: i + 1, label: cess ? `GST ${gst}% + Cess ${cess}%` : `GST ${gst}%`, tax_type: 'GST',
+      gst_percent: gst.toFixed(2), cess_percent: cess.toFixed(2), total_percent: (gst + cess).toFixed(2),
+      sort_order: i + 1, is_active: 1 })) });
+  });
+
+  // The units the catalogue's items are sold in, by the ids their unit entries carry.
+  app.get('/api/bussiness/product/unit_list', (_req, res) => {
+    const decimal = new Set(['kg', 'ltr']);
+    res.json({ success: true, data: Object.values(UNITS).map((unit) => ({
+      id: unit.unit_id, mapping_id: 300 + unit.unit_id, unit_name: unit.unit_name,
+      unit_code: unit.unit_short_name.toUpperCase(), category: decimal.has(unit.unit_short_name) ? 'weight' : 'count',
+      is_decimal: decimal.has(unit.unit_short_name) ? 1 : 0, is_system: 1, is_active: 1, is_for_service: 0,
+      is_for_product: 1, createdAt: '2024-04-01T00:00:00.000Z', updatedAt: null })) });
+  });
+
   app.post('/api/bills/save', async (req, res) => {
     const fields = await formFields(req);
+    const store = storeOf(fields);
     const products = parseJson(fields.products || '[]', []);
     if (!Array.isArray(products) || !products.length) {
       res.json({ status: false, message: 'Add at least one item' });
       return;
     }
-    const id = keepBill(store, fields, products, new Date());
+    const removed = parseJson(fields.removed_items || '[]', []);
+    const id = keepBill(store, fields, products, shared.clock(), Array.isArray(removed) ? removed : []);
     res.json({ status: true, message: 'Bill saved', data: id });
   });
 
   app.get('/api/bills/getbill/:id', (req, res) => {
-    const bill = store.bills.get(String(req.params.id))
-      || [...store.bills.values()].find((b) => b.order_id === String(req.params.id));
-    if (!bill) {
+    const found = billAnywhere(req.params.id);
+    if (!found) {
       res.status(404).json({ status: false, message: 'Bill not found' });
       return;
     }
-    res.json({ status: true, message: 'Bill fetched successfully', data: { bill } });
+    res.json({ status: true, message: 'Bill fetched successfully', data: { bill: found.bill } });
   });
 
   app.get('/api/bills', (req, res) => {
     const q = req.query;
+    const store = storeOf(q);
     const types = q.bill_type ? String(q.bill_type).split(',').map((t) => Number(t.trim())) : null;
     const all = [...store.bills.values()]
       .filter((b) => (!types || types.includes(b.bill_type))
         && (q.party_id === undefined || String(b.party_id) === String(q.party_id)))
-      .sort((a, b) => (b.invoice_date + b.invoice_time).localeCompare(a.invoice_date + a.invoice_time) || b.id - a.id);
+      .sort(newestFirst);
     const page = pageOf(all, q, 10);
     res.json({ status: true, message: 'Bills fetched',
       data: { bills: page.rows.map(listRowOf), page: page.page, limit: page.limit, total: all.length, totalPages: page.totalPages } });
@@ -377,29 +580,65 @@ module.exports = function demo(ctx) {
     const body = req.body || {};
     const shares = Array.isArray(body.payments) ? body.payments : [];
     for (const share of shares) {
-      const bill = store.bills.get(String(share.bill_id));
-      if (!bill) continue;
-      const amount = Math.min(paiseOf(share.amount || share.total_amount), paiseOf(bill.due_amount));
-      if (amount <= 0) continue;
-      const now = new Date().toISOString();
-      bill.payments.push({ id: store.nextPaymentId++, reference_type: '1', party_id: bill.party_id, bussiness_id: BUSINESS_ID,
-        total_amount: money(amount), payment_mode_id: Number(body.payment_mode || share.payment_mode_id) || 1,
-        payment_mode: String(share.payment_mode_name || 'Cash'), payment_date: body.payment_date || now.slice(0, 10),
-        utr: body.utr || null,
-        remark: null, transaction_type: '1', status: '1', createdAt: now, updatedAt: now, amount: money(amount), bill_id: bill.id });
-      const paid = bill.payments.reduce((sum, p) => sum + paiseOf(p.amount), 0);
-      const total = paiseOf(bill.total_amount);
-      bill.paid_amount = money(paid);
-      bill.received_amount = money(paid);
-      bill.due_amount = money(total - paid);
-      bill.balance_due_amount = money(total - paid);
-      bill.payment_status = paid >= total ? 'paid' : paid > 0 ? 'partial' : 'due';
+      const found = billAnywhere(share.bill_id);
+      if (!found || !found.store.bills.has(String(share.bill_id))) continue;
+      takePayment(found.store, found.bill, paiseOf(share.amount || share.total_amount), body.payment_mode || share.payment_mode_id,
+        share.payment_mode_name, body.payment_date, body.utr);
     }
     res.json({ status: true, message: 'Payment added' });
   });
 
+  // Bills waiting to be settled at the counter: published walk-in bills with something due.
+  app.get('/api/bills/pending-settlement', (req, res) => {
+    const store = storeOf(req.query);
+    const all = [...store.bills.values()]
+      .filter((b) => b.bill_type === 1 && b.status === '1' && b.need_settlement === 1 && paiseOf(b.balance_due_amount) > 0)
+      .sort(newestFirst);
+    const page = pageOf(all, req.query, 10);
+    res.json({ status: true, message: 'Pending settlement bills',
+      data: { bills: page.rows, page: page.page, limit: page.limit, total: all.length, totalPages: page.totalPages } });
+  });
+
+  // Settling a bill by its order code: every payment is taken, up to what is due.
+  app.put('/api/bills/settle/:orderId', (req, res) => {
+    const body = req.body || {};
+    const store = storeOf(body);
+    const bill = findBill(store, req.params.orderId);
+    if (!bill) {
+      res.json({ status: false, message: 'Bill not found' });
+      return;
+    }
+    if (paiseOf(bill.balance_due_amount) <= 0) {
+      res.json({ status: false, message: 'Bill already settled' });
+      return;
+    }
+    let taken = 0;
+    for (const payment of Array.isArray(body.payments) ? body.payments : []) {
+      taken += takePayment(store, bill, paiseOf(payment.amount), payment.payment_mode || payment.payment_mode_id, null,
+        body.payment_date, payment.utr);
+    }
+    res.json({ status: true, message: 'Amount settled successfully', data: { received_amount: money(taken) } });
+  });
+
+  // A walk-in bill settled from the bill list: multipart bill_id and payments[i][key].
+  app.post('/api/bills/payment/settle', async (req, res) => {
+    const fields = await formFields(req);
+    const found = billAnywhere(fields.bill_id);
+    if (!found || !found.store.bills.has(String(fields.bill_id))) {
+      res.json({ status: false, message: 'Bill not found' });
+      return;
+    }
+    for (let i = 0; fields[`payments[${i}][amount]`] !== undefined; i += 1) {
+      takePayment(found.store, found.bill, paiseOf(fields[`payments[${i}][amount]`]),
+        fields[`payments[${i}][payment_mode_id]`] || fields[`payments[${i}][payment_mode]`], null, fields.payment_date,
+        fields[`payments[${i}][utr]`]);
+    }
+    res.json({ status: true, message: 'Payment settled' });
+  });
+
   app.get('/api/product/stock/list', (req, res) => {
     const q = req.query;
+    const store = storeOf(q);
     const search = String(q.search || '').trim().toLowerCase();
     const rows = store.stock.filter((row) => (!search
       || row.product_name.toLowerCase().includes(search) || String(row.barcode || '').includes(search)
@@ -414,14 +653,16 @@ module.exports = function demo(ctx) {
   });
 
   app.get('/api/product/stock/imei-list', (req, res) => {
-    const row = store.stockById.get(String(req.query.stock_id));
+    const row = everyStore().map((store) => store.stockById.get(String(req.query.stock_id))).find(Boolean);
     res.json({ status: true, data: { data: row ? row.imei.filter((s) => s.status === 'available') : [] } });
   });
 
   const saveStock = async (req, res) => {
     const fields = await formFields(req);
     const id = fields.stock_id || fields.id;
-    const existing = id !== undefined ? store.stockById.get(String(id)) : undefined;
+    const named = id !== undefined ? everyStore().find((s) => s.stockById.has(String(id))) : undefined;
+    const store = named || storeOf(fields, req.query);
+    const existing = named ? store.stockById.get(String(id)) : undefined;
     if (!existing && !String(fields.product_name || '').trim()) {
       res.json({ status: false, message: 'Product name is required' });
       return;
@@ -436,8 +677,10 @@ module.exports = function demo(ctx) {
   app.post('/api/product/add-stock', saveStock);
   app.patch('/api/product/stock/meta', saveStock);
 
-  app.post('/api/bussiness/party/list', (req, res) => {
-    const search = String((req.body || {}).search || '').trim().toLowerCase();
+  app.post('/api/bussiness/party/list', async (req, res) => {
+    const fields = await formFields(req);
+    const store = storeOf(fields, req.query);
+    const search = String(fields.search || '').trim().toLowerCase();
     const rows = store.parties.filter((p) => !search || p.party_name.toLowerCase().includes(search)
       || String(p.contact_number || '').includes(search));
     res.json({ success: true, message: 'Party list', total: rows.length, data: rows });
@@ -445,15 +688,16 @@ module.exports = function demo(ctx) {
 
   app.post('/api/bussiness/party/save', async (req, res) => {
     const fields = await formFields(req);
+    const store = storeOf(fields, req.query);
     const name = String(fields.party_name || '').trim();
     if (!name) {
       res.json({ success: false, message: 'Party name is required' });
       return;
     }
-    const now = new Date().toISOString();
+    const now = shared.clock().toISOString();
     let party = fields.id ? store.parties.find((p) => String(p.id) === String(fields.id)) : null;
     if (!party) {
-      party = { id: store.nextPartyId++, user_id: 1, bussiness_id: BUSINESS_ID, status: 1, createdAt: now };
+      party = { id: store.nextPartyId++, user_id: 1, bussiness_id: store.businessId, status: 1, createdAt: now };
       store.parties.push(party);
     }
     for (const key of ['party_name', 'contact_number', 'gst_number', 'pan_number', 'address', 'state', 'city',
@@ -466,8 +710,8 @@ module.exports = function demo(ctx) {
     res.json({ success: true, message: 'Party saved', data: party });
   });
 
-  app.get('/api/pos_settings', (_req, res) => {
-    res.json({ success: true, data: store.switches });
+  app.get('/api/pos_settings', (req, res) => {
+    res.json({ success: true, data: storeOf(req.query).switches });
   });
 
   app.put('/api/pos_settings/bulk', (req, res) => {
@@ -476,6 +720,7 @@ module.exports = function demo(ctx) {
       res.status(400).json({ success: false, message: 'permissions must be a list' });
       return;
     }
+    const store = storeOf(req.body);
     for (const change of permissions) {
       const kept = store.switches.find((s) => Number(s.permission_id) === Number(change.permission_id));
       if (kept && (Number(change.status) === 1 || Number(change.status) === 2)) kept.status = Number(change.status);
@@ -483,7 +728,8 @@ module.exports = function demo(ctx) {
     res.json({ success: true, message: 'Settings saved' });
   });
 
-  app.get('/api/invoice-settings', (_req, res) => {
+  app.get('/api/invoice-settings', (req, res) => {
+    const store = storeOf(req.query);
     const counters = {
       sale_invoice_counter: store.counters[1], sale_return_invoice_counter: String(store.counters[2]),
       purchase_invoice_counter: String(store.counters[3]), purchase_return_invoice_counter: String(store.counters[4]),
@@ -493,81 +739,71 @@ module.exports = function demo(ctx) {
 
   app.post('/api/invoice-settings/upsert', (req, res) => {
     const body = req.body || {};
+    const store = storeOf(body);
     for (const [key, value] of Object.entries(body)) {
       if (key !== 'bussiness_id' && key !== 'business_id') store.invoice[key] = value;
     }
     res.json({ success: true, message: 'Invoice settings saved' });
   });
 
-  // Payment accounts: common.js's account store for the business, seeded from its fixture.
-  app.use(['/api/payment/methods/list', '/api/payment/bank'], (req, _res, next) => {
-    const scopes = ctx.state.common;
-    if (scopes) {
-      const key = String(req.query.bussiness_id || (req.body && req.body.bussiness_id) || BUSINESS_ID);
-      if (!scopes.has(key)) scopes.set(key, { scripts: new Map(), seen: new Map() });
-      const scope = scopes.get(key);
-      if (!scope.accounts) {
-        scope.accounts = common.newAccountStore(readJsonFixture(ctx.fixturesDir, 'common/payment_methods.json').data || []);
-      }
-    }
-    next();
-  });
-
   // Label printer profiles: one default at a time.
-  const labelPrinter = (id) => store.labelPrinters.find((p) => String(p.id) === String(id));
-  const makeDefault = (chosen) => {
+  const labelPrinter = (store, id) => store.labelPrinters.find((p) => String(p.id) === String(id));
+  const makeDefault = (store, chosen) => {
     for (const profile of store.labelPrinters) profile.is_default = profile === chosen;
   };
   app.get('/api/label_printers', (req, res) => {
+    const store = storeOf(req.query);
     const page = pageOf(store.labelPrinters, req.query, 20);
     res.json({ status: true, message: 'Label printer settings fetched',
       data: { settings: page.rows, pagination: { page: page.page, limit: page.limit, total: store.labelPrinters.length, total_pages: page.totalPages } } });
   });
   app.post('/api/label_printers', (req, res) => {
     const body = req.body || {};
+    const store = storeOf(body, req.query);
     if (!String(body.name || '').trim()) {
       res.json({ status: false, message: 'Name is required' });
       return;
     }
-    const now = new Date().toISOString();
-    const profile = { id: store.nextLabelPrinterId++, bussiness_id: BUSINESS_ID, name: String(body.name).trim(),
+    const now = shared.clock().toISOString();
+    const profile = { id: store.nextLabelPrinterId++, bussiness_id: store.businessId, name: String(body.name).trim(),
       size: body.size || null, is_default: false, config: body.config || {}, createdAt: now, updatedAt: now };
     store.labelPrinters.push(profile);
-    if (body.is_default || store.labelPrinters.length === 1) makeDefault(profile);
+    if (body.is_default || store.labelPrinters.length === 1) makeDefault(store, profile);
     res.json({ status: true, message: 'Saved', data: profile });
   });
   app.get('/api/label_printers/:id', (req, res) => {
-    const profile = labelPrinter(req.params.id);
+    const profile = labelPrinter(storeOf(req.query), req.params.id);
     if (!profile) res.status(404).json({ status: false, message: 'Label printer setting not found' });
     else res.json({ status: true, message: 'Label printer setting fetched', data: profile });
   });
   app.put('/api/label_printers/:id', (req, res) => {
-    const profile = labelPrinter(req.params.id);
+    const store = storeOf(req.body, req.query);
+    const profile = labelPrinter(store, req.params.id);
     if (!profile) {
       res.status(404).json({ status: false, message: 'Label printer setting not found' });
       return;
     }
     const body = req.body || {};
     for (const key of ['name', 'size', 'config']) if (body[key] !== undefined) profile[key] = body[key];
-    if (body.is_default) makeDefault(profile);
-    profile.updatedAt = new Date().toISOString();
+    if (body.is_default) makeDefault(store, profile);
+    profile.updatedAt = shared.clock().toISOString();
     res.json({ status: true, message: 'Updated' });
   });
   app.patch('/api/label_printers/:id/default', (req, res) => {
-    const profile = labelPrinter(req.params.id);
+    const store = storeOf(req.body, req.query);
+    const profile = labelPrinter(store, req.params.id);
     if (!profile) {
       res.status(404).json({ status: false, message: 'Label printer setting not found' });
       return;
     }
-    makeDefault(profile);
+    makeDefault(store, profile);
     res.json({ status: true });
   });
 
-  app.get('/api/test/demo/state', (_req, res) => {
+  app.get('/api/test/demo/state', (req, res) => {
+    const store = storeOf(req.query);
     res.json({ status: true, counts: { stock: store.stock.length, parties: store.parties.length, bills: store.bills.size } });
   });
 
-  console.log(`demo mode: ${store.stock.length} items, ${store.parties.length} parties, ${store.bills.size} bills`);
+  console.log(`demo mode: ${stores.size} businesses; ${first.stock.length} items, ${first.parties.length} parties, ${first.bills.size} bills`);
 };
-
-module.exports.keepBill = keepBill;
