@@ -358,6 +358,48 @@ test('a walk-in bill with something due waits for settlement until settled', asy
   }
 });
 
+test('dues follow the bills: the due list, a due collected against two bills, the ledger', async () => {
+  const server = await demoServer();
+  try {
+    const { ctx, origin } = server;
+    const party = ctx.state.demo.parties.find((p) => p.party_name === 'Meena Joshi');
+    const products = JSON.stringify([{ stock_id: 5008, quantity: '1', rate: 100, gst_pct: 0, stock_reduce_qty: 1 }]);
+    const bills = [];
+    for (const received of ['0', '40']) {
+      bills.push((await save(origin, { bussiness_id: '42', bill_type: '1', party_id: String(party.id), products,
+        invoice_date: TODAY, total_amount: '100.00', received_amount: received })).data);
+    }
+    const dueOf = async () => (await json(origin, 'POST', 'bussiness/party/due-list', undefined, { bussiness_id: '42' }))
+      .data.find((row) => row.id === party.id);
+    const ledger = async () => (await json(origin, 'GET', `bills/getledger?party_id=${party.id}&bussiness_id=42`)).data.ledger;
+    const before = await dueOf();
+    const ledgerBefore = await ledger();
+    assert.ok(before && Number(before.total_due) >= 160, 'the party owes what its bills leave due');
+    const payable = (await json(origin, 'GET', `bills?business_id=42&party_id=${party.id}&page=1&limit=50`)).data.bills
+      .filter((b) => bills.includes(b.id));
+    assert.deepEqual(payable.map((b) => [b.need_settlement, b.payment_status]), [[2, 'partial'], [2, 'due']]);
+
+    for (const [billId, amount] of [[bills[0], 100], [bills[1], 60]]) {
+      const paid = await json(origin, 'POST', 'bills/multipayment/add', { payment_date: TODAY, note: 'Collected', bill_id: billId,
+        payment: [{ payment_mode: 21, amount }] });
+      assert.equal(paid.status, true);
+    }
+    const after = await dueOf();
+    assert.equal(Math.round((Number(before.total_due) - Number(after ? after.total_due : 0)) * 100) / 100, 160);
+    const ledgerAfter = await ledger();
+    assert.equal(Number(ledgerBefore.total_sale_due) - Number(ledgerAfter.total_sale_due), 160);
+    assert.equal(ledgerAfter.sale_invoice_count, ledgerBefore.sale_invoice_count);
+    const payments = (await json(origin, 'GET', `bills/payment/list?party_id=${party.id}&business_id=42&page=1`)).data.payments;
+    assert.deepEqual(payments.slice(0, 2).map((p) => [p.amount, p.payment_mode, p.transaction_type, p.remark]),
+      [['60.00', 'UPI', 'credit', 'Collected'], ['100.00', 'UPI', 'credit', 'Collected']]);
+    // Nothing left due: a further payment is refused.
+    assert.equal((await json(origin, 'POST', 'bills/multipayment/add', { payment_date: TODAY, bill_id: bills[0],
+      payment: [{ payment_mode: 11, amount: 5 }] })).status, false);
+  } finally {
+    stop(server);
+  }
+});
+
 test('reference data for a real day', async () => {
   const server = await demoServer();
   try {

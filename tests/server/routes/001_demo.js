@@ -636,6 +636,86 @@ module.exports = function demo(ctx) {
     res.json({ status: true, message: 'Payment settled' });
   });
 
+  // Dues: what each party still owes (or is owed) over its published bills.
+  const openBills = (store) => [...store.bills.values()]
+    .filter((b) => b.status === '1' && (b.bill_type === 1 || b.bill_type === 3) && paiseOf(b.balance_due_amount) > 0);
+  app.post('/api/bussiness/party/due-list', async (req, res) => {
+    const fields = await formFields(req);
+    const store = storeOf(fields, req.query);
+    const rows = new Map();
+    for (const bill of openBills(store)) {
+      const key = String(bill.party_id || 0);
+      const party = store.parties.find((p) => String(p.id) === key);
+      if (!rows.has(key)) {
+        rows.set(key, party
+          ? { id: party.id, party_name: party.party_name, contact_number: party.contact_number, party_type: party.party_type,
+            city: party.city, state: party.state, bussiness_id: store.businessId, total_due: 0, pending_bills_count: 0 }
+          : { id: 0, party_name: 'Walk In Customer', contact_number: '0', party_type: 1, city: null, state: null,
+            bussiness_id: store.businessId, total_due: 0, pending_bills_count: 0 });
+      }
+      const row = rows.get(key);
+      row.total_due += paiseOf(bill.balance_due_amount);
+      row.pending_bills_count += 1;
+    }
+    const data = [...rows.values()].map((row) => ({ ...row, total_due: money(row.total_due) }));
+    res.json({ success: true, message: 'Due party list', total: data.length, data });
+  });
+
+  // A party's ledger, in the keys the ledger reads.
+  app.get('/api/bills/getledger', (req, res) => {
+    const store = storeOf(req.query);
+    const bills = [...store.bills.values()].filter((b) => b.status === '1' && String(b.party_id) === String(req.query.party_id));
+    const of = (type) => bills.filter((b) => b.bill_type === type);
+    const sum = (list, key) => money(list.reduce((total, b) => total + paiseOf(b[key]), 0));
+    const [sales, saleReturns, purchases, purchaseReturns] = [of(1), of(2), of(3), of(4)];
+    res.json({ status: true, message: 'Ledger', data: { ledger: {
+      total_sale_amount: sum(sales, 'total_amount'), total_sale_due: sum(sales, 'balance_due_amount'),
+      sale_invoice_count: sales.length,
+      total_sale_return_amount: sum(saleReturns, 'total_amount'), total_sale_return_due: sum(saleReturns, 'balance_due_amount'),
+      sale_return_count: saleReturns.length,
+      total_purchase_amount: sum(purchases, 'total_amount'), total_purchase_due: sum(purchases, 'balance_due_amount'),
+      purchase_invoice_count: purchases.length,
+      total_purchase_return_amount: sum(purchaseReturns, 'total_amount'),
+      total_purchase_return_due: sum(purchaseReturns, 'balance_due_amount'), purchase_return_count: purchaseReturns.length,
+      total_due_bill_count: bills.filter((b) => paiseOf(b.balance_due_amount) > 0).length,
+    } } });
+  });
+
+  // A party's payments, newest first, ten a page.
+  app.get('/api/bills/payment/list', (req, res) => {
+    const store = storeOf(req.query);
+    const payments = [...store.bills.values()]
+      .filter((b) => String(b.party_id) === String(req.query.party_id))
+      .flatMap((b) => b.payments.map((p) => ({ id: p.id, amount: p.amount, payment_mode: p.payment_mode,
+        transaction_type: rulebook.TAKES_OUT(b.bill_type) ? 'credit' : 'debit', payment_date: p.payment_date,
+        order_id: b.order_id, remark: p.remark, utr: p.utr || '', createdAt: p.createdAt })))
+      .sort((a, b) => b.createdAt.localeCompare(a.createdAt) || b.id - a.id);
+    const page = pageOf(payments, req.query, 10);
+    res.json({ status: true, message: 'Payments', data: { payments: page.rows } });
+  });
+
+  // Dues collected against one bill, from one or more accounts.
+  app.post('/api/bills/multipayment/add', (req, res) => {
+    const body = req.body || {};
+    const ids = Array.isArray(body.bill_id) ? body.bill_id : [body.bill_id];
+    let taken = 0;
+    for (const billId of ids) {
+      const found = billAnywhere(billId);
+      if (!found || !found.store.bills.has(String(billId))) continue;
+      for (const entry of Array.isArray(body.payment) ? body.payment : []) {
+        const share = takePayment(found.store, found.bill, paiseOf(entry.amount), entry.payment_mode, null, body.payment_date,
+          entry.urt || entry.utr);
+        if (share > 0 && body.note) found.bill.payments[found.bill.payments.length - 1].remark = String(body.note);
+        taken += share;
+      }
+    }
+    if (taken <= 0) {
+      res.json({ status: false, message: 'Nothing is due on this bill' });
+      return;
+    }
+    res.json({ status: true, message: 'Payment added' });
+  });
+
   app.get('/api/product/stock/list', (req, res) => {
     const q = req.query;
     const store = storeOf(q);
