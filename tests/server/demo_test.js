@@ -400,6 +400,41 @@ test('dues follow the bills: the due list, a due collected against two bills, th
   }
 });
 
+test('the expense book keeps what is entered and sums the period from it', async () => {
+  const server = await demoServer();
+  try {
+    const { origin } = server;
+    const period = 'bussiness_id=42&reference_type=2&from_date=2026-12-01&to_date=2026-12-31&view=month&financial_year=2026-27';
+    const summary = async () => (await json(origin, 'GET', `payment/summary?${period}`)).data;
+    const stats = async () => (await json(origin, 'GET', `payment/stats?transaction_type=debit&from_date=2026-12-01&to_date=2026-12-31&reference_type=2&bussiness_id=42`)).data;
+    const before = await summary();
+    assert.equal(Number(before.net_balance), Number(before.income) - Number(before.expense));
+    const categories = (await json(origin, 'GET', 'payment/category/list?type=2&reference_id=42')).data;
+    const rent = categories.find((c) => c.name === 'Rent');
+    const saved = await json(origin, 'POST', 'payment/upsert', undefined, { reference_type: '2', bussiness_id: '42',
+      income_expense_category_id: String(rent.id), total_amount: '5000', payment_mode_id: '21', payment_date: TODAY,
+      utr: 'UTR-1', remark: 'December rent', transaction_type: 'debit' });
+    assert.equal(saved.success, true);
+    assert.deepEqual([saved.data.category_name, saved.data.payment_name, saved.data.total_amount], ['Rent', 'Shop UPI', '5000.00']);
+    const after = await summary();
+    assert.equal(Number(after.expense) - Number(before.expense), 5000);
+    assert.equal(Number(after.payment_modes.find((m) => m.payment_method_id === 21).expense)
+      - Number(before.payment_modes.find((m) => m.payment_method_id === 21).expense), 5000);
+    const figures = await stats();
+    assert.equal(figures.find((c) => c.category_name === 'Rent').amount, '5000.00');
+    assert.equal(Math.round(figures.reduce((t, c) => t + c.percentage, 0)), 100);
+    const listed = (await json(origin, 'GET', 'payment/list?bussiness_id=42&reference_type=2&financial_year=2026-27&page=1&limit=100')).data;
+    assert.equal(listed[0].id, saved.data.id);
+    // Outside the financial year asked, it is not listed.
+    const older = (await json(origin, 'GET', 'payment/list?bussiness_id=42&reference_type=2&financial_year=2025-26&page=1&limit=100')).data;
+    assert.ok(!older.some((e) => e.id === saved.data.id));
+    await call(origin, 'DELETE', `payment/delete/${saved.data.id}`);
+    assert.equal((await summary()).expense, before.expense);
+  } finally {
+    stop(server);
+  }
+});
+
 test('reference data for a real day', async () => {
   const server = await demoServer();
   try {

@@ -716,6 +716,156 @@ module.exports = function demo(ctx) {
     res.json({ status: true, message: 'Payment added' });
   });
 
+  // The income and expense book: entries kept per business, the summary and the category
+  // statistics summed from them for the period asked (a financial year runs April to March).
+  const MONTHS = ['Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug', 'Sep', 'Oct', 'Nov', 'Dec'];
+  const yearSpan = (text) => {
+    const start = Number(String(text || '').slice(0, 4));
+    return Number.isFinite(start) && start > 0 ? [`${start}-04-01`, `${start + 1}-03-31`] : null;
+  };
+  const periodOf = (q) => {
+    if (q.from_date || q.to_date) return [q.from_date || '0000-01-01', q.to_date || '9999-12-31'];
+    return yearSpan(q.financial_year) || ['0000-01-01', '9999-12-31'];
+  };
+  const entriesIn = (store, [from, to]) => store.expenses.filter((e) => e.payment_date >= from && e.payment_date <= to);
+  const categoryName = (store, id) => {
+    const category = store.expenseCategories.find((c) => String(c.id) === String(id));
+    return category ? category.name : null;
+  };
+  const expenseStore = (req, fields) => {
+    const store = storeOf(fields || {}, req.query, req.body, { business_id: req.query.reference_id });
+    if (!store.expenses) {
+      store.expenseCategories = [
+        ['Rent', '2'], ['Electricity', '2'], ['Salary', '2'], ['Tea and Snacks', '2'], ['Transport', '2'],
+        ['Repairs', '2'], ['Scrap Sale', '1'], ['Interest', '1'],
+      ].map(([name, type], i) => ({ id: 401 + i, type: '2', reference_id: store.businessId, parent_id: null, name,
+        transaction_type: type }));
+      store.nextCategoryId = 501;
+      store.nextEntryId = 7001;
+      const today = shared.clock();
+      store.expenses = [[1, 403, 12000, 11, 'debit', 'Salary for the helper'], [2, 402, 1850, 21, 'debit', 'Power bill'],
+        [3, 404, 240, 11, 'debit', 'Tea for the week'], [4, 407, 600, 11, 'credit', 'Cartons sold for scrap'],
+        [5, 405, 450, 21, 'debit', 'Delivery van fuel']].map(([daysAgo, category, amount, mode, type, remark]) => {
+        const at = new Date(today.getTime() - daysAgo * 86400000);
+        return { id: store.nextEntryId++, reference_type: '2', income_expense_category_id: category, attachment: [],
+          bussiness_id: store.businessId, total_amount: money(amount * 100), payment_mode_id: mode,
+          payment_date: day(at), utr: null, remark, transaction_type: type, createdAt: at.toISOString() };
+      });
+    }
+    return store;
+  };
+  const entryRow = (store, entry) => {
+    const accounts = accountsOf(String(store.businessId));
+    const account = accounts.find((a) => String(a.id) === String(entry.payment_mode_id));
+    return { ...entry, payment_name: account ? account.name : null,
+      category_name: categoryName(store, entry.income_expense_category_id) };
+  };
+
+  app.get('/api/payment/list', (req, res) => {
+    const store = expenseStore(req);
+    const all = entriesIn(store, periodOf({ financial_year: req.query.financial_year }))
+      .sort((a, b) => b.payment_date.localeCompare(a.payment_date) || b.id - a.id);
+    const page = pageOf(all, req.query, 100);
+    res.json({ status: true, message: 'Entries', total: all.length, page: page.page, limit: page.limit,
+      totalPages: page.totalPages, data: page.rows.map((e) => entryRow(store, e)) });
+  });
+
+  app.post('/api/payment/upsert', async (req, res) => {
+    const fields = await formFields(req);
+    const store = expenseStore(req, fields);
+    const amount = paiseOf(fields.total_amount);
+    if (amount <= 0 || !/^\d{4}-\d\d-\d\d$/.test(String(fields.payment_date || ''))) {
+      res.json({ success: false, message: 'Enter an amount and a date' });
+      return;
+    }
+    let entry = fields.id ? store.expenses.find((e) => String(e.id) === String(fields.id)) : null;
+    if (!entry) {
+      entry = { id: store.nextEntryId++, reference_type: '2', attachment: [], bussiness_id: store.businessId,
+        createdAt: shared.clock().toISOString() };
+      store.expenses.push(entry);
+    }
+    Object.assign(entry, {
+      income_expense_category_id: Number(fields.income_expense_category_id) || null, total_amount: money(amount),
+      payment_mode_id: Number(fields.payment_mode_id) || null, payment_date: fields.payment_date, utr: fields.utr || null,
+      remark: fields.remark || null, transaction_type: fields.transaction_type === 'credit' ? 'credit' : 'debit',
+    });
+    res.json({ success: true, message: 'Entry saved', data: entryRow(store, entry) });
+  });
+
+  app.delete('/api/payment/delete/:id', (req, res) => {
+    for (const store of everyStore()) {
+      const at = (store.expenses || []).findIndex((e) => String(e.id) === String(req.params.id));
+      if (at >= 0) {
+        store.expenses.splice(at, 1);
+        res.json({ status: true, message: 'Entry deleted' });
+        return;
+      }
+    }
+    res.json({ status: false, message: 'Entry not found' });
+  });
+
+  app.get('/api/payment/summary', (req, res) => {
+    const store = expenseStore(req);
+    const entries = entriesIn(store, periodOf(req.query));
+    const sum = (list, type) => list.filter((e) => e.transaction_type === type).reduce((t, e) => t + paiseOf(e.total_amount), 0);
+    const income = sum(entries, 'credit');
+    const expense = sum(entries, 'debit');
+    const modes = accountsOf(String(store.businessId)).map((account) => {
+      const own = entries.filter((e) => String(e.payment_mode_id) === String(account.id));
+      const inc = sum(own, 'credit');
+      const exp = sum(own, 'debit');
+      return { payment_method_id: account.id, payment_mode_name: account.name, type: account.type,
+        is_default: account.is_default, amount: money(inc - exp), income: money(inc), expense: money(exp),
+        net_balance: money(inc - exp), transaction_count: own.length };
+    });
+    const months = new Map();
+    for (const entry of entries.filter((e) => e.transaction_type === 'debit').sort((a, b) => a.payment_date.localeCompare(b.payment_date))) {
+      const key = entry.payment_date.slice(0, 7);
+      months.set(key, (months.get(key) || 0) + paiseOf(entry.total_amount));
+    }
+    res.json({ status: true, message: 'Summary', data: { income: money(income), expense: money(expense),
+      net_balance: money(income - expense), payment_modes: modes,
+      graph: [...months].map(([key, amount]) => ({ label: MONTHS[Number(key.slice(5, 7)) - 1], amount: money(amount) })) } });
+  });
+
+  app.get('/api/payment/stats', (req, res) => {
+    const store = expenseStore(req);
+    const type = req.query.transaction_type === 'credit' ? 'credit' : 'debit';
+    const entries = entriesIn(store, periodOf(req.query)).filter((e) => e.transaction_type === type);
+    const total = entries.reduce((t, e) => t + paiseOf(e.total_amount), 0);
+    const byCategory = new Map();
+    for (const entry of entries) {
+      const key = String(entry.income_expense_category_id || 0);
+      byCategory.set(key, (byCategory.get(key) || 0) + paiseOf(entry.total_amount));
+    }
+    const data = [...byCategory].sort((a, b) => b[1] - a[1]).map(([id, amount]) => ({
+      category_id: Number(id), category_name: categoryName(store, id), amount: money(amount),
+      percentage: total ? Math.round(amount * 10000 / total) / 100 : 0 }));
+    res.json({ status: true, message: 'Stats', data });
+  });
+
+  app.get('/api/payment/category/list', (req, res) => {
+    const store = expenseStore(req);
+    res.json({ status: true, message: 'Categories', data: store.expenseCategories });
+  });
+
+  app.post('/api/payment/category/upsert', (req, res) => {
+    const body = req.body || {};
+    const store = expenseStore(req, { business_id: body.reference_id });
+    const name = String(body.name || '').trim();
+    if (!name) {
+      res.json({ success: false, message: 'Category name is required' });
+      return;
+    }
+    let category = body.id !== undefined ? store.expenseCategories.find((c) => String(c.id) === String(body.id)) : null;
+    if (!category) {
+      category = { id: store.nextCategoryId++, type: '2', reference_id: store.businessId, parent_id: null };
+      store.expenseCategories.push(category);
+    }
+    Object.assign(category, { name, transaction_type: String(body.transaction_type || '2') });
+    res.json({ success: true, message: 'Category saved', data: category });
+  });
+
   app.get('/api/product/stock/list', (req, res) => {
     const q = req.query;
     const store = storeOf(q);
