@@ -450,6 +450,27 @@ test('reference data for a real day', async () => {
   }
 });
 
+test('the administrator sees this machine in the shape the health page reads; coins typed by their way', async () => {
+  const server = await demoServer();
+  try {
+    const { origin } = server;
+    assert.equal((await call(origin, 'GET', 'server/health')).status, 403);
+    const signIn = await json(origin, 'POST', 'auth/verifyotp', undefined, { mobile_no: '9800000001', otp: '123456' });
+    const health = await json(origin, 'GET', 'server/health', undefined, undefined, signIn.results.token);
+    assert.equal(health.status, 'OK');
+    assert.ok(health.cpu.cores > 0 && health.memory.total_mb > 0);
+    assert.ok(health.memory.usage_percent > 0 && health.memory.usage_percent < 100, `memory ${health.memory.usage_percent}`);
+    assert.ok(health.availability.health_score < 100, 'a real machine is never a full 100');
+    assert.equal(health.cpu.per_core.length, health.cpu.cores);
+
+    const coins = await json(origin, 'GET', 'common/get_coin_history?page=1&only_count=false');
+    for (const row of coins.results) assert.equal(row.type, row.description.startsWith('Referral bonus') ? 2 : 1, row.description);
+    assert.equal(coins.results[0].balance_after, coins.coin_balance);
+  } finally {
+    stop(server);
+  }
+});
+
 test('fixturesWithoutDemo', async () => {
   const server = await listen(OPTIONS);
   try {

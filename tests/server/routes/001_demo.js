@@ -25,6 +25,7 @@
 // Test-only endpoint: GET /api/test/demo/state  {status, counts: {stock, parties, bills}}
 
 const fs = require('fs');
+const os = require('os');
 const path = require('path');
 const { readRaw, parseMultipart } = require('../multipart');
 const { seedDemo, gstinOf, UNITS, day } = require('../demoSeed');
@@ -864,6 +865,68 @@ module.exports = function demo(ctx) {
     }
     Object.assign(category, { name, transaction_type: String(body.transaction_type || '2') });
     res.json({ success: true, message: 'Category saved', data: category });
+  });
+
+  // The administrator's server health, in the shape the health page reads, with this
+  // machine's own figures: they move from one look to the next.
+  app.get('/api/server/health', (req, res, next) => {
+    const authorization = req.get('authorization') || '';
+    const token = authorization.startsWith('Bearer ') ? authorization.slice(7) : '';
+    if (!ctx.state.isAdministrator || !ctx.state.isAdministrator(token)) {
+      next();
+      return;
+    }
+    const cpus = os.cpus();
+    const times = cpus.reduce((t, c) => ({ user: t.user + c.times.user, sys: t.sys + c.times.sys, idle: t.idle + c.times.idle,
+      all: t.all + Object.values(c.times).reduce((a, b) => a + b, 0) }), { user: 0, sys: 0, idle: 0, all: 0 });
+    const pct = (part, whole) => (whole ? Math.round(part * 10000 / whole) / 100 : 0);
+    const load = Math.min(100, Math.round(os.loadavg()[0] * 10000 / Math.max(1, cpus.length)) / 100);
+    const totalMb = Math.round(os.totalmem() / 1048576);
+    const usedMb = Math.round((os.totalmem() - os.freemem()) / 1048576);
+    const memoryPercent = pct(usedMb, totalMb);
+    const score = Math.max(0, Math.round((100 - 0.5 * load - 0.4 * memoryPercent) * 10) / 10);
+    const uptime = os.uptime();
+    res.json({
+      status: 'OK',
+      cpu: { usage: { total_percent: load, user: pct(times.user, times.all), system: pct(times.sys, times.all),
+        idle: pct(times.idle, times.all) }, model: cpus.length ? cpus[0].model.trim() : 'CPU', cores: cpus.length,
+      physicalCores: cpus.length, speed_ghz: cpus.length ? Math.round(cpus[0].speed / 100) / 10 : 0,
+      per_core: cpus.map((c, i) => ({ core: i, load: pct(Object.values(c.times).reduce((a, b) => a + b, 0) - c.times.idle,
+        Object.values(c.times).reduce((a, b) => a + b, 0)) })) },
+      memory: { usage_percent: memoryPercent, total_mb: totalMb, used_mb: usedMb, layout: [] },
+      swap: { usage_percent: 0, total_mb: 0, used_mb: 0, free_mb: 0 },
+      availability: { health_score: score, status: score >= 80 ? 'GOOD' : score >= 50 ? 'FAIR' : 'POOR' },
+      os: { uptime_days: Math.floor(uptime / 86400), boot_time: new Date(Date.now() - uptime * 1000).toISOString(),
+        distro: os.type(), release: os.release(), codename: '', kernel: os.release(), arch: os.arch() },
+      system: { hostname: os.hostname(), model: 'Demo server', ip_address: '127.0.0.1' },
+      processes: { total: 1, running: 1, sleeping: 0, blocked: 0,
+        top_cpu: [{ pid: process.pid, name: 'node', user: process.env.USER || 'app', cpu: load,
+          mem: pct(process.memoryUsage().rss / 1048576, totalMb), state: 'R' }] },
+      services: [{ name: 'tandiro-demo', running: true, enabled: true, pid: process.pid,
+        cpu: load, mem: pct(process.memoryUsage().rss / 1048576, totalMb) }],
+      network_interfaces: Object.entries(os.networkInterfaces()).map(([name, addresses]) => ({ name, operstate: 'up',
+        ip4: (addresses.find((a) => a.family === 'IPv4') || {}).address || '', mac: (addresses[0] || {}).mac || '' })),
+      checked_at: new Date().toISOString(),
+    });
+  });
+
+  // The demo user's reward coins: referral bonuses come in (type 2), a redemption goes out
+  // (type 1), newest first, each with the balance it left.
+  app.get('/api/common/get_coin_history', (_req, res) => {
+    const start = shared.clock().getTime();
+    const moves = [[20, 2, 50, 'Referral bonus: Suresh joined Tandiro'], [12, 2, 50, 'Referral bonus: Meena joined Tandiro'],
+      [5, 1, 30, 'Redeemed for subscription discount'], [2, 2, 50, 'Referral bonus: Anita joined Tandiro']];
+    let balance = 0;
+    const rows = moves.map(([daysAgo, type, amount, description], i) => {
+      balance += type === 2 ? amount : -amount;
+      const at = new Date(start - daysAgo * 86400000).toISOString();
+      return { id: 901 + i, user_id: 1, amount, reference_id: `${type === 2 ? 'REF' : 'RDM'}-${1101 + i}`, balance_after: balance,
+        description, meta: null, created_at: at, updated_at: at, type, source: type === 2 ? 1 : 3, status: 1,
+        mobile_no: null, profile_photo: null };
+    }).reverse();
+    const referred = moves.filter(([, type]) => type === 2).reduce((t, [, , amount]) => t + amount, 0);
+    res.json({ status: true, message: 'Coin history fetched', coin_balance: balance, refer_coin_Balance: referred,
+      results: rows, pagination: { page: 1, limit: 10, total: rows.length, total_pages: 1 } });
   });
 
   app.get('/api/product/stock/list', (req, res) => {
