@@ -20,6 +20,7 @@ const UNITS = {
   box: { unit_id: 7, unit_name: 'Box', unit_short_name: 'box' },
   strip: { unit_id: 8, unit_name: 'Strip', unit_short_name: 'strip' },
   ctn: { unit_id: 9, unit_name: 'Carton', unit_short_name: 'ctn' },
+  plt: { unit_id: 10, unit_name: 'Plate', unit_short_name: 'plt' },
 };
 
 // category, GST slab, HSN, unit, tracking, price range in rupees, base names, variants

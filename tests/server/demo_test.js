@@ -435,6 +435,111 @@ test('the expense book keeps what is entered and sums the period from it', async
   }
 });
 
+// A bare socket.io client over the websocket transport: enough to see what a socket hears.
+function socketClient(origin) {
+  const WebSocket = require('ws');
+  const ws = new WebSocket(`${origin.replace('http', 'ws')}/socket.io/?EIO=4&transport=websocket`);
+  const heard = [];
+  const ready = new Promise((resolve, reject) => {
+    ws.on('error', reject);
+    ws.on('message', (data) => {
+      const text = String(data);
+      if (text.startsWith('0')) ws.send(`40${JSON.stringify({ token: 'demo-token' })}`);
+      else if (text.startsWith('40')) resolve();
+      else if (text === '2') ws.send('3');
+      else if (text.startsWith('42')) heard.push(JSON.parse(text.slice(2)));
+    });
+  });
+  return { ws, heard, ready, emit: (event, data) => ws.send(`42${JSON.stringify([event, data])}`) };
+}
+
+const until = async (check, ms = 5000) => {
+  const end = Date.now() + ms;
+  while (!check()) {
+    if (Date.now() > end) throw new Error('waited in vain');
+    await new Promise((resolve) => setTimeout(resolve, 20));
+  }
+};
+
+test('a restaurant evening: floor, guests, a kitchen ticket, its status, merge, finalize and settle', async () => {
+  const server = await demoServer();
+  const listener = socketClient(server.origin);
+  const sender = socketClient(server.origin);
+  try {
+    const { origin } = server;
+    const floor = async () => (await json(origin, 'GET', 'pos/tablelist?business_id=42')).data;
+    const tables = await floor();
+    assert.ok(tables.length >= 6, `${tables.length} tables`);
+    assert.equal(tables.filter((t) => t.merge_group_id).length, 2, 'one merged pair, the rest apart');
+    // The menu: every label names dishes of the stock list, each one the kitchen makes.
+    const stock = (await json(origin, 'GET', 'product/stock/list?shop_id=42&page=1&limit=1000')).data.data;
+    const labels = (await json(origin, 'GET', 'menu_labels?business_id=42')).data;
+    assert.deepEqual(labels.map((l) => l.label_name), ['Starters', 'Main Course', 'Breads', 'Beverages', 'Desserts']);
+    for (const label of labels) {
+      assert.ok(label.products.length, `${label.label_name} has dishes`);
+      for (const { product_id: id } of label.products) assert.equal(stock.find((r) => r.product_id === id).iskot_allow, 1);
+    }
+    const switches = (await json(origin, 'GET', 'pos_settings?business_id=42')).data;
+    assert.equal(switches.find((s) => s.permission_id === 7).status, 1);
+
+    // A socket hears the business's notices from the start.
+    await Promise.all([listener.ready, sender.ready]);
+    sender.emit('pos_update', { businessid: 42, type: 'addguest' });
+    await until(() => listener.heard.some(([event, notice]) => event === 'pos_update' && notice.type === 'addguest'));
+
+    // A guest added in the app gets a session of its own; its ticket reaches the kitchen.
+    const t2 = tables.find((t) => t.table_name === 'T2');
+    const added = await json(origin, 'POST', 'pos/session/open', { business_id: '42', table_id: String(t2.id), guest_count: '3', guest_label: 'Guest 1' });
+    const guest = added.data.guest;
+    assert.ok(guest.session_id, 'a session for the guest');
+    assert.equal((await floor()).find((t) => t.id === t2.id).guests[0].id, guest.id);
+    const naan = stock.find((r) => r.product_name === 'Butter Naan');
+    const tikka = stock.find((r) => r.product_name === 'Paneer Tikka');
+    const kot = await json(origin, 'POST', 'pos/kot', { business_id: 42, party_id: 0, session_id: guest.session_id, description: 'no onion',
+      items: [{ stock_id: naan.stock_id, unit_id: 10, unit_short_name: 'plt', unit_name: 'Plate', status: '2', rate: 50, total_amount: 100,
+        product_name: 'Butter Naan', qty: 2, iskot_allow: 1 },
+      { stock_id: tikka.stock_id, unit_id: 10, unit_short_name: 'plt', unit_name: 'Plate', status: '2', rate: 220, total_amount: 220,
+        product_name: 'Paneer Tikka', qty: 1, iskot_allow: 1 }] });
+    assert.equal(kot.success, true);
+    const kitchen = async () => (await json(origin, 'GET', 'pos/kot/kitchen-display?business_id=42')).data
+      .find((s) => s.id === guest.session_id);
+    const ticket = await kitchen();
+    const lines = ticket.tables[0].guest.bill.items;
+    assert.deepEqual(lines.map((i) => [i.product_name, i.qty, i.unit_name, i.kitchen_status, i.kot_batch_description]),
+      [['Butter Naan', '2', 'Plate', '1', 'no onion'], ['Paneer Tikka', '1', 'Plate', '1', 'no onion']]);
+    assert.equal(ticket.tables[0].guest.bill.total_amount, '336.00');
+    await json(origin, 'PUT', 'pos/kot/bulk/update', { item_ids: String(lines[0].id), status: '3', business_id: '42' });
+    assert.deepEqual((await kitchen()).tables[0].guest.bill.items.map((i) => i.kitchen_status), ['3', '1']);
+
+    // Merge and unmerge change the floor.
+    const [t3, t4] = [tables.find((t) => t.table_name === 'T3'), tables.find((t) => t.table_name === 'T4')];
+    await json(origin, 'POST', 'pos/table/merge', { business_id: '42', merge_table_id: String(t4.id), current_table_id: String(t3.id) });
+    const merged = await floor();
+    assert.ok(merged.find((t) => t.id === t3.id).merge_group_id);
+    assert.equal(merged.find((t) => t.id === t3.id).merge_group_id, merged.find((t) => t.id === t4.id).merge_group_id);
+    await json(origin, 'POST', 'pos/table/unmerge', undefined, { business_id: '42', merge_table_id: `${t3.id},${t4.id}` });
+    assert.deepEqual((await floor()).filter((t) => [t3.id, t4.id].includes(t.id)).map((t) => t.merge_group_id), [null, null]);
+
+    // Finalized, the order is a bill the server knows by its order id; settled, the guest leaves.
+    const done = await json(origin, 'PUT', `pos/kot/session/${guest.session_id}/finalize`, { item_id: String(guest.session_id),
+      business_id: '42', paid: false, party_id: '0' });
+    assert.equal(done.success, true);
+    assert.equal(done.data.amount, '336.00');
+    const bill = await getBill(origin, done.data.data);
+    assert.deepEqual([bill.total_amount, bill.need_settlement, bill.bill_items.length], ['336.00', 1, 2]);
+    const pending = (await json(origin, 'GET', 'bills/pending-settlement?business_id=42&page=1')).data.bills;
+    assert.ok(pending.some((b) => b.order_id === done.data.data), 'waits at the counter');
+    assert.ok((await floor()).find((t) => t.id === t2.id).guests.length, 'the guest stays until settled');
+    await json(origin, 'PUT', `bills/settle/${done.data.data}`, { business_id: 42, payments: [{ payment_mode: 11, amount: 336 }] });
+    assert.equal((await floor()).find((t) => t.id === t2.id).guests.length, 0);
+    assert.equal(await kitchen(), undefined);
+  } finally {
+    listener.ws.close();
+    sender.ws.close();
+    stop(server);
+  }
+});
+
 test('reference data for a real day', async () => {
   const server = await demoServer();
   try {

@@ -30,6 +30,7 @@ const path = require('path');
 const { readRaw, parseMultipart } = require('../multipart');
 const { seedDemo, gstinOf, UNITS, day } = require('../demoSeed');
 const rulebook = require('../rulebook');
+const demoRestaurant = require('../demoRestaurant');
 const common = require('./common');
 
 const BILL_PREFIX = { 1: 'sale', 2: 'sale_return', 3: 'purchase', 4: 'purchase_return' };
@@ -105,7 +106,9 @@ function newDemoStore(fixturesDir, business, offset, shared) {
     bills: new Map(),
     held: new Map(), // bill id -> what its return lines held (rulebook.stockMoves)
     holdings: new Map(), // bill id -> its batches and serials (rulebook.holdingsOf)
-    switches: settings.data,
+    // The restaurant's switch 7 too: a table's bill goes to the counter.
+    switches: [...settings.data, { permission_id: 7, key: 'counter_bill', name: 'Send table bills to the counter',
+      description: 'A table bill asked for goes to the counter to be settled there', status: 1, default_status: 1 }],
     invoice,
     counters: { 1: 1, 2: 1, 3: 1, 4: 1 },
     // The default first: a design the app reads, so stickers show and print as designed.
@@ -463,6 +466,7 @@ module.exports = function demo(ctx) {
     const store = newDemoStore(ctx.fixturesDir, business, index * 20000, shared);
     // Payments are labelled by the business's own accounts (common.js keeps them).
     store.accounts = () => accountsOf(String(store.businessId));
+    demoRestaurant.restaurantOf(store, shared.clock());
     stores.set(String(business.business_id), store);
   });
   const first = stores.get(String(records[0].business_id));
@@ -927,6 +931,14 @@ module.exports = function demo(ctx) {
     const referred = moves.filter(([, type]) => type === 2).reduce((t, [, , amount]) => t + amount, 0);
     res.json({ status: true, message: 'Coin history fetched', coin_balance: balance, refer_coin_Balance: referred,
       results: rows, pagination: { page: 1, limit: 10, total: rows.length, total_pages: 1 } });
+  });
+
+  demoRestaurant.routes(app, { storeOf, keepBill, findBill, clock: shared.clock, formFields });
+
+  // Every socket of the demo user hears its businesses' notices from the moment it connects,
+  // not only once it has sent one itself.
+  ctx.io.on('connection', (socket) => {
+    for (const store of everyStore()) socket.join(`business:${store.businessId}`);
   });
 
   app.get('/api/product/stock/list', (req, res) => {
