@@ -540,6 +540,58 @@ test('a restaurant evening: floor, guests, a kitchen ticket, its status, merge, 
   }
 });
 
+test('reports from the demo bills for any period, entries paged for real, exports from pending to a file', async () => {
+  const server = await demoServer();
+  try {
+    const { ctx, origin } = server;
+    const store = ctx.state.demo;
+    const yesterday = [...store.bills.values()].filter((b) => b.bill_type === 1 && b.invoice_date === '2026-12-16');
+    const report = (await json(origin, 'GET', 'bills/salereport?business_id=42&date=2026-12-16')).data;
+    assert.equal(report.summary.total_transactions, yesterday.length);
+    const gross = yesterday.reduce((t, b) => t + Math.round(Number(b.total_amount) * 100), 0) / 100;
+    assert.equal(report.summary.total_gross_sales, gross);
+    assert.equal(report.payment_mode_breakdown.reduce((t, m) => t + m.amount, 0), report.summary.received_amount);
+    assert.equal(report.payment_shift_breakdown.reduce((t, s) => t + s.transaction_count, 0), yesterday.length);
+    assert.ok(report.top_products.length && report.top_categories.length);
+
+    // Today has no bills until one is saved; the report follows.
+    const today = async () => (await json(origin, 'GET', `bills/salereport?business_id=42&date=${TODAY}`)).data.summary;
+    assert.equal((await today()).total_transactions, 0);
+    await save(origin, { bussiness_id: '42', bill_type: '1', invoice_date: TODAY, invoice_time: '06:10:00', total_amount: '100.00',
+      received_amount: '100.00', products: JSON.stringify([{ stock_id: 5008, quantity: '1', rate: 100, gst_pct: 0, stock_reduce_qty: 1 }]) });
+    assert.deepEqual([(await today()).total_transactions, (await today()).total_gross_sales], [1, 100]);
+
+    // The week's entries, twenty a page: page 2 goes on where page 1 stopped.
+    const week = 'business_id=42&from_date=2026-12-10&to_date=2026-12-17&limit=20';
+    const first = (await json(origin, 'GET', `bills/sale/entries?${week}&page=1`)).data;
+    const second = (await json(origin, 'GET', `bills/sale/entries?${week}&page=2`)).data;
+    assert.equal(first.entries.length, 20);
+    assert.ok(first.pagination.totalPages >= 2);
+    const ids = [...first.entries, ...second.entries].map((e) => e.bill_id);
+    assert.equal(new Set(ids).size, ids.length, 'no entry twice');
+    assert.ok(first.entries.every((e) => e.invoice_date >= '2026-12-10'));
+
+    // An export waits, then is ready, and downloads a real PDF and a real spreadsheet.
+    for (const [type, magic] of [['pdf', '%PDF-'], ['excel', 'PK\u0003\u0004']]) {
+      const asked = await json(origin, 'POST', 'bills/export/base64', undefined, { business_id: '42', range: 'last7', bill_type: '1', type });
+      assert.equal(asked.status, true);
+      const history = async () => (await json(origin, 'GET', 'bills/export/history?business_id=42&page=1&limit=10&bill_type=1')).data.exports
+        .find((j) => j.id === asked.data.id);
+      const pending = await history();
+      assert.deepEqual([pending.status, pending.can_download, pending.from_date, pending.to_date], ['pending', false, '2026-12-11', TODAY]);
+      const ready = await history();
+      assert.deepEqual([ready.status, ready.can_download], ['completed', true]);
+      assert.ok(ready.bill_count > 0);
+      const file = await json(origin, 'GET', `bills/export/history/${ready.id}/download-base64?business_id=42`);
+      const bytes = Buffer.from(file.data.base64, 'base64');
+      assert.equal(bytes.subarray(0, magic.length).toString('latin1'), magic);
+      assert.equal(bytes.length, ready.file_size);
+    }
+  } finally {
+    stop(server);
+  }
+});
+
 test('reference data for a real day', async () => {
   const server = await demoServer();
   try {

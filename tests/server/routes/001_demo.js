@@ -31,6 +31,7 @@ const { readRaw, parseMultipart } = require('../multipart');
 const { seedDemo, gstinOf, UNITS, day } = require('../demoSeed');
 const rulebook = require('../rulebook');
 const demoRestaurant = require('../demoRestaurant');
+const demoReports = require('../demoReports');
 const common = require('./common');
 
 const BILL_PREFIX = { 1: 'sale', 2: 'sale_return', 3: 'purchase', 4: 'purchase_return' };
@@ -934,6 +935,7 @@ module.exports = function demo(ctx) {
   });
 
   demoRestaurant.routes(app, { storeOf, keepBill, findBill, clock: shared.clock, formFields });
+  demoReports.routes(app, { storeOf, clock: shared.clock, formFields, today: () => day(shared.clock()) });
 
   // Every socket of the demo user hears its businesses' notices from the moment it connects,
   // not only once it has sent one itself.
