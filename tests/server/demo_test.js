@@ -592,6 +592,26 @@ test('reports from the demo bills for any period, entries paged for real, export
   }
 });
 
+test('a stock count settled moves the stock, is logged and counted in the tiles', async () => {
+  const server = await demoServer();
+  try {
+    const { ctx, origin } = server;
+    const row = ctx.state.demo.stock.find((r) => r.product_name === 'Poha');
+    const before = (await json(origin, 'GET', 'product/stock-audit/summary?shop_id=42')).data;
+    assert.equal(before.equal, before.total_items);
+    const system = Number(row.qty_on_hand);
+    assert.equal((await json(origin, 'POST', 'product/stock-audit/settle', undefined, { shop_id: '42', stock_id: String(row.stock_id),
+      actual_qty: String(system - 2), reason_id: '1', note: 'Two bags torn' })).success, true);
+    assert.equal(Number(row.qty_on_hand), system - 2);
+    const logs = (await json(origin, 'GET', 'product/stock-audit/logs?shop_id=42&page=1&limit=20')).data.data;
+    assert.deepEqual([logs[0].stock_id, logs[0].difference_qty, logs[0].adjustment_reason], [row.stock_id, '-2.000', 'Damaged']);
+    const after = (await json(origin, 'GET', 'product/stock-audit/summary?shop_id=42')).data;
+    assert.deepEqual([after.shortage, after.surplus, after.equal], [1, 0, after.total_items - 1]);
+  } finally {
+    stop(server);
+  }
+});
+
 test('reference data for a real day', async () => {
   const server = await demoServer();
   try {

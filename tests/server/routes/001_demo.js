@@ -1,26 +1,36 @@
 'use strict';
-// The demo mode (server.js --demo, what scripts/run starts): a business that remembers what
-// the app saves, in memory for the run. Off by default, so the tests' fixtures and scripts
-// answer as they always have; on, the routes here answer first and every other route still
-// answers from its fixtures.
+// The demo mode (server.js --demo, what scripts/run starts): the demo user's businesses,
+// each remembering what the app saves, in memory for the run. Off by default, so the tests'
+// fixtures and scripts answer as they always have; on, the routes here answer first and
+// every other route still answers from its fixtures.
 //
-// Kept and answered in the shapes the app reads:
-//   bills          POST bills/save (a new bill, or the one named by id / order_id replaced),
-//                  GET bills/getbill/:id (the full bill: status, invoice number, date, party,
-//                  lines with batches and serials, totals, payments), GET bills (pages,
-//                  filtered by party and bill type), POST bills/payment/add
-//   stock          GET product/stock/list (pages, search), GET product/stock/imei-list,
-//                  POST product/add-stock, PATCH product/stock/meta; a bill moves stock,
-//                  batch quantities and serials
+// Each business (42, 57, 63) has a store of its own, seeded by demoSeed.js, and answers under
+// its own name, GST number and state; a request names its business by business_id,
+// bussiness_id or shop_id (else the first). Bills, returns, stock, settlements and payments
+// follow rulebook.js, as the test routes do. Kept and answered in the shapes the app reads:
+//   businesses     POST bussiness/my_bussinesses
+//   bills          POST bills/save, GET bills/getbill/:id (by id or order code), GET bills
+//                  (newest first: the latest day, then the bill made last), POST
+//                  bills/payment/add, GET bills/pending-settlement, PUT bills/settle/:orderId,
+//                  POST bills/payment/settle
+//   dues           POST bussiness/party/due-list, GET bills/getledger, GET bills/payment/list,
+//                  POST bills/multipayment/add
+//   stock          GET product/stock/list, GET product/stock/imei-list, POST product/add-stock,
+//                  PATCH product/stock/meta, GET bussiness/product/unit_list, the stock audit
+//                  (settle, logs, summary)
 //   parties        POST bussiness/party/list, POST bussiness/party/save
 //   switches       GET pos_settings, PUT pos_settings/bulk
-//   invoice setup  GET invoice-settings, POST invoice-settings/upsert (the invoice counters
-//                  count on with every bill)
+//   invoice setup  GET invoice-settings, POST invoice-settings/upsert
 //   accounts       the payment account store of common.js, seeded from its fixture
 //   label printers GET/POST label_printers, GET/PUT label_printers/:id, PATCH
-//                  label_printers/:id/default, seeded from the fixtures' profiles (a
-//                  readable design first, as the default)
-// The demo business starts from demoSeed.js.
+//                  label_printers/:id/default (a readable design first, as the default)
+//   expense book   payment/list, upsert, delete, summary, stats, category list and upsert
+//   restaurant     demoRestaurant.js: floor, guests, kitchen, merge, finalize, menu labels
+//   reports        demoReports.js: summaries, entries, exports
+//   reference      POST common/statelistlist, GET common/gst_slabs
+//   coins, health  GET common/get_coin_history; GET server/health for an administrator
+// Every socket joins its businesses' rooms as it connects, so it hears their notices.
+// options.demoNow (--demo-now) sets the clock the seed and the saves date by.
 //
 // Test-only endpoint: GET /api/test/demo/state  {status, counts: {stock, parties, bills}}
 
@@ -941,6 +951,56 @@ module.exports = function demo(ctx) {
   // not only once it has sent one itself.
   ctx.io.on('connection', (socket) => {
     for (const store of everyStore()) socket.join(`business:${store.businessId}`);
+  });
+
+  // The stock audit: a count settled sets the item's stock to what was counted and is logged;
+  // the tiles count the catalogue by what its latest count found.
+  const REASONS = { 1: 'Damaged', 2: 'Counting error', 3: 'Expired', 4: 'Theft or loss' };
+  const auditLogs = (store) => {
+    if (!store.auditLogs) {
+      store.auditLogs = [];
+      store.nextAuditId = 901;
+    }
+    return store.auditLogs;
+  };
+  app.post('/api/product/stock-audit/settle', async (req, res) => {
+    const fields = await formFields(req);
+    const store = storeOf(fields, req.query);
+    const row = store.stockById.get(String(fields.stock_id));
+    const actual = Number(fields.actual_qty);
+    if (!row || !Number.isFinite(actual) || actual < 0) {
+      res.json({ success: false, message: row ? 'Enter the counted quantity' : 'Item not found' });
+      return;
+    }
+    const logs = auditLogs(store);
+    const system = Number(row.qty_on_hand);
+    const at = shared.clock().toISOString();
+    logs.unshift({ id: store.nextAuditId++, shop_id: store.businessId, stock_id: row.stock_id,
+      stock_name: `${row.product_name}${row.variant_name ? ` ${row.variant_name}` : ''}`, reason_id: Number(fields.reason_id) || null,
+      system_qty: system.toFixed(3), actual_qty: actual.toFixed(3), difference_qty: (actual - system).toFixed(3),
+      adjustment_reason: REASONS[Number(fields.reason_id)] || null, note: fields.note || null, settled_by: 1,
+      createdAt: at, updatedAt: at });
+    moveStock(store, row.stock_id, actual - system);
+    res.json({ success: true, message: 'Stock settled' });
+  });
+  app.get('/api/product/stock-audit/logs', (req, res) => {
+    const store = storeOf(req.query);
+    const search = String(req.query.search || '').trim().toLowerCase();
+    const rows = auditLogs(store).filter((l) => !search || l.stock_name.toLowerCase().includes(search));
+    const page = pageOf(rows, req.query, 20);
+    res.json({ success: true, message: 'Logs fetched', data: { data: page.rows, total: rows.length, currentPage: page.page,
+      perPage: page.limit, totalPages: page.totalPages } });
+  });
+  app.get('/api/product/stock-audit/summary', (req, res) => {
+    const store = storeOf(req.query);
+    const latest = new Map();
+    for (const log of [...auditLogs(store)].reverse()) latest.set(String(log.stock_id), Number(log.difference_qty));
+    const counted = [...latest.values()];
+    const items = store.stock.filter((r) => r.is_inventory_manage !== 0).length;
+    const surplus = counted.filter((d) => d > 0).length;
+    const shortage = counted.filter((d) => d < 0).length;
+    res.json({ success: true, message: 'Summary fetched', data: { total_items: items, surplus, shortage,
+      equal: items - surplus - shortage } });
   });
 
   app.get('/api/product/stock/list', (req, res) => {
