@@ -25,6 +25,8 @@ const MENUS = [['Starters', '#FF8800'], ['Main Course', '#D32F2F'], ['Breads', '
 const PLATE = require('./demoSeed').UNITS.plt;
 
 const money = (paise) => (paise / 100).toFixed(2);
+// The shop's (India's) wall time of an instant, as an ISO text.
+const shopTime = (at) => new Date(at.getTime() + 330 * 60000).toISOString();
 const paiseOf = (value) => {
   const n = Number(value);
   return Number.isFinite(n) ? Math.round(n * 100) : 0;
@@ -123,8 +125,8 @@ function seatGuest(store, restaurant, table, label, seats, at) {
     guest_label: label, seats, bill_id: billId, status: 'active', display_order: 1, createdAt: stamp, updatedAt: stamp,
     bill: { id: billId, invoice_id: null, invoice_prefix: null, order_id: `KB-${billId}`, bussiness_id: store.businessId,
       party_id: null, bill_type: 1, ref_bill_id: null, is_gst: 1, gst_type: 'intra', discount_value: '0.00',
-      discount_type: null, paid_amount: '0.00', payment_status: 'due', invoice_date: stamp.slice(0, 10),
-      invoice_time: stamp.slice(11, 19), extra_charges: [], roundoff_type: null, roundoff_amount: '0.00',
+      discount_type: null, paid_amount: '0.00', payment_status: 'due', invoice_date: shopTime(at).slice(0, 10),
+      invoice_time: shopTime(at).slice(11, 19), extra_charges: [], roundoff_type: null, roundoff_amount: '0.00',
       received_amount: '0.00', note: null, session_id: sessionId, kitchen_status: '1', kot_batch_id: null,
       need_settlement: 2, status: '2', createdAt: stamp, updatedAt: stamp, items: [] },
   };
@@ -315,7 +317,7 @@ function routes(app, { storeOf, keepBill, findBill, clock, formFields }) {
       return;
     }
     const at = clock();
-    const ist = new Date(at.getTime() + 330 * 60000).toISOString();
+    const ist = shopTime(at);
     const partyId = body.party_id && String(body.party_id) !== '0' ? String(body.party_id) : undefined;
     const fields = { bussiness_id: String(store.businessId), bill_type: '1', is_gst: '1', status: '1', gst_type: 'cgst_sgst',
       invoice_date: ist.slice(0, 10), invoice_time: ist.slice(11, 19), total_amount: guest.bill.total_amount,
