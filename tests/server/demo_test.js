@@ -560,6 +560,12 @@ test('reports from the demo bills for any period, entries paged for real, export
     await save(origin, { bussiness_id: '42', bill_type: '1', invoice_date: TODAY, invoice_time: '06:10:00', total_amount: '100.00',
       received_amount: '100.00', products: JSON.stringify([{ stock_id: 5008, quantity: '1', rate: 100, gst_pct: 0, stock_reduce_qty: 1 }]) });
     assert.deepEqual([(await today()).total_transactions, (await today()).total_gross_sales], [1, 100]);
+    // The dashboard's month and its last day follow too.
+    const dashboard = (await json(origin, 'GET', 'bussiness/billing_analytics/42')).data;
+    const december = [...store.bills.values()].filter((b) => b.bill_type === 1 && b.invoice_date.startsWith('2026-12'));
+    assert.equal(dashboard.monthly_ledger.total_invoices, december.length);
+    assert.deepEqual(dashboard.graph.map((g) => g.date), ['2026-12-11', '2026-12-12', '2026-12-13', '2026-12-14', '2026-12-15', '2026-12-16', TODAY]);
+    assert.equal(dashboard.graph[6].cash_received, 100);
 
     // The week's entries, twenty a page: page 2 goes on where page 1 stopped.
     const week = 'business_id=42&from_date=2026-12-10&to_date=2026-12-17&limit=20';

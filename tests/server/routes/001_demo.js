@@ -27,6 +27,7 @@
 //   expense book   payment/list, upsert, delete, summary, stats, category list and upsert
 //   restaurant     demoRestaurant.js: floor, guests, kitchen, merge, finalize, menu labels
 //   reports        demoReports.js: summaries, entries, exports
+//   dashboard      GET bussiness/billing_analytics/:businessId
 //   reference      POST common/statelistlist, GET common/gst_slabs
 //   coins, health  GET common/get_coin_history; GET server/health for an administrator
 // Every socket joins its businesses' rooms as it connects, so it hears their notices.
@@ -1001,6 +1002,46 @@ module.exports = function demo(ctx) {
     const shortage = counted.filter((d) => d < 0).length;
     res.json({ success: true, message: 'Summary fetched', data: { total_items: items, surplus, shortage,
       equal: items - surplus - shortage } });
+  });
+
+  // The dashboard's figures from the business's own bills and stock: this month's sales,
+  // what suppliers are owed, repeat customers, the last week day by day, low stock, dues.
+  app.get('/api/bussiness/billing_analytics/:businessId', (req, res) => {
+    const store = storeOf({ business_id: req.params.businessId }, req.query);
+    const today = day(shared.clock());
+    const published = [...store.bills.values()].filter((b) => b.status === '1');
+    const sales = published.filter((b) => b.bill_type === 1);
+    const month = sales.filter((b) => b.invoice_date.slice(0, 7) === today.slice(0, 7));
+    const rupeesOf = (list, key) => list.reduce((t, b) => t + paiseOf(b[key]), 0) / 100;
+    const customers = new Map();
+    for (const bill of sales.filter((b) => b.party_id)) customers.set(bill.party_id, (customers.get(bill.party_id) || 0) + 1);
+    const repeat = [...customers.values()].filter((n) => n > 1).length;
+    const graph = [];
+    for (let back = 6; back >= 0; back -= 1) {
+      const date = day(new Date(Date.parse(`${today}T12:00:00+05:30`) - back * 86400000));
+      const ofDay = sales.filter((b) => b.invoice_date === date);
+      const received = published.flatMap((b) => (rulebook.TAKES_OUT(b.bill_type) && b.bill_type === 1 ? b.payments : []))
+        .filter((p) => p.payment_date === date).reduce((t, p) => t + paiseOf(p.amount), 0);
+      graph.push({ date, new_udhaar: rupeesOf(ofDay, 'balance_due_amount'), cash_received: received / 100 });
+    }
+    const daysSince = (date) => Math.max(0, Math.round((Date.parse(`${today}T00:00:00Z`) - Date.parse(`${date}T00:00:00Z`)) / 86400000));
+    res.json({ success: true, message: 'Dashboard fetched successfully', data: {
+      monthly_ledger: { total_invoices: month.length, total_sale: rupeesOf(month, 'total_amount'),
+        total_pending_amount: rupeesOf(month, 'balance_due_amount') },
+      total_products: store.stock.length,
+      total_borrow: rupeesOf(published.filter((b) => b.bill_type === 3), 'balance_due_amount'),
+      customer_retention: { repeat_customers_percent: customers.size ? Math.round(repeat * 10000 / customers.size) / 100 : 0,
+        repeat_count: repeat, total_unique_customers: customers.size },
+      graph, service_log: [],
+      low_stock_alerts: store.stock.filter((r) => r.is_low_stock === 1 && r.is_inventory_manage !== 0).slice(0, 10)
+        .map((r) => ({ stock_id: r.stock_id, qty_on_hand: Number(r.qty_on_hand), low_stock_alert: r.low_stock_alert,
+          product_name: r.product_name, variant_name: r.variant_name })),
+      pending_list: sales.filter((b) => paiseOf(b.balance_due_amount) > 0)
+        .sort((a, b) => a.invoice_date.localeCompare(b.invoice_date) || a.id - b.id).slice(0, 10)
+        .map((b) => ({ bill_id: b.id, invoice_date: b.invoice_date, total_amount: Number(b.total_amount),
+          due_amount: Number(b.balance_due_amount), payment_status: b.payment_status, days_pending: daysSince(b.invoice_date),
+          name: b.party_name || 'Walk In Customer', mobile: b.contact_number })),
+    } });
   });
 
   app.get('/api/product/stock/list', (req, res) => {
