@@ -235,7 +235,8 @@ function seedBills(businessId, now, stock, parties, rand) {
       const fields = {
         bussiness_id: String(businessId), bill_type: String(billType), is_gst: '1', status: '1',
         products: JSON.stringify(products),
-        payment_mode: party ? '1' : String(1 + (n % 2)),
+        // By the business's payment accounts: 11 the cash drawer, 21 the shop's UPI.
+        payment_mode: party ? '11' : (n % 2 ? '21' : '11'),
         payment_status: party ? 'due' : (n % 2 ? 'upi' : 'cash'),
         gst_type: 'cgst_sgst', discount_value: '0', discount_type: 'flat',
         invoice_date: day(date), invoice_time: `${String(hour).padStart(2, '0')}:${String((n * 7) % 60).padStart(2, '0')}:00`,
