@@ -41,7 +41,7 @@ function dishRow(store, [name, menu, rupees, food], index, at) {
   return {
     stock_id: id, shop_id: store.businessId, variant_id: id, menu_label_id: null, pos_type: 'restaurant', brand_id: 0,
     category_id: '99', sub_category_id: null, stock_product_id: id, description: `${menu}: ${name}`, tracking_type: 'none',
-    food_type: food, product_type: 1, imei: [], qty_on_hand: '0.000', barcode: null, unit_type: PLATE.unit_name, images: [],
+    food_type: food === 'veg' ? 1 : 2, product_type: 1, imei: [], qty_on_hand: '0.000', barcode: null, unit_type: PLATE.unit_name, images: [],
     purchase_price_type: 2, CustomsalePrice: money(sale), CustomsalepurchasePrice: '0.00', sale_price_type: 1,
     sale_discount: '0', mrp: money(sale), sale_price: money(sale), purchase_price: '0.00', wholesale_price: null,
     units: [unit], min_wholesale_qty: null, gst_percent: '5.00', gstAmount: money(Math.round(sale * 5 / 100)),
