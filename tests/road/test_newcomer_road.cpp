@@ -5,6 +5,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -21,6 +22,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 #include "billdispatch/support/DispatchTestSupport.h"
@@ -168,6 +170,38 @@ QJsonObject newestBill(const QString &billType) {
         .toObject();
 }
 
+// The stock rows of the demo business as the server holds them now, by stock id.
+QHash<qint64, QJsonObject> stockRows() {
+    QHash<qint64, QJsonObject> rows;
+    const QJsonArray list =
+        serverGet(QStringLiteral("product/stock/list?shop_id=42&page=1&limit=1000"))
+            .value(QStringLiteral("data"))
+            .toObject()
+            .value(QStringLiteral("data"))
+            .toArray();
+    for (const QJsonValue &row : list) {
+        rows.insert(row.toObject().value(QStringLiteral("stock_id")).toInteger(), row.toObject());
+    }
+    return rows;
+}
+
+double onHandOf(const QJsonObject &row) {
+    return row.value(QStringLiteral("qty_on_hand")).toString().toDouble();
+}
+
+// A bill line's quantity in its item's base unit (a carton is twelve).
+double baseQtyOf(const QJsonObject &line, const QJsonObject &row) {
+    const double qty = line.value(QStringLiteral("qty")).toString().toDouble();
+    for (const QJsonValue &unit : row.value(QStringLiteral("units")).toArray()) {
+        if (unit.toObject().value(QStringLiteral("unit_id")).toInteger() ==
+            line.value(QStringLiteral("unit_id")).toInteger()) {
+            return qty *
+                   std::max(1.0, unit.toObject().value(QStringLiteral("base_qty")).toDouble());
+        }
+    }
+    return qty;
+}
+
 // Types name into the item list's search and taps "Add" on the first row that shows it.
 bool addFromList(InvoiceProductList *list, const QString &name) {
     QLineEdit *search = list->searchField();
@@ -243,8 +277,11 @@ private:
     StartupSequence *m_startup = nullptr;
     QPointer<BillInvoiceScreen> m_bill;
     std::unique_ptr<dispatchtest::LoopbackPrinter> m_printer;
-    QString m_saleOrder;     // the sold bill's order id, "ORD-60048"
-    QString m_seededReturn;  // the newest sale return before the road's
+    QString m_saleOrder;                        // the sold bill's order id, "ORD-60048"
+    QString m_seededReturn;                     // the newest sale return before the road's
+    QHash<qint64, QJsonObject> m_stockAtStart;  // the stock rows before the road
+    qint64 m_riceId = 0;                        // the rice sold, and returned
+    double m_riceSold = 0;
 
     // The window at the desktop width and at a phone's, kept for a look.
     void shot(const QString &name) {
@@ -332,6 +369,8 @@ private Q_SLOTS:
         const QByteArray origin = ready.readAll().trimmed();
         qputenv("TANDIRO_SERVER_ORIGIN", origin);
         qputenv("TANDIRO_TEST_SERVER", origin);
+        m_stockAtStart = stockRows();
+        QVERIFY(m_stockAtStart.size() > 200);
 
         // The network printer is a listener of ours on this machine; the app prints to its port.
         m_printer = std::make_unique<dispatchtest::LoopbackPrinter>();
@@ -461,6 +500,20 @@ private Q_SLOTS:
                      .arg(kept.value(QStringLiteral("invoice_id")).toInt()));
         QCOMPARE(kept.value(QStringLiteral("bill_items")).toArray().size(), 3);
         QCOMPARE(subtotal, QStringLiteral("₹") + kept.value(QStringLiteral("subtotal")).toString());
+        // Each line took its quantity out of stock, once.
+        const QHash<qint64, QJsonObject> now = stockRows();
+        for (const QJsonValue &value : kept.value(QStringLiteral("bill_items")).toArray()) {
+            const QJsonObject line = value.toObject();
+            const qint64 id = line.value(QStringLiteral("stock_id")).toInteger();
+            const QJsonObject before = m_stockAtStart.value(id);
+            QVERIFY2(!before.isEmpty(), qPrintable(QString::number(id)));
+            QCOMPARE(onHandOf(now.value(id)), onHandOf(before) - baseQtyOf(line, before));
+            if (line.value(QStringLiteral("product_name")).toString().startsWith(u"Basmati")) {
+                m_riceId = id;
+                m_riceSold = baseQtyOf(line, before);
+            }
+        }
+        QVERIFY(m_riceId != 0);
         int backs = 0;
         for (const char *name : {"backAction", "CustomAppBarBack"}) {
             backs += int(visibleNamed(QLatin1String(name)).size());
@@ -580,6 +633,11 @@ private Q_SLOTS:
                     .toString()
                     .startsWith(QLatin1String("Toor Dal")));
         QCOMPARE(kept.value(QStringLiteral("invoice_prefix")).toString(), QStringLiteral("PUR-"));
+        // The purchase brought its quantity in.
+        const QJsonObject line = items.first().toObject();
+        const qint64 dal = line.value(QStringLiteral("stock_id")).toInteger();
+        QCOMPARE(onHandOf(stockRows().value(dal)),
+                 onHandOf(m_stockAtStart.value(dal)) + baseQtyOf(line, m_stockAtStart.value(dal)));
         QTest::qWait(300);
         shot(QStringLiteral("purchase-view"));
     }
@@ -647,6 +705,12 @@ private Q_SLOTS:
                     .value(QStringLiteral("product_name"))
                     .toString()
                     .startsWith(QLatin1String("Basmati")));
+        // What came back is in stock again.
+        const QJsonObject back = items.first().toObject();
+        QCOMPARE(back.value(QStringLiteral("stock_id")).toInteger(), m_riceId);
+        QCOMPARE(onHandOf(stockRows().value(m_riceId)),
+                 onHandOf(m_stockAtStart.value(m_riceId)) - m_riceSold +
+                     baseQtyOf(back, m_stockAtStart.value(m_riceId)));
         QTest::qWait(300);
         shot(QStringLiteral("return-saved"));
     }

@@ -5,7 +5,9 @@
 // a few parties, and the sale and purchase lines of the past week. The same seed always
 // gives the same data, so a run can be told apart from the next only by what was saved.
 //
-// seedDemo(businessId, now) -> {stock: [row], parties: [party], bills: [{fields, products}]}
+// seedDemo(businessId, now, offset) -> {stock: [row], parties: [party], bills: [{fields, products}]}
+// offset shifts every stock, batch, serial and party id, so the businesses of one run never
+// share an id. Dates are the shop's (India Standard Time) days before `now`.
 // The bills are in the shape the app saves them (multipart fields and product lines), so
 // the demo store keeps them through the same road as a bill the app saves.
 
@@ -18,6 +20,7 @@ const UNITS = {
   box: { unit_id: 7, unit_name: 'Box', unit_short_name: 'box' },
   strip: { unit_id: 8, unit_name: 'Strip', unit_short_name: 'strip' },
   ctn: { unit_id: 9, unit_name: 'Carton', unit_short_name: 'ctn' },
+  plt: { unit_id: 10, unit_name: 'Plate', unit_short_name: 'plt' },
 };
 
 // category, GST slab, HSN, unit, tracking, price range in rupees, base names, variants
@@ -44,14 +47,29 @@ const FAMILIES = [
   ['Biscuits', 18, '1905', 'pkt', 'none', [10, 60], ['Glucose Biscuits', 'Cream Biscuits', 'Marie Biscuits', 'Salted Crackers', 'Cookies', 'Rusk'], ['Small', 'Family']],
 ];
 
+// name, phone, type (1 customer, 2 supplier), state code and PAN of a GST number, address,
+// state, city: suppliers inside the state and one outside it.
 const PARTIES = [
-  ['Ravi Traders', '9876543210', 2, '27ABCDE1234F1Z5', '12 MG Road, Pune'],
-  ['Meena Joshi', '9988776655', 1, null, 'Kothrud, Pune'],
-  ['Kulkarni Wholesale', '9822011122', 2, '27AAFCK5678L1Z2', 'Market Yard, Pune'],
-  ['Anita Desai', '9123456780', 1, null, '7 Park Street, Pune'],
-  ['Suresh Patil', '9765432109', 1, null, 'Aundh, Pune'],
-  ['Fresh Farms Supply', '9811122233', 2, '27AAGFF9012M1Z8', 'Hadapsar, Pune'],
+  ['Ravi Traders', '9876543210', 2, '27', 'ABCDE1234F', '12 MG Road, Pune', 'Maharashtra', 'Pune'],
+  ['Meena Joshi', '9988776655', 1, null, null, 'Kothrud, Pune', 'Maharashtra', 'Pune'],
+  ['Kulkarni Wholesale', '9822011122', 2, '27', 'AAFCK5678L', 'Market Yard, Pune', 'Maharashtra', 'Pune'],
+  ['Anita Desai', '9123456780', 1, null, null, '7 Park Street, Pune', 'Maharashtra', 'Pune'],
+  ['Suresh Patil', '9765432109', 1, null, null, 'Aundh, Pune', 'Maharashtra', 'Pune'],
+  ['Fresh Farms Supply', '9811122233', 2, '27', 'AAGFF9012M', 'Hadapsar, Pune', 'Maharashtra', 'Pune'],
+  ['Bengaluru Spice Co', '9845012345', 2, '29', 'AABCB4321K', 'KR Market, Bengaluru', 'Karnataka', 'Bengaluru'],
 ];
+
+// A GST number with its check character: state code, PAN, entity number 1, "Z".
+function gstinOf(stateCode, pan) {
+  const chars = '0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ';
+  const body = `${stateCode}${pan}1Z`;
+  let sum = 0;
+  for (let i = 0; i < body.length; i += 1) {
+    const product = chars.indexOf(body[i]) * (i % 2 ? 2 : 1);
+    sum += Math.floor(product / 36) + (product % 36);
+  }
+  return body + chars[(36 - (sum % 36)) % 36];
+}
 
 // A small fixed-seed generator (mulberry32), so every run starts from the same data.
 function randomOf(seed) {
@@ -66,22 +84,24 @@ function randomOf(seed) {
 }
 
 const money = (paise) => (paise / 100).toFixed(2);
-const day = (date) => date.toISOString().slice(0, 10);
+const IST = 330 * 60000;
+// The shop's calendar day of an instant.
+const day = (date) => new Date(date.getTime() + IST).toISOString().slice(0, 10);
 
 function unitEntry(unit, salePaise, purchasePaise, mrpPaise, conversion, isBase) {
   return {
-    mrp: mrpPaise / 100, is_base: isBase ? 1 : 0, unit_id: unit.unit_id, base_qty: 1, unit_name: unit.unit_name,
-    allow_sale: 1, allow_purchase: 1, conversion_qty: conversion, parent_unit_id: isBase ? null : UNITS.pcs.unit_id,
+    mrp: mrpPaise / 100, is_base: isBase ? 1 : 0, unit_id: unit.unit_id, base_qty: conversion, unit_name: unit.unit_name,
+    allow_sale: 1, allow_purchase: 1, conversion_qty: conversion, parent_unit_id: null,
     sale_price: salePaise / 100, purchase_price: purchasePaise / 100, is_default_sale: isBase ? 1 : 0,
     unit_short_name: unit.unit_short_name, is_default_purchase: isBase ? 1 : 0, unit_order: isBase ? 1 : 2,
   };
 }
 
-function seedStock(businessId, now, rand) {
+function seedStock(businessId, now, rand, offset) {
   const rows = [];
-  let stockId = 5001;
-  let batchId = 7001;
-  let serialId = 9001;
+  let stockId = 5001 + offset;
+  let batchId = 7001 + offset;
+  let serialId = 9001 + offset;
   FAMILIES.forEach(([category, gst, hsn, unitKey, tracking, [low, high], names, variants], familyIndex) => {
     names.forEach((name, nameIndex) => {
       variants.forEach((variant, variantIndex) => {
@@ -95,7 +115,9 @@ function seedStock(businessId, now, rand) {
         stockId += 1;
         const units = [unitEntry(unit, salePaise, purchasePaise, mrpPaise, 1, true)];
         if (unitKey === 'pkt' || unitKey === 'btl') {
-          units.push(unitEntry(UNITS.ctn, salePaise * 12 * 0.95, purchasePaise * 12 * 0.95, mrpPaise * 12, 12, false));
+          // A carton of twelve, under the item's own unit.
+          units.push({ ...unitEntry(UNITS.ctn, salePaise * 12 * 0.95, purchasePaise * 12 * 0.95, mrpPaise * 12, 12, false),
+            parent_unit_id: unit.unit_id });
         }
         const batches = [];
         const imei = [];
@@ -150,12 +172,12 @@ function seedStock(businessId, now, rand) {
   return rows;
 }
 
-function seedParties(businessId, now) {
-  return PARTIES.map(([name, phone, type, gstNumber, address], i) => ({
-    id: 3101 + i, user_id: 1, bussiness_id: Number(businessId), party_name: name, contact_number: phone,
-    party_type: type, gst_number: gstNumber, pan_number: gstNumber ? gstNumber.slice(2, 12) : null, address,
-    state: 'Maharashtra', city: 'Pune', credit_limit: type === 2 ? '50000' : '5000', opening_balance: '0.00',
-    pincode: '411001', contact_person_name: null, birthday: null, status: 1,
+function seedParties(businessId, now, offset) {
+  return PARTIES.map(([name, phone, type, stateCode, pan, address, state, city], i) => ({
+    id: 3101 + offset + i, user_id: 1, bussiness_id: Number(businessId), party_name: name, contact_number: phone,
+    party_type: type, gst_number: stateCode ? gstinOf(stateCode, pan) : null, pan_number: pan, address,
+    state, city, credit_limit: type === 2 ? '50000' : '5000', opening_balance: '0.00',
+    pincode: city === 'Pune' ? '411001' : '560002', contact_person_name: null, birthday: null, status: 1,
     createdAt: new Date(now.getTime() - 60 * 86400000).toISOString(), updatedAt: now.toISOString(),
   }));
 }
@@ -164,7 +186,7 @@ function seedParties(businessId, now) {
 // and the chosen serial numbers for serial items.
 function lineOf(row, qty, rand, billType) {
   const gst = Number(row.gst_percent);
-  const pricePaise = Math.round(Number(billType === 2 ? row.purchase_price : row.sale_price) * 100);
+  const pricePaise = Math.round(Number(billType === 3 ? row.purchase_price : row.sale_price) * 100);
   const rate = (pricePaise / (100 + gst)).toFixed(2);
   const line = {
     stock_id: row.stock_id, quantity: String(qty), product_name: row.product_name, rate: Number(rate),
@@ -213,7 +235,8 @@ function seedBills(businessId, now, stock, parties, rand) {
       const fields = {
         bussiness_id: String(businessId), bill_type: String(billType), is_gst: '1', status: '1',
         products: JSON.stringify(products),
-        payment_mode: party ? '1' : String(1 + (n % 2)),
+        // By the business's payment accounts: 11 the cash drawer, 21 the shop's UPI.
+        payment_mode: party ? '11' : (n % 2 ? '21' : '11'),
         payment_status: party ? 'due' : (n % 2 ? 'upi' : 'cash'),
         gst_type: 'cgst_sgst', discount_value: '0', discount_type: 'flat',
         invoice_date: day(date), invoice_time: `${String(hour).padStart(2, '0')}:${String((n * 7) % 60).padStart(2, '0')}:00`,
@@ -228,12 +251,12 @@ function seedBills(businessId, now, stock, parties, rand) {
   return bills;
 }
 
-function seedDemo(businessId, now = new Date()) {
+function seedDemo(businessId, now = new Date(), offset = 0) {
   const rand = randomOf(20240401);
-  const stock = seedStock(businessId, now, rand);
-  const parties = seedParties(businessId, now);
+  const stock = seedStock(businessId, now, rand, offset);
+  const parties = seedParties(businessId, now, offset);
   const bills = seedBills(businessId, now, stock, parties, rand);
   return { stock, parties, bills, units: Object.values(UNITS) };
 }
 
-module.exports = { seedDemo };
+module.exports = { seedDemo, gstinOf, UNITS, day };

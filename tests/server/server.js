@@ -20,6 +20,8 @@ function parseArgs(argv) {
     else if (key === '--ping-interval') { args.pingInterval = Number(value); i += 1; }
     else if (key === '--ping-timeout') { args.pingTimeout = Number(value); i += 1; }
     else if (key === '--demo') { args.demo = true; }
+    // The demo's clock starts at this ISO time instead of now (and runs on from there).
+    else if (key === '--demo-now') { args.demoNow = value; i += 1; }
   }
   return args;
 }

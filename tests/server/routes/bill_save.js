@@ -4,12 +4,9 @@
 // authorization header.
 //
 // bills/save keeps the bill (its id counts up from 90001 per token) and moves a stock
-// ledger per token: each products line moves stock_reduce_qty out for bill types 1 and 4
-// and in for 2 and 3; removed_items ([{stock_id, stock_reduce_qty}], the stock of lines
-// taken out of an edited bill, stock_reduce_qty negative) moves by the same rule. A line
-// without stock_reduce_qty (a return's own lines) moves its quantity, less what the bill it
-// replaces held of that stock in such lines. A save carrying an id, or an order_id that
-// names a kept bill, replaces that bill. The answer is {status: true, message, data: id}.
+// ledger per token by the rules of rulebook.js: stock_reduce_qty, removed_items and a
+// return's own lines. A save carrying an id, or an order_id that names a kept bill,
+// replaces that bill. The answer is {status: true, message, data: id}.
 // bills/getbill/:id answers a kept bill with one bill_items row per batch (else per line);
 // an id this route never kept goes on to later routes.
 //
@@ -25,6 +22,7 @@
 //   POST reset {token}
 
 const { readRaw, parseMultipart } = require('../multipart');
+const rulebook = require('../rulebook');
 
 module.exports = function billSave(ctx) {
   const scopes = new Map();
@@ -64,15 +62,6 @@ module.exports = function billSave(ctx) {
     } catch (_e) {
       return fallback;
     }
-  };
-
-  const move = (scope, billType, stockId, qty) => {
-    const n = Number(qty);
-    if (stockId === null || stockId === undefined || !Number.isFinite(n)) return;
-    const out = billType === '1' || billType === '4';
-    const key = String(stockId);
-    const next = (scope.stock[key] || 0) + (out ? -n : n);
-    scope.stock[key] = Math.round(next * 1000) / 1000;
   };
 
   // The kept bill as the single-bill reply carries it.
@@ -143,22 +132,12 @@ module.exports = function billSave(ctx) {
     const keep = () => {
       const products = parseJson(fields.products || '[]', []);
       const removed = parseJson(fields.removed_items || '[]', []);
-      const named = fields.order_id !== undefined && scope.bills.has(String(fields.order_id));
-      const id = fields.id ? Number(fields.id) : named ? Number(fields.order_id) : scope.nextId++;
-      const held = {};
-      for (const line of products) {
-        if (line.stock_reduce_qty !== undefined) {
-          move(scope, fields.bill_type, line.stock_id, line.stock_reduce_qty);
-        } else if (line.stock_id !== null && line.stock_id !== undefined) {
-          const key = String(line.stock_id);
-          held[key] = (held[key] || 0) + Number(line.quantity);
-        }
-      }
-      for (const line of removed) move(scope, fields.bill_type, line.stock_id, line.stock_reduce_qty);
-      const before = scope.held.get(String(id)) || {};
-      for (const key of new Set([...Object.keys(held), ...Object.keys(before)])) {
-        const change = (held[key] || 0) - (before[key] || 0);
-        if (change !== 0) move(scope, fields.bill_type, Number(key), change);
+      const replaced = rulebook.replacedBill(fields, (key) => scope.bills.get(key));
+      const id = fields.id ? Number(fields.id) : replaced ? replaced.id : scope.nextId++;
+      const { moves, held } = rulebook.stockMoves({ billType: fields.bill_type, products, removed,
+        heldBefore: scope.held.get(String(id)) });
+      for (const [key, change] of Object.entries(moves)) {
+        scope.stock[key] = Math.round(((scope.stock[key] || 0) + change) * 1000) / 1000;
       }
       scope.held.set(String(id), held);
       scope.bills.set(String(id), billOf(id, fields, products));
