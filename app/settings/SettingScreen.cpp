@@ -402,7 +402,7 @@ void SettingScreen::deleteAccount() {
     const QString number = QStringLiteral("+") + code;
     const QString mobile = PrefUtils::getMobile().value_or(QString());
     // The window's navigator outlives this tab, which the end of the session takes down.
-    const QPointer<QObject> window(navigator ? static_cast<QObject *>(navigator) : this);
+    const QPointer<QObject> host(navigator ? static_cast<QObject *>(navigator) : this);
     const auto closeLoading = [loadingRoute] {
         if (loadingRoute) {
             loadingRoute->close();
@@ -410,27 +410,27 @@ void SettingScreen::deleteAccount() {
     };
     settingsAuth()->login(
         this, QStringLiteral("account_delete"),
-        Completion<bool>([window, closeLoading, number, mobile](bool accepted) {
+        Completion<bool>([host, closeLoading, number, mobile](bool accepted) {
             closeLoading();
             if (!accepted) {
                 // Nothing is cleared: the account and this session stay as they were.
                 presentNotice({Notice::Kind::QueuedSnackBar,
                                QStringLiteral("The account could not be deleted. You are still "
                                               "signed in."),
-                               QString(), window.data()});
+                               QString(), host.data()});
                 return;
             }
             // The request stands: this session ends on the server as a sign-out ends it,
             // which also clears what is stored and opens the sign-in screen.
             settingsAuth()->logout(
-                window.data(), appContainer().read(chatUserListProvider),
-                Completion<bool>([window, number, mobile](bool signedOut) {
+                host.data(), appContainer().read(chatUserListProvider),
+                Completion<bool>([host, number, mobile](bool signedOut) {
                     if (!signedOut) {
                         presentNotice({Notice::Kind::QueuedSnackBar,
                                        QStringLiteral("Account deletion was requested, but this "
                                                       "device could not sign out. You are still "
                                                       "signed in."),
-                                       QString(), window.data()});
+                                       QString(), host.data()});
                         return;
                     }
                     appContainer().read(addBusinesProvider)->forgetBusinessList();
