@@ -91,8 +91,8 @@ private Q_SLOTS:
             {.body = ordered_json{{"status", true},
                                   {"message", "Bills fetched"},
                                   {"data", {{"bills", ordered_json::array()}, {"page", "one"}}}}}));
-        QVERIFY(businesstest::script(
-            m_token, QStringLiteral("due-list"),
+        QVERIFY(commontest::scriptFor(
+            "business", m_token, QStringLiteral("due-list"),
             {.body = ordered_json{
                  {"success", true}, {"total", "many"}, {"data", ordered_json::array()}}}));
         auto *dashboard = new NewInvoiceDashboard(true);

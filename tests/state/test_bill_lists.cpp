@@ -390,8 +390,8 @@ private Q_SLOTS:
                                  {{"id", "two"}, {"party_name", "Ravi"}, {"total_due", "50"}},
                                  {{"id", 3}, {"party_name", "Meena"}, {"total_due", 75}},
                                  {{"id", 4}, {"party_name", "Kiran"}, {"total_due", "20"}}});
-        QVERIFY(businesstest::script(
-            kToken, QStringLiteral("due-list"),
+        QVERIFY(commontest::scriptFor(
+            "business", kToken, QStringLiteral("due-list"),
             {.body = ordered_json{{"success", true}, {"message", "Dues"}, {"data", parties}}}));
         Outcome<bool> dues;
         m_provider->getduepartylist(QStringLiteral("57"), nullptr, dues.completion());
@@ -402,8 +402,8 @@ private Q_SLOTS:
         }
         QCOMPARE(names, QStringList({"Asha", "Kiran"}));
         QVERIFY(!m_provider->duePartyListFailed());
-        QVERIFY(businesstest::script(
-            kToken, QStringLiteral("due-list"),
+        QVERIFY(commontest::scriptFor(
+            "business", kToken, QStringLiteral("due-list"),
             {.body = ordered_json{{"success", true}, {"total", "many"}, {"data", parties}}}));
         Outcome<bool> unreadable;
         m_provider->getduepartylist(QStringLiteral("57"), nullptr, unreadable.completion());
