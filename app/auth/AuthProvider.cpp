@@ -168,7 +168,7 @@ QString AuthProvider::deviceInfoText() const {
         .arg(m_customDeviceInfo->device_id, m_customDeviceInfo->model, m_customDeviceInfo->os);
 }
 
-void AuthProvider::login(QObject *context, const QString &purpose, Completion<bool> fn,
+void AuthProvider::login(QObject *context, const QString & /*purpose*/, Completion<bool> fn,
                          const std::optional<QString> &country_code,
                          const std::optional<QString> &mobile_no) {
     const Completion<bool> done(context, std::move(fn));
@@ -183,7 +183,7 @@ void AuthProvider::login(QObject *context, const QString &purpose, Completion<bo
     Api::formdatarequest(
         QStringLiteral("phone login"), context, true, HttpMethod::post,
         ApiHandler(this,
-                   [this, screen, purpose, accepted](const ApiReply &reply) {
+                   [this, screen, accepted](const ApiReply &reply) {
                        if (reply.isEmptyText() || !reply.isObject()) {
                            return;
                        }
@@ -191,10 +191,6 @@ void AuthProvider::login(QObject *context, const QString &purpose, Completion<bo
                            *accepted = true;
                            m_isSendingOtp = false;
                            Q_EMIT changed();
-                           if (purpose == QLatin1String("account_delete") &&
-                               m_screens.openLoginScreen) {
-                               m_screens.openLoginScreen(screen);
-                           }
                        } else {
                            authNotice(screen, Notice::Kind::Toast, authReplyMessage(reply));
                        }

@@ -61,7 +61,8 @@ public:
 
     // Asks the server to send a code (POST auth/sendotp). Without a country code "+"
     // and the dial code go; without a number the number field's text. done gets
-    // whether the server accepted; "account_delete" then opens the sign-in screen.
+    // whether the server accepted. The purpose is not sent: the caller decides what follows
+    // (the account deletion ends the session itself).
     void login(QObject *context, const QString &purpose, Completion<bool> done = {},
                const std::optional<QString> &country_code = {},
                const std::optional<QString> &mobile_no = {});

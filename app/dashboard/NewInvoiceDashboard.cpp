@@ -20,6 +20,7 @@
 
 #include "components/CustomAppBar.h"
 #include "components/CustomBackButton.h"
+#include "components/LoadFailed.h"
 #include "components/Loading.h"
 #include "components/Nodata.h"
 #include "components/TapArea.h"
@@ -398,6 +399,12 @@ NewInvoiceDashboard::NewInvoiceDashboard(bool isRoot, QWidget *parent)
     dues->addWidget(m_duesHeading);
     m_duesSpinner = new Loading(40, m_duesSection);
     dues->addWidget(m_duesSpinner, 0, Qt::AlignHCenter);
+    m_duesFailed = new LoadFailed(
+        QStringLiteral("Failed to load dues"),
+        [this] { dashBusiness()->getduepartylist(dashBusiness()->selectedBusinessId(), this); },
+        m_duesSection);
+    m_duesFailed->setObjectName(QStringLiteral("DashboardDuesFailed"));
+    dues->addWidget(m_duesFailed);
     m_dues = new DuesListView(m_duesSection);
     m_dues->onTap = [this](int row, DuesListView::Hit hit) {
         const DuePartyListDatum party = m_dues->parties().at(row);
@@ -457,6 +464,12 @@ NewInvoiceDashboard::NewInvoiceDashboard(bool isRoot, QWidget *parent)
     bills->addWidget(m_moreSpinner, 0, Qt::AlignHCenter);
     m_noBills = new Nodata({.picture = QStringLiteral("svg/nodataimg.svg")}, m_billsSection);
     bills->addWidget(m_noBills);
+    m_billsFailed = new LoadFailed(
+        QStringLiteral("Failed to load bills"),
+        [this] { dashBusiness()->refreshInvoiceList(dashBusiness()->selectedBusinessId(), this); },
+        m_billsSection);
+    m_billsFailed->setObjectName(QStringLiteral("DashboardBillsFailed"));
+    bills->addWidget(m_billsFailed);
     sections->addWidget(m_billsSection);
     sections->addStretch(1);
     m_scroll->setWidget(inner);
@@ -715,7 +728,9 @@ void NewInvoiceDashboard::rebuildTiles() {
 
 void NewInvoiceDashboard::rebuildDues() {
     AddBusinesProvider *business = dashBusiness();
-    const bool present = !m_staff && !business->duePartyList().isEmpty();
+    // A list that could not be read shows so, with Retry, rather than no section at all.
+    const bool failed = business->duePartyListFailed() && business->duePartyList().isEmpty();
+    const bool present = !m_staff && (!business->duePartyList().isEmpty() || failed);
     m_duesSection->setVisible(present);
     if (!present) {
         return;
@@ -724,7 +739,8 @@ void NewInvoiceDashboard::rebuildDues() {
     m_duesHeading->setText(TranslateX::tr(QStringLiteral("recoverylist")));
     const bool loading = business->duePartyListLoading();
     m_duesSpinner->setVisible(loading);
-    m_dues->setVisible(!loading);
+    m_duesFailed->setVisible(!loading && failed);
+    m_dues->setVisible(!loading && !failed);
     m_dues->setParties(business->duePartyList());
 }
 
@@ -749,7 +765,9 @@ void NewInvoiceDashboard::rebuildBills() {
     m_bills->setVisible(!list.isEmpty());
     m_bills->setBills(list, narrow ? qMin<qsizetype>(3, list.size()) : list.size());
     m_moreSpinner->setVisible(!list.isEmpty() && !narrow && business->billListLoadingMore());
-    m_noBills->setVisible(list.isEmpty() && !waiting);
+    const bool failed = list.isEmpty() && !waiting && business->billListFailed();
+    m_noBills->setVisible(list.isEmpty() && !waiting && !failed);
+    m_billsFailed->setVisible(failed);
 }
 
 QString NewInvoiceDashboard::kelIdText() const {

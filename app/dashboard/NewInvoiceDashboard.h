@@ -14,6 +14,7 @@
 
 class BillCardsView;
 class DuesListView;
+class LoadFailed;
 class Loading;
 class Nodata;
 class QLabel;
@@ -140,6 +141,7 @@ private:
     QWidget *m_duesSection;
     QLabel *m_duesHeading;
     Loading *m_duesSpinner;
+    LoadFailed *m_duesFailed;
     DuesListView *m_dues;
     QWidget *m_billsSection;
     QWidget *m_billsHeading;
@@ -149,6 +151,7 @@ private:
     BillCardsView *m_bills;
     Loading *m_moreSpinner;
     Nodata *m_noBills;
+    LoadFailed *m_billsFailed;
 };
 
 // The tile grid: the wide new-invoice tile, then one tile per quick action, four columns

@@ -17,6 +17,7 @@
 #include "components/Roundedsvgimg.h"
 #include "components/TapArea.h"
 #include "core/async/AfterFirstFrame.h"
+#include "core/base/Notices.h"
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
 #include "core/preferences/PrefUtils.h"
@@ -382,8 +383,9 @@ void SettingScreen::openDeleteConfirmation() {
 }
 
 void SettingScreen::deleteAccount() {
+    Navigator *navigator = Navigator::rootOf(this);
     NavRoute *loading = nullptr;
-    if (Navigator *navigator = Navigator::rootOf(this)) {
+    if (navigator) {
         ModalOptions options;
         options.barrierDismissible = false;
         options.fullWidth = false;
@@ -397,18 +399,49 @@ void SettingScreen::deleteAccount() {
     while (code.startsWith(QLatin1Char('+'))) {
         code.remove(0, 1);
     }
-    settingsAuth()->login(this, QStringLiteral("account_delete"),
-                          Completion<bool>([loadingRoute](bool accepted) {
-                              if (loadingRoute) {
-                                  loadingRoute->close();
-                              }
-                              // Only once the server took the request: a refusal leaves the user
-                              // signed in with everything stored.
-                              if (accepted) {
-                                  PrefUtils::clearPrefs();
-                              }
-                          }),
-                          QStringLiteral("+") + code, PrefUtils::getMobile().value_or(QString()));
+    const QString number = QStringLiteral("+") + code;
+    const QString mobile = PrefUtils::getMobile().value_or(QString());
+    // The window's navigator outlives this tab, which the end of the session takes down.
+    const QPointer<QObject> host(navigator ? static_cast<QObject *>(navigator) : this);
+    const auto closeLoading = [loadingRoute] {
+        if (loadingRoute) {
+            loadingRoute->close();
+        }
+    };
+    settingsAuth()->login(
+        this, QStringLiteral("account_delete"),
+        Completion<bool>([host, closeLoading, number, mobile](bool accepted) {
+            closeLoading();
+            if (!accepted) {
+                // Nothing is cleared: the account and this session stay as they were.
+                presentNotice({Notice::Kind::QueuedSnackBar,
+                               QStringLiteral("The account could not be deleted. You are still "
+                                              "signed in."),
+                               QString(), host.data()});
+                return;
+            }
+            // The request stands: this session ends on the server as a sign-out ends it,
+            // which also clears what is stored and opens the sign-in screen.
+            settingsAuth()->logout(
+                host.data(), appContainer().read(chatUserListProvider),
+                Completion<bool>([host, number, mobile](bool signedOut) {
+                    if (!signedOut) {
+                        presentNotice({Notice::Kind::QueuedSnackBar,
+                                       QStringLiteral("Account deletion was requested, but this "
+                                                      "device could not sign out. You are still "
+                                                      "signed in."),
+                                       QString(), host.data()});
+                        return;
+                    }
+                    appContainer().read(addBusinesProvider)->forgetBusinessList();
+                    presentNotice({Notice::Kind::QueuedSnackBar,
+                                   QStringLiteral("Account deletion requested. You are signed "
+                                                  "out; confirm it with the code sent to %1 %2.")
+                                       .arg(number, mobile),
+                                   QString(), nullptr});
+                }));
+        }),
+        number, mobile);
 }
 
 void SettingScreen::paintEvent(QPaintEvent *) {

@@ -65,11 +65,13 @@ private Q_SLOTS:
         QCOMPARE(duestext::asReceived(ordered_json(3)), QStringLiteral("3"));
     }
 
-    // An empty ledger is all zeros; the net due offsets returns against bills per kind and
-    // adds the two kinds, a minus sign after the rupee sign when negative.
+    // An empty ledger is all zeros and settled; the net due is what the party owes less
+    // what the business owes it, its size shown unsigned with the side that pays.
     void ledgerFigures() {
         const duesledger::LedgerFigures none = duesledger::readLedger(ordered_json::object());
-        QCOMPARE(duesledger::rupeeText(none.netDue()), QStringLiteral("\u20B90.00"));
+        const duesledger::NetDue settled = duesledger::netDueOf(none);
+        QCOMPARE(settled.amount, QStringLiteral("\u20B90.00"));
+        QCOMPARE(settled.directionKey, QStringLiteral("due"));
         QCOMPARE(none.saleReturnCountText, QStringLiteral("0"));
         const duesledger::LedgerFigures f =
             duesledger::readLedger({{"total_sale_due", "100"},
@@ -77,9 +79,37 @@ private Q_SLOTS:
                                     {"total_purchase_due", "40.5"},
                                     {"total_purchase_return_due", "oops"},
                                     {"sale_return_count", "2"}});
-        QCOMPARE(f.netDue(), -210.25);
-        QCOMPARE(duesledger::rupeeText(f.netDue()), QStringLiteral("\u20B9-210.25"));
         QCOMPARE(f.saleReturnCountText, QStringLiteral("2"));
+        const struct {
+            ordered_json ledger;
+            QString amount;
+            QString key;
+        } cases[] = {
+            // the party owes 100 - 350.75, the business 40.5: the business pays 291.25
+            {{{"total_sale_due", "100"},
+              {"total_sale_return_due", 350.75},
+              {"total_purchase_due", "40.5"},
+              {"total_purchase_return_due", "oops"}},
+             "\u20B9291.25",
+             "netdue_pay"},
+            // what the business owes the party is taken off, never added
+            {{{"total_sale_due", 1122},
+              {"total_sale_return_due", "100.25"},
+              {"total_purchase_due", 400},
+              {"total_purchase_return_due", 25.5}},
+             "\u20B9647.25",
+             "netdue_receive"},
+            // more returned to a supplier than owed to it: it is to pay, with no float noise
+            {{{"total_purchase_due", 0.1}, {"total_purchase_return_due", 0.3}},
+             "\u20B90.20",
+             "netdue_receive"},
+            {{{"total_sale_due", 0.1}, {"total_purchase_due", 0.1}}, "\u20B90.00", "due"},
+        };
+        for (const auto &c : cases) {
+            const duesledger::NetDue net = duesledger::netDueOf(duesledger::readLedger(c.ledger));
+            QCOMPARE(net.amount, c.amount);
+            QCOMPARE(net.directionKey, c.key);
+        }
     }
 
     void sectionBillTypes() {

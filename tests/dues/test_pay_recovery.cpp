@@ -455,6 +455,73 @@ private Q_SLOTS:
         QVERIFY(m_navigator->findChild<PayRecovery *>() != nullptr);
     }
 
+    // A time-out leaves it open whether the server applied the payment: the retry reads the
+    // dues first, drops what was paid meanwhile, lowers what was partly paid, says so and
+    // sends nothing until the amounts are checked; then only what is still due goes.
+    void aRetryAfterATimeOutPaysOnlyWhatIsStillDue() {
+        HttpClientFactory::jsonClient().setTransferTimeout(std::chrono::milliseconds(700));
+        QVERIFY(billstest::script(m_token, QStringLiteral("multipayment/add"), {.delayMs = 3000}));
+        PayRecoveryDetails *form = openCollect();
+        QVERIFY(form);
+        pick(form, {1, 2});
+        QTRY_COMPARE(orderIds(form->selectedInvoices()), QStringList({"B-1", "C-1"}));
+        typeAmount(form, 1, QStringLiteral("300.50"));
+        auto *save = form->findChild<QPushButton *>(QStringLiteral("saveCollection"));
+        click(save);
+        QTRY_VERIFY_WITH_TIMEOUT(!form->submitting() && save->isEnabled(), 5000);
+        HttpClientFactory::jsonClient().setTransferTimeout(std::chrono::seconds(30));
+        QVERIFY(form->recheckBeforeRetry());
+        QCOMPARE(billstest::seen(m_token, QStringLiteral("multipayment/add")).size(),
+                 std::size_t(1));
+
+        // Meanwhile the server took 100 of B and the whole of C.
+        const ordered_json bill = {{"bill_type", 1}, {"need_settlement", "2"}};
+        ordered_json b = bill;
+        b.update({{"id", 67102},
+                  {"order_id", "B-1"},
+                  {"payment_status", "partial"},
+                  {"total_amount", "250.50"},
+                  {"balance_due_amount", "100.50"}});
+        ordered_json c = bill;
+        c.update({{"id", 67103},
+                  {"order_id", "C-1"},
+                  {"payment_status", "paid"},
+                  {"total_amount", "100"},
+                  {"balance_due_amount", "0"}});
+        QVERIFY(billstest::script(
+            m_token, QStringLiteral("bills"),
+            {.body = ordered_json{{"status", true},
+                                  {"message", "Bills fetched"},
+                                  {"data", {{"bills", {b, c}}, {"total", 2}, {"totalPages", "1"}}}},
+             .times = 0}));
+        const std::size_t listsBefore = billstest::seen(m_token, QStringLiteral("bills")).size();
+        click(save);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            m_notices->snacks().contains(QStringLiteral(
+                "The dues were read again and some were already paid: only what is still due "
+                "is left. Check the amounts and save again.")),
+            8000);
+        QVERIFY(billstest::seen(m_token, QStringLiteral("bills")).size() > listsBefore);
+        QCOMPARE(orderIds(form->selectedInvoices()), QStringList({"B-1"}));
+        QCOMPARE(form->invoiceController(QStringLiteral("67102"))->text(),
+                 QStringLiteral("100.50"));
+        QVERIFY(!form->saveEnabled());  // the cash no longer adds up
+        QCOMPARE(billstest::seen(m_token, QStringLiteral("multipayment/add")).size(),
+                 std::size_t(1));
+
+        typeAmount(form, 1, QStringLiteral("100.50"));
+        QVERIFY(form->saveEnabled());
+        click(save);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            billstest::seen(m_token, QStringLiteral("multipayment/add")).size(), std::size_t(2),
+            8000);
+        const ordered_json sent = billstest::seen(m_token, QStringLiteral("multipayment/add"))[1];
+        QCOMPARE(commontest::dump(sent["body"]["bill_id"]), QStringLiteral("67102"));
+        QCOMPARE(commontest::dump(sent["body"]["payment"]),
+                 QStringLiteral(R"([{"payment_mode":1,"amount":100.5}])"));
+        QTRY_VERIFY(m_navigator->findChild<PayRecovery *>() == nullptr);
+    }
+
     // Save follows the totals: locked up to the due, open exactly the invoice total, both
     // with a tolerance of half a paisa.
     void saveEnableTable() {

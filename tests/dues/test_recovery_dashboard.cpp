@@ -216,8 +216,8 @@ private Q_SLOTS:
                  QStringLiteral("Total sales return 2 Invoices"));
         QCOMPARE(labelText(ledger, "purchaseReturns:label"),
                  QStringLiteral("Total purchase return (1 Invoices)"));
-        // (1122 - 100.25) + (400 - 25.5)
-        QCOMPARE(labelText(ledger, "netDue"), QStringLiteral("\u20B91396.25 Due"));
+        // (1122 - 100.25) - (400 - 25.5): the party is to pay
+        QCOMPARE(labelText(ledger, "netDue"), QStringLiteral("\u20B9647.25 To receive"));
         QCOMPARE(labelText(ledger, "billCount"), QStringLiteral("4 Bills"));
         const auto chip = [ledger](int i) {
             return ledger->findChild<QPushButton *>(QStringLiteral("sectionChip:%1").arg(i));
@@ -305,8 +305,8 @@ private Q_SLOTS:
         }
         QCOMPARE(labelText(ledger, "partyAvatar"), QStringLiteral("A"));
         QVERIFY(!ledger->findChild<QLabel *>(QStringLiteral("defaulterBadge"))->isVisible());
-        QTRY_COMPARE_WITH_TIMEOUT(labelText(ledger, "netDue"), QStringLiteral("\u20B9-250.75 Due"),
-                                  5000);
+        QTRY_COMPARE_WITH_TIMEOUT(labelText(ledger, "netDue"),
+                                  QStringLiteral("\u20B9250.75 To pay"), 5000);
     }
 
     // The collect button hands the sheet the shown section's bill types.

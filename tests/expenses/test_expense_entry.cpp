@@ -399,6 +399,23 @@ private Q_SLOTS:
         QCOMPARE(int(expensestest::seen(m_token, "payment/upsert").size()), saves);
         chooseCategory(sheet, QStringLiteral("fuel"));
 
+        // "." and "0" pass the keystroke filter but are no amount: the field says so and
+        // nothing is sent.
+        auto *amount = sheet->findChild<QLineEdit *>(QStringLiteral("entryAmount"));
+        for (const char *typed : {".", "0", "0.00", "00."}) {
+            QTest::mouseClick(amount, Qt::LeftButton);
+            QTest::keyClick(amount, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(amount, Qt::Key_Backspace);
+            QTest::keyClicks(amount, QString::fromLatin1(typed));
+            click(sheet, "entrySubmit");
+            QTRY_COMPARE(sheet->amountError(), QStringLiteral("Enter an amount above ₹0"));
+        }
+        QTest::qWait(100);
+        QCOMPARE(int(expensestest::seen(m_token, "payment/upsert").size()), saves);
+        QTest::keyClick(amount, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(amount, QStringLiteral("80"));
+        QVERIFY(sheet->amountError().isEmpty());
+
         // status true without success true is a refusal; the input stays.
         QVERIFY(expensestest::script(
             m_token, "payment/upsert",

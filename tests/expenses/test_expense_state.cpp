@@ -359,9 +359,11 @@ private Q_SLOTS:
         }
         const LocalSummary sums = m_book->localSummary();
         if (QByteArray(QTest::currentDataTag()) == "1 to 31 May") {
-            // Only the dated expense of May is charted: no income, no other type, no undated.
-            QCOMPARE(charted, *Decimal::parse(std::string_view("100.50")));
+            // The dated expenses of May are charted, the unknown type with them as in the
+            // totals; no income, no undated entry.
+            QCOMPARE(charted, *Decimal::parse(std::string_view("140.50")));
             QCOMPARE(graph[2].amount, *Decimal::parse(std::string_view("100.50")));
+            QCOMPARE(graph[4].amount, Decimal::fromWhole(40));
             // The undated entry and the unknown type count as expenses all the same.
             QCOMPARE(sums.expense, *Decimal::parse(std::string_view("149.50")));
             QCOMPARE(sums.income, Decimal::fromWhole(2000));

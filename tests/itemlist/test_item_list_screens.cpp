@@ -145,6 +145,29 @@ private Q_SLOTS:
         QTRY_COMPARE(list->body(), InvoiceProductList::Body::Nodata);
     }
 
+    // A stock reply that cannot be read is a failure with Retry, not "No data available";
+    // Retry asks again and shows what comes.
+    void anUnreadableStockPageOffersRetry() {
+        QVERIFY(carttest::loadCart(*m_state, kToken, ordered_json::array()));
+        ordered_json broken = cataloguetest::stockPage(cataloguetest::stockRows(1, 3));
+        broken["data"]["pagination"] = "none";
+        QVERIFY(cataloguetest::scriptBody(kToken, QStringLiteral("stock_list"), broken));
+        InvoiceProductList *list = openList(StockType::StockEdit);
+        QVERIFY(list);
+        QTRY_COMPARE(list->body(), InvoiceProductList::Body::Failed);
+        QVERIFY(
+            cataloguetest::scriptBody(kToken, QStringLiteral("stock_list"),
+                                      cataloguetest::stockPage(cataloguetest::stockRows(1, 3))));
+        QWidget *retry = nullptr;
+        for (QWidget *button : list->findChildren<QWidget *>(QStringLiteral("retryLoad"))) {
+            retry = button->isVisible() ? button : retry;
+        }
+        QVERIFY(retry != nullptr);
+        QTest::mouseClick(retry, Qt::LeftButton, {}, retry->rect().center());
+        QTRY_COMPARE(list->body(), InvoiceProductList::Body::Items);
+        QCOMPARE(list->shownItems().size(), 3);
+    }
+
     // A full page in the list layout: scrolling near the end asks for the next page; the
     // grid shows what is loaded and asks for nothing.
     void theListPagesAndTheGridDoesNot() {

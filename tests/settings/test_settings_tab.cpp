@@ -267,20 +267,43 @@ private Q_SLOTS:
         QTest::qWait(50);
     }
 
-    // The deletion asks for a code with "+" and the stored code and the stored number; a
-    // refusal keeps every preference.
+    // The deletion asks for a code with "+" and the stored code and the stored number. Once
+    // the server takes it, the session ends there as a sign-out ends it and the sheet says
+    // what follows; a refused code or sign-out says so and keeps everything stored.
     void deleteAccount_data() {
         QTest::addColumn<QString>("mobile");
-        QTest::addColumn<bool>("accepted");
-        QTest::newRow("refused") << "12345" << false;
-        QTest::newRow("accepted") << "9876501234" << true;
+        QTest::addColumn<bool>("signOutRefused");
+        QTest::addColumn<int>("logOutsSent");
+        QTest::addColumn<bool>("signedOut");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("code refused")
+            << "12345" << false << 0 << false
+            << "The account could not be deleted. You are still signed in.";
+        QTest::newRow("accepted") << "9876501234" << false << 1 << true
+                                  << "Account deletion requested. You are signed out; confirm "
+                                     "it with the code sent to +91 9876501234.";
+        QTest::newRow("sign-out refused")
+            << "9876501235" << true << 1 << false
+            << "Account deletion was requested, but this device could not sign out. You are "
+               "still signed in.";
     }
     void deleteAccount() {
         QFETCH(QString, mobile);
-        QFETCH(bool, accepted);
+        QFETCH(bool, signOutRefused);
+        QFETCH(int, logOutsSent);
+        QFETCH(bool, signedOut);
+        QFETCH(QString, message);
         PrefUtils::setMobile(mobile);
         commontest::call(HttpMethod::post, QStringLiteral("test/auth/reset"),
                          {{"mobile_no", mobile.toStdString()}});
+        if (signOutRefused) {
+            commontest::call(HttpMethod::post, QStringLiteral("test/home/script"),
+                             {{"token", m_token.toStdString()},
+                              {"route", "log_out"},
+                              {"status", 200},
+                              {"body", {{"success", false}, {"message", "Session busy"}}}});
+        }
+        takeNotices();
         SettingScreen *screen = openFromNotification();
         click(row(screen, QStringLiteral("deleteaccount")));
         ActionTileWithIcon *tile = nullptr;
@@ -297,17 +320,21 @@ private Q_SLOTS:
         const ordered_json fields = sendOtps(mobile)[0];
         QCOMPARE(commontest::text(fields["country_code"]), QStringLiteral("+91"));
         QCOMPARE(commontest::text(fields["mobile_no"]), mobile);
-        QVERIFY(QTest::qWaitFor([&] { return !auth()->isSendingOtp(); }, 3000));
-        QTest::qWait(100);
-        QCOMPARE(PrefUtils::getToken().has_value(), !accepted);
+        QStringList said;
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         said << takeNotices();
+                         return said.contains(message);
+                     },
+                     5000),
+                 qPrintable(said.join(QLatin1Char('|'))));
+        QCOMPARE(logOuts(), logOutsSent);
+        QCOMPARE(PrefUtils::getToken().has_value(), !signedOut);
+        QCOMPARE(PrefUtils::getMobile().has_value(), !signedOut);
         QVERIFY(shown(nav(), QStringLiteral("DeleteAccountLoading")) == nullptr);
-        if (accepted) {
-            QVERIFY(QTest::qWaitFor(
-                [&] {
-                    return qobject_cast<LoginScreen *>(nav()->topRoute()->content()) != nullptr;
-                },
-                3000));
-        }
+        QCOMPARE(qobject_cast<LoginScreen *>(nav()->topRoute()->content()) != nullptr, signedOut);
+        commontest::call(HttpMethod::post, QStringLiteral("test/home/reset"),
+                         {{"token", m_token.toStdString()}});
         nav()->popUntil([](const QString &name) { return name == QLatin1String("/"); });
         QTest::qWait(50);
     }

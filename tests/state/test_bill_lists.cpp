@@ -354,10 +354,69 @@ private Q_SLOTS:
                  QStringList({"1", "2"}));
     }
 
+    // One bill or party whose row breaks its record is left out and the list shows the
+    // rest; a reply that cannot be read at all, or a refusal, marks the list failed so that
+    // a screen offers Retry instead of an empty list.
+    void aBadRowCostsOnlyItselfAndAnUnreadableListFails() {
+        ordered_json bills = ordered_json::array();
+        for (int n = 1; n <= 4; ++n) {
+            bills.push_back(
+                {{"id", n}, {"order_id", "L-" + std::to_string(n)}, {"total_amount", "10.00"}});
+        }
+        bills[1]["total_amount"] = 10;   // a number for a text
+        bills[2]["session_id"] = "s-3";  // a text for a whole number
+        const auto page = [](const ordered_json &rows, const ordered_json &totalPages) {
+            return ordered_json{
+                {"status", true},
+                {"message", "Bills fetched"},
+                {"data", {{"bills", rows}, {"page", 1}, {"totalPages", totalPages}}}};
+        };
+        QVERIFY(billstest::script(kToken, QStringLiteral("bills"), {.body = page(bills, 1)}));
+        QVERIFY(load(business::BillListQuery{}));
+        QCOMPARE(orderIdsOf(m_provider->billList()), QStringList({"L-1", "L-4"}));
+        QVERIFY(!m_provider->billListFailed());
+
+        QVERIFY(billstest::script(kToken, QStringLiteral("bills"), {.body = page(bills, "one")}));
+        QVERIFY(!load(business::BillListQuery{}));
+        QVERIFY(m_provider->billListFailed());
+        QVERIFY(m_provider->billList().isEmpty());
+        QVERIFY(billstest::script(kToken, QStringLiteral("bills"),
+                                  {.body = ordered_json{{"status", false}}}));
+        QVERIFY(!load(business::BillListQuery{}));
+        QVERIFY(m_provider->billListFailed());
+
+        ordered_json parties =
+            ordered_json::array({{{"id", 1}, {"party_name", "Asha"}, {"total_due", "100"}},
+                                 {{"id", "two"}, {"party_name", "Ravi"}, {"total_due", "50"}},
+                                 {{"id", 3}, {"party_name", "Meena"}, {"total_due", 75}},
+                                 {{"id", 4}, {"party_name", "Kiran"}, {"total_due", "20"}}});
+        QVERIFY(commontest::scriptFor(
+            "business", kToken, QStringLiteral("due-list"),
+            {.body = ordered_json{{"success", true}, {"message", "Dues"}, {"data", parties}}}));
+        Outcome<bool> dues;
+        m_provider->getduepartylist(QStringLiteral("57"), nullptr, dues.completion());
+        QVERIFY(dues.wait() && dues.value == true);
+        QStringList names;
+        for (const DuePartyListDatum &party : m_provider->duePartyList()) {
+            names << party.party_name.value_or(QString());
+        }
+        QCOMPARE(names, QStringList({"Asha", "Kiran"}));
+        QVERIFY(!m_provider->duePartyListFailed());
+        QVERIFY(commontest::scriptFor(
+            "business", kToken, QStringLiteral("due-list"),
+            {.body = ordered_json{{"success", true}, {"total", "many"}, {"data", parties}}}));
+        Outcome<bool> unreadable;
+        m_provider->getduepartylist(QStringLiteral("57"), nullptr, unreadable.completion());
+        QVERIFY(unreadable.wait() && unreadable.value == false);
+        QVERIFY(m_provider->duePartyListFailed());
+    }
+
     void loadAllBillsReadsEveryPageOfEachType() {
-        commontest::Done all;
-        m_provider->loadAllBills(QStringLiteral("1,2"), 5, &m_screen, all.completion());
-        QVERIFY(all.wait());
+        std::optional<bool> read;
+        m_provider->loadAllBills(QStringLiteral("1,2"), 5, &m_screen,
+                                 Completion<bool>([&read](bool ok) { read = ok; }));
+        QTRY_VERIFY_WITH_TIMEOUT(read.has_value(), 15000);
+        QVERIFY(*read);
         const QStringList sale =
             idsOf(m_provider->partyBillPage(QStringLiteral("5"), QStringLiteral("sale")));
         QCOMPARE(sale.size(), 23);

@@ -150,6 +150,30 @@ private Q_SLOTS:
         QVERIFY(queryOf(sent[1]).endsWith(QLatin1String("&page=2")));
     }
 
+    // A row with a value its record refuses is left out and the page shows the rest; a
+    // reply that cannot be read at all, or a refusal, marks the list failed for a Retry.
+    void aBadRowCostsOnlyItselfAndAnUnreadablePageFails() {
+        ordered_json rows = stockRows(1, 4);
+        rows[1]["stock_id"] = "two";
+        QVERIFY(scriptPage(rows));
+        QVERIFY(loadStock(false));
+        QCOMPARE(idsOf(m_provider->stockList()), QList<qint64>({1, 3, 4}));
+        QVERIFY(!m_provider->stockListFailed());
+
+        ordered_json broken = stockPage(stockRows(1, 3));
+        broken["data"]["pagination"] = "none";
+        QVERIFY(scriptBody(kToken, kStock, broken));
+        QVERIFY(loadStock(false, false));
+        QVERIFY(m_provider->stockListFailed());
+        QVERIFY(m_provider->stockList().isEmpty());
+        QVERIFY(scriptBody(kToken, kStock, {{"status", false}, {"message", "busy"}}));
+        QVERIFY(loadStock(false, false));
+        QVERIFY(m_provider->stockListFailed());
+        QVERIFY(scriptPage(stockRows(1, 2)));
+        QVERIFY(loadStock(false));
+        QVERIFY(!m_provider->stockListFailed());
+    }
+
     void aRefusedLoadMoreStepsThePageBack() {
         QVERIFY(scriptPage(stockRows(1, 1000)));
         QVERIFY(scriptBody(kToken, kStock, {{"status", false}, {"message", "busy"}}));

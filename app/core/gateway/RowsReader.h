@@ -7,6 +7,7 @@
 
 #include "core/gateway/Api.h"
 #include "core/gateway/ApiLog.h"
+#include "models/rules/LenientRows.h"
 #include "models/rules/RowStream.h"
 
 // A body reader for a reply with a big list of rows (one with rules::RowList<T>): the body
@@ -36,6 +37,37 @@ Api::BodyReader rowsReader(Made made) {
         // The parser's buffers and the rows' trees are gone by now.
         read = {};
         rules::releaseFreedTree(body.size());
+        return out;
+    };
+}
+
+// rowsReader for a list whose rows are read leniently: when the strict reading fails, the
+// body is read again whole and each row on its own, a row that breaks its record left out
+// (rules/LenientRows.h); only a reply whose rest does not read stays unreadable. `made(const
+// ApiReply &reply, rules::LenientRead<T> &&read)` gives what the handler finds in `read`.
+template <rules::HasRowList T, class Made>
+Api::BodyReader lenientRowsReader(Made made) {
+    return [made](const QByteArray &body, bool forLog) -> Api::BodyRead {
+        using Trait = rules::RowList<T>;
+        std::optional<rules::ReadResult<T>> strict;
+        Api::BodyRead out =
+            rowsReader<T>([&strict](const ApiReply &, rules::ReadResult<T> &&record) {
+                strict.emplace(std::move(record));
+                return std::shared_ptr<const void>();
+            })(body, forLog);
+        if (!strict) {
+            return out;  // no JSON at all
+        }
+        rules::LenientRead<T> read{std::move(*strict), 0, {}};
+        if (!read.record) {
+            if (std::optional<rules::Json> whole = rules::decode(body)) {
+                read = rules::readRowsLeniently<T, typename Trait::Rule>(
+                    std::move(*whole), Trait::path,
+                    [](T & model) -> auto & { return Trait::rows(model); });
+            }
+            rules::releaseFreedTree(body.size());
+        }
+        out.reply.read = made(std::as_const(out.reply), std::move(read));
         return out;
     };
 }

@@ -48,6 +48,29 @@ LedgerFigures readLedger(const Json &ledger) {
     return f;
 }
 
+Decimal LedgerFigures::netDue() const {
+    const auto exact = [](double value) { return Decimal::fromDouble(value).value_or(Decimal()); };
+    return (exact(saleDue) - exact(saleReturnDue)) -
+           (exact(purchaseDue) - exact(purchaseReturnDue));
+}
+
+NetDue netDueOf(const LedgerFigures &figures) {
+    const Decimal net = figures.netDue().rounded(2);
+    NetDue due;
+    if (net.isZero()) {
+        due.directionKey = QStringLiteral("due");
+    } else if (net.isNegative()) {
+        due.direction = NetDue::Direction::businessPays;
+        due.directionKey = QStringLiteral("netdue_pay");
+    } else {
+        due.direction = NetDue::Direction::partyPays;
+        due.directionKey = QStringLiteral("netdue_receive");
+    }
+    const Decimal size = net.isNegative() ? -net : net;
+    due.amount = QStringLiteral("\u20B9") + size.rounded(2).toString();
+    return due;
+}
+
 QString rupeeText(double value) {
     return QStringLiteral("\u20B9") + duestext::rupees2(value);
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "models/rules/Decimal.h"
 #include "models/rules/JsonInstances.h"
 
 // What the party dues ledger, its bill lists and its payment history read from the
@@ -28,11 +29,20 @@ struct LedgerFigures {
     QString purchaseCountText = QStringLiteral("0");
     QString purchaseReturnCountText = QStringLiteral("0");
 
-    // What the party owes on its bills less its returns, plus what the business owes on
-    // its purchases less their returns, as the ledger has always added them.
-    double netDue() const { return (saleDue - saleReturnDue) + (purchaseDue - purchaseReturnDue); }
+    // What the party owes (its sales' dues less its sale returns') less what the business
+    // owes it (its purchases' dues less their returns'): above 0 the party is to pay.
+    Decimal netDue() const;
 };
 LedgerFigures readLedger(const Json &ledger);
+
+// Which way the net due runs, and its size.
+struct NetDue {
+    enum class Direction { settled, partyPays, businessPays };
+    Direction direction = Direction::settled;
+    QString amount;        // "₹" and two decimals, never signed
+    QString directionKey;  // translation key: "due", "netdue_receive" or "netdue_pay"
+};
+NetDue netDueOf(const LedgerFigures &figures);
 
 // "₹" and two decimals, a minus sign after the rupee sign when negative.
 QString rupeeText(double value);

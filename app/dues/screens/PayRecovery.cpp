@@ -428,7 +428,7 @@ void PayRecoveryDetails::start() {
     refreshSummary();
     collectBusiness().loadAllBills(m_request.billTypes,
                                    rules::parseWholeText(m_request.partyId).value_or(0), this,
-                                   Completion<>([this, ready] {
+                                   Completion<bool>([this, ready](bool) {
                                        m_loadingBills = false;
                                        m_states->setCurrentIndex(1);
                                        ready();
@@ -820,7 +820,9 @@ void PayRecoveryDetails::refreshSummary() {
     m_redLine->setText(red);
     m_redLine->setVisible(!red.isEmpty());
     const bool busy = m_submitting || collectBusiness().multiPaymentAdding();
-    m_save->setText(busy ? QStringLiteral("Saving...") : TranslateX::tr(QStringLiteral("savep")));
+    m_save->setText(m_checkingDues ? QStringLiteral("Checking dues...")
+                    : busy         ? QStringLiteral("Saving...")
+                                   : TranslateX::tr(QStringLiteral("savep")));
     m_save->setEnabled(saveEnabled());
 }
 
@@ -885,7 +887,115 @@ bool PayRecoveryDetails::validateInvoices() {
     return valid;
 }
 
+std::optional<Json> PayRecoveryDetails::cachedBill(const QString &key) const {
+    const auto &parties = collectBusiness().partyBills();
+    const auto party = parties.constFind(m_request.partyId);
+    if (key.isEmpty() || party == parties.constEnd()) {
+        return std::nullopt;
+    }
+    for (const auto &entry : party->types) {
+        if (!entry || !entry->list) {
+            continue;
+        }
+        for (const business::PartyBillRow &row : *entry->list) {
+            if (payablebills::_invoiceKey(*row) == key) {
+                return *row;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+void PayRecoveryDetails::recheckDues() {
+    m_submitting = true;
+    m_checkingDues = true;
+    refreshSummary();
+    const QPointer<PayRecoveryDetails> self(this);
+    collectBusiness().loadAllBills(m_request.billTypes,
+                                   rules::parseWholeText(m_request.partyId).value_or(0), this,
+                                   Completion<bool>([self](bool read) {
+                                       if (self) {
+                                           self->applyRecheckedDues(read);
+                                       }
+                                   }));
+}
+
+void PayRecoveryDetails::applyRecheckedDues(bool read) {
+    m_submitting = false;
+    m_checkingDues = false;
+    const QStringList keys = [this] {
+        QStringList all;
+        for (const Json &bill : isLocked() ? QList<Json>{m_request.bill} : m_selectedInvoices) {
+            all << payablebills::_invoiceKey(bill);
+        }
+        return all;
+    }();
+    // What the server holds now, bill by bill; unknown when the lists were not read.
+    QHash<QString, Json> fresh;
+    bool known = read;
+    for (const QString &key : keys) {
+        if (const std::optional<Json> bill = cachedBill(key)) {
+            fresh.insert(key, *bill);
+        } else if (isLocked()) {
+            known = false;  // a bill of no list of the party cannot be checked
+        }
+    }
+    if (!known) {
+        refreshSummary();
+        collectSnack(this, QStringLiteral("The bills' dues could not be read again, so nothing "
+                                          "was sent. Please try again."));
+        return;
+    }
+    m_recheckBeforeRetry = false;
+    bool lowered = false;
+    if (isLocked()) {
+        const Json &now = fresh.value(keys.value(0));
+        lowered = payablebills::_dueOf(now) + 0.005 < payablebills::_dueOf(m_request.bill);
+        m_request.bill = now;
+    } else {
+        QList<Json> still;
+        for (const Json &bill : std::as_const(m_selectedInvoices)) {
+            const QString key = payablebills::_invoiceKey(bill);
+            const auto now = fresh.constFind(key);
+            // A bill gone from the party's lists has nothing left to pay either.
+            const double due = now == fresh.constEnd() ? 0 : payablebills::_dueOf(*now);
+            if (due <= 0.005) {
+                lowered = true;
+                continue;
+            }
+            TextEditingController *amount = m_invoiceControllers.value(key);
+            if (amount && duessubmit::parseAmount(amount->text()) > due + 0.005) {
+                amount->setText(collectDueText(due));
+                lowered = true;
+            }
+            still << *now;
+        }
+        m_selectedInvoices = still;
+        _syncInvoiceControllers();
+        rebuildInvoiceRows();
+    }
+    refreshSummary();
+    if (!lowered) {
+        _submit();  // every amount is still due: the retry goes out as it stands
+        return;
+    }
+    const bool nothingLeft =
+        isLocked() ? payablebills::_dueOf(m_request.bill) <= 0.005 : m_selectedInvoices.isEmpty();
+    collectSnack(this, nothingLeft
+                           ? QStringLiteral("The dues were read again: nothing is still due on "
+                                            "these bills, so nothing was sent.")
+                           : QStringLiteral("The dues were read again and some were already "
+                                            "paid: only what is still due is left. Check the "
+                                            "amounts and save again."));
+}
+
 void PayRecoveryDetails::_submit() {
+    // The last try may have been saved although its answer never came: what is still due is
+    // read again before anything goes out a second time.
+    if (m_recheckBeforeRetry) {
+        recheckDues();
+        return;
+    }
     if (!validateInvoices()) {
         return;
     }
@@ -1014,6 +1124,7 @@ void PayRecoveryDetails::_submit() {
 
 void PayRecoveryDetails::finishSubmission(int saved, int total) {
     m_submitting = false;
+    m_recheckBeforeRetry = saved < total;
     if (saved == total) {
         refreshSummary();
         if (NavRoute *route = NavRoute::of(this)) {

@@ -74,6 +74,8 @@ public:
     QDate _earliestBillDate() const;
     bool saveEnabled() const;
     bool submitting() const { return m_submitting; }
+    // A retry reads the bills' dues again first: the last submission did not end whole.
+    bool recheckBeforeRetry() const { return m_recheckBeforeRetry; }
     const QList<nlohmann::ordered_json> &selectedInvoices() const { return m_selectedInvoices; }
     void setSelectedInvoices(const QList<nlohmann::ordered_json> &bills);
     // The amount controller of a selected bill, of an account; null when none.
@@ -106,6 +108,11 @@ private:
     void refreshSummary();
     void showBody();
     void finishSubmission(int saved, int total);
+    // The party's bills read again before a retry; what was paid meanwhile leaves the form.
+    void recheckDues();
+    void applyRecheckedDues(bool read);
+    // The party's cached copy of the bill of that invoice key, in any of its lists.
+    std::optional<nlohmann::ordered_json> cachedBill(const QString &key) const;
     QWidget *methodRow(const PaymentMethodResult &account);
     QList<PaymentMethodResult> accounts() const;
     bool validateInvoices();
@@ -122,7 +129,9 @@ private:
     QList<QPointer<FormTextField>> m_invoiceFields;
     bool m_loadingBills = false;
     bool m_submitting = false;
-    QList<qint64> m_shownAccounts;  // the ids the method rows were made for
+    bool m_checkingDues = false;
+    bool m_recheckBeforeRetry = false;  // a request of the last submission failed
+    QList<qint64> m_shownAccounts;      // the ids the method rows were made for
 
     QStackedWidget *m_states;
     QLabel *m_due;

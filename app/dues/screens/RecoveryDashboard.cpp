@@ -316,7 +316,9 @@ void RecoveryDashboard::rebuild() {
          ledgerKey("totalsalesreturn") + QLatin1Char(' ') + f.saleReturnCountText +
              QLatin1Char(' ') + invoices,
          f.saleReturnAmount, f.saleReturnDue);
-    m_netDue->setText(rupeeText(f.netDue()) + due);
+    const duesledger::NetDue net = duesledger::netDueOf(f);
+    m_netDue->setText(net.amount + QLatin1Char(' ') + ledgerKey(net.directionKey.toLatin1()));
+    m_netDue->setProperty("direction", int(net.direction));
     m_billCount->setText(duestext::rounded(f.dueBillCount, 0) + QStringLiteral(" Bills"));
 
     const QStringList labels{

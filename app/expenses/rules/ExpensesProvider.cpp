@@ -52,11 +52,6 @@ QString expenseIdText(const std::optional<qint64> &id) {
 const char *const kExpenseMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-// The local day an entry is dated on.
-QDate expenseDayOf(const ExpensesIncomeDatum &entry) {
-    return entry.payment_date->toQDateTime().toLocalTime().date();
-}
-
 Decimal expenseAmountOf(const ExpensesIncomeDatum &entry) {
     if (!entry.total_amount) {
         return Decimal();
@@ -254,17 +249,13 @@ QStringList ExpensesProvider::financialYearOptions() const {
 // --- Figures from the loaded entries
 
 QList<ExpensesIncomeDatum> ExpensesProvider::filteredEntries() const {
-    const QDateTime from(rangeFrom(), QTime(0, 0));
-    const QDateTime to(rangeTo(), QTime(23, 59, 59, 999));
+    const QDate from = rangeFrom();
+    const QDate to = rangeTo();
     QList<ExpensesIncomeDatum> kept;
     kept.reserve(m_entries.size());
     for (const ExpensesIncomeDatum &entry : m_entries) {
-        if (!entry.payment_date) {
-            kept.append(entry);
-            continue;
-        }
-        const QDateTime at = entry.payment_date->toQDateTime();
-        if (at >= from && at <= to) {
+        const std::optional<QDate> day = entry.paymentDay();
+        if (!day || (*day >= from && *day <= to)) {
             kept.append(entry);
         }
     }
@@ -295,10 +286,11 @@ QList<SummaryGraphPoint> ExpensesProvider::localGraph() const {
         }
     }
     for (const ExpensesIncomeDatum &entry : filteredEntries()) {
-        if (!entry.isExpense() || !entry.payment_date) {
+        const std::optional<QDate> paid = entry.paymentDay();
+        if (!entry.isExpense() || !paid) {
             continue;
         }
-        const QDate day = expenseDayOf(entry);
+        const QDate day = *paid;
         const qint64 key = byMonth ? qint64(day.year()) * 12 + day.month() : day.toJulianDay();
         const auto it = index.constFind(key);
         if (it != index.constEnd()) {
@@ -311,7 +303,7 @@ QList<SummaryGraphPoint> ExpensesProvider::localGraph() const {
 LocalSummary ExpensesProvider::localSummary() const {
     LocalSummary sums;
     for (const ExpensesIncomeDatum &entry : filteredEntries()) {
-        if (entry.transaction_type == QStringLiteral("credit")) {
+        if (entry.isIncome()) {
             sums.income += expenseAmountOf(entry);
         } else {
             sums.expense += expenseAmountOf(entry);

@@ -154,6 +154,13 @@ constexpr auto kExpenseStatListSchema =
 }  // namespace
 
 TANDIRO_RECORD_IO(ExpensesIncomeDatum, kExpenseDatumSchema)
+
+std::optional<QDate> ExpensesIncomeDatum::paymentDay() const {
+    if (!payment_date || !payment_date->isValid()) {
+        return std::nullopt;
+    }
+    return payment_date->toQDateTime().toLocalTime().date();
+}
 TANDIRO_RECORD_IO(ExpensesIncomeModel, kExpenseListSchema)
 TANDIRO_RECORD_IO(ExpensesCategoryDatum, kExpenseCategorySchema)
 TANDIRO_RECORD_IO(ExpensesCategoryModel, kExpenseCategoryListSchema)

@@ -45,7 +45,13 @@ struct ExpensesIncomeDatum {
     rules::Json split_summary{};
     rules::Json settlement_status{};
 
-    bool isExpense() const { return transaction_type == QStringLiteral("debit"); }
+    // Money in only when marked "credit": any other type is money out, on the card, in the
+    // totals and in the chart alike.
+    bool isIncome() const { return transaction_type == QStringLiteral("credit"); }
+    bool isExpense() const { return !isIncome(); }
+    // The shop's own day of the payment: a time sent in UTC counts on the local day it
+    // falls on, for the card, the period and the chart alike. None without a date.
+    std::optional<QDate> paymentDay() const;
 
     static rules::ReadResult<ExpensesIncomeDatum> fromJson(const rules::Json &json);
     rules::Json toJson() const;

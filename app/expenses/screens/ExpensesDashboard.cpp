@@ -242,8 +242,8 @@ void ExpensesDashboard::placeAddButton() {
 }
 
 QString ExpensesDashboard::_dateText(const ExpensesIncomeDatum &entry) {
-    if (entry.payment_date) {
-        return getdatebydatetime(entry.payment_date->toQDateTime());
+    if (const std::optional<QDate> day = entry.paymentDay()) {
+        return getdatebydatetime(QDateTime(*day, QTime(0, 0)));
     }
     if (entry.createdAt) {
         if (const auto created = DateTime::parse(*entry.createdAt)) {

@@ -44,7 +44,7 @@ class ExpensesDashboard final : public QWidget {
 public:
     explicit ExpensesDashboard(QWidget *parent = nullptr);
 
-    // payment_date, else createdAt in local time, as dd/MM/yyyy; empty with neither.
+    // The local day of payment_date, else of createdAt, as dd/MM/yyyy; empty with neither.
     static QString _dateText(const ExpensesIncomeDatum &entry);
     // The entry's attachment addresses: blanks dropped, paths after the file base address.
     static QStringList _attachmentUrls(const ExpensesIncomeDatum &entry);

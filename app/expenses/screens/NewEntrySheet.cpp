@@ -25,6 +25,7 @@
 #include "core/gateway/Urls.h"
 #include "core/theme/HexColor.h"
 #include "expenses/rules/AttachmentItem.h"
+#include "expenses/rules/ExpenseMoney.h"
 #include "expenses/rules/ExpensesProvider.h"
 #include "expenses/screens/AttachmentViewerSheet.h"
 #include "expenses/screens/CategoryPickerSheet.h"
@@ -85,9 +86,9 @@ NewEntrySheet::NewEntrySheet(std::optional<ExpensesIncomeDatum> entry, QWidget *
         stub.id = edited.income_expense_category_id;
         stub.name = edited.category_name;
         m_selectedCategory = stub;
-        if (edited.payment_date) {
-            m_selectedDate = edited.payment_date->date();
-            m_dateText = _fmt(*m_selectedDate);
+        if (const std::optional<QDate> day = edited.paymentDay()) {
+            m_selectedDate = day;
+            m_dateText = _fmt(*day);
         }
         m_existingAttachments = AttachmentItem::urlsFrom(edited.attachment, Urls::imgurl());
     }
@@ -191,6 +192,19 @@ QString NewEntrySheet::_accountSubtitle(const PaymentMethodResult &account) {
 
 QString NewEntrySheet::amountText() const {
     return m_amount->text();
+}
+
+QString NewEntrySheet::amountError() const {
+    return m_amountError->isHidden() ? QString() : m_amountError->text();
+}
+
+void NewEntrySheet::showAmountError(const QString &error) {
+    m_amountError->setText(error);
+    m_amountError->setVisible(!error.isEmpty());
+    m_amountBox->setStyleSheet(
+        QStringLiteral("#entryAmountBox { %1 %2 }")
+            .arg(kEntryFieldStyle,
+                 error.isEmpty() ? QString() : QStringLiteral("border-color: #DC2626;")));
 }
 
 bool NewEntrySheet::referenceShown() const {
@@ -359,6 +373,7 @@ QWidget *NewEntrySheet::_form() {
     m_amount->setStyleSheet(
         QStringLiteral("QLineEdit { border: none; background: transparent; color: #000000; }"));
     connect(m_amount, &QLineEdit::textEdited, this, [this](const QString &text) {
+        showAmountError(QString());
         const QString kept = _limitAmount(text);
         if (kept != text) {
             const int cursor = std::min<int>(m_amount->cursorPosition(), int(kept.size()));
@@ -368,6 +383,13 @@ QWidget *NewEntrySheet::_form() {
     });
     amountRow->addWidget(m_amount, 1);
     column->addWidget(amountBox);
+    m_amountBox = amountBox;
+    m_amountError = new QLabel();
+    m_amountError->setStyleSheet(
+        QStringLiteral("color: #DC2626; font-size: 11px; background: transparent;"));
+    m_amountError->setObjectName(QStringLiteral("entryAmountError"));
+    m_amountError->hide();
+    column->addWidget(m_amountError);
     gap();
 
     column->addWidget(heading(QStringLiteral("Payment/Income Method")));
@@ -695,12 +717,18 @@ void NewEntrySheet::_submit() {
                        QStringLiteral("Please fill amount, method & category"), QString(), this});
         return;
     }
+    // "." and "0" pass the keystroke filter but are no amount to book.
+    const EntryAmount checked = entryAmountOf(amount);
+    if (!checked.error.isEmpty()) {
+        showAmountError(checked.error);
+        return;
+    }
     ExpensesProvider::EntryDraft draft;
     draft.id = m_entry ? m_entry->id : std::nullopt;
     draft.isExpense = m_isExpense;
     draft.categoryId = m_selectedCategory->id;
     draft.categoryName = m_selectedCategory->name.value_or(QString());
-    draft.totalAmount = amount;
+    draft.totalAmount = checked.amount;
     draft.paymentModeId = m_selectedMethod->id;
     draft.paymentDate = m_selectedDate.value_or(m_today);
     draft.utr = m_reference->text().trimmed();

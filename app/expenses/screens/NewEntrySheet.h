@@ -55,6 +55,8 @@ public:
     void setSelectedCategory(const std::optional<ExpensesCategoryDatum> &category);
     QString categoryText() const { return m_categoryText; }
     QString amountText() const;
+    // The amount field's message; empty while none is shown.
+    QString amountError() const;
     QString dateText() const { return m_dateText; }
     const std::optional<QDate> &selectedDate() const { return m_selectedDate; }
     const QStringList &existingAttachments() const { return m_existingAttachments; }
@@ -79,6 +81,7 @@ private:
     void selectType(bool expense);
     void paintToggle();
     void refreshMethod();
+    void showAmountError(const QString &error);
     void selectMethod(const PaymentMethodResult &account);
     void refreshCategory();
     void refreshDate();
@@ -108,6 +111,8 @@ private:
     QPushButton *m_expenseTab = nullptr;
     QPushButton *m_incomeTab = nullptr;
     QLineEdit *m_amount = nullptr;
+    QWidget *m_amountBox = nullptr;
+    QLabel *m_amountError = nullptr;
     QWidget *m_methodSlot = nullptr;
     AllDropdownTrigger *m_method = nullptr;
     QWidget *m_methodLoading = nullptr;

@@ -8,6 +8,7 @@
 #include "engine/LogCategory.h"
 #include "models/RowLists.h"
 #include "models/rules/Converters.h"
+#include "models/rules/LenientRows.h"
 #include "state/AddBusinesProvider.h"
 
 TANDIRO_LOGGING_CATEGORY(lcBillLists, "tandiro.business.bills")
@@ -111,6 +112,7 @@ void BillListsGroup::clearBillLists() {
     m_billList.clear();
     m_billListOrderIds.clear();
     m_billListLoaded = false;
+    m_billListFailed = false;
     m_billListHasMore = true;
     m_billListPage = 1;
     m_billListLoading = false;
@@ -189,6 +191,7 @@ void BillListsGroup::loadBusinessWide(const QString &businessId, const BillListQ
         m_billList.clear();
         m_billListOrderIds.clear();
         m_billListLoaded = false;
+        m_billListFailed = false;
     }
     m_billListLoadingMore = loadMore;
     // First pages and further pages are one kind: whichever was asked last owns the list.
@@ -209,10 +212,10 @@ void BillListsGroup::loadBusinessWide(const QString &businessId, const BillListQ
     params["limit"] = 10;
     m_services.sendReadingBody(
         QStringLiteral("getbilllist Api"), HttpMethod::get, params, QStringLiteral("bills"),
-        rowsReader<BillInvoiceListModel>(
-            [](const ApiReply &, rules::ReadResult<BillInvoiceListModel> &&model) {
+        lenientRowsReader<BillInvoiceListModel>(
+            [](const ApiReply &, rules::LenientRead<BillInvoiceListModel> &&read) {
                 return std::shared_ptr<const void>(
-                    std::make_shared<rules::ReadResult<BillInvoiceListModel>>(std::move(model)));
+                    std::make_shared<rules::LenientRead<BillInvoiceListModel>>(std::move(read)));
             }),
         [this, ticket, generation, loadMore, page, done](const ApiReply &reply) {
             if (generation != m_billsGeneration || !m_billListRequestSeq.isLatest(ticket)) {
@@ -223,6 +226,7 @@ void BillListsGroup::loadBusinessWide(const QString &businessId, const BillListQ
             m_billListLoadingMore = false;
             if (!loadMore) {
                 m_billListLoading = false;
+                m_billListFailed = !applied;
             }
             m_billListLoaded = true;
             m_billListBusy = false;
@@ -236,9 +240,19 @@ bool BillListsGroup::applyBusinessWide(const ApiReply &reply, qint64 page) {
         return false;
     }
     // Without a record the reader gave up and left the whole tree.
-    const auto *read =
-        static_cast<const rules::ReadResult<BillInvoiceListModel> *>(reply.read.get());
-    auto model = read ? *read : BillInvoiceListModel::fromJson(reply.json);
+    const auto *held =
+        static_cast<const rules::LenientRead<BillInvoiceListModel> *>(reply.read.get());
+    using Rows = rules::RowList<BillInvoiceListModel>;
+    rules::LenientRead<BillInvoiceListModel> read =
+        held ? *held
+             : rules::readRowsLeniently<BillInvoiceListModel, Rows::Rule>(
+                   reply.json, Rows::path,
+                   [](BillInvoiceListModel & model) -> auto & { return Rows::rows(model); });
+    if (read.skipped > 0) {
+        qCWarning(lcBillLists).noquote() << "getbilllist:" << read.skipped
+                                         << "rows not read, the first:" << read.firstSkipped.text();
+    }
+    auto &model = read.record;
     if (!model) {
         qCWarning(lcBillLists).noquote() << "getbilllist reply not read:" << model.error().text();
         return false;
@@ -406,18 +420,19 @@ void BillListsGroup::loadMoreUntilDone(const QString &billType, qint64 partyId, 
 }
 
 void BillListsGroup::loadAllBills(const QString &billTypes, qint64 partyId, QObject *context,
-                                  Completion<> fn) {
-    const Completion<> done(context, std::move(fn));
+                                  Completion<bool> fn) {
+    const Completion<bool> done(context, std::move(fn));
     const QStringList parts = billListTypeParts(billTypes);
+    auto allRead = std::make_shared<bool>(true);
     // Types one after another: page 1 with a refresh, then up to 50 further pages.
     auto step = std::make_shared<std::function<void(qsizetype)>>();
-    *step = [this, parts, partyId, done, weak = std::weak_ptr(step)](qsizetype index) {
+    *step = [this, parts, partyId, done, allRead, weak = std::weak_ptr(step)](qsizetype index) {
         const auto self = weak.lock();
         if (!self) {
             return;
         }
         if (index >= parts.size()) {
-            done();
+            done(*allRead);
             return;
         }
         BillListQuery first;
@@ -426,10 +441,12 @@ void BillListsGroup::loadAllBills(const QString &billTypes, qint64 partyId, QObj
         first.bill_type = parts[index];
         first.isRefresh = true;
         const QString billType = parts[index];
-        getgetbilllist(
-            first, nullptr, Completion<bool>([this, self, billType, partyId, index](bool) {
-                loadMoreUntilDone(billType, partyId, 50, [self, index] { (*self)(index + 1); });
-            }));
+        getgetbilllist(first, nullptr,
+                       Completion<bool>([this, self, billType, partyId, index, allRead](bool read) {
+                           *allRead = *allRead && read;
+                           loadMoreUntilDone(billType, partyId, 50,
+                                             [self, index] { (*self)(index + 1); });
+                       }));
     };
     (*step)(0);
 }

@@ -80,6 +80,9 @@ public:
     bool billListLoadingMore() const { return m_billListLoadingMore; }
     bool billListBusy() const { return m_billListBusy; }
     bool billListLoaded() const { return m_billListLoaded; }
+    // The last first page of the business-wide list was not read (refused, unreadable, no
+    // answer): a screen offers Retry rather than an empty list.
+    bool billListFailed() const { return m_billListFailed; }
     const QHash<QString, PartyBills> &partyBills() const { return m_partyBills; }
     // The entry of a party id text and a type name ("sale", ...); null when none.
     std::shared_ptr<const PartyBillPage> partyBillPage(const QString &partyId,
@@ -100,9 +103,9 @@ public:
     void refreshInvoiceList(const QString &businessId, QObject *context = nullptr,
                             Completion<bool> done = {});
     // Every page (at most 51) of a party's bills of each type in billTypes, one type after
-    // another; done once all are applied.
+    // another; done once all are applied, with true when every type's first page was read.
     void loadAllBills(const QString &billTypes, qint64 partyId, QObject *context = nullptr,
-                      Completion<> done = {});
+                      Completion<bool> done = {});
     // The older invoice list; done gets whether it was read.
     void getInvoiceList(const QString &businessId, QObject *context, Completion<bool> done = {});
 
@@ -147,6 +150,7 @@ private:
     bool m_billListLoadingMore = false;
     bool m_billListBusy = false;
     bool m_billListLoaded = false;
+    bool m_billListFailed = false;
     RequestSequence m_billListRequestSeq;
     QHash<QString, PartyBills> m_partyBills;
     RequestSequences m_partyBillRequestSeq;

@@ -23,6 +23,8 @@ using CatalogueJson = nlohmann::ordered_json;
 struct StockPageRead {
     bool status = false;
     std::optional<rules::ReadResult<StockListModel>> model;
+    int skipped = 0;  // rows that did not read, left out
+    QString firstSkipped;
 };
 
 void dropRows(QList<StockRow> &rows, const QList<StockRow> &leaving) {
@@ -66,6 +68,7 @@ void CatalogueGroup::getStock_list(bool loadMore, const QString &posType, const 
     } else {
         m_stockListLoading = true;
         m_stockListLoadingMore = false;
+        m_stockListFailed = false;
         m_stockListPage = 1;
         m_stockListPosType = posType;
         m_stockListShopId = shopId;
@@ -92,12 +95,14 @@ void CatalogueGroup::getStock_list(bool loadMore, const QString &posType, const 
     m_services.sendReadingBody(
         QStringLiteral("Stock_list Api"), HttpMethod::get, params,
         QStringLiteral("product/stock/list"),
-        rowsReader<StockListModel>(
-            [](const ApiReply &reply, rules::ReadResult<StockListModel> &&model) {
+        lenientRowsReader<StockListModel>(
+            [](const ApiReply &reply, rules::LenientRead<StockListModel> &&read) {
                 auto page = std::make_shared<StockPageRead>();
                 page->status = reply.isTrue("status");
                 if (page->status) {
-                    page->model = std::move(model);
+                    page->model = std::move(read.record);
+                    page->skipped = read.skipped;
+                    page->firstSkipped = read.firstSkipped.text();
                 }
                 return std::shared_ptr<const void>(std::move(page));
             }),
@@ -117,6 +122,10 @@ void CatalogueGroup::applyStockPage(const ApiReply &reply, bool loadMore,
     const auto *page = static_cast<const StockPageRead *>(reply.read.get());
     if (page != nullptr && page->status && page->model) {
         const rules::ReadResult<StockListModel> &model = *page->model;
+        if (page->skipped > 0) {
+            qCWarning(lcCatalogue).noquote() << "Stock_list:" << page->skipped
+                                             << "rows not read, the first:" << page->firstSkipped;
+        }
         if (model) {
             m_stockListModel = model.value();
             QList<StockRow> rows;
@@ -135,6 +144,9 @@ void CatalogueGroup::applyStockPage(const ApiReply &reply, bool loadMore,
     }
     if (loadMore && !applied) {
         --m_stockListPage;
+    }
+    if (!loadMore) {
+        m_stockListFailed = !applied;
     }
     m_stockListLoading = false;
     m_stockListLoadingMore = false;

@@ -46,6 +46,9 @@ public:
     qint64 stockListPage() const { return m_stockListPage; }
     bool stockListLoading() const { return m_stockListLoading; }
     bool stockListLoadingMore() const { return m_stockListLoadingMore; }
+    // The last first page was not read (refused, unreadable, no answer): Retry, not an
+    // empty list.
+    bool stockListFailed() const { return m_stockListFailed; }
     bool stockListHasMore() const { return m_stockListHasMore; }
     quint64 stockListRequestSeq() const { return m_stockListSeq.latest(); }
     // The point-of-sale type and shop the list was last loaded for, so a screen that
@@ -123,6 +126,7 @@ private:
     qint64 m_stockListPage = 0;
     bool m_stockListLoading = false;
     bool m_stockListLoadingMore = false;
+    bool m_stockListFailed = false;
     bool m_stockListHasMore = true;
     RequestSequence m_stockListSeq;
     QString m_stockListPosType;

@@ -30,6 +30,8 @@ public:
     }
     const QList<DuePartyListDatum> &duePartyList() const { return m_duePartyList; }
     bool duePartyListLoading() const { return m_duePartyListLoading; }
+    // The last load was not read (refused, unreadable, no answer): Retry, not an empty list.
+    bool duePartyListFailed() const { return m_duePartyListFailed; }
 
     // The parties of the business with open dues; done gets whether they were read. A load
     // overtaken by a newer one changes nothing.
@@ -44,6 +46,7 @@ private:
     std::optional<DuePartyListModel> m_duePartyListModel;
     QList<DuePartyListDatum> m_duePartyList;
     bool m_duePartyListLoading = false;
+    bool m_duePartyListFailed = false;
     RequestSequence m_duePartySeq;
 };
 

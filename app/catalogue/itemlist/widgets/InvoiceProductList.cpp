@@ -19,6 +19,7 @@
 #include "catalogue/itemlist/widgets/ItemListScreens.h"
 #include "catalogue/itemlist/widgets/StockItemDelegate.h"
 #include "catalogue/itemlist/widgets/StockItemModel.h"
+#include "components/LoadFailed.h"
 #include "components/Loading.h"
 #include "components/Nodata.h"
 #include "core/container/AppGlobals.h"
@@ -170,6 +171,8 @@ InvoiceProductList::InvoiceProductList(std::optional<MybusinessDatum> business,
     m_view->setBatchSize(200);
     m_view->viewport()->installEventFilter(this);
     m_body->addWidget(m_view);
+    m_body->addWidget(new LoadFailed(
+        QStringLiteral("Failed to load items"), [this] { getdata(); }, m_body));
     column->addWidget(m_body, 1);
     connect(m_delegate, &StockItemDelegate::partPressed, this, &InvoiceProductList::onPart);
     connect(m_view->verticalScrollBar(), &QScrollBar::valueChanged, this,
@@ -353,6 +356,8 @@ InvoiceProductList::Body InvoiceProductList::body() const {
             return Body::Nodata;
         case 3:
             return Body::Items;
+        case 4:
+            return Body::Failed;
         default:
             return Body::Empty;
     }
@@ -362,6 +367,8 @@ void InvoiceProductList::refreshBody() {
     int page = 0;
     if (m_state.stockListLoading()) {
         page = 1;
+    } else if (m_state.stockList().isEmpty() && m_state.stockListFailed()) {
+        page = 4;  // a list that could not be read is no empty list
     } else if (m_state.stockList().isEmpty()) {
         page = 2;
     } else if (m_layoutLoaded) {

@@ -57,7 +57,7 @@ public:
     bool continueBarShown() const;
     QListView *view() const { return m_view; }
     QLineEdit *searchField() const { return m_search; }
-    enum class Body { Empty, Loading, Nodata, Items };
+    enum class Body { Empty, Loading, Nodata, Items, Failed };
     Body body() const;
 
     // The items' part rectangle in view coordinates, for the tests and the editor.
