@@ -315,6 +315,16 @@ private Q_SLOTS:
         QCOMPARE(productlevels::summaryBaseUnit(blank), QStringLiteral("None"));
         QCOMPARE(productlevels::layersText(1), QStringLiteral("1 Layer Optimized"));
         QCOMPARE(productlevels::layersText(3), QStringLiteral("3 Layers Optimized"));
+        // The total stock: a name already plural takes no second "s".
+        const QList<PackagingVariant> pieces{level("Pieces", "1", "")};
+        const QList<PackagingVariant> piece{level("Piece", "1", "")};
+        QCOMPARE(productlevels::countedUnitText(Decimal::fromWhole(48), pieces),
+                 QStringLiteral("48 Pieces"));
+        QCOMPARE(productlevels::countedUnitText(Decimal::fromWhole(48), piece),
+                 QStringLiteral("48 Pieces"));
+        QCOMPARE(productlevels::countedUnitText(Decimal::fromWhole(1), piece),
+                 QStringLiteral("1 Piece"));
+        QCOMPARE(productlevels::countedUnitText(Decimal(), blank), QStringLiteral("0 Units"));
         // The earlier level stays, even when only the later one holds a price.
         QList<PackagingVariant> twice{level("Pieces", "1", "", "", 1), level(" box ", "10", ""),
                                       level("Box", "5", "3", "40", 14)};
