@@ -17,6 +17,7 @@
 #include "catalogue/itemlist/widgets/ItemBatchNo.h"
 #include "catalogue/productform/AddBatchPage.h"
 #include "catalogue/productform/AddserialNO.h"
+#include "components/FieldEditor.h"
 #include "components/FormTextField.h"
 #include "core/container/ProviderContainer.h"
 #include "core/preferences/PrefStore.h"

@@ -510,7 +510,7 @@ private Q_SLOTS:
         typeInto(form, "levelStock", QStringLiteral("3"), 1);
         typeInto(form, "levelPrice", QStringLiteral("100"), 1);
         QTRY_COMPARE(shownChild<QLabel>(form, "totalStockCount")->text(),
-                     QStringLiteral("35 Piecess"));
+                     QStringLiteral("35 Pieces"));
         QCOMPARE(shownChild<QLabel>(form, "totalValuation")->text(), QStringLiteral("₹352.50"));
         auto *scroll = form->findChild<QScrollArea *>(QStringLiteral("productFormScroll"));
         scroll->ensureWidgetVisible(form->findChild<QWidget *>(QStringLiteral("packaging")));
@@ -632,7 +632,7 @@ private Q_SLOTS:
         QCOMPARE(levels[0].stockQty, QStringLiteral("2.5"));
         QCOMPARE(levels[1].stockQty, QStringLiteral("1"));
         QTRY_COMPARE(shownChild<QLabel>(form, "totalStockCount")->text(),
-                     QStringLiteral("12.50 Piecess"));
+                     QStringLiteral("12.50 Pieces"));
         form->onSavePressed();
         QTRY_VERIFY_WITH_TIMEOUT(
             !cataloguetest::seen(kSaveToken, QStringLiteral("stock_meta")).empty(), 5000);
