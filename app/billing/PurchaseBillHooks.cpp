@@ -4,6 +4,7 @@
 #include <QPointer>
 
 #include "billing/PriceBottomSheet.h"
+#include "billing/PurchaseStockEntry.h"
 #include "core/async/Completion.h"
 #include "core/container/ProviderContainer.h"
 #include "state/AddBusinesProvider.h"
@@ -24,13 +25,13 @@ PurchaseBillHooks defaultPurchaseBillHooks() {
         key.backButton = true;
         return ScreenRegistry::make(key, "purchaseBillHooks");
     };
-    hooks.openBatchSheet = [](QWidget *context, const StockRow &) {
-        childbottomsheet(
-            context, ScreenRegistry::missing(QStringLiteral("ItemBatchNo"), "purchaseBillHooks"));
+    // A purchase brings new batches and new serial numbers: their entry pages, not the
+    // sale's pickers over what the stock holds.
+    hooks.openBatchSheet = [](QWidget *context, const StockRow &row) {
+        purchasestock::openBatchEntry(context, *appContainer().read(addBusinesProvider), row);
     };
-    hooks.openSerialSheet = [](QWidget *context, const StockRow &) {
-        childbottomsheet(
-            context, ScreenRegistry::missing(QStringLiteral("ItemSerialNo"), "purchaseBillHooks"));
+    hooks.openSerialSheet = [](QWidget *context, const StockRow &row) {
+        purchasestock::openSerialEntry(context, *appContainer().read(addBusinesProvider), row);
     };
     hooks.openPriceSheet = [](QWidget *context, qsizetype position, const StockRow &row,
                               const Batch *batch) {

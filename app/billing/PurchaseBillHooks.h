@@ -12,10 +12,10 @@
 class QWidget;
 
 // What the purchase bill editor opens that other parts build, and its clock. Every member
-// has a default (purchaseBillHooks): the item list and the batch and serial sheets open
-// placeholders until the catalogue's are set, the price sheet is this library's, the
-// supplier comes from the full-window party picker, and the attachment from the system's
-// file dialog. Tests replace any of them.
+// has a default (purchaseBillHooks): the item list comes from the registry, a line's batch
+// and serial sheets are the entry pages of new batches and numbers (PurchaseStockEntry),
+// the price sheet is this library's, the supplier comes from the full-window party picker,
+// and the attachment from the system's file dialog. Tests replace any of them.
 struct PurchaseBillHooks {
     // The item picker (purchase page type, item-picking mode, a back button), pushed on the
     // panel stack as "gotoInvoiceProductList".

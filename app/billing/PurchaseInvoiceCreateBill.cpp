@@ -512,7 +512,7 @@ void PurchaseInvoiceCreateBill::rebuild() {
     const QString contact = party ? party->contact_number.value_or(QString()) : QString();
     m_supplierContact->setVisible(!contact.isEmpty());
     m_supplierContact->setText(QStringLiteral("+91 ") + contact);
-    m_dateButton->setText(m_s._billDate.date().toString(QStringLiteral("dd-MM-yyyy")));
+    m_dateButton->setText(m_s._billDate.date().toString(QStringLiteral("dd/MM/yyyy")));
 
     m_items->refresh();
     // The side not typed follows the base, so what is shown is what is taken off.

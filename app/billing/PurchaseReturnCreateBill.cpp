@@ -446,7 +446,7 @@ void PurchaseReturnCreateBill::rebuild() {
     m_supplierContact->setVisible(!contact.isEmpty());
     m_supplierContact->setText(QStringLiteral("+91 ") + contact);
     m_billLabel->setText(m_s.purchaseBillLabel.value_or(QStringLiteral("Select Bill No.")));
-    m_dateButton->setText(m_s.returnDate.date().toString(QStringLiteral("dd-MM-yyyy")));
+    m_dateButton->setText(m_s.returnDate.date().toString(QStringLiteral("dd/MM/yyyy")));
     m_itemsTitle->setText(QStringLiteral("Returned Items (%1)").arg(m_s.lines.size()));
     if (m_lineRowsStale) {
         rebuildLineRows();

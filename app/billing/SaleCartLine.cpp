@@ -338,6 +338,30 @@ void SaleCartLine::stepUp() {
 }
 
 void SaleCartLine::openUnitChoice() {
+    // Only the product form and the unit list load the business's units: a fresh session
+    // has none until the picker asks.
+    if (m_state.businessUnits().isEmpty()) {
+        if (m_state.unitListLoading()) {
+            return;
+        }
+        QPointer<SaleCartLine> self(this);
+        m_state.getunit_list(this, Completion<bool>(this, [self](bool ok) {
+                                 if (!self) {
+                                     return;
+                                 }
+                                 if (ok) {
+                                     self->showUnitChoice();
+                                 } else {
+                                     Util::showSnackBar(self,
+                                                        QStringLiteral("Could not load the units"));
+                                 }
+                             }));
+        return;
+    }
+    showUnitChoice();
+}
+
+void SaleCartLine::showUnitChoice() {
     QList<UniListDatum> units;
     for (const UniListDatum &unit : m_state.businessUnits()) {
         if (unit.is_for_product) {

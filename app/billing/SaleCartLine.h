@@ -61,6 +61,7 @@ private:
     void stepDown();
     void stepUp();
     void openUnitChoice();
+    void showUnitChoice();
     void openBatchUnitChoice(int batchIndex);
     void openSerialSheet();
     void openPriceSheet(const Batch *batch);

@@ -139,33 +139,45 @@ void SaleCodeScan::handleMatch(const QString &code) {
         return;
     }
     _beepOnScan();
+    const QString message = codescan::applySaleScan(m_business, m_context, match, code);
+    if (!message.isEmpty()) {
+        show(message);
+    }
+}
+
+namespace codescan {
+
+QString applySaleScan(AddBusinesProvider &business, QWidget *context, const ScanMatch &match,
+                      const QString &code) {
     const SaleBillHooks &sheets = saleBillHooks();
     switch (match.action) {
-        case codescan::ScanAction::openSerial:
+        case ScanAction::openSerial:
             if (sheets.openSerialSheet) {
-                sheets.openSerialSheet(m_context, match.row);
+                sheets.openSerialSheet(context, match.row);
             }
-            return;
-        case codescan::ScanAction::openBatch:
+            return {};
+        case ScanAction::openBatch:
             if (sheets.openBatchSheet) {
-                sheets.openBatchSheet(m_context, match.row);
+                sheets.openBatchSheet(context, match.row);
             }
-            return;
-        case codescan::ScanAction::addToBatch:
+            return {};
+        case ScanAction::addToBatch:
             // The business state leaves an expired batch alone and stops at what is left; the
             // message is the same either way.
-            m_business.changeBatchQty(match.row->batches.first(), 1,
-                                      codescan::saleScanUnit(*match.row), *match.row);
+            business.changeBatchQty(match.row->batches.first(), 1, saleScanUnit(*match.row),
+                                    *match.row);
             break;
-        case codescan::ScanAction::addQuantity:
-            m_business.updateqty(*business::BillCartGroup::rowId(*match.row), true);
+        case ScanAction::addQuantity:
+            business.updateqty(*business::BillCartGroup::rowId(*match.row), true);
             break;
-        case codescan::ScanAction::missingId:
-        case codescan::ScanAction::noMatch:
+        case ScanAction::missingId:
+        case ScanAction::noMatch:
             break;
     }
-    show(codescan::scanMessage(match, code));
+    return scanMessage(match, code);
 }
+
+}  // namespace codescan
 
 void SaleCodeScan::_initBeep() {
     const QString path = AppPaths::asset(QStringLiteral("assets/audio/scansound.mp3"));

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "billing/CodeScanRules.h"
 #include "core/async/TimerSource.h"
 
 class AddBusinesProvider;
@@ -83,3 +84,12 @@ private:
     std::function<void(const QString &)> m_matchHandler;
     bool m_beepReady = false;
 };
+
+namespace codescan {
+
+// What a sale scan of a matched row does: its sheet opens over context, or one more unit
+// goes into the bill. Answers the message to show (empty when a sheet opened).
+QString applySaleScan(AddBusinesProvider &business, QWidget *context, const ScanMatch &match,
+                      const QString &code);
+
+}  // namespace codescan

@@ -14,6 +14,7 @@
 #include "billing/BillEditorFrame.h"
 #include "billing/BillFooterSections.h"
 #include "billing/SaleReturnPickers.h"
+#include "billing/SaleReturnTally.h"
 #include "billing/SaleTotals.h"
 #include "billview/figures/BillFigures.h"
 #include "components/TextEditingController.h"
@@ -562,7 +563,12 @@ void SaleReturnCreateBill::afterBillLoaded(const QString &orderId,
     m_s.saleOrderId = chosen;
     m_s.saleBillId = id;
     m_s.saleBillLabel = QStringLiteral("Bill #") + (chosen ? *chosen : id.value_or(QString()));
-    m_s.saleBillItems = m_business.billItemRows();
+    // What this app's saved returns of the bill took back is no longer offered.
+    const QList<BillItem> sold = m_business.billItemRows();
+    m_s.saleBillItems = salereturn::withoutReturned(
+        sold, SaleReturnTally::instance().returnedFrom(id.value_or(QString()),
+                                                       m_isEdit ? m_billId : std::nullopt));
+    m_s.allReturned = !sold.isEmpty() && m_s.saleBillItems.isEmpty();
 
     const Bill &bill = *details->data->bill;
     const std::optional<QString> name = saleReturnJsonText(bill.party_name);
@@ -586,7 +592,9 @@ void SaleReturnCreateBill::afterBillLoaded(const QString &orderId,
 void SaleReturnCreateBill::_openSelectItemsSheet() {
     const QList<BillItem> &items = m_s.saleBillItems;
     if (items.isEmpty()) {
-        Util::showSnackBar(this, QStringLiteral("No items found on this bill"));
+        Util::showSnackBar(this, m_s.allReturned
+                                     ? QStringLiteral("Every item of this bill is already returned")
+                                     : QStringLiteral("No items found on this bill"));
         return;
     }
     const QString label = m_s.saleBillLabel.value_or(QString());
@@ -820,7 +828,7 @@ void SaleReturnCreateBill::rebuild() {
     m_partyContact->setText(contact.isEmpty() ? QString() : QStringLiteral("+91 ") + contact);
     m_partyContact->setVisible(!contact.isEmpty());
     m_refundName->setText(saleReturnFirstUpper(m_s.refundMethod));
-    m_dateButton->setText(m_s.returnDate.date().toString(QStringLiteral("dd-MM-yyyy")));
+    m_dateButton->setText(m_s.returnDate.date().toString(QStringLiteral("dd/MM/yyyy")));
     m_billLabel->setText(m_s.saleBillLabel.value_or(QStringLiteral("Select Bill No.")));
     m_itemsHeading->setText(QStringLiteral("Returned Items (%1)").arg(m_s.lines.size()));
 

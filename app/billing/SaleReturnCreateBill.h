@@ -31,7 +31,8 @@ struct SaleReturnCreateBillState {
     std::optional<QString> saleBillLabel{};
     // The items of the picked sale bill, kept so "+ Add Item" lists that bill even after
     // another screen loaded a different one.
-    QList<BillItem> saleBillItems{};
+    QList<BillItem> saleBillItems{};  // less what this app's saved returns took
+    bool allReturned = false;         // the bill had items; every one is returned
     bool chargesOpen = false;
     bool discountOpen = false;
     bool roundOffOpen = false;

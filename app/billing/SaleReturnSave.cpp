@@ -1,4 +1,5 @@
 #include "billing/SaleReturnSave.h"
+#include "billing/SaleReturnTally.h"
 
 #include "billing/ReturnAndPurchaseRequest.h"
 #include "billing/SaleBillSave.h"
@@ -74,6 +75,15 @@ void SaleReturnCreateBill::_saveCreditNote() {
     v.saleBillId = m_s.saleBillId;
     v.products = _returnProductsForApi();
     v.panelNav = appContainer().read(panelNavProvider);
-    // Not waited for: the business state ignores a second tap while this one runs.
-    m_business.InvoiceAdd(salereturnsave::returnRequest(v), this);
+    // Not waited for: the business state ignores a second tap while this one runs. A saved
+    // return is kept in the tally, whether or not the editor is still there.
+    const ReturnedQuantities returned = salereturn::returnedBy(m_s.lines);
+    const QString saleBill = m_s.saleBillId.value_or(QString());
+    const std::optional<QString> ownId = m_isEdit ? m_billId : std::nullopt;
+    m_business.InvoiceAdd(salereturnsave::returnRequest(v), this,
+                          Completion<bool>([saleBill, ownId, returned](bool saved) {
+                              if (saved) {
+                                  SaleReturnTally::instance().record(saleBill, ownId, returned);
+                              }
+                          }));
 }

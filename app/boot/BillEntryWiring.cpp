@@ -1,9 +1,11 @@
 #include "boot/BillEntryWiring.h"
 
-#include "billing/PurchaseBillHooks.h"
+#include "billing/BillCodeEntry.h"
 #include "billing/SaleBillHooks.h"
 #include "boot/SaleScanWiring.h"
 #include "catalogue/itemlist/widgets/ItemListScreens.h"
+#include "core/container/ProviderContainer.h"
+#include "state/AddBusinesProvider.h"
 
 void installBillEntryWiring() {
     const auto batchSheet = [](QWidget *context, const StockRow &row) {
@@ -15,8 +17,8 @@ void installBillEntryWiring() {
     SaleBillHooks &sale = saleBillHooks();
     sale.openBatchSheet = batchSheet;
     sale.openSerialSheet = serialSheet;
-    PurchaseBillHooks &purchase = purchaseBillHooks();
-    purchase.openBatchSheet = batchSheet;
-    purchase.openSerialSheet = serialSheet;
+    ItemListScreens::billCodeEntry() = [](QWidget *context, const QString &code) {
+        return codescan::addTypedCode(*appContainer().read(addBusinesProvider), context, code);
+    };
     installSaleScanWiring();
 }

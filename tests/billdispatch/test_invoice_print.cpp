@@ -331,6 +331,22 @@ private Q_SLOTS:
         QCOMPARE(m_printer->jobs().size(), 1);
     }
 
+    // "Change Printer & Print" with no printer saved has nothing to choose from: the printer
+    // settings open, where one is added.
+    void changePrinterWithNoneSavedOpensTheSettings() {
+        m_nav->setNamedRoutes({{QStringLiteral("PrinterSettingsScreen"), [](QWidget *parent) {
+                                    auto *page = new QLabel(QStringLiteral("settings"), parent);
+                                    page->setObjectName(QStringLiteral("PrinterSettingsScreen"));
+                                    return page;
+                                }}});
+        printOnce(true);
+        QTRY_VERIFY(m_nav->topRoute() && m_nav->topRoute()->content() &&
+                    m_nav->topRoute()->content()->objectName() ==
+                        QStringLiteral("PrinterSettingsScreen"));
+        QCOMPARE(m_printer->jobs().size(), 0);
+        QCOMPARE(m_regularPrints, 0);
+    }
+
     // A network printer saved without an address takes saved_printer_ip, and without that
     // opens the picker.
     void networkPrinterWithoutAddress_data() {

@@ -555,6 +555,9 @@ private Q_SLOTS:
         QVERIFY(editor->state()._chargesOpen && editor->state()._discountOpen &&
                 editor->state()._roundOffOpen && editor->state()._roundOffPlus);
         QCOMPARE(editor->state()._billDate.date(), QDate(2024, 2, 11));
+        // Day, month and year as the sale writes them.
+        QCOMPARE(editor->findChild<QPushButton *>("billDate")->text(),
+                 QStringLiteral("11/02/2024"));
         QCOMPARE(editor->_discountAmtController()->text(), QStringLiteral("50.00"));
         QCOMPARE(editor->_discountPctController()->text(), QStringLiteral("16.67"));
         QCOMPARE(editor->_roundOffController()->text(), QStringLiteral("0.25"));

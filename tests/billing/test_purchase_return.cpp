@@ -424,7 +424,7 @@ private Q_SLOTS:
         QCOMPARE(labelText(editor, "supplierContact"), QStringLiteral("+91 9800000001"));
         QCOMPARE(labelText(editor, "purchaseBillLabel"), QStringLiteral("Bill #PB-5101"));
         QCOMPARE(editor->findChild<QPushButton *>("returnDate")->text(),
-                 QStringLiteral("05-03-2025"));
+                 QStringLiteral("05/03/2025"));
         QCOMPARE(editor->discountAmountField()->text(), QStringLiteral("50.00"));
         QCOMPARE(editor->discountPercentField()->text(), QStringLiteral("13.51"));
         QVERIFY(editor->state().discountOpen && editor->state().chargesOpen);

@@ -13,9 +13,11 @@
 #include "billing/SaleBillTestSupport.h"
 #include "billing/SaleCartLine.h"
 #include "billing/SaleTotals.h"
+#include "components/ChoiceList.h"
 #include "components/TextEditingController.h"
 #include "core/preferences/PrefStore.h"
 #include "core/preferences/PrefUtils.h"
+#include "ui/AllDropdown.h"
 
 using namespace salebilltest;
 using carttest::cartRow;
@@ -116,6 +118,31 @@ private Q_SLOTS:
         m_window = std::make_unique<EditorWindow>();
     }
     void cleanup() { m_window.reset(); }
+
+    // A fresh session has not loaded the business's units (only the product form and the
+    // unit list did): the line's unit chip loads them, then offers them; "Kilogram" (unit 2)
+    // is the tea's box of ten.
+    void unitChipLoadsTheUnitsItNeeds() {
+        QVERIFY(saleState().businessUnits().isEmpty());
+        InvoiceCreateBill *editor = open();
+        QVERIFY(editor);
+        const StockRow tea = cartRow(saleState(), 101);
+        tea->is_inventory_manage = 1;
+        saleState().updateqtyOfRow(tea, true);
+        QTRY_COMPARE(editor->lines().size(), qsizetype(1));
+        auto *chip = editor->lines().first()->findChild<QPushButton *>("unitChip");
+        QVERIFY(chip && chip->isVisible());
+        QTest::mouseClick(chip, Qt::LeftButton);
+        AllDropdown *page = nullptr;
+        QTRY_VERIFY(m_window->top() &&
+                    (page = qobject_cast<AllDropdown *>(m_window->top()->content())) != nullptr);
+        QVERIFY(!saleState().businessUnits().isEmpty());
+        QTRY_COMPARE(page->list()->choices()->rowCount(), 2);
+        QCOMPARE(page->list()->choices()->label(1), QStringLiteral("Kilogram"));
+        const QRect row = page->list()->rowRect(1);
+        QTest::mouseClick(page->list()->viewport(), Qt::LeftButton, {}, row.center());
+        QTRY_COMPARE(chip->text(), QStringLiteral("box \u25BE"));
+    }
 
     // Each change below the cart moves the figures: a charge at 18 %, 10 % off after tax,
     // a round-off, a line price changed in the price sheet, and the account and amount

@@ -13,6 +13,7 @@
 #include "billing/SaleReturnLines.h"
 #include "billing/SaleReturnPickers.h"
 #include "billing/SaleReturnSave.h"
+#include "billing/SaleReturnTally.h"
 #include "billing/tables/BillEditorScreens.h"
 #include "components/TextEditingController.h"
 #include "core/preferences/PrefStore.h"
@@ -163,6 +164,8 @@ private Q_SLOTS:
 
     void init() {
         resetBillFooterSeams();
+        // Each test's server scope starts empty: so does what this app saved.
+        SaleReturnTally::instance().clear();
         salereturnsave::returnSaveClock() = [] { return QTime(11, 4, 9); };
         m_screens.log.clear();
         m_screens.attach(saleState());
@@ -622,6 +625,52 @@ private Q_SLOTS:
         QVERIFY2(products == expected, products.dump().c_str());
     }
 
+    // What a saved return took back is not offered again: ORD-502 sold Soap 3 and Rice 3;
+    // after a return of Soap 2 and all the Rice, a new return of it offers Soap 1 and no
+    // Rice, and steps no higher. A return the app cannot know of (saved elsewhere) is the
+    // server's to refuse: nothing is kept.
+    void aFurtherReturnOffersWhatIsLeft() {
+        SaleReturnCreateBill *first = returnWithTwoItems();
+        QVERIFY(first);
+        clickOn(findIn<QPushButton>(first, QStringLiteral("saveCreditNote")));
+        QTRY_VERIFY(m_screens.log.contains(QStringLiteral("after:9101")));
+
+        m_window = std::make_unique<EditorWindow>();
+        SaleReturnCreateBill *editor = openReturn({}, 1280);
+        QVERIFY(editor);
+        PartyListDatum party;
+        party.id = 77;
+        party.party_name = QStringLiteral("Asha Traders");
+        saleState().setSelectedParty(party);
+        QVERIFY(pickBill(editor, QStringLiteral("ORD-502")));
+        SelectItemsFromBillSheet *sheet = openedItemSheet();
+        QVERIFY(sheet);
+        QVERIFY(!cardOf(sheet, QStringLiteral("Rice")));
+        QVERIFY(cardOf(sheet, QStringLiteral("Phone")));
+        QWidget *soap = cardOf(sheet, QStringLiteral("Soap"));
+        QVERIFY(soap);
+        QCOMPARE(labelText(soap, QStringLiteral("sheetQty")), QStringLiteral("1"));
+        clickOn(findIn<QPushButton>(soap, QStringLiteral("sheetPlus")));
+        QCOMPARE(labelText(soap, QStringLiteral("sheetQty")), QStringLiteral("1"));
+        clickOn(findIn<QPushButton>(sheet, QStringLiteral("addSelectedItems")));
+        QTRY_COMPARE(editor->state().lines.size(), 1);
+        QCOMPARE(editor->state().lines.at(0).productName, QStringLiteral("Soap"));
+        QCOMPARE(editor->state().lines.at(0).billedQty, 1);
+
+        // Another device's return is unknown here; the server counts both and refuses, and
+        // the editor keeps its lines.
+        SaleReturnTally::instance().clear();
+        m_window = std::make_unique<EditorWindow>();
+        SaleReturnCreateBill *again = returnWithTwoItems();
+        QVERIFY(again);
+        clickOn(findIn<QPushButton>(again, QStringLiteral("saveCreditNote")));
+        QTRY_COMPARE(int(returnSaves().size()), 2);
+        const ordered_json saves = returnSaves();
+        QVERIFY2(saves[1]["refused"].is_string(), saves.dump().c_str());
+        QVERIFY(!m_screens.log.contains(QStringLiteral("after:9102")));
+        QCOMPARE(again->state().lines.size(), 2);
+    }
+
     // The discount of a return stays within 0 % to 100 % and within the subtotal, on screen
     // and at the server: Rice and Soap 581, delivery 30, round-off cleared.
     void discountCaps_data() {
@@ -712,7 +761,7 @@ private Q_SLOTS:
             openReturn(BillEditorArgs{true, saleState().editingBillId()}, 420);
         QVERIFY(editor);
         QCOMPARE(findIn<QPushButton>(editor, QStringLiteral("returnDate"))->text(),
-                 QStringLiteral("10-02-2025"));
+                 QStringLiteral("10/02/2025"));
         QCOMPARE(editor->_notesController()->text(), QStringLiteral("Damaged on arrival"));
         QCOMPARE(labelText(editor, QStringLiteral("refundMethod")), QStringLiteral("Upi"));
         QCOMPARE(labelText(editor, QStringLiteral("saleBillLabel")),

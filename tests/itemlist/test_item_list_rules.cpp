@@ -319,6 +319,16 @@ private Q_SLOTS:
         QCOMPARE(unitChipLabel(row.units.at(0), QStringLiteral("Pcs")), QStringLiteral("Pcs"));
         QCOMPARE(unitChipLabel(row.units.at(1), QStringLiteral("Pcs")),
                  QStringLiteral("Box =12Pcs"));
+        // A carton of twelve reads in the pieces it holds, not in itself.
+        const StockListDatum carton =
+            itemFrom({{"unit_type", "pcs"},
+                      {"units",
+                       {carttest::cartUnit(1, "pcs", 1, 10, 8, true),
+                        carttest::cartUnit(2, "ctn", 12, 110, 90, false)}}});
+        QCOMPARE(baseUnitText(carton), QStringLiteral("pcs"));
+        QCOMPARE(unitChipLabel(carton.units.at(1), baseUnitText(carton)),
+                 QStringLiteral("ctn =12pcs"));
+        QCOMPARE(baseUnitText(itemFrom({{"unit_type", "kg"}})), QStringLiteral("kg"));
         Unit missing;
         missing.unitShortName = QStringLiteral("Pk");
         QCOMPARE(unitChipLabel(missing, QStringLiteral("Pcs")), QStringLiteral("Pk"));

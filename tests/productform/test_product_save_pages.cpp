@@ -315,6 +315,16 @@ private Q_SLOTS:
         QCOMPARE(productlevels::summaryBaseUnit(blank), QStringLiteral("None"));
         QCOMPARE(productlevels::layersText(1), QStringLiteral("1 Layer Optimized"));
         QCOMPARE(productlevels::layersText(3), QStringLiteral("3 Layers Optimized"));
+        // The total stock: a name already plural takes no second "s".
+        const QList<PackagingVariant> pieces{level("Pieces", "1", "")};
+        const QList<PackagingVariant> piece{level("Piece", "1", "")};
+        QCOMPARE(productlevels::countedUnitText(Decimal::fromWhole(48), pieces),
+                 QStringLiteral("48 Pieces"));
+        QCOMPARE(productlevels::countedUnitText(Decimal::fromWhole(48), piece),
+                 QStringLiteral("48 Pieces"));
+        QCOMPARE(productlevels::countedUnitText(Decimal::fromWhole(1), piece),
+                 QStringLiteral("1 Piece"));
+        QCOMPARE(productlevels::countedUnitText(Decimal(), blank), QStringLiteral("0 Units"));
         // The earlier level stays, even when only the later one holds a price.
         QList<PackagingVariant> twice{level("Pieces", "1", "", "", 1), level(" box ", "10", ""),
                                       level("Box", "5", "3", "40", 14)};
@@ -500,7 +510,7 @@ private Q_SLOTS:
         typeInto(form, "levelStock", QStringLiteral("3"), 1);
         typeInto(form, "levelPrice", QStringLiteral("100"), 1);
         QTRY_COMPARE(shownChild<QLabel>(form, "totalStockCount")->text(),
-                     QStringLiteral("35 Piecess"));
+                     QStringLiteral("35 Pieces"));
         QCOMPARE(shownChild<QLabel>(form, "totalValuation")->text(), QStringLiteral("₹352.50"));
         auto *scroll = form->findChild<QScrollArea *>(QStringLiteral("productFormScroll"));
         scroll->ensureWidgetVisible(form->findChild<QWidget *>(QStringLiteral("packaging")));
@@ -622,7 +632,7 @@ private Q_SLOTS:
         QCOMPARE(levels[0].stockQty, QStringLiteral("2.5"));
         QCOMPARE(levels[1].stockQty, QStringLiteral("1"));
         QTRY_COMPARE(shownChild<QLabel>(form, "totalStockCount")->text(),
-                     QStringLiteral("12.50 Piecess"));
+                     QStringLiteral("12.50 Pieces"));
         form->onSavePressed();
         QTRY_VERIFY_WITH_TIMEOUT(
             !cataloguetest::seen(kSaveToken, QStringLiteral("stock_meta")).empty(), 5000);

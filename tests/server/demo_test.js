@@ -453,6 +453,43 @@ function socketClient(origin) {
   return { ws, heard, ready, emit: (event, data) => ws.send(`42${JSON.stringify([event, data])}`) };
 }
 
+// A product with a second unit (1 kg = 40 pieces at 1000) keeps both, as the product form
+// sends them (bracketed fields), and an edit changes them.
+test('a product with a second unit keeps both, and an edit changes them', async () => {
+  const server = await demoServer();
+  try {
+    const { origin } = server;
+    const levels = (kg) => ({
+      'units[0][unit_id]': '1', 'units[0][parent_unit_id]': '0', 'units[0][is_base]': '1',
+      'units[0][conversion_qty]': '1', 'units[0][allow_purchase]': '1', 'units[0][allow_sale]': '1',
+      'units[0][is_default_purchase]': '1', 'units[0][is_default_sale]': '1',
+      'units[1][unit_id]': '3', 'units[1][parent_unit_id]': '1', 'units[1][is_base]': '0',
+      'units[1][conversion_qty]': String(kg), 'units[1][allow_purchase]': '1', 'units[1][allow_sale]': '0',
+      'units[1][is_default_purchase]': '0', 'units[1][is_default_sale]': '0',
+      'unit_pricing[0][unit_id]': '1', 'unit_pricing[0][purchase_price]': '20.0', 'unit_pricing[0][sale_price]': '25.0',
+      'unit_pricing[0][mrp]': '0.0',
+      'unit_pricing[1][unit_id]': '3', 'unit_pricing[1][purchase_price]': '800.0', 'unit_pricing[1][sale_price]': '1000.0',
+      'unit_pricing[1][mrp]': '0.0',
+    });
+    const saved = await json(origin, 'POST', 'product/add-stock', undefined, {
+      shop_id: '42', product_name: 'Cashew', tracking_type: 'none', qty: '48', unit_type: 'Pieces',
+      sale_price: '25.0', purchase_price: '20.0', ...levels(40),
+    });
+    assert.equal(saved.status, true);
+    const row = saved.data.stock;
+    assert.deepEqual(row.units.map((u) => [u.unit_id, u.unit_name, u.is_base, u.conversion_qty, u.sale_price]),
+      [[1, 'Piece', 1, 1, 25], [3, 'Kilo Gram', 0, 40, 1000]]);
+    const listed = await json(origin, 'GET', 'product/stock/list?shop_id=42&page=1&limit=5&search=Cashew');
+    assert.equal(listed.data.data.find((r) => r.stock_id === row.stock_id).units.length, 2);
+    const edited = await json(origin, 'PATCH', 'product/stock/meta', undefined, {
+      stock_id: String(row.stock_id), shop_id: '42', product_name: 'Cashew', ...levels(50),
+    });
+    assert.deepEqual(edited.data.stock.units.map((u) => u.conversion_qty), [1, 50]);
+  } finally {
+    stop(server);
+  }
+});
+
 const until = async (check, ms = 5000) => {
   const end = Date.now() + ms;
   while (!check()) {

@@ -21,6 +21,8 @@
 #include "ui/AdaptiveSheet.h"
 #include "ui/Dialogs.h"
 #include "ui/NavRoute.h"
+#include "ui/Navigator.h"
+#include "ui/NavigatorKey.h"
 
 TANDIRO_LOGGING_CATEGORY(lcInvoicePrint, "tandiro.billview.print")
 
@@ -103,7 +105,9 @@ void BillInvoiceScreenState::_handlePrint(bool forceAsk, Completion<> done) {
         Completion<std::optional<SavedPrinter>>(
             this, [this, bill, forceAsk, done](const std::optional<SavedPrinter> &printer) {
                 if (!printer) {
-                    if (forceAsk || !stillShown()) {
+                    if (forceAsk && stillShown()) {
+                        openPrinterSettingsWhenNone(done);
+                    } else if (forceAsk || !stillShown()) {
                         done();
                     } else {
                         _showChoosePrinterTypeSheet(bill, done);
@@ -394,6 +398,27 @@ void BillInvoiceScreenState::_printInvoice(const BillDetailsModel &bill, Complet
 }
 
 // --- no printer yet
+
+void BillInvoiceScreenState::openPrinterSettingsWhenNone(Completion<> done) {
+    // "Change Printer" with nothing saved has nothing to change to: the printer settings
+    // add one. A picker the user closed leaves the bill as it was.
+    SavedPrintersStore::getAll(Completion<SavedPrintersStore::Printers>(
+        this, [this, done](const SavedPrintersStore::Printers &printers) {
+            if (!printers.isEmpty() || !stillShown()) {
+                done();
+                return;
+            }
+            Navigator *navigator = navigatorKey.currentState();
+            if (navigator == nullptr) {
+                navigator = Navigator::of(m_view);
+            }
+            if (navigator == nullptr ||
+                navigator->pushNamed(QStringLiteral("PrinterSettingsScreen")) == nullptr) {
+                snack(QStringLiteral("Add a printer in Printer Settings first."));
+            }
+            done();
+        }));
+}
 
 void BillInvoiceScreenState::_showChoosePrinterTypeSheet(const BillDetailsModel &bill,
                                                          Completion<> done) {

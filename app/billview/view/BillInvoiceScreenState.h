@@ -71,6 +71,7 @@ public:
     // onPicked runs once a printer was picked; dismissed when the sheet closed without.
     void _showInvoiceWifiPickerSheet(std::function<void()> onPicked, Completion<> dismissed = {});
     void _showChoosePrinterTypeSheet(const BillDetailsModel &bill, Completion<> done = {});
+    void openPrinterSettingsWhenNone(Completion<> done);
     // The modal progress dialog; the function closes it (a second call does nothing).
     std::function<void()> _showLoadingDialog(const QString &message);
     void _isBtEnabled(Completion<bool> done);

@@ -167,6 +167,13 @@ QString baseUnitName(const QList<PackagingVariant> &levels) {
     return name.isEmpty() ? QStringLiteral("Unit") : name;
 }
 
+QString countedUnitText(const Decimal &quantity, const QList<PackagingVariant> &levels) {
+    const QString name = baseUnitName(levels);
+    const bool plural =
+        !(quantity == Decimal::fromWhole(1)) && !name.endsWith(u's', Qt::CaseInsensitive);
+    return quantityText(quantity) + u' ' + name + (plural ? QStringLiteral("s") : QString());
+}
+
 QString displayName(const QList<PackagingVariant> &levels, qsizetype index) {
     const QString name = ownLevelName(levels.at(index));
     if (!name.isEmpty()) {

@@ -45,6 +45,9 @@ bool dedupeByUnit(QList<PackagingVariant> &levels);
 
 // The base level's name for totals: level 0's unit name, else its label, else "Unit".
 QString baseUnitName(const QList<PackagingVariant> &levels);
+// A total in the base unit: "75 Pieces", "1 Piece"; a name already plural (Pieces) takes
+// no second "s".
+QString countedUnitText(const Decimal &quantity, const QList<PackagingVariant> &levels);
 // The editor's names: a level's own name (base: the base unit name, others "Select
 // Unit" when it has none) and the name of the level below it ("Bundle" when none).
 QString displayName(const QList<PackagingVariant> &levels, qsizetype index);

@@ -160,10 +160,8 @@ void ServiceAdd::refreshPackaging() {
             return;
         }
         const auto totals = productlevels::totals(levels);
-        const bool one = totals.totalBaseUnitQty == Decimal::fromWhole(1);
-        m_packagingTotalStock->setText(productlevels::quantityText(totals.totalBaseUnitQty) + u' ' +
-                                       productlevels::baseUnitName(levels) +
-                                       (one ? QString() : QStringLiteral("s")));
+        m_packagingTotalStock->setText(
+            productlevels::countedUnitText(totals.totalBaseUnitQty, levels));
         m_packagingTotalValue->setText(QStringLiteral("₹") +
                                        totals.totalValuation.rounded(2).toString());
     };

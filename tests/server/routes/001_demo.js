@@ -412,6 +412,44 @@ function listRowOf(bill) {
 }
 
 // The product form's fields as a stock row.
+// The objects of a list sent as bracketed form fields, name[i][key], in index order; none
+// when no such field came.
+function bracketList(fields, name) {
+  const byIndex = new Map();
+  const pattern = new RegExp(`^${name}\\[(\\d+)\\]\\[([^\\]]+)\\]$`);
+  for (const [key, value] of Object.entries(fields)) {
+    const match = pattern.exec(key);
+    if (!match) continue;
+    const index = Number(match[1]);
+    if (!byIndex.has(index)) byIndex.set(index, {});
+    byIndex.get(index)[match[2]] = value;
+  }
+  if (!byIndex.size) return null;
+  return [...byIndex.keys()].sort((a, b) => a - b).map((index) => byIndex.get(index));
+}
+
+// A product's units as the stock list answers them: the sent levels with their prices (by
+// unit id), named as the business's unit list names them.
+function unitsOf(store, levels, pricing) {
+  const number = (value) => (value === undefined || value === '' ? null : Number(value));
+  let base = 1;
+  return levels.map((level, order) => {
+    const price = pricing.find((p) => String(p.unit_id) === String(level.unit_id)) || {};
+    const id = number(level.unit_id);
+    const unit = Object.values(UNITS).find((u) => Number(u.unit_id) === id) || {};
+    const name = unit.unit_name || `Unit ${id}`;
+    const short = String(unit.unit_short_name || name).toLowerCase();
+    const conversion = number(level.conversion_qty) || 1;
+    base = order === 0 ? 1 : base * conversion;
+    return { unit_id: id, unit_name: name, unit_short_name: short, is_base: number(level.is_base) || 0,
+      conversion_qty: conversion, base_qty: base, parent_unit_id: number(level.parent_unit_id),
+      allow_sale: number(level.allow_sale), allow_purchase: number(level.allow_purchase),
+      is_default_sale: number(level.is_default_sale), is_default_purchase: number(level.is_default_purchase),
+      sale_price: number(price.sale_price) || 0, purchase_price: number(price.purchase_price) || 0,
+      mrp: number(price.mrp) || 0, unit_order: order + 1 };
+  });
+}
+
 function stockRowOf(store, fields, existing) {
   const row = existing || {
     stock_id: store.nextStockId, shop_id: store.businessId, variant_id: store.nextStockId, menu_label_id: null,
@@ -440,8 +478,10 @@ function stockRowOf(store, fields, existing) {
   if (gst !== undefined) row.gst_percent = Number(gst).toFixed(2);
   const qty = text('qty_on_hand') !== undefined ? text('qty_on_hand') : text('qty');
   if (qty !== undefined && !existing) row.qty_on_hand = Number(qty).toFixed(3);
-  const units = parseJson(fields.units || 'null', null);
-  if (Array.isArray(units) && units.length) row.units = units;
+  // The product form sends its lists as bracketed fields (units[1][conversion_qty]); a
+  // list as JSON text is read too.
+  const units = bracketList(fields, 'units') || parseJson(fields.units || 'null', null);
+  if (Array.isArray(units) && units.length) row.units = unitsOf(store, units, bracketList(fields, 'unit_pricing') || []);
   if (!row.units.length) {
     row.units = [{ mrp: Number(row.mrp || 0), is_base: 1, unit_id: 1, base_qty: 1, unit_name: row.unit_type, allow_sale: 1,
       allow_purchase: 1, conversion_qty: 1, parent_unit_id: null, sale_price: Number(row.sale_price || 0),

@@ -12,7 +12,9 @@
 // order_id only for the credit note being changed (an id this route knows as a credit
 // note); a new one must name its sale in ref_bill_id and must not send order_id, or the
 // server would take it for a change of that sale. A refused save answers status false with
-// the reason; an accepted one keeps the bill and answers its id.
+// the reason; an accepted one keeps the bill and answers its id. New returns of ORD-502
+// saved under one token add up, and one that would take back more than the sale sold is
+// refused with what is left.
 //
 // Test-only: GET /api/test/salereturn/seen?token=T {requests: [{fields, refused}]}, POST
 // /api/test/salereturn/reset {token}.
@@ -50,6 +52,9 @@ const saleBill = () => ({
   payments: [],
 });
 
+// What ORD-502 sold, by product: the most its new returns may take back together.
+const SOLD_502 = { Soap: 3, Rice: 3, Phone: 2 };
+
 const walkInBill = () => ({
   id: 501, order_id: 'ORD-501', bill_type: 1, party_id: 0, party_name: null, contact_number: null,
   discount_value: '0', extra_charges: [], invoice_date: '2025-01-18', total_amount: 250,
@@ -68,7 +73,9 @@ const creditNote = () => ({
 module.exports = function saleReturn(ctx) {
   const scopes = new Map();
   const scopeOf = (authorization) => {
-    if (!scopes.has(authorization)) scopes.set(authorization, { seen: [], notes: new Set(['9001']), nextId: 9101 });
+    if (!scopes.has(authorization)) {
+      scopes.set(authorization, { seen: [], notes: new Set(['9001']), nextId: 9101, returned502: {} });
+    }
     return scopes.get(authorization);
   };
   const ours = (req) => (req.get('authorization') || '').startsWith('Bearer sale-return');
@@ -124,6 +131,19 @@ module.exports = function saleReturn(ctx) {
       refused = 'a new credit note needs ref_bill_id';
     }
     if (!refused && !Array.isArray(products)) refused = 'products is not a list';
+    // New returns of ORD-502 saved in this scope add up: no more comes back than was sold.
+    let taken = null;
+    if (!refused && fields.order_id === undefined && String(fields.ref_bill_id) === '502') {
+      taken = { ...scope.returned502 };
+      for (const line of products) {
+        const name = line.product_name || String(line.stock_id);
+        taken[name] = (taken[name] || 0) + Number(line.quantity || 0);
+        if (!refused && taken[name] > (SOLD_502[name] || 0)) {
+          refused = `Only ${(SOLD_502[name] || 0) - (scope.returned502[name] || 0)} ${name} left to return on ORD-502`;
+        }
+      }
+    }
+    if (!refused && taken) scope.returned502 = taken;
     scope.seen.push({ fields, refused });
     if (refused) {
       res.json({ status: false, message: refused });

@@ -47,6 +47,18 @@ QString sellingUnitText(const StockListDatum &row, const Unit *unit) {
     return row.unit_type.value_or(batchEmptyText());
 }
 
+QString baseUnitText(const StockListDatum &row) {
+    // A conversion counts base units: the unit of one, the flagged base first.
+    for (const bool flagged : {true, false}) {
+        for (const Unit &unit : row.units) {
+            if ((!flagged || unit.isBase == 1) && unit.conversionQty.value_or(1) < 2) {
+                return unit.unitShortName ? *unit.unitShortName : unit.unitName.value_or(QString());
+            }
+        }
+    }
+    return row.unit_type.value_or(QString());
+}
+
 QString unitChipLabel(const Unit &unit, const QString &unitText) {
     const qint64 conversion = unit.conversionQty.value_or(1);
     const QString shortName =

@@ -17,6 +17,9 @@ namespace itemlist {
 const Unit *initialSellingUnit(const StockListDatum &row);
 // The sheet's unit text U: the unit's short name, else the row's unit type, else empty.
 QString sellingUnitText(const StockListDatum &row, const Unit *unit);
+// The unit a conversion counts in: the short name of the base unit of one (else of any
+// unit of one), else the row's unit type.
+QString baseUnitText(const StockListDatum &row);
 // "Pcs" for a unit of one; "Box =12Pcs" for a packaging unit, ending with unitText.
 QString unitChipLabel(const Unit &unit, const QString &unitText);
 

@@ -138,6 +138,7 @@ InvoiceProductList::InvoiceProductList(std::optional<MybusinessDatum> business,
     searchRow->addWidget(m_clearSearch);
     searchRow->addWidget(m_layoutToggle);
     column->addLayout(searchRow);
+    connect(m_search, &QLineEdit::returnPressed, this, &InvoiceProductList::onSearchSubmitted);
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
         m_clearSearch->setVisible(!text.isEmpty());
         rebuild();
@@ -302,6 +303,25 @@ void InvoiceProductList::rebuildMenuChips() {
     }
     m_chipsLayout->addStretch(1);
     m_chips->show();
+}
+
+void InvoiceProductList::onSearchSubmitted() {
+    const ItemListScreens::CodeEntry &entry = ItemListScreens::billCodeEntry();
+    if (m_mode != StockType::StockAdd || !entry || m_search->text().trimmed().isEmpty()) {
+        return;
+    }
+    const QPointer<InvoiceProductList> self(this);
+    const bool added = entry(this, m_search->text());
+    if (!self) {
+        return;
+    }
+    // The next code a scanner types starts on an empty field; a code that named nothing
+    // stays, selected, to be typed over.
+    if (added) {
+        m_search->clear();
+    } else {
+        m_search->selectAll();
+    }
 }
 
 void InvoiceProductList::onSearchChanged() {

@@ -74,6 +74,7 @@ private:
     void getdata();
     void loadViewPreference();
     void onSearchChanged();
+    void onSearchSubmitted();
     void rebuild();
     void onStateChanged();
     void refreshBody();

@@ -3,6 +3,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -11,8 +12,11 @@
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
 #include "state/AddBusinesProvider.h"
+#include "state/business/ReceivedBatches.h"
 #include "ui/NavRoute.h"
+#include "ui/Navigator.h"
 #include "ui/Responsive.h"
+#include "ui/ScreenRegistry.h"
 #include "ui/Util.h"
 
 using namespace itemlist;
@@ -120,10 +124,55 @@ ItemBatchNo::ItemBatchNo(StockRow row, QWidget *parent)
             "font-weight:bold;}QPushButton:disabled{background:#c5cbd3;}")
             .arg(theme.name()));
     connect(m_addToBill, &QPushButton::clicked, this, &ItemBatchNo::onAddToBill);
+    // A purchase brings batches the stock does not hold yet.
+    if (m_state.billMode() == 3) {
+        auto *newBatch = new QPushButton(QStringLiteral("+ New Batch"), this);
+        newBatch->setObjectName(QStringLiteral("newBatch"));
+        newBatch->setFlat(true);
+        newBatch->setStyleSheet(
+            QStringLiteral("QPushButton{color:%1;font-weight:bold;border:none;padding:6px;}")
+                .arg(theme.name()));
+        connect(newBatch, &QPushButton::clicked, this, &ItemBatchNo::openBatchEntry);
+        column->addWidget(newBatch, 0, Qt::AlignLeft);
+    }
     column->addWidget(m_addToBill);
 
     connect(&m_state, &AddBusinesProvider::changed, this, &ItemBatchNo::rebuild);
     rebuild();
+}
+
+void ItemBatchNo::openBatchEntry() {
+    Navigator *navigator = Navigator::of(this);
+    if (navigator == nullptr) {
+        return;
+    }
+    QSet<qint64> before;
+    for (const Batch &batch : m_row->batches) {
+        if (batch.batch_id) {
+            before.insert(*batch.batch_id);
+        }
+    }
+    const StockRow row = m_row;
+    const QPointer<ItemBatchNo> self(this);
+    navigator->pushPage(
+        QStringLiteral("AddBatchPage"),
+        [row](QWidget *) {
+            return ScreenRegistry::make(ScreenKey::AddBatchPage{row}, "ItemBatchNo New Batch");
+        },
+        Completion<QVariant>([self, row, before](const QVariant &answer) {
+            const StockRow saved =
+                answer.canConvert<StockRow>() ? answer.value<StockRow>() : StockRow();
+            if (!saved) {
+                return;
+            }
+            // What was received comes in at its cost; the sheet counts it from there.
+            AddBusinesProvider &state = *appContainer().read(addBusinesProvider);
+            business::takeReceivedBatches(state, *saved, before);
+            if (self) {
+                self->m_steppedIn = steppedUnitIndices(*self->m_row, self->m_unit);
+                self->rebuild();
+            }
+        }));
 }
 
 const Unit *ItemBatchNo::chosenUnit() const {
@@ -158,8 +207,10 @@ void ItemBatchNo::rebuild() {
         }
         delete chip;
     }
+    // A packaging unit reads in the units it holds (ctn =12pcs), whichever unit is chosen.
+    const QString heldIn = baseUnitText(*m_row);
     for (qsizetype i = 0; i < m_row->units.size(); ++i) {
-        auto *chip = new QPushButton(unitChipLabel(m_row->units.at(i), unitText), m_chipsBox);
+        auto *chip = new QPushButton(unitChipLabel(m_row->units.at(i), heldIn), m_chipsBox);
         chip->setObjectName(QStringLiteral("unitChip_%1").arg(i));
         chip->setStyleSheet(
             i == m_unit ? QStringLiteral("QPushButton{background:%1;color:white;border:none;"
@@ -215,7 +266,8 @@ void ItemBatchNo::rebuild() {
         avail->setObjectName(QStringLiteral("available"));
         middle->addWidget(avail);
         layout->addLayout(middle);
-        const Decimal price = BillCartGroup::priceForBatch(*batch, unit);
+        // A purchase line is costed at the batch's purchase price: the card shows that.
+        const Decimal price = m_state.batchLinePrice(*batch, unit, *m_row);
         auto *priceRow = new QHBoxLayout;
         priceRow->addWidget(
             batchLabel(batchMoney(price) + QStringLiteral("/ ") + unitText, card, true));

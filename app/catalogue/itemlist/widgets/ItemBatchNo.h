@@ -12,7 +12,8 @@ class QHBoxLayout;
 
 // The batch picker of one batch-tracked row: the unit to sell in, one card per batch by
 // expiry with its stepper, the totals and "Add to Bill". Every step goes into the row at
-// once; closing keeps them, only "Add to Bill" fixes the line's unit.
+// once; closing keeps them, only "Add to Bill" fixes the line's unit. A purchase counts at
+// the batches' cost and may enter a new batch, which comes in at what was received.
 class ItemBatchNo final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ItemBatchNo)
@@ -28,6 +29,8 @@ private:
     void rebuild();
     void onAddToBill();
     void closeSheet();
+    // A purchase's new batch: the batch entry page on the item; what it saved comes in.
+    void openBatchEntry();
 
     AddBusinesProvider &m_state;
     StockRow m_row;

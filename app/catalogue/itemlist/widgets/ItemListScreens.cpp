@@ -16,6 +16,11 @@
 
 namespace ItemListScreens {
 
+CodeEntry &billCodeEntry() {
+    static CodeEntry entry;
+    return entry;
+}
+
 namespace {
 
 // A sheet as tall as the given share of the window holding context.

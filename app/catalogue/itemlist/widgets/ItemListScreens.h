@@ -41,6 +41,12 @@ NavRoute *openSerialPicker(QWidget *context, const StockRow &row, Completion<QVa
 // The picker a row needs, by its tracking: batch, serial, or none (answers null).
 NavRoute *openPickerFor(QWidget *context, const StockRow &row, Completion<QVariant> done = {});
 
+// What Enter in the search of a bill's item list does with the code typed there (a USB
+// scanner types a code and Enter): set by the bill editors' wiring, unset elsewhere.
+// Answers whether an item went into the bill.
+using CodeEntry = std::function<bool(QWidget *context, const QString &code)>;
+CodeEntry &billCodeEntry();
+
 // The product form in its sheet, on the panel stack as "PeekBottomSheet".
 void openProductSheet(QWidget *context, const std::optional<MybusinessDatum> &business,
                       itemlist::StockType mode, const StockRow &product);
