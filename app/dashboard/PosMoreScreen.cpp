@@ -426,7 +426,8 @@ QList<PosMoreScreen::MenuEntry> PosMoreScreen::_buildEntries() {
          [this] {
              const std::optional<MybusinessDatum> &selected = moreBusiness()->selectedBusiness();
              ScreenKey::LabelPrinterListScreen key;
-             key.businessId = selected ? selected->id.value_or(0) : 0;
+             // Label settings are kept under the business_id, as sticker printing reads them.
+             key.businessId = selected ? selected->business_id.value_or(0) : 0;
              QPointer<PosMoreScreen> self(this);
              key.resolve = [self](bool forceAsk, Completion<std::optional<MoreLabelTarget>> done) {
                  if (self) {

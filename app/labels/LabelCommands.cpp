@@ -185,13 +185,19 @@ QByteArray tsplBarcodeElement(const LabelEl &el, const LabelData &data, int dpm,
         return {};
     }
     const long long height = tsplClamp(el.showText ? el.h * dpm - 28 : el.h * dpm, 20, 2000);
-    long long narrow = std::clamp(el.bars, 1, 6);
+    // The exact width of the bars, as the preview encodes them; a value the encoder
+    // refuses is sized as Code 128 of that many characters would be.
+    const double modules =
+        LabelRenderer::barcodeModules(el.fmt, value).value_or(11 * int(value.size()) + 35);
     const double room = el.w * dpm;
-    const auto estimate = [&] { return double(11 * value.size() + 35) * double(narrow); };
-    while (narrow > 1 && estimate() > room) {
+    // The widest bars up to the design's own that fit the element.
+    long long narrow = std::clamp(el.bars, 1, 6);
+    while (narrow > 1 && modules * double(narrow) > room) {
         --narrow;
     }
-    const long long left = tsplClamp(double(x) + (room - estimate()) / 2, 0, 9999);
+    const double width = modules * double(narrow);
+    const double offset = width <= room ? (room - width) / 2 : 0;
+    const long long left = tsplClamp(double(x) + offset, 0, 9999);
     return tsplLine(QStringLiteral("BARCODE %1,%2,\"%3\",%4,%5,0,%6,%7,\"%8\"")
                         .arg(left)
                         .arg(y)

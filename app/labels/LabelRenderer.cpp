@@ -167,6 +167,11 @@ bool finiteAll(std::initializer_list<double> values) {
 
 }  // namespace
 
+std::optional<int> LabelRenderer::barcodeModules(const QString &fmt, const QString &value) {
+    const std::optional<RendererBars> bars = encodeBars(_bc(fmt), value);
+    return bars ? std::optional<int>(bars->modules) : std::nullopt;
+}
+
 ZXing::BarcodeFormat LabelRenderer::_bc(const QString &fmt) {
     if (fmt == QLatin1String("CODE39")) {
         return ZXing::BarcodeFormat::Code39;

@@ -28,6 +28,9 @@ public:
 
     // The barcode encoder of a format name: Code 128 for any name it does not know.
     static ZXing::BarcodeFormat _bc(const QString &fmt);
+    // How many modules wide the bars of a value are in that format, without quiet zones;
+    // none when the value cannot be encoded.
+    static std::optional<int> barcodeModules(const QString &fmt, const QString &value);
 
     // Why a design cannot be drawn, or none when it can.
     static std::optional<QString> refusal(const LabelDesign &design, int dpm);

@@ -1,8 +1,10 @@
 #include "labels/StickerValues.h"
 
 #include <QLoggingCategory>
+#include <QSet>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/LogCategory.h"
@@ -177,14 +179,69 @@ QString madeCode(const StockListDatum &row, qint64 nowMs, int random) {
            QString::number(random);
 }
 
+QString printedMadeCode(const StockListDatum &row, qint64 nowMs, int random) {
+    const QString raw = madeCode(row, nowMs, random);
+    const qsizetype split = raw.indexOf(QLatin1Char('_'));
+    // The time and random digits tell two products of one HSN apart: the cut to 20 takes
+    // the end of the base, never them.
+    const QString tail = lettersAndDigits(raw.mid(split)).left(kCodeLength);
+    const QString base = cleanCode(raw.left(split));
+    return base.left(std::max<qsizetype>(0, kCodeLength - tail.size())) + tail;
+}
+
 QString selectionCode(const StockListDatum &row, qint64 nowMs, int random3, int random2) {
     const QString barcode = storedBarcode(row);
     if (!barcode.isEmpty()) {
         return barcode;
     }
-    const QString source = trimmedText(row.sku).value_or(madeCode(row, nowMs, random3));
-    const QString printed = cleanCode(source);
+    const std::optional<QString> sku = trimmedText(row.sku);
+    const QString printed = sku ? cleanCode(*sku) : printedMadeCode(row, nowMs, random3);
     return printed.isEmpty() ? generateShortBarcode(row, nowMs, random2) : printed;
+}
+
+QString uniqueCode(const QString &code, const QSet<QString> &taken) {
+    if (!taken.contains(code)) {
+        return code;
+    }
+    for (qint64 n = 1;; ++n) {
+        const QString digits = QString::number(n);
+        const QString candidate =
+            code.left(std::min<qsizetype>(code.size(), kCodeLength - digits.size())) + digits;
+        if (!taken.contains(candidate)) {
+            return candidate;
+        }
+    }
+}
+
+QHash<qint64, QString> selectionCodes(const QList<StockRow> &selected,
+                                      const QList<StockRow> &catalogue, qint64 nowMs,
+                                      const std::function<int(int, int)> &random) {
+    QSet<QString> taken;
+    taken.reserve(catalogue.size() + selected.size());
+    for (const StockRow &row : catalogue) {
+        if (row) {
+            const QString stored = storedBarcode(*row);
+            if (!stored.isEmpty()) {
+                taken.insert(stored);
+            }
+        }
+    }
+    QHash<qint64, QString> codes;
+    for (const StockRow &row : selected) {
+        if (!row) {
+            continue;
+        }
+        const int random3 = random(100, 1000);
+        const int random2 = random(10, 100);
+        QString code = selectionCode(*row, nowMs, random3, random2);
+        // A stored barcode is the product's own; only a code still to be saved moves.
+        if (needsSave(*row, code)) {
+            code = uniqueCode(code, taken);
+        }
+        taken.insert(code);
+        codes.insert(itemKey(*row), code);
+    }
+    return codes;
 }
 
 bool needsSave(const StockListDatum &row, const QString &code) {
@@ -300,6 +357,51 @@ LabelDesign buildDesign(const Setting &setting, bool *fellBack) {
         *fellBack = true;
     }
     return chosen->design();
+}
+
+bool addSwitchedValues(LabelDesign &design, bool businessName, bool price) {
+    const auto carried = [&design](const QString &placeholder) {
+        for (const LabelEl &el : design.elements) {
+            if (el.type == QLatin1String("text") && el.text.contains(placeholder)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    const bool top = businessName && !carried(QStringLiteral("{extra}"));
+    const bool bottom = price && !carried(QStringLiteral("{price}"));
+    const double usable = design.height - 3;
+    const double topBand = top ? std::clamp(design.height * 0.14, 3.0, 8.0) : 0;
+    const double bottomBand = bottom ? std::clamp(design.height * 0.16, 4.0, 10.0) : 0;
+    const double scale = usable > 0 ? (usable - topBand - bottomBand) / usable : 0;
+    if ((!top && !bottom) || scale < 0.3) {
+        return false;
+    }
+    for (LabelEl &el : design.elements) {
+        el.y = topBand + el.y * scale;
+        el.h *= scale;
+        if (el.type == QLatin1String("text")) {
+            el.size *= scale;
+        }
+    }
+    // A band's text fills most of its height: a point is 0.3528 mm.
+    const auto band = [&design](double y, double h, const char *text, bool bold) {
+        return LabelEl(QStringLiteral("text"), y,
+                       {.x = 2,
+                        .w = std::max(1.0, design.width - 4),
+                        .h = h,
+                        .text = QString::fromLatin1(text),
+                        .size = h * 0.75 / 0.3528,
+                        .bold = bold,
+                        .align = QStringLiteral("center")});
+    };
+    if (top) {
+        design.elements.prepend(band(0, topBand, "{extra}", true));
+    }
+    if (bottom) {
+        design.elements.append(band(usable - bottomBand, bottomBand, "{price}", true));
+    }
+    return true;
 }
 
 Stream streamFor(const Setting &setting) {

@@ -1,8 +1,12 @@
 #pragma once
 
 #include <QDate>
+#include <QHash>
+#include <QList>
+#include <QSet>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 #include "labels/LabelDesign.h"
@@ -53,6 +57,19 @@ QString madeCode(const StockListDatum &row, qint64 nowMs, int random);
 // otherwise the printed form of its SKU or of a made code, so that the code saved as the
 // product's barcode is the one its stickers carry.
 QString selectionCode(const StockListDatum &row, qint64 nowMs, int random3, int random2);
+// The printed form of madeCode: its letters and digits, the base cut so that the time and
+// random digits stay within 20.
+QString printedMadeCode(const StockListDatum &row, qint64 nowMs, int random);
+// code when taken does not hold it, else code with its last characters replaced by the
+// smallest counter (1, 2, …) that makes it one taken does not hold, still 20 at most.
+QString uniqueCode(const QString &code, const QSet<QString> &taken);
+// The codes a selection gives its products, by itemKey: each selectionCode (random(a, b)
+// drawn in [a, b) for it), a code still to be saved made unique against the catalogue's
+// stored barcodes and the codes given before it, so no two products are saved under one
+// code.
+QHash<qint64, QString> selectionCodes(const QList<StockRow> &selected,
+                                      const QList<StockRow> &catalogue, qint64 nowMs,
+                                      const std::function<int(int, int)> &random);
 // Whether the selection saves code as the product's barcode.
 bool needsSave(const StockListDatum &row, const QString &code);
 
@@ -82,6 +99,13 @@ void clampToLabel(LabelDesign &design);
 // The design stickers print with: the saved one without boxes, clamped; else (nothing
 // readable) the "Simple product" template, not clamped, with fellBack set.
 LabelDesign buildDesign(const Setting &setting, bool *fellBack);
+
+// Makes room for a value a switch shows that the design has no text for: the business
+// name ("{extra}") as a band at the top, the price ("{price}") as a band at the bottom,
+// the design's own elements drawn smaller between them, all above the 3 mm kept free at
+// the bottom. A design that has a text for a value keeps its own place for it. True when
+// the design changed.
+bool addSwitchedValues(LabelDesign &design, bool businessName, bool price);
 
 // How a run's stickers go to the printer.
 enum class Stream { NativeTspl, EscposRaster };

@@ -53,6 +53,16 @@ private Q_SLOTS:
         QVERIFY(!EscPosBuilder::isLatin1(QStringLiteral("चाय")));
     }
 
+    // A typed note of several lines prints each as its own line, whatever break it has,
+    // instead of gluing "extra spicy" and "no onion".
+    void textOfSeveralLines() {
+        EscPosBuilder b(Paper::Mm80);
+        b.text(QStringLiteral("extra spicy\nno onion\r\nless oil\rno salt") + QChar(0x2028) +
+                   QStringLiteral("hot"),
+               {});
+        QCOMPARE(after(b), QByteArray("extra spicy\nno onion\nless oil\nno salt\nhot\n"));
+    }
+
     // Columns at absolute dots (k * 576 / 12 - 1), right-aligned ones padded to their
     // capacity, and a long text going on in its own column.
     void rowPlacesAndWrapsColumns() {

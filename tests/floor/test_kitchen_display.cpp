@@ -379,12 +379,16 @@ private Q_SLOTS:
         }
         QVERIFY(k1 != nullptr);
         QCOMPARE(k1->findChild<QLabel *>(QStringLiteral("RunningTotal"))->text(),
-                 QStringLiteral("₹1301"));
+                 QStringLiteral("₹1201"));
+        // The card lists the lines its total adds: no cancelled line.
         QStringList amounts;
         for (QLabel *l : k1->findChildren<QLabel *>(QStringLiteral("RunningLineAmount"))) {
             amounts << l->text();
         }
-        QCOMPARE(amounts.mid(0, 3), (QStringList{"₹1251", "₹-50", "₹0"}));
+        QCOMPARE(amounts, (QStringList{"₹1251", "₹-50", "₹0", "₹0", "₹0", "₹0"}));
+        for (QLabel *l : k1->findChildren<QLabel *>(QStringLiteral("RunningLine"))) {
+            QVERIFY2(!l->text().startsWith(QLatin1String("Raita")), qPrintable(l->text()));
+        }
         QVERIFY(running->findChild<QLabel *>(QStringLiteral("RunningNoItems")) != nullptr);
         shot(QStringLiteral("running-1280"));
 

@@ -160,11 +160,17 @@ private Q_SLOTS:
             tables << restro::runningTableName(ref.table);
         }
         QCOMPARE(tables, (QStringList{"K1", "K2", "K3", "K4", "K6"}));
-        // 1,250.50 - 50.00 + abc (0) + the cancelled 100.00.
-        QCOMPARE(restro::runningBillTotal(*refs.at(0).guest.bill).toString(),
-                 QStringLiteral("1300.50"));
-        QCOMPARE(restro::wholeRupeeText(restro::runningBillTotal(*refs.at(0).guest.bill)),
-                 QStringLiteral("₹1301"));
+        // 1,250.50 - 50.00 and the lines of no amount; the cancelled 100.00 and the line
+        // of no readable quantity are not billed, as on the floor and in the order pane.
+        const KitchenBill &k1 = *refs.at(0).guest.bill;
+        QCOMPARE(restro::runningBillTotal(k1).toString(), QStringLiteral("1200.50"));
+        QCOMPARE(restro::wholeRupeeText(restro::runningBillTotal(k1)), QStringLiteral("₹1201"));
+        QStringList billed;
+        for (const KitchenItem &line : restro::runningLines(k1)) {
+            billed << line.product_name.value_or(QString());
+        }
+        QCOMPARE(billed, (QStringList{"Paneer Tikka", "Butter Naan", "Bottled Water", "Chips",
+                                      "Kulfi", "Tea"}));
         QCOMPARE(restro::wholeRupeeText(restro::runningBillTotal(*refs.at(3).guest.bill)),
                  QStringLiteral("₹0"));
 
@@ -225,6 +231,10 @@ private Q_SLOTS:
         const auto party =
             restro::tableBillCustomer(QVariantMap{{"mobile", "98765"}, {"id", " 41 "}});
         QCOMPARE(party->partyId, QStringLiteral("41"));
+        // Only a confirm or "Skip" goes on to settle; a dismissed sheet cancels.
+        QVERIFY(restro::tableBillGoesOn(QVariantMap{{"name", "Asha"}}, false));
+        QVERIFY(restro::tableBillGoesOn(std::nullopt, true));
+        QVERIFY(!restro::tableBillGoesOn(std::nullopt, false));
     }
 };
 

@@ -164,6 +164,21 @@ private Q_SLOTS:
         QVERIFY(bytes.startsWith(QByteArray("\x1B\x40\x1B\x74\x10", 5)));
     }
 
+    // Each line of a typed note on a line of its own, the first after "NOTE: ", blank
+    // lines and edge blanks dropped, a Hindi line as its picture.
+    void noteOfSeveralLines() {
+        kot::Ticket ticket = sampleTicket(QStringLiteral("3 inch"));
+        ticket.note = QStringLiteral(" extra spicy \n\n no onion\r\nless oil ");
+        QByteArray bytes = kot::buildTicket(ticket);
+        QVERIFY(bytes.contains("NOTE: extra spicy\nno onion\nless oil\n"));
+        QVERIFY(!bytes.contains("spicyno"));
+
+        ticket.note = QStringLiteral("no onion\nप्याज़ नहीं");
+        bytes = kot::buildTicket(ticket);
+        QVERIFY(bytes.contains("NOTE: no onion\n"));
+        QVERIFY(bytes.contains(QByteArray("\x1d\x76\x30", 3)));
+    }
+
     // The golden tickets, as a printer on loopback receives them.
     void goldenTickets_data() {
         QTest::addColumn<QString>("paper");

@@ -286,6 +286,15 @@ private Q_SLOTS:
         QVERIFY(restro::kotItems(order, index)[0]["client_item_id"] != items[0]["client_item_id"]);
         QVERIFY(items[0]["client_item_id"] != items[1]["client_item_id"]);
 
+        // Amounts in paise with no binary noise: 3 x 1162.80 goes as 3488.4.
+        StockRow thali = menuRow(15, 615, QStringLiteral("Thali"), QStringLiteral("1162.80"));
+        restro::GuestOrder three;
+        three.insert(OrderLineKey{15, std::nullopt}, 3);
+        const rules::Json thaliLine = restro::kotItems(three, restro::StockIndex({thali}))[0];
+        QCOMPARE(QString::fromStdString(rules::dump(thaliLine["rate"])), QStringLiteral("1162.8"));
+        QCOMPARE(QString::fromStdString(rules::dump(thaliLine["total_amount"])),
+                 QStringLiteral("3488.4"));
+
         const restro::GuestOrder printable = restro::kotPrintableOrder(order, index);
         QCOMPARE(printable.keys(), (QList<OrderLineKey>{OrderLineKey{12, 6}}));
         // A row with a product id and no stock id has no stock id for the ticket.

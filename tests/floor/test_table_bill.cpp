@@ -1,3 +1,4 @@
+#include <QAbstractButton>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTcpServer>
@@ -26,6 +27,7 @@
 #include "shared/RestaurantTestSupport.h"
 #include "state/AddBusinesProvider.h"
 #include "state/restaurant/RestaurantProvider.h"
+#include "ui/ModalLayer.h"
 #include "ui/Navigator.h"
 #include "ui/NavigatorKey.h"
 #include "ui/PanelNavigationProvider.h"
@@ -342,6 +344,58 @@ private Q_SLOTS:
         QCOMPARE(
             QString::fromStdString(sent[1]["raw"].get<std::string>()),
             QStringLiteral(R"({"item_id":"61","business_id":"7391","paid":true,"party_id":"0"})"));
+    }
+
+    // A sheet closed by its X or a click outside cancels: nothing is finalized, the bill
+    // view does not open and the guest stays chosen for another try.
+    void aDismissedSheetCancels_data() {
+        QTest::addColumn<bool>("outside");
+        QTest::newRow("close button") << false;
+        QTest::newRow("click outside") << true;
+    }
+    void aDismissedSheetCancels() {
+        QFETCH(bool, outside);
+        switches(QStringLiteral("common/pos_settings_ask_customer.json"));
+        RestroTable *floor = floorWithGuest(601);
+        QVERIFY(floor != nullptr);
+        QPushButton *bill = settleButton();
+        QVERIFY(bill != nullptr);
+        QTest::mouseClick(bill, Qt::LeftButton, {}, bill->rect().center());
+        CashPartyBottomSheet *sheet = nullptr;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                for (CashPartyBottomSheet *s : m_window.findChildren<CashPartyBottomSheet *>()) {
+                    if (s->isVisible()) {
+                        sheet = s;
+                    }
+                }
+                return sheet != nullptr;
+            },
+            5000));
+        settle(200);
+        QPointer<CashPartyBottomSheet> open(sheet);
+        if (outside) {
+            ModalLayer *layer = nullptr;
+            for (QWidget *w = sheet; w != nullptr && layer == nullptr; w = w->parentWidget()) {
+                layer = qobject_cast<ModalLayer *>(w);
+            }
+            QVERIFY(layer != nullptr);
+            QTest::mouseClick(layer, Qt::LeftButton, {}, QPoint(4, 4));
+        } else {
+            QWidget *frame = sheet;
+            while (frame != nullptr && frame->findChild<QAbstractButton *>(
+                                           QStringLiteral("sheetCloseButton")) == nullptr) {
+                frame = frame->parentWidget();
+            }
+            QVERIFY(frame != nullptr);
+            click(frame->findChild<QAbstractButton *>(QStringLiteral("sheetCloseButton")));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!open || !open->isVisible(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!floor->state().isSettlingBill(), 5000);
+        QTest::qWait(200);
+        QCOMPARE(finalizes().size(), std::size_t(0));
+        QCOMPARE(floor->state().selectedGuestId(), std::optional<qint64>(601));
+        QVERIFY(settleButton() != nullptr);
     }
 
     // Each refusal says why and sends nothing; a guest with lines not yet sent to the

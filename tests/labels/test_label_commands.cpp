@@ -65,7 +65,7 @@ private Q_SLOTS:
                                     "CLS\r\n"
                                     "TEXT 32,12,\"1\",0,2,2,\"Steel water bottle 1L\"\r\n"
                                     "TEXT 33,12,\"1\",0,2,2,\"Steel water bottle 1L\"\r\n"
-                                    "BARCODE 55,48,\"128\",60,1,0,2,4,\"TND0001234\"\r\n"
+                                    "BARCODE 77,48,\"128\",60,1,0,2,4,\"TND0001234\"\r\n"
                                     "TEXT 92,148,\"4\",0,1,1,\"Rs 199.00\"\r\n"
                                     "TEXT 93,148,\"4\",0,1,1,\"Rs 199.00\"\r\n"
                                     "PRINT 1,1\r\n"));
@@ -204,10 +204,10 @@ private Q_SLOTS:
         QTest::addColumn<bool>("showText");
         QTest::addColumn<QString>("fmt");
         QTest::addColumn<QStringList>("lines");
-        // (11 × 20 + 35) × 2 = 510 dots do not fit in 368: narrow 1, 255 dots, 16 + 56.5.
+        // 211 modules × 2 = 422 dots do not fit in 368: narrow 1, 211 dots, 16 + 78.5.
         QTest::newRow("20 characters in 46 mm")
             << "ABCDEFGHIJ0123456789" << 12.0 << 2 << true << "CODE128"
-            << QStringList{"BARCODE 73,16,\"128\",68,1,0,1,2,\"ABCDEFGHIJ0123456789\""};
+            << QStringList{"BARCODE 95,16,\"128\",68,1,0,1,2,\"ABCDEFGHIJ0123456789\""};
         QTest::newRow("5 mm high with text") << "12345" << 5.0 << 2 << true << "CODE39"
                                              << QStringList{
                                                     "BARCODE 110,16,\"39\",20,1,0,2,4,"
@@ -236,6 +236,42 @@ private Q_SLOTS:
         const LabelEl el(QStringLiteral("barcode"), 2,
                          {.h = h, .text = value, .fmt = fmt, .bars = bars, .showText = showText});
         QTEST(elementLines(el), "lines");
+    }
+
+    // The native barcode as the printer prints it, read back by zxing-cpp: the widest
+    // bars up to the design's 3 dots that fit the 46 mm element, centred in it. Code 128
+    // of 20 digits is 145 modules, of 10 letters and 10 digits 211, of "7" 46.
+    void nativeBarcodeReadsBack_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("dpm");
+        QTest::addColumn<int>("narrow");
+        QTest::newRow("short, 203 dpi") << "7" << 8 << 3;
+        QTest::newRow("short, 300 dpi") << "7" << 12 << 3;
+        QTest::newRow("20 digits, 203 dpi") << "12341718000123456101" << 8 << 2;
+        QTest::newRow("20 digits, 300 dpi") << "12341718000123456101" << 12 << 3;
+        QTest::newRow("20 mixed, 203 dpi") << "ABCDEFGHIJ0123456789" << 8 << 1;
+        QTest::newRow("20 mixed, 300 dpi") << "ABCDEFGHIJ0123456789" << 12 << 2;
+    }
+    void nativeBarcodeReadsBack() {
+        QFETCH(QString, code);
+        QFETCH(int, dpm);
+        QFETCH(int, narrow);
+        const LabelEl el(QStringLiteral("barcode"), 6,
+                         {.x = 2, .w = 46, .h = 11, .text = QStringLiteral("{code}"), .bars = 3});
+        LabelSettings settings;
+        settings.dpm = dpm;
+        const QByteArray stream =
+            LabelCommands::tsplNative(oneElement(el), {{"code", code}}, settings);
+        const labelstream::TsplPicture printed = labelstream::renderTspl(stream, dpm);
+        QCOMPARE(printed.barcodes.size(), 1);
+        const labelstream::TsplBarcode bars = printed.barcodes.first();
+        QCOMPARE(bars.narrow, narrow);
+        const int from = 2 * dpm;
+        const int to = 48 * dpm - 1;
+        QVERIFY2(bars.left >= from && bars.right <= to, qPrintable(stream));
+        QVERIFY2(std::abs((bars.left - from) - (to - bars.right)) <= 1, qPrintable(stream));
+        QCOMPARE(labelstream::decodeBarcode(printed.image), code);
+        printed.image.save(QStringLiteral("native_barcode_%1_%2dpm.png").arg(code).arg(dpm));
     }
 
     void nativeLinesAndRects() {

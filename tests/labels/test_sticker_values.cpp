@@ -125,6 +125,85 @@ private Q_SLOTS:
         QVERIFY(!needsSave(product(std::nullopt, std::nullopt, " 77 "), QStringLiteral("77")));
     }
 
+    // Many products of one long HSN ticked at once, the random draws all alike: each gets
+    // its own code, none a code the catalogue already carries, each printed as saved.
+    void selectionCodesAreUnique() {
+        QList<StockRow> selected;
+        for (qint64 i = 0; i < 60; ++i) {
+            selected << std::make_shared<StockListDatum>(
+                product(std::nullopt, QStringLiteral("12345678"), nullptr, 5000 + i));
+        }
+        // What the first would get, already another product's barcode; an SKU alike too.
+        const QString first = printedMadeCode(*selected.first(), kNow, 100);
+        QCOMPARE(first, QStringLiteral("12341718000123456100"));
+        StockRow owner = std::make_shared<StockListDatum>(
+            product(std::nullopt, std::nullopt, first.toStdString(), 4000));
+        selected << std::make_shared<StockListDatum>(product(QStringLiteral("SKU-A1")))
+                 << std::make_shared<StockListDatum>(
+                        product(QStringLiteral("A1"), std::nullopt, nullptr, 9104));
+        QList<StockRow> catalogue = selected;
+        catalogue << owner;
+        const auto alike = [](int low, int) { return low; };
+        const QHash<qint64, QString> codes =
+            stickers::selectionCodes(selected, catalogue, kNow, alike);
+        QCOMPARE(codes.size(), selected.size());
+        QSet<QString> seen{first};
+        for (const StockRow &row : selected) {
+            const QString code = codes.value(itemKey(*row));
+            QVERIFY2(!seen.contains(code), qPrintable(code));
+            seen.insert(code);
+            QVERIFY(code.size() <= 20);
+            QCOMPARE(barcodeValue(*row, code), code);
+        }
+        QCOMPARE(codes.value(5000), QStringLiteral("12341718000123456101"));
+        QCOMPARE(codes.value(5001), QStringLiteral("12341718000123456102"));
+        QCOMPARE(codes.value(9103), QStringLiteral("A1"));
+        QCOMPARE(codes.value(9104), QStringLiteral("A11"));
+        // A stored barcode stays; the code still to be saved moves off it.
+        StockRow stored =
+            std::make_shared<StockListDatum>(product(std::nullopt, std::nullopt, "A1", 9105));
+        const QHash<qint64, QString> moved =
+            stickers::selectionCodes({selected.last(), stored}, {stored}, kNow, alike);
+        QCOMPARE(moved.value(9105), QStringLiteral("A1"));
+        QCOMPARE(moved.value(9104), QStringLiteral("A11"));
+        QCOMPARE(uniqueCode(QStringLiteral("ABCDEFGHIJKLMNOPQRST"),
+                            {QStringLiteral("ABCDEFGHIJKLMNOPQRST")}),
+                 QStringLiteral("ABCDEFGHIJKLMNOPQRS1"));
+    }
+
+    // A switch whose value the design has no text for gets a band: the business name on
+    // top, the price at the bottom, the design's own elements between them, all above the
+    // bottom 3 mm; a design that has both texts stays as it is.
+    void switchedValuesGetBands() {
+        LabelDesign design;
+        design.elements = {
+            LabelEl(QStringLiteral("text"), 2, {.h = 4, .text = QStringLiteral("{name}")}),
+            LabelEl(QStringLiteral("barcode"), 8, {.h = 10, .text = QStringLiteral("{code}")})};
+        LabelDesign both = design;
+        QVERIFY(addSwitchedValues(both, true, true));
+        QCOMPARE(both.elements.size(), 4);
+        QCOMPARE(both.elements.first().text, QStringLiteral("{extra}"));
+        QCOMPARE(both.elements.last().text, QStringLiteral("{price}"));
+        for (qsizetype i = 0; i < both.elements.size(); ++i) {
+            const LabelEl &el = both.elements.at(i);
+            QVERIFY(el.y >= 0 && el.y + el.h <= 22 + 1e-9);
+            if (i > 0) {
+                const LabelEl &above = both.elements.at(i - 1);
+                QVERIFY2(el.y >= above.y + above.h - 1e-9, qPrintable(el.text));
+            }
+        }
+        LabelDesign priceOnly = design;
+        QVERIFY(addSwitchedValues(priceOnly, false, true));
+        QCOMPARE(priceOnly.elements.size(), 3);
+        QCOMPARE(priceOnly.elements.first().text, QStringLiteral("{name}"));
+        LabelDesign off = design;
+        QVERIFY(!addSwitchedValues(off, false, false));
+        QCOMPARE(off, design);
+        LabelDesign carried = both;
+        QVERIFY(!addSwitchedValues(carried, true, true));
+        QCOMPARE(carried, both);
+    }
+
     void gaps() {
         const Setting plain50 = settingWith(R"({"size": "50x25", "config": {"printer": {}}})");
         const Setting plain60 = settingWith(R"({"size": "60x40"})");

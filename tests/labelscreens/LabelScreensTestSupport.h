@@ -147,11 +147,13 @@ private:
     std::unique_ptr<Navigator> m_nav;
 };
 
-inline void prepare(const QString &token, qint64 business) {
+// The current business has the given business_id and, as its record id, a fixture
+// business's record id, which the test server refuses on the label-setting routes.
+inline void prepare(const QString &token, qint64 businessId) {
     PrefUtils::setToken(token);
     MybusinessDatum datum;
-    datum.id = business;
-    datum.business_id = business + 1000;  // the screens send the record's id
+    datum.id = 1501;
+    datum.business_id = businessId;
     appContainer().read(addBusinesProvider)->setSelectedBusiness(datum);
     businesstest::reset(token);
     PanelNavigationProvider *panel = appContainer().read(panelNavProvider);

@@ -25,6 +25,7 @@
 #include "labels/screens/GenerateBarcode.h"
 #include "labels/screens/LabelImagePreview.h"
 #include "labels/screens/PreviewBarcodeScreen.h"
+#include "labels/support/LabelStreamDump.h"
 #include "printerscreens/PrinterSettingsScreen.h"
 #include "printerscreens/RolePrinterPickerSheet.h"
 #include "printing/BluetoothPrinterLink.h"
@@ -40,7 +41,7 @@ using namespace labelscreentest;
 namespace {
 
 const QString kToken = QStringLiteral("stickers-test");
-constexpr qint64 kBusiness = 7512;  // business_id 8512
+constexpr qint64 kBusiness = 8512;  // business_id
 const QString kPage = QStringLiteral("stickers/stock_page.json");
 const QString kWithDefault = QStringLiteral("stickers/label_settings_default.json");
 const QString kNoDefault = QStringLiteral("stickers/label_settings_no_default.json");
@@ -234,7 +235,7 @@ class StickersTest : public QObject {
             return false;
         }
         bool loaded = false;
-        labels()->getList(kBusiness + 1000, false, nullptr, [&loaded](bool) { loaded = true; });
+        labels()->getList(kBusiness, false, nullptr, [&loaded](bool) { loaded = true; });
         return QTest::qWaitFor([&loaded] { return loaded; }, 5000);
     }
 
@@ -291,8 +292,9 @@ class StickersTest : public QObject {
     QByteArray expectedNative(PreviewBarcodeScreen *preview, qint64 id) {
         const Setting setting = *labels()->defaultSetting();
         LabelData data = preview->_labelData(*stateRow(id));
-        return LabelCommands::tsplNative(stickers::buildDesign(setting, nullptr), data,
-                                         stickers::runSettings(setting, 2));
+        LabelDesign design = stickers::buildDesign(setting, nullptr);
+        preview->_addSwitchedValues(design);
+        return LabelCommands::tsplNative(design, data, stickers::runSettings(setting, 2));
     }
 
 private Q_SLOTS:
@@ -517,6 +519,96 @@ private Q_SLOTS:
         QTRY_COMPARE(panels()->current()->name, QStringLiteral("PreviewBarcodeScreen"));
     }
 
+    // A product just saved by the product form, as the server answers its creation (no
+    // purchase price, MRP or tax yet): its sticker saves its made code and the preview
+    // opens, with no "Some barcodes failed to update".
+    void aProductJustCreatedGetsItsSticker() {
+        const ordered_json units = ordered_json::array({{{"mrp", 0},
+                                                         {"is_base", 1},
+                                                         {"unit_id", 1},
+                                                         {"base_qty", 1},
+                                                         {"unit_name", "Piece"},
+                                                         {"allow_sale", 1},
+                                                         {"allow_purchase", 1},
+                                                         {"conversion_qty", 1},
+                                                         {"parent_unit_id", nullptr},
+                                                         {"sale_price", 50},
+                                                         {"purchase_price", 0},
+                                                         {"is_default_sale", 1},
+                                                         {"unit_short_name", "pcs"},
+                                                         {"is_default_purchase", 1},
+                                                         {"unit_order", 1}}});
+        const ordered_json created = {{"stock_id", 9301},
+                                      {"shop_id", 8512},
+                                      {"variant_id", 9301},
+                                      {"menu_label_id", nullptr},
+                                      {"pos_type", "retail"},
+                                      {"brand_id", 0},
+                                      {"category_id", "0"},
+                                      {"sub_category_id", nullptr},
+                                      {"stock_product_id", 9301},
+                                      {"description", nullptr},
+                                      {"tracking_type", "none"},
+                                      {"food_type", nullptr},
+                                      {"product_type", 1},
+                                      {"imei", ordered_json::array()},
+                                      {"qty_on_hand", "0.000"},
+                                      {"barcode", nullptr},
+                                      {"unit_type", "Piece"},
+                                      {"images", ordered_json::array()},
+                                      {"purchase_price_type", 2},
+                                      {"sale_price_type", 1},
+                                      {"sale_discount", "0"},
+                                      {"wholesale_price", nullptr},
+                                      {"units", units},
+                                      {"min_wholesale_qty", nullptr},
+                                      {"cess_percent", 0},
+                                      {"low_stock_alert", 0},
+                                      {"is_low_stock", 0},
+                                      {"variant_name", nullptr},
+                                      {"sku", nullptr},
+                                      {"hsn", "39269099"},
+                                      {"product_id", 9301},
+                                      {"label", ordered_json::array()},
+                                      {"batches", ordered_json::array()},
+                                      {"thumbnail", nullptr},
+                                      {"is_inventory_manage", 1},
+                                      {"iskot_allow", nullptr},
+                                      {"product_name", "Desk Tray"},
+                                      {"sale_price", "50.00"},
+                                      {"CustomsalePrice", "50.00"},
+                                      {"gstAmount", "0.00"},
+                                      {"last_updated", "2026-12-17T01:24:52.726Z"}};
+        QVERIFY(cataloguetest::scriptBody(
+            kToken, "add_stock",
+            {{"status", true},
+             {"message", "Product saved"},
+             {"data", {{"product_name", "Desk Tray"}, {"stock", created}}}}));
+        commontest::Done added;
+        StockRow addedRow;
+        state()->StockAdd(m_window->nav(), false,
+                          {{"product_name", "Desk Tray"}, {"sale_price", "50"}}, std::nullopt,
+                          std::nullopt, [&](const business::StockAddResult &result) {
+                              addedRow = result.row;
+                              ++added.calls;
+                          });
+        QVERIFY(added.wait());
+        QVERIFY(addedRow && stateRow(9301));
+
+        GenerateBarcode *selection = openSelection({9301});
+        QVERIFY(selection);
+        const QString code = state()->stickerCodes().value(9301);
+        QVERIFY(!code.isEmpty());
+        QVERIFY(cataloguetest::scriptBody(kToken, "stock_list", onePage(created)));
+        QVERIFY(cataloguetest::scriptBody(kToken, "stock_meta", savedReply(created, code)));
+        QSignalSpy generated(selection, &GenerateBarcode::generated);
+        clickAction(selection);
+        QVERIFY(generated.wait(5000));
+        QCOMPARE(generated.last().at(0).toBool(), true);
+        QCOMPARE(fieldsOf(cataloguetest::seen(kToken, "stock_meta")[0]).value("barcode"), code);
+        QTRY_COMPARE(panels()->current()->name, QStringLiteral("PreviewBarcodeScreen"));
+    }
+
     // The count field by keys and the stepper by clicks.
     void countsTypedAndStepped() {
         GenerateBarcode *selection = openSelection({kNotebook, kEraser});
@@ -643,6 +735,46 @@ private Q_SLOTS:
         QVERIFY(!preview->isPrinting);
     }
 
+    // A saved design with only the name and the code: the switches still put the business
+    // name and the price on the printed sticker, read back from its commands, and the
+    // sticker's barcode reads back from the label as printed.
+    void switchesShowOnThePrintedLabel_data() {
+        QTest::addColumn<bool>("name");
+        QTest::addColumn<bool>("price");
+        QTest::newRow("both on") << true << true;
+        QTest::newRow("business name off") << false << true;
+        QTest::newRow("price off") << true << false;
+        QTest::newRow("both off") << false << false;
+    }
+    void switchesShowOnThePrintedLabel() {
+        QFETCH(bool, name);
+        QFETCH(bool, price);
+        LoopbackPrinter printer;
+        saveLabelPrinter(
+            "Counter TSC", "wifi",
+            {.ip = QString("127.0.0.1"), .mac = std::nullopt, .sysName = std::nullopt});
+        QVERIFY(loadSettings(QStringLiteral("stickers/label_settings_name_code.json")));
+        PreviewBarcodeScreen *preview = openPreview({kNotebook}, {{kNotebook, 1}});
+        QVERIFY(preview);
+        if (!name) {
+            click(waitShown(preview, "showBusinessName"));
+            QTRY_VERIFY(!preview->_getShowBusinessName(kNotebook));
+        }
+        if (!price) {
+            click(waitShown(preview, "showMrpPrice"));
+            QTRY_VERIFY(!preview->_getShowMrpPrice(kNotebook));
+        }
+        print(preview);
+        QTRY_COMPARE(printer.received.size(), 1);
+        QTRY_VERIFY(printer.received[0].endsWith("PRINT 1,1\r\n"));
+        const QStringList texts = labelstream::tsplTexts(printer.received[0]);
+        QVERIFY2(texts.contains(QStringLiteral("Notebook A5")), qPrintable(texts.join('|')));
+        QCOMPARE(texts.contains(QStringLiteral("SHARMA STORES")), name);
+        QCOMPARE(texts.contains(QStringLiteral("Rs 100")), price);
+        const labelstream::TsplPicture printed = labelstream::renderTspl(printer.received[0], 8);
+        QCOMPARE(labelstream::decodeBarcode(printed.image), QStringLiteral("7"));
+    }
+
     void aRefusedLabelStopsTheRun() {
         LoopbackPrinter printer(1);
         saveLabelPrinter(
@@ -683,9 +815,10 @@ private Q_SLOTS:
         const Setting setting = *labels()->defaultSetting();
         const LabelSettings settings = stickers::runSettings(setting, 2);
         QStringList warnings;
-        const QImage image = LabelRenderer::render(stickers::buildDesign(setting, nullptr),
-                                                   preview->_labelData(*stateRow(kNotebook)),
-                                                   settings.dpm, warnings);
+        LabelDesign design = stickers::buildDesign(setting, nullptr);
+        preview->_addSwitchedValues(design);
+        const QImage image = LabelRenderer::render(
+            design, preview->_labelData(*stateRow(kNotebook)), settings.dpm, warnings);
         const QByteArray raster = LabelCommands::escpos(image, settings, 1);
         QTRY_COMPARE(printer.received[1].size(), raster.size());
         QVERIFY(printer.received[0].startsWith(QByteArray("\x1b\x40\x1d\x76\x30", 5)));

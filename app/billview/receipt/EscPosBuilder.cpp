@@ -1,5 +1,7 @@
 #include "billview/receipt/EscPosBuilder.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 
 namespace {
@@ -44,6 +46,11 @@ int EscPosBuilder::charsPerLine(Font font) const {
 int EscPosBuilder::columnCapacity(int width, Font font) const {
     // The column's share of the line, less one character of gap before the next column.
     return std::max(1, charsPerLine(font) * width / 12 - 1);
+}
+
+QStringList EscPosBuilder::textLines(const QString &text) {
+    static const QRegularExpression breaks(QStringLiteral("\\r\\n|[\\n\\r\\x{2028}\\x{2029}]"));
+    return text.split(breaks);
 }
 
 QString EscPosBuilder::cleanText(const QString &text) {
@@ -123,8 +130,11 @@ void EscPosBuilder::text(const QString &line, const Style &style) {
     setAlign(style.align);
     setBold(style.bold);
     setFont(style.font);
-    appendEncoded(line);
-    m_bytes.append(kLf);
+    // cleanText drops control characters: the breaks are taken first, or the lines glue.
+    for (const QString &part : textLines(line)) {
+        appendEncoded(part);
+        m_bytes.append(kLf);
+    }
 }
 
 void EscPosBuilder::row(const QList<Column> &columns, Font font) {

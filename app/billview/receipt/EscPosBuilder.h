@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // The ESC/POS stream of one thermal print job, for 58 mm or 80 mm paper. Text is sent in
 // Latin-1 under the matching code table, chosen at the start of the stream; styles are
@@ -38,7 +39,8 @@ public:
     // Whole characters of the font a column of `width` twelfths holds.
     int columnCapacity(int width, Font font) const;
 
-    // One line of text and a line feed.
+    // One line of text and a line feed; a text of several lines (a typed note) prints each
+    // of its lines as a line of its own.
     void text(const QString &line, const Style &style);
     // Columns at their absolute positions; a text longer than its column goes on in the
     // same column on the lines below.
@@ -59,6 +61,8 @@ public:
     // The text as it goes to the printer: control characters (0x00 to 0x1F, 0x7F) removed
     // and a few typographic characters replaced by plain ones.
     static QString cleanText(const QString &text);
+    // The text cut at its line breaks (CR LF, LF, CR, U+2028, U+2029); one part without any.
+    static QStringList textLines(const QString &text);
     // True when the cleaned text has a Latin-1 byte for every character.
     static bool isLatin1(const QString &text);
 

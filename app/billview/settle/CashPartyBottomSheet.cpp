@@ -178,7 +178,10 @@ CashPartyBottomSheet::CashPartyBottomSheet(QWidget *parent)
     skip->setFlat(true);
     skip->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; font-weight: 600; }")
                             .arg(appPrimaryColor));
-    connect(skip, &QPushButton::clicked, this, [this] { close(QVariant()); });
+    connect(skip, &QPushButton::clicked, this, [this] {
+        Q_EMIT skipped();
+        close(QVariant());
+    });
     column->addWidget(skip, 0, Qt::AlignHCenter);
 
     connect(cashPartyBusiness(), &AddBusinesProvider::changed, this,

@@ -52,6 +52,11 @@ public:
     bool nameLocked() const { return m_nameLocked; }
     std::optional<QString> matchedPartyId() const { return m_matchedPartyId; }
 
+Q_SIGNALS:
+    // "Skip" was pressed: it closes with nothing, as a dismissal does, and a caller that
+    // must tell the two apart listens here.
+    void skipped();
+
 private:
     void refreshParties();
     void close(const QVariant &value);

@@ -323,13 +323,13 @@ QString GenerateBarcode::shopId() const {
 }
 
 void GenerateBarcode::computeCodes() {
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
     QRandomGenerator *random = QRandomGenerator::global();
+    const QHash<qint64, QString> codes = stickers::selectionCodes(
+        selectedProducts(), m_state.stockList(), QDateTime::currentMSecsSinceEpoch(),
+        [random](int low, int high) { return int(random->bounded(low, high)); });
     m_quiet = true;
-    for (const StockRow &row : selectedProducts()) {
-        m_state.setStickerCode(stickers::itemKey(*row),
-                               stickers::selectionCode(*row, now, int(random->bounded(100, 1000)),
-                                                       int(random->bounded(10, 100))));
+    for (auto it = codes.cbegin(); it != codes.cend(); ++it) {
+        m_state.setStickerCode(it.key(), it.value());
     }
     m_quiet = false;
     rebuild();

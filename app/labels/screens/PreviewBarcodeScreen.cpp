@@ -129,6 +129,18 @@ LabelData PreviewBarcodeScreen::_labelData(const StockListDatum &item) {
                                business ? business->bussiness_name : std::nullopt, labelToday());
 }
 
+bool PreviewBarcodeScreen::_addSwitchedValues(LabelDesign &design) const {
+    const bool named = business && !business->bussiness_name.value_or(QString()).isEmpty();
+    bool businessName = false;
+    bool price = false;
+    for (const StockRow &item : items) {
+        const qint64 key = stickers::itemKey(*item);
+        businessName = businessName || (named && _getShowBusinessName(key));
+        price = price || !stickers::labelPrice(*item, _getShowMrpPrice(key)).isEmpty();
+    }
+    return stickers::addSwitchedValues(design, businessName, price);
+}
+
 double PreviewBarcodeScreen::_effectiveGap(const Setting *setting) const {
     return stickers::effectiveGap(gapOverride, setting);
 }
@@ -296,7 +308,14 @@ QWidget *PreviewBarcodeScreen::previewCard(const StockListDatum &item, QWidget *
         const int dpm = setting->config && setting->config->printer && setting->config->printer->dpm
                             ? int(*setting->config->printer->dpm)
                             : 8;
-        column->addWidget(new LabelImagePreview(*design, _labelData(item), dpm, card));
+        rules::Json shown = *design;
+        if (rules::ReadResult<LabelDesign> read = LabelDesign::fromJson(*design)) {
+            LabelDesign switched = read.value();
+            if (_addSwitchedValues(switched)) {
+                shown = switched.toJson();
+            }
+        }
+        column->addWidget(new LabelImagePreview(shown, _labelData(item), dpm, card));
     } else {
         auto *none = new QLabel(
             QStringLiteral("No saved label design. Create one in Label Designer."), card);

@@ -50,6 +50,10 @@ public:
     QString _fallbackBarcode(const StockListDatum &item, qint64 key);
     bool _getShowBusinessName(qint64 key) const { return showBusinessName.value(key, true); }
     bool _getShowMrpPrice(qint64 key) const { return showMrpPrice.value(key, true); }
+    // Gives the design room for the business name and the price when a product's switch
+    // shows one that the design has no text for (stickers::addSwitchedValues); one design
+    // serves every sticker of the run, so the bands follow the switches of all items.
+    bool _addSwitchedValues(LabelDesign &design) const;
     double _effectiveGap(const Setting *setting) const;
     double _currentGap() const;
     qint64 _businessId() const;

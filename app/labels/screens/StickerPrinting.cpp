@@ -173,7 +173,8 @@ void PreviewBarcodeScreen::_runLabelPrint(const SavedPrinter &printer,
     isPrinting = true;
     rebuild();
     bool fellBack = false;
-    const LabelDesign design = stickers::buildDesign(setting, &fellBack);
+    LabelDesign design = stickers::buildDesign(setting, &fellBack);
+    _addSwitchedValues(design);
     if (fellBack) {
         _snack(QStringLiteral("Saved design not readable. Using default layout."));
     }

@@ -2,11 +2,14 @@
 
 #include <QWidget>
 
+#include <memory>
+
 #include "billview/settle/CashPartyBottomSheet.h"
 #include "restaurant/rules/TableBill.h"
 #include "state/AddBusinesProvider.h"
 #include "state/CommonProvider.h"
 #include "state/restaurant/RestaurantProvider.h"
+#include "ui/AdaptiveSheet.h"
 
 namespace {
 
@@ -120,7 +123,7 @@ void RestroTableState::_settleTableBill(Completion<> done) {
     appContainer()
         .read(commonProvider)
         ->getpossetting(
-            m_screen.data(), Completion<bool>(this, [this, guestId, finalize](bool) {
+            m_screen.data(), Completion<bool>(this, [this, guestId, finalize, finish](bool) {
                 if (screenGone()) {
                     return;
                 }
@@ -132,12 +135,30 @@ void RestroTableState::_settleTableBill(Completion<> done) {
                     return;
                 }
                 QPointer<RestroTableState> self(this);
-                CashPartyBottomSheet::show(
-                    m_screen.data(), [self, counter, finalize](std::optional<QVariantMap> answer) {
-                        if (!self || self->screenGone()) {
-                            return;
-                        }
-                        finalize(counter, restro::tableBillCustomer(answer));
-                    });
+                // "Skip" and a dismissal both close the sheet with nothing: the sheet says
+                // which it was, since only a skip goes on.
+                auto skipped = std::make_shared<bool>(false);
+                Util::showAdaptiveSheet(
+                    m_screen.data(),
+                    [skipped](QWidget *parent) -> QWidget * {
+                        auto *sheet = new CashPartyBottomSheet(parent);
+                        QObject::connect(sheet, &CashPartyBottomSheet::skipped, sheet,
+                                         [skipped] { *skipped = true; });
+                        return sheet;
+                    },
+                    Completion<QVariant>(
+                        [self, counter, finalize, finish, skipped](const QVariant &value) {
+                            if (!self || self->screenGone()) {
+                                return;
+                            }
+                            const std::optional<QVariantMap> answer =
+                                value.isValid() ? std::optional<QVariantMap>(value.toMap())
+                                                : std::nullopt;
+                            if (!restro::tableBillGoesOn(answer, *skipped)) {
+                                finish();
+                                return;
+                            }
+                            finalize(counter, restro::tableBillCustomer(answer));
+                        }));
             }));
 }

@@ -181,13 +181,14 @@ QWidget *RunningView::_buildKitchenRunningCard(const restro::RunningRef &ref) {
     divider->setStyleSheet(QStringLiteral("background:#E2E8F0;border:none;"));
     body->addWidget(divider);
 
-    if (bill.items.isEmpty()) {
+    const QList<KitchenItem> lines = restro::runningLines(bill);
+    if (lines.isEmpty()) {
         QLabel *none = runningText(QStringLiteral("No items on this bill"),
                                    QStringLiteral("color:#858597;font-size:12px;"), card);
         none->setObjectName(QStringLiteral("RunningNoItems"));
         body->addWidget(none);
     }
-    for (const KitchenItem &line : bill.items) {
+    for (const KitchenItem &line : lines) {
         auto *row = new QHBoxLayout();
         QLabel *text =
             runningText(lineName(line) + QStringLiteral(" x ") + line.qty.value_or(QString()),

@@ -90,9 +90,19 @@ QByteArray buildTicket(const Ticket &ticket) {
         ticketLine(b, itemLine(line.qty, EscPosBuilder::cleanText(line.label), w), plain, is80);
     }
     b.rule();
-    const QString note = EscPosBuilder::cleanText(ticket.note).trimmed();
+    // Each line of the note as it was typed, blank ones left out.
+    QStringList note;
+    for (const QString &line : EscPosBuilder::textLines(ticket.note)) {
+        const QString clean = EscPosBuilder::cleanText(line).trimmed();
+        if (!clean.isEmpty()) {
+            note << clean;
+        }
+    }
     if (!note.isEmpty()) {
-        ticketLine(b, QStringLiteral("NOTE: ") + note, bold, is80);
+        ticketLine(b, QStringLiteral("NOTE: ") + note.first(), bold, is80);
+        for (qsizetype i = 1; i < note.size(); ++i) {
+            ticketLine(b, note.at(i), bold, is80);
+        }
         b.rule();
     }
     b.text(QStringLiteral("Powered by Tandiro"),

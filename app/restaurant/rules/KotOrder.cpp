@@ -2,7 +2,18 @@
 
 #include <QUuid>
 
+#include "models/rules/Decimal.h"
+#include "models/rules/Rules.h"
+
 namespace restro {
+
+namespace {
+
+Decimal kotAmount(double price) {
+    return Decimal::fromDouble(price).value_or(Decimal()).rounded(2);
+}
+
+}  // namespace
 
 QList<rules::Json> kotItems(const GuestOrder &order, const StockIndex &stock) {
     QList<rules::Json> items;
@@ -20,7 +31,9 @@ QList<rules::Json> kotItems(const GuestOrder &order, const StockIndex &stock) {
         } else if (row && !row->units.isEmpty()) {
             unitId = row->units.first().unitId.value_or(0);
         }
-        const double rate = info ? info->price : 0.0;
+        // In paise as the bill editors send them: 3 x 1162.80 is 3488.40, never 3488.3999….
+        const Decimal rate = kotAmount(info ? info->price : 0.0);
+        const Decimal total = (rate * Decimal::fromWhole(it.value())).rounded(2);
         rules::Json item = rules::Json::object();
         item["client_item_id"] = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
         item["stock_id"] = info && info->stockId ? *info->stockId : key.itemId;
@@ -29,8 +42,8 @@ QList<rules::Json> kotItems(const GuestOrder &order, const StockIndex &stock) {
             unit ? unit->unitShortName.value_or(QString()).toStdString() : std::string();
         item["unit_name"] = unit ? unit->unitName.value_or(QString()).toStdString() : std::string();
         item["status"] = "2";
-        item["rate"] = rate;
-        item["total_amount"] = rate * qty;
+        item["rate"] = rules::decimalToJson(rate.withForm(Decimal::Form::Fraction));
+        item["total_amount"] = rules::decimalToJson(total.withForm(Decimal::Form::Fraction));
         item["product_name"] = row ? row->product_name.value_or(QString()).toStdString() : "";
         const QString variant = row ? row->variant_name.value_or(QString()) : QString();
         if (!variant.isEmpty()) {

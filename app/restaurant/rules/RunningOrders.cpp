@@ -1,5 +1,7 @@
 #include "restaurant/rules/RunningOrders.h"
 
+#include "restaurant/rules/FloorRules.h"
+
 namespace restro {
 
 QList<RunningRef> kitchenRunningRefs(const QList<KitchenDisplayDatum> &sessions) {
@@ -73,9 +75,19 @@ Decimal runningLineAmount(const KitchenItem &line) {
     return amount && !amount->isApproximate() ? *amount : Decimal();
 }
 
+QList<KitchenItem> runningLines(const KitchenBill &bill) {
+    QList<KitchenItem> lines;
+    for (const KitchenItem &line : bill.items) {
+        if (isLive(line)) {
+            lines << line;
+        }
+    }
+    return lines;
+}
+
 Decimal runningBillTotal(const KitchenBill &bill) {
     Decimal total;
-    for (const KitchenItem &line : bill.items) {
+    for (const KitchenItem &line : runningLines(bill)) {
         total += runningLineAmount(line);
     }
     return total;

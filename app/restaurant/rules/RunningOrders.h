@@ -32,7 +32,10 @@ QString runningTableName(const KitchenDisplayTable &table);
 // A line's total_amount with everything but digits, "." and a leading minus dropped; zero
 // when absent or when what is left does not read. A refund line stays negative.
 Decimal runningLineAmount(const KitchenItem &line);
-// Every line, cancelled ones included.
+// The lines a guest is billed for, as the floor and the order pane count them: no
+// cancelled line, none under one whole unit.
+QList<KitchenItem> runningLines(const KitchenBill &bill);
+// The sum of runningLines' amounts.
 Decimal runningBillTotal(const KitchenBill &bill);
 // "₹" and the amount rounded half away from zero to whole rupees.
 QString wholeRupeeText(const Decimal &amount);

@@ -2,6 +2,10 @@
 
 namespace restro {
 
+bool tableBillGoesOn(const std::optional<QVariantMap> &answer, bool skipped) {
+    return answer.has_value() || skipped;
+}
+
 std::optional<TableBillCustomer> tableBillCustomer(const std::optional<QVariantMap> &answer) {
     if (!answer) {
         return std::nullopt;

@@ -20,6 +20,10 @@ struct TableBillCustomer {
     QString stateId;
 };
 
+// Whether the settlement goes on after the customer sheet: on its confirm (a map) or its
+// "Skip"; a sheet closed by its X or a click outside cancels.
+bool tableBillGoesOn(const std::optional<QVariantMap> &answer, bool skipped);
+
 // None when the sheet was dismissed or neither a name nor a mobile was given; every text
 // trimmed, a party id of "0" taken as none.
 std::optional<TableBillCustomer> tableBillCustomer(const std::optional<QVariantMap> &answer);

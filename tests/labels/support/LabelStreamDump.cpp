@@ -2,7 +2,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
+#include <ZXing/BitMatrix.h>
+#include <ZXing/MultiFormatWriter.h>
+#include <ZXing/ReadBarcode.h>
+
+#include <algorithm>
 #include <bit>
 
 namespace labelstream {
@@ -130,6 +136,120 @@ QList<QImage> pictures(const QByteArray &stream, bool blackIsOne) {
         out.append(image);
     }
     return out;
+}
+
+namespace {
+
+ZXing::BarcodeFormat tsplFormat(const QString &type) {
+    if (type == QLatin1String("39")) {
+        return ZXing::BarcodeFormat::Code39;
+    }
+    if (type == QLatin1String("EAN13")) {
+        return ZXing::BarcodeFormat::EAN13;
+    }
+    if (type == QLatin1String("EAN8")) {
+        return ZXing::BarcodeFormat::EAN8;
+    }
+    if (type == QLatin1String("UPCA")) {
+        return ZXing::BarcodeFormat::UPCA;
+    }
+    if (type == QLatin1String("I2OF5")) {
+        return ZXing::BarcodeFormat::ITF;
+    }
+    return ZXing::BarcodeFormat::Code128;
+}
+
+[[maybe_unused]] QString zxingText(const std::string &text) {
+    return QString::fromStdString(text);
+}
+[[maybe_unused]] QString zxingText(const std::wstring &text) {
+    return QString::fromStdWString(text);
+}
+
+}  // namespace
+
+TsplPicture renderTspl(const QByteArray &stream, int dpm) {
+    static const QRegularExpression size(QStringLiteral("^SIZE ([0-9.]+) mm,([0-9.]+) mm$"));
+    static const QRegularExpression barcode(
+        QStringLiteral("^BARCODE (\\d+),(\\d+),\"([^\"]*)\",(\\d+),(\\d+),(\\d+),(\\d+),(\\d+),"
+                       "\"(.*)\"$"));
+    static const QRegularExpression bar(QStringLiteral("^BAR (\\d+),(\\d+),(\\d+),(\\d+)$"));
+    TsplPicture picture;
+    QImage &image = picture.image;
+    for (const QString &line : tsplLines(stream)) {
+        const QRegularExpressionMatch sized = size.match(line);
+        const QRegularExpressionMatch barred = bar.match(line);
+        const QRegularExpressionMatch m = barcode.match(line);
+        if (sized.hasMatch()) {
+            image = QImage(qRound(sized.captured(1).toDouble() * dpm),
+                           qRound(sized.captured(2).toDouble() * dpm), QImage::Format_RGB32);
+            image.fill(Qt::white);
+        } else if (barred.hasMatch() && !image.isNull()) {
+            const QRegularExpressionMatch &b = barred;
+            for (int y = 0; y < b.captured(4).toInt(); ++y) {
+                for (int x = 0; x < b.captured(3).toInt(); ++x) {
+                    const QPoint at(b.captured(1).toInt() + x, b.captured(2).toInt() + y);
+                    if (image.rect().contains(at)) {
+                        image.setPixel(at, qRgb(0, 0, 0));
+                    }
+                }
+            }
+        } else if (m.hasMatch() && !image.isNull()) {
+            const int x0 = m.captured(1).toInt();
+            const int y0 = m.captured(2).toInt();
+            const int height = m.captured(4).toInt();
+            const int narrow = m.captured(7).toInt();
+            ZXing::BitMatrix bits;
+            try {
+                bits = ZXing::MultiFormatWriter(tsplFormat(m.captured(3)))
+                           .setMargin(0)
+                           .encode(m.captured(9).toStdString(), 1, 1);
+            } catch (const std::exception &) {
+                continue;
+            }
+            TsplBarcode drawn{x0 + bits.width() * narrow, x0 - 1, narrow};
+            for (int module = 0; module < bits.width(); ++module) {
+                if (!bits.get(module, 0)) {
+                    continue;
+                }
+                for (int dot = 0; dot < narrow; ++dot) {
+                    const int x = x0 + module * narrow + dot;
+                    drawn.left = std::min(drawn.left, x);
+                    drawn.right = std::max(drawn.right, x);
+                    for (int y = y0; y < y0 + height; ++y) {
+                        if (image.rect().contains(x, y)) {
+                            image.setPixel(x, y, qRgb(0, 0, 0));
+                        }
+                    }
+                }
+            }
+            picture.barcodes.append(drawn);
+        }
+    }
+    return picture;
+}
+
+QStringList tsplTexts(const QByteArray &stream) {
+    static const QRegularExpression text(
+        QStringLiteral("^TEXT \\d+,\\d+,\"[^\"]*\",\\d+,\\d+,\\d+,\"(.*)\"$"));
+    QStringList texts;
+    for (const QString &line : tsplLines(stream)) {
+        const QRegularExpressionMatch m = text.match(line);
+        if (m.hasMatch() && (texts.isEmpty() || texts.last() != m.captured(1))) {
+            texts.append(m.captured(1));
+        }
+    }
+    return texts;
+}
+
+QString decodeBarcode(const QImage &image) {
+    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+    const ZXing::ImageView view(grey.constBits(), grey.width(), grey.height(),
+                                ZXing::ImageFormat::Lum, int(grey.bytesPerLine()));
+    ZXing::DecodeHints hints;
+    hints.setTryHarder(true);
+    const ZXing::Result result = ZXing::ReadBarcode(view, hints);
+    return result.isValid() ? zxingText(result.text()) : QString();
 }
 
 QString compare(const QByteArray &expected, const QByteArray &actual, double tolerance) {
