@@ -144,8 +144,11 @@ class ExpensesDashboardTest : public QObject {
         return snacks.isEmpty() ? QString() : snacks.last();
     }
 
+    // A click goes through the window: what a click just rebuilt is laid out first, so
+    // that the next click lands on it and not on what lay there before.
     static void clickIn(QWidget *root, const char *name) {
         QVERIFY2(root != nullptr, name);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         expensestest::clickShown(root, name);
     }
 
@@ -584,9 +587,12 @@ private Q_SLOTS:
         month->setFocus();
         QTest::keyClick(month, Qt::Key_Up);
         // The month rebuilds the sheet a turn later: its weeks are the new body's.
-        QTRY_VERIFY(!month || month->isHidden());
-        QTRY_COMPARE(shownChild<QComboBox>(sheet, "weekMonth")->currentText(),
-                     QStringLiteral("May"));
+        QTRY_VERIFY(!month || !month->isVisible());
+        const auto shownMonth = [&sheet] {
+            const QComboBox *combo = shownChild<QComboBox>(sheet, "weekMonth");
+            return combo ? combo->currentText() : QString();
+        };
+        QTRY_COMPARE(shownMonth(), QStringLiteral("May"));
         clickIn(sheet, "week:2");
         QTRY_COMPARE(textOf(sheet, "pendingLabel"), QStringLiteral("Week 2 (May)"));
         shot(QStringLiteral("date-range-week"));
@@ -662,6 +668,7 @@ private Q_SLOTS:
                     return button != nullptr;
                 },
                 15000));
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
             QTest::mouseClick(button, Qt::LeftButton);
             AppDatePickerDialog *picker = nullptr;
             QVERIFY(QTest::qWaitFor(
@@ -684,8 +691,10 @@ private Q_SLOTS:
         };
         // Each picked day reaches the sheet on a later turn.
         pickDay("customFrom", 2);
+        QVERIFY(sheet);
         QTRY_COMPARE(sheet->model().customFrom(), std::optional<QDate>(QDate(2025, 6, 13)));
         pickDay("customTo", 5);
+        QVERIFY(sheet);
         QTRY_COMPARE(sheet->model().customTo(), std::optional<QDate>(QDate(2025, 6, 10)));
         QCOMPARE(topSheet()->findChild<DateRangeBottomSheet *>(), sheet.data());
         clickIn(sheet, "applyFilter");
