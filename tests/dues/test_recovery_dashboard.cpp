@@ -109,8 +109,10 @@ class RecoveryDashboardTest : public QObject {
     AddBusinesProvider *business() { return appContainer().read(addBusinesProvider); }
     PanelNavigationProvider *panel() { return appContainer().read(panelNavProvider); }
 
+    // What the window shows now, laid out; nothing here waits on a clock.
     void shot(const QString &name) {
-        QTest::qWait(80);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
         QDir().mkpath(QStringLiteral(TANDIRO_DUES_SHOTS));
         QVERIFY(m_window.grab().save(QStringLiteral(TANDIRO_DUES_SHOTS "/") + name + ".png"));
     }
