@@ -53,7 +53,7 @@ void wheelDown(QAbstractScrollArea *area, int notches) {
         QWheelEvent event(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
                           Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(viewport, &event);
-        QTest::qWait(10);
+        QCoreApplication::processEvents();
     }
 }
 
@@ -78,6 +78,23 @@ QList<int> paymentPagesAsked(const QString &token, const QString &party) {
     return pages;
 }
 
+// A page of the list is on its way while its spinner shows.
+bool loadingMore(QWidget *page) {
+    auto *spinner = page->findChild<QWidget *>(QStringLiteral("loadingMore"));
+    return spinner != nullptr && !spinner->isHidden();
+}
+
+// The cards the section shows; a replaced card lingers hidden until it is deleted.
+QList<QWidget *> shownCards(QWidget *page, const QString &name) {
+    QList<QWidget *> shown;
+    for (QWidget *card : page->findChildren<QWidget *>(name)) {
+        if (!card->isHidden()) {
+            shown << card;
+        }
+    }
+    return shown;
+}
+
 }  // namespace
 
 // The party dues ledger as a user reaches it, from the dashboard's dues list and from the
@@ -92,8 +109,10 @@ class RecoveryDashboardTest : public QObject {
     AddBusinesProvider *business() { return appContainer().read(addBusinesProvider); }
     PanelNavigationProvider *panel() { return appContainer().read(panelNavProvider); }
 
+    // What the window shows now, laid out; nothing here waits on a clock.
     void shot(const QString &name) {
-        QTest::qWait(80);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
         QDir().mkpath(QStringLiteral(TANDIRO_DUES_SHOTS));
         QVERIFY(m_window.grab().save(QStringLiteral(TANDIRO_DUES_SHOTS "/") + name + ".png"));
     }
@@ -109,8 +128,7 @@ class RecoveryDashboardTest : public QObject {
             return nullptr;
         }
         m_navigator->pushPage(QStringLiteral("ledger"), [screen](QWidget *) { return screen; });
-        (void)QTest::qWaitFor([screen] { return screen->isVisible(); }, 3000);
-        return screen;
+        return QTest::qWaitFor([screen] { return screen->isVisible(); }, 10000) ? screen : nullptr;
     }
 
     RecoveryDashboard *openLedger(qint64 id, const QString &name, const QString &contact) {
@@ -123,18 +141,33 @@ class RecoveryDashboardTest : public QObject {
         return showPanelTop();
     }
 
-    void closeTop() {
-        if (m_navigator->count() > 1) {
+    // Back to the first page, the closed ledgers gone: one that lingers would still page
+    // its lists on the next test's replies.
+    bool closeTop() {
+        while (m_navigator->count() > 1) {
             m_navigator->pop();
         }
         panel()->reset();
-        QTest::qWait(30);
+        return QTest::qWaitFor(
+            [this] { return m_window.findChildren<RecoveryDashboard *>().isEmpty(); }, 10000);
+    }
+
+    // The collect sheet a test's factory made, closed as its close button would.
+    bool closeSheet() {
+        if (!QTest::qWaitFor(
+                [this] { return m_navigator->topRoute() && m_navigator->topRoute()->isModal(); },
+                10000)) {
+            return false;
+        }
+        m_navigator->topRoute()->close();
+        return QTest::qWaitFor(
+            [this] { return m_navigator->topRoute() && !m_navigator->topRoute()->isModal(); },
+            10000);
     }
 
     static void click(QWidget *widget) {
         QVERIFY(widget);
         QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
-        QTest::qWait(20);
     }
 
 private Q_SLOTS:
@@ -177,7 +210,7 @@ private Q_SLOTS:
         });
     }
 
-    void cleanup() { closeTop(); }
+    void cleanup() { QVERIFY(closeTop()); }
 
     // A click on the first party's card of the dashboard's dues list opens its ledger: the
     // figures, the market badge and the sections from the server; the chips switch the
@@ -198,8 +231,11 @@ private Q_SLOTS:
         m_navigator->pushPage(QStringLiteral("dashboard"),
                               [dashboard](QWidget *) { return dashboard; });
         DuesListView *dues = dashboard->duesView();
-        QVERIFY(QTest::qWaitFor([dues] { return dues->isVisible() && dues->count() > 0; }, 5000));
-        QTest::qWait(50);
+        QVERIFY(QTest::qWaitFor(
+            [dues] {
+                return dues->isVisible() && dues->count() > 0 && !dues->cardRect(0).isEmpty();
+            },
+            10000));
         QTest::mouseClick(dues, Qt::LeftButton, {}, dues->cardRect(0).center());
         QTRY_VERIFY(panel()->current() && panel()->current()->name == "RecoveryDashboard");
         m_navigator->pop();  // the dashboard
@@ -227,7 +263,7 @@ private Q_SLOTS:
         QCOMPARE(chip(2)->text(), QStringLiteral("Purchase (3)"));
         QCOMPARE(chip(3)->text(), QStringLiteral("Purchase return (1)"));
         QTRY_COMPARE(labelText(ledger, "defaulterBadge"), QStringLiteral("Flagged in the market"));
-        QVERIFY(ledger->findChild<QLabel *>(QStringLiteral("defaulterBadge"))->isVisible());
+        QTRY_VERIFY(ledger->findChild<QLabel *>(QStringLiteral("defaulterBadge"))->isVisible());
 
         SaleRecoveryPage *sales = ledger->billPage(0);
         QTRY_COMPARE(sales->shownBills().size(), 10);
@@ -261,8 +297,8 @@ private Q_SLOTS:
         QVERIFY(list);
         m_navigator->pushPage(QStringLiteral("parties"), [list](QWidget *) { return list; });
         QListView *rows = list->rows();
-        QTRY_VERIFY(rows->isVisible() && rows->model()->rowCount() > 1);
-        QTest::qWait(50);
+        QTRY_VERIFY(rows->isVisible() && rows->model()->rowCount() > 1 &&
+                    !rows->visualRect(rows->model()->index(0, 0)).isEmpty());
         const QRect rect = rows->visualRect(rows->model()->index(0, 0));
         QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rect.center());
         QTRY_VERIFY(panel()->current() &&
@@ -285,7 +321,7 @@ private Q_SLOTS:
     void zerosThenNegativeNetDue() {
         QVERIFY(billstest::script(
             m_token, QStringLiteral("getledger"),
-            {.fixture = QStringLiteral("dues/ledger_returns_above_dues.json"), .delayMs = 1500}));
+            {.fixture = QStringLiteral("dues/ledger_returns_above_dues.json"), .delayMs = 4000}));
         RecoveryDashboard *ledger = openLedger(902, QStringLiteral("asha"), QStringLiteral("91"));
         QVERIFY(ledger);
         for (const char *tile : {"purchases", "sales", "purchaseReturns", "saleReturns"}) {
@@ -306,7 +342,7 @@ private Q_SLOTS:
         QCOMPARE(labelText(ledger, "partyAvatar"), QStringLiteral("A"));
         QVERIFY(!ledger->findChild<QLabel *>(QStringLiteral("defaulterBadge"))->isVisible());
         QTRY_COMPARE_WITH_TIMEOUT(labelText(ledger, "netDue"),
-                                  QStringLiteral("\u20B9250.75 To pay"), 5000);
+                                  QStringLiteral("\u20B9250.75 To pay"), 15000);
     }
 
     // The collect button hands the sheet the shown section's bill types.
@@ -322,9 +358,7 @@ private Q_SLOTS:
             click(ledger->findChild<QPushButton *>(QStringLiteral("sectionChip:%1").arg(i)));
             click(ledger->findChild<QWidget *>(QStringLiteral("collectButton")));
             QTRY_COMPARE(asked.size(), i + 1);
-            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : ledger,
-                            Qt::Key_Escape);
-            QTest::qWait(300);
+            QVERIFY(closeSheet());
         }
         QStringList types;
         for (const ScreenKey::PayRecovery &key : asked) {
@@ -350,9 +384,8 @@ private Q_SLOTS:
         QVERIFY(ledger);
         SaleRecoveryPage *sales = ledger->billPage(0);
         QTRY_COMPARE(sales->shownBills().size(), 5);
-        QTest::qWait(50);
-        const QList<QWidget *> cards = sales->findChildren<QWidget *>(QStringLiteral("billCard"));
-        QCOMPARE(cards.size(), 5);
+        QTRY_COMPARE(shownCards(sales, QStringLiteral("billCard")).size(), 5);
+        const QList<QWidget *> cards = shownCards(sales, QStringLiteral("billCard"));
         QStringList withPay;
         for (QWidget *card : cards) {
             if (card->findChild<QPushButton *>(QStringLiteral("payButton"))) {
@@ -377,9 +410,7 @@ private Q_SLOTS:
         QCOMPARE(asked[0].partyId, QStringLiteral("661"));
         QCOMPARE(asked[0].bill.value("id", 0), 66102);
         QVERIFY(!asked[0].refreshPartyPayments);
-        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : ledger,
-                        Qt::Key_Escape);
-        QTest::qWait(300);
+        QVERIFY(closeSheet());
         ScreenRegistry::remove(QStringLiteral("PayRecovery"));
         DuesScreens::registerDuesScreens();
 
@@ -391,8 +422,13 @@ private Q_SLOTS:
     void shortPagesFillTheView() {
         RecoveryDashboard *ledger = openLedger(663, QStringLiteral("Tara"), QStringLiteral("94"));
         QVERIFY(ledger);
-        QTRY_COMPARE_WITH_TIMEOUT(ledger->billPage(0)->shownBills().size(), 5, 5000);
-        QTest::qWait(200);
+        SaleRecoveryPage *sales = ledger->billPage(0);
+        QTRY_COMPARE_WITH_TIMEOUT(sales->shownBills().size(), 5, 10000);
+        // The empty third page ends it: asked for, answered, and nothing after it.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            pagesAsked(m_token, QStringLiteral("663"), QStringLiteral("1")).contains(3) &&
+                !loadingMore(sales),
+            10000);
         const QList<int> pages = pagesAsked(m_token, QStringLiteral("663"), QStringLiteral("1"));
         QVERIFY2(pages.contains(2) && pages.contains(3) && !pages.contains(4),
                  qPrintable(QString::number(pages.size())));
@@ -406,10 +442,8 @@ private Q_SLOTS:
         click(ledger->findChild<QPushButton *>(QStringLiteral("sectionChip:4")));
         RecoveryPaymentHistory *history = ledger->paymentHistory();
         QTRY_COMPARE(history->shownPayments().size(), 3);
-        QTest::qWait(50);
-        const QList<QWidget *> rows =
-            history->findChildren<QWidget *>(QStringLiteral("paymentRow"));
-        QCOMPARE(rows.size(), 3);
+        QTRY_COMPARE(shownCards(history, QStringLiteral("paymentRow")).size(), 3);
+        const QList<QWidget *> rows = shownCards(history, QStringLiteral("paymentRow"));
         QCOMPARE(labelText(rows[0], "paymentTitle"), QStringLiteral("Cash Received"));
         QCOMPARE(labelText(rows[0], "paymentAmount"), QStringLiteral("+\u20B9250.00"));
         QVERIFY(rows[0]
@@ -429,7 +463,7 @@ private Q_SLOTS:
         QCOMPARE(labelText(rows[2], "paymentTitle"), QStringLiteral(" Received"));
         QCOMPARE(labelText(rows[2], "paymentUtr"), QStringLiteral("UTR : UTR112233"));
         shot(QStringLiteral("ledger_payment_rows"));
-        closeTop();
+        QVERIFY(closeTop());
 
         // Party 311's three pages of five, then an empty one, and nothing after it.
         ledger = openLedger(311, QStringLiteral("Ravi Traders"), QStringLiteral("9876543210"));
@@ -464,8 +498,16 @@ private Q_SLOTS:
         click(ledger->findChild<QPushButton *>(QStringLiteral("sectionChip:4")));
         RecoveryPaymentHistory *history = ledger->paymentHistory();
         QScrollBar *bar = history->list()->verticalScrollBar();
-        QTRY_VERIFY(history->shownPayments().size() >= 10 && bar->maximum() > 200);
-        QTest::qWait(300);
+        // Pages come until the end lies more than 200 px below the view; then the list
+        // rests: no page on its way, every page asked for shown.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                const QList<int> asked = paymentPagesAsked(m_token, QStringLiteral("312"));
+                return history->shownPayments().size() >= 10 && bar->maximum() > 200 &&
+                       bar->maximum() > bar->value() + 200 && !loadingMore(history) &&
+                       !asked.isEmpty() && asked.last() * 5 == history->shownPayments().size();
+            }(),
+            15000);
         const qsizetype shown = history->shownPayments().size();
         QVERIFY2(shown < 60, qPrintable(QString::number(shown)));
         QVERIFY(bar->maximum() > bar->value() + 200);
@@ -483,7 +525,6 @@ private Q_SLOTS:
         bar->setValue(0);
         bar->setValue(bar->maximum());
         QTRY_VERIFY(history->shownPayments().size() > shown);
-        closeTop();
     }
 };
 

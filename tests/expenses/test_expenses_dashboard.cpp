@@ -67,6 +67,16 @@ QString textOf(QWidget *root, const char *name) {
     return found.isEmpty() ? QStringLiteral("(none)") : found.first()->text();
 }
 
+// The shown child of that name: a rebuilt sheet keeps its hidden old body for a turn.
+template <class T>
+T *shownChild(QWidget *root, const char *name) {
+    T *shown = nullptr;
+    for (T *child : root ? root->findChildren<T *>(QString::fromLatin1(name)) : QList<T *>()) {
+        shown = child->isVisible() ? child : shown;
+    }
+    return shown;
+}
+
 }  // namespace
 
 // The Income-Expenses screen opened from the dashboard's "expense" action, its cards, the
@@ -78,7 +88,8 @@ class ExpensesDashboardTest : public QObject {
     QWidget m_window;
     Navigator *m_navigator = nullptr;
     QString m_token;
-    ExpensesDashboard *m_screen = nullptr;
+    // Owned by the panel stack; a pointer that outlives it reads as null.
+    QPointer<ExpensesDashboard> m_screen;
 
     ExpensesProvider *book() { return appContainer().read(expensesProvider); }
     PanelNavigationProvider *panel() { return appContainer().read(panelNavProvider); }
@@ -96,6 +107,9 @@ class ExpensesDashboardTest : public QObject {
 
     QList<QWidget *> cards() {
         QList<QWidget *> found;
+        if (!m_screen) {
+            return found;
+        }
         for (QWidget *card : m_screen->findChildren<QWidget *>(QStringLiteral("entryCard"))) {
             if (card->isVisibleTo(m_screen)) {
                 found << card;
@@ -104,9 +118,17 @@ class ExpensesDashboardTest : public QObject {
         return found;
     }
 
+    // The card of that index once the list shows it; null when it never does.
+    QWidget *cardAt(int index) {
+        (void)QTest::qWaitFor([this, index] { return cards().size() > index; }, 15000);
+        return cards().value(index);
+    }
+
+    // What the screen shows now, laid out; nothing here waits on a clock.
     void shot(const QString &name) {
         QDir().mkpath(QStringLiteral(TANDIRO_EXPENSES_SHOTS));
-        QTest::qWait(150);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
         m_window.grab().save(QStringLiteral(TANDIRO_EXPENSES_SHOTS) + QLatin1Char('/') + name +
                              QStringLiteral(".png"));
     }
@@ -117,7 +139,29 @@ class ExpensesDashboardTest : public QObject {
         QVERIFY(QTest::qWaitFor([screen] { return screen->isVisible(); }, 15000));
     }
 
-    void clickIn(QWidget *root, const char *name) { expensestest::clickShown(root, name); }
+    static QString lastSnack(const commontest::ScreenRecorder &shown) {
+        const QStringList snacks = shown.snacks();
+        return snacks.isEmpty() ? QString() : snacks.last();
+    }
+
+    // A click goes through the window: what a click just rebuilt is laid out first, so
+    // that the next click lands on it and not on what lay there before.
+    static void clickIn(QWidget *root, const char *name) {
+        QVERIFY2(root != nullptr, name);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        expensestest::clickShown(root, name);
+    }
+
+    // The sheet on top is closed and gone: the next one looked for is not this one.
+    template <class T>
+    bool sheetGone(const QPointer<T> &sheet) {
+        return QTest::qWaitFor(
+            [this, &sheet] {
+                return !sheet ||
+                       (!sheet->isVisible() && (!topSheet() || !topSheet()->findChild<T *>()));
+            },
+            15000);
+    }
 
 private Q_SLOTS:
     void initTestCase() {
@@ -155,9 +199,7 @@ private Q_SLOTS:
         auto *tile = dashboard->findChild<QWidget *>(QStringLiteral("QuickAction:expense"));
         QVERIFY(tile != nullptr);
         QTest::mouseClick(tile, Qt::LeftButton);
-        QTest::qWait(30);
-        m_screen = qobject_cast<ExpensesDashboard *>(panelTop());
-        QVERIFY(m_screen != nullptr);
+        QTRY_VERIFY((m_screen = qobject_cast<ExpensesDashboard *>(panelTop())) != nullptr);
         m_navigator->pop();
         showOnItsOwn(m_screen);
         QVERIFY(QTest::qWaitFor([this] { return cards().size() == 5; }, 15000));
@@ -217,7 +259,7 @@ private Q_SLOTS:
         QFETCH(QString, colour);
         QFETCH(QString, meta);
         QFETCH(bool, clip);
-        QWidget *shown = cards().value(card);
+        QWidget *shown = cardAt(card);
         QVERIFY(shown != nullptr);
         QCOMPARE(textOf(shown, "entryTitle"), title);
         QCOMPARE(textOf(shown, "entryKind"), kind);
@@ -235,26 +277,29 @@ private Q_SLOTS:
 
     // The paper clip opens the saved entry's viewer on its stored addresses.
     void attachmentsOpenTheViewer() {
-        clickIn(cards()[0], "entryAttachments");
+        clickIn(cardAt(0), "entryAttachments");
         QVERIFY(QTest::qWaitFor(
             [this] { return topSheet() && topSheet()->findChild<EntryAttachmentsSheet *>(); },
             15000));
-        auto *viewer = topSheet()->findChild<EntryAttachmentsSheet *>();
+        const QPointer<EntryAttachmentsSheet> viewer =
+            topSheet()->findChild<EntryAttachmentsSheet *>();
         QCOMPARE(viewer->findChild<QLabel *>(QStringLiteral("attachmentsTitle"))->text(),
                  QStringLiteral("Attachments (1/2)"));
         shot(QStringLiteral("attachments"));
+        QVERIFY(viewer);
         m_navigator->topRoute()->close();
-        QTest::qWait(50);
+        QVERIFY(sheetGone(viewer));
     }
 
     void newEntrySheetStart() {
         clickIn(m_screen, "addEntry");
         QVERIFY(QTest::qWaitFor(
             [this] { return topSheet() && topSheet()->findChild<NewEntrySheet *>(); }, 15000));
-        auto *sheet = topSheet()->findChild<NewEntrySheet *>();
+        const QPointer<NewEntrySheet> sheet = topSheet()->findChild<NewEntrySheet *>();
         QCOMPARE(textOf(sheet, "entrySheetTitle"), QStringLiteral("New Entry"));
         QCOMPARE(sheet->dateText(), NewEntrySheet::_fmt(book()->today()));
         shot(QStringLiteral("new-entry"));
+        QVERIFY(sheet);
         ExpensesCategoryDatum fuel;
         fuel.id = 1;
         fuel.name = QStringLiteral("fuel");
@@ -265,15 +310,15 @@ private Q_SLOTS:
         QVERIFY(!sheet->isExpense());
         QVERIFY(!sheet->selectedCategory() && sheet->categoryText().isEmpty());
         clickIn(sheet, "entrySheetClose");
-        QTest::qWait(100);
+        QVERIFY(sheetGone(sheet));
         QCOMPARE(NewEntrySheet::_fmt(QDate(2024, 4, 7)), QStringLiteral("07-04-2024"));
     }
 
     void editSheetLooksUpItsAccount() {
-        clickIn(cards()[0], "entryEdit");  // entry 301, paid from account 12
+        clickIn(cardAt(0), "entryEdit");  // entry 301, paid from account 12
         QVERIFY(QTest::qWaitFor(
             [this] { return topSheet() && topSheet()->findChild<NewEntrySheet *>(); }, 15000));
-        auto *sheet = topSheet()->findChild<NewEntrySheet *>();
+        const QPointer<NewEntrySheet> sheet = topSheet()->findChild<NewEntrySheet *>();
         QCOMPARE(textOf(sheet, "entrySheetTitle"), QStringLiteral("Edit Entry"));
         auto *toggle = sheet->findChild<QWidget *>(QStringLiteral("typeToggle"));
         auto *faded = qobject_cast<QGraphicsOpacityEffect *>(toggle->graphicsEffect());
@@ -281,7 +326,7 @@ private Q_SLOTS:
         QCOMPARE(faded->opacity(), 0.6);
         clickIn(sheet, "tabIncome");  // a saved entry keeps its type
         QVERIFY(sheet->isExpense());
-        QVERIFY(QTest::qWaitFor([sheet] { return sheet->methodResolved(); }, 15000));
+        QVERIFY(QTest::qWaitFor([&sheet] { return sheet && sheet->methodResolved(); }, 15000));
         QVERIFY(sheet->selectedMethod().has_value());
         QCOMPARE(sheet->selectedMethod()->id, std::optional<qint64>(12));
         QCOMPARE(sheet->amountText(), QStringLiteral("500"));
@@ -290,7 +335,7 @@ private Q_SLOTS:
                      .empty());
         shot(QStringLiteral("edit-entry"));
         clickIn(sheet, "entrySheetClose");
-        QTest::qWait(100);
+        QVERIFY(sheetGone(sheet));
     }
 
     void deleteThroughTheConfirmation() {
@@ -298,25 +343,32 @@ private Q_SLOTS:
         const int summaries = int(expensestest::seen(m_token, "payment/summary").size());
         const int lists = int(expensestest::seen(m_token, "payment/list").size());
         // Cancel sends nothing.
-        clickIn(cards()[0], "entryDelete");
+        const auto confirmationClosed = [this] {
+            return QTest::qWaitFor(
+                [this] {
+                    return !topSheet() || !topSheet()->findChild<QWidget *>("deleteConfirm");
+                },
+                15000);
+        };
+        clickIn(cardAt(0), "entryDelete");
         QVERIFY(QTest::qWaitFor(
             [this] { return topSheet() && topSheet()->findChild<QWidget *>("deleteCancel"); },
             15000));
         shot(QStringLiteral("delete-confirm"));
         clickIn(topSheet(), "deleteCancel");
-        QTest::qWait(150);
+        QVERIFY(confirmationClosed());
         QCOMPARE(int(expensestest::seen(m_token, "payment/delete").size()), 0);
         // An entry without an id can be confirmed, yet nothing is sent.
-        clickIn(cards()[3], "entryDelete");
+        clickIn(cardAt(3), "entryDelete");
         QVERIFY(QTest::qWaitFor(
             [this] { return topSheet() && topSheet()->findChild<QWidget *>("deleteConfirm"); },
             15000));
         clickIn(topSheet(), "deleteConfirm");
-        QTest::qWait(150);
+        QVERIFY(confirmationClosed());
         QCOMPARE(int(expensestest::seen(m_token, "payment/delete").size()), 0);
         QCOMPARE(cards().size(), 5);
         // Delete sends the entry's id and reloads only the summary.
-        clickIn(cards()[0], "entryDelete");
+        clickIn(cardAt(0), "entryDelete");
         QVERIFY(QTest::qWaitFor(
             [this] { return topSheet() && topSheet()->findChild<QWidget *>("deleteConfirm"); },
             15000));
@@ -346,12 +398,12 @@ private Q_SLOTS:
 
     void statsFromTheHeader() {
         clickIn(m_screen, "openStats");
-        QTest::qWait(30);
-        auto *stats = qobject_cast<ExpenseStatsPage *>(panelTop());
-        QVERIFY(stats != nullptr);
+        QPointer<ExpenseStatsPage> stats;
+        QTRY_VERIFY((stats = qobject_cast<ExpenseStatsPage *>(panelTop())) != nullptr);
         showOnItsOwn(stats);
         QVERIFY(QTest::qWaitFor(
-            [stats] { return stats->findChildren<QWidget *>("legendItem").size() == 11; }, 15000));
+            [&stats] { return stats && stats->findChildren<QWidget *>("legendItem").size() == 11; },
+            15000));
         const ordered_json first = expensestest::seen(m_token, "payment/stats").back()["query"];
         QCOMPARE(commontest::text(first["transaction_type"]), QStringLiteral("debit"));
         QVERIFY(!first.contains("from_date") && !first.contains("to_date"));
@@ -367,12 +419,14 @@ private Q_SLOTS:
         // The square lies 6 pixels inside the painter, room for the wider selected stroke.
         QTest::mouseClick(donut, Qt::LeftButton, {}, QPoint(118, 22));
         QVERIFY(QTest::qWaitFor(
-            [stats] { return stats->findChild<QWidget *>("donutTooltip") != nullptr; }, 15000));
+            [&stats] { return stats && stats->findChild<QWidget *>("donutTooltip") != nullptr; },
+            15000));
         QWidget *tip = stats->findChild<QWidget *>("donutTooltip");
         QCOMPARE(textOf(tip, "tooltipLabel"), QStringLiteral("Fuel"));
         QCOMPARE(textOf(tip, "tooltipValue"), QStringLiteral("₹5,000"));
         QCOMPARE(tip->pos(), QPoint(86, 30));
         shot(QStringLiteral("stats"));
+        QVERIFY(stats);
         // Income asks for credits.
         clickIn(stats, "statsIncome");
         QVERIFY(QTest::qWaitFor(
@@ -387,8 +441,8 @@ private Q_SLOTS:
                                      {.fixture = "expenses/stats_zero.json"}));
         clickIn(stats, "statsExpense");
         QVERIFY(QTest::qWaitFor(
-            [stats] {
-                return stats->findChild<QWidget *>("noStats") != nullptr &&
+            [&stats] {
+                return stats && stats->findChild<QWidget *>("noStats") != nullptr &&
                        !appContainer().read(expensesProvider)->isStatsLoading();
             },
             15000));
@@ -397,7 +451,6 @@ private Q_SLOTS:
         stats->hide();
         stats->setParent(nullptr);
         m_navigator->pop();
-        QTest::qWait(30);
     }
 
     void donutHits_data() {
@@ -454,17 +507,19 @@ private Q_SLOTS:
             QVERIFY(QTest::qWaitFor(
                 [this] { return topSheet() && topSheet()->findChild<AddCategorySheet *>(); },
                 15000));
-            auto *sheet = topSheet()->findChild<AddCategorySheet *>();
+            const QPointer<AddCategorySheet> sheet = topSheet()->findChild<AddCategorySheet *>();
             clickIn(sheet, "categorySubmit");
-            QCOMPARE(shown.snacks().last(), QStringLiteral("Please enter category name"));
+            QTRY_COMPARE(lastSnack(shown), QStringLiteral("Please enter category name"));
+            QVERIFY(sheet);
             QTest::keyClicks(sheet->nameField(), QStringLiteral(" fuel "));
             clickIn(sheet, "categorySubmit");
             if (QByteArray(type) == "2") {
-                QCOMPARE(shown.snacks().last(), QStringLiteral("This category already exists"));
+                QTRY_COMPARE(lastSnack(shown), QStringLiteral("This category already exists"));
                 shot(QStringLiteral("add-category"));
                 clickIn(sheet, "categoryClose");
                 QVERIFY(QTest::qWaitFor([result] { return result->has_value(); }, 15000));
                 QVERIFY(!result->value().isValid());
+                QVERIFY(sheetGone(sheet));
             } else {
                 QVERIFY(QTest::qWaitFor([result] { return result->has_value(); }, 15000));
                 QVERIFY(result->value().isValid());
@@ -510,7 +565,7 @@ private Q_SLOTS:
     // The period changed through "Change": week 2 of May 2025, then all dates.
     void changeThePeriod() {
         commontest::ScreenRecorder shown;
-        const auto openSheet = [this]() -> DateRangeBottomSheet * {
+        const auto openSheet = [this]() -> QPointer<DateRangeBottomSheet> {
             clickIn(m_screen, "changePeriod");
             if (!QTest::qWaitFor(
                     [this] {
@@ -521,19 +576,24 @@ private Q_SLOTS:
             }
             return topSheet()->findChild<DateRangeBottomSheet *>();
         };
-        DateRangeBottomSheet *sheet = openSheet();
+        QPointer<DateRangeBottomSheet> sheet = openSheet();
         QVERIFY(sheet != nullptr);
         clickIn(sheet, "tab:Week");
-        QTest::qWait(30);
-        auto *year = sheet->findChild<QComboBox *>(QStringLiteral("weekYear"));
-        QCOMPARE(year->currentText(), QStringLiteral("FY 2025-26"));
-        auto *month = sheet->findChild<QComboBox *>(QStringLiteral("weekMonth"));
+        QTRY_VERIFY(shownChild<QComboBox>(sheet, "weekMonth") != nullptr);
+        QCOMPARE(shownChild<QComboBox>(sheet, "weekYear")->currentText(),
+                 QStringLiteral("FY 2025-26"));
+        const QPointer<QComboBox> month = shownChild<QComboBox>(sheet, "weekMonth");
         QCOMPARE(month->currentText(), QStringLiteral("June"));
         month->setFocus();
         QTest::keyClick(month, Qt::Key_Up);
-        QTest::qWait(30);
+        // The month rebuilds the sheet a turn later: its weeks are the new body's.
+        QTRY_VERIFY(!month || !month->isVisible());
+        const auto shownMonth = [&sheet] {
+            const QComboBox *combo = shownChild<QComboBox>(sheet, "weekMonth");
+            return combo ? combo->currentText() : QString();
+        };
+        QTRY_COMPARE(shownMonth(), QStringLiteral("May"));
         clickIn(sheet, "week:2");
-        QTest::qWait(30);
         QTRY_COMPARE(textOf(sheet, "pendingLabel"), QStringLiteral("Week 2 (May)"));
         shot(QStringLiteral("date-range-week"));
         const int summaries = int(expensestest::seen(m_token, "payment/summary").size());
@@ -566,8 +626,12 @@ private Q_SLOTS:
         QCOMPARE(expandable, QStringList{"UPI"});
         // The whole header opens the tile, and it stays open when the screen rebuilds.
         const auto subsShown = [this] {
-            auto *subs = m_screen->findChild<QWidget *>(QStringLiteral("paySubs"));
-            return subs && subs->isVisibleTo(m_screen);
+            for (QWidget *subs : m_screen->findChildren<QWidget *>(QStringLiteral("paySubs"))) {
+                if (subs->isVisibleTo(m_screen)) {
+                    return true;
+                }
+            }
+            return false;
         };
         QVERIFY(!subsShown());
         clickIn(m_screen, "expandPayTile");
@@ -576,7 +640,9 @@ private Q_SLOTS:
         Outcome<bool> again;
         book()->getExpensesSummary(m_screen, again.completion());
         QVERIFY(again.wait());
-        QTest::qWait(50);
+        // The rebuild it asked for runs on the next turn of the loop.
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
         QVERIFY(subsShown());
         clickIn(m_screen, "expandPayTile");
         QVERIFY(!subsShown());
@@ -588,7 +654,6 @@ private Q_SLOTS:
         sheet = openSheet();
         QVERIFY(sheet != nullptr);
         clickIn(sheet, "tab:Presets / Custom");
-        QTest::qWait(30);
         // From 13 June, To 10 June, each picked in the date picker by its keys.
         const auto pickDay = [this](const char *field, int back) {
             QWidget *button = nullptr;
@@ -603,6 +668,7 @@ private Q_SLOTS:
                     return button != nullptr;
                 },
                 15000));
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
             QTest::mouseClick(button, Qt::LeftButton);
             AppDatePickerDialog *picker = nullptr;
             QVERIFY(QTest::qWaitFor(
@@ -622,20 +688,24 @@ private Q_SLOTS:
             const QPointer<AppDatePickerDialog> open(picker);
             QTest::mouseClick(picker->buttons()->button(QDialogButtonBox::Ok), Qt::LeftButton);
             QTRY_VERIFY(!open || !open->isVisible());
-            QTest::qWait(30);
         };
+        // Each picked day reaches the sheet on a later turn.
         pickDay("customFrom", 2);
+        QVERIFY(sheet);
+        QTRY_COMPARE(sheet->model().customFrom(), std::optional<QDate>(QDate(2025, 6, 13)));
         pickDay("customTo", 5);
-        sheet = topSheet()->findChild<DateRangeBottomSheet *>();
-        QCOMPARE(sheet->model().customFrom(), std::optional<QDate>(QDate(2025, 6, 13)));
-        QCOMPARE(sheet->model().customTo(), std::optional<QDate>(QDate(2025, 6, 10)));
+        QVERIFY(sheet);
+        QTRY_COMPARE(sheet->model().customTo(), std::optional<QDate>(QDate(2025, 6, 10)));
+        QCOMPARE(topSheet()->findChild<DateRangeBottomSheet *>(), sheet.data());
         clickIn(sheet, "applyFilter");
-        QCOMPARE(shown.snacks().last(),
-                 QStringLiteral("\"To Date\" cannot be before \"From Date\""));
+        QTRY_COMPARE(lastSnack(shown),
+                     QStringLiteral("\"To Date\" cannot be before \"From Date\""));
         QVERIFY(topSheet()->findChild<DateRangeBottomSheet *>() != nullptr);
         // Dismissed, nothing changes and nothing reloads.
         const int lists = int(expensestest::seen(m_token, "payment/list").size());
         clickIn(sheet, "rangeClose");
+        QVERIFY(sheetGone(sheet));
+        // Nothing can be waited for here: a reload would follow within a few turns.
         QTest::qWait(200);
         QCOMPARE(int(expensestest::seen(m_token, "payment/list").size()), lists);
         QCOMPARE(textOf(m_screen, "periodText"),
@@ -659,10 +729,8 @@ private Q_SLOTS:
         sheet = openSheet();
         QVERIFY(sheet != nullptr);
         clickIn(sheet, "tab:Presets / Custom");
-        QTest::qWait(30);
-        clickIn(topSheet()->findChild<DateRangeBottomSheet *>(), "preset:today");
-        QTest::qWait(30);
-        clickIn(topSheet()->findChild<DateRangeBottomSheet *>(), "applyFilter");
+        clickIn(sheet, "preset:today");
+        clickIn(sheet, "applyFilter");
         QTRY_COMPARE(textOf(m_screen, "periodText"), QStringLiteral("Today (15 Jun 2025)"));
         QCOMPARE(m_screen->_periodText(DateRangeSheetModel::allDates()),
                  QStringLiteral("All Dates"));

@@ -35,7 +35,7 @@ inline QString startSignedIn(const QString &prefix, const QString &businesses,
     bool english = false;
     TranslationProvider::instance().changeLanguage(QStringLiteral("en"), nullptr,
                                                    Completion<>([&english] { english = true; }));
-    if (!QTest::qWaitFor([&english] { return english; }, 5000)) {
+    if (!QTest::qWaitFor([&english] { return english; }, 15000)) {
         return {};
     }
     registerAppScreens();
@@ -68,7 +68,7 @@ inline Navigator *mountNavigator(QWidget &window) {
 inline bool loadBusinesses(AddBusinesProvider &business) {
     bool done = false;
     business.MyBusineesList(nullptr, false, {}, Completion<bool>([&done](bool) { done = true; }));
-    return QTest::qWaitFor([&done] { return done; }, 5000);
+    return QTest::qWaitFor([&done] { return done; }, 15000);
 }
 
 }  // namespace floortest

@@ -183,8 +183,7 @@ private Q_SLOTS:
         QVERIFY(floor != nullptr);
         m_navigator->pushPage(QStringLiteral("floor"), [floor](QWidget *) { return floor; });
         QVERIFY(waitLoaded(floor));
-        settle(100);
-        QCOMPARE(cardNames(floor), QStringList{QStringLiteral("T1 + T2 + T3")});
+        QTRY_COMPARE(cardNames(floor), QStringList{QStringLiteral("T1 + T2 + T3")});
         const int tableLoads = seenCount(QStringLiteral("tablelist"));
 
         click(find(QStringLiteral("TableUnlink:1")));
@@ -270,8 +269,7 @@ private Q_SLOTS:
         PrefUtils::setIsGridView(true);
         RestroTable *floor = openFloor();
         QVERIFY(floor != nullptr);
-        settle(100);
-        QCOMPARE(cardNames(floor).size(), 7);  // 3 and 7 are one card
+        QTRY_COMPARE(cardNames(floor).size(), 7);  // 3 and 7 are one card
         QVERIFY(cardNames(floor).contains(QStringLiteral("T3 + T7")));
         auto *seats =
             find(QStringLiteral("TableCard:3"))->findChild<QLabel *>(QStringLiteral("TableSeats"));
@@ -347,8 +345,7 @@ private Q_SLOTS:
                      m_token, QStringLiteral("guestdelete"))[0]["params"]["id"]),
                  QStringLiteral("133"));
         QVERIFY(waitLoaded(floor));
-        settle(200);
-        QCOMPARE(state.selectedGuestId(), std::optional<qint64>(33));
+        QTRY_COMPARE(state.selectedGuestId(), std::optional<qint64>(33));
         QVERIFY(state.guestOrders().contains(
             RestroTableState::_getGuestOrderKey(QStringLiteral("3"), 32)));
         commontest::reset(QStringLiteral("735"));
@@ -408,7 +405,7 @@ private Q_SLOTS:
         m_window.resize(1280, 900);
 
         // A forced load keeps the floor on screen.
-        QVERIFY(restauranttest::script(m_token, QStringLiteral("tablelist"), {.delayMs = 300}));
+        QVERIFY(restauranttest::script(m_token, QStringLiteral("tablelist"), {.delayMs = 2000}));
         other->state()._loadTables(true);
         settle(100);
         QVERIFY(other->views()->currentWidget() != other->spinner());
@@ -424,9 +421,9 @@ private Q_SLOTS:
                 break;
             }
         }
-        settle(600);
-        QCOMPARE(seenCount(QStringLiteral("tablelist")), tables + 1);
-        QCOMPARE(seenCount(QStringLiteral("kitchen-display")), kitchenNow + 1);
+        QTRY_COMPARE_WITH_TIMEOUT(seenCount(QStringLiteral("tablelist")), tables + 1, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(seenCount(QStringLiteral("kitchen-display")), kitchenNow + 1,
+                                  15000);
         business()->setSelectedBusiness(first);
         settle(600);
     }

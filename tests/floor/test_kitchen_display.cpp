@@ -113,8 +113,12 @@ class KitchenDisplayTest : public QObject {
             return nullptr;
         }
         QTest::mouseClick(tile, Qt::LeftButton, {}, tile->rect().center());
-        settle();
-        if (!panel()->modulePage() || panel()->modulePage()->name != "KitchenDisplayScreen") {
+        if (!QTest::qWaitFor(
+                [this] {
+                    return panel()->modulePage() &&
+                           panel()->modulePage()->name == "KitchenDisplayScreen";
+                },
+                8000)) {
             return nullptr;
         }
         auto *screen = qobject_cast<KitchenDisplayScreen *>(panel()->modulePage()->screen.data());
@@ -122,11 +126,22 @@ class KitchenDisplayTest : public QObject {
             return nullptr;
         }
         m_navigator->pushPage(QStringLiteral("kitchen"), [screen](QWidget *) { return screen; });
-        if (!QTest::qWaitFor([screen] { return screen->hasLoaded(); }, 8000)) {
+        // Cards are made a few at a turn: every one of them shown.
+        if (!QTest::qWaitFor([screen] { return screen->hasLoaded() && cardsMade(screen); }, 8000)) {
             return nullptr;
         }
-        settle(100);
         return screen;
+    }
+
+    // Every group of the filter has its card shown.
+    static bool cardsMade(KitchenDisplayScreen *screen) {
+        for (const restro::KitchenOrderGroup &group : screen->groups()) {
+            QWidget *card = screen->cardFor(restro::laneKey(group));
+            if (card == nullptr || !card->isVisibleTo(screen)) {
+                return false;
+            }
+        }
+        return true;
     }
 
     // The button of the card whose lane key starts with the order and lane.
@@ -158,7 +173,7 @@ class KitchenDisplayTest : public QObject {
 
     void waitForUpdates(int count) {
         QVERIFY(QTest::qWaitFor(
-            [&] { return int(seen(QStringLiteral("kot/bulk/update")).size()) == count; }, 5000));
+            [&] { return int(seen(QStringLiteral("kot/bulk/update")).size()) == count; }, 15000));
     }
 
 private Q_SLOTS:
@@ -180,7 +195,7 @@ private Q_SLOTS:
     // "Kitchen" opens the display: the fixture's six cards in four columns at 1280; the
     // lanes move on by their buttons, a double click sending one change.
     void kitchenTileOpensTheLanes() {
-        KitchenDisplayScreen *screen = openFromDashboard();
+        const QPointer<KitchenDisplayScreen> screen = openFromDashboard();
         QVERIFY(screen != nullptr);
         QCOMPARE(screen->_columnCount(), 4);
         QCOMPARE(shownCards(screen),
@@ -193,8 +208,10 @@ private Q_SLOTS:
         bool reloaded = false;
         restaurant()->KitchenDisplayList(business()->selectedBusinessId(), true,
                                          Completion<bool>([&reloaded](bool) { reloaded = true; }));
-        QVERIFY(QTest::qWaitFor([&reloaded] { return reloaded; }, 5000));
+        QVERIFY(QTest::qWaitFor([&reloaded] { return reloaded; }, 15000));
+        // Nothing to wait for: a card made again would come within a few turns.
         settle(100);
+        QVERIFY(cardsMade(screen));
         QCOMPARE(screen->cardsBuilt(), built);
 
         // Two clicks before the first change is answered: one request.
@@ -211,15 +228,15 @@ private Q_SLOTS:
         QCOMPARE(commontest::text(updates[0]["body"]["business_id"]), QStringLiteral("7391"));
         // The reload shows the move: K3 is preparing now.
         QVERIFY(QTest::qWaitFor(
-            [&] { return laneButton(screen, QStringLiteral("62_23_603_9603|preparing")); }, 5000));
-        QVERIFY(screen->updatingLanes().isEmpty());
+            [&] { return laneButton(screen, QStringLiteral("62_23_603_9603|preparing")); }, 15000));
+        QTRY_VERIFY(screen->updatingLanes().isEmpty());
 
         click(laneButton(screen, QStringLiteral("62_23_603_9603|preparing")));
         waitForUpdates(2);
         updates = seen(QStringLiteral("kot/bulk/update"));
         QCOMPARE(commontest::text(updates[1]["body"]["status"]), QStringLiteral("3"));
         QVERIFY(QTest::qWaitFor(
-            [&] { return laneButton(screen, QStringLiteral("62_23_603_9603|ready")); }, 5000));
+            [&] { return laneButton(screen, QStringLiteral("62_23_603_9603|ready")); }, 15000));
 
         // A lane of lines only this device knows (negative ids) sends nothing.
         click(laneButton(screen, QStringLiteral("62_26_606_9606|pending")));
@@ -230,19 +247,20 @@ private Q_SLOTS:
     // Under "Ready" only ready cards show; marking one served sends "4" and brings the
     // filter back to "Active".
     void servedUnderReadyBringsBackActive() {
-        KitchenDisplayScreen *screen = openFromDashboard(1280);
+        const QPointer<KitchenDisplayScreen> screen = openFromDashboard(1280);
         QVERIFY(screen != nullptr);
         click(screen->findChild<QPushButton *>(QStringLiteral("KitchenChip:ready")));
         QCOMPARE(screen->filter(), QStringLiteral("ready"));
-        QCOMPARE(shownCards(screen), QStringList{"K1 Mark Served"});
+        QTRY_COMPARE(shownCards(screen), QStringList{"K1 Mark Served"});
         shot(QStringLiteral("kitchen-1280-ready"));
         click(laneButton(screen, QStringLiteral("61_21_601_9601|ready")));
         waitForUpdates(1);
         const ordered_json updates = seen(QStringLiteral("kot/bulk/update"));
         QCOMPARE(commontest::text(updates[0]["body"]["item_ids"]), QStringLiteral("6102,6109"));
         QCOMPARE(commontest::text(updates[0]["body"]["status"]), QStringLiteral("4"));
-        QVERIFY(QTest::qWaitFor([&] { return screen->filter() == QLatin1String("active"); }, 5000));
-        QVERIFY(QTest::qWaitFor([&] { return shownCards(screen).size() == 5; }, 5000));
+        QVERIFY(
+            QTest::qWaitFor([&] { return screen->filter() == QLatin1String("active"); }, 15000));
+        QVERIFY(QTest::qWaitFor([&] { return shownCards(screen).size() == 5; }, 15000));
 
         // Under "Active" the filter stays.
         click(laneButton(screen, QStringLiteral("61_22_602_9602|preparing")));
@@ -251,18 +269,19 @@ private Q_SLOTS:
         QCOMPARE(screen->filter(), QStringLiteral("active"));
 
         click(screen->findChild<QPushButton *>(QStringLiteral("KitchenChip:pending")));
-        QCOMPARE(shownCards(screen).size(), 4);
+        QTRY_COMPARE(shownCards(screen).size(), 4);
         click(screen->findChild<QPushButton *>(QStringLiteral("KitchenChip:preparing")));
-        QVERIFY(shownCards(screen).isEmpty());
+        QTRY_VERIFY(shownCards(screen).isEmpty());
         auto *empty = screen->findChild<QLabel *>(QStringLiteral("KitchenEmpty"));
-        QVERIFY(empty != nullptr && empty->isVisibleTo(screen));
+        QVERIFY(empty != nullptr);
+        QTRY_VERIFY(empty->isVisibleTo(screen));
         QCOMPARE(empty->text(), QStringLiteral("No orders in this stage"));
     }
 
     // A change the server refuses frees the lane: the button reads its text again and a
     // second press sends again.
     void aRefusedChangeFreesTheLane() {
-        KitchenDisplayScreen *screen = openFromDashboard(1280);
+        const QPointer<KitchenDisplayScreen> screen = openFromDashboard(1280);
         QVERIFY(screen != nullptr);
         QVERIFY(restauranttest::script(
             m_token, QStringLiteral("kot/bulk/update"),
@@ -274,25 +293,29 @@ private Q_SLOTS:
                 QPushButton *b = laneButton(screen, QStringLiteral("61_21_601_9601|pending|401"));
                 return b && b->text() == QLatin1String("Updating...");
             },
-            2000));
+            5000));
         shot(QStringLiteral("kitchen-1280-updating"));
         waitForUpdates(1);
-        QVERIFY(QTest::qWaitFor([&] { return screen->updatingLanes().isEmpty(); }, 5000));
-        settle(100);
-        QPushButton *again = laneButton(screen, QStringLiteral("61_21_601_9601|pending|401"));
-        QVERIFY(again != nullptr);
-        QCOMPARE(again->text(), QStringLiteral("Start Preparing"));
-        click(again);
+        QVERIFY(QTest::qWaitFor([&] { return screen->updatingLanes().isEmpty(); }, 15000));
+        // The card is made again a turn later.
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                QPushButton *b = laneButton(screen, QStringLiteral("61_21_601_9601|pending|401"));
+                return b && b->text() == QLatin1String("Start Preparing");
+            },
+            15000));
+        click(laneButton(screen, QStringLiteral("61_21_601_9601|pending|401")));
         waitForUpdates(2);
     }
 
     // The spinner shows only before the first load: a pull afterwards keeps the cards.
     void aPullKeepsTheCards() {
-        KitchenDisplayScreen *screen = openFromDashboard(1280);
+        const QPointer<KitchenDisplayScreen> screen = openFromDashboard(1280);
         QVERIFY(screen != nullptr);
         const std::size_t loads = seen(QStringLiteral("kitchen-display")).size();
+        // Held long enough that the test still sees the load running on a loaded machine.
         QVERIFY(
-            restauranttest::script(m_token, QStringLiteral("kitchen-display"), {.delayMs = 400}));
+            restauranttest::script(m_token, QStringLiteral("kitchen-display"), {.delayMs = 3000}));
         auto *list = screen->findChild<QScrollArea *>(QStringLiteral("KitchenScroll"));
         QVERIFY(list != nullptr);
         const QPointF at = list->viewport()->rect().center();
@@ -300,17 +323,17 @@ private Q_SLOTS:
                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(list->viewport(), &pull);
         QVERIFY(QTest::qWaitFor(
-            [&] { return seen(QStringLiteral("kitchen-display")).size() == loads + 1; }, 5000));
+            [&] { return seen(QStringLiteral("kitchen-display")).size() == loads + 1; }, 15000));
         QVERIFY(restaurant()->isKitchenLoading());
         settle(100);
         QVERIFY(!screen->spinner()->isVisible());
         QCOMPARE(shownCards(screen).size(), 6);
-        QVERIFY(QTest::qWaitFor([this] { return !restaurant()->isKitchenLoading(); }, 5000));
+        QVERIFY(QTest::qWaitFor([this] { return !restaurant()->isKitchenLoading(); }, 15000));
     }
 
     // A narrow window shows one full list.
     void narrowWindowShowsOneList() {
-        KitchenDisplayScreen *screen = openFromDashboard(420);
+        const QPointer<KitchenDisplayScreen> screen = openFromDashboard(420);
         QVERIFY(screen != nullptr);
         QCOMPARE(screen->_columnCount(), 1);
         QCOMPARE(shownCards(screen).size(), 6);
@@ -357,7 +380,7 @@ private Q_SLOTS:
             QTest::qWaitFor([this] { return !restaurant()->kitchenSessions().isEmpty(); }, 5000));
         settle(100);
         RunningView *running = floor->runningView();
-        QCOMPARE(floor->views()->currentWidget(), running);
+        QTRY_COMPARE(floor->views()->currentWidget(), running);
         const auto titles = [running] {
             QStringList shown;
             for (QLabel *l : running->findChildren<QLabel *>(QStringLiteral("RunningTitle"))) {
@@ -367,8 +390,8 @@ private Q_SLOTS:
             }
             return shown;
         };
-        QCOMPARE(titles(), (QStringList{"K1 (Guest A)", "K2 (Guest B)", "K3 (Guest)",
-                                        "K4 (Guest D)", "K6 (Guest F)"}));
+        QTRY_COMPARE(titles(), (QStringList{"K1 (Guest A)", "K2 (Guest B)", "K3 (Guest)",
+                                            "K4 (Guest D)", "K6 (Guest F)"}));
         QFrame *k1 = nullptr;
         for (QFrame *card : running->findChildren<QFrame *>(QStringLiteral("RunningCard"))) {
             if (card->isVisibleTo(running) &&
@@ -394,16 +417,14 @@ private Q_SLOTS:
 
         auto *search = running->findChild<QLineEdit *>(QStringLiteral("RunningSearch"));
         QTest::keyClicks(search, QStringLiteral("kulfi"));
-        settle();
-        QCOMPARE(titles(), QStringList{"K1 (Guest A)"});
+        QTRY_COMPARE(titles(), QStringList{"K1 (Guest A)"});
         search->clear();
         QTest::keyClicks(search, QStringLiteral("biryani"));
-        settle();
-        QVERIFY(titles().isEmpty());
-        QCOMPARE(running->findChild<QLabel *>(QStringLiteral("RunningEmpty"))->text(),
-                 QStringLiteral("No matching orders found."));
+        QTRY_VERIFY(titles().isEmpty());
+        QTRY_COMPARE(running->findChild<QLabel *>(QStringLiteral("RunningEmpty"))->text(),
+                     QStringLiteral("No matching orders found."));
         search->clear();
-        settle();
+        QTRY_VERIFY(!titles().isEmpty());
 
         const std::size_t tableLoads = seen(QStringLiteral("tablelist")).size();
         QPushButton *open = nullptr;
@@ -419,7 +440,7 @@ private Q_SLOTS:
             [floor] { return floor->state().selectedGuestId() == std::optional<qint64>(601); },
             5000));
         QCOMPARE(floor->state().selectedTableKey(), std::optional<QString>(QStringLiteral("21")));
-        QCOMPARE(seen(QStringLiteral("tablelist")).size(), tableLoads + 1);
+        QTRY_COMPARE(seen(QStringLiteral("tablelist")).size(), tableLoads + 1);
         // Wide: the tab stays and the order pane opens beside it.
         QCOMPARE(floor->state().miniTab(), QStringLiteral("running"));
         QVERIFY(floor->state()._isOrderPaneOpen());
@@ -438,17 +459,18 @@ private Q_SLOTS:
         settle(200);
         QVERIFY(seen(QStringLiteral("kitchen-display")).empty());
         click(floor->runningView()->findChild<QWidget *>(QStringLiteral("RunningRefresh")));
-        QVERIFY(
-            QTest::qWaitFor([this] { return !restaurant()->kitchenSessions().isEmpty(); }, 5000));
-        settle(100);
         QPushButton *open = nullptr;
-        for (QPushButton *b :
-             floor->runningView()->findChildren<QPushButton *>(QStringLiteral("RunningOpen"))) {
-            if (b->isVisibleTo(floor) && open == nullptr) {
-                open = b;
-            }
-        }
-        QVERIFY(open != nullptr);
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                for (QPushButton *b : floor->runningView()->findChildren<QPushButton *>(
+                         QStringLiteral("RunningOpen"))) {
+                    if (b->isVisibleTo(floor) && open == nullptr) {
+                        open = b;
+                    }
+                }
+                return open != nullptr;
+            },
+            15000));
         floor->runningView()
             ->findChild<QScrollArea *>(QStringLiteral("RunningScroll"))
             ->ensureWidgetVisible(open);
@@ -480,9 +502,8 @@ private Q_SLOTS:
         RunningView *running = floor->runningView();
         QTest::keyClicks(running->findChild<QLineEdit *>(QStringLiteral("RunningSearch")),
                          QStringLiteral("   "));
-        settle();
-        QCOMPARE(running->findChild<QLabel *>(QStringLiteral("RunningEmpty"))->text(),
-                 QStringLiteral("No running orders currently active."));
+        QTRY_COMPARE(running->findChild<QLabel *>(QStringLiteral("RunningEmpty"))->text(),
+                     QStringLiteral("No running orders currently active."));
     }
 };
 

@@ -77,7 +77,6 @@ class TableBillTest : public QObject {
     AddBusinesProvider *business() { return appContainer().read(addBusinesProvider); }
     RestaurantProvider *restaurant() { return appContainer().read(restaurantProvider); }
     PanelNavigationProvider *panel() { return appContainer().read(panelNavProvider); }
-    static void settle(int ms = 40) { QTest::qWait(ms); }
 
     ordered_json finalizes() { return restauranttest::seen(m_token, QStringLiteral("finalize")); }
 
@@ -96,10 +95,9 @@ class TableBillTest : public QObject {
                                    200, 0));
     }
 
-    void click(QWidget *widget) {
+    static void click(QWidget *widget) {
         QVERIFY(widget != nullptr);
         QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
-        settle();
     }
 
     // A floor with the kitchen view loaded and the guest chosen by a click on its row.
@@ -120,33 +118,53 @@ class TableBillTest : public QObject {
         if (!QTest::qWaitFor([&loaded] { return loaded; }, 5000)) {
             return nullptr;
         }
-        settle(100);
-        QWidget *row =
-            floor->findChild<QWidget *>(QStringLiteral("GuestRow:") + QString::number(guestId));
-        if (row == nullptr) {
+        // The rows are rebuilt as the kitchen view comes in: the one clicked is the one shown.
+        const QString rowName = QStringLiteral("GuestRow:") + QString::number(guestId);
+        QPointer<QWidget> row;
+        const bool shown = QTest::qWaitFor(
+            [&] {
+                for (QWidget *candidate : floor->findChildren<QWidget *>(rowName)) {
+                    if (candidate->isVisible()) {
+                        row = candidate;
+                    }
+                }
+                return row != nullptr;
+            },
+            5000);
+        if (!shown) {
             return nullptr;
         }
         QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
-        settle();
         // The shell shows the wide window's order pane beside the floor; here it goes on
         // the navigator.
-        for (const PanelPage &page : panel()->stack()) {
-            if (page.name == QLatin1String("RestroTakeOrder") && page.screen) {
-                QPointer<QWidget> pane = page.screen;
-                m_navigator->pushPage(QStringLiteral("pane"),
-                                      [pane](QWidget *) { return pane.data(); });
-            }
+        QPointer<QWidget> pane;
+        const bool chosen = QTest::qWaitFor(
+            [&] {
+                for (const PanelPage &page : panel()->stack()) {
+                    if (page.name == QLatin1String("RestroTakeOrder") && page.screen) {
+                        pane = page.screen;
+                    }
+                }
+                return pane && floor->state().selectedGuestId() == guestId;
+            },
+            5000);
+        if (!chosen) {
+            return nullptr;
         }
-        settle(100);
-        return floor->state().selectedGuestId() == guestId ? floor : nullptr;
+        m_navigator->pushPage(QStringLiteral("pane"), [pane](QWidget *) { return pane.data(); });
+        return QTest::qWaitFor([pane] { return pane && pane->isVisible(); }, 5000) ? floor
+                                                                                   : nullptr;
     }
 
-    void closeScreens() {
+    // Pops to the first page and waits until the closed floors are gone: a floor that
+    // lingers would still answer the notices and reloads of the next test.
+    bool closeScreens() {
         panel()->reset();
         while (m_navigator->count() > 1) {
             m_navigator->pop();
-            settle(10);
         }
+        return QTest::qWaitFor([this] { return m_window.findChildren<RestroTable *>().isEmpty(); },
+                               5000);
     }
 
     QPushButton *settleButton() {
@@ -158,9 +176,16 @@ class TableBillTest : public QObject {
         return nullptr;
     }
 
+    // The pane's button once the pane shows it: its bottom is rebuilt a turn after a change.
+    QPushButton *shownSettleButton() {
+        QPushButton *button = nullptr;
+        (void)QTest::qWaitFor([&] { return (button = settleButton()) != nullptr; }, 5000);
+        return button;
+    }
+
     // A click on the pane's "SETTLE & BILL", to the end of what it started.
     bool clickSettle(RestroTable *floor) {
-        QPushButton *button = settleButton();
+        QPushButton *button = shownSettleButton();
         if (button == nullptr) {
             return false;
         }
@@ -206,7 +231,7 @@ private Q_SLOTS:
     }
 
     void init() {
-        closeScreens();
+        QVERIFY(closeScreens());
         restauranttest::reset(m_token);
         commontest::reset(QStringLiteral("7391"));
         QVERIFY(commontest::call(HttpMethod::post, QStringLiteral("test/restaurant/floor"),
@@ -261,12 +286,12 @@ private Q_SLOTS:
         switches(QStringLiteral("common/pos_settings_counter_off.json"));
         RestroTable *floor = floorWithGuest(601);
         QVERIFY(floor != nullptr);
-        QPushButton *bill = settleButton();
+        QPushButton *bill = shownSettleButton();
         QVERIFY(bill != nullptr);
         QTest::mouseClick(bill, Qt::LeftButton, {}, bill->rect().center());
         QTest::mouseClick(bill, Qt::LeftButton, {}, bill->rect().center());
+        // The second click came while the first ran: it was refused there and then.
         QVERIFY(QTest::qWaitFor([floor] { return !floor->state().isSettlingBill(); }, 8000));
-        QTest::qWait(200);
         const ordered_json sent = finalizes();
         QCOMPARE(sent.size(), std::size_t(1));
         QCOMPARE(commontest::dump(sent[0]["body"]["paid"]), QStringLiteral("true"));
@@ -287,12 +312,15 @@ private Q_SLOTS:
             restauranttest::seen(m_token, QStringLiteral("tablelist")).size();
         QVERIFY(clickSettle(floor));
         QCOMPARE(finalizes().size(), std::size_t(1));
-        QCOMPARE(snacks().value(snacks().size() - 1), QStringLiteral("Session already closed"));
+        QTRY_COMPARE_WITH_TIMEOUT(snacks().value(snacks().size() - 1),
+                                  QStringLiteral("Session already closed"), 5000);
         QCOMPARE(floor->state().selectedGuestId(), std::optional<qint64>(601));
         QVERIFY(floor->state().billRequestedGuests().isEmpty());
-        // The reloads show the server's state all the same.
-        QCOMPARE(restauranttest::seen(m_token, QStringLiteral("tablelist")).size(), tableLoads + 1);
-        QVERIFY(settleButton() != nullptr);
+        // The reloads show the server's state all the same, and the pane, rebuilt on them,
+        // offers the button again.
+        QTRY_COMPARE_WITH_TIMEOUT(restauranttest::seen(m_token, QStringLiteral("tablelist")).size(),
+                                  tableLoads + 1, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(settleButton() != nullptr, 5000);
     }
 
     // Switch 5 on: the "Customer Details" sheet opens; a typed name goes with party id
@@ -301,16 +329,24 @@ private Q_SLOTS:
         switches(QStringLiteral("common/pos_settings_ask_customer.json"));
         RestroTable *floor = floorWithGuest(601);
         QVERIFY(floor != nullptr);
-        QPushButton *bill = settleButton();
+        QPushButton *bill = shownSettleButton();
         QVERIFY(bill != nullptr);
         QTest::mouseClick(bill, Qt::LeftButton, {}, bill->rect().center());
         const auto done = [&floor] { return !floor->state().isSettlingBill(); };
-        CashPartyBottomSheet *sheet = nullptr;
-        QVERIFY(QTest::qWaitFor(
-            [&] { return (sheet = m_window.findChild<CashPartyBottomSheet *>()) != nullptr; },
-            5000));
-        settle(200);
+        // The sheet shown, its field taking keys: a closed one lingers hidden for a turn.
+        QPointer<CashPartyBottomSheet> sheet;
+        const auto sheetShown = [&] {
+            sheet = nullptr;
+            for (CashPartyBottomSheet *s : m_window.findChildren<CashPartyBottomSheet *>()) {
+                if (s->isVisible() && s->nameField()->isVisible() && s->nameField()->isEnabled()) {
+                    sheet = s;
+                }
+            }
+            return sheet != nullptr;
+        };
+        QVERIFY(QTest::qWaitFor(sheetShown, 5000));
         QTest::keyClicks(sheet->nameField(), QStringLiteral("Asha"));
+        QTRY_COMPARE_WITH_TIMEOUT(sheet->nameField()->text(), QStringLiteral("Asha"), 5000);
         click(sheet->findChild<QPushButton *>(QStringLiteral("cashPartySave")));
         QVERIFY(QTest::qWaitFor(done, 8000));
         ordered_json sent = finalizes();
@@ -322,21 +358,10 @@ private Q_SLOTS:
         closeScreens();
         floor = floorWithGuest(601);
         QVERIFY(floor != nullptr);
-        bill = settleButton();
+        bill = shownSettleButton();
         QVERIFY(bill != nullptr);
         QTest::mouseClick(bill, Qt::LeftButton, {}, bill->rect().center());
-        sheet = nullptr;
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                for (CashPartyBottomSheet *s : m_window.findChildren<CashPartyBottomSheet *>()) {
-                    if (s->isVisible()) {
-                        sheet = s;
-                    }
-                }
-                return sheet != nullptr;
-            },
-            5000));
-        settle(200);
+        QVERIFY(QTest::qWaitFor(sheetShown, 5000));
         click(sheet->findChild<QPushButton *>(QStringLiteral("cashPartySkip")));
         QVERIFY(QTest::qWaitFor(done, 8000));
         sent = finalizes();
@@ -403,18 +428,21 @@ private Q_SLOTS:
     void refusals_data() {
         QTest::addColumn<qint64>("guest");
         QTest::addColumn<bool>("pending");
+        QTest::addColumn<bool>("offered");  // the pane shows the button
         QTest::addColumn<QString>("message");
         QTest::newRow("pending lines")
-            << qint64(601) << true << "Send the pending items to the kitchen first";
-        QTest::newRow("nothing sent") << qint64(607) << false << "No items to bill";
-        QTest::newRow("empty kitchen bill") << qint64(604) << false << "No items to bill";
+            << qint64(601) << true << false << "Send the pending items to the kitchen first";
+        QTest::newRow("nothing sent") << qint64(607) << false << false << "No items to bill";
+        QTest::newRow("empty kitchen bill") << qint64(604) << false << false << "No items to bill";
         QTest::newRow("no session")
-            << qint64(602) << false << "No active session for this guest/table";
-        QTest::newRow("in settlement") << qint64(608) << false << "Already sent to settlement";
+            << qint64(602) << false << true << "No active session for this guest/table";
+        QTest::newRow("in settlement")
+            << qint64(608) << false << false << "Already sent to settlement";
     }
     void refusals() {
         QFETCH(qint64, guest);
         QFETCH(bool, pending);
+        QFETCH(bool, offered);
         QFETCH(QString, message);
         switches(QStringLiteral("common/pos_settings_counter_off.json"));
         RestroTable *floor = floorWithGuest(guest);
@@ -424,16 +452,20 @@ private Q_SLOTS:
             floor->state()._changeQty(business()->stockList().first(), 1);
             QCOMPARE(floor->state()._getGuestItemCount(QStringLiteral("21"), guest), 1);
         }
-        // The pane offers the button only to a guest with sent lines and nothing pending.
-        settle(100);
-        if (QPushButton *bill = settleButton()) {
-            QCOMPARE(guest, qint64(602));
-            click(bill);
+        // The pane offers the button only to a guest with sent lines and nothing pending;
+        // its rebuild on the new line may come a turn later.
+        if (pending) {
+            QTRY_VERIFY_WITH_TIMEOUT(settleButton() == nullptr, 5000);
+        }
+        if (offered) {
+            QTRY_VERIFY_WITH_TIMEOUT(settleButton() != nullptr, 5000);
+            click(settleButton());
         } else {
+            QVERIFY(settleButton() == nullptr);
             QVERIFY(press(floor));
         }
-        QCOMPARE(snacks().value(snacks().size() - 1), message);
-        QTest::qWait(200);
+        // Each refusal is told before anything would be sent.
+        QTRY_COMPARE_WITH_TIMEOUT(snacks().value(snacks().size() - 1), message, 5000);
         QVERIFY(finalizes().empty());
         QCOMPARE(floor->state().selectedGuestId(), std::optional<qint64>(guest));
         if (pending) {

@@ -486,8 +486,7 @@ private Q_SLOTS:
         tap(QStringLiteral("SendToKot"));
         QVERIFY(waitFor(QStringLiteral("KotNoteSheet")));
         QTest::keyClick(find(QStringLiteral("KotNoteField")), Qt::Key_Escape);
-        settle(300);
-        QVERIFY(find(QStringLiteral("KotNoteSheet")) == nullptr);
+        QTRY_VERIFY(find(QStringLiteral("KotNoteSheet")) == nullptr);
         QCOMPARE(kots().size(), 0u);
         QCOMPARE(state._getGuestOrder(QStringLiteral("1"), 51).size(), 1);
 

@@ -29,7 +29,7 @@ inline ordered_json call(HttpMethod method, const QString &path, const ordered_j
                      *answer = reply.kind == ApiReply::Kind::Json ? reply.json : ordered_json();
                  }),
                  params, path);
-    if (!QTest::qWaitFor([&] { return answer->has_value(); }, 5000)) {
+    if (!QTest::qWaitFor([&] { return answer->has_value(); }, 20000)) {
         qWarning("test server call %s did not finish", qPrintable(path));
         return {};
     }

@@ -66,7 +66,7 @@ public:
             response = r;
             answered = true;
         });
-        if (!QTest::qWaitFor([&] { return answered; }, 2000)) {
+        if (!QTest::qWaitFor([&] { return answered; }, 10000)) {
             qWarning("the app did not answer %s", qPrintable(method));
         }
         return response;
@@ -84,7 +84,8 @@ inline QString js(const engine::Json &json) {
     return QString::fromStdString(json.dump());
 }
 
-// Lets the event loop run until the condition holds (at most two seconds).
+// Lets the event loop run until the condition holds (at most ten seconds: a loaded
+// machine is slow).
 inline bool settles(const std::function<bool()> &condition) {
-    return QTest::qWaitFor(condition, 2000);
+    return QTest::qWaitFor(condition, 10000);
 }
