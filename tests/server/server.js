@@ -19,6 +19,7 @@ function parseArgs(argv) {
     else if (key === '--ready-file') { args.readyFile = value; i += 1; }
     else if (key === '--ping-interval') { args.pingInterval = Number(value); i += 1; }
     else if (key === '--ping-timeout') { args.pingTimeout = Number(value); i += 1; }
+    else if (key === '--refuse-first') { args.refuseFirst = Number(value); i += 1; }
     else if (key === '--demo') { args.demo = true; }
   }
   return args;
