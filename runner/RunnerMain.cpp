@@ -5,6 +5,7 @@
 #include <QLoggingCategory>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -12,6 +13,8 @@
 #include "runner/EngineHostWindow.h"
 #include "runner/platform/PlatformHost.h"
 #include "runner/plugins/deep_links/DeepLinksPlugin.h"
+#include "runner/plugins/deep_links/LaunchCommandLine.h"
+#include "runner/plugins/deep_links/LinkSchemes.h"
 #include "runner/plugins/deep_links/SingleInstance.h"
 #include "runner/plugins/system_tray/SystemTrayPlugin.h"
 
@@ -71,8 +74,19 @@ int RunnerMain(int argc, char **argv) {
     const std::unique_ptr<PlatformHost> host = PlatformHost::create();
     host->prepareProcess();
 
+    // A launch for a link gives Qt the program name alone: the link is data for the
+    // application, never options for Qt.
+    QStringList given;
+    for (int i = 1; i < argc; ++i) {
+        given << QString::fromLocal8Bit(argv[i]);
+    }
+    const std::optional<QString> line = systemCommandLine();
+    const LaunchSplit launch = line ? splitWindowsCommandLine(*line, linkSchemes())
+                                    : splitLaunchArguments(given, linkSchemes());
+    int qtArgc = launch.forLink ? std::min(argc, 1) : argc;
+
     const QtMessageHandler previous = qInstallMessageHandler(fatalToExitCode);
-    QApplication app(argc, argv);
+    QApplication app(qtArgc, argv);
     qInstallMessageHandler(previous);
     QCoreApplication::setApplicationName(QStringLiteral("Tandiro"));
     QCoreApplication::setOrganizationName(QStringLiteral("Tandiro"));
@@ -84,9 +98,18 @@ int RunnerMain(int argc, char **argv) {
     project.assetsPath = QStringLiteral("data/assets");
     project.icuDataPath = QStringLiteral("data/icudtl.dat");
     project.appLibraryPath = QStringLiteral("data/libapp.so");
-    QStringList arguments = QCoreApplication::arguments();
-    if (!arguments.isEmpty()) {
-        arguments.removeFirst();
+    QStringList arguments;
+    if (launch.forLink) {
+        if (launch.link) {
+            arguments << *launch.link;
+        } else {
+            qCWarning(lcWindow) << "started for a link that is not one of Tandiro's; it is ignored";
+        }
+    } else {
+        arguments = QCoreApplication::arguments();
+        if (!arguments.isEmpty()) {
+            arguments.removeFirst();
+        }
     }
     project.entrypointArgs = arguments;
 

@@ -14,6 +14,7 @@
 #include <QThreadPool>
 #include <QUuid>
 
+#include "core/base/PrivateTemp.h"
 #include "core/theme/MaterialIcons.h"
 #include "ui/NoticeHost.h"
 #include "ui/ScreenNotices.h"
@@ -35,7 +36,7 @@ void showSnackBar(QWidget *context, const QString &text, int durationMs) {
 namespace {
 
 QString reencodeFolder() {
-    return QDir::temp().filePath(QStringLiteral("Tandiro-photos"));
+    return privatetemp::runFolder(QStringLiteral("photos"));
 }
 
 }  // namespace
@@ -61,7 +62,9 @@ PickedFile reencode(const QString &path, int maxWidth, int quality) {
         image = image.scaledToWidth(maxWidth, Qt::SmoothTransformation);
     }
     const QString folder = reencodeFolder();
-    QDir().mkpath(folder);
+    if (folder.isEmpty()) {
+        return {path, std::nullopt};
+    }
     const bool png =
         QFileInfo(path).suffix().compare(QLatin1String("png"), Qt::CaseInsensitive) == 0;
     const QString out =

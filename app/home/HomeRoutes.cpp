@@ -9,6 +9,7 @@
 #include "home/ForceUpdateScreen.h"
 #include "home/LoginScreen.h"
 #include "home/MyRouter.h"
+#include "home/NoAuthorized.h"
 #include "home/QrScreen.h"
 #include "home/SessionReset.h"
 #include "home/devices/DeviceScreens.h"
@@ -29,6 +30,7 @@ void registerHomeScreens() {
         [](const ScreenKey::BottomBar &key) -> QWidget * { return new BottomBar(key.isNewLogin); });
     ScreenRegistry::add<ScreenKey::QrScreen>(
         [](const ScreenKey::QrScreen &) -> QWidget * { return new QrScreen(); });
+    ScreenRegistry::setRefusedPage([]() -> QWidget * { return new NoAuthorized(); });
 }
 
 void installHomeServices() {

@@ -2,6 +2,7 @@
 
 #include <QLoggingCategory>
 #include <QNetworkInformation>
+#include <QRandomGenerator>
 
 #include "core/connectivity/NetworkChangeMonitor.h"
 #include "core/gateway/Api.h"
@@ -16,13 +17,29 @@
 
 TANDIRO_LOGGING_CATEGORY(lcRealtimeLink, "tandiro.realtime.link")
 
+namespace {
+
+// The connection's own waits: the link retries on the same scale.
+ReconnectBackoff linkBackoff(const SocketIoOptions &options) {
+    std::function<double()> random = options.random;
+    if (!random) {
+        random = [] { return QRandomGenerator::global()->generateDouble(); };
+    }
+    return ReconnectBackoff(options.reconnectionDelay, options.reconnectionDelayMax,
+                            options.randomizationFactor, std::move(random));
+}
+
+}  // namespace
+
 ChatUserListProvider::ChatUserListProvider(const Provider<ChatUserListProvider> &self,
                                            SocketManager &sockets)
     : m_self(self),
       m_sockets(sockets),
       m_systemTimers(TimerSource::makeSystem()),
       m_timers(m_systemTimers.get()),
-      m_themeModel(ThemeModel::initial()) {}
+      m_themeModel(ThemeModel::initial()),
+      m_refusedBackoff(linkBackoff(sockets.options())),
+      m_checkLoginBackoff(linkBackoff(sockets.options())) {}
 
 ChatUserListProvider::~ChatUserListProvider() = default;
 
@@ -36,8 +53,8 @@ SocketIoClient *ChatUserListProvider::socket() const {
 
 void ChatUserListProvider::setTimers(TimerSource *timers) {
     // Calls pending on the old clock would never fire or fire twice; start clean.
-    for (TimerSource::Handle *handle :
-         {&m_reconnectTimer, &m_syncTimer, &m_restroRefreshTimer, &m_qrTimer}) {
+    for (TimerSource::Handle *handle : {&m_reconnectTimer, &m_refusedRetryTimer, &m_checkLoginTimer,
+                                        &m_syncTimer, &m_restroRefreshTimer, &m_qrTimer}) {
         cancelTimer(*handle);
     }
     m_timers = timers != nullptr ? timers : m_systemTimers.get();
@@ -104,7 +121,10 @@ void ChatUserListProvider::initializeSocket(LocalDbProvider *contacts) {
         qCDebug(lcRealtimeLink) << "socket disconnected:" << args.dump().c_str();
         onDisconnected();
     });
-    bindOwn(QStringLiteral("connect_error"), [](const Json &) {});
+    bindOwn(QStringLiteral("connect_error"), [this](const Json &args) {
+        qCDebug(lcRealtimeLink) << "socket connect error:" << args.dump().c_str();
+        onConnectError();
+    });
     if (isConnected()) {
         onConnected();
     } else {
@@ -114,7 +134,12 @@ void ChatUserListProvider::initializeSocket(LocalDbProvider *contacts) {
 
 void ChatUserListProvider::onConnected() {
     qCDebug(lcRealtimeLink) << "socket connected";
+    ++m_connectSession;
     cancelTimer(m_reconnectTimer);
+    cancelTimer(m_refusedRetryTimer);
+    cancelTimer(m_checkLoginTimer);
+    m_refusedBackoff.reset();
+    m_checkLoginBackoff.reset();
     checkLogin();
     bindPushHandlers();
     askReferralCode();
@@ -122,6 +147,8 @@ void ChatUserListProvider::onConnected() {
 }
 
 void ChatUserListProvider::onDisconnected() {
+    // The next join checks the session again.
+    cancelTimer(m_checkLoginTimer);
     Q_EMIT changed();
     // A lost transport the client recovers from itself, with its backoff. One that
     // will not come back by itself (the server sent the device away) is tried again
@@ -135,6 +162,39 @@ void ChatUserListProvider::onDisconnected() {
         // A sign-out while waiting leaves the connection down.
         if (!PrefUtils::getToken().value_or(QString()).isEmpty() && !socket()->active()) {
             socket()->connect();
+        }
+    });
+}
+
+std::chrono::milliseconds ChatUserListProvider::nextBackoff(ReconnectBackoff &backoff) {
+    return std::chrono::milliseconds(backoff.next());
+}
+
+void ChatUserListProvider::onConnectError() {
+    Q_EMIT changed();
+    // A failed attempt the client tries again by itself; a refusal (a server restarting,
+    // its auth not ready) leaves it down until it is asked, which is done here.
+    if (socket()->active() || m_refusedRetryTimer != 0 ||
+        PrefUtils::getToken().value_or(QString()).isEmpty()) {
+        return;
+    }
+    m_refusedRetryTimer = timers().schedule(nextBackoff(m_refusedBackoff), [this] {
+        m_refusedRetryTimer = 0;
+        if (!PrefUtils::getToken().value_or(QString()).isEmpty() && !socket()->active()) {
+            socket()->connect();
+        }
+    });
+}
+
+void ChatUserListProvider::retryCheckLogin() {
+    if (m_checkLoginTimer != 0) {
+        return;
+    }
+    const quint64 session = m_connectSession;
+    m_checkLoginTimer = timers().schedule(nextBackoff(m_checkLoginBackoff), [this, session] {
+        m_checkLoginTimer = 0;
+        if (session == m_connectSession && isConnected()) {
+            checkLogin();
         }
     });
 }
@@ -174,10 +234,19 @@ void ChatUserListProvider::checkLogin() {
     const Json payload{{"id", m_userId.toStdString()},
                        {"product", "2"},
                        {"token", PrefUtils::getToken().value_or(QString()).toStdString()}};
+    const quint64 session = m_connectSession;
     socket()->emitWithAck(
         QStringLiteral("check_login"), Json::array({payload}), this,
-        Completion<SocketAckReply>([this](const SocketAckReply &reply) {
-            if (!reply.ok || reply.args.empty() || !reply.args[0].is_object()) {
+        Completion<SocketAckReply>([this, session](const SocketAckReply &reply) {
+            if (!reply.ok) {
+                // Without its answer the device never joins its room: ask again while
+                // this connection lasts; a new one asks by itself.
+                if (session == m_connectSession && isConnected()) {
+                    retryCheckLogin();
+                }
+                return;
+            }
+            if (reply.args.empty() || !reply.args[0].is_object()) {
                 return;
             }
             const Json &answer = reply.args[0];
@@ -270,6 +339,8 @@ void ChatUserListProvider::endSession(SessionEnd how) {
 void ChatUserListProvider::disconnectSocket() {
     socket()->disconnect();
     cancelTimer(m_reconnectTimer);
+    cancelTimer(m_refusedRetryTimer);
+    cancelTimer(m_checkLoginTimer);
     cancelTimer(m_syncTimer);
     Q_EMIT changed();
 }

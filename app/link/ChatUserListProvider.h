@@ -16,6 +16,7 @@
 #include "core/async/Completion.h"
 #include "core/async/TimerSource.h"
 #include "core/container/ProviderContainer.h"
+#include "core/realtime/ReconnectBackoff.h"
 #include "link/ChatLinkHooks.h"
 #include "models/ThemeModel.h"
 
@@ -154,7 +155,14 @@ private:
     void bindPushHandlers();
     void onConnected();
     void onDisconnected();
+    // The server turned the attempt away: the client waits for a connect, which comes
+    // on the back-off while a token is stored.
+    void onConnectError();
     void checkLogin();
+    // check_login went unanswered on a connection still up: asked again on the back-off.
+    void retryCheckLogin();
+    // A wait of the connection's back-off; the attempts count until the next join.
+    std::chrono::milliseconds nextBackoff(ReconnectBackoff &backoff);
     void askReferralCode();
     void cancelTimer(TimerSource::Handle &handle);
     void whenNavigatorReady(int waitsLeft, std::function<void()> next);
@@ -181,6 +189,11 @@ private:
     QHash<QString, quint64> m_bound;  // event -> the link's listener
 
     TimerSource::Handle m_reconnectTimer = 0;
+    TimerSource::Handle m_refusedRetryTimer = 0;
+    TimerSource::Handle m_checkLoginTimer = 0;
+    ReconnectBackoff m_refusedBackoff;
+    ReconnectBackoff m_checkLoginBackoff;
+    quint64 m_connectSession = 0;  // counts joins; an answer of an older one is not retried
     TimerSource::Handle m_syncTimer = 0;
     TimerSource::Handle m_restroRefreshTimer = 0;
     bool m_deletedSyncRunning = false;

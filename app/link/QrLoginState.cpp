@@ -25,6 +25,8 @@ void ChatUserListProvider::initializeqrloginSocket(QObject *screen) {
     socket()->offAll();
     m_bound.clear();
     cancelTimer(m_reconnectTimer);
+    cancelTimer(m_refusedRetryTimer);
+    cancelTimer(m_checkLoginTimer);
     if (m_hooks.resetPermissionState) {
         m_hooks.resetPermissionState();
     }

@@ -20,6 +20,7 @@
 #include <QVideoSink>
 #include <algorithm>
 
+#include "core/base/PrivateTemp.h"
 #include "engine/LogCategory.h"
 #include "home/scanner/MediaDevices.h"
 
@@ -297,9 +298,9 @@ public:
     }
 
 private:
+    // In the user's private folder, under a name no one can guess.
     static QString tempFile(const QString &suffix) {
-        return QDir::temp().filePath(
-            QStringLiteral("capture_%1.%2").arg(QDateTime::currentMSecsSinceEpoch()).arg(suffix));
+        return privatetemp::newFile(QStringLiteral("capture"), suffix);
     }
 
     QCamera *m_camera;

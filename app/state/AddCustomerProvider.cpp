@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "core/base/Notices.h"
+#include "core/base/PrivateTemp.h"
 #include "core/gateway/Api.h"
 #include "engine/LogCategory.h"
 
@@ -100,10 +101,11 @@ void AddCustomerProvider::captureAndShare(Completion<bool> done) {
             picture.save(&buffer, "PNG");
         }
         if (!png.isEmpty()) {
-            const QString file = QDir::temp().filePath(
-                QStringLiteral("share_%1.png").arg(QDateTime::currentMSecsSinceEpoch()));
+            const QString file =
+                privatetemp::newFile(QStringLiteral("share"), QStringLiteral("png"));
             QSaveFile out(file);
-            if (out.open(QIODevice::WriteOnly) && out.write(png) == png.size() && out.commit()) {
+            if (!file.isEmpty() && out.open(QIODevice::WriteOnly) && out.write(png) == png.size() &&
+                out.commit()) {
                 m_lastFile = file;
                 if (m_services.share) {
                     m_services.share(file, QStringLiteral("image/png"), shareText());

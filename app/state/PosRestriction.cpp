@@ -118,4 +118,26 @@ bool can(const PermissionProvider &rights, const AddBusinesProvider &business, b
                                    subModuleId, shown);
 }
 
+bool mayOpen(const PermissionProvider &rights, const AddBusinesProvider &business, bool isStaff,
+             const QStringList &subModuleIds) {
+    if (!isStaff) {
+        return true;
+    }
+    // Until the rights are known a staff device opens nothing of the point of sale.
+    if (!rights.rightsLoaded() || !restrictionPosModuleAllowed(rights)) {
+        return false;
+    }
+    if (subModuleIds.isEmpty()) {
+        return true;
+    }
+    const MybusinessDatum *shown = shownBusiness(business);
+    for (const QString &id : subModuleIds) {
+        if (rights.hasSubPermission(restrictionRightsId(shown), isStaff, QStringLiteral("1"), id,
+                                    shown)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace posrestriction

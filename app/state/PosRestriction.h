@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class AddBusinesProvider;
 class PermissionProvider;
@@ -25,5 +26,11 @@ PosRestriction target(const PermissionProvider &rights, const AddBusinesProvider
 // loaded, else the rights' answer for the shown business.
 bool can(const PermissionProvider &rights, const AddBusinesProvider &business, bool isStaff,
          const QString &subModuleId);
+
+// Whether a screen of the point of sale that needs one of subModuleIds (none: the module
+// alone) may open: always on a device that is not staff; on a staff device only once its
+// rights are loaded, allow the module and, for the shown business, one of the ids.
+bool mayOpen(const PermissionProvider &rights, const AddBusinesProvider &business, bool isStaff,
+             const QStringList &subModuleIds);
 
 }  // namespace posrestriction

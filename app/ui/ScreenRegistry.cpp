@@ -15,6 +15,7 @@ namespace {
 struct RegisteredScreens {
     QHash<QString, std::shared_ptr<void>> factories;
     QSet<QString> reported;  // "name/opener" pairs already logged
+    std::function<QWidget *()> refusedPage;
 };
 
 const Provider<RegisteredScreens> registeredScreens{"registeredScreens"};
@@ -88,5 +89,23 @@ QWidget *ScreenRegistry::missing(const QString &name, const char *opener) {
     auto *page = new PlaceholderPage(
         name, QStringLiteral("Not registered (asked for by ") + from + QLatin1Char(')'));
     page->setProperty("unregistered", true);
+    return page;
+}
+
+void ScreenRegistry::setRefusedPage(std::function<QWidget *()> make) {
+    screenTable().refusedPage = std::move(make);
+}
+
+QWidget *ScreenRegistry::refused(const QString &name, const char *opener) {
+    qCInfo(lcScreens) << "screen refused by the device's rights:" << name << "asked for by"
+                      << opener;
+    QWidget *page = nullptr;
+    if (const auto &make = screenTable().refusedPage) {
+        page = make();
+    }
+    if (page == nullptr) {
+        page = new PlaceholderPage(name, QStringLiteral("Not allowed on this device"));
+    }
+    page->setProperty("refused", name);
     return page;
 }

@@ -9,6 +9,7 @@
 #include <type_traits>
 
 #include "ui/ScreenKeys.h"
+#include "ui/ScreenRights.h"
 
 class QWidget;
 
@@ -22,7 +23,8 @@ struct NotBuiltScreen {
 // register...Screens function; an opener asks for a screen by its key and gets a new widget
 // without a parent. A key nobody registered is a fault: it is logged once per opener and
 // opens a page that says so, unless its screen is listed in notBuilt(), whose page says
-// which part of the app brings it.
+// which part of the app brings it. Every make first asks the device's rights
+// (ScreenRights): a screen they forbid is the no-rights page, whoever asked.
 class ScreenRegistry final {
 public:
     template <class Key>
@@ -39,6 +41,9 @@ public:
     static QWidget *make(const Key &key, const char *opener) {
         static_assert(DeclaredScreenKeys::contains<Key>(), "declare the key in ScreenKeys.h");
         const QString name = QString::fromLatin1(Key::name);
+        if (!allows(key)) {
+            return refused(name, opener);
+        }
         if (const auto *factory = static_cast<const Factory<Key> *>(find(name));
             factory != nullptr && *factory) {
             if (QWidget *screen = (*factory)(key)) {
@@ -46,6 +51,12 @@ public:
             }
         }
         return missing(name, opener);
+    }
+
+    // Whether the device's rights let the screen open now.
+    template <class Key>
+    static bool allows(const Key &key) {
+        return screenrights::allows(screenrights::of(key));
     }
 
     template <class Key>
@@ -62,6 +73,10 @@ public:
 
     // The page of a screen asked for and not registered.
     static QWidget *missing(const QString &name, const char *opener);
+    // The page of a screen the rights forbid: the home shell's no-rights page once it is
+    // set, else a placeholder marked `refused`.
+    static QWidget *refused(const QString &name, const char *opener);
+    static void setRefusedPage(std::function<QWidget *()> make);
     // Removes one registration or all of them (tests).
     static void remove(const QString &name);
     static void clear();

@@ -60,7 +60,7 @@ QUrl ShareSheetDialog::mailtoUrl(const QString &subject, const QString &body) {
 }
 
 ShareSheetDialog::ShareSheetDialog(const File &file, QWidget *parent)
-    : QDialog(parent), m_text(file.text), m_file(file.path) {
+    : QDialog(parent), m_text(file.text), m_file(file.path), m_openable(file.openable) {
     setObjectName(QStringLiteral("fileShareSheet"));
     const QString name = QFileInfo(file.path).fileName();
     setWindowTitle(QStringLiteral("Share"));
@@ -90,9 +90,12 @@ ShareSheetDialog::ShareSheetDialog(const File &file, QWidget *parent)
     }
 
     auto *buttons = new QDialogButtonBox(Qt::Vertical, this);
-    QPushButton *open = buttons->addButton(QStringLiteral("Open with default application"),
-                                           QDialogButtonBox::ActionRole);
-    open->setObjectName(QStringLiteral("shareOpen"));
+    if (m_openable) {
+        QPushButton *open = buttons->addButton(QStringLiteral("Open with default application"),
+                                               QDialogButtonBox::ActionRole);
+        open->setObjectName(QStringLiteral("shareOpen"));
+        connect(open, &QPushButton::clicked, this, &ShareSheetDialog::openFile);
+    }
     QPushButton *save =
         buttons->addButton(QStringLiteral("Save a copy…"), QDialogButtonBox::ActionRole);
     save->setObjectName(QStringLiteral("shareSaveCopy"));
@@ -102,7 +105,6 @@ ShareSheetDialog::ShareSheetDialog(const File &file, QWidget *parent)
     close->setObjectName(QStringLiteral("shareClose"));
     layout->addWidget(buttons);
 
-    connect(open, &QPushButton::clicked, this, &ShareSheetDialog::openFile);
     connect(save, &QPushButton::clicked, this, &ShareSheetDialog::saveCopy);
     connect(m_copy, &QPushButton::clicked, this, &ShareSheetDialog::copy);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -156,6 +158,9 @@ bool ShareSheetDialog::copyFile(const QString &path, const QString &target) {
 }
 
 void ShareSheetDialog::openFile() {
+    if (!m_openable) {
+        return;
+    }
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(m_file))) {
         showWarning(QStringLiteral("No application could open the file"));
     }

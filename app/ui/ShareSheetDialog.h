@@ -20,6 +20,9 @@ public:
     struct File {
         QString path;
         QString text{};  // goes with the file when it is copied
+        // Offered to the system to open; a file whose kind the sharer does not vouch for
+        // is only saved or copied.
+        bool openable = true;
     };
     ShareSheetDialog(const File &file, QWidget *parent = nullptr);
 
@@ -47,5 +50,6 @@ private:
     QString m_text;
     QString m_subject;
     QString m_file;
+    bool m_openable = true;
     QPushButton *m_copy;
 };

@@ -16,16 +16,16 @@ public:
     Result startAnswer{true, {}, 0};
     Result elevatedAnswer{true, {}, 0};
 
-    QStringList verified;  // "path|publisher"
+    QStringList verified;  // "path|publisher|thumbprint"
     QList<QStringList> started;
     QList<QStringList> startedElevated;
     QList<int> exits;
     QElapsedTimer sinceStart;
     qint64 exitAfterMs = -1;
 
-    void verifyInstaller(const QString &path, const QString &publisher, QObject *,
-                         Done done) override {
-        verified.append(path + '|' + publisher);
+    void verifyInstaller(const QString &path, const QString &publisher, const QString &thumbprint,
+                         QObject *, Done done) override {
+        verified.append(path + '|' + publisher + '|' + thumbprint);
         done(verifyAnswer);
     }
     void startInstaller(const QString &path, const QStringList &arguments, QObject *,
@@ -85,9 +85,15 @@ private:
 private Q_SLOTS:
     void initTestCase() {
         QVERIFY(m_temp.isValid());
-        // The installer goes to the temporary folder; keep ours private.
+        // The installer goes to a folder of the user's own, never the shared temporary one
+        // where another account could swap it between the check and the start.
         qputenv("TMPDIR", QFile::encodeName(m_temp.path()));
-        QCOMPARE(WindowsUpdater::targetPath(), m_temp.filePath("Tandiro-Setup.exe"));
+        const QFileInfo target(WindowsUpdater::targetPath());
+        QCOMPARE(target.fileName(), QStringLiteral("Tandiro-Setup.exe"));
+        QVERIFY(!target.absolutePath().startsWith(m_temp.path()));
+        QCOMPARE(QFileInfo(target.absolutePath()).permissions() &
+                     (QFileDevice::WriteGroup | QFileDevice::WriteOther | QFileDevice::ReadOther),
+                 QFileDevice::Permissions());
     }
 
     void init() {
@@ -148,7 +154,8 @@ private Q_SLOTS:
                  qPrintable(QString::number(m_platform->exitAfterMs)));
         QVERIFY(!run.finished);  // the app ends instead of answering
         QCOMPARE(m_platform->verified,
-                 QStringList({WindowsUpdater::targetPath() + '|' + QStringLiteral("Tandiro")}));
+                 QStringList({WindowsUpdater::targetPath() + QStringLiteral("|Tandiro|") +
+                              WindowsUpdater::expectedThumbprint()}));
         QCOMPARE(m_platform->started,
                  QList<QStringList>({QStringList{WindowsUpdater::targetPath()} + kSwitches}));
         QVERIFY(m_platform->startedElevated.isEmpty());

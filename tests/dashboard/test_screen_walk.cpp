@@ -13,12 +13,15 @@
 
 #include "boot/AppScreens.h"
 #include "boot/SettingsProviderSeams.h"
+#include "catalogue/productform/ProductFormScreens.h"
 #include "catalogue/productform/ServiceAdd.h"
 #include "components/FormTextField.h"
 #include "components/HeadingTextFormField.h"
 #include "components/TextEditingController.h"
 #include "components/TextElement.h"
+#include "core/async/OneShotSignal.h"
 #include "core/base/AppPaths.h"
+#include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
 #include "core/i18n/TranslationProvider.h"
 #include "core/preferences/PrefStore.h"
@@ -28,9 +31,15 @@
 #include "dashboard/PosMoreScreen.h"
 #include "dashboard/QuickActionCard.h"
 #include "home/HomeRoutes.h"
+#include "home/NoAuthorized.h"
+#include "notifications/NotificationService.h"
 #include "shared/BusinessTestSupport.h"
+#include "shared/CommonTestSupport.h"
 #include "state/AddBusinesProvider.h"
+#include "state/PermissionProvider.h"
+#include "ui/AppRoutes.h"
 #include "ui/MultiActionBottomSheet.h"
+#include "ui/NavRoute.h"
 #include "ui/Navigator.h"
 #include "ui/NavigatorKey.h"
 #include "ui/PanelNavigationProvider.h"
@@ -38,6 +47,61 @@
 #include "ui/ScreenNotices.h"
 #include "ui/ScreenRegistry.h"
 #include "ui/ThinScrollBarStyle.h"
+
+namespace {
+
+using nlohmann::ordered_json;
+
+// A staff device's rights in business 735: module 1 allowed or not, with the sub-modules
+// given.
+ordered_json walkRights(bool posAllowed, const QStringList &subModules) {
+    ordered_json permission = ordered_json::object();
+    for (const QString &id : subModules) {
+        permission[id.toStdString()] = {{"allow", true}, {"status", true}};
+    }
+    return {{"success", true},
+            {"data",
+             {{"pos_sub_modules", ordered_json::object()},
+              {"permission",
+               ordered_json::array(
+                   {{{"business_id", "735"},
+                     {"module", ordered_json::array({{{"module_id", "1"},
+                                                      {"status", posAllowed ? 1 : 0},
+                                                      {"permission", permission}}})}}})}}}};
+}
+
+// Calls f with a key of each declared type, as an opener would make it by default.
+template <class... Keys, class F>
+void eachDeclaredKey(ScreenKeyList<Keys...> *, F f) {
+    (f(Keys{}), ...);
+}
+
+// Screens any device opens: sign-in, the shell, media, settings and the business profile.
+const QStringList walkOpenScreens{"LoginScreen",
+                                  "QrScreen",
+                                  "BottomBar",
+                                  "WebViewPage",
+                                  "NewInvoiceDashboard",
+                                  "InvoiceIntroScreen",
+                                  "BusinessUnderReview",
+                                  "InvoiceRegistrer",
+                                  "CameraCapture",
+                                  "PictureView",
+                                  "Gallery",
+                                  "PdfViewerScreen",
+                                  "SettingScreen",
+                                  "ProfileTab",
+                                  "BusinessInfo",
+                                  "BusinessOffers",
+                                  "BusinessAwardRecognition",
+                                  "BusinessAddoffer",
+                                  "BusinessCreate"};
+// Point-of-sale screens other screens open inside their own (pickers, the bill view,
+// the item picker by default): the module is enough.
+const QStringList walkModuleScreens{"PurchaseReturnCreateBill", "BillInvoiceScreen",
+                                    "InvoiceProductList", "StockAudit", "PayRecovery"};
+
+}  // namespace
 
 // The screen census and the walk: every key an opener can ask for is registered by the
 // start-up's own registrations or listed as not built yet, and every dashboard tile and
@@ -385,6 +449,135 @@ private Q_SLOTS:
             resetPanel();
         }
         business()->setSelectedBusiness(plain);
+    }
+
+    void loadWalkRights(bool staff, bool posAllowed, const QStringList &subModules, bool loaded) {
+        PermissionProvider *rights = appContainer().read(permissionProvider);
+        rights->resetPermissionState();
+        PrefStore::remove(QStringLiteral("type"));
+        if (staff) {
+            PrefUtils::setType();
+        }
+        if (!loaded) {
+            return;
+        }
+        commontest::call(HttpMethod::post, QStringLiteral("test/boot/script"),
+                         {{"token", m_token.toStdString()},
+                          {"route", "permission"},
+                          {"status", 200},
+                          {"body", walkRights(posAllowed, subModules)}});
+        bool done = false;
+        rights->getSinglepermission(QStringLiteral("walk-device"), true, nullptr,
+                                    Completion<bool>([&done](bool) { done = true; }));
+        QVERIFY(QTest::qWaitFor([&done] { return done; }, 5000));
+        QVERIFY(rights->rightsLoaded());
+        done = false;
+        rights->ensureModuleCatalogLoaded(nullptr, Completion<>([&done] { done = true; }));
+        QVERIFY(QTest::qWaitFor([&done] { return done; }, 5000));
+    }
+
+    QWidget *topContent() {
+        return m_navigator->topRoute() != nullptr ? m_navigator->topRoute()->content() : nullptr;
+    }
+
+    // Every declared key, asked for on a device, opens exactly when the rights table lets
+    // it, and a refused one is the no-rights page whoever asks.
+    void rightsGate_data() {
+        QTest::addColumn<bool>("staff");
+        QTest::addColumn<bool>("loaded");
+        QTest::addColumn<bool>("posAllowed");
+        QTest::addColumn<QStringList>("subModules");
+        QTest::addColumn<QStringList>("alsoOpens");  // beyond the open and module screens
+        QTest::newRow("owner") << false << false << false << QStringList() << QStringList{"*"};
+        QTest::newRow("staff, kitchen only")
+            << true << true << true << QStringList{"6"} << QStringList{"KitchenDisplayScreen"};
+        QTest::newRow("staff, sale and stock")
+            << true << true << true << QStringList{"10", "8"}
+            << QStringList{"InvoiceCreateBill", "NewInvoiceTab", "ServiceAdd",
+                           "PeekBottomSheet",   "AddBatchPage",  "ServiceCategory"};
+        QTest::newRow("staff, no point of sale")
+            << true << true << false << QStringList{"6", "10"} << QStringList{"-"};
+        QTest::newRow("staff, rights not loaded yet")
+            << true << false << false << QStringList() << QStringList{"-"};
+    }
+
+    void rightsGate() {
+        QFETCH(bool, staff);
+        QFETCH(bool, loaded);
+        QFETCH(bool, posAllowed);
+        QFETCH(QStringList, subModules);
+        QFETCH(QStringList, alsoOpens);
+        loadWalkRights(staff, posAllowed, subModules, loaded);
+        QStringList faults;
+        for (const QString &name : ScreenRegistry::declaredNames()) {
+            if (!screenrights::forName(name)) {
+                faults << name + QStringLiteral(": not in the rights table");
+            }
+        }
+        const bool moduleOpen = alsoOpens != QStringList{"-"};
+        eachDeclaredKey(static_cast<DeclaredScreenKeys *>(nullptr), [&](const auto &key) {
+            const QString name = QString::fromLatin1(std::decay_t<decltype(key)>::name);
+            const bool expected = alsoOpens == QStringList{"*"} || walkOpenScreens.contains(name) ||
+                                  (moduleOpen && walkModuleScreens.contains(name)) ||
+                                  alsoOpens.contains(name);
+            if (ScreenRegistry::allows(key) != expected) {
+                faults << name +
+                              (expected ? QStringLiteral(": refused") : QStringLiteral(": opens"));
+            }
+            if (!expected) {
+                std::unique_ptr<QWidget> page(ScreenRegistry::make(key, "rights census"));
+                if (qobject_cast<NoAuthorized *>(page.get()) == nullptr ||
+                    page->property("refused").toString() != name) {
+                    faults << name + QStringLiteral(": refused, yet not the no-rights page");
+                }
+            }
+        });
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+        loadWalkRights(false, false, {}, false);
+    }
+
+    // On a kitchen-only staff device the start-up switch, a route and a notification tap
+    // open the no-rights page for what the rights forbid, and the kitchen for what they
+    // allow.
+    void rightsGateOpeners() {
+        loadWalkRights(true, true, {"6"}, true);
+        while (m_navigator->count() > 1) {
+            m_navigator->pop();
+        }
+        settle();
+        ProductFormScreens::openFromCommandLine(
+            {QStringLiteral("Tandiro"), QLatin1String(ProductFormScreens::commandLineSwitch())});
+        bootNavigationComplete().complete();
+        QTRY_VERIFY_WITH_TIMEOUT(m_navigator->count() == 2, 5000);
+        QVERIFY(qobject_cast<NoAuthorized *>(topContent()) != nullptr);
+        QCOMPARE(topContent()->property("refused").toString(), QStringLiteral("ServiceAdd"));
+        m_navigator->pop();
+        settle();
+
+        AppRoutes::gotoServiceAdd(m_navigator);
+        QTRY_VERIFY_WITH_TIMEOUT(m_navigator->count() == 2, 5000);
+        QVERIFY(qobject_cast<NoAuthorized *>(topContent()) != nullptr);
+        m_navigator->pop();
+        settle();
+
+        const auto tap = [this](const char *subType) {
+            bool done = false;
+            NotificationService::handleNotificationTap(
+                QStringLiteral(R"({"type":"order","sub_type":"%1"})").arg(QLatin1String(subType)),
+                nullptr, nullptr, nullptr, Completion<>([&done] { done = true; }));
+            [&] { QTRY_VERIFY_WITH_TIMEOUT(done, 5000); }();
+            [&] { QTRY_VERIFY_WITH_TIMEOUT(m_navigator->count() == 2, 5000); }();
+        };
+        tap("running_order");
+        QVERIFY(qobject_cast<NoAuthorized *>(topContent()) != nullptr);
+        QCOMPARE(topContent()->property("refused").toString(), QStringLiteral("RestroTable"));
+        m_navigator->pop();
+        settle();
+        tap("kitchen_order");
+        QCOMPARE(classOf(topContent()), QStringLiteral("KitchenDisplayScreen"));
+        m_navigator->pop();
+        settle();
+        loadWalkRights(false, false, {}, false);
     }
 
     // A field's check may answer a key ("valparty" for the party form's empty name): the

@@ -788,6 +788,51 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([this] { return desktop()->connected(); }, 5000));
     }
 
+    // A check_login the server leaves unanswered is asked again on the back-off while the
+    // connection lasts, until the device joins its room; then nothing more is asked.
+    void unansweredCheckLoginIsAskedAgain() {
+        const QString token = linkToken(QStringLiteral("link-silent"));
+        commontest::call(
+            HttpMethod::post, QStringLiteral("test/home/script"),
+            {{"token", token.toStdString()}, {"route", "check_login"}, {"unanswered", 2}});
+        signInByCode(token);
+        link()->initializeSocket(&m_contacts);
+        QTRY_VERIFY_WITH_TIMEOUT(linkSeenCount(token, "check_login") == 1, 5000);
+        QCOMPARE(linkSeenCount(token, "joinself"), 0);
+        // Each answer is waited for (1.5 s here); the retry then waits on the clock.
+        QTRY_VERIFY_WITH_TIMEOUT((m_timers.advance(1s), linkSeenCount(token, "joinself") == 1),
+                                 20000);
+        QCOMPARE(linkSeenCount(token, "check_login"), 3);
+        m_timers.advance(10s);
+        QTest::qWait(300);
+        QCOMPARE(linkSeenCount(token, "check_login"), 3);
+        commontest::call(HttpMethod::post, QStringLiteral("test/home/reset"),
+                         {{"token", token.toStdString()}});
+    }
+
+    // A connection the server turns away is tried again on the back-off while a token is
+    // stored, and a new token connects at once, without waiting for it.
+    void refusedConnectionRetriesAndTakesANewToken() {
+        const QString refused = linkToken(QStringLiteral("refuse-link"));
+        const auto attempts = [&refused] {
+            return int(socketSeen(refused).value("connections", ordered_json::array()).size());
+        };
+        signInByCode(refused);
+        link()->initializeSocket(&m_contacts);
+        QTRY_VERIFY_WITH_TIMEOUT(attempts() == 1 && !desktop()->active(), 5000);
+        for (int attempt = 2; attempt <= 3; ++attempt) {
+            m_timers.advance(1s);
+            QTRY_VERIFY_WITH_TIMEOUT(attempts() == attempt && !desktop()->active(), 5000);
+        }
+        const QString good = linkToken(QStringLiteral("link-back"));
+        signInByCode(good);
+        QTRY_VERIFY_WITH_TIMEOUT(linkSeenCount(good, "joinself") == 1, 5000);
+        QVERIFY(desktop()->connected());
+        m_timers.advance(5s);
+        QTest::qWait(200);
+        QCOMPARE(attempts(), 3);
+    }
+
     // The server refuses the session: the sign-in screen goes on top and the link does
     // not come back, neither by itself nor by its retry.
     void refusedSessionStaysDown() {

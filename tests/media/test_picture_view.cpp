@@ -178,6 +178,35 @@ private Q_SLOTS:
         QTest::newRow("dot in a folder only") << "http://h/v1.2/picture" << false << ".jpg";
         QTest::newRow("query looks like a name") << "http://h/pic?name=x.exe" << false << ".jpg";
         QTest::newRow("capitals kept") << "http://h/CLIP.MOV" << true << ".MOV";
+        QTest::newRow("pdf") << "http://h/bill.pdf" << false << ".pdf";
+        // A name the shell would run is no name of a picture.
+        QTest::newRow("exe") << "http://h/setup.exe" << false << ".jpg";
+        QTest::newRow("bat, video") << "http://h/run.bat" << true << ".mp4";
+        QTest::newRow("hta") << "http://h/page.HTA" << false << ".jpg";
+        QTest::newRow("picture name, program kind") << "http://h/a.png.scr" << false << ".jpg";
+    }
+
+    // Share offers Open only for the kinds the viewer shows; any other file is saved.
+    void shareOpensOnlyMedia() {
+        const QString picture = testPicture(m_dir, "shown.png", Qt::blue);
+        QFile program(m_dir.filePath("notes.hta"));
+        QVERIFY(program.open(QIODevice::WriteOnly));
+        program.write("<script></script>");
+        program.close();
+        for (const QString &file : {picture, program.fileName()}) {
+            PictureView *view = open({.isViewOnly = true, .imageFiles = {file}});
+            click(view->findChild<QWidget *>(QStringLiteral("PictureViewShare")));
+            QTRY_COMPARE(fileSheets().size(), 1);
+            ShareSheetDialog *sheet = fileSheets().first();
+            QCOMPARE(sheet->file(), file);
+            QCOMPARE(sheet->findChild<QWidget *>(QStringLiteral("shareOpen")) != nullptr,
+                     file == picture);
+            QVERIFY(sheet->findChild<QWidget *>(QStringLiteral("shareSaveCopy")) != nullptr);
+            sheet->close();
+            QTRY_COMPARE(fileSheets().size(), 0);
+            m_nav->pop();
+            QTest::qWait(20);
+        }
     }
     void tempExtension() {
         QFETCH(QString, address);

@@ -530,6 +530,32 @@ private Q_SLOTS:
         QVERIFY2(whole < 8 * quarter + 100000, qPrintable(QString::number(whole)));
     }
 
+    // A stock row of many keys read from the parser's index (no number forces the tree)
+    // sorts out its keys given twice in linear time: the read costs a small multiple of a
+    // plain decode of the same bytes, not seconds, and a repeated key reads its last value.
+    void aWideRowFromTheIndexReadsInLinearTime() {
+        QByteArray row = R"({"stock_id":1,"description":"first")";
+        for (int i = 0; i < 100000; ++i) {
+            row += ",\"k" + QByteArray::number(i) + "\":" + QByteArray::number(i);
+        }
+        row += R"(,"k7":"again","description":"last"})";
+        const QByteArray text = R"({"status":true,"data":{"data":[)" + row + "]}}";
+        const qint64 decodeStart = threadMicros();
+        const std::optional<Json> tree = rules::decode(text);
+        const qint64 decode = threadMicros() - decodeStart;
+        QVERIFY(tree);
+        const qint64 readStart = threadMicros();
+        const auto read = rules::readReplyRows<StockListModel>(text);
+        const qint64 reading = threadMicros() - readStart;
+        QVERIFY2(read, qPrintable(read.errorText()));
+        QCOMPARE(read->data->data.size(), 1);
+        QCOMPARE(read->data->data.first()->description, std::optional<QString>("last"));
+        QCOMPARE(rules::dump(read->toJson()),
+                 rules::dump(StockListModel::fromJson(*tree)->toJson()));
+        qInfo() << "a row of 100,000 keys: decode, read (us):" << decode << reading;
+        QVERIFY2(reading < 20 * decode + 50000, qPrintable(QString::number(reading)));
+    }
+
     // The reader's own shortcuts: a body with room behind it is parsed in place, and objects
     // of many keys are built with a hash, both giving nlohmann's tree.
     void decodesAsNlohmann_data() {

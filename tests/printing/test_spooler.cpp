@@ -250,7 +250,8 @@ private slots:
     // that is not there answers nothing.
     void spoolerModuleLoadsOnFirstUse() {
         runner::LoadedSpooler loaded(QStringLiteral("tandiro_cups"),
-                                     QDir::tempPath() + "/tandiro-no-cups-here.sock");
+                                     QDir::tempPath() + "/tandiro-no-cups-here.sock",
+                                     qEnvironmentVariable("TANDIRO_BIN"));
         QVERIFY(!loaded.isLoaded());
         QVERIFY(!loaded.installedPrinters());
         QVERIFY(loaded.isLoaded());
@@ -259,6 +260,12 @@ private slots:
         QVERIFY(!missing.installedPrinters());
         QVERIFY(!missing.rawPrint("Anything", "Tandiro Receipt", "x"));
         QVERIFY(!missing.isLoaded());
+
+        // Only beside the program: not found where the system's loader would look (this
+        // program's library path holds it).
+        runner::LoadedSpooler besideOnly(QStringLiteral("tandiro_cups"));
+        QVERIFY(!besideOnly.installedPrinters());
+        QVERIFY(!besideOnly.isLoaded());
     }
 
     // The CUPS layer and the app's helper over the channel, against a real scheduler.
@@ -283,7 +290,8 @@ private slots:
         engine::PluginRegistrar registrar("PrintSpoolerPlugin", &m_messenger, nullptr);
         runner::registerPrintSpoolerPlugin(
             &registrar,
-            std::make_shared<runner::LoadedSpooler>(QStringLiteral("tandiro_cups"), cups.socket()));
+            std::make_shared<runner::LoadedSpooler>(QStringLiteral("tandiro_cups"), cups.socket(),
+                                                    qEnvironmentVariable("TANDIRO_BIN")));
         QCOMPARE(listedDevices().size(), 2);
         const SavedPrinter printer = usbPrinter(QStringLiteral("Tandiro_Raw"));
         QVERIFY(presentNow(printer));

@@ -16,6 +16,7 @@
 #include "engine/ChannelNames.h"
 #include "engine/PluginRegistrar.h"
 #include "runner/plugins/deep_links/DeepLinksPlugin.h"
+#include "runner/plugins/deep_links/LaunchCommandLine.h"
 #include "runner/plugins/deep_links/SingleInstance.h"
 
 using engine::Json;
@@ -110,6 +111,38 @@ private Q_SLOTS:
         QCOMPARE(handed.last().first().toStringList(), QStringList());
     }
 
+    // The links go only to an instance that runs as this user: the system's check passes
+    // for our own, and one that says otherwise gets nothing and the launch fails.
+    void linksGoOnlyToAnInstanceOfThisUser() {
+        SingleInstance first(location("owner"));
+        QString error;
+        QCOMPARE(first.start({}, &error), SingleInstance::Role::Primary);
+        QSignalSpy handed(&first, &SingleInstance::linksHandedOver);
+
+        SingleInstance::Role role = SingleInstance::Role::Failed;
+        bool ownChecked = false;
+        bool done = false;
+        QThread *thread = QThread::create([&] {
+            SingleInstance later(location("owner"));
+            later.setServerCheck([&](QLocalSocket &socket, QString *why) {
+                ownChecked = SingleInstance::serverRunsAsThisUser(socket, why);
+                *why = QStringLiteral("it runs as another account");
+                return false;
+            });
+            role = later.start({"pellumo://chat?phone=1"}, &error);
+            done = true;
+        });
+        thread->start();
+        QVERIFY(QTest::qWaitFor([&] { return done; }, 10000));
+        thread->wait();
+        delete thread;
+        QVERIFY(ownChecked);
+        QCOMPARE(role, SingleInstance::Role::Failed);
+        QVERIFY2(error.contains("another account"), qPrintable(error));
+        QTest::qWait(200);
+        QCOMPARE(handed.size(), 0);
+    }
+
     void whatACrashedRunLeftBehindIsTakenOver() {
         // A Tandiro that dies without cleaning up leaves its lock and its socket.
         const QString runtime = m_dir.filePath("crashed");
@@ -185,11 +218,59 @@ private Q_SLOTS:
         QVERIFY2(error.contains("already running"), qPrintable(error));
     }
 
+    // Only links of Tandiro's own scheme are links; other schemes, options and paths are not.
     void findsTheLinksAmongTheArguments() {
         QCOMPARE(DeepLinksPlugin::linksIn({"--flag", "pellumo://chat?phone=1", "C:\\x\\y.txt",
                                            "file:///tmp/x", "two words", "-Embedding",
-                                           "https://h/chat?phone=2"}),
-                 QStringList({"pellumo://chat?phone=1", "https://h/chat?phone=2"}));
+                                           "https://h/chat?phone=2", "PELLUMO://chat?phone=3"}),
+                 QStringList({"pellumo://chat?phone=1", "PELLUMO://chat?phone=3"}));
+    }
+
+    // A launch for a link gives Qt nothing but the program, on both systems, whatever the
+    // link carries; only a clean link of the own scheme reaches the application.
+    void theLaunchLineIsSplitBeforeQtSeesIt_data() {
+        QTest::addColumn<bool>("windows");
+        QTest::addColumn<QString>("line");  // Windows: the whole line; Linux: arguments by "|"
+        QTest::addColumn<bool>("forLink");
+        QTest::addColumn<QString>("link");  // empty: refused
+        const QString exe = QStringLiteral("\"C:\\Program Files\\Tandiro\\Tandiro.exe\"");
+        QTest::newRow("windows: a link")
+            << true << exe + " \"pellumo://chat?phone=1\"" << true << "pellumo://chat?phone=1";
+        QTest::newRow("windows: a quote ends the link and adds options")
+            << true << exe + " \"pellumo://x\" -platformpluginpath C:\\evil \"\"" << true << "";
+        QTest::newRow("windows: quotes inside the quoted link")
+            << true << exe + " \"pellumo://x\"\" -platformpluginpath C:\\evil\"" << true << "";
+        QTest::newRow("windows: an encoded quote is data")
+            << true << exe + " \"pellumo://chat?phone=1%22%20-x\"" << true
+            << "pellumo://chat?phone=1%22%20-x";
+        QTest::newRow("windows: another scheme")
+            << true << exe + " \"https://h/chat?phone=2\"" << true << "";
+        QTest::newRow("windows: a program path without quotes")
+            << true << "C:\\T\\Tandiro.exe pellumo://chat?phone=3" << true
+            << "pellumo://chat?phone=3";
+        QTest::newRow("windows: a switch") << true << exe + " --product-form" << false << "";
+        QTest::newRow("windows: nothing") << true << exe << false << "";
+        QTest::newRow("linux: a link")
+            << false << "pellumo://chat?phone=1" << true << "pellumo://chat?phone=1";
+        QTest::newRow("linux: a quote and options in the link")
+            << false << "pellumo://x\" -platformpluginpath /tmp/evil" << true << "";
+        QTest::newRow("linux: options after the link are dropped")
+            << false << "pellumo://chat?phone=4|-platformpluginpath|/tmp/evil" << true
+            << "pellumo://chat?phone=4";
+        QTest::newRow("linux: another scheme") << false << "javascript://x" << true << "";
+        QTest::newRow("linux: options first") << false << "-platform|offscreen" << false << "";
+    }
+    void theLaunchLineIsSplitBeforeQtSeesIt() {
+        QFETCH(bool, windows);
+        QFETCH(QString, line);
+        QFETCH(bool, forLink);
+        QFETCH(QString, link);
+        const QStringList schemes{QStringLiteral("pellumo")};
+        const runner::LaunchSplit split =
+            windows ? runner::splitWindowsCommandLine(line, schemes)
+                    : runner::splitLaunchArguments(line.split(QLatin1Char('|')), schemes);
+        QCOMPARE(split.forLink, forLink);
+        QCOMPARE(split.link.value_or(QString()), link);
     }
 
     void thePluginAnswersTheStartLinkAndHoldsLaterOnesUntilListened() {
@@ -227,8 +308,10 @@ private Q_SLOTS:
         QByteArray seen;
         QVERIFY2(waitForOutput(first, "main window shown", seen, 30000), seen.constData());
 
+        // What follows the link is no option of Qt's: a platform that does not exist would
+        // end the launch at once.
         QProcess second;
-        second.start(tandiro, {"pellumo://chat?phone=9876543210"});
+        second.start(tandiro, {"pellumo://chat?phone=9876543210", "-platform", "nosuchplatform"});
         QVERIFY(second.waitForFinished(15000));
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);

@@ -7,6 +7,7 @@
 #include "engine/ChannelNames.h"
 #include "engine/MethodChannel.h"
 #include "engine/PluginRegistrar.h"
+#include "runner/plugins/updater/PublisherCheck.h"
 #include "runner/plugins/updater/UpdaterPlugin.h"
 #include "runner/plugins/updater/WindowsCommandLine.h"
 
@@ -164,6 +165,38 @@ private Q_SLOTS:
         QFETCH(QString, argument);
         QFETCH(QString, quoted);
         QCOMPARE(runner::quoteWindowsArgument(argument), quoted);
+    }
+
+    // With a thumbprint set, only the certificate it names will do, however the signer
+    // is named; without one, the name as before.
+    void thePublisherIsTheCertificatesThumbprint_data() {
+        QTest::addColumn<QString>("signerName");
+        QTest::addColumn<QString>("signerThumbprint");
+        QTest::addColumn<QString>("expectedThumbprint");
+        QTest::addColumn<bool>("matches");
+        const QString ours = QStringLiteral("0A1B2C3D4E5F60718293A4B5C6D7E8F901234567");
+        QTest::newRow("the certificate") << "Tandiro" << ours << ours << true;
+        QTest::newRow("written with blanks and colons, lower case")
+            << "Tandiro" << ours << "0a 1b:2c 3d4e5f60718293a4b5c6d7e8f901234567" << true;
+        QTest::newRow("the name on another certificate")
+            << "Tandiro"
+            << "FFFF2C3D4E5F60718293A4B5C6D7E8F901234567" << ours << false;
+        QTest::newRow("no thumbprint from the signature") << "Tandiro"
+                                                          << "" << ours << false;
+        QTest::newRow("a thumbprint that is no hex") << "Tandiro" << ours << "zz" << false;
+        QTest::newRow("no thumbprint set: the name") << "Tandiro"
+                                                     << ""
+                                                     << "" << true;
+        QTest::newRow("no thumbprint set: another name") << "Tandir0" << ours << "" << false;
+    }
+    void thePublisherIsTheCertificatesThumbprint() {
+        QFETCH(QString, signerName);
+        QFETCH(QString, signerThumbprint);
+        QFETCH(QString, expectedThumbprint);
+        QFETCH(bool, matches);
+        QCOMPARE(runner::publisherMatches(signerName, signerThumbprint, QStringLiteral("Tandiro"),
+                                          expectedThumbprint),
+                 matches);
     }
 };
 

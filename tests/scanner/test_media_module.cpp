@@ -4,12 +4,14 @@
 #include "home/scanner/MediaDevices.h"
 
 // The camera and the beep come from the media module, which the app loads only when a
-// scanner first asks; this test links it, so the loader finds it among the loaded ones.
+// scanner first asks, by its absolute path only.
 class MediaModuleTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // Loaded by its path beside the programs; this test links it, so it is the same copy.
     void theLoaderFindsTheModule() {
+        MediaDevices::setModuleFolder(qEnvironmentVariable("TANDIRO_BIN"));
         MediaBackend *media = MediaDevices::backend();
         QVERIFY(media);
         QCOMPARE(media, tandiro_media_backend());

@@ -19,6 +19,7 @@ function parseArgs(argv) {
     else if (key === '--ready-file') { args.readyFile = value; i += 1; }
     else if (key === '--ping-interval') { args.pingInterval = Number(value); i += 1; }
     else if (key === '--ping-timeout') { args.pingTimeout = Number(value); i += 1; }
+    else if (key === '--refuse-first') { args.refuseFirst = Number(value); i += 1; }
     else if (key === '--demo') { args.demo = true; }
     // The demo's clock starts at this ISO time instead of now (and runs on from there).
     else if (key === '--demo-now') { args.demoNow = value; i += 1; }

@@ -100,6 +100,7 @@ bool SocketIoClient::isReservedEvent(const QString &event) {
 
 void SocketIoClient::connect() {
     m_active = true;
+    m_refused = false;
     if (m_state != State::Disconnected) {
         return;
     }
@@ -248,6 +249,7 @@ void SocketIoClient::onRefused(const ordered_json &error) {
     // A refusal is the server's word on this token: trying again with the same one
     // would only be refused again, so wait for connect().
     m_active = false;
+    m_refused = true;
     dropTransport(true);
     m_state = State::Disconnected;
     const ordered_json reported = error.is_object() ? error : ordered_json{{"message", error}};
@@ -291,6 +293,7 @@ void SocketIoClient::scheduleReconnect() {
 
 void SocketIoClient::disconnect() {
     m_active = false;
+    m_refused = false;
     m_reconnectTimer.stop();
     m_backoff.reset();
     const State was = m_state;

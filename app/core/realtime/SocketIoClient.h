@@ -72,6 +72,8 @@ public:
     QString id() const { return m_state == State::Connected ? m_sid : QString(); }
     // Connected, or going to (re)connect by itself.
     bool active() const { return m_active; }
+    // The server turned the last attempt away; down until connect().
+    bool refused() const { return m_refused; }
     QUrl url() const { return m_url; }
 
     // Adds a listener; it is skipped and dropped once the context (if any) is gone.
@@ -158,6 +160,7 @@ private:
     QWebSocket *m_ws = nullptr;
     State m_state = State::Disconnected;
     bool m_active = false;
+    bool m_refused = false;
     quint64 m_session = 0;  // counts joins; an ack of an older session is not sent
     QString m_sid;
 

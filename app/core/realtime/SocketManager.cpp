@@ -34,7 +34,7 @@ bool SocketManager::setAuthToken(const QString &token) {
         return false;
     }
     socketAuthToken = token;
-    if (m_socket != nullptr && m_socket->active()) {
+    if (m_socket != nullptr && (m_socket->active() || m_socket->refused())) {
         // The server reads the token only when a connection joins.
         qCDebug(lcSocketManager) << "token changed: joining again";
         m_socket->disconnect();

@@ -28,14 +28,15 @@ public:
     // Stores the token in socketAuthToken. When it differs from the one there and the
     // connection is in use (joined or on its way), the connection joins again with it
     // right away rather than at its next loss; emits still waiting for a join are
-    // dropped, since they were made under the other token. A connection that is down
-    // for good, or not made yet, takes the token at its next connect. True when the
-    // token changed.
+    // dropped, since they were made under the other token. One the server refused
+    // tries again with the new token at once. A connection closed on purpose, or not
+    // made yet, takes the token at its next connect. True when the token changed.
     bool setAuthToken(const QString &token);
 
     // Waits and time-outs for the connection, taken when it is made (the token is
     // always socketAuthToken). For tests and the start-up sequence.
     static void setOptions(const SocketIoOptions &options);
+    const SocketIoOptions &options() const { return m_options; }
 
 private:
     SocketManager() = default;

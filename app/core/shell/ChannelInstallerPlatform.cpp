@@ -43,10 +43,13 @@ void ChannelInstallerPlatform::call(const QString &method, const Json &arguments
 }
 
 void ChannelInstallerPlatform::verifyInstaller(const QString &path, const QString &publisher,
-                                               QObject *context, Done done) {
+                                               const QString &thumbprint, QObject *context,
+                                               Done done) {
     call(QStringLiteral("verifyInstaller"),
-         Json{{"path", path.toStdString()}, {"publisher", publisher.toStdString()}}, context,
-         std::move(done));
+         Json{{"path", path.toStdString()},
+              {"publisher", publisher.toStdString()},
+              {"thumbprint", thumbprint.toStdString()}},
+         context, std::move(done));
 }
 
 void ChannelInstallerPlatform::startInstaller(const QString &path, const QStringList &arguments,

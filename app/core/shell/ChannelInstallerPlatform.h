@@ -13,8 +13,8 @@ class ChannelInstallerPlatform final : public InstallerPlatform {
 public:
     explicit ChannelInstallerPlatform(engine::BinaryMessenger *messenger);
 
-    void verifyInstaller(const QString &path, const QString &publisher, QObject *context,
-                         Done done) override;
+    void verifyInstaller(const QString &path, const QString &publisher, const QString &thumbprint,
+                         QObject *context, Done done) override;
     void startInstaller(const QString &path, const QStringList &arguments, QObject *context,
                         Done done) override;
     void startInstallerElevated(const QString &path, const QStringList &arguments, QObject *context,

@@ -22,8 +22,10 @@ public:
 
     virtual ~InstallerPlatform() = default;
 
-    virtual void verifyInstaller(const QString &path, const QString &publisher, QObject *context,
-                                 Done done) = 0;
+    // ok only for a valid signature of the publisher: by the signing certificate's SHA-1
+    // thumbprint when one is given (hex, any case, blanks ignored), else by its name.
+    virtual void verifyInstaller(const QString &path, const QString &publisher,
+                                 const QString &thumbprint, QObject *context, Done done) = 0;
     // The program and each argument travel separately, never as one command text.
     virtual void startInstaller(const QString &path, const QStringList &arguments, QObject *context,
                                 Done done) = 0;

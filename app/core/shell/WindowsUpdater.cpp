@@ -11,6 +11,7 @@
 #include <QUrl>
 
 #include "core/async/Completion.h"
+#include "core/base/PrivateTemp.h"
 #include "core/container/ProviderContainer.h"
 #include "core/shell/ChannelInstallerPlatform.h"
 #include "core/shell/NativeChannels.h"
@@ -99,6 +100,10 @@ void UpdateRun::start() {
         fail(QStringLiteral("Exception: The installer address is not a web address"));
         return;
     }
+    if (m_path.isEmpty()) {
+        fail(QStringLiteral("No private folder for the installer"));
+        return;
+    }
     if (QFileInfo::exists(m_path) && !QFile::remove(m_path)) {
         fail(QStringLiteral("Cannot delete the earlier download %1").arg(m_path));
         return;
@@ -179,7 +184,8 @@ void UpdateRun::checkFile(const QByteArray &contentType, std::optional<qint64> a
         fail(QStringLiteral("Exception: Downloaded file is not a valid .exe"));
         return;
     }
-    m_platform->verifyInstaller(m_path, WindowsUpdater::expectedPublisher(), this,
+    m_platform->verifyInstaller(m_path, WindowsUpdater::expectedPublisher(),
+                                WindowsUpdater::expectedThumbprint(), this,
                                 [this](const InstallerPlatform::Result &result) {
                                     if (!result.ok) {
                                         fail(QStringLiteral("Exception: ") + result.message);
@@ -251,7 +257,11 @@ bool WindowsUpdater::downloading() {
 }
 
 QString WindowsUpdater::targetPath() {
-    return QDir::toNativeSeparators(QDir::temp().filePath(QStringLiteral("Tandiro-Setup.exe")));
+    // A folder only this user can write: the file checked is the file started.
+    const QString folder = privatetemp::runFolder(QStringLiteral("update"));
+    return folder.isEmpty() ? QString()
+                            : QDir::toNativeSeparators(
+                                  QDir(folder).filePath(QStringLiteral("Tandiro-Setup.exe")));
 }
 
 QStringList WindowsUpdater::installerSwitches() {
@@ -261,6 +271,10 @@ QStringList WindowsUpdater::installerSwitches() {
 
 QString WindowsUpdater::expectedPublisher() {
     return QStringLiteral(TANDIRO_UPDATE_PUBLISHER);
+}
+
+QString WindowsUpdater::expectedThumbprint() {
+    return QStringLiteral(TANDIRO_UPDATE_THUMBPRINT_DEFAULT);
 }
 
 std::optional<qint64> WindowsUpdater::announcedLength(const QByteArray &header) {

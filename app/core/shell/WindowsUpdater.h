@@ -13,7 +13,7 @@
 class InstallerPlatform;
 class QObject;
 
-// Downloads the announced installer into the temporary folder, checks it (announced
+// Downloads the announced installer into a folder of the user's own, checks it (announced
 // length, executable header, publisher signature), starts it with the silent-install
 // switches and ends the application 800 ms later. One run at a time.
 class WindowsUpdater {
@@ -32,9 +32,13 @@ public:
                                    Done done);
     static bool downloading();
 
+    // In a folder only this user can write (empty when none can be made).
     static QString targetPath();
     static QStringList installerSwitches();
     static QString expectedPublisher();  // the build setting TANDIRO_UPDATE_PUBLISHER
+    // The signing certificate's SHA-1 thumbprint, the build setting TANDIRO_UPDATE_THUMBPRINT;
+    // when empty the publisher's name is checked instead.
+    static QString expectedThumbprint();
 
     // The "content-length" header as an integer; absent when missing or not a number.
     static std::optional<qint64> announcedLength(const QByteArray &header);

@@ -6,20 +6,26 @@
 #include <QLoggingCategory>
 
 #include "engine/LogCategory.h"
+#include "engine/ModulePath.h"
 
 TANDIRO_LOGGING_CATEGORY(lcMediaDevices, "tandiro.scanner.media")
 
 namespace MediaDevices {
 
+QString &moduleFolder() {
+    static QString folder;
+    return folder;
+}
+
+void setModuleFolder(const QString &folder) {
+    moduleFolder() = folder;
+}
+
 MediaBackend *backend() {
     static MediaBackend *const loaded = []() -> MediaBackend * {
         using Entry = MediaBackend *(*)();
-        QStringList places;
-        if (QCoreApplication::instance()) {
-            places << QDir(QCoreApplication::applicationDirPath()).filePath("tandiro_media");
-        }
-        places << QStringLiteral("tandiro_media");
-        for (const QString &place : places) {
+        const QString place = engine::modulePath(QStringLiteral("tandiro_media"), moduleFolder());
+        if (!place.isEmpty()) {
             // Never unloaded: the objects it hands out run its code until the process ends.
             // The handle may go: a library stays loaded unless unload() is called.
             QLibrary library(place);

@@ -93,8 +93,12 @@ public:
 };
 
 namespace MediaDevices {
-// The module's backend, loaded on the first call; null when the module is not there.
+// The module's backend, loaded on the first call from beside the executable (by its
+// absolute path only); null when the module is not there.
 MediaBackend *backend();
+// Another folder to load it from, before the first call (tests, whose programs are not
+// beside it).
+void setModuleFolder(const QString &folder);
 }  // namespace MediaDevices
 
 // The module's entry point.

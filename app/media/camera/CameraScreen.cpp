@@ -18,6 +18,7 @@
 #include "components/Loading.h"
 #include "components/MaterialIcon.h"
 #include "core/base/MediaItem.h"
+#include "core/base/PrivateTemp.h"
 #include "engine/LogCategory.h"
 #include "media/camera/ShutterButton.h"
 #include "ui/AppRoutes.h"
@@ -281,9 +282,9 @@ void CameraScreen::finishPhoto(const QString &file) {
     QImageReader reader(file);
     reader.setAutoTransform(true);
     const QImage image = reader.read();
-    const QString out = QDir::temp().filePath(
-        QStringLiteral("camera_%1.jpg").arg(QDateTime::currentMSecsSinceEpoch()));
-    if (image.isNull() || !image.save(out, "JPEG", m_quality)) {
+    const QString out = privatetemp::newFile(QStringLiteral("camera"), QStringLiteral("jpg"));
+    if (image.isNull() || out.isEmpty() || !image.save(out, "JPEG", m_quality)) {
+        QFile::remove(out);
         _showSnackBar(QStringLiteral("Failed to take photo"));
         return;
     }

@@ -1,7 +1,6 @@
 #include "media/editor/EditorFlatten.h"
 
-#include <QDateTime>
-#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QLoggingCategory>
@@ -9,6 +8,7 @@
 
 #include <cmath>
 
+#include "core/base/PrivateTemp.h"
 #include "engine/LogCategory.h"
 #include "media/editor/EditorRules.h"
 #include "media/editor/StrokesPainter.h"
@@ -30,8 +30,7 @@ QSize flattenedSize(const QSize &source) {
 namespace {
 
 QString tempPath(const QString &stem, const QString &suffix) {
-    return QDir::temp().filePath(
-        QStringLiteral("%1_%2.%3").arg(stem).arg(QDateTime::currentMSecsSinceEpoch()).arg(suffix));
+    return privatetemp::newFile(stem, suffix);
 }
 
 }  // namespace
@@ -68,7 +67,8 @@ std::optional<QString> _flattenEntry(const QString &file, const std::optional<QS
         }
     }
     const QString path = tempPath(QStringLiteral("edited"), QStringLiteral("png"));
-    if (!canvas.save(path, "PNG")) {
+    if (path.isEmpty() || !canvas.save(path, "PNG")) {
+        QFile::remove(path);
         qCDebug(lcEditor) << "Flatten failed: the picture could not be written";
         return std::nullopt;
     }
@@ -88,7 +88,8 @@ std::optional<QString> cropToCopy(const QString &file, const QRect &area) {
         return std::nullopt;
     }
     const QString path = tempPath(QStringLiteral("cropped"), QStringLiteral("png"));
-    if (!source.copy(kept).save(path, "PNG")) {
+    if (path.isEmpty() || !source.copy(kept).save(path, "PNG")) {
+        QFile::remove(path);
         return std::nullopt;
     }
     return path;

@@ -14,7 +14,7 @@
 #include <QPainter>
 #include <QPixmapCache>
 #include <QSet>
-#include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QThreadPool>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -30,6 +30,7 @@
 #include "components/TapArea.h"
 #include "components/TextEditingController.h"
 #include "core/base/Notices.h"
+#include "core/base/PrivateTemp.h"
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
 #include "core/shell/PictureAlbum.h"
@@ -62,8 +63,7 @@ namespace {
 // Downloads for sharing and saving land here, out of reach of other users' processes,
 // and go when the process ends.
 QString viewerTempFolder() {
-    static QTemporaryDir dir(QDir::temp().filePath(QStringLiteral("tandiro-media-XXXXXX")));
-    return dir.isValid() ? dir.path() : QString();
+    return privatetemp::runFolder(QStringLiteral("media"));
 }
 
 // The album's copy reads and writes the whole file: on a worker, answered on the UI thread.
@@ -634,7 +634,9 @@ void PictureView::_shareCurrent() {
             return;
         }
         const QRect anchor(self->mapToGlobal(QPoint(0, 0)), self->size());
-        if (ShareSheetDialog::openForFile(self, {path}, self->isVisible() ? anchor : QRect()) ==
+        // Only the kinds the viewer shows go to the system to open; the rest is saved.
+        const ShareSheetDialog::File file{path, {}, PictureViewRules::isShownMedia(path)};
+        if (ShareSheetDialog::openForFile(self, file, self->isVisible() ? anchor : QRect()) ==
             nullptr) {
             Util::showSnackBar(self, QStringLiteral("Couldn't share: no window to share from"));
         }
@@ -736,17 +738,18 @@ void PictureView::_downloadUrlToTemp(const QString &address,
             this, [done] { done(std::nullopt); }, Qt::QueuedConnection);
         return;
     }
-    const QString target = QDir(folder).filePath(
-        QStringLiteral("share_%1%2")
-            .arg(QDateTime::currentMSecsSinceEpoch())
-            .arg(PictureViewRules::tempExtension(address, _currentIsVideo())));
-    auto file = std::make_shared<QFile>(target);
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // A name no one can guess, made by this process alone.
+    auto file = std::make_shared<QTemporaryFile>(
+        QDir(folder).filePath(QStringLiteral("share_XXXXXXXXXX") +
+                              PictureViewRules::tempExtension(address, _currentIsVideo())));
+    file->setAutoRemove(false);
+    if (!file->open()) {
         qCDebug(lcPictureView) << "Download URL error: " << file->errorString();
         QMetaObject::invokeMethod(
             this, [done] { done(std::nullopt); }, Qt::QueuedConnection);
         return;
     }
+    const QString target = file->fileName();
     if (m_downloads == nullptr) {
         // Its own client: none of the gateway's sign-in headers go to another address.
         m_downloads = new QNetworkAccessManager(this);

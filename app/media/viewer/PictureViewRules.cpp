@@ -1,6 +1,7 @@
 #include "media/viewer/PictureViewRules.h"
 
 #include <QRegularExpression>
+#include <QStringList>
 #include <QUrl>
 
 #include <algorithm>
@@ -59,11 +60,26 @@ QString tempExtension(const QString &address, bool isVideo) {
     if (dot > 0) {
         static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9]{1,5}$"));
         const QString extension = segment.mid(dot + 1);
-        if (plain.match(extension).hasMatch()) {
+        // Only a kind of file the viewer shows: the shell opens a file by its name.
+        if (plain.match(extension).hasMatch() && isShownMedia(segment)) {
             return QLatin1Char('.') + extension;
         }
     }
     return isVideo ? QStringLiteral(".mp4") : QStringLiteral(".jpg");
+}
+
+bool isShownMedia(const QString &path) {
+    static const QStringList shown{
+        QStringLiteral("jpg"),  QStringLiteral("jpeg"), QStringLiteral("png"),
+        QStringLiteral("gif"),  QStringLiteral("webp"), QStringLiteral("bmp"),
+        QStringLiteral("heic"), QStringLiteral("heif"), QStringLiteral("mp4"),
+        QStringLiteral("mov"),  QStringLiteral("avi"),  QStringLiteral("mkv"),
+        QStringLiteral("webm"), QStringLiteral("m4v"),  QStringLiteral("3gp"),
+        QStringLiteral("pdf")};
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    const qsizetype slash =
+        std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    return dot > slash + 1 && shown.contains(path.mid(dot + 1).toLower());
 }
 
 bool isVideoPath(const QString &path) {

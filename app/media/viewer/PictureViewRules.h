@@ -23,8 +23,12 @@ QString title(bool isViewOnly, int count, int index);
 // The current page once the entry at deleted has gone from count entries.
 int indexAfterDelete(int current, int deleted, int count);
 // The temporary file's extension for a downloaded address: the last path segment's own
-// when it is 1 to 5 letters or digits, else ".mp4" for a video and ".jpg" otherwise.
+// when it is 1 to 5 letters or digits and names a kind the viewer shows, else ".mp4" for a
+// video and ".jpg" otherwise.
 QString tempExtension(const QString &address, bool isVideo);
+// Whether the file's name ends in the extension of a picture, a video or a PDF, the kinds
+// the viewer shows and may hand to the system to open; anything else is only saved.
+bool isShownMedia(const QString &path);
 // A name a video is known by: .mp4, .mov, .avi or .mkv in any letter case.
 bool isVideoPath(const QString &path);
 

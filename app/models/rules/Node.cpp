@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 #include "Converters.h"
@@ -43,6 +44,9 @@ struct Member {
     std::string_view key;
     Node value;
 };
+// Up to this many keys a scan of the ones before is cheaper than hashing them.
+constexpr std::size_t kScannedKeys = 16;
+
 // The members of the objects being read on this thread, innermost last.
 thread_local std::vector<Member> t_members;
 
@@ -159,18 +163,36 @@ NodeFields::NodeFields(const Node &object, NodeShape &shape)
         return;
     }
     // A key given twice reads its last value, in its first place (as the tree holds it).
-    for (std::size_t i = 1; i < m_count; ++i) {
-        for (std::size_t j = 0; j < i; ++j) {
-            if (first[j].key == first[i].key) {
+    // A few keys are checked against the ones before; past that they are hashed, so a row
+    // of thousands of keys costs no K * K / 2 comparisons.
+    std::size_t kept = 0;
+    if (m_count <= kScannedKeys) {
+        for (std::size_t i = 0; i < m_count; ++i) {
+            std::size_t j = 0;
+            while (j < kept && first[j].key != first[i].key) {
+                ++j;
+            }
+            if (j < kept) {
                 first[j].value = first[i].value;
-                std::move(first + i + 1, first + m_count, first + i);
-                --m_count;
-                --i;
-                t_members.pop_back();
-                break;
+            } else {
+                first[kept++] = first[i];
+            }
+        }
+    } else {
+        // The keys point into the parser's buffer, which outlives this.
+        std::unordered_map<std::string_view, std::size_t> places;
+        places.reserve(m_count);
+        for (std::size_t i = 0; i < m_count; ++i) {
+            const auto [place, fresh] = places.try_emplace(first[i].key, kept);
+            if (fresh) {
+                first[kept++] = first[i];
+            } else {
+                first[place->second].value = first[i].value;
             }
         }
     }
+    m_count = kept;
+    t_members.resize(m_base + m_count);
     shape.keys.assign(m_count, std::string());
     for (std::size_t i = 0; i < m_count; ++i) {
         shape.keys[i].assign(first[i].key);

@@ -8,6 +8,7 @@
 #include "engine/ChannelNames.h"
 #include "engine/LogCategory.h"
 #include "engine/PluginRegistrar.h"
+#include "runner/plugins/deep_links/LaunchCommandLine.h"
 #include "runner/plugins/deep_links/LinkSchemes.h"
 
 TANDIRO_LOGGING_CATEGORY(lcDeepLinks, "tandiro.runner.deeplinks")
@@ -41,14 +42,10 @@ DeepLinksPlugin::DeepLinksPlugin(engine::PluginRegistrar *registrar, const QStri
 }
 
 QStringList DeepLinksPlugin::linksIn(const QStringList &arguments) {
-    static const QRegularExpression shape(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]+://"));
+    const QStringList schemes = linkSchemes();
     QStringList links;
     for (const QString &argument : arguments) {
-        if (!shape.match(argument).hasMatch()) {
-            continue;
-        }
-        const QUrl url(argument, QUrl::StrictMode);
-        if (url.isValid() && url.scheme() != QLatin1String("file")) {
+        if (isOwnLink(argument, schemes)) {
             links.append(argument);
         }
     }

@@ -19,6 +19,11 @@ TANDIRO_LOGGING_CATEGORY(lcInstance, "tandiro.runner.instance")
 
 namespace runner {
 
+#ifdef Q_OS_WIN
+// The account's security id as text, else the tag of its name (SingleInstanceWin.cpp).
+QString windowsUserTag();
+#endif
+
 namespace {
 
 constexpr int kIdleConnectionMs = 5000;
@@ -79,6 +84,7 @@ void serve(QLocalSocket *socket, SingleInstance *instance) {
     });
 }
 
+#ifndef Q_OS_WIN
 QString userTag() {
     QString user = qEnvironmentVariable("USERNAME");
     if (user.isEmpty()) {
@@ -87,13 +93,15 @@ QString userTag() {
     return QString::fromLatin1(
         QCryptographicHash::hash(user.toUtf8(), QCryptographicHash::Sha256).toHex().left(16));
 }
+#endif
 
 }  // namespace
 
 SingleInstance::Location SingleInstance::defaultLocation() {
 #ifdef Q_OS_WIN
-    // Pipe names are machine-wide; the user's tag keeps sessions of different users apart.
-    return {QStringLiteral("Tandiro-") + userTag(),
+    // Pipe names are machine-wide; the user's security id keeps users apart, and the
+    // server's account is checked before anything is sent.
+    return {QStringLiteral("Tandiro-") + windowsUserTag(),
             QDir::temp().filePath(QStringLiteral("Tandiro-instance.lock"))};
 #else
     // The runtime folder belongs to the user alone (0700), and so does the socket in it.
@@ -174,6 +182,16 @@ bool SingleInstance::handOver(const QStringList &links, QString *error) {
             return false;
         }
         QThread::msleep(100);
+    }
+    // A server of another account (one that took the name first) gets nothing.
+    QString why;
+    if (m_serverCheck && !m_serverCheck(socket, &why)) {
+        socket.abort();
+        *error = QStringLiteral(
+                     "Another program answers in Tandiro's place (%1); the links "
+                     "were not handed to it")
+                     .arg(why);
+        return false;
     }
     socket.write(encodeHandOver(links));
     QByteArray answer;

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QLocalServer>
+#include <QLocalSocket>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 #include "runner/plugins/deep_links/InstanceLock.h"
@@ -25,8 +27,16 @@ public:
     };
     enum class Role { Primary, HandedOver, Failed };
 
-    // The user's own location: the runtime folder on Linux, the temporary one on Windows.
+    // The user's own location: the runtime folder on Linux; on Windows a pipe named after
+    // the user's security id and a lock in the user's temporary folder.
     static Location defaultLocation();
+
+    // Whether the instance a later launch reached runs as this user; why not, when not.
+    // The links go only to such an instance.
+    using ServerCheck = std::function<bool(QLocalSocket &socket, QString *why)>;
+    void setServerCheck(ServerCheck check) { m_serverCheck = std::move(check); }
+    // The system's answer: the peer's user id (Linux), the pipe server's account (Windows).
+    static bool serverRunsAsThisUser(QLocalSocket &socket, QString *why);
 
     explicit SingleInstance(Location location, QObject *parent = nullptr);
     ~SingleInstance() override;
@@ -56,6 +66,7 @@ private:
     std::chrono::milliseconds m_handOverTimeout = kDefaultHandOverTimeout;
     std::unique_ptr<InstanceLock> m_lock;
     std::unique_ptr<QLocalServer> m_server;
+    ServerCheck m_serverCheck = &SingleInstance::serverRunsAsThisUser;
 };
 
 }  // namespace runner

@@ -6,6 +6,7 @@
 #include <QLoggingCategory>
 
 #include "engine/LogCategory.h"
+#include "engine/ModulePath.h"
 #include "runner/plugins/print_spooler/CupsModule.h"
 
 namespace runner {
@@ -15,8 +16,8 @@ TANDIRO_LOGGING_CATEGORY(lcLoadedSpooler, "tandiro.runner.spooler")
 using SpoolerEntry = PrintSpooler *(*)(const char *);
 }  // namespace
 
-LoadedSpooler::LoadedSpooler(QString module, QString server)
-    : m_module(std::move(module)), m_server(std::move(server)) {}
+LoadedSpooler::LoadedSpooler(QString module, QString server, QString folder)
+    : m_module(std::move(module)), m_server(std::move(server)), m_folder(std::move(folder)) {}
 
 LoadedSpooler::~LoadedSpooler() {
     // The spooler's code is in the module: it goes first. The module itself stays loaded.
@@ -28,16 +29,13 @@ PrintSpooler *LoadedSpooler::spooler() {
         return m_spooler.get();
     }
     m_tried = true;
-    QStringList places;
-    if (QCoreApplication::instance()) {
-        places << QDir(QCoreApplication::applicationDirPath()).filePath(m_module);
-    }
-    places << m_module;
-    for (const QString &place : places) {
+    const QString place = engine::modulePath(m_module, m_folder);
+    if (!place.isEmpty()) {
         auto library = std::make_unique<QLibrary>(place);
         const auto entry = reinterpret_cast<SpoolerEntry>(library->resolve(kTandiroCupsEntry));
         if (!entry) {
-            continue;
+            qCDebug(lcLoadedSpooler) << "the print spooler module" << place << "did not load";
+            return nullptr;
         }
         const QByteArray server = m_server.toUtf8();
         m_spooler.reset(entry(server.constData()));

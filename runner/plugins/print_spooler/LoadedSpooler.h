@@ -14,9 +14,9 @@ namespace runner {
 // it cannot, the spooler cannot be asked and prints nothing.
 class LoadedSpooler final : public PrintSpooler {
 public:
-    // module: the library's base name, looked for beside the executable and then where the
-    // system's loader looks (or among the libraries already loaded).
-    explicit LoadedSpooler(QString module, QString server = {});
+    // module: the library's base name, loaded by its absolute path in folder (beside the
+    // executable when empty), never looked for where the system's loader looks.
+    explicit LoadedSpooler(QString module, QString server = {}, QString folder = {});
     ~LoadedSpooler() override;
 
     std::optional<QStringList> installedPrinters() override;
@@ -30,6 +30,7 @@ private:
 
     QString m_module;
     QString m_server;
+    QString m_folder;
     bool m_tried = false;
     std::unique_ptr<QLibrary> m_library;
     std::unique_ptr<PrintSpooler> m_spooler;

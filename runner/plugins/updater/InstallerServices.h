@@ -24,8 +24,11 @@ public:
     virtual ~InstallerServices() = default;
 
     // ok only when the file's embedded signature is valid, chains to a trusted root and
-    // names the expected publisher.
-    virtual Outcome verify(const QString &path, const QString &publisher) = 0;
+    // comes from the expected publisher: the signing certificate's SHA-1 thumbprint when
+    // one is given, else its name. Where the system allows it the verified file is held
+    // so that nobody can change it, and a start runs that same file.
+    virtual Outcome verify(const QString &path, const QString &publisher,
+                           const QString &thumbprint) = 0;
     virtual Outcome start(const QString &path, const QStringList &arguments) = 0;
     virtual Outcome startElevated(const QString &path, const QStringList &arguments) = 0;
 

@@ -26,7 +26,7 @@ class LinuxInstallerServices final : public InstallerServices {
 public:
     // The installer is a Windows program signed for Windows' trust store; nothing here
     // can check that signature, and an unchecked installer is never run.
-    Outcome verify(const QString &, const QString &) override {
+    Outcome verify(const QString &, const QString &, const QString &) override {
         return {false,
                 QStringLiteral("unsupported"),
                 QStringLiteral("Nothing on this system can vouch for a Windows installer: its "

@@ -10,12 +10,15 @@
 #include <wincrypt.h>
 #include <wintrust.h>
 
+#include <QByteArray>
 #include <QDir>
 
 #include <iterator>
+#include <map>
 #include <string>
 
 #include "runner/plugins/updater/InstallerServices.h"
+#include "runner/plugins/updater/PublisherCheck.h"
 #include "runner/plugins/updater/WindowsCommandLine.h"
 
 namespace runner {
@@ -35,7 +38,12 @@ QString systemMessage(DWORD code) {
     return text;
 }
 
-QString signerOf(HANDLE stateData) {
+struct Signer {
+    QString name;
+    QString thumbprint;  // SHA-1 of the certificate, as hex
+};
+
+Signer signerOf(HANDLE stateData) {
     CRYPT_PROVIDER_DATA *provider = WTHelperProvDataFromStateData(stateData);
     CRYPT_PROVIDER_SGNR *signer =
         provider ? WTHelperGetProvSignerFromChain(provider, 0, FALSE, 0) : nullptr;
@@ -43,19 +51,53 @@ QString signerOf(HANDLE stateData) {
     if (!certificate || !certificate->pCert) {
         return {};
     }
+    Signer found;
     wchar_t name[512] = {};
     const DWORD length = CertGetNameStringW(certificate->pCert, CERT_NAME_SIMPLE_DISPLAY_TYPE, 0,
                                             nullptr, name, DWORD(std::size(name)));
-    return length > 1 ? QString::fromWCharArray(name) : QString();
+    if (length > 1) {
+        found.name = QString::fromWCharArray(name);
+    }
+    BYTE hash[20] = {};
+    DWORD hashSize = DWORD(sizeof(hash));
+    if (CertGetCertificateContextProperty(certificate->pCert, CERT_SHA1_HASH_PROP_ID, hash,
+                                          &hashSize)) {
+        found.thumbprint = QString::fromLatin1(
+            QByteArray(reinterpret_cast<const char *>(hash), int(hashSize)).toHex().toUpper());
+    }
+    return found;
 }
 
 class WindowsInstallerServices final : public InstallerServices {
 public:
-    Outcome verify(const QString &path, const QString &publisher) override {
+    ~WindowsInstallerServices() override {
+        for (const auto &[path, file] : m_held) {
+            CloseHandle(file);
+        }
+    }
+
+    // The file is opened first and held open, readable by others but closed to writing,
+    // renaming and deleting: the signature is checked on that handle, and the start that
+    // follows runs the very bytes that were checked.
+    Outcome verify(const QString &path, const QString &publisher,
+                   const QString &thumbprint) override {
         const std::wstring file = QDir::toNativeSeparators(path).toStdWString();
+        release(file);
+        const HANDLE held = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (held == INVALID_HANDLE_VALUE) {
+            const DWORD code = GetLastError();
+            return {false,
+                    QStringLiteral("untrusted"),
+                    QStringLiteral("The installer cannot be opened for its check: ") +
+                        systemMessage(code),
+                    qint64(code),
+                    {}};
+        }
         WINTRUST_FILE_INFO fileInfo{};
         fileInfo.cbStruct = sizeof(fileInfo);
         fileInfo.pcwszFilePath = file.c_str();
+        fileInfo.hFile = held;
         WINTRUST_DATA data{};
         data.cbStruct = sizeof(data);
         data.dwUIChoice = WTD_UI_NONE;
@@ -66,11 +108,12 @@ public:
         data.dwProvFlags = WTD_REVOCATION_CHECK_CHAIN_EXCLUDE_ROOT;
         GUID action = WINTRUST_ACTION_GENERIC_VERIFY_V2;
         const LONG status = WinVerifyTrust(nullptr, &action, &data);
-        const QString signer = status == ERROR_SUCCESS ? signerOf(data.hWVTStateData) : QString();
+        const Signer signer = status == ERROR_SUCCESS ? signerOf(data.hWVTStateData) : Signer{};
         data.dwStateAction = WTD_STATEACTION_CLOSE;
         WinVerifyTrust(nullptr, &action, &data);
 
         if (status != ERROR_SUCCESS) {
+            CloseHandle(held);
             return {false,
                     QStringLiteral("untrusted"),
                     QStringLiteral("The installer's signature is missing, broken or not trusted "
@@ -79,18 +122,26 @@ public:
                     qint64(quint32(status)),
                     {}};
         }
-        if (signer != publisher) {
+        if (!publisherMatches(signer.name, signer.thumbprint, publisher, thumbprint)) {
+            CloseHandle(held);
+            const QString expected = thumbprint.trimmed().isEmpty()
+                                         ? publisher
+                                         : QStringLiteral("the certificate ") + thumbprint;
             return {false, QStringLiteral("untrusted"),
-                    QStringLiteral("The installer is signed by \"%1\", not by \"%2\"")
-                        .arg(signer, publisher),
-                    0, signer};
+                    QStringLiteral("The installer is signed by \"%1\" (%2), not by %3")
+                        .arg(signer.name, signer.thumbprint, expected),
+                    0, signer.name};
         }
-        return {true, {}, {}, 0, signer};
+        m_held[file] = held;
+        return {true, {}, {}, 0, signer.name};
     }
 
     Outcome start(const QString &path, const QStringList &arguments) override {
         const QString native = QDir::toNativeSeparators(path);
         const std::wstring application = native.toStdWString();
+        if (m_held.find(application) == m_held.end()) {
+            return unverified();
+        }
         std::wstring commandLine =
             windowsCommandLine(QStringList{native} + arguments).toStdWString();
         STARTUPINFOW startup{};
@@ -105,6 +156,7 @@ public:
         }
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);
+        release(application);
         return {true, {}, {}, 0, {}};
     }
 
@@ -112,6 +164,9 @@ public:
     // command is built, so no character of the path can become a command.
     Outcome startElevated(const QString &path, const QStringList &arguments) override {
         const std::wstring file = QDir::toNativeSeparators(path).toStdWString();
+        if (m_held.find(file) == m_held.end()) {
+            return unverified();
+        }
         const std::wstring parameters = windowsCommandLine(arguments).toStdWString();
         SHELLEXECUTEINFOW info{};
         info.cbSize = sizeof(info);
@@ -124,8 +179,29 @@ public:
             const DWORD code = GetLastError();
             return {false, QStringLiteral("start_failed"), systemMessage(code), qint64(code), {}};
         }
+        release(file);
         return {true, {}, {}, 0, {}};
     }
+
+private:
+    static Outcome unverified() {
+        return {false,
+                QStringLiteral("untrusted"),
+                QStringLiteral("The installer was not checked before its start"),
+                0,
+                {}};
+    }
+
+    void release(const std::wstring &file) {
+        const auto it = m_held.find(file);
+        if (it != m_held.end()) {
+            CloseHandle(it->second);
+            m_held.erase(it);
+        }
+    }
+
+    // Checked installers, held open until they are started.
+    std::map<std::wstring, HANDLE> m_held;
 };
 
 }  // namespace

@@ -70,7 +70,8 @@ void registerUpdaterPlugin(engine::PluginRegistrar *registrar,
                 }
                 if (call.method == QLatin1String("verifyInstaller")) {
                     const auto outcome =
-                        services->verify(path, engine::textArgument(call.arguments, "publisher"));
+                        services->verify(path, engine::textArgument(call.arguments, "publisher"),
+                                         engine::textArgument(call.arguments, "thumbprint"));
                     qCDebug(lcUpdaterPlugin).noquote()
                         << "installer signature" << (outcome.ok ? "accepted" : "refused:")
                         << outcome.message;

@@ -11,6 +11,8 @@
 //        with the status and body ({} when none), until reset
 //   POST script {token, route: "check_login", body}  acknowledges check_login on the
 //        token's connections with body, until reset
+//   POST script {token, route: "check_login", unanswered: N}  leaves the token's next N
+//        check_login without an answer
 //   GET  seen?token=T    {log_out: n, check_login: [token, ...]}
 //   POST reset {token}
 
@@ -20,6 +22,7 @@ module.exports = function home(ctx) {
   const logOuts = new Map(); // authorization -> count
   const checks = new Map(); // connection token -> [checked token]
   const checkAnswers = new Map(); // connection token -> scripted check_login answer
+  const unanswered = new Map(); // connection token -> check_login still to leave unanswered
 
   app.get('/api/user/log_out', (req, res) => {
     const authorization = req.get('authorization') || '';
@@ -39,6 +42,11 @@ module.exports = function home(ctx) {
       const token = payload && typeof payload.token === 'string' ? payload.token : '';
       if (!checks.has(connectedWith)) checks.set(connectedWith, []);
       checks.get(connectedWith).push(token);
+      const silent = unanswered.get(connectedWith) || 0;
+      if (silent > 0) {
+        unanswered.set(connectedWith, silent - 1);
+        return;
+      }
       if (typeof ack === 'function' && checkAnswers.has(connectedWith)) {
         ack(checkAnswers.get(connectedWith));
       } else if (typeof ack === 'function') {
@@ -59,6 +67,11 @@ module.exports = function home(ctx) {
   app.post('/api/test/home/script', (req, res) => {
     const token = needToken(req, res);
     if (token === null) return;
+    if (req.body.route === 'check_login' && req.body.unanswered !== undefined) {
+      unanswered.set(token, Number(req.body.unanswered) || 0);
+      res.json({ status: true });
+      return;
+    }
     if (req.body.route === 'check_login') {
       checkAnswers.set(token, req.body.body === undefined ? null : req.body.body);
       res.json({ status: true });
@@ -86,6 +99,7 @@ module.exports = function home(ctx) {
     logOuts.delete(`Bearer ${token}`);
     checks.delete(token);
     checkAnswers.delete(token);
+    unanswered.delete(token);
     res.json({ status: true });
   });
 };

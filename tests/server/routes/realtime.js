@@ -10,7 +10,9 @@
 //   test_hold   recorded, never acknowledged
 //   any other   recorded; acknowledged with ("ok", {event, args}) when asked
 // A connection whose token starts with "refuse" is turned away with the error
-// "not authorised" and the data {reason: "token"}.
+// "not authorised" and the data {reason: "token"}. A server started with
+// --refuse-first N turns away the first N connections of every token the same way, as
+// a server whose auth is not ready yet after a restart.
 
 const KEEP = 2000; // entries kept per list
 
@@ -29,9 +31,17 @@ module.exports = function realtime(ctx) {
   };
   const socketsOf = (token) => [...io.of('/').sockets.values()].filter((s) => tokenOf(s) === token);
 
+  const attempts = new Map(); // token -> connections tried since the start
   io.use((socket, next) => {
     const token = tokenOf(socket);
-    if (token !== null && token.startsWith('refuse')) {
+    const refuseFirst = Number(ctx.options.refuseFirst) || 0;
+    let notReady = false;
+    if (refuseFirst > 0) {
+      const tried = (attempts.get(token) || 0) + 1;
+      attempts.set(token, tried);
+      notReady = tried <= refuseFirst;
+    }
+    if (notReady || (token !== null && token.startsWith('refuse'))) {
       record(seen.connections, { token, refused: true, auth: socket.handshake.auth });
       const err = new Error('not authorised');
       err.data = { reason: 'token' };
