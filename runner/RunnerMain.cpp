@@ -72,6 +72,8 @@ int RunnerMain(int argc, char **argv) {
     host->prepareProcess();
 
     const QtMessageHandler previous = qInstallMessageHandler(fatalToExitCode);
+    // The web module, loaded later, draws through a context shared with the window's.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     qInstallMessageHandler(previous);
     QCoreApplication::setApplicationName(QStringLiteral("Tandiro"));

@@ -102,20 +102,19 @@ WebViewPage::WebViewPage(const QString &address, const QString &title, QWidget *
     // Only a web address loads inside the page, as only one leaves for the browser.
     if (BrowserOpener::acceptedUrl(address).isValid() && url.isValid() && !url.host().isEmpty()) {
         QPointer<WebViewPage> self(this);
-        m_controller =
-            WebContentModule::create(body, {.progress =
-                                                [self](int percent) {
-                                                    if (self) {
-                                                        self->m_progress->setValue(percent);
-                                                        self->m_progress->setVisible(percent < 100);
-                                                    }
-                                                },
-                                            .finished =
-                                                [self](bool ok) {
-                                                    if (self) {
-                                                        self->loadFinished(ok);
-                                                    }
-                                                }});
+        WebContent::Hooks hooks;
+        hooks.progress = [self](int percent) {
+            if (self) {
+                self->m_progress->setValue(percent);
+                self->m_progress->setVisible(percent < 100);
+            }
+        };
+        hooks.finished = [self](bool ok) {
+            if (self) {
+                self->loadFinished(ok);
+            }
+        };
+        m_controller = WebContentModule::create(body, std::move(hooks));
     }
     if (m_controller) {
         m_controller->widget()->setObjectName(QStringLiteral("WebViewContent"));

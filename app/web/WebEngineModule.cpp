@@ -1,5 +1,7 @@
 // The web module: an embedded view on Qt WebEngine, loaded by the app when the first web
 // page opens.
+#include <QOpenGLContext>
+#include <QQuickWindow>
 #include <QWebEngineHistory>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>

@@ -28,6 +28,7 @@
 #include "state/AddBusinesProvider.h"
 #include "ui/NavRoute.h"
 #include "ui/PanelNavigationProvider.h"
+#include "web/WebContent.h"
 
 using namespace settingstest;
 
