@@ -86,6 +86,8 @@ int RunnerMain(int argc, char **argv) {
     int qtArgc = launch.forLink ? std::min(argc, 1) : argc;
 
     const QtMessageHandler previous = qInstallMessageHandler(fatalToExitCode);
+    // The web module, loaded later, draws through a context shared with the window's.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(qtArgc, argv);
     qInstallMessageHandler(previous);
     QCoreApplication::setApplicationName(QStringLiteral("Tandiro"));

@@ -3,6 +3,9 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
+#include <QProgressBar>
+#include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -19,6 +22,7 @@
 #include "core/shell/BrowserOpener.h"
 #include "core/theme/HexColor.h"
 #include "settings/SettingScreen.h"
+#include "settings/WebContentModule.h"
 #include "ui/DotedDivider.h"
 #include "ui/NavRoute.h"
 #include "ui/Navigator.h"
@@ -78,15 +82,59 @@ WebViewPage::WebViewPage(const QString &address, const QString &title, QWidget *
         {.title = title, .title_center = true, .actions = {more}, .backbuttonshowintablet = true},
         this));
 
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(QStringLiteral("WebViewProgress"));
+    m_progress->setRange(0, 100);
+    m_progress->setTextVisible(false);
+    m_progress->setFixedHeight(3);
+    m_progress->setStyleSheet(QStringLiteral("QProgressBar{border:none;background:transparent;}"
+                                             "QProgressBar::chunk{background:%1;}")
+                                  .arg(appPrimaryColor));
+    m_progress->hide();
+    column->addWidget(m_progress);
+
+    auto *body = new QWidget(this);
+    m_body = new QStackedLayout(body);
+    column->addWidget(body, 1);
+
     const QString loads = _ensureValidUrl(address);
-    // No web engine ships with the app: the page says where it leads and hands the
-    // address to the browser.
+    const QUrl url(loads, QUrl::StrictMode);
+    // Only a web address loads inside the page, as only one leaves for the browser.
+    if (BrowserOpener::acceptedUrl(address).isValid() && url.isValid() && !url.host().isEmpty()) {
+        QPointer<WebViewPage> self(this);
+        WebContent::Hooks hooks;
+        hooks.progress = [self](int percent) {
+            if (self) {
+                self->m_progress->setValue(percent);
+                self->m_progress->setVisible(percent < 100);
+            }
+        };
+        hooks.finished = [self](bool ok) {
+            if (self) {
+                self->loadFinished(ok);
+            }
+        };
+        m_controller = WebContentModule::create(body, std::move(hooks));
+    }
+    if (m_controller) {
+        m_controller->widget()->setObjectName(QStringLiteral("WebViewContent"));
+        m_body->addWidget(m_controller->widget());
+        m_failure = buildFailure();
+        m_body->addWidget(m_failure);
+        m_progress->show();
+        m_controller->load(url);
+    } else {
+        m_body->addWidget(buildFallback(loads));
+    }
+}
+
+QWidget *WebViewPage::buildFallback(const QString &shownAddress) {
     auto *fallback = new QWidget(this);
     fallback->setObjectName(QStringLiteral("WebViewFallback"));
     auto *inner = new QVBoxLayout(fallback);
     inner->setContentsMargins(24, 24, 24, 24);
     inner->addStretch(1);
-    auto *shown = new Regular(loads, 14, {.lines = 4}, fallback);
+    auto *shown = new Regular(shownAddress, 14, {.lines = 4}, fallback);
     shown->setObjectName(QStringLiteral("WebViewAddress"));
     inner->addWidget(shown, 0, Qt::AlignHCenter);
     inner->addSpacing(16);
@@ -96,7 +144,50 @@ WebViewPage::WebViewPage(const QString &address, const QString &title, QWidget *
     open->setObjectName(QStringLiteral("WebViewOpenInBrowser"));
     inner->addWidget(open, 0, Qt::AlignHCenter);
     inner->addStretch(2);
-    column->addWidget(fallback, 1);
+    return fallback;
+}
+
+QWidget *WebViewPage::buildFailure() {
+    auto *failure = new QWidget(this);
+    failure->setObjectName(QStringLiteral("WebViewError"));
+    auto *inner = new QVBoxLayout(failure);
+    inner->setContentsMargins(24, 24, 24, 24);
+    inner->addStretch(1);
+    auto *said = new Regular(QStringLiteral("This page could not be loaded"), 16, {}, failure);
+    said->setObjectName(QStringLiteral("WebViewErrorText"));
+    inner->addWidget(said, 0, Qt::AlignHCenter);
+    inner->addSpacing(8);
+    auto *shown = new Regular(_ensureValidUrl(m_address), 13, {.lines = 4}, failure);
+    inner->addWidget(shown, 0, Qt::AlignHCenter);
+    inner->addSpacing(16);
+    auto *retry =
+        new MyButton(appPrimaryColor, QStringLiteral("Retry"), QStringLiteral("#FFFFFF"),
+                     {.onclick = [this] { reload(); }, .height = 44, .width = 220}, failure);
+    retry->setObjectName(QStringLiteral("WebViewRetry"));
+    inner->addWidget(retry, 0, Qt::AlignHCenter);
+    inner->addSpacing(8);
+    auto *open =
+        new MyButton(appPrimaryColor, QStringLiteral("Open in Browser"), QStringLiteral("#FFFFFF"),
+                     {.onclick = [this] { openInBrowser(); }, .height = 44, .width = 220}, failure);
+    open->setObjectName(QStringLiteral("WebViewOpenInBrowser"));
+    inner->addWidget(open, 0, Qt::AlignHCenter);
+    inner->addStretch(2);
+    return failure;
+}
+
+void WebViewPage::loadFinished(bool ok) {
+    m_progress->hide();
+    m_body->setCurrentWidget(ok ? m_controller->widget() : m_failure);
+}
+
+void WebViewPage::reload() {
+    if (!m_controller) {
+        return;
+    }
+    m_body->setCurrentWidget(m_controller->widget());
+    m_progress->setValue(0);
+    m_progress->show();
+    m_controller->load(QUrl(_ensureValidUrl(m_address), QUrl::StrictMode));
 }
 
 void WebViewPage::openInBrowser() {
@@ -105,6 +196,11 @@ void WebViewPage::openInBrowser() {
 }
 
 void WebViewPage::back() {
+    if (m_controller && m_body->currentWidget() == m_controller->widget() &&
+        m_controller->canGoBack()) {
+        m_controller->goBack();
+        return;
+    }
     if (Responsive::isMobile(this)) {
         if (NavRoute *route = NavRoute::of(this)) {
             route->close();

@@ -387,6 +387,17 @@ private Q_SLOTS:
                  QStringLiteral("edit_") + *entry->item.file);
         page = pageOf(view);
         shoot(QStringLiteral("editor_cropped"));
+
+        // The picker hands back the picture it was cut from: the cropped page stays, with
+        // its text, and a new pick is added after it.
+        const QString copy = *entry->item.file;
+        const QString more = picture("more.png", {300, 200}, kBlue);
+        view->_reconcileGallerySelection({MediaItem::image(source), MediaItem::image(more)});
+        QCOMPARE(view->items(), (QList<MediaItem>{MediaItem::image(copy), MediaItem::image(more)}));
+        QCOMPARE(entry->texts.size(), 1);
+        // Unticked there, it goes.
+        view->_reconcileGallerySelection({MediaItem::image(more)});
+        QCOMPARE(view->items(), (QList<MediaItem>{MediaItem::image(more)}));
     }
 
     void sendHandsTheComposedMediaOn() {

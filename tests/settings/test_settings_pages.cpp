@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTest>
 #include <QVariantAnimation>
 
@@ -27,6 +28,7 @@
 #include "state/AddBusinesProvider.h"
 #include "ui/NavRoute.h"
 #include "ui/PanelNavigationProvider.h"
+#include "web/WebContent.h"
 
 using namespace settingstest;
 
@@ -266,12 +268,14 @@ private Q_SLOTS:
     void openInBrowser_data() {
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("opened");  // empty: refused
-        QTest::newRow("http") << "http://example.com/a?b=1"
-                              << "http://example.com/a?b=1";
-        QTest::newRow("https") << "https://example.com/terms"
-                               << "https://example.com/terms";
-        QTest::newRow("no scheme") << "example.com/a"
-                                   << "https://example.com/a";
+        // Loopback addresses: the page loads what it is given, and nothing here may reach
+        // another host.
+        QTest::newRow("http") << "http://127.0.0.1:9/a?b=1"
+                              << "http://127.0.0.1:9/a?b=1";
+        QTest::newRow("https") << "https://127.0.0.1:9/terms"
+                               << "https://127.0.0.1:9/terms";
+        QTest::newRow("no scheme") << "127.0.0.1/a"
+                                   << "https://127.0.0.1/a";
         QTest::newRow("file") << "file:///etc/passwd"
                               << "";
         QTest::newRow("custom scheme") << "tandiro-run:calc"
@@ -291,6 +295,52 @@ private Q_SLOTS:
         menu->actions()[0]->trigger();
         QCOMPARE(m_opened, opened.isEmpty() ? QStringList() : QStringList{opened});
         QVERIFY(takeNotices().isEmpty());
+    }
+
+    // A link followed inside the page; the back control steps back through it before it
+    // leaves the page.
+    void webPageStepsBackThenLeaves() {
+        auto *page = new WebViewPage(PolicySite::origin() + QStringLiteral("terms-and-condition"),
+                                     QStringLiteral("Terms"));
+        QPointer<WebViewPage> alive(page);
+        nav()->pushPage(QStringLiteral("web"), [page](QWidget *) { return page; });
+        QVERIFY(page->_controller() != nullptr);
+        QTRY_COMPARE_WITH_TIMEOUT(page->_controller()->title(),
+                                  QStringLiteral("Terms and conditions"), 30000);
+        QWidget *view = shown(page, QStringLiteral("WebViewContent"));
+        QVERIFY(view != nullptr);
+        QWidget *input = view->focusProxy() ? view->focusProxy() : view;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(40, 40));
+                return page->_controller()->title() == QLatin1String("Refund policy");
+            }(),
+            30000);
+        QTRY_VERIFY(page->_controller()->canGoBack());
+        click(shown(page, QStringLiteral("WebViewBack")));
+        QTRY_COMPARE_WITH_TIMEOUT(page->_controller()->title(),
+                                  QStringLiteral("Terms and conditions"), 30000);
+        QVERIFY(alive);
+        QTRY_VERIFY(!page->_controller()->canGoBack());
+        click(shown(page, QStringLiteral("WebViewBack")));
+        QTRY_VERIFY(alive.isNull() || !alive->isVisible());
+    }
+
+    // A page that cannot be reached says so, offers Retry and the browser.
+    void webPageThatCannotLoad() {
+        const QString address = QStringLiteral("http://127.0.0.1:9/none");
+        auto *page = new WebViewPage(address, QStringLiteral("Nowhere"));
+        nav()->pushPage(QStringLiteral("web"), [page](QWidget *) { return page; });
+        QVERIFY(page->_controller() != nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(page, QStringLiteral("WebViewError")) != nullptr, 30000);
+        QCOMPARE(shown<TextElement>(page, QStringLiteral("WebViewErrorText"))->text(),
+                 QStringLiteral("This page could not be loaded"));
+        shotWindow(*m_app, QStringLiteral("settings-web-failed"));
+        click(shown(page, QStringLiteral("WebViewRetry")));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(page, QStringLiteral("WebViewError")) != nullptr, 30000);
+        click(shown(page->findChild<QWidget *>(QStringLiteral("WebViewError")),
+                    QStringLiteral("WebViewOpenInBrowser")));
+        QCOMPARE(m_opened, QStringList{address});
     }
 
     // The four rows in order, each opening its page of the policy site under its name,
@@ -318,9 +368,13 @@ private Q_SLOTS:
                      PolicySite::origin() + QString::fromLatin1(AccountPolicy::rows()[i].path));
             if (i == 0) {
                 nav()->pushPage(QStringLiteral("web"), [web](QWidget *) { return web; });
-                QCOMPARE(shown<TextElement>(web, QStringLiteral("WebViewAddress"))->text(),
-                         web->address());
-                QTest::qWait(300);
+                // The test server's page, inside the app.
+                QVERIFY(web->_controller() != nullptr);
+                QTRY_COMPARE_WITH_TIMEOUT(web->_controller()->title(),
+                                          QStringLiteral("Terms and conditions"), 30000);
+                QTRY_VERIFY(
+                    !web->findChild<QWidget *>(QStringLiteral("WebViewProgress"))->isVisible());
+                QVERIFY(shown(web, QStringLiteral("WebViewContent")) != nullptr);
                 shotWindow(*m_app, QStringLiteral("settings-web"));
                 click(shown(web, QStringLiteral("WebViewBack")));
                 QTest::qWait(50);

@@ -30,6 +30,10 @@ public:
     QList<Stroke> strokes;
     QList<TextItem> texts;
 
+    // After a crop: the picture the copy was cut from. The picker knows the page by it, as
+    // it cannot offer the copy itself.
+    std::optional<QString> croppedFrom{};
+
     bool hasEdits() const { return !strokes.isEmpty() || !texts.isEmpty(); }
     // After a crop: the new file is decoded and laid out afresh; the strokes belonged to the
     // old picture and go, the texts stay where they were.

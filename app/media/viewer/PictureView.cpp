@@ -881,6 +881,9 @@ void PictureView::_cropCurrentImage() {
                 showWarning(QStringLiteral("Could not crop image"));
                 return;
             }
+            if (!entry->croppedFrom) {
+                entry->croppedFrom = *entry->item.file;
+            }
             entry->item = MediaItem::image(*copy);
             entry->resetImageCache();
             // The picture cache would hand back the old picture under a reused name.
@@ -922,7 +925,9 @@ void PictureView::_addMore() {
 void PictureView::_openGallery() {
     QStringList preselected;
     for (const MediaEntry *entry : std::as_const(m_entries)) {
-        if (entry->item.file && !entry->item.file->isEmpty()) {
+        if (entry->croppedFrom) {
+            preselected << *entry->croppedFrom;
+        } else if (entry->item.file && !entry->item.file->isEmpty()) {
             preselected << *entry->item.file;
         }
     }
@@ -948,7 +953,14 @@ void PictureView::_openCamera() {
 }
 
 void PictureView::_reconcileGallerySelection(const QList<MediaItem> &items) {
-    const GalleryReconciliation result = reconcileGallerySelection(this->items(), items);
+    // A cropped page answers to the picture it was cut from, so that the copy, which lives
+    // outside the picture folders, stays with its edits while that picture stays ticked.
+    QList<MediaItem> known;
+    known.reserve(m_entries.size());
+    for (const MediaEntry *entry : std::as_const(m_entries)) {
+        known << (entry->croppedFrom ? MediaItem::image(*entry->croppedFrom) : entry->item);
+    }
+    const GalleryReconciliation result = reconcileGallerySelection(known, items);
     if (!result.changed) {
         return;
     }
