@@ -150,9 +150,9 @@ BankAddFunction::BankAddFunction(PaymentCollection *page, bool editing, QWidget 
         }
     });
 
-    m_save = new QPushButton(
-        editing ? QStringLiteral("Update Bank Account") : QStringLiteral("Save & Add Bank Account"),
-        this);
+    m_save = new QPushButton(editing ? QStringLiteral("Update Bank Account")
+                                     : QStringLiteral("Save && Add Bank Account"),
+                             this);
     m_save->setObjectName(QStringLiteral("saveBankAccount"));
     m_save->setMinimumHeight(46);
     m_save->setCursor(Qt::PointingHandCursor);
