@@ -234,10 +234,14 @@ void BusinessCreate::rebuildHeader(int step) {
         params.actions.push_back(skip);
     } else if (step == 7) {
         QPushButton *exit = wizardHeaderAction(QStringLiteral("Exit"), nullptr);
-        connect(exit, &QPushButton::clicked, this, [] {
+        connect(exit, &QPushButton::clicked, this, [this] {
             appContainer()
                 .read(panelNavProvider)
                 ->push(QStringLiteral("gotoNewInvoiceListing"), new NewInvoiceListing());
+            // The landing opens under the wizard's window page: the wizard leaves.
+            if (NavRoute *page = Navigator::windowPageOf(this)) {
+                page->close();
+            }
         });
         params.actions.push_back(exit);
     }

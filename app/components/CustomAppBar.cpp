@@ -128,11 +128,20 @@ CustomAppBar::CustomAppBar(QWidget *leading, Params params, QWidget *parent)
     relayout();
 }
 
+bool CustomAppBar::inWindowPage() const {
+    return HeaderServices::inWindowPageOf(this);
+}
+
 bool CustomAppBar::showsLeading() const {
-    return appBarMobile(this) || m_backbuttonshowintablet;
+    // A window page keeps its own back control at every width.
+    return appBarMobile(this) || m_backbuttonshowintablet || (m_leading && inWindowPage());
 }
 
 bool CustomAppBar::showsBackButton() const {
+    if (inWindowPage()) {
+        // At every width, unless the leading part is the page's own back control.
+        return !m_leading;
+    }
     return !appBarMobile(this) && !PanelPageScope::isPushedOf(this);
 }
 
@@ -164,21 +173,16 @@ void CustomAppBar::followScope() {
 }
 
 bool CustomAppBar::introLocked() const {
-    if (isLinkedDevice.value_or(false)) {
-        return false;
-    }
-    const HeaderServices &services = HeaderServices::current();
-    if (!services.businessListEmpty || !services.businessListEmpty()) {
-        return false;
-    }
-    return services.topPanelPageName &&
-           services.topPanelPageName() == QLatin1String("InvoiceIntroScreen");
+    return HeaderServices::introLocked(isLinkedDevice.value_or(false));
 }
 
 void CustomAppBar::backTapped() {
     if (m_onBack) {
         const auto back = m_onBack;  // may close this header's screen
         back();
+        return;
+    }
+    if (HeaderServices::leaveWindowPageOf(this)) {
         return;
     }
     const HeaderServices &services = HeaderServices::current();

@@ -46,6 +46,9 @@ public:
     QWidget *backButton() const { return m_back; }
     QWidget *titleWidget() const { return m_title; }
     bool showsBackButton() const;
+    // On a page pushed on the window navigator: the leading part shows at every width,
+    // and the header's own back button, shown without one, closes that page.
+    bool inWindowPage() const;
     bool showsLeading() const;
 
     QSize sizeHint() const override;

@@ -37,7 +37,14 @@ CustomBackButton::CustomBackButton(Params params, QWidget *parent)
     auto *arrow = new MaterialIcon(QStringLiteral("arrow_back"), 20, Qt::white);
     m_wide = new RoundedConatiner(30, {.child = arrow,
                                        .color = appPrimaryColor,
-                                       .onclick = [this] { guardedBack(); },
+                                       .onclick =
+                                           [this] {
+                                               if (inWindowPage()) {
+                                                   tap();
+                                               } else {
+                                                   guardedBack();
+                                               }
+                                           },
                                        .radius = 4});
     m_wide->setObjectName(QStringLiteral("CustomBackButtonWide"));
     m_wide->layout()->setAlignment(arrow, Qt::AlignCenter);
@@ -54,10 +61,19 @@ bool CustomBackButton::isWideLayout() const {
     return !mobile(this);
 }
 
+bool CustomBackButton::inWindowPage() const {
+    return HeaderServices::inWindowPageOf(this);
+}
+
+bool CustomBackButton::showsOnWide() const {
+    // A page on the window navigator has no other way out.
+    return m_params.showOnWide || inWindowPage();
+}
+
 void CustomBackButton::relayout() {
     const bool wide = isWideLayout();
     m_lastWide = wide;
-    m_wide->setVisible(wide && m_params.showOnWide);
+    m_wide->setVisible(wide && showsOnWide());
     setFixedSize(sizeHint());
     update();
 }
@@ -66,7 +82,7 @@ QSize CustomBackButton::sizeHint() const {
     if (!isWideLayout()) {
         return QSize(24, 24);
     }
-    return m_params.showOnWide ? QSize(40, 30) : QSize(0, 0);
+    return showsOnWide() ? QSize(40, 30) : QSize(0, 0);
 }
 
 void CustomBackButton::resizeEvent(QResizeEvent *event) {
@@ -91,15 +107,7 @@ bool CustomBackButton::eventFilter(QObject *watched, QEvent *event) {
 }
 
 bool CustomBackButton::introLocked() const {
-    if (isLinkedDevice.value_or(false)) {
-        return false;
-    }
-    const HeaderServices &services = HeaderServices::current();
-    if (!services.businessListEmpty || !services.businessListEmpty()) {
-        return false;
-    }
-    return services.topPanelPageName &&
-           services.topPanelPageName() == QLatin1String("InvoiceIntroScreen");
+    return HeaderServices::introLocked(isLinkedDevice.value_or(false));
 }
 
 void CustomBackButton::guardedBack() {
@@ -116,7 +124,8 @@ void CustomBackButton::guardedBack() {
 }
 
 void CustomBackButton::tap() {
-    if (isWideLayout()) {
+    const bool windowPage = inWindowPage();
+    if (isWideLayout() && !windowPage) {
         if (m_params.showOnWide) {
             guardedBack();
         }
@@ -124,6 +133,10 @@ void CustomBackButton::tap() {
     }
     if (m_params.onTap) {
         m_params.onTap();
+        return;
+    }
+    if (windowPage) {
+        HeaderServices::leaveWindowPageOf(this);
         return;
     }
     // Narrow layouts only step back: no intro lock, no exit sheet.

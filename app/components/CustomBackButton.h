@@ -8,13 +8,16 @@
 
 // The optional settings of a CustomBackButton.
 struct CustomBackButtonParams {
-    std::function<void()> onTap{};  // narrow layouts; else a step back on the panel stack
-    QString color{};                // arrow colour on narrow layouts
+    // narrow layouts and window pages; else a step back on the panel stack (a window page
+    // closes itself)
+    std::function<void()> onTap{};
+    QString color{};  // arrow colour on narrow layouts
     bool showOnWide = false;
 };
 
 // The back control of screen headers: a plain arrow on narrow windows, a small square
-// button on wider ones that steps back on the panel stack or asks whether to exit.
+// button on wider ones that steps back on the panel stack or asks whether to exit. On a
+// page pushed on the window navigator it shows at every width and leaves that page.
 class CustomBackButton final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CustomBackButton)
@@ -28,6 +31,9 @@ public:
     // Runs what a tap runs at the current width.
     void tap();
     bool isWideLayout() const;
+    bool inWindowPage() const;
+    // Whether the square button shows on wide layouts.
+    bool showsOnWide() const;
 
     // Read from the stored "type" after the first button's first frame.
     static std::optional<bool> isLinkedDevice;

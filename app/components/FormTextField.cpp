@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTextBlock>
 
@@ -11,6 +13,7 @@
 
 #include "components/BoxShape.h"
 #include "components/FieldEditor.h"
+#include "components/PrimaryAction.h"
 #include "components/TextEditingController.h"
 #include "components/TextElement.h"
 #include "core/i18n/TranslateX.h"
@@ -121,7 +124,13 @@ FormTextField::FormTextField(TextEditingController *controller, FieldLook look,
         if (m_behaviour.textInputAction == TextInputAction::Next) {
             m_editor->nextInFocusChain()->setFocus(Qt::TabFocusReason);
         }
+        // A field whose screen answers Enter itself keeps it; else Enter is the form's.
+        const bool answered = isSignalConnected(QMetaMethod::fromSignal(&FormTextField::submitted));
+        const QPointer<FormTextField> self(this);
         Q_EMIT submitted(text());
+        if (self && !answered && m_behaviour.textInputAction != TextInputAction::Next) {
+            PrimaryAction::activateFrom(this);
+        }
     });
     connect(m_editor->document()->documentLayout(),
             &QAbstractTextDocumentLayout::documentSizeChanged, this, [this] {

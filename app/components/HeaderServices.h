@@ -38,8 +38,20 @@ struct HeaderServices {
     std::function<QString()> topPanelPageName{};
     std::function<bool()> businessListEmpty{};  // the fetch state is "empty"
     std::function<void(QWidget *context)> showExitSheet{};
+    // Whether context stands in a page pushed on the window navigator (above the home
+    // shell or another page), and closing that page through its back guard.
+    std::function<bool(const QWidget *context)> inWindowPage{};
+    std::function<bool(const QWidget *context)> leaveWindowPage{};
     QPointer<AudioBannerSource> audio{};
 
     static HeaderServices &current();
     static void install(HeaderServices services);
+
+    // Stepping back on the panels would close the onboarding intro of a user without
+    // businesses (a QR-linked device is never locked).
+    static bool introLocked(bool linkedDevice);
+    // One step back on the panel stack when there is one and the intro does not lock it.
+    static bool stepBackOnPanels();
+    static bool inWindowPageOf(const QWidget *context);
+    static bool leaveWindowPageOf(const QWidget *context);
 };

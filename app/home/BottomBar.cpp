@@ -664,6 +664,7 @@ void BottomBar::resizeEvent(QResizeEvent *event) {
 void BottomBar::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
     if (NavRoute *route = NavRoute::of(this)) {
+        route->setHoldsPanels(true);
         const QPointer<BottomBar> self(this);
         route->setBackGuard([self] {
             if (self) {

@@ -19,6 +19,7 @@
 #include "components/FormTextField.h"
 #include "components/HeadingTextFormField.h"
 #include "components/Loading.h"
+#include "components/PrimaryAction.h"
 #include "components/Regular.h"
 #include "components/Tappable.h"
 #include "components/TextEditingController.h"
@@ -430,6 +431,7 @@ void LoginScreen::buildMobileView() {
             appIsDark ? QColor(0x1D, 0x26, 0x2C) : QColor(Qt::white),
             {.onclick = [this] { onMainButton(); }}, m_form);
         main->setObjectName(QStringLiteral("LoginMainButton"));
+        PrimaryAction::mark(main, [this] { onMainButton(); });
         form->addWidget(main);
     }
     auto *qr = new ElevetedButtonGradient(TranslateX::tr(QStringLiteral("loginqr")),

@@ -10,6 +10,7 @@
 
 #include "components/Loading.h"
 #include "components/MaterialIcon.h"
+#include "components/PrimaryAction.h"
 #include "core/i18n/TranslateX.h"
 #include "printerscreens/PrinterSettingsParts.h"
 #include "printerscreens/PrinterSettingsScreen.h"
@@ -319,6 +320,7 @@ ManualIpSheet::ManualIpSheet(PrinterSettingsScreen *screen, QWidget *parent)
             closeSheetOf(this);
         }
     });
+    PrimaryAction::mark(connectNow);
     buttons->addWidget(cancel);
     buttons->addWidget(connectNow);
     column->addLayout(buttons);
@@ -488,6 +490,7 @@ RenamePrinterSheet::RenamePrinterSheet(const SavedPrinter &printer, QWidget *par
     connect(cancel, &QPushButton::clicked, this, [this] { closeSheetOf(this); });
     connect(save, &QPushButton::clicked, this,
             [this] { closeSheetOf(this, m_field->text().trimmed()); });
+    PrimaryAction::mark(save);
     buttons->addWidget(cancel);
     buttons->addWidget(save);
     column->addLayout(buttons);

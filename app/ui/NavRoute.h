@@ -39,6 +39,11 @@ public:
     void setBackGuard(std::function<bool()> guard) { m_guard = std::move(guard); }
     bool allowsBack() const { return !m_guard || m_guard(); }
 
+    // The route that draws the panel stack (the home shell): its back requests step back
+    // on the panels, and pages pushed above it are window pages.
+    void setHoldsPanels(bool holds) { m_holdsPanels = holds; }
+    bool holdsPanels() const { return m_holdsPanels; }
+
     // Removes the route wherever it stands and hands result to whoever opened it.
     void close(const QVariant &result = {});
     // A back request: closes with nothing unless the guard refuses. True when closed.
@@ -64,4 +69,5 @@ private:
     std::function<bool()> m_guard;
     PendingResult m_result;
     bool m_active = true;
+    bool m_holdsPanels = false;
 };

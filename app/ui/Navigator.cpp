@@ -1,12 +1,17 @@
 #include "ui/Navigator.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLoggingCategory>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
+#include "components/HeaderServices.h"
+#include "components/PrimaryAction.h"
+#include "components/WheelGuard.h"
 #include "engine/LogCategory.h"
 #include "ui/Blur.h"
 #include "ui/ModalLayer.h"
@@ -14,8 +19,64 @@
 
 TANDIRO_LOGGING_CATEGORY(lcNavigator, "tandiro.navigator")
 
+namespace {
+
+// The mouse's back button, wherever it is pressed in a window of the app: the nearest
+// navigator answers it, else the ones around it. Widgets that take every button (the
+// tappable boxes) never see it.
+class BackButtonFilter final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease &&
+            type != QEvent::MouseButtonDblClick) {
+            return false;
+        }
+        if (static_cast<QMouseEvent *>(event)->button() != Qt::BackButton) {
+            return false;
+        }
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (widget == nullptr) {
+            return false;
+        }
+        if (type == QEvent::MouseButtonRelease) {
+            for (QWidget *w = widget; w != nullptr; w = w->parentWidget()) {
+                if (auto *navigator = qobject_cast<Navigator *>(w)) {
+                    if (navigator->backRequest()) {
+                        break;
+                    }
+                }
+            }
+        }
+        return true;
+    }
+};
+
+void installBackButtonFilter() {
+    static QPointer<BackButtonFilter> filter;
+    if (!filter && qApp != nullptr) {
+        filter = new BackButtonFilter(qApp);
+        qApp->installEventFilter(filter);
+    }
+}
+
+}  // namespace
+
+bool isBackKey(const QKeyEvent *event) {
+    const int key = event->key();
+    if (key == Qt::Key_Escape || key == Qt::Key_Back) {
+        return (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    }
+    return key == Qt::Key_Left && (event->modifiers() & ~Qt::KeypadModifier) == Qt::AltModifier;
+}
+
 Navigator::Navigator(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("navigator"));
+    installBackButtonFilter();
+    WheelGuard::install();
 }
 
 Navigator::~Navigator() {
@@ -161,6 +222,106 @@ void Navigator::removeRoute(NavRoute *route, const QVariant &result) {
     route->m_result.complete(result);
     route->deleteLater();
     Q_EMIT routesChanged();
+}
+
+bool Navigator::isWindowPage(const NavRoute *route) const {
+    if (route == nullptr || route->kind() != NavRoute::Kind::Page || route->holdsPanels()) {
+        return false;
+    }
+    const auto it = std::find(m_routes.begin(), m_routes.end(), route);
+    if (it == m_routes.end()) {
+        return false;
+    }
+    // Above the shell, or above a page that is not the bottom route.
+    const auto index = std::distance(m_routes.begin(), it);
+    for (qsizetype i = 0; i < index; ++i) {
+        const NavRoute *below = m_routes[size_t(i)];
+        if (below->kind() == NavRoute::Kind::Page && (i > 0 || below->holdsPanels())) {
+            return true;
+        }
+    }
+    return false;
+}
+
+NavRoute *Navigator::windowPageOf(const QWidget *context) {
+    NavRoute *route = NavRoute::of(context);
+    Navigator *navigator = route != nullptr ? route->navigator() : nullptr;
+    return navigator != nullptr && navigator->isWindowPage(route) ? route : nullptr;
+}
+
+NavRoute *Navigator::topWindowPage() {
+    Navigator *root = navigatorKey.currentState();
+    if (root == nullptr) {
+        return nullptr;
+    }
+    NavRoute *top = root->topRoute();
+    return root->isWindowPage(top) ? top : nullptr;
+}
+
+bool Navigator::backRequest() {
+    NavRoute *top = topRoute();
+    if (top == nullptr) {
+        return false;
+    }
+    if (top->isModal()) {
+        auto *modal = qobject_cast<ModalLayer *>(top->layer());
+        if (modal == nullptr || modal->options().barrierDismissible) {
+            top->maybeClose();
+        }
+        return true;
+    }
+    if (isWindowPage(top)) {
+        top->maybeClose();
+        return true;
+    }
+    if (top->holdsPanels()) {
+        return HeaderServices::stepBackOnPanels();
+    }
+    return false;
+}
+
+void Navigator::keyPressEvent(QKeyEvent *event) {
+    if (isBackKey(event) && backRequest()) {
+        event->accept();
+        return;
+    }
+    // Enter that the focused field left alone runs its form's primary action.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    // Without a focused widget, the top route's own form.
+    QWidget *focus = window()->focusWidget();
+    if (focus == nullptr || !isAncestorOf(focus)) {
+        focus = topRoute() != nullptr ? topRoute()->layer() : nullptr;
+    }
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+        PrimaryAction::activateFrom(focus)) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void Navigator::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    // With no widget focused, keys go to the window itself.
+    QWidget *top = window();
+    if (top != this && top != m_watchedWindow) {
+        if (m_watchedWindow) {
+            m_watchedWindow->removeEventFilter(this);
+        }
+        m_watchedWindow = top;
+        top->installEventFilter(this);
+    }
+}
+
+bool Navigator::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_watchedWindow && event->type() == QEvent::KeyPress &&
+        QApplication::focusWidget() == nullptr) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (isBackKey(key) && backRequest()) {
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 int Navigator::firstShownBelow(int index) const {

@@ -19,6 +19,8 @@
 // pages below stay alive, hidden. Only the top route takes input. Every route hands
 // its result to its opener once, whichever way it is removed (a pop with a value,
 // any other removal with nothing), on a later turn of the event loop.
+class QKeyEvent;
+
 class Navigator final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(Navigator)
@@ -62,6 +64,18 @@ public:
     // Removes route wherever it stands.
     void removeRoute(NavRoute *route, const QVariant &result = {});
 
+    // The page route holding context when it is a window page: a page pushed above the
+    // home shell or above another page, never the bottom route, the shell itself or a
+    // first page such as the sign-in screen. Null otherwise.
+    static NavRoute *windowPageOf(const QWidget *context);
+    // The window page on top of the root navigator, or null.
+    static NavRoute *topWindowPage();
+    // What Escape, Alt+Left and the mouse's back button do: closes the top sheet, dialog
+    // (when it may be dismissed) or window page, else steps back on the panel stack under
+    // the shell. Never leaves the application. True when the request was this
+    // navigator's to answer (even when a guard refused it).
+    bool backRequest();
+
     QList<NavRoute *> routes() const { return {m_routes.begin(), m_routes.end()}; }
     NavRoute *topRoute() const { return m_routes.empty() ? nullptr : m_routes.back(); }
     int count() const { return int(m_routes.size()); }
@@ -71,14 +85,22 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     NavRoute *install(NavRoute *route, QWidget *layer, const WidgetBuilder &builder);
     void restack();
     void refreshBackdrops(bool force);
     int firstShownBelow(int index) const;
+    bool isWindowPage(const NavRoute *route) const;
 
     std::vector<NavRoute *> m_routes;  // bottom first
     QHash<QString, WidgetBuilder> m_named;
     QPointer<NavRoute> m_top;
+    QPointer<QWidget> m_watchedWindow;
 };
+
+// Whether event is one of the keys that ask to go back: Escape, Alt+Left, Back.
+bool isBackKey(const QKeyEvent *event);

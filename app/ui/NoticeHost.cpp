@@ -1,11 +1,13 @@
 #include "ui/NoticeHost.h"
 
+#include <QAbstractButton>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QWidget>
 
+#include "components/PrimaryAction.h"
 #include "core/theme/AppFonts.h"
 
 namespace {
@@ -14,6 +16,32 @@ const QColor kSnackBarDefault(0x32, 0x32, 0x32);
 const QColor kToastDefault(0x32, 0x32, 0x32);
 constexpr int kMargin = 16;
 constexpr int kSnackBarMaxWidth = 640;
+
+bool isButton(const QWidget *w) {
+    return qobject_cast<const QAbstractButton *>(w) != nullptr || w->inherits("MyButton") ||
+           w->inherits("ElevetedButtonGradient") || w->inherits("InvoiceButtonTheme") ||
+           PrimaryAction::isMarked(w);
+}
+
+// The top edge, in window coordinates, of the highest button in the lower half of window
+// that a notice spanning [left, right] above bottom would cover; bottom when none.
+int clearOfButtons(const QWidget *window, int left, int right, int bottom) {
+    int top = bottom;
+    const int half = window->height() / 2;
+    const QList<QWidget *> widgets = window->findChildren<QWidget *>();
+    for (const QWidget *w : widgets) {
+        if (w->isWindow() || !isButton(w) || !w->isVisible() || w->width() <= 0) {
+            continue;
+        }
+        const QRect area(w->mapTo(window, QPoint(0, 0)), w->size());
+        if (area.top() < half || area.right() < left || area.left() > right ||
+            area.top() >= bottom) {
+            continue;
+        }
+        top = qMin(top, area.top());
+    }
+    return top;
+}
 
 QString rgba(const QColor &c) {
     return QStringLiteral("rgba(%1, %2, %3, %4)")
@@ -137,6 +165,9 @@ void NoticeHost::place() {
     int bottom = h - kMargin;
     if (m_snackBar) {
         const int width = qMax(0, qMin(w - 2 * kMargin, kSnackBarMaxWidth));
+        // Above a page's bottom buttons, which stay in sight and reachable.
+        bottom = qMin(bottom,
+                      clearOfButtons(m_window, (w - width) / 2, (w + width) / 2, h) - kMargin / 2);
         const int height = m_snackBar->layout()->hasHeightForWidth()
                                ? m_snackBar->layout()->totalHeightForWidth(width)
                                : m_snackBar->sizeHint().height();

@@ -15,9 +15,11 @@
 #include "components/ORV_Dropdown.h"
 #include "components/StarRating.h"
 #include "components/TextEditingController.h"
+#include "components/TextElement.h"
 #include "components/WindowOverlay.h"
 #include "core/base/AppPaths.h"
 #include "core/container/AppGlobals.h"
+#include "core/i18n/TranslationProvider.h"
 #include "ui/Alertbottomsheet.h"
 #include "ui/Dialogs.h"
 #include "ui/FilePickerBottomSheet.h"
@@ -249,6 +251,27 @@ private Q_SLOTS:
                  (QList<std::optional<QString>>{QStringLiteral("/tmp/photo.jpg"), std::nullopt}));
         QVERIFY(images.size() == 2 && files.size() == 1);
         FilePickerServices::current() = saved;
+    }
+
+    // The photo picker names its choices in the user's language, never by their keys.
+    void filePickerShowsWordsNotKeys() {
+        bool loaded = false;
+        TranslationProvider::instance().changeLanguage(QStringLiteral("en"), nullptr,
+                                                       Completion<>([&loaded] { loaded = true; }));
+        QVERIFY(QTest::qWaitFor([&loaded] { return loaded; }, 5000));
+        FilePickerBottomSheet sheet(true, {});
+        QStringList shown;
+        for (const TextElement *text : sheet.findChildren<TextElement *>()) {
+            shown << text->text();
+        }
+        for (const QString &word :
+             {QStringLiteral("Gallery"), QStringLiteral("Camera"), QStringLiteral("Remove")}) {
+            QVERIFY2(shown.contains(word), qPrintable(shown.join(QStringLiteral(", "))));
+        }
+        for (const QString &key :
+             {QStringLiteral("gallery"), QStringLiteral("camera"), QStringLiteral("remove")}) {
+            QVERIFY2(!shown.contains(key), qPrintable(key));
+        }
     }
 
     void dropdownTextfieldOffersAndChooses() {

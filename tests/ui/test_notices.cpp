@@ -57,8 +57,9 @@ private Q_SLOTS:
         QCOMPARE(snackBars(), QStringList{});
     }
 
-    // A snack bar over a screen's bottom button does not take its clicks.
-    void aClickThroughTheSnackBarReachesTheButtonBelow() {
+    // A snack bar stands above a screen's bottom button, which stays in sight and takes
+    // its clicks.
+    void aSnackBarStandsAboveTheBottomButton() {
         auto *save = new QPushButton(QStringLiteral("Save Credit Note"), m_window);
         save->setGeometry(0, m_window->height() - 64, m_window->width(), 64);
         save->show();
@@ -67,12 +68,13 @@ private Q_SLOTS:
         Util::showSnackBar(m_window, "Select at least one item");
         QWidget *bar = WidgetProbe::visibleChild(m_window, "snackBar");
         QVERIFY(bar != nullptr);
-        const QPoint middle = bar->geometry().center();
-        QVERIFY(save->geometry().contains(middle));
+        QVERIFY(!bar->geometry().intersects(save->geometry()));
+        QVERIFY(bar->geometry().top() >= 0);
+        const QPoint middle = save->geometry().center();
         QCOMPARE(m_window->childAt(middle), save);
-        QTest::mouseClick(m_window->childAt(middle), Qt::LeftButton, {},
-                          save->mapFrom(m_window, middle));
+        QTest::mouseClick(save, Qt::LeftButton, {}, save->mapFrom(m_window, middle));
         QCOMPARE(clicks, 1);
+        delete save;
     }
 
     void queuedSnackBarsShowOneAfterTheOther() {

@@ -4,7 +4,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -12,6 +11,7 @@
 #include "components/Loading.h"
 #include "components/MaterialIcon.h"
 #include "components/Semibold.h"
+#include "components/SheetScrollArea.h"
 #include "components/TextEditingController.h"
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
@@ -41,11 +41,10 @@ BankAddFunction::BankAddFunction(PaymentCollection *page, bool editing, QWidget 
     setObjectName(QStringLiteral("BankAddFunction"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    outer->addWidget(scroll);
+    outer->setSpacing(0);
+    auto *scroll = new SheetScrollArea(this);
+    scroll->setObjectName(QStringLiteral("bankSheetFields"));
+    outer->addWidget(scroll, 1);
     auto *body = new QWidget(scroll);
     scroll->setWidget(body);
     auto *column = new QVBoxLayout(body);
@@ -151,9 +150,9 @@ BankAddFunction::BankAddFunction(PaymentCollection *page, bool editing, QWidget 
         }
     });
 
-    m_save = new QPushButton(
-        editing ? QStringLiteral("Update Bank Account") : QStringLiteral("Save & Add Bank Account"),
-        body);
+    m_save = new QPushButton(editing ? QStringLiteral("Update Bank Account")
+                                     : QStringLiteral("Save && Add Bank Account"),
+                             this);
     m_save->setObjectName(QStringLiteral("saveBankAccount"));
     m_save->setMinimumHeight(46);
     m_save->setCursor(Qt::PointingHandCursor);
@@ -173,11 +172,14 @@ BankAddFunction::BankAddFunction(PaymentCollection *page, bool editing, QWidget 
             m_page->_addBank(this);
         }
     });
-    column->addSpacing(6);
-    column->addWidget(m_save);
     column->addStretch(1);
-    // A sheet takes the height its content asks for; the form asks for all of it.
-    scroll->setMinimumHeight(qMin(body->sizeHint().height(), 760));
+    // The fields scroll within the room the sheet has; the button stays below them.
+    auto *footer = new QWidget(this);
+    footer->setObjectName(QStringLiteral("bankSheetFooter"));
+    auto *footerRow = new QVBoxLayout(footer);
+    footerRow->setContentsMargins(20, 8, 20, 16);
+    footerRow->addWidget(m_save);
+    outer->addWidget(footer);
 
     CommonProvider *provider = appContainer().read(commonProvider);
     connect(provider, &CommonProvider::changed, this, &BankAddFunction::showSaving);

@@ -87,14 +87,29 @@ LabelPreviewCanvas::LabelPreviewCanvas(LabelDesignerScreen *screen, QWidget *par
     setMouseTracking(false);
 }
 
-int LabelPreviewCanvas::heightForWidth(int width) const {
+QRectF LabelPreviewCanvas::boxFor(int width) const {
     const LabelDesign &design = m_screen->_design;
     const double inner = std::max(1, width - 2 * kCanvasPadding);
     const double ratio = design.width > 0 && design.height > 0 && std::isfinite(design.width) &&
                                  std::isfinite(design.height)
                              ? std::clamp(design.height / design.width, 0.05, 4.0)
                              : 0.5;
-    return int(std::lround(inner * ratio)) + 2 * kCanvasPadding;
+    // A tall label fits in about half the window, narrower and centred, so the preview
+    // and the fields below it stay in view together.
+    const QWidget *top = window();
+    const int windowHeight = top != nullptr && top != this ? top->height() : 720;
+    const double most = std::max(80.0, windowHeight * 0.45 - 2 * kCanvasPadding);
+    double high = std::lround(inner * ratio);
+    double wide = inner;
+    if (high > most) {
+        high = std::round(most);
+        wide = std::max(1.0, high / ratio);
+    }
+    return {kCanvasPadding + (inner - wide) / 2, double(kCanvasPadding), wide, high};
+}
+
+int LabelPreviewCanvas::heightForWidth(int width) const {
+    return int(boxFor(width).height()) + 2 * kCanvasPadding;
 }
 
 QSize LabelPreviewCanvas::sizeHint() const {
@@ -102,9 +117,7 @@ QSize LabelPreviewCanvas::sizeHint() const {
 }
 
 QRectF LabelPreviewCanvas::labelBox() const {
-    const double inner = std::max(1, width() - 2 * kCanvasPadding);
-    const double high = heightForWidth(width()) - 2 * kCanvasPadding;
-    return {double(kCanvasPadding), double(kCanvasPadding), inner, high};
+    return boxFor(width());
 }
 
 double LabelPreviewCanvas::scale() const {

@@ -57,6 +57,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    QRectF boxFor(int width) const;
+
     LabelDesignerScreen *m_screen;
 };
 

@@ -215,11 +215,14 @@ QString KitchenDisplayScreen::_businessId() const {
 }
 
 int KitchenDisplayScreen::_columnCount() const {
-    qreal w = Responsive::windowWidth(this);
-    if (std::isnan(w)) {
-        w = width();
+    // The columns fill the display's own width, which is a pane of the window on a wide
+    // one; the window's width only says whether the layout is narrow.
+    qreal window = Responsive::windowWidth(this);
+    if (std::isnan(window)) {
+        window = width();
     }
-    return restro::kitchenColumnCount(w, Responsive::isMobile(w));
+    const qreal own = isVisible() && width() > 0 ? qreal(width()) : window;
+    return restro::kitchenColumnCount(own, Responsive::isMobile(window));
 }
 
 void KitchenDisplayScreen::_load(Completion<> done) {
