@@ -315,8 +315,10 @@ bool billPickable(const InvoiceBill &bill, const std::optional<PartyListDatum> &
 
 QString billPickerTitle(const InvoiceBill &bill) {
     // The number printed on the bill; older rows without one by their order id.
-    if (!bill.invoice_id.trimmed().isEmpty()) {
-        return QStringLiteral("Bill #") + bill.invoice_id.trimmed();
+    const QString number = bill.invoice_id.trimmed();
+    if (!number.isEmpty()) {
+        const QString prefix = bill.invoice_prefix.value_or(QString()).trimmed();
+        return QStringLiteral("Bill #") + (number.startsWith(prefix) ? number : prefix + number);
     }
     if (bill.order_id) {
         return QStringLiteral("Bill #") + *bill.order_id;

@@ -1,7 +1,6 @@
 // The web module: an embedded view on Qt WebEngine, loaded by the app when the first web
 // page opens.
 #include <QOpenGLContext>
-#include <QQuickWindow>
 #include <QWebEngineHistory>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -62,5 +61,11 @@ public:
 }  // namespace
 
 extern "C" Q_DECL_EXPORT WebContent *tandiro_web_content(QWidget *parent, WebContent::Hooks hooks) {
+    // The engine draws through a context shared with the application's, which exists only
+    // when the application asked for it before it started; without one the engine would
+    // crash, so there is no view and the page offers the browser.
+    if (QOpenGLContext::globalShareContext() == nullptr) {
+        return nullptr;
+    }
     return new EngineWebContent(parent, std::move(hooks));
 }

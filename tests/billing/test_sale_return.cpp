@@ -466,6 +466,10 @@ private Q_SLOTS:
         bill.order_id = QStringLiteral("ORD-502");
         bill.invoice_id = QStringLiteral("INV-17");
         QCOMPARE(salereturn::billPickerTitle(bill), QStringLiteral("Bill #INV-17"));
+        bill.invoice_prefix = QStringLiteral("INV-");
+        QCOMPARE(salereturn::billPickerTitle(bill), QStringLiteral("Bill #INV-17"));
+        bill.invoice_id = QStringLiteral("18");
+        QCOMPARE(salereturn::billPickerTitle(bill), QStringLiteral("Bill #INV-18"));
         bill.invoice_id.clear();
         QCOMPARE(salereturn::billPickerTitle(bill), QStringLiteral("Bill #ORD-502"));
         bill.order_id.reset();

@@ -383,21 +383,23 @@ private Q_SLOTS:
         switches(QStringLiteral("common/pos_settings_ask_customer.json"));
         RestroTable *floor = floorWithGuest(601);
         QVERIFY(floor != nullptr);
+        // The pane builds its button a turn after the reload.
+        QTRY_VERIFY_WITH_TIMEOUT(settleButton() != nullptr, 5000);
         QPushButton *bill = settleButton();
-        QVERIFY(bill != nullptr);
         QTest::mouseClick(bill, Qt::LeftButton, {}, bill->rect().center());
+        // The sheet shown and laid out: a closed one lingers hidden for a turn.
         CashPartyBottomSheet *sheet = nullptr;
         QVERIFY(QTest::qWaitFor(
             [&] {
                 for (CashPartyBottomSheet *s : m_window.findChildren<CashPartyBottomSheet *>()) {
-                    if (s->isVisible()) {
+                    if (s->isVisible() && s->nameField()->isVisible() &&
+                        s->nameField()->isEnabled()) {
                         sheet = s;
                     }
                 }
                 return sheet != nullptr;
             },
             5000));
-        settle(200);
         QPointer<CashPartyBottomSheet> open(sheet);
         if (outside) {
             ModalLayer *layer = nullptr;

@@ -278,6 +278,7 @@ private:
     QPointer<BillInvoiceScreen> m_bill;
     std::unique_ptr<dispatchtest::LoopbackPrinter> m_printer;
     QString m_saleOrder;                        // the sold bill's order id, "ORD-60048"
+    QString m_saleInvoice;                      // the number printed on it, "INV-47"
     QString m_seededReturn;                     // the newest sale return before the road's
     QHash<qint64, QJsonObject> m_stockAtStart;  // the stock rows before the road
     qint64 m_riceId = 0;                        // the rice sold, and returned
@@ -492,6 +493,7 @@ private Q_SLOTS:
                  qPrintable(meta.value(QStringLiteral("Date:"))));
         QCOMPARE(meta.value(QStringLiteral("Party Name:")), QStringLiteral("Ravi Traders"));
         m_saleOrder = meta.value(QStringLiteral("Order ID:")).mid(1);
+        m_saleInvoice = meta.value(QStringLiteral("Invoice ID:")).mid(1);
         // The view shows the bill the server keeps.
         const QJsonObject kept = newestBill(QStringLiteral("1"));
         QCOMPARE(meta.value(QStringLiteral("Invoice ID:")),
@@ -657,7 +659,8 @@ private Q_SLOTS:
             [&] {
                 for (QWidget *row : visibleNamed(QStringLiteral("billRow"))) {
                     auto *title = row->findChild<QLabel *>(QStringLiteral("billTitle"));
-                    if (title != nullptr && title->text().endsWith(m_saleOrder)) {
+                    // The picker names bills by the number printed on them.
+                    if (title != nullptr && title->text().endsWith(m_saleInvoice)) {
                         sold = row;
                     }
                 }

@@ -43,6 +43,13 @@ QString decodeQrLabel(const QLabel *label) {
     return read.isValid() ? QString::fromStdString(read.text()) : QString();
 }
 
+// The web page's engine draws through a context shared with the application's, asked for
+// before the application starts, as the app's runner does.
+const bool sharedContexts = [] {
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    return true;
+}();
+
 }  // namespace
 
 // The pages of the settings tab, each opened from its row: feedback, invitations with
