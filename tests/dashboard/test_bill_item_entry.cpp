@@ -22,6 +22,7 @@
 #include "core/container/ProviderContainer.h"
 #include "core/preferences/PrefStore.h"
 #include "core/preferences/PrefUtils.h"
+#include "dashboard/PanelPaneTestSupport.h"
 #include "shared/BillCartTestSupport.h"
 #include "ui/Navigator.h"
 #include "ui/NavigatorKey.h"
@@ -71,27 +72,10 @@ class BillItemEntryTest : public QObject {
     PanelNavigationProvider *panel() { return appContainer().read(panelNavProvider); }
     QString snackBar() const { return NoticeHost::forWindow(m_nav.get())->currentSnackBarText(); }
 
-    // The detail pane as the shell draws it: the top page of the panel stack, alone.
-    void showTopPage() {
-        const std::optional<PanelPage> top = panel()->current();
-        for (QWidget *child : m_pane->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
-            if (!top || child != top->screen) {
-                child->hide();
-            }
-        }
-        if (top && top->screen) {
-            if (top->screen->parentWidget() != m_pane) {
-                top->screen->setParent(m_pane);
-                m_pane->layout()->addWidget(top->screen);
-            }
-            top->screen->show();
-        }
-    }
-
+    void showTopPage() { dashboardtest::showTopPanelPage(m_pane); }
     template <class Screen>
     Screen *topScreen() {
-        const std::optional<PanelPage> top = panel()->current();
-        return top ? qobject_cast<Screen *>(top->screen.data()) : nullptr;
+        return dashboardtest::topPanelScreen<Screen>();
     }
 
     template <class Page>

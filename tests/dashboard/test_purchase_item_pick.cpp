@@ -15,6 +15,7 @@
 #include "core/container/ProviderContainer.h"
 #include "core/preferences/PrefStore.h"
 #include "core/preferences/PrefUtils.h"
+#include "dashboard/PanelPaneTestSupport.h"
 #include "dashboard/PosMoreScreen.h"
 #include "shared/BillCartTestSupport.h"
 #include "ui/Navigator.h"
@@ -38,27 +39,10 @@ class PurchaseItemPickTest : public QObject {
     AddBusinesProvider *business() { return appContainer().read(addBusinesProvider); }
     PanelNavigationProvider *panel() { return appContainer().read(panelNavProvider); }
 
-    // The detail pane as the shell draws it: the top page of the panel stack, alone.
-    void showTopPage() {
-        const std::optional<PanelPage> top = panel()->current();
-        for (QWidget *child : m_pane->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
-            if (!top || child != top->screen) {
-                child->hide();
-            }
-        }
-        if (top && top->screen) {
-            if (top->screen->parentWidget() != m_pane) {
-                top->screen->setParent(m_pane);
-                m_pane->layout()->addWidget(top->screen);
-            }
-            top->screen->show();
-        }
-    }
-
+    void showTopPage() { dashboardtest::showTopPanelPage(m_pane); }
     template <class Screen>
     Screen *topScreen() {
-        const std::optional<PanelPage> top = panel()->current();
-        return top ? qobject_cast<Screen *>(top->screen.data()) : nullptr;
+        return dashboardtest::topPanelScreen<Screen>();
     }
 
     void clickAt(InvoiceProductList *list, qint64 stockId, CardHit part) {
