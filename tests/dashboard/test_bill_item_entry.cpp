@@ -182,16 +182,7 @@ private Q_SLOTS:
         shop.business_id = 42;
         business()->setSelectedBusiness(shop);
 
-        m_nav = std::make_unique<Navigator>();
-        m_nav->setKey(navigatorKey);
-        m_nav->resize(1000, 900);
-        m_nav->pushPage(QStringLiteral("/"), [this](QWidget *parent) {
-            m_pane = new QWidget(parent);
-            new QVBoxLayout(m_pane);
-            m_pane->layout()->setContentsMargins(0, 0, 0, 0);
-            return m_pane;
-        });
-        m_nav->show();
+        m_nav = dashboardtest::paneWindow(&m_pane);
         QVERIFY(QTest::qWaitForWindowExposed(m_nav.get()));
         connect(panel(), &PanelNavigationProvider::changed, this, [this] { showTopPage(); });
     }

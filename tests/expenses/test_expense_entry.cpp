@@ -22,6 +22,7 @@
 #include "core/preferences/PrefUtils.h"
 #include "core/shell/PictureAlbum.h"
 #include "dashboard/NewInvoiceDashboard.h"
+#include "expenses/ExpenseBookOpener.h"
 #include "expenses/rules/AttachmentItem.h"
 #include "expenses/rules/ExpensesProvider.h"
 #include "expenses/screens/AddCategorySheet.h"
@@ -210,25 +211,8 @@ private Q_SLOTS:
         QVERIFY(m_navigator != nullptr);
 
         // In from the dashboard's "expense" action, as the operator comes.
-        auto *dashboard = qobject_cast<NewInvoiceDashboard *>(
-            ScreenRegistry::make(ScreenKey::NewInvoiceDashboard{true}, "test"));
-        m_navigator->pushPage(QStringLiteral("dashboard"),
-                              [dashboard](QWidget *) { return dashboard; });
-        QVERIFY(QTest::qWaitFor(
-            [dashboard] {
-                return dashboard->isVisible() &&
-                       dashboard->page() == NewInvoiceDashboard::Page::content;
-            },
-            8000));
-        QTest::mouseClick(dashboard->findChild<QWidget *>(QStringLiteral("QuickAction:expense")),
-                          Qt::LeftButton);
-        QTest::qWait(30);
-        const auto page = appContainer().read(panelNavProvider)->current();
-        QVERIFY(page.has_value());
-        m_screen = qobject_cast<ExpensesDashboard *>(page->screen);
+        m_screen = expensestest::openBookFromDashboard(m_navigator);
         QVERIFY(m_screen != nullptr);
-        m_navigator->pop();
-        m_navigator->pushPage(QStringLiteral("shown"), [this](QWidget *) { return m_screen; });
         QVERIFY(QTest::qWaitFor([this] { return card(301) != nullptr; }, 15000));
     }
 

@@ -11,6 +11,7 @@
 #include "core/preferences/PrefStore.h"
 #include "core/preferences/PrefUtils.h"
 #include "dashboard/NewInvoiceDashboard.h"
+#include "expenses/ExpenseBookOpener.h"
 #include "expenses/rules/ExpenseMoney.h"
 #include "expenses/rules/ExpensesProvider.h"
 #include "expenses/screens/ExpensesDashboard.h"
@@ -76,25 +77,8 @@ private Q_SLOTS:
         QVERIFY(expensestest::script(m_token, "payment/list",
                                      {.fixture = "expenses/entries_days.json", .times = 0}));
 
-        auto *dashboard = qobject_cast<NewInvoiceDashboard *>(
-            ScreenRegistry::make(ScreenKey::NewInvoiceDashboard{true}, "test"));
-        m_navigator->pushPage(QStringLiteral("dashboard"),
-                              [dashboard](QWidget *) { return dashboard; });
-        QVERIFY(QTest::qWaitFor(
-            [dashboard] {
-                return dashboard->isVisible() &&
-                       dashboard->page() == NewInvoiceDashboard::Page::content;
-            },
-            8000));
-        QTest::mouseClick(dashboard->findChild<QWidget *>(QStringLiteral("QuickAction:expense")),
-                          Qt::LeftButton);
-        QTest::qWait(30);
-        const auto page = appContainer().read(panelNavProvider)->current();
-        QVERIFY(page.has_value());
-        m_screen = qobject_cast<ExpensesDashboard *>(page->screen);
+        m_screen = expensestest::openBookFromDashboard(m_navigator);
         QVERIFY(m_screen != nullptr);
-        m_navigator->pop();
-        m_navigator->pushPage(QStringLiteral("shown"), [this](QWidget *) { return m_screen; });
         QVERIFY(QTest::qWaitFor([this] { return card(401) != nullptr; }, 15000));
     }
 

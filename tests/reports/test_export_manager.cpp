@@ -539,8 +539,9 @@ private Q_SLOTS:
     void aDoubleClickDownloadsOnce() {
         ExportDownloadManagerPage *manager = openManager("exports/export_files.json");
         QVERIFY(manager);
-        QPushButton *save = tileButton(manager, 701, "exportSave");
-        QVERIFY(save);
+        // The tiles are built a turn after the list is in.
+        QPushButton *save = nullptr;
+        QTRY_VERIFY((save = tileButton(manager, 701, "exportSave")) != nullptr);
         // What the window system sends for a double click.
         const QPoint at = save->rect().center();
         QTest::mousePress(save, Qt::LeftButton, {}, at);

@@ -304,7 +304,7 @@ private Q_SLOTS:
         QVERIFY(takeNotices().isEmpty());
     }
 
-    // A link followed inside the page; the back control steps back through it before it
+    // A second page loaded in the view; the back control steps back through it before it
     // leaves the page.
     void webPageStepsBackThenLeaves() {
         auto *page = new WebViewPage(PolicySite::origin() + QStringLiteral("terms-and-condition"),
@@ -314,21 +314,18 @@ private Q_SLOTS:
         QVERIFY(page->_controller() != nullptr);
         QTRY_COMPARE_WITH_TIMEOUT(page->_controller()->title(),
                                   QStringLiteral("Terms and conditions"), 30000);
-        QWidget *view = shown(page, QStringLiteral("WebViewContent"));
-        QVERIFY(view != nullptr);
-        QWidget *input = view->focusProxy() ? view->focusProxy() : view;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(40, 40));
-                return page->_controller()->title() == QLatin1String("Refund policy");
-            }(),
-            30000);
+        QVERIFY(shown(page, QStringLiteral("WebViewContent")) != nullptr);
+        // A second page in the view's history (a click into the page races its own loading
+        // on a busy machine).
+        page->_controller()->load(QUrl(PolicySite::origin() + QStringLiteral("refund-policy")));
+        QTRY_COMPARE_WITH_TIMEOUT(page->_controller()->title(), QStringLiteral("Refund policy"),
+                                  30000);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(page, QStringLiteral("WebViewContent")) != nullptr, 30000);
         QTRY_VERIFY(page->_controller()->canGoBack());
         click(shown(page, QStringLiteral("WebViewBack")));
-        QTRY_COMPARE_WITH_TIMEOUT(page->_controller()->title(),
-                                  QStringLiteral("Terms and conditions"), 30000);
-        QVERIFY(alive);
-        QTRY_VERIFY(!page->_controller()->canGoBack());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            alive && alive->_controller()->title() == QLatin1String("Terms and conditions"), 30000);
+        QTRY_VERIFY(alive && !alive->_controller()->canGoBack());
         click(shown(page, QStringLiteral("WebViewBack")));
         QTRY_VERIFY(alive.isNull() || !alive->isVisible());
     }
