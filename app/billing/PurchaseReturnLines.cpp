@@ -1,6 +1,7 @@
 #include "billing/PurchaseReturnLines.h"
 
 #include "billing/SaleTotals.h"
+#include "billview/figures/BillFigures.h"
 #include "models/rules/Converters.h"
 #include "models/rules/Rules.h"
 #include "state/business/BillCartGroup.h"
@@ -135,11 +136,11 @@ Decimal lineTotal(const PurchaseReturnLineItem &line) {
     if (line.isBatchTracked()) {
         Decimal sum;
         for (const PurchaseReturnBatchLine &batch : line.batchLines) {
-            sum += batch.price * batch.returnQty;
+            sum += BillFigures::lineAt(batch.price, batch.returnQty);
         }
         return sum;
     }
-    return line.rate * effectiveReturnQty(line);
+    return BillFigures::lineAt(line.rate, effectiveReturnQty(line));
 }
 
 std::optional<QString> stepPlain(PurchaseReturnLineItem &line, bool up) {

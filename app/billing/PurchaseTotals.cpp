@@ -49,8 +49,8 @@ Decimal _subtotal(const QList<StockRow> &rows) {
             for (const Batch &batch : row->batches) {
                 if (batch.selectedQty.value_or(0) > 0) {
                     batched = true;
-                    sum += Decimal::fromWhole(*batch.selectedQty) *
-                           batch.selectedPrice.value_or(Decimal());
+                    sum += BillFigures::lineAt(batch.selectedPrice.value_or(Decimal()),
+                                               Decimal::fromWhole(*batch.selectedQty));
                 }
             }
         }
@@ -59,7 +59,7 @@ Decimal _subtotal(const QList<StockRow> &rows) {
         }
         const Decimal quantity = quantityOf(*row);
         if (!quantity.isZero()) {
-            sum += _effectivePrice(*row) * quantity;
+            sum += BillFigures::lineAt(_effectivePrice(*row), quantity);
         }
     }
     return sum;

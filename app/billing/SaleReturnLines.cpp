@@ -120,11 +120,11 @@ Decimal ReturnLineItem::lineTotal() const {
     if (isBatchTracked()) {
         Decimal sum;
         for (const ReturnBatchLine &batch : batchLines) {
-            sum += withGst(batch.price) * Decimal::fromWhole(batch.returnQty);
+            sum += BillFigures::lineAt(withGst(batch.price), Decimal::fromWhole(batch.returnQty));
         }
         return sum;
     }
-    return withGst(rate) * Decimal::fromWhole(effectiveReturnQty());
+    return BillFigures::lineAt(withGst(rate), Decimal::fromWhole(effectiveReturnQty()));
 }
 
 namespace salereturn {

@@ -2,6 +2,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -16,8 +17,10 @@
 #include "billing/SaleReturnTally.h"
 #include "billing/tables/BillEditorScreens.h"
 #include "components/TextEditingController.h"
+#include "core/base/Notices.h"
 #include "core/preferences/PrefStore.h"
 #include "core/preferences/PrefUtils.h"
+#include "ui/ScreenNotices.h"
 
 using namespace salebilltest;
 
@@ -670,6 +673,31 @@ private Q_SLOTS:
         clickOn(findIn<QPushButton>(again, QStringLiteral("saveCreditNote")));
         QTRY_COMPARE(int(returnSaves().size()), 2);
         const ordered_json saves = returnSaves();
+        QVERIFY2(saves[1]["refused"].is_string(), saves.dump().c_str());
+        QVERIFY(!m_screens.log.contains(QStringLiteral("after:9102")));
+        QCOMPARE(again->state().lines.size(), 2);
+    }
+
+    // The server refuses a return of more than the sale has left (another device's return
+    // took the rest): its own message shows on the editor, which keeps its lines and opens
+    // no bill view. The business state's notices reach the screen through the presenter
+    // the app installs at start-up, installed here as well.
+    void aRefusedReturnShowsTheServersMessage() {
+        installNoticePresenter();
+        const auto uninstall = qScopeGuard([] { setNoticePresenter({}); });
+        SaleReturnCreateBill *first = returnWithTwoItems();
+        QVERIFY(first);
+        clickOn(findIn<QPushButton>(first, QStringLiteral("saveCreditNote")));
+        QTRY_VERIFY(m_screens.log.contains(QStringLiteral("after:9101")));
+
+        SaleReturnTally::instance().clear();
+        m_window = std::make_unique<EditorWindow>();
+        SaleReturnCreateBill *again = returnWithTwoItems();
+        QVERIFY(again);
+        clickOn(findIn<QPushButton>(again, QStringLiteral("saveCreditNote")));
+        QTRY_COMPARE(m_window->snackBar(), QStringLiteral("Only 0 Rice left to return on ORD-502"));
+        const ordered_json saves = returnSaves();
+        QCOMPARE(int(saves.size()), 2);
         QVERIFY2(saves[1]["refused"].is_string(), saves.dump().c_str());
         QVERIFY(!m_screens.log.contains(QStringLiteral("after:9102")));
         QCOMPARE(again->state().lines.size(), 2);

@@ -516,6 +516,70 @@ private Q_SLOTS:
         QCOMPARE(rowsOf(rows, Kind::Meta).value(2).cells, (QStringList{"Date:", "01-May-2024, "}));
     }
 
+    // A credit note's reply names the sale it returns only by its id: the view finds that
+    // bill's printed number in the bill list, else in that bill's own reply, and every
+    // output names it under the note's own number. A sale has no such row.
+    void aCreditNoteNamesTheInvoiceItReturns_data() {
+        QTest::addColumn<QString>("billId");
+        QTest::addColumn<QString>("listed");    // the bill list's number for 4301; empty: none
+        QTest::addColumn<QString>("expected");  // empty: no row
+        QTest::newRow("from the bill list") << "4391"
+                                            << "INV-58"
+                                            << "INV-58";
+        QTest::newRow("from the returned bill's reply") << "4391"
+                                                        << ""
+                                                        << "INV-58";
+        QTest::newRow("a sale names none") << "4301"
+                                           << "INV-58"
+                                           << "";
+    }
+    void aCreditNoteNamesTheInvoiceItReturns() {
+        QFETCH(QString, billId);
+        QFETCH(QString, listed);
+        QFETCH(QString, expected);
+        QStringList asked;
+        m_services.listedInvoiceNumber = [&asked,
+                                          listed](const QString &id) -> std::optional<QString> {
+            asked << id;
+            if (id == QLatin1String("4301") && !listed.isEmpty()) {
+                return listed;
+            }
+            return std::nullopt;
+        };
+        QVERIFY(open(billId));
+        QCOMPARE(m_screen->state().returnedInvoice(), expected);
+        QCOMPARE(asked, billId == QLatin1String("4391") ? QStringList{"4301"} : QStringList{});
+
+        QStringList meta;
+        for (const BillPreviewRow &row : rowsOf(m_screen->previewRows(), Kind::Meta)) {
+            meta << row.cells.join(QLatin1Char(' '));
+        }
+        const QString row = QStringLiteral("Against Invoice: #") + expected;
+        QCOMPARE(meta.contains(row), !expected.isEmpty());
+
+        InvoiceReceipt::Sources sources;
+        sources.settings = m_screen->state().viewSettings();
+        sources.paperSize = QStringLiteral("80mm");
+        const InvoiceReceipt::Result receipt =
+            InvoiceReceipt::buildWithLogo(*m_screen->state().loadedBill(), sources, std::nullopt);
+        QVERIFY(receipt.ok);
+        const QString receiptText = QString::fromLatin1(receipt.bytes);
+        QCOMPARE(receiptText.contains(QStringLiteral("Against Invoice:")), !expected.isEmpty());
+        if (!expected.isEmpty()) {
+            QVERIFY(meta.contains(QStringLiteral("Invoice ID: #CN-5")));
+            QVERIFY(receiptText.contains(QLatin1Char('#') + expected));
+        }
+
+        m_screen->share();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_shared.isEmpty(), 15000);
+        const QString text = pdfText(m_shared.first().path).simplified();
+        QCOMPARE(text.contains(QStringLiteral("Against Invoice:")), !expected.isEmpty());
+        if (!expected.isEmpty()) {
+            QVERIFY2(text.contains(QLatin1Char('#') + expected), qPrintable(text));
+            shoot(QStringLiteral("bill_view_credit_note"));
+        }
+    }
+
     void yesPrintsToLoopbackPrinter() {
         QVERIFY(open(QStringLiteral("4301")));
         auto *print = m_screen->findChild<Tappable *>(QStringLiteral("printAction"));

@@ -68,6 +68,32 @@ QStringList textsOf(const QByteArray &bytes) {
     return texts;
 }
 
+// The printed lines, each with its columns joined by one blank.
+QStringList counterLinesOf(const QByteArray &bytes) {
+    QStringList lines;
+    QString line;
+    for (const escpostest::Command &c : escpostest::commands(bytes)) {
+        if (c.kind == escpostest::Command::Text) {
+            line += QLatin1Char(' ') + QString::fromLatin1(c.bytes);
+        } else if (c.kind == escpostest::Command::LineFeed) {
+            if (!line.trimmed().isEmpty()) {
+                lines << line.simplified();
+            }
+            line.clear();
+        }
+    }
+    return lines;
+}
+
+// The net total's shortest text with one decimal at least, as the counter prints it.
+QString counterTotalText(const Decimal &value) {
+    QString text = value.rounded(2).toString();
+    while (text.endsWith(QLatin1Char('0')) && !text.endsWith(QStringLiteral(".0"))) {
+        text.chop(1);
+    }
+    return text;
+}
+
 }  // namespace
 
 class CounterReceiptTest : public QObject {
@@ -135,6 +161,91 @@ private Q_SLOTS:
         }
     }
 
+    // Each total is the sum of the rows printed above it, whatever the bill stores as its
+    // subtotal and round-off: three lines of 0.333 kg at 149.99 print 49.95 each, the GST
+    // rows follow those amounts, and the round-off is what lies between the rows and the
+    // stored net total (none when they meet).
+    void totalsAreTheSumsOfTheirRows_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("roundOff");  // empty: no round-off row
+        QTest::newRow("rows meet the net") << "300.00"
+                                           << "";
+        QTest::newRow("rounded up") << "300.50"
+                                    << "+Rs.0.50";
+        QTest::newRow("rounded down") << "299.60"
+                                      << "-Rs.0.40";
+    }
+    void totalsAreTheSumsOfTheirRows() {
+        QFETCH(QString, stored);
+        QFETCH(QString, roundOff);
+        BillDetailsModel reply = tableBill();
+        Bill &bill = *reply.data->bill;
+        const BillItem water = bill.bill_items.first();
+        QList<BillItem> lines;
+        for (int i = 0; i < 3; ++i) {
+            BillItem rice = water;
+            rice.product_name = QStringLiteral("Rice %1").arg(i + 1);
+            rice.qty = Decimal::parse(u"0.333");
+            rice.rate = Decimal::parse(u"149.99");
+            rice.gst_pct = Decimal::fromWhole(18);
+            rice.total_amount = Decimal::parse(u"58.94");  // as a server may store it
+            lines << rice;
+        }
+        BillItem dal = water;
+        dal.product_name = QStringLiteral("Dal");
+        dal.rate = Decimal::parse(u"69.50");
+        dal.gst_pct = Decimal::fromWhole(5);
+        dal.total_amount = Decimal::parse(u"72.97");
+        lines << dal;
+        bill.bill_items = lines;
+        bill.subtotal = QStringLiteral("219.34");  // a float sum of the unrounded lines
+        bill.discount_value = QStringLiteral("8.80");
+        bill.discount_type = "flat";
+        bill.roundoff_amount = QStringLiteral("0.40");
+        bill.roundoff_type = "+";
+        bill.total_amount = Decimal::parse(QStringView(stored));
+
+        const CounterReceipt::Result result = CounterReceipt::buildWithLogo(
+            reply, counterSources(EscPosBuilder::Paper::Mm80, {}), std::nullopt);
+        QVERIFY2(result.ok, qPrintable(result.error));
+        const QStringList texts = counterLinesOf(result.bytes);
+        const QString all = texts.join('|');
+        const auto rowWith = [&texts](const QString &start) {
+            for (const QString &text : texts) {
+                if (text.trimmed().startsWith(start)) {
+                    return text.simplified();
+                }
+            }
+            return QString();
+        };
+        for (int i = 1; i <= 3; ++i) {
+            QVERIFY2(rowWith(QStringLiteral("Rice %1").arg(i)).endsWith(QStringLiteral("49.95")),
+                     qPrintable(all));
+        }
+        // 149.85 + 69.50; tax 26.97 (13.49 + 13.48) and 3.48 (1.74 + 1.74); 59.00 delivery.
+        QCOMPARE(rowWith(QStringLiteral("Subtotal")), QStringLiteral("Subtotal 2 Rs.219.35"));
+        QStringList gstRows;
+        for (const QString &text : texts) {
+            const QString row = text.simplified();
+            if (row.startsWith(QStringLiteral("69.50")) ||
+                row.startsWith(QStringLiteral("149.85")) ||
+                row.startsWith(QStringLiteral("219.35"))) {
+                gstRows << row;
+            }
+        }
+        QCOMPARE(gstRows, QStringList({QStringLiteral("69.50 1.74 1.74 72.98"),
+                                       QStringLiteral("149.85 13.49 13.48 176.82"),
+                                       QStringLiteral("219.35 249.80")}));
+        QCOMPARE(rowWith(QStringLiteral("Delivery")), QStringLiteral("Delivery (18.00%) Rs.59.00"));
+        QCOMPARE(rowWith(QStringLiteral("Gross Total")), QStringLiteral("Gross Total Rs.308.80"));
+        QCOMPARE(rowWith(QStringLiteral("Discount")), QStringLiteral("Discount -Rs.8.80"));
+        QCOMPARE(rowWith(QStringLiteral("Round Off")),
+                 roundOff.isEmpty() ? QString() : QStringLiteral("Round Off ") + roundOff);
+        QCOMPARE(rowWith(QStringLiteral("NET TOTAL")),
+                 QStringLiteral("NET TOTAL Rs.") +
+                     counterTotalText(Decimal::parse(QStringView(stored)).value()));
+    }
+
     // A faulty row is left out and the rest prints; the lines go by GST rate, ascending,
     // whatever order the reply holds them in; 58 mm pictures are the head's width.
     void faultyRowsAreLeftOut_data() {
@@ -162,7 +273,9 @@ private Q_SLOTS:
         QVERIFY(texts.contains(QStringLiteral("NET TOTAL")));
         QVERIFY(texts.contains(QStringLiteral("Powered by Tandiro")));
         if (fault == QLatin1String("charge")) {
-            QVERIFY(!texts.contains(QStringLiteral("Rs.59.00")));
+            // Still counted in the totals, so it still prints: without its name.
+            QVERIFY(texts.contains(QStringLiteral("Rs.59.00")));
+            QVERIFY(!texts.contains(QStringLiteral("Delivery")));
         } else {
             QCOMPARE(int(escpostest::rasterImages(result.bytes).size()), pictures - 1);
         }

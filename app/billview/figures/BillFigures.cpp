@@ -391,9 +391,13 @@ std::pair<Decimal, Decimal> BillFigures::splitHalves(const Decimal &tax) {
     return {first, tax.rounded(2) - first};
 }
 
+Decimal BillFigures::lineAt(const Decimal &price, const Decimal &quantity) {
+    return (price * quantity).rounded(2);
+}
+
 Decimal BillFigures::_batchAmount(const BillItem &item, const InvoiceBatch &batch, bool withTax) {
     const Decimal factor = withTax ? kFigOne + readNumber(item.gst_pct) * kFigHundredth : kFigOne;
-    return (readNumber(batch.batch_rate) * factor * readNumber(batch.batch_qty)).rounded(2);
+    return lineAt(readNumber(batch.batch_rate) * factor, readNumber(batch.batch_qty));
 }
 
 Decimal BillFigures::_lineAmount(const BillItem &item, bool withTax) {
@@ -404,9 +408,8 @@ Decimal BillFigures::_lineAmount(const BillItem &item, bool withTax) {
         }
         return sum;
     }
-    const Decimal amount =
-        withTax ? _itemInclAmt(item) : readNumber(item.rate) * readNumber(item.qty);
-    return amount.rounded(2);
+    return withTax ? _itemInclAmt(item).rounded(2)
+                   : lineAt(readNumber(item.rate), readNumber(item.qty));
 }
 
 QString BillSums::roundOffType() const {
@@ -533,6 +536,15 @@ bool BillFigures::_isIgst(const Bill *bill) {
     }
     return taxmode::isInterState(figuresOptionalText(bill->bussiness_gst_number),
                                  jsonText(bill->gst_number), jsonText(bill->gst_type));
+}
+
+std::optional<std::pair<QString, QString>> BillFigures::_returnedInvoiceRow() const {
+    const Bill *b = bill();
+    const QString number = m_settings.returnedInvoice.trimmed();
+    if (!b || b->bill_type != 2 || number.isEmpty()) {
+        return std::nullopt;
+    }
+    return std::pair{QStringLiteral("Against Invoice:"), QLatin1Char('#') + number};
 }
 
 // --- terms and legal rows

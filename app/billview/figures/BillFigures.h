@@ -101,6 +101,9 @@ struct BillViewSettings {
     std::optional<InvoiceSettingData> invoiceSettings;
     QList<PaymentMethodResult> paymentAccounts;
     QString paymentMode;  // the id of the payment account chosen in the editor, as text
+    // The number printed on the bill a credit note returns (its ref_bill_id), as the bill
+    // view found it; empty when not known.
+    QString returnedInvoice;
 };
 
 class BillFigures {
@@ -144,6 +147,10 @@ public:
     static Decimal _ecGstPctView(const ExtraCharge &charge);
     static Decimal _calculateGrossTotal(const Bill *bill, const QList<BillItem> *items,
                                         bool excludeTax);
+    // The one rule of a line's amount, in the editors as on every output: price x quantity
+    // at paise, halves away from zero (0.333 kg at 149.99 is 49.95), so a subtotal is the
+    // sum of the amounts its lines show.
+    static Decimal lineAt(const Decimal &price, const Decimal &quantity);
     // An item that takes its quantity and price from its batches.
     static bool isBatched(const BillItem &item);
     // The amounts the rows of a line print, at paise: a batch row's, and the line's (its
@@ -164,6 +171,10 @@ public:
     QList<GstBreakdownRow> _gstRowsFor(const QList<BillItem> &items, bool interState) const;
     // Across states by the one tax-mode rule (taxmode::isInterState).
     static bool _isIgst(const Bill *bill);
+
+    // The row a credit note prints under its own number: "Against Invoice:" and "#" with
+    // the number of the bill it returns; none for other bills or an unknown number.
+    std::optional<std::pair<QString, QString>> _returnedInvoiceRow() const;
 
     // Terms and legal rows.
     QList<QString> _termsList() const;

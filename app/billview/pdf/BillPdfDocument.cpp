@@ -426,6 +426,9 @@ void pdfPrintHead(PdfColumnWriter &w, const PdfBillInputs &in) {
         w.leftRight({label, 11}, {value, 11, true});
     };
     meta(QStringLiteral("Invoice ID:"), QLatin1Char('#') + bill.invoice_id);
+    if (const auto returned = in.figures._returnedInvoiceRow()) {
+        meta(returned->first, returned->second);
+    }
     meta(QStringLiteral("Date:"), pdfDateValue(bill, QStringLiteral(",")));
     const QString party = BillFigures::jsonText(bill.party_name);
     if (!party.isEmpty()) {
@@ -486,6 +489,9 @@ void pdfShareHead(PdfColumnWriter &w, const PdfBillInputs &in,
         w.cells({-90, 0}, {{label, 11}, {value, 11, true}});
     };
     meta(QStringLiteral("Invoice ID:"), QLatin1Char('#') + bill.invoice_id);
+    if (const auto returned = in.figures._returnedInvoiceRow()) {
+        meta(returned->first, returned->second);
+    }
     meta(QStringLiteral("Date:"), pdfDateValue(bill, QStringLiteral(", ")));
     const QString party = BillFigures::jsonText(bill.party_name);
     if (!party.isEmpty()) {

@@ -31,6 +31,19 @@ QString counterShortDecimal(const Decimal &value) {
     return text;
 }
 
+// The counter always lays its item rows out before tax with the GST rows below them, as
+// the sale receipt does with its GST-details switch on.
+BillViewSettings counterSettings(BillViewSettings settings) {
+    const auto given = settings.isPermissionIdOn;
+    settings.isPermissionIdOn = [given](qint64 id, bool defaultValue) {
+        if (id == BillFigures::kSwitchGstDetails) {
+            return true;
+        }
+        return given ? given(id, defaultValue) : defaultValue;
+    };
+    return settings;
+}
+
 // Writes the counter layout on the builder: header pictures, detail and total rows, and
 // a picture for any line the code table cannot hold.
 class CounterWriter {
@@ -112,8 +125,10 @@ CounterReceipt::Result CounterReceipt::buildWithLogo(const BillDetailsModel &rep
     if (!loaded) {
         return {false, {}, QStringLiteral("no bill loaded")};
     }
-    const BillFigures figures(loaded, sources.settings);
+    const BillFigures figures(loaded, counterSettings(sources.settings));
     const Bill &bill = *figures.bill();
+    // Every money row and total, as every other output of the bill prints them.
+    const BillSums sums = figures._sums();
     // The lines by GST rate, ascending (an absent rate as 0), as the bill view has them.
     QList<BillItem> items = bill.bill_items;
     std::stable_sort(items.begin(), items.end(), [](const BillItem &a, const BillItem &b) {
@@ -133,7 +148,7 @@ CounterReceipt::Result CounterReceipt::buildWithLogo(const BillDetailsModel &rep
     const receipt::HeaderRules header{true, false, QStringLiteral("CASH")};
     receipt::writeBusinessLines(w, figures, bill, legalRows, header);
     b.rule();
-    receipt::writeBillRows(w, bill, header);
+    receipt::writeBillRows(w, figures, bill, header);
 
     b.rule();
     w.row({{QStringLiteral("Item"), 5, CounterAlign::Left},
@@ -152,13 +167,13 @@ CounterReceipt::Result CounterReceipt::buildWithLogo(const BillDetailsModel &rep
         }
         for (const qsizetype index : members) {
             const BillItem &item = items[index];
-            const Decimal qty = BillFigures::readNumber(item.qty);
             const Decimal rate = BillFigures::readNumber(item.rate);
             const bool batched = BillFigures::isBatched(item);
             w.row({{receipt::text(item.product_name).left(16), 5, CounterAlign::Left},
                    {batched ? QString() : BillFigures::_qtyWithUnit(item), 2, CounterAlign::Right},
                    {batched ? QString() : fmt(rate), 3, CounterAlign::Right},
-                   {batched ? QString() : fmt(rate * qty), 2, CounterAlign::Right}});
+                   {batched ? QString() : fmt(BillFigures::_lineAmount(item, false)), 2,
+                    CounterAlign::Right}});
             const QString hsn = receipt::text(item.hsn_code);
             if (!hsn.isEmpty()) {
                 w.line(QStringLiteral("HSN: ") + hsn, CounterAlign::Left);
@@ -176,11 +191,12 @@ CounterReceipt::Result CounterReceipt::buildWithLogo(const BillDetailsModel &rep
                 w.line(receipt::batchLine(batch, false), CounterAlign::Left);
                 const Decimal batchQty = BillFigures::readNumber(batch.batch_qty);
                 const Decimal batchRate = BillFigures::readNumber(batch.batch_rate);
-                w.row({{QString(), 5, CounterAlign::Left},
-                       {BillFigures::_batchQtyWithUnit(item, batch, batchQty), 2,
-                        CounterAlign::Right},
-                       {fmt(batchRate), 3, CounterAlign::Right},
-                       {fmt(batchRate * batchQty), 2, CounterAlign::Right}});
+                w.row(
+                    {{QString(), 5, CounterAlign::Left},
+                     {BillFigures::_batchQtyWithUnit(item, batch, batchQty), 2,
+                      CounterAlign::Right},
+                     {fmt(batchRate), 3, CounterAlign::Right},
+                     {fmt(BillFigures::_batchAmount(item, batch, false)), 2, CounterAlign::Right}});
             }
         }
     }
@@ -188,11 +204,10 @@ CounterReceipt::Result CounterReceipt::buildWithLogo(const BillDetailsModel &rep
     b.rule();
     w.row({{QStringLiteral("Subtotal"), 5, CounterAlign::Left},
            {BillFigures::_fmtQty(BillFigures::_totalQty(items)), 2, CounterAlign::Right},
-           {rs + bill.subtotal.value_or(QStringLiteral("0")), 5, CounterAlign::Right}});
+           {rs + fmt(sums.subtotal), 5, CounterAlign::Right}});
     b.rule();
 
-    const QList<GstBreakdownRow> gstRows =
-        BillFigures::_computeGstRows(items, BillFigures::_isIgst(&bill));
+    const QList<GstBreakdownRow> &gstRows = sums.gstRows;
     if (bill.is_gst == 1 && !gstRows.isEmpty()) {
         const bool igst = BillFigures::_isIgst(&bill);
         w.line(QStringLiteral("GST Breakup Details"), CounterAlign::Center);
@@ -207,11 +222,9 @@ CounterReceipt::Result CounterReceipt::buildWithLogo(const BillDetailsModel &rep
                    {QStringLiteral("SGST"), 3, CounterAlign::Right},
                    {QStringLiteral("Total"), 3, CounterAlign::Right}});
         }
-        Decimal taxableSum;
-        Decimal totalSum;
         for (const GstBreakdownRow &row : gstRows) {
             // The row's total here is the taxable value with its tax.
-            const Decimal rowTotal = row.taxableAmount + row.cgst + row.sgst + row.igst;
+            const Decimal rowTotal = row.taxableAmount + row.totalAmount;
             w.line(QStringLiteral("GST ") + fmt(row.pct) + QLatin1Char('%'), CounterAlign::Left);
             if (igst) {
                 w.row({{fmt(row.taxableAmount), 4, CounterAlign::Right},
@@ -223,50 +236,42 @@ CounterReceipt::Result CounterReceipt::buildWithLogo(const BillDetailsModel &rep
                        {fmt(row.sgst), 3, CounterAlign::Right},
                        {fmt(rowTotal), 3, CounterAlign::Right}});
             }
-            taxableSum = taxableSum + row.taxableAmount;
-            totalSum = totalSum + rowTotal;
         }
         b.rule();
         w.line(QStringLiteral("Total"), CounterAlign::Left, true);
-        w.row({{fmt(taxableSum), 6, CounterAlign::Right}, {fmt(totalSum), 6, CounterAlign::Right}});
+        w.row({{fmt(sums.gstTotal.taxableAmount), 6, CounterAlign::Right},
+               {fmt(sums.gstTotal.taxableAmount + sums.gstTotal.totalAmount), 6,
+                CounterAlign::Right}});
         b.rule();
     }
 
-    if (!bill.extra_charges.isEmpty()) {
+    if (!sums.charges.isEmpty()) {
         w.line(QStringLiteral("Extra Charges:"), CounterAlign::Left);
-        for (const ExtraCharge &charge : bill.extra_charges) {
-            if (!charge.charge_name) {
-                continue;  // a row without a name is left out, the rest prints
+        for (const ChargeFigures &charge : sums.charges) {
+            QString label = charge.name;
+            if (charge.pct > Decimal()) {
+                label += QStringLiteral(" (") + fmt(charge.pct) + QStringLiteral("%)");
             }
-            const Decimal amount = BillFigures::readNumber(charge.amount);
-            const Decimal pct = BillFigures::_ecGstPctView(charge);
-            QString label = receipt::text(charge.charge_name);
-            if (pct > Decimal()) {
-                label += QStringLiteral(" (") + fmt(pct) + QStringLiteral("%)");
-            }
-            w.totalRow(label, rs + fmt(amount + amount * pct * Decimal::fromUnits(1, 2)));
+            w.totalRow(label, rs + fmt(charge.total));
         }
         b.rule();
     }
 
     // The discount prints the amount the figures take off, so a percent is not a sum.
-    if (BillFigures::readNumber(bill.discount_value) > Decimal()) {
-        const Decimal gross = BillFigures::_calculateGrossTotal(&bill, &items, false);
-        w.totalRow(QStringLiteral("Gross Total"), rs + fmt(gross), true);
-        w.totalRow(QStringLiteral("Discount"),
-                   QStringLiteral("-Rs.") + fmt(figures._computeTotals(&bill).discountAmt));
+    if (sums.hasDiscount) {
+        w.totalRow(QStringLiteral("Gross Total"), rs + fmt(sums.grossTotal), true);
+        w.totalRow(QStringLiteral("Discount"), QStringLiteral("-Rs.") + fmt(sums.discount));
         b.rule();
     }
 
-    const QString roundoffType = BillFigures::jsonText(bill.roundoff_type).trimmed();
-    if (bill.roundoff_amount && !roundoffType.isEmpty()) {
+    // Whatever lies between the rows above and the stored net total.
+    if (!sums.roundOff.isZero()) {
         w.totalRow(QStringLiteral("Round Off"),
-                   roundoffType + rs + receipt::roundOffAmount(*bill.roundoff_amount));
+                   sums.roundOffType() + rs + fmt(sums.roundOffAmount()));
         b.rule();
     }
 
-    w.totalRow(QStringLiteral("NET TOTAL"),
-               rs + counterShortDecimal(BillFigures::readNumber(bill.total_amount)), true);
+    w.totalRow(QStringLiteral("NET TOTAL"), rs + counterShortDecimal(sums.netTotal), true);
     b.rule();
 
     if (!terms.isEmpty()) {

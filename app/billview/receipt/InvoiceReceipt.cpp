@@ -369,7 +369,7 @@ InvoiceReceipt::Result InvoiceReceipt::buildWithLogo(const BillDetailsModel &rep
     const receipt::HeaderRules header{gstOff, true, QStringLiteral("Walk In Customer")};
     receipt::writeBusinessLines(w, figures, bill, legalRows, header);
     b.rule();
-    receipt::writeBillRows(w, bill, header);
+    receipt::writeBillRows(w, figures, bill, header);
     // 14.
     b.rule();
     w.row(w.itemColumns(QStringLiteral("Item"), QStringLiteral("Qty"), QStringLiteral("Price"),

@@ -45,9 +45,13 @@ void writeBusinessLines(Writer &w, const BillFigures &figures, const Bill &bill,
 // Invoice number, date and time, the party's name, phone, address and GST number, and the
 // table of a dine-in bill; each only when it has a value.
 template <class Writer>
-void writeBillRows(Writer &w, const Bill &bill, const HeaderRules &layout) {
+void writeBillRows(Writer &w, const BillFigures &figures, const Bill &bill,
+                   const HeaderRules &layout) {
     if (!bill.invoice_id.isEmpty()) {
         w.printRow(QStringLiteral("Invoice ID:"), QLatin1Char('#') + bill.invoice_id);
+    }
+    if (const auto returned = figures._returnedInvoiceRow()) {
+        w.printRow(returned->first, returned->second);
     }
     if (bill.invoice_date && bill.invoice_date->isValid()) {
         const QString date =

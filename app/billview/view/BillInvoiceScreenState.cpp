@@ -59,6 +59,7 @@ BillViewSettings BillInvoiceScreenState::viewSettings() const {
     settings.invoiceSettings = m_services.invoiceSettings();
     settings.paymentAccounts = m_services.paymentAccounts();
     settings.paymentMode = m_args.paymentMode.value_or(QString());
+    settings.returnedInvoice = m_returnedInvoice;
     return settings;
 }
 
@@ -113,24 +114,61 @@ void BillInvoiceScreenState::runLoad() {
             Q_EMIT rebuildRequested();
             return;
         }
-        m_services.loadInvoiceSettings(this, [this] {
+        findReturnedInvoice([this] {
             if (!stillShown()) {
                 return;
             }
-            m_services.loadSwitches(this, [this] {
+            m_services.loadInvoiceSettings(this, [this] {
                 if (!stillShown()) {
                     return;
                 }
-                m_services.loadPaymentAccounts(this, [this] {
+                m_services.loadSwitches(this, [this] {
                     if (!stillShown()) {
                         return;
                     }
-                    Q_EMIT rebuildRequested();
-                    runFollowUps();
+                    m_services.loadPaymentAccounts(this, [this] {
+                        if (!stillShown()) {
+                            return;
+                        }
+                        Q_EMIT rebuildRequested();
+                        runFollowUps();
+                    });
                 });
             });
         });
     });
+}
+
+void BillInvoiceScreenState::findReturnedInvoice(Completion<> fn) {
+    const Completion<> done(this, std::move(fn));
+    m_returnedInvoice.clear();
+    const BillDetailsModel *reply = loadedBill();
+    const std::optional<Bill> bill = reply ? BillFigures::billOf(*reply) : std::nullopt;
+    // A credit note's reply names the sale it returns only by its id.
+    const QString ref = bill && bill->bill_type == 2
+                            ? BillFigures::jsonText(bill->ref_bill_id).trimmed()
+                            : QString();
+    if (ref.isEmpty() || ref == QLatin1String("0")) {
+        done();
+        return;
+    }
+    if (const std::optional<QString> listed =
+            m_services.listedInvoiceNumber ? m_services.listedInvoiceNumber(ref) : std::nullopt) {
+        m_returnedInvoice = *listed;
+        done();
+        return;
+    }
+    // Not in the bill list: that bill's own reply, for its number only. Without it the note
+    // shows no such row and the view goes on.
+    m_services.loadBill(ref, this,
+                        Completion<BillLoadResult>(this, [this, done](const BillLoadResult &got) {
+                            const std::optional<Bill> returned =
+                                got.bill ? BillFigures::billOf(*got.bill) : std::nullopt;
+                            if (returned) {
+                                m_returnedInvoice = returned->invoice_id.trimmed();
+                            }
+                            done();
+                        }));
 }
 
 void BillInvoiceScreenState::runFollowUps() {

@@ -76,6 +76,10 @@ public:
     std::function<void()> _showLoadingDialog(const QString &message);
     void _isBtEnabled(Completion<bool> done);
 
+    // A credit note's: the number printed on the bill it returns, from the bill list or
+    // that bill's reply; empty for other bills or when neither has it.
+    const QString &returnedInvoice() const { return m_returnedInvoice; }
+
     // The collect sheet's callbacks.
     void _onCollectPaid();
     void _onCollectSelect(const QString &upiLink);
@@ -93,6 +97,7 @@ private:
     void afterPartyChat(const BillFollowUpPlan &plan);
     void openCollectSheet(const BillFollowUpPlan &plan);
     void finishStartup();
+    void findReturnedInvoice(Completion<> done);
     bool stillShown() const { return !m_disposed && mounted(); }
 
     void snack(const QString &text);
@@ -113,4 +118,5 @@ private:
     std::optional<BillDetailsModel> m_bill;
     bool m_billLoading = true;
     std::optional<QString> m_loadFailure;
+    QString m_returnedInvoice;
 };

@@ -159,6 +159,17 @@ BillInvoiceServices BillInvoiceServices::withDefaults(BillInvoiceServices s) {
     if (!s.loadBill) {
         s.loadBill = &billViewLoadBill;
     }
+    if (!s.listedInvoiceNumber) {
+        s.listedInvoiceNumber = [](const QString &billId) -> std::optional<QString> {
+            for (const InvoiceBill &row : appContainer().read(addBusinesProvider)->billList()) {
+                if (row.id && QString::number(*row.id) == billId) {
+                    const QString number = row.invoice_id.trimmed();
+                    return number.isEmpty() ? std::nullopt : std::optional<QString>(number);
+                }
+            }
+            return std::nullopt;
+        };
+    }
     if (!s.loadInvoiceSettings) {
         s.loadInvoiceSettings = [](QObject *context, Completion<> done) {
             AddBusinesProvider *business = appContainer().read(addBusinesProvider);

@@ -49,6 +49,10 @@ struct BillInvoiceServices {
     std::function<void(const QString &billId, QObject *context, Completion<BillLoadResult> done)>
         loadBill;
 
+    // The number printed on a bill of the business's bill list, by the bill's id; none when
+    // the list does not hold it.
+    std::function<std::optional<QString>(const QString &billId)> listedInvoiceNumber;
+
     // The data the outputs read besides the bill.
     std::function<void(QObject *context, Completion<> done)> loadInvoiceSettings;
     std::function<void(QObject *context, Completion<> done)> loadSwitches;

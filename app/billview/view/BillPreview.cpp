@@ -299,6 +299,9 @@ QList<BillPreviewRow> BillPreview::rows(const BillFigures &figures, const QStrin
         out.append({PreviewKind::Meta,
                     {QStringLiteral("Invoice ID:"), QLatin1Char('#') + bill->invoice_id}});
     }
+    if (const auto returned = figures._returnedInvoiceRow()) {
+        out.append({PreviewKind::Meta, {returned->first, returned->second}});
+    }
     const QString orderId = bill ? previewText(bill->order_id) : QString();
     out.append({PreviewKind::Meta,
                 {QStringLiteral("Order ID:"),

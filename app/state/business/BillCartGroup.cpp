@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "billview/figures/BillFigures.h"
 #include "state/AddBusinesProvider.h"
 #include "state/business/CartFigures.h"
 
@@ -303,9 +304,8 @@ Decimal BillCartGroup::rowAmount(const StockListDatum &row) const {
         for (const Batch &batch : row.batches) {
             if (batch.selectedQty.value_or(0) > 0) {
                 // Each batch row at paise, as the bill prints it.
-                sum += (batch.selectedPrice.value_or(Decimal()) *
-                        Decimal::fromWhole(*batch.selectedQty))
-                           .rounded(2);
+                sum += BillFigures::lineAt(batch.selectedPrice.value_or(Decimal()),
+                                           Decimal::fromWhole(*batch.selectedQty));
             }
         }
         return sum;
@@ -317,7 +317,7 @@ Decimal BillCartGroup::rowAmount(const StockListDatum &row) const {
     const Decimal quantity = quantityOrZero(row.qtyController);
     // A line at paise (0.333 kg at 10.01 is 3.33), as the bill prints it, so the
     // subtotal is the sum of the lines.
-    return quantity.isZero() ? Decimal() : (rowPrice(row) * quantity).rounded(2);
+    return quantity.isZero() ? Decimal() : BillFigures::lineAt(rowPrice(row), quantity);
 }
 
 void BillCartGroup::calulate_item_subtotal() {
