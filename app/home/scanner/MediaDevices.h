@@ -90,6 +90,11 @@ public:
     virtual std::unique_ptr<CameraController> openController(QObject *owner,
                                                              const CameraDescription &camera,
                                                              bool highPreset) = 0;
+    // The first picture of a video file, scaled to cover `bound`: the player reads and
+    // decodes it on its own threads. done once, on the owner's thread unless the owner went
+    // first; none when the file shows no picture.
+    virtual void firstVideoFrame(QObject *owner, const QString &path, const QSize &bound,
+                                 std::function<void(std::optional<QImage>)> done) = 0;
 };
 
 namespace MediaDevices {
