@@ -12,9 +12,9 @@
 
 class QObject;
 
-// The camera and the scan beep. They live in a module loaded the first time a scanner
-// needs one, so the media libraries (and the sound servers they reach) stay out of the
-// start-up.
+// The camera, the scan beep and videos' first frames. They live in a module loaded the
+// first time a scanner, the camera screen or the viewer needs one, so the media libraries
+// (and the sound servers they reach) stay out of the start-up.
 
 // One open, running camera; destroying it stops the camera.
 class CameraFeed {
