@@ -1,8 +1,10 @@
+#include <QAudioDevice>
 #include <QAudioInput>
 #include <QAudioOutput>
 #include <QCamera>
 #include <QCameraDevice>
 #include <QCameraFormat>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -13,12 +15,18 @@
 #include <QMediaFormat>
 #include <QMediaPlayer>
 #include <QMediaRecorder>
+#include <QMimeType>
+#include <QPointer>
 #include <QStandardPaths>
+#include <QThreadPool>
+#include <QTimer>
 #include <QUrl>
 
 #include <QVideoFrame>
 #include <QVideoSink>
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 #include "core/base/PrivateTemp.h"
 #include "engine/LogCategory.h"
@@ -53,8 +61,8 @@ public:
                 m_camera->setCameraFormat(nearest);
             }
         }
-        m_session->setCamera(m_camera);
         m_session->setVideoSink(m_sink);
+        m_session->setCamera(m_camera);  // last, as for the controller below
         QObject::connect(
             m_sink, &QVideoSink::videoFrameChanged, m_sink,
             [onFrame = std::move(onFrame)](const QVideoFrame &frame) { onFrame(frame.toImage()); });
@@ -152,11 +160,16 @@ public:
         if (!formats.isEmpty()) {
             m_camera->setCameraFormat(highPreset ? formats.at(formats.size() / 2) : formats.last());
         }
-        m_session->setCamera(m_camera);
         m_session->setVideoSink(m_sink);
         m_session->setImageCapture(m_capture);
         m_session->setRecorder(m_recorder);
-        m_session->setAudioInput(m_audio);
+        // Sound only where there is a microphone: without one the recorder cannot start.
+        if (!QMediaDevices::audioInputs().isEmpty()) {
+            m_session->setAudioInput(m_audio);
+        }
+        // The camera last: each change to a running session pauses GStreamer's pipeline,
+        // and a live camera's pipeline paused while it negotiates can stall for good.
+        m_session->setCamera(m_camera);
         QObject::connect(m_sink, &QVideoSink::videoFrameChanged, m_sink,
                          [this](const QVideoFrame &frame) {
                              if (m_frameSink) {
@@ -259,12 +272,7 @@ public:
     }
 
     QString recordingUnavailable() const override {
-        QMediaFormat any;
-        if (any.supportedFileFormats(QMediaFormat::Encode).isEmpty() ||
-            any.supportedVideoCodecs(QMediaFormat::Encode).isEmpty()) {
-            return QStringLiteral("no video encoder is installed");
-        }
-        return {};
+        return videoFormat() ? QString() : QStringLiteral("no video encoder is installed");
     }
 
     void startRecording(std::function<void(std::optional<QString>)> done) override {
@@ -273,8 +281,10 @@ public:
             done(why);
             return;
         }
+        const auto [format, suffix] = *videoFormat();
         m_startDone = std::move(done);
-        m_recorder->setOutputLocation(QUrl::fromLocalFile(tempFile(QStringLiteral("mp4"))));
+        m_recorder->setMediaFormat(format);
+        m_recorder->setOutputLocation(QUrl::fromLocalFile(tempFile(suffix)));
         m_recorder->record();
     }
 
@@ -298,6 +308,25 @@ public:
     }
 
 private:
+    // MP4 where it takes a video codec this machine can encode, else the first container
+    // that does, with its file suffix; Qt picks the container's first codec it can encode.
+    static std::optional<std::pair<QMediaFormat, QString>> videoFormat() {
+        QList<QMediaFormat::FileFormat> files =
+            QMediaFormat().supportedFileFormats(QMediaFormat::Encode);
+        if (files.removeAll(QMediaFormat::MPEG4) > 0) {
+            files.prepend(QMediaFormat::MPEG4);
+        }
+        for (const QMediaFormat::FileFormat file : files) {
+            QMediaFormat format(file);
+            const QStringList suffixes = format.mimeType().suffixes();
+            if (!format.supportedVideoCodecs(QMediaFormat::Encode).isEmpty() &&
+                !suffixes.isEmpty()) {
+                return std::pair{format, suffixes.first()};
+            }
+        }
+        return std::nullopt;
+    }
+
     // In the user's private folder, under a name no one can guess.
     static QString tempFile(const QString &suffix) {
         return privatetemp::newFile(QStringLiteral("capture"), suffix);
@@ -315,6 +344,86 @@ private:
     std::function<void(std::optional<QString>, QString)> m_pictureDone;
     std::function<void(std::optional<QString>)> m_startDone;
     std::function<void(std::optional<QString>, QString)> m_stopDone;
+};
+
+// Plays a video without sound until its first picture reaches the sink, then stops. The
+// player and the sink go with the grab, or with the owner.
+class FirstFrameGrab final : public QObject {
+public:
+    static constexpr int timeoutMs = 15000;
+
+    FirstFrameGrab(QObject *owner, const QString &path, const QSize &bound,
+                   std::function<void(std::optional<QImage>)> done)
+        : QObject(owner),
+          m_player(new QMediaPlayer(this)),
+          m_sink(new QVideoSink(this)),
+          m_bound(bound),
+          m_done(std::move(done)) {
+        m_player->setVideoSink(m_sink);
+        connect(m_sink, &QVideoSink::videoFrameChanged, this, &FirstFrameGrab::onFrame);
+        connect(m_player, &QMediaPlayer::errorOccurred, this,
+                [this](QMediaPlayer::Error, const QString &text) {
+                    qCInfo(lcMediaModule).noquote() << "video picture:" << text;
+                    finish(std::nullopt);
+                });
+        connect(
+            m_player, &QMediaPlayer::mediaStatusChanged, this,
+            [this](QMediaPlayer::MediaStatus status) {
+                if (status == QMediaPlayer::InvalidMedia || status == QMediaPlayer::EndOfMedia) {
+                    finish(std::nullopt);
+                }
+            });
+        QTimer::singleShot(timeoutMs, this, [this] { finish(std::nullopt); });
+        m_player->setSource(QUrl::fromLocalFile(path));
+        m_player->play();
+    }
+
+private:
+    void onFrame(const QVideoFrame &frame) {
+        if (!m_done || !frame.isValid()) {
+            return;
+        }
+        // The conversion of the one frame (the GPU's where there is one) stays on this
+        // thread; the scaling goes to a worker.
+        const QImage picture = frame.toImage();
+        if (picture.isNull()) {
+            return;
+        }
+        auto done = std::exchange(m_done, {});
+        QThreadPool::globalInstance()->start(
+            [picture, bound = m_bound, done = std::move(done), owner = QPointer(parent())] {
+                const QImage scaled = bound.isValid()
+                                          ? picture.scaled(bound, Qt::KeepAspectRatioByExpanding,
+                                                           Qt::SmoothTransformation)
+                                          : picture;
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(),
+                    [scaled, done, owner] {
+                        if (owner) {
+                            done(scaled);
+                        }
+                    },
+                    Qt::QueuedConnection);
+            });
+        stopAndGo();
+    }
+
+    void finish(std::optional<QImage> picture) {
+        if (m_done) {
+            std::exchange(m_done, {})(std::move(picture));
+        }
+        stopAndGo();
+    }
+
+    void stopAndGo() {
+        m_player->stop();
+        deleteLater();
+    }
+
+    QMediaPlayer *m_player;
+    QVideoSink *m_sink;
+    QSize m_bound;
+    std::function<void(std::optional<QImage>)> m_done;
 };
 
 class QtMediaBackend final : public MediaBackend {
@@ -356,6 +465,11 @@ public:
             }
         }
         return nullptr;
+    }
+
+    void firstVideoFrame(QObject *owner, const QString &path, const QSize &bound,
+                         std::function<void(std::optional<QImage>)> done) override {
+        new FirstFrameGrab(owner, path, bound, std::move(done));
     }
 };
 

@@ -2,8 +2,12 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <memory>
 
 #include "auth/AuthProvider.h"
 #include "components/Circularimage.h"
@@ -25,6 +29,7 @@
 #include "ui/AppRoutes.h"
 #include "ui/Dialogs.h"
 #include "ui/FilePickerBottomSheet.h"
+#include "ui/Navigator.h"
 #include "ui/PanelNavigationProvider.h"
 #include "ui/Responsive.h"
 #include "ui/TranslateContextX.h"
@@ -182,7 +187,7 @@ QWidget *EditProfileScreen::buildPhoto() {
 
 void EditProfileScreen::openPhoto() {
     if (m_picked) {
-        AppRoutes::gotoPictureView(this, false, {}, {*m_picked});
+        openPickedPhoto();
         return;
     }
     const QString stored = editAuth()->profilePhotoPath();
@@ -199,6 +204,35 @@ void EditProfileScreen::openPhoto() {
             ->push(PictureView::pageName(),
                    new PictureView({.isViewOnly = true, .imageUrls = {url}}));
     }
+}
+
+void EditProfileScreen::openPickedPhoto() {
+    Navigator *navigator = Navigator::of(this);
+    if (navigator == nullptr) {
+        return;
+    }
+    // The viewer's send hands back the picture as edited (cropped, drawn on, written on):
+    // that is the photo kept and uploaded, and the viewer closes.
+    const QPointer<EditProfileScreen> self(this);
+    auto viewer = std::make_shared<QPointer<PictureView>>();
+    navigator->pushPage(QString(), [self, viewer, picked = *m_picked](QWidget *) {
+        auto *view = new PictureView(
+            {.imageFiles = {picked}, .recipient = [self, viewer](const QList<ComposedMedia> &sent) {
+                 const auto photo = std::find_if(sent.begin(), sent.end(), [](const auto &media) {
+                     return media.item.isImage() && media.item.file;
+                 });
+                 if (self && photo != sent.end()) {
+                     self->onPhotoPicked(*photo->item.file);
+                 }
+                 if (*viewer) {
+                     if (Navigator *shown = Navigator::of(*viewer); shown && shown->canPop()) {
+                         shown->pop();
+                     }
+                 }
+             }});
+        *viewer = view;
+        return view;
+    });
 }
 
 void EditProfileScreen::openPicker() {

@@ -33,6 +33,8 @@ private:
     QWidget *buildPhoto();
     QWidget *buildField(const QString &key, TextEditingController *controller, int flag);
     void openPhoto();
+    // The photo picked on this visit in the compose viewer, whose result becomes the photo.
+    void openPickedPhoto();
     void openPicker();
     void save(int flag);
 

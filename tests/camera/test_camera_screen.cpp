@@ -230,13 +230,12 @@ private Q_SLOTS:
         QCOMPARE(m_backend->log.opened.size(), 2);
     }
 
-    void noCameraShowsTheSpinner() {
+    void noCameraSaysSo() {
         CameraScreen *camera = openCamera(0);
         QVERIFY(camera != nullptr);
-        QTest::mouseClick(camera->shutter(), Qt::LeftButton);
-        QTest::mouseClick(camera->findChild<QWidget *>(QStringLiteral("cameraSwitch")),
-                          Qt::LeftButton);
-        QVERIFY(camera->findChild<Loading *>(QStringLiteral("cameraSpinner"))->isVisible());
+        QTRY_VERIFY(camera->findChild<QLabel *>(QStringLiteral("cameraNoneText"))->isVisible());
+        QVERIFY(!camera->findChild<Loading *>(QStringLiteral("cameraSpinner"))->isVisible());
+        QVERIFY(!camera->shutter()->isVisible());
         QVERIFY(m_backend->log.opened.isEmpty());
         QTest::mouseClick(camera->findChild<QWidget *>(QStringLiteral("cameraBack")),
                           Qt::LeftButton);

@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -19,12 +20,14 @@
 #include "core/preferences/PrefStore.h"
 #include "core/preferences/PrefUtils.h"
 #include "core/shell/PictureAlbum.h"
+#include "home/scanner/MediaDevices.h"
 #include "media/viewer/EditableImagePage.h"
 #include "media/viewer/ImagePage.h"
 #include "media/viewer/MediaEntry.h"
 #include "media/viewer/MediaPager.h"
 #include "media/viewer/PictureView.h"
 #include "media/viewer/PictureViewRules.h"
+#include "media/viewer/ThumbnailStrip.h"
 #include "ui/NavRoute.h"
 #include "ui/Navigator.h"
 #include "ui/NavigatorKey.h"
@@ -107,6 +110,7 @@ private Q_SLOTS:
         PrefStore::init(m_dir.filePath("preferences.json"));
         AppPaths::setAssetsDirectory(qEnvironmentVariable("TANDIRO_ASSETS"));
         setNoticePresenter([this](const Notice &notice) { m_notices << notice.text; });
+        MediaDevices::setModuleFolder(qEnvironmentVariable("TANDIRO_BIN"));
     }
     void init() {
         m_notices.clear();
@@ -276,6 +280,48 @@ private Q_SLOTS:
         QCOMPARE(m_nav->count(), 2);
         view->_deleteEntry(0);
         QTRY_COMPARE(m_nav->count(), 1);
+    }
+
+    // Under a local video, one thumbnail per entry: a video's its first frame through the
+    // media module's player, a picture's its file. A tap on another goes there (the strip
+    // goes with the video), a tap on the current one deletes it.
+    void theThumbnailStripUnderAVideo() {
+        const QString video = m_dir.filePath(QStringLiteral("clip.mp4"));
+        QFile::remove(video);
+        QVERIFY(QFile::copy(
+            qEnvironmentVariable("TANDIRO_FIXTURES") + QStringLiteral("/media/blue_160x120.mp4"),
+            video));
+        const QString red = testPicture(m_dir, "strip_red.png", Qt::red);
+        PictureView *view = open({.mediaItems = {MediaItem::video(video), MediaItem::image(red),
+                                                 MediaItem::video(video)}});
+        auto *strip = view->bottomBar()->findChild<ThumbnailStrip *>();
+        QVERIFY(strip != nullptr);
+        QVERIFY(strip->thumbnail(2) != nullptr && strip->thumbnail(3) == nullptr);
+        const auto colourAt = [](QWidget *thumb) {
+            return thumb->grab().toImage().pixelColor(8, ThumbnailStrip::edge / 2);
+        };
+        const auto blue = [](const QColor &c) {
+            return c.blue() > 180 && c.red() < 70 && c.green() < 70;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(blue(colourAt(strip->thumbnail(2))), 20000);
+        QTRY_COMPARE(colourAt(strip->thumbnail(1)), QColor(Qt::red));
+        // The frame is kept with its entry, at the size that covers a sharp thumbnail.
+        QTRY_VERIFY(view->_currentEntry()->thumbnail.has_value());
+        const QImage frame = *view->_currentEntry()->thumbnail;
+        QCOMPARE(frame.height(), 2 * ThumbnailStrip::edge);
+        QVERIFY(blue(frame.pixelColor(frame.rect().center())));
+        QDir().mkpath(QStringLiteral(TANDIRO_MEDIA_SHOTS));
+        m_nav->grab().save(QStringLiteral(TANDIRO_MEDIA_SHOTS "/viewer-strip.png"));
+
+        click(strip->thumbnail(1));
+        QCOMPARE(view->currentIndex(), 1);
+        QVERIFY(view->bottomBar()->findChild<ThumbnailStrip *>() == nullptr);
+        view->_goToPage(2);
+        strip = view->bottomBar()->findChild<ThumbnailStrip *>();
+        QVERIFY(strip != nullptr);
+        click(strip->thumbnail(2));
+        QCOMPARE(view->entryCount(), 2);
+        QCOMPARE(view->currentIndex(), 1);
     }
 
     // A local picture fills the page whole, a small one enlarged; decoded once.

@@ -16,6 +16,7 @@
 #include "core/gateway/Urls.h"
 #include "core/i18n/TranslateX.h"
 #include "core/preferences/PrefUtils.h"
+#include "media/viewer/MediaEntry.h"
 #include "media/viewer/MediaPager.h"
 #include "media/viewer/PictureView.h"
 #include "notifications/NotificationService.h"
@@ -237,6 +238,28 @@ private Q_SLOTS:
                  QStringLiteral("Send"));
         QVERIFY(shown(viewer, QStringLiteral("ChatField")) != nullptr);
         m_app->window.grab().save(QStringLiteral(TANDIRO_SETTINGS_SHOTS "/profile-compose.png"));
+
+        // Drawn on and sent: the drawn picture is the photo, uploaded, and the viewer closes.
+        auto *picturePage = viewer->currentPage();
+        QVERIFY(picturePage != nullptr);
+        click(shown(viewer, QStringLiteral("PictureViewPen")));
+        QTest::mouseClick(picturePage, Qt::LeftButton, {}, picturePage->rect().center());
+        QTRY_VERIFY(viewer->_currentEntry()->hasEdits());
+        click(shown(viewer, QStringLiteral("PictureViewDrawDone")));
+        click(shown(viewer, QStringLiteral("PictureViewSend")));
+        QTRY_COMPARE(nav()->count(), routes);
+        QTRY_COMPARE(saves().size(), std::size_t(2));
+        const QString sent = commontest::text(saves()[1]["profile_image"]["file"]);
+        QVERIFY(!sent.isEmpty() && sent != QStringLiteral("picked.png"));
+        QTRY_VERIFY((photo = shown(page, QStringLiteral("ProfilePickedPhoto"))) != nullptr);
+        click(photo);
+        QTRY_COMPARE(nav()->count(), routes + 1);
+        viewer = qobject_cast<PictureView *>(nav()->topRoute()->content());
+        QVERIFY(viewer != nullptr);
+        const QList<MediaItem> kept = viewer->items();
+        QCOMPARE(kept.size(), 1);
+        QVERIFY(kept.first().file && *kept.first().file != file);
+        QVERIFY(QImage(*kept.first().file).size().isValid());
         nav()->topRoute()->close();
         QTest::qWait(50);
         closeProfile(page);

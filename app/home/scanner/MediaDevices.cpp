@@ -24,6 +24,11 @@ void setModuleFolder(const QString &folder) {
 MediaBackend *backend() {
     static MediaBackend *const loaded = []() -> MediaBackend * {
         using Entry = MediaBackend *(*)();
+        // GStreamer lists the cameras and, with its plugin packages, records; Qt reads the
+        // choice once, when the module first reaches Qt Multimedia. A user's own choice stays.
+        if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) {
+            qputenv("QT_MEDIA_BACKEND", "gstreamer");
+        }
         const QString place = engine::modulePath(QStringLiteral("tandiro_media"), moduleFolder());
         if (!place.isEmpty()) {
             // Never unloaded: the objects it hands out run its code until the process ends.

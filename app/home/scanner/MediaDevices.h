@@ -12,9 +12,9 @@
 
 class QObject;
 
-// The camera and the scan beep. They live in a module loaded the first time a scanner
-// needs one, so the media libraries (and the sound servers they reach) stay out of the
-// start-up.
+// The camera, the scan beep and videos' first frames. They live in a module loaded the
+// first time a scanner, the camera screen or the viewer needs one, so the media libraries
+// (and the sound servers they reach) stay out of the start-up.
 
 // One open, running camera; destroying it stops the camera.
 class CameraFeed {
@@ -90,6 +90,11 @@ public:
     virtual std::unique_ptr<CameraController> openController(QObject *owner,
                                                              const CameraDescription &camera,
                                                              bool highPreset) = 0;
+    // The first picture of a video file, scaled to cover `bound`: the player reads and
+    // decodes it on its own threads. done once, on the owner's thread unless the owner went
+    // first; none when the file shows no picture.
+    virtual void firstVideoFrame(QObject *owner, const QString &path, const QSize &bound,
+                                 std::function<void(std::optional<QImage>)> done) = 0;
 };
 
 namespace MediaDevices {

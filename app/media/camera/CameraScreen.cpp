@@ -20,6 +20,7 @@
 #include "core/base/MediaItem.h"
 #include "core/base/PrivateTemp.h"
 #include "engine/LogCategory.h"
+#include "media/camera/NoCameraView.h"
 #include "media/camera/ShutterButton.h"
 #include "ui/AppRoutes.h"
 #include "ui/NavRouter.h"
@@ -210,6 +211,14 @@ void CameraScreen::build() {
             &CameraScreen::onAppStateChanged);
     if (!m_cameras.isEmpty()) {
         m_activeCamera = m_cameras.first();
+    } else {
+        // Nothing to wait for: say so, and offer the gallery where this form has one.
+        m_noCamera = new NoCameraView(
+            m_photoOnly ? std::function<void()>()
+                        : [this] { AppRoutes::gotoGallery(this, GalleryType::forChat); },
+            this);
+        m_bottom->setVisible(false);
+        flash->setVisible(false);
     }
     refresh();
     _initializeCamera();
@@ -487,7 +496,7 @@ void CameraScreen::_showSnackBar(const QString &text) {
 }
 
 void CameraScreen::refresh() {
-    m_spinner->setVisible(!m_controller);
+    m_spinner->setVisible(!m_controller && m_noCamera == nullptr);
     m_timerPill->setVisible(m_isRecording);
     m_timerText->setText(recordingTime());
     m_hint->setText(m_isRecording ? QStringLiteral("Release to stop")
@@ -505,6 +514,10 @@ void CameraScreen::refresh() {
 }
 
 void CameraScreen::placeOverlays() {
+    if (m_noCamera != nullptr) {
+        m_noCamera->setGeometry(rect());
+        m_topBar->raise();
+    }
     m_spinner->move(width() / 2 - m_spinner->width() / 2, height() / 2 - m_spinner->height() / 2);
     const int barWidth = int(width() * 0.9);
     m_topBar->setGeometry((width() - barWidth) / 2, 56 - 22, barWidth, 44);

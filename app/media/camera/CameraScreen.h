@@ -13,13 +13,15 @@
 
 class Loading;
 class MaterialIcon;
+class NoCameraView;
 class QLabel;
 class QVariantAnimation;
 class ShutterButton;
 
 // Takes one photo (a tap on the shutter) or one video of at most 300 s (holding it) and
 // closes with it as a MediaItem. In the photo-only form it closes with the path of the photo
-// re-encoded as JPEG at the asked quality, and offers no video and no gallery.
+// re-encoded as JPEG at the asked quality, and offers no video and no gallery. Without a
+// camera it says so and offers the gallery instead.
 class CameraScreen final : public QWidget {
     Q_OBJECT
 public:
@@ -112,4 +114,5 @@ private:
     QLabel *m_hint = nullptr;
     ShutterButton *m_shutter = nullptr;
     QWidget *m_galleryButton = nullptr;
+    NoCameraView *m_noCamera = nullptr;  // only where there is no camera
 };

@@ -7,6 +7,7 @@ MediaEntry::MediaEntry(MediaItem mediaItem, QObject *parent)
 
 void MediaEntry::resetImageCache() {
     decodedImage.reset();
+    thumbnail.reset();
     canvasSize.reset();
     strokes.clear();
 }

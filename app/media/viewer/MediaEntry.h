@@ -26,6 +26,8 @@ public:
     // The size the picture is laid out at on screen; none until the page has laid it out.
     std::optional<QSizeF> canvasSize{};
     std::optional<QImage> decodedImage{};
+    // The thumbnail strip's small picture (a video's first frame), made once.
+    std::optional<QImage> thumbnail{};
     // In canvas units; they live with the entry until the viewer closes.
     QList<Stroke> strokes;
     QList<TextItem> texts;

@@ -49,6 +49,7 @@
 #include "media/viewer/PictureViewRules.h"
 #include "media/viewer/TextInputOverlay.h"
 #include "media/viewer/TextOverlayItem.h"
+#include "media/viewer/ThumbnailStrip.h"
 #include "media/viewer/VideoPage.h"
 #include "ui/NavRoute.h"
 #include "ui/Navigator.h"
@@ -469,8 +470,21 @@ bool PictureView::eventFilter(QObject *watched, QEvent *event) {
 QWidget *PictureView::buildCaptionBar(MediaEntry *entry) {
     auto *bar = new QWidget();
     bar->setObjectName(QStringLiteral("caption_") + QString::number(m_currentIndex));
-    auto *row = new QVBoxLayout(bar);
+    auto *column = new QVBoxLayout(bar);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    if (entry->item.kind == MediaKind::video && entry->item.file && !entry->item.file->isEmpty()) {
+        column->addWidget(new ThumbnailStrip(m_entries, m_currentIndex, [this](int index) {
+            if (index == m_currentIndex) {
+                _deleteEntry(index);
+            } else {
+                _goToPage(index);
+            }
+        }));
+    }
+    auto *row = new QVBoxLayout();
     row->setContentsMargins(14, 6, 14, 22);
+    column->addLayout(row);
     auto *addMore = new TapArea([this] { _addMore(); });
     addMore->setObjectName(QStringLiteral("PictureViewAddMore"));
     auto *addMoreRow = new QHBoxLayout(addMore);
