@@ -518,9 +518,10 @@ private Q_SLOTS:
         QVERIFY(state.guestOrders().contains(
             RestroTableState::_getGuestOrderKey(QStringLiteral("3"), 31)));
 
-        // The guest's total: pending lines at the menu price, sent lines at their own.
-        QCOMPARE(state._getGuestBillTotal(QStringLiteral("3"), 31), 2 * 220.0 + 100.0);
-        QCOMPARE(state._getGuestBillTotal(QStringLiteral("2"), 21), 90.0);
+        // The guest's total: pending lines at the menu price, sent lines at their own, a
+        // sent 0.4 plate at 120 as 48 and the cancelled line not at all.
+        QCOMPARE(state._getGuestBillTotal(QStringLiteral("3"), 31), Decimal::fromWhole(540));
+        QCOMPARE(state._getGuestBillTotal(QStringLiteral("2"), 21), Decimal::fromWhole(138));
     }
 };
 

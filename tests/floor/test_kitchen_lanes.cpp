@@ -163,15 +163,15 @@ private Q_SLOTS:
         // 1,250.50 - 50.00 and the lines of no amount; the cancelled 100.00 and the line
         // of no readable quantity are not billed, as on the floor and in the order pane.
         const KitchenBill &k1 = *refs.at(0).guest.bill;
-        QCOMPARE(restro::runningBillTotal(k1).toString(), QStringLiteral("1200.50"));
-        QCOMPARE(restro::wholeRupeeText(restro::runningBillTotal(k1)), QStringLiteral("₹1201"));
+        QCOMPARE(restro::runningBillTotal(k1, {}).toString(), QStringLiteral("1200.50"));
+        QCOMPARE(restro::wholeRupeeText(restro::runningBillTotal(k1, {})), QStringLiteral("₹1201"));
         QStringList billed;
         for (const KitchenItem &line : restro::runningLines(k1)) {
             billed << line.product_name.value_or(QString());
         }
         QCOMPARE(billed, (QStringList{"Paneer Tikka", "Butter Naan", "Bottled Water", "Chips",
                                       "Kulfi", "Tea"}));
-        QCOMPARE(restro::wholeRupeeText(restro::runningBillTotal(*refs.at(3).guest.bill)),
+        QCOMPARE(restro::wholeRupeeText(restro::runningBillTotal(*refs.at(3).guest.bill, {})),
                  QStringLiteral("₹0"));
 
         const restro::LineName name = [](const KitchenItem &line) {
@@ -213,8 +213,8 @@ private Q_SLOTS:
         QFETCH(QString, shown);
         const QByteArray text = total.toUtf8();
         const KitchenItem line = lineWith(total == QLatin1String("none") ? nullptr : text.data());
-        QCOMPARE(restro::runningLineAmount(line), *Decimal::parse(amount));
-        QCOMPARE(restro::wholeRupeeText(restro::runningLineAmount(line)), shown);
+        QCOMPARE(restro::runningLineAmount(line, {}), *Decimal::parse(amount));
+        QCOMPARE(restro::wholeRupeeText(restro::runningLineAmount(line, {})), shown);
     }
 
     // The customer sheet's answer: a dismissed sheet, or one without name and mobile, is

@@ -4,6 +4,7 @@
 #include "restaurant/rules/FloorRules.h"
 #include "restaurant/rules/KotOrder.h"
 #include "restaurant/rules/OrderTaking.h"
+#include "restaurant/rules/RunningOrders.h"
 
 using restro::OrderLineKey;
 
@@ -185,7 +186,8 @@ private Q_SLOTS:
         QVERIFY(restro::orderStatusFor({}, {}, index).isEmpty());
     }
 
-    // 2 pending plus a sent "1.5" make 4; a cancelled line adds nothing; rupees rounded.
+    // 2 pending plus a sent "1.5" make 4 plates; the 1.5 is billed as 1.5; a cancelled line
+    // adds nothing; rupees rounded.
     void countAndTotal() {
         StockRow dish = menuRow(12, 612, QStringLiteral("Paneer Tikka"), QStringLiteral("110.25"));
         const restro::StockIndex index({dish});
@@ -195,14 +197,11 @@ private Q_SLOTS:
         QList<KitchenItem> sent{sentLine(17, 77, QStringLiteral("1.5"), QStringLiteral("2")),
                                 sentLine(18, 77, QStringLiteral("3"), QStringLiteral("cancelled"))};
         sent[0].rate = QStringLiteral("40.10");
-        const restro::OrderSummary summary =
-            restro::orderSummary(order, sent, index, &restro::billItemPrice);
+        const restro::OrderSummary summary = restro::orderSummary(order, sent, index);
         QCOMPARE(summary.count, 2 + 1 + 2);
-        QCOMPARE(summary.totalPaise, qint64(2 * 11025 + 2 * 4010));
+        QCOMPARE(summary.total.toString(), QStringLiteral("280.65"));  // 220.50 + 60.15
         QVERIFY(summary.hasSent);
-        QCOMPARE(restro::wholeRupees(summary.totalPaise), qint64(301));
-        QCOMPARE(restro::wholeRupees(150), qint64(2));
-        QCOMPARE(restro::wholeRupees(149), qint64(1));
+        QCOMPARE(restro::wholeRupeeText(summary.total), QStringLiteral("₹281"));
     }
 
     // The bottom actions over pending, sending, sent and billed.

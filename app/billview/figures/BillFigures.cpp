@@ -6,6 +6,7 @@
 
 #include "billview/figures/TaxMode.h"
 #include "models/rules/Converters.h"
+#include "models/rules/LineAmount.h"
 
 namespace {
 
@@ -392,7 +393,7 @@ std::pair<Decimal, Decimal> BillFigures::splitHalves(const Decimal &tax) {
 }
 
 Decimal BillFigures::lineAt(const Decimal &price, const Decimal &quantity) {
-    return (price * quantity).rounded(2);
+    return rules::lineAmount(price, quantity);
 }
 
 Decimal BillFigures::_batchAmount(const BillItem &item, const InvoiceBatch &batch, bool withTax) {

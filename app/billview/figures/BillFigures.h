@@ -147,9 +147,7 @@ public:
     static Decimal _ecGstPctView(const ExtraCharge &charge);
     static Decimal _calculateGrossTotal(const Bill *bill, const QList<BillItem> *items,
                                         bool excludeTax);
-    // The one rule of a line's amount, in the editors as on every output: price x quantity
-    // at paise, halves away from zero (0.333 kg at 149.99 is 49.95), so a subtotal is the
-    // sum of the amounts its lines show.
+    // A line's amount by the one rule of every bill and order (rules::lineAmount).
     static Decimal lineAt(const Decimal &price, const Decimal &quantity);
     // An item that takes its quantity and price from its batches.
     static bool isBatched(const BillItem &item);

@@ -21,6 +21,7 @@
 #include "restaurant/floor/RestroTableState.h"
 #include "restaurant/floor/RunningView.h"
 #include "restaurant/floor/TakeOrderView.h"
+#include "restaurant/rules/RunningOrders.h"
 #include "state/AddBusinesProvider.h"
 #include "state/restaurant/RestaurantProvider.h"
 #include "ui/Responsive.h"
@@ -78,7 +79,7 @@ QString floorSignature(const RestroTableState &state, const RestrotableDatum &pr
     }
     if (!grid) {
         for (const restro::GuestRef &ref : restro::mergedGuestRefs(group)) {
-            sig += QString::number(state._getGuestBillTotal(ref.tableId, ref.guest.id));
+            sig += state._getGuestBillTotal(ref.tableId, ref.guest.id).toString();
         }
     }
     Q_UNUSED(primary)
@@ -356,10 +357,10 @@ QWidget *FloorView::buildGuestRow(const RestrotableDatum &table, const QString &
                                 QStringLiteral("color:%1;font-size:12px;").arg(fg), row);
         seats->setAttribute(Qt::WA_TransparentForMouseEvents);
         h->addWidget(seats);
-        const double total = m_state._getGuestBillTotal(tableId, guest.id);
-        if (total > 0 && !m_state.isGridView()) {
+        const Decimal total = m_state._getGuestBillTotal(tableId, guest.id);
+        if (total > Decimal() && !m_state.isGridView()) {
             auto *sum =
-                floorText(QStringLiteral("₹") + QString::number(qRound64(total)),
+                floorText(restro::wholeRupeeText(total),
                           QStringLiteral("color:%1;font-size:12px;font-weight:600;").arg(fg), row);
             sum->setObjectName(QStringLiteral("GuestTotal"));
             sum->setAttribute(Qt::WA_TransparentForMouseEvents);

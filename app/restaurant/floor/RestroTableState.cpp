@@ -554,24 +554,13 @@ double RestroTableState::_billItemPrice(const KitchenItem &line) const {
     return restro::billItemPrice(line, stockIndex());
 }
 
-double RestroTableState::_getGuestBillTotal(const QString &tableKey,
-                                            std::optional<qint64> guestId) const {
+Decimal RestroTableState::_getGuestBillTotal(const QString &tableKey,
+                                             std::optional<qint64> guestId) const {
     if (!guestId) {
-        return 0;
+        return {};
     }
-    double total = 0;
-    const restro::GuestOrder order = _getGuestOrder(tableKey, guestId);
-    for (auto it = order.cbegin(); it != order.cend(); ++it) {
-        if (const std::optional<restro::OrderLineInfo> info = _resolveOrderLineKey(it.key())) {
-            total += info->price * it.value();
-        }
-    }
-    for (const KitchenItem &line : _resolveBillItems(tableKey, guestId)) {
-        if (restro::isLive(line)) {
-            total += _billItemPrice(line) * double(restro::roundedQty(line));
-        }
-    }
-    return total;
+    return restro::guestOrderTotal(_getGuestOrder(tableKey, guestId),
+                                   _resolveBillItems(tableKey, guestId), stockIndex());
 }
 
 bool RestroTableState::_hasSentKotItems(const QString &tableKey,

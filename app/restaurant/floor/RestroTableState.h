@@ -15,6 +15,7 @@
 #include "printing/SavedPrinter.h"
 #include "restaurant/kot/KotPrintResult.h"
 #include "restaurant/rules/FloorRules.h"
+#include "restaurant/rules/GuestAmounts.h"
 #include "restaurant/rules/KotOrder.h"
 #include "restaurant/rules/OrderLines.h"
 #include "restaurant/rules/OrderTaking.h"
@@ -104,7 +105,7 @@ public:
     QList<KitchenItem> _resolveBillItems(const std::optional<QString> &tableKey,
                                          std::optional<qint64> guestId) const;
     double _billItemPrice(const KitchenItem &line) const;
-    double _getGuestBillTotal(const QString &tableKey, std::optional<qint64> guestId) const;
+    Decimal _getGuestBillTotal(const QString &tableKey, std::optional<qint64> guestId) const;
     bool _hasSentKotItems(const QString &tableKey, std::optional<qint64> guestId) const;
 
     // --- Guests and merging (RestroTableGuests.cpp)

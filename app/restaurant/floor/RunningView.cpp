@@ -170,7 +170,7 @@ QWidget *RunningView::_buildKitchenRunningCard(const restro::RunningRef &ref) {
     name->setObjectName(QStringLiteral("RunningTitle"));
     title->addWidget(name, 1);
     QLabel *total =
-        runningText(restro::wholeRupeeText(restro::runningBillTotal(bill)),
+        runningText(restro::wholeRupeeText(restro::runningBillTotal(bill, m_state.stockIndex())),
                     QStringLiteral("color:#1E293B;font-size:14px;font-weight:600;"), card);
     total->setObjectName(QStringLiteral("RunningTotal"));
     title->addWidget(total);
@@ -196,8 +196,9 @@ QWidget *RunningView::_buildKitchenRunningCard(const restro::RunningRef &ref) {
         text->setObjectName(QStringLiteral("RunningLine"));
         text->setWordWrap(true);
         row->addWidget(text, 1);
-        QLabel *amount = runningText(restro::wholeRupeeText(restro::runningLineAmount(line)),
-                                     QStringLiteral("color:#334155;font-size:12px;"), card);
+        QLabel *amount = runningText(
+            restro::wholeRupeeText(restro::runningLineAmount(line, m_state.stockIndex())),
+            QStringLiteral("color:#334155;font-size:12px;"), card);
         amount->setObjectName(QStringLiteral("RunningLineAmount"));
         row->addWidget(amount);
         body->addLayout(row);

@@ -16,6 +16,7 @@
 #include "restaurant/floor/MasonryLayout.h"
 #include "restaurant/floor/MenuCards.h"
 #include "restaurant/floor/RestroTableState.h"
+#include "restaurant/rules/RunningOrders.h"
 #include "state/AddBusinesProvider.h"
 #include "state/restaurant/RestaurantProvider.h"
 #include "ui/Responsive.h"
@@ -380,9 +381,8 @@ void TakeOrderView::rebuildBottom() {
     const QString tableKey = *m_state.selectedTableKey();
     const std::optional<qint64> guestId = m_state.selectedGuestId();
     const restro::GuestOrder order = m_state._getGuestOrder(tableKey, guestId);
-    const restro::OrderSummary summary =
-        restro::orderSummary(order, m_state._resolveBillItems(tableKey, guestId),
-                             m_state.stockIndex(), &restro::billItemPrice);
+    const restro::OrderSummary summary = restro::orderSummary(
+        order, m_state._resolveBillItems(tableKey, guestId), m_state.stockIndex());
     const RestaurantProvider &restaurant = *appContainer().read(restaurantProvider);
     const bool settlement = m_state._isSentToSettlement(tableKey, guestId);
     const bool billed = (guestId && m_state.billRequestedGuests().contains(*guestId)) || settlement;
@@ -396,9 +396,8 @@ void TakeOrderView::rebuildBottom() {
     count->setStyleSheet(QStringLiteral("color:#858597;"));
     totals->addWidget(count);
     totals->addStretch(1);
-    auto *total = new QLabel(
-        QStringLiteral("Total: ₹") + QString::number(restro::wholeRupees(summary.totalPaise)),
-        m_bottom);
+    auto *total =
+        new QLabel(QStringLiteral("Total: ") + restro::wholeRupeeText(summary.total), m_bottom);
     total->setObjectName(QStringLiteral("OrderTotal"));
     total->setStyleSheet(QStringLiteral("font-weight:700;"));
     totals->addWidget(total);

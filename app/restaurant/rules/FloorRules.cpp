@@ -9,6 +9,8 @@
 #include <functional>
 #include <limits>
 
+#include "restaurant/rules/GuestAmounts.h"
+
 namespace restro {
 
 QString uiId(const RestrotableDatum &table) {
@@ -281,7 +283,8 @@ qint64 roundedQty(const KitchenItem &line) {
 }
 
 bool isLive(const KitchenItem &line) {
-    return kitchenStatusCode(line.kitchen_status) != QLatin1String("5") && roundedQty(line) >= 1;
+    return kitchenStatusCode(line.kitchen_status) != QLatin1String("5") &&
+           lineQuantity(line) > Decimal();
 }
 
 QList<KitchenItem> resolveBillItems(const QList<KitchenDisplayDatum> &kitchen,

@@ -47,7 +47,7 @@ QString nextGuestLabel(const RestrotableDatum &table);
 QString kitchenStatusCode(const std::optional<QString> &raw);
 // qty read as a number, rounded half away from zero.
 qint64 roundedQty(const KitchenItem &line);
-// Not cancelled and at least one whole unit.
+// Not cancelled and of a quantity above zero: a part of a plate is billed too.
 bool isLive(const KitchenItem &line);
 
 // The lines sent for the guest: the kitchen view's when it holds any for the guest, else

@@ -4,16 +4,9 @@
 
 #include "models/rules/Decimal.h"
 #include "models/rules/Rules.h"
+#include "restaurant/rules/GuestAmounts.h"
 
 namespace restro {
-
-namespace {
-
-Decimal kotAmount(double price) {
-    return Decimal::fromDouble(price).value_or(Decimal()).rounded(2);
-}
-
-}  // namespace
 
 QList<rules::Json> kotItems(const GuestOrder &order, const StockIndex &stock) {
     QList<rules::Json> items;
@@ -32,8 +25,8 @@ QList<rules::Json> kotItems(const GuestOrder &order, const StockIndex &stock) {
             unitId = row->units.first().unitId.value_or(0);
         }
         // In paise as the bill editors send them: 3 x 1162.80 is 3488.40, never 3488.3999….
-        const Decimal rate = kotAmount(info ? info->price : 0.0);
-        const Decimal total = (rate * Decimal::fromWhole(it.value())).rounded(2);
+        const Decimal rate = priceAtPaise(info ? info->price : 0.0);
+        const Decimal total = info ? pendingLineAmount(*info, it.value()) : Decimal();
         rules::Json item = rules::Json::object();
         item["client_item_id"] = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
         item["stock_id"] = info && info->stockId ? *info->stockId : key.itemId;

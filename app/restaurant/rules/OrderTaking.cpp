@@ -4,6 +4,7 @@
 
 #include "models/rules/Converters.h"
 #include "restaurant/rules/FloorRules.h"
+#include "restaurant/rules/GuestAmounts.h"
 
 namespace restro {
 
@@ -32,10 +33,6 @@ KitchenTally tallyOf(const QList<KitchenItem> &lines, Counts counts) {
         }
     }
     return tally;
-}
-
-qint64 toPaise(double rupees) {
-    return qint64(std::llround(rupees * 100.0));
 }
 
 }  // namespace
@@ -265,32 +262,19 @@ OrderStatus orderStatusFor(const QList<KitchenItem> &lines, const GuestOrder &or
 }
 
 OrderSummary orderSummary(const GuestOrder &order, const QList<KitchenItem> &lines,
-                          const StockIndex &stock,
-                          double (*linePrice)(const KitchenItem &, const StockIndex &)) {
+                          const StockIndex &stock) {
     OrderSummary summary;
     for (auto it = order.cbegin(); it != order.cend(); ++it) {
         summary.count += it.value();
-        if (const std::optional<OrderLineInfo> info = resolveOrderLineKey(it.key(), stock)) {
-            summary.totalPaise += toPaise(info->price) * it.value();
-        }
     }
     for (const KitchenItem &line : lines) {
-        if (kitchenStatusCode(line.kitchen_status) == QLatin1String("5")) {
-            continue;
-        }
-        const qint64 k = roundedQty(line);
-        if (k >= 1) {
-            summary.count += int(k);
-            summary.totalPaise += toPaise(linePrice(line, stock)) * k;
+        if (isLive(line)) {
+            summary.count += int(roundedQty(line));
             summary.hasSent = true;
         }
     }
+    summary.total = guestOrderTotal(order, lines, stock);
     return summary;
-}
-
-qint64 wholeRupees(qint64 paise) {
-    const qint64 sign = paise < 0 ? -1 : 1;
-    return sign * ((std::abs(paise) + 50) / 100);
 }
 
 BottomActions bottomActions(bool pending, bool sending, bool sent, bool billed,

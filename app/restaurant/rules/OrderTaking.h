@@ -9,6 +9,7 @@
 
 #include "models/RestaurantModels.h"
 #include "models/StockListModel.h"
+#include "models/rules/Decimal.h"
 #include "restaurant/rules/OrderLines.h"
 
 // What the take-order view shows of the menu and of a guest's order: the menu filter and
@@ -75,15 +76,12 @@ OrderStatus orderStatusFor(const QList<KitchenItem> &lines, const GuestOrder &or
 // --- Count, total and the bottom actions
 
 struct OrderSummary {
-    int count = 0;
-    qint64 totalPaise = 0;
-    bool hasSent = false;  // a live sent line of at least one plate
+    int count = 0;         // plates: a sent line's quantity rounded to whole ones
+    Decimal total;         // guestOrderTotal
+    bool hasSent = false;  // a live sent line
 };
 OrderSummary orderSummary(const GuestOrder &order, const QList<KitchenItem> &lines,
-                          const StockIndex &stock,
-                          double (*linePrice)(const KitchenItem &, const StockIndex &));
-// Whole rupees, halves away from zero.
-qint64 wholeRupees(qint64 paise);
+                          const StockIndex &stock);
 
 struct BottomActions {
     bool kitchenSlot = false;

@@ -1,6 +1,7 @@
 #include "restaurant/rules/RunningOrders.h"
 
 #include "restaurant/rules/FloorRules.h"
+#include "restaurant/rules/GuestAmounts.h"
 
 namespace restro {
 
@@ -58,21 +59,8 @@ QList<RunningRef> filteredRunningRefs(const QList<RunningRef> &refs, const QStri
     return kept;
 }
 
-Decimal runningLineAmount(const KitchenItem &line) {
-    if (!line.total_amount) {
-        return {};
-    }
-    QString kept;
-    const QString text = line.total_amount->trimmed();
-    kept.reserve(text.size());
-    for (const QChar c : text) {
-        if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.') ||
-            (c == QLatin1Char('-') && kept.isEmpty())) {
-            kept.append(c);
-        }
-    }
-    const std::optional<Decimal> amount = Decimal::parse(kept);
-    return amount && !amount->isApproximate() ? *amount : Decimal();
+Decimal runningLineAmount(const KitchenItem &line, const StockIndex &stock) {
+    return sentLineAmount(line, stock);
 }
 
 QList<KitchenItem> runningLines(const KitchenBill &bill) {
@@ -85,10 +73,10 @@ QList<KitchenItem> runningLines(const KitchenBill &bill) {
     return lines;
 }
 
-Decimal runningBillTotal(const KitchenBill &bill) {
+Decimal runningBillTotal(const KitchenBill &bill, const StockIndex &stock) {
     Decimal total;
     for (const KitchenItem &line : runningLines(bill)) {
-        total += runningLineAmount(line);
+        total += runningLineAmount(line, stock);
     }
     return total;
 }

@@ -8,6 +8,7 @@
 
 #include "models/RestaurantModels.h"
 #include "models/rules/Decimal.h"
+#include "restaurant/rules/OrderLines.h"
 
 // The running orders: every open guest bill of the kitchen view, searched by table, guest
 // or line, with the amounts of its lines and its total.
@@ -29,14 +30,14 @@ QList<RunningRef> filteredRunningRefs(const QList<RunningRef> &refs, const QStri
                                       const LineName &lineName);
 // table_name, else table_code, else "Table".
 QString runningTableName(const KitchenDisplayTable &table);
-// A line's total_amount with everything but digits, "." and a leading minus dropped; zero
-// when absent or when what is left does not read. A refund line stays negative.
-Decimal runningLineAmount(const KitchenItem &line);
+// A line's amount as the floor and the order pane count it (sentLineAmount): rate x qty at
+// paise, else its total_amount read leniently; a refund line stays negative.
+Decimal runningLineAmount(const KitchenItem &line, const StockIndex &stock);
 // The lines a guest is billed for, as the floor and the order pane count them: no
-// cancelled line, none under one whole unit.
+// cancelled line, none of no quantity.
 QList<KitchenItem> runningLines(const KitchenBill &bill);
 // The sum of runningLines' amounts.
-Decimal runningBillTotal(const KitchenBill &bill);
+Decimal runningBillTotal(const KitchenBill &bill, const StockIndex &stock);
 // "₹" and the amount rounded half away from zero to whole rupees.
 QString wholeRupeeText(const Decimal &amount);
 
