@@ -3,16 +3,19 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QUuid>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 #include <QWheelEvent>
 
 #include "boot/AppScreens.h"
 #include "boot/MyApp.h"
 #include "boot/SettingsProviderSeams.h"
+#include "components/AppStaggerAnimation.h"
 #include "components/CustomAppBar.h"
 #include "components/CustomBackButton.h"
 #include "components/MyButton.h"
@@ -784,6 +787,51 @@ private Q_SLOTS:
         }
         QVERIFY2(turned > 0, "no closed choice on the form");
         QCOMPARE(choices(), before);
+        home();
+    }
+
+    // The settings tab's rows rise into place on first open; once they stand, the window
+    // holds exactly what a fresh drawing of it shows, no stripe of an earlier frame.
+    void settingsRowsPaintClean() {
+        m_window.resize(1280, 720);
+        home();
+        QVERIFY(step(QStringLiteral("click:DashboardSettings")));
+        QWidget *tab = topScreen();
+        QCOMPARE(kindOf(tab), QStringLiteral("SettingScreen"));
+        QVERIFY(QTest::qWaitFor(
+            [tab] {
+                for (AppStaggerAnimation *row : tab->findChildren<AppStaggerAnimation *>()) {
+                    if (!row->shown() || row->animation()->state() != QAbstractAnimation::Stopped) {
+                        return false;
+                    }
+                }
+                return true;
+            },
+            8000));
+        QImage held;
+        int stray = -1;
+        const auto compare = [&] {
+            held = m_window.screen()
+                       ->grabWindow(m_window.winId())
+                       .toImage()
+                       .convertToFormat(QImage::Format_RGB32);
+            const QImage fresh = m_window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+            if (held.isNull() || held.size() != fresh.size()) {
+                return false;
+            }
+            stray = 0;
+            for (int y = 0; y < fresh.height(); ++y) {
+                for (int x = 0; x < fresh.width(); ++x) {
+                    stray += held.pixel(x, y) != fresh.pixel(x, y) ? 1 : 0;
+                }
+            }
+            return stray == 0;
+        };
+        static_cast<void>(QTest::qWaitFor(compare, 3000));
+        if (stray != 0) {
+            held.save(QStringLiteral(TANDIRO_WALK_SHOTS) + QStringLiteral("/settings-held.png"));
+        }
+        QCOMPARE(stray, 0);
         home();
     }
 
