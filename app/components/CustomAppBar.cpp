@@ -142,7 +142,12 @@ bool CustomAppBar::showsBackButton() const {
         // At every width, unless the leading part is the page's own back control.
         return !m_leading;
     }
-    return !appBarMobile(this) && !PanelPageScope::isPushedOf(this);
+    // A panel page (pushed, or the module page) fills a narrow window: without a back
+    // control of its own it gets the header's, or the user could leave it only by a key.
+    if (appBarMobile(this)) {
+        return !m_leading && PanelPageScope::of(this) != nullptr;
+    }
+    return !PanelPageScope::isPushedOf(this);
 }
 
 void CustomAppBar::relayout() {
@@ -154,8 +159,10 @@ void CustomAppBar::relayout() {
     if (m_gap != nullptr) {
         m_gap->setVisible(leading);
     }
-    m_back->setVisible(showsBackButton());
-    m_backGap->setVisible(!mobile);
+    const bool back = showsBackButton();
+    m_back->setVisible(back);
+    // The title keeps its distance from a back button at every width.
+    m_backGap->setVisible(!mobile || back);
 }
 
 void CustomAppBar::followScope() {

@@ -5,20 +5,33 @@
 EntranceEffect::EntranceEffect(QObject *parent) : QGraphicsEffect(parent) {}
 
 void EntranceEffect::set(qreal opacity, qreal scale, QPointF offset) {
+    const bool moved = scale != m_scale || offset != m_offset;
+    m_drawnScale = m_scale;
+    m_drawnOffset = m_offset;
     m_opacity = qBound(0.0, opacity, 1.0);
     m_scale = scale;
     m_offset = offset;
+    if (moved) {
+        // The area repainted must hold the old place as well as the new one, else each
+        // step of a slide leaves a stripe of the frame before on the parent.
+        updateBoundingRect();
+    }
     update();
 }
 
-QRectF EntranceEffect::boundingRectFor(const QRectF &sourceRect) const {
+QRectF EntranceEffect::placed(const QRectF &sourceRect, qreal scale, QPointF offset) const {
     // Room for the overshoot of the scale and the slide.
-    const qreal grow = qMax(1.0, m_scale);
+    const qreal grow = qMax(1.0, scale);
     QRectF r = sourceRect;
     const QPointF c = r.center();
     r.setSize(r.size() * grow);
     r.moveCenter(c);
-    return r.united(r.translated(m_offset));
+    return r.united(r.translated(offset));
+}
+
+QRectF EntranceEffect::boundingRectFor(const QRectF &sourceRect) const {
+    return placed(sourceRect, m_scale, m_offset)
+        .united(placed(sourceRect, m_drawnScale, m_drawnOffset));
 }
 
 void EntranceEffect::draw(QPainter *painter) {

@@ -19,7 +19,12 @@ protected:
     void draw(QPainter *painter) override;
 
 private:
+    QRectF placed(const QRectF &sourceRect, qreal scale, QPointF offset) const;
+
     qreal m_opacity = 1;
     qreal m_scale = 1;
     QPointF m_offset;
+    // Where the last frame drew, so the next repaint clears it too.
+    qreal m_drawnScale = 1;
+    QPointF m_drawnOffset;
 };

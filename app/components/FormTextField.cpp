@@ -145,6 +145,16 @@ FormTextField::FormTextField(TextEditingController *controller, FieldLook look,
     }
 }
 
+void FormTextField::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    // Focus given while the field was still being built went to a window it has left;
+    // the first keys typed after it appears must land here.
+    if (m_behaviour.autofocus && !m_autofocused) {
+        m_autofocused = true;
+        m_editor->setFocus(Qt::OtherFocusReason);
+    }
+}
+
 FormTextField::~FormTextField() {
     if (m_watchingOutside) {
         qApp->removeEventFilter(this);

@@ -112,6 +112,7 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -137,4 +138,5 @@ private:
     bool m_focused = false;
     bool m_applying = false;
     bool m_watchingOutside = false;
+    bool m_autofocused = false;
 };

@@ -93,8 +93,20 @@ MyButton::MyButton(const QString &color, const QString &text, const QString &tex
 }
 
 QSize MyButton::sizeHint() const {
-    const int w = m_params.width ? qRound(*m_params.width) : QWidget::sizeHint().width();
-    return QSize(w, qRound(m_params.height));
+    if (m_params.width) {
+        return QSize(qRound(*m_params.width), qRound(m_params.height));
+    }
+    return QSize(qMax(QWidget::sizeHint().width(), minimumSizeHint().width() + 16),
+                 qRound(m_params.height));
+}
+
+QSize MyButton::minimumSizeHint() const {
+    // A label beside an icon shrinks to fit instead; a given width is the button's own.
+    if (m_params.width || m_params.icon != nullptr || m_label == nullptr ||
+        m_label->text().isEmpty()) {
+        return QSize(0, qRound(m_params.height));
+    }
+    return QSize(m_label->sizeHint().width() + 16, qRound(m_params.height));
 }
 
 void MyButton::paintEvent(QPaintEvent *) {

@@ -44,7 +44,10 @@ public:
     // read on it, where the dark palette's contrasting black is taken.
     static QColor labelColor(const QColor &fill, const QString &textcolor);
 
+    // Room for the whole label and an inset on each side; a layout that shares a row by
+    // stretch cannot squeeze the text below that.
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -151,15 +151,21 @@ QWidget *emptyState(const QString &icon, const QString &title, const QString &hi
     box->setObjectName(QStringLiteral("emptyState"));
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 30, 0, 30);
-    column->setAlignment(Qt::AlignHCenter);
     if (!icon.isEmpty()) {
         column->addWidget(new MaterialIcon(icon, 48, pparts::kGrey, box), 0, Qt::AlignHCenter);
     }
+    // The texts take the sheet's width and wrap there, so a narrow sheet shows them whole.
     auto *titleLabel = pparts::text(title, 15, pparts::kGrey, box, true);
     titleLabel->setObjectName(QStringLiteral("emptyTitle"));
-    column->addWidget(titleLabel, 0, Qt::AlignHCenter);
+    titleLabel->setAlignment(Qt::AlignCenter);
+    titleLabel->setWordWrap(true);
+    column->addWidget(titleLabel);
     if (!hint.isEmpty()) {
-        column->addWidget(pparts::text(hint, 12, pparts::kGrey, box), 0, Qt::AlignHCenter);
+        auto *hintLabel = pparts::text(hint, 12, pparts::kGrey, box);
+        hintLabel->setObjectName(QStringLiteral("emptyHint"));
+        hintLabel->setAlignment(Qt::AlignCenter);
+        hintLabel->setWordWrap(true);
+        column->addWidget(hintLabel);
     }
     return box;
 }

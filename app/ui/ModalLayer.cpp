@@ -43,7 +43,10 @@ QRect ModalLayer::contentRect() const {
         m_options.placement == ModalOptions::Placement::Centre ? m_options.margin : 0;
     int width = std::max(0, std::min(m_options.maxWidth, area.width() - 2 * margin));
     if (!m_options.fullWidth) {
-        width = std::min(width, std::max(m_content->sizeHint().width(), m_content->minimumWidth()));
+        // As wide as the content asks, and never narrower than its buttons need.
+        width = std::min(
+            width, std::max({m_content->sizeHint().width(), m_content->minimumSizeHint().width(),
+                             m_content->minimumWidth()}));
     }
     const int maxHeight = std::max(
         0, std::min(int(area.height() * m_options.maxHeightFactor), area.height() - 2 * margin));

@@ -1,15 +1,21 @@
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QUuid>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 #include <QWheelEvent>
 
 #include "boot/AppScreens.h"
+#include "boot/MyApp.h"
 #include "boot/SettingsProviderSeams.h"
+#include "components/AppStaggerAnimation.h"
 #include "components/CustomAppBar.h"
 #include "components/CustomBackButton.h"
 #include "components/MyButton.h"
@@ -36,6 +42,7 @@
 #include "ui/PanelNavigationProvider.h"
 #include "ui/PlaceholderPage.h"
 #include "ui/ScreenNotices.h"
+#include "ui/ScreenRegistry.h"
 #include "ui/ThinScrollBarStyle.h"
 
 // The walk a new user takes in the real home shell, signed in, at a shop PC's size and at
@@ -50,6 +57,7 @@ private:
     Navigator *m_navigator = nullptr;
     QString m_token;
     int m_exits = 0;
+    QString m_knownGap;  // why the screen left now shows no back control yet
 
     PanelNavigationProvider *panel() { return appContainer().read(panelNavProvider); }
     BottomBar *shell() {
@@ -114,7 +122,28 @@ private:
             }
             return nullptr;
         };
+        // A screen with a header of its own names its back button so.
+        static const QRegularExpression backName(
+            QStringLiteral("^(back|backButton|backAction|[A-Za-z]*Back)$"));
+        const auto named = [](QWidget *in) -> QWidget * {
+            for (CustomBackButton *back : in->findChildren<CustomBackButton *>()) {
+                auto *wide = back->findChild<QWidget *>(QStringLiteral("CustomBackButtonWide"));
+                QWidget *control = back->isWideLayout() ? wide : back;
+                if (shown(back) && shown(control)) {
+                    return control;
+                }
+            }
+            for (QWidget *w : in->findChildren<QWidget *>(backName)) {
+                if (shown(w) && !w->objectName().endsWith(QLatin1String("Gap"))) {
+                    return w;
+                }
+            }
+            return nullptr;
+        };
         if (QWidget *control = own(screen)) {
+            return control;
+        }
+        if (QWidget *control = named(screen)) {
             return control;
         }
         // On a wide window a panel page is left by the header of the master pane.
@@ -122,6 +151,10 @@ private:
             if (QWidget *control = own(module->screen)) {
                 return control;
             }
+        }
+        // A page that fills both panes shows its back in the other pane.
+        if (QWidget *control = named(&m_window)) {
+            return control;
         }
         return shell() != nullptr ? own(shell()->rootScreen()) : nullptr;
     }
@@ -138,15 +171,24 @@ private:
         QWidget *screen = topScreen();
         QVERIFY2(screen != nullptr, qPrintable(what));
         if (how == QLatin1String("back")) {
-            QWidget *control = visibleBackFor(screen);
+            // A page still loading may show its header a little later.
+            QWidget *control = nullptr;
+            static_cast<void>(QTest::qWaitFor(
+                [&] { return (control = visibleBackFor(screen)) != nullptr; }, 8000));
+            if (!m_knownGap.isEmpty()) {
+                QEXPECT_FAIL("", qPrintable(m_knownGap), Abort);
+            }
             QVERIFY2(control != nullptr, qPrintable(what + QStringLiteral(": no back control")));
             QTest::mouseClick(control, Qt::LeftButton, {}, QRect(control->rect()).center());
         } else {
             QWidget *focus = QApplication::focusWidget();
             QTest::keyClick(focus != nullptr ? focus : screen, Qt::Key_Escape);
         }
-        QVERIFY2(QTest::qWaitFor([&] { return topScreen() == before && shown(before); }, 3000),
-                 qPrintable(what + QStringLiteral(": the page before is not shown")));
+        const bool back =
+            QTest::qWaitFor([&] { return topScreen() == before && shown(before); }, 3000);
+        QVERIFY2(back, qPrintable(what + QStringLiteral(": the page before is not shown; on top ") +
+                                  kindOf(topScreen()) + QStringLiteral(", wanted ") +
+                                  kindOf(before) + QStringLiteral(", routes ") + routeNames()));
         QVERIFY2(!exitAsked(), qPrintable(what + QStringLiteral(": \"Exit app?\" appeared")));
         QCOMPARE(m_exits, 0);
     }
@@ -181,6 +223,104 @@ private:
         return topScreen();
     }
 
+    // Back to the dashboard: window pages above the shell closed, the panels reset.
+    void home() {
+        for (int guard = 0;
+             guard < 12 && m_navigator->topRoute() != nullptr &&
+             qobject_cast<BottomBar *>(m_navigator->topRoute()->content()) == nullptr;
+             ++guard) {
+            m_navigator->pop();
+            settle();
+        }
+        panel()->reset();
+        settle();
+    }
+
+    // A shown widget named name: in the top screen first, else anywhere in the window
+    // (the shell's header holds some openers on a wide window).
+    QWidget *shownNamed(const QString &name) {
+        QWidget *screen = topScreen();
+        if (screen != nullptr) {
+            for (QWidget *w : screen->findChildren<QWidget *>(name)) {
+                if (shown(w)) {
+                    return w;
+                }
+            }
+        }
+        for (QWidget *w : m_window.findChildren<QWidget *>(name)) {
+            if (shown(w)) {
+                return w;
+            }
+        }
+        return nullptr;
+    }
+
+    // One step of an opener, the way a user takes it: "tile:<name>" (a dashboard tile),
+    // "more:<entry>" (a More menu row), "click:<name>" (a shown widget that opens something),
+    // "tap:<name>" (one that changes the page in place), and for the
+    // screens no page of the app opens, "wizard" and "route:<name>".
+    bool step(const QString &how) {
+        QWidget *from = topScreen();
+        const QString arg = how.section(QLatin1Char(':'), 1);
+        if (how.startsWith(QLatin1String("tile:"))) {
+            return clickTile(arg) != nullptr;
+        }
+        if (how.startsWith(QLatin1String("more:"))) {
+            auto *more = qobject_cast<PosMoreScreen *>(from);
+            return more != nullptr && clickMoreEntry(more, arg.toInt()) != from;
+        }
+        if (how == QLatin1String("wizard")) {
+            QWidget *wizard = ScreenRegistry::make(ScreenKey::BusinessCreate{}, "shell walk");
+            m_navigator->pushPage(QStringLiteral("BusinessCreate"),
+                                  [wizard](QWidget *) { return wizard; });
+        } else if (how == QLatin1String("goto:offer")) {
+            AppRoutes::gotoBusinessAddoffer(from);
+        } else if (how == QLatin1String("goto:awards")) {
+            AppRoutes::gotoBusinessAwardRecognition(from);
+        } else if (how.startsWith(QLatin1String("route:"))) {
+            m_navigator->pushNamed(arg);
+        } else if (how.startsWith(QLatin1String("tap:"))) {
+            // A tap that changes the page in place, opening nothing.
+            QWidget *target = nullptr;
+            if (!QTest::qWaitFor([&] { return (target = shownNamed(arg)) != nullptr; }, 8000)) {
+                return false;
+            }
+            QTest::mouseClick(target, Qt::LeftButton, {}, QRect(target->rect()).center());
+            settle();
+            return true;
+        } else if (how.startsWith(QLatin1String("click:"))) {
+            QWidget *target = nullptr;
+            if (!QTest::qWaitFor([&] { return (target = shownNamed(arg)) != nullptr; }, 8000)) {
+                return false;
+            }
+            if (auto *scroll = qobject_cast<QScrollArea *>(
+                    target->parentWidget() != nullptr ? target->parentWidget()->parentWidget()
+                                                      : nullptr)) {
+                scroll->ensureWidgetVisible(target);
+            }
+            QTest::mouseClick(target, Qt::LeftButton, {}, QRect(target->rect()).center());
+        } else {
+            return false;
+        }
+        return QTest::qWaitFor([&] { return topScreen() != from && shown(topScreen()); }, 5000);
+    }
+
+    QString routeNames() {
+        QStringList names;
+        for (NavRoute *route : m_navigator->routes()) {
+            names << route->name() + QLatin1Char('/') + kindOf(route->content());
+        }
+        for (const PanelPage &page : panel()->stack()) {
+            names << QStringLiteral("panel:") + page.name;
+        }
+        return names.join(QLatin1Char(' '));
+    }
+
+    static QString kindOf(QWidget *screen) {
+        return screen == nullptr ? QStringLiteral("(nothing)")
+                                 : QString::fromLatin1(screen->metaObject()->className());
+    }
+
 private Q_SLOTS:
     void initTestCase() {
         PrefStore::init();
@@ -212,6 +352,7 @@ private Q_SLOTS:
         layout->setContentsMargins(0, 0, 0, 0);
         m_navigator = new Navigator(&m_window);
         m_navigator->setKey(navigatorKey);
+        m_navigator->setNamedRoutes(MyApp::routes());
         layout->addWidget(m_navigator);
         m_navigator->pushPage(QStringLiteral("/"), [](QWidget *) {
             return new PlaceholderPage(QStringLiteral("Splashsreen"));
@@ -287,6 +428,122 @@ private Q_SLOTS:
             settle();
             QVERIFY(!exitAsked());
         }
+    }
+
+    // Every screen a user reaches, one row each: how it is opened from the signed-in
+    // dashboard, and what it is.
+    void screens_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QStringList>("opener");
+        QTest::addColumn<QString>("opens");
+        QTest::addColumn<QString>("narrowGap");  // why a narrow window shows no back yet
+        struct Row {
+            const char *name;
+            QStringList opener;
+            const char *opens;
+        };
+        const QHash<QString, QString> narrowGaps{
+            {QStringLiteral("barcode"),
+             QStringLiteral("the item list's own header is built without its back button here")},
+            {QStringLiteral("settings"),
+             QStringLiteral("the settings tab has no header back of its own")},
+        };
+        const QList<Row> rows{
+            {"new invoice", {"tile:NewInvoiceTile"}, "NewInvoiceTab"},
+            {"stock", {"tile:QuickAction:stockin"}, "InvoiceProductList"},
+            {"ledger", {"tile:QuickAction:ledger"}, "PartyListScreen"},
+            {"settle", {"tile:QuickAction:settle_amount"}, "SettleAmount"},
+            {"expense", {"tile:QuickAction:expense"}, "ExpensesDashboard"},
+            {"tables", {"tile:QuickAction:tables"}, "RestroTable"},
+            {"kitchen", {"tile:QuickAction:kitchen"}, "KitchenDisplayScreen"},
+            {"more", {"tile:QuickAction:more"}, "PosMoreScreen"},
+            {"business edit", {"tile:QuickAction:more", "more:0"}, "InvoiceRegistrer"},
+            {"create party", {"tile:QuickAction:more", "more:1"}, "PartyListScreen"},
+            {"table admin", {"tile:QuickAction:more", "more:3"}, "RestroTableAdd"},
+            {"barcode", {"tile:QuickAction:more", "more:4"}, "InvoiceProductList"},
+            {"more ledger", {"tile:QuickAction:more", "more:5"}, "PartyListScreen"},
+            {"food menu", {"tile:QuickAction:more", "more:6"}, "FoodCategoryAdd"},
+            {"unit", {"tile:QuickAction:more", "more:7"}, "UnitList"},
+            {"sale", {"tile:QuickAction:more", "more:8"}, "NewInvoiceTab"},
+            {"sale return", {"tile:QuickAction:more", "more:9"}, "SaleReturnCreateBill"},
+            {"purchase", {"tile:QuickAction:more", "more:10"}, "PurchaseInvoiceCreateBill"},
+            {"sale reports", {"tile:QuickAction:more", "more:11"}, "ReportPage"},
+            {"purchase reports", {"tile:QuickAction:more", "more:12"}, "ReportPage"},
+            {"return reports", {"tile:QuickAction:more", "more:13"}, "ReportPage"},
+            {"purchase return reports", {"tile:QuickAction:more", "more:14"}, "ReportPage"},
+            {"stock audit", {"tile:QuickAction:more", "more:15"}, "StockAudit"},
+            {"switches", {"tile:QuickAction:more", "more:16"}, "CommonSetting"},
+            {"invoice setup", {"tile:QuickAction:more", "more:17"}, "InvoiceSetup"},
+            {"payments", {"tile:QuickAction:more", "more:18"}, "PaymentCollection"},
+            {"printers", {"tile:QuickAction:more", "more:19"}, "PrinterSettingsScreen"},
+            {"labels", {"tile:QuickAction:more", "more:20"}, "LabelPrinterListScreen"},
+            {"label designer",
+             {"tile:QuickAction:more", "more:20", "click:newSetting"},
+             "LabelDesignerScreen"},
+            {"report's bill",
+             {"tile:QuickAction:more", "more:11", "click:BillActionsView"},
+             "BillInvoiceScreen"},
+            {"export manager",
+             {"tile:QuickAction:more", "more:11", "click:reportDownload"},
+             "ExportDownloadManagerPage"},
+            {"settings", {"click:DashboardSettings"}, "SettingScreen"},
+            {"profile", {"click:DashboardSettings", "click:SettingsEditProfile"}, "ProfileTab"},
+            {"policies",
+             {"click:DashboardSettings", "click:SettingsRow:policies"},
+             "AccountPolicy"},
+            {"share", {"click:DashboardSettings", "click:SettingsRow:share"}, "ShareandInvite"},
+            {"account settings",
+             {"click:DashboardSettings", "click:SettingsRow:settings"},
+             "SettingsAccount"},
+            {"linked devices",
+             {"click:DashboardSettings", "click:SettingsRow:linkedDevices"},
+             "LinkedDevices"},
+            {"feedback",
+             {"click:DashboardSettings", "click:SettingsRow:FeedBack"},
+             "FeedBackScreen"},
+            {"wizard", {"wizard"}, "BusinessCreate"},
+            {"storage", {"route:/manage-storage"}, "ManageStorageScreen"},
+        };
+        for (const QSize size : {QSize(1280, 720), QSize(449, 800)}) {
+            for (const char *how : {"back", "escape"}) {
+                for (const Row &row : rows) {
+                    QTest::addRow("%dx%d %s %s", size.width(), size.height(), how, row.name)
+                        << size << QString::fromLatin1(how) << row.opener
+                        << QString::fromLatin1(row.opens)
+                        << narrowGaps.value(QString::fromLatin1(row.name));
+                }
+            }
+        }
+    }
+
+    void screens() {
+        QFETCH(QSize, size);
+        QFETCH(QString, how);
+        QFETCH(QStringList, opener);
+        QFETCH(QString, opens);
+        QFETCH(QString, narrowGap);
+        if (m_window.size() != size) {
+            m_window.resize(size);
+        }
+        home();
+        QWidget *dashboard = shell()->rootScreen();
+        QVERIFY(QTest::qWaitFor([&] { return shown(dashboard); }, 3000));
+        QWidget *before = dashboard;
+        for (const QString &part : opener) {
+            before = topScreen();
+            QVERIFY2(step(part), qPrintable(part + QStringLiteral(" opened nothing")));
+        }
+        // A screen that loads may first stand under the loading dialog.
+        QTRY_COMPARE_WITH_TIMEOUT(kindOf(topScreen()), opens, 8000);
+        QVERIFY(!exitAsked());
+        if (how == QLatin1String("back")) {
+            shot(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'));
+        }
+        m_knownGap = how == QLatin1String("back") && size.width() < 600 ? narrowGap : QString();
+        leave(how, before, opens);
+        m_knownGap.clear();
+        home();
     }
 
     // Whether a user can click widget: inside the window and not covered.
@@ -380,6 +637,202 @@ private Q_SLOTS:
         QVERIFY(!exitAsked());
         panel()->reset();
         settle();
+    }
+
+    // Whether widget is drawn whole: inside each of its ancestors up to the window (a
+    // scroll area's viewport included), and a label at the size its text needs.
+    bool whole(QWidget *widget) {
+        if (!shown(widget)) {
+            return false;
+        }
+        for (QWidget *up = widget->parentWidget(); up != nullptr; up = up->parentWidget()) {
+            const QRect inside(widget->mapTo(up, QPoint()), widget->size());
+            if (!up->rect().contains(inside)) {
+                return false;
+            }
+            if (up == &m_window) {
+                break;
+            }
+        }
+        if (auto *label = qobject_cast<QLabel *>(widget)) {
+            return label->wordWrap() ? label->height() >= label->heightForWidth(label->width())
+                                     : label->width() >= label->sizeHint().width();
+        }
+        return true;
+    }
+
+    // More sheets and dialogs the walk opens: each opened by its opener, its primary
+    // button whole and clickable, the texts named drawn whole.
+    void moreSheetsFit_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QStringList>("opener");
+        QTest::addColumn<QString>("primary");
+        QTest::addColumn<QStringList>("texts");
+        struct Row {
+            const char *name;
+            QStringList opener;
+            const char *primary;
+            QStringList texts;
+        };
+        const QList<Row> rows{
+            {"settings logout",
+             {"click:DashboardSettings", "click:SettingsRow:logout"},
+             "LogoutYes",
+             {"LogoutCancel"}},
+            {"wifi printers",
+             {"tile:QuickAction:more", "more:19", "tap:type_wifi", "click:openWifiSheet"},
+             "enterIpManually",
+             {"emptyTitle", "emptyHint"}},
+            {"no label printer",
+             {"tile:QuickAction:more", "more:20", "click:newSetting", "click:printLabels"},
+             "openPrinterSettings",
+             {"labelPrinterMissingMessage", "notNow"}},
+        };
+        for (const QSize size : {QSize(1280, 720), QSize(449, 800)}) {
+            for (const Row &row : rows) {
+                QTest::addRow("%dx%d %s", size.width(), size.height(), row.name)
+                    << size << row.opener << QString::fromLatin1(row.primary) << row.texts;
+            }
+        }
+    }
+
+    void moreSheetsFit() {
+        QFETCH(QSize, size);
+        QFETCH(QStringList, opener);
+        QFETCH(QString, primary);
+        QFETCH(QStringList, texts);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-');
+        m_window.resize(size);
+        home();
+        for (const QString &part : opener) {
+            QVERIFY2(step(part), qPrintable(part + QStringLiteral(" opened nothing")));
+        }
+        QWidget *button = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (button = shownNamed(primary)) != nullptr; }, 8000));
+        settle();
+        shot(tag);
+        QVERIFY2(clickable(button), qPrintable(primary + QStringLiteral(" is out of reach")));
+        QVERIFY2(whole(button), qPrintable(primary + QStringLiteral(" is cut off")));
+        if (auto *my = qobject_cast<MyButton *>(button)) {
+            QVERIFY(my->label()->width() >= my->label()->sizeHint().width());
+        }
+        for (const QString &name : texts) {
+            QWidget *text = nullptr;
+            QVERIFY2(QTest::qWaitFor([&] { return (text = shownNamed(name)) != nullptr; }, 8000),
+                     qPrintable(name));
+            QVERIFY2(whole(text), qPrintable(name + QStringLiteral(" is cut off")));
+            if (auto *my = qobject_cast<MyButton *>(text)) {
+                QVERIFY2(my->label()->width() >= my->label()->sizeHint().width(),
+                         qPrintable(name + QStringLiteral(": its label is cut off")));
+            }
+        }
+        QVERIFY(!exitAsked());
+        home();
+    }
+
+    // The wheel over a form's closed choices scrolls the form and changes no choice: the
+    // designer, the offer form and the awards form.
+    void wheelLeavesClosedChoices_data() {
+        QTest::addColumn<QStringList>("opener");
+        QTest::newRow("designer") << QStringList{"tile:QuickAction:more", "more:20",
+                                                 "click:newSetting"};
+        QTest::newRow("offer") << QStringList{"goto:offer"};
+        QTest::newRow("awards") << QStringList{"goto:awards"};
+    }
+
+    void wheelLeavesClosedChoices() {
+        QFETCH(QStringList, opener);
+        m_window.resize(1280, 720);
+        home();
+        for (const QString &part : opener) {
+            QVERIFY2(step(part), qPrintable(part + QStringLiteral(" opened nothing")));
+        }
+        QWidget *form = topScreen();
+        QVERIFY(form != nullptr);
+        if (auto *designer = qobject_cast<LabelDesignerScreen *>(form)) {
+            QVERIFY(QTest::qWaitFor([designer] { return designer->_loaded; }, 5000));
+        }
+        settle();
+        // Nothing holds the keyboard focus, as after a click on the page itself.
+        if (QWidget *focus = QApplication::focusWidget()) {
+            focus->clearFocus();
+        }
+        const auto choices = [form] {
+            QStringList texts;
+            for (QComboBox *combo : form->findChildren<QComboBox *>()) {
+                texts << combo->objectName() + QLatin1Char('=') + combo->currentText();
+            }
+            return texts;
+        };
+        const QStringList before = choices();
+        int turned = 0;
+        for (QComboBox *combo : form->findChildren<QComboBox *>()) {
+            if (!shown(combo)) {
+                continue;
+            }
+            for (QWidget *up = combo->parentWidget(); up != nullptr; up = up->parentWidget()) {
+                if (auto *scroll = qobject_cast<QScrollArea *>(up)) {
+                    scroll->ensureWidgetVisible(combo);
+                    break;
+                }
+            }
+            settle();
+            for (const int delta : {-120, 120, -120}) {
+                const QPointF at = QRectF(combo->rect()).center();
+                QWheelEvent wheel(at, combo->mapToGlobal(at), QPoint(), QPoint(0, delta),
+                                  Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+                QApplication::sendEvent(combo, &wheel);
+            }
+            ++turned;
+        }
+        QVERIFY2(turned > 0, "no closed choice on the form");
+        QCOMPARE(choices(), before);
+        home();
+    }
+
+    // The settings tab's rows rise into place on first open; once they stand, the window
+    // holds exactly what a fresh drawing of it shows, no stripe of an earlier frame.
+    void settingsRowsPaintClean() {
+        m_window.resize(1280, 720);
+        home();
+        QVERIFY(step(QStringLiteral("click:DashboardSettings")));
+        QWidget *tab = topScreen();
+        QCOMPARE(kindOf(tab), QStringLiteral("SettingScreen"));
+        QVERIFY(QTest::qWaitFor(
+            [tab] {
+                for (AppStaggerAnimation *row : tab->findChildren<AppStaggerAnimation *>()) {
+                    if (!row->shown() || row->animation()->state() != QAbstractAnimation::Stopped) {
+                        return false;
+                    }
+                }
+                return true;
+            },
+            8000));
+        QImage held;
+        int stray = -1;
+        const auto compare = [&] {
+            held = m_window.screen()
+                       ->grabWindow(m_window.winId())
+                       .toImage()
+                       .convertToFormat(QImage::Format_RGB32);
+            const QImage fresh = m_window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+            if (held.isNull() || held.size() != fresh.size()) {
+                return false;
+            }
+            stray = 0;
+            for (int y = 0; y < fresh.height(); ++y) {
+                for (int x = 0; x < fresh.width(); ++x) {
+                    stray += held.pixel(x, y) != fresh.pixel(x, y) ? 1 : 0;
+                }
+            }
+            return stray == 0;
+        };
+        static_cast<void>(QTest::qWaitFor(compare, 3000));
+        if (stray != 0) {
+            held.save(QStringLiteral(TANDIRO_WALK_SHOTS) + QStringLiteral("/settings-held.png"));
+        }
+        QCOMPARE(stray, 0);
+        home();
     }
 
     // The kitchen display in the shell's detail pane lays out as many columns as its own

@@ -230,7 +230,7 @@ private Q_SLOTS:
         QVERIFY(sheet);
         QTRY_COMPARE(allShown<QWidget>(sheet, "pickerRow").size(), 3);
         QCOMPARE(shown<QLabel>(allShown<QWidget>(sheet, "pickerRow")[1], "rowTitle")->text(),
-                 QStringLiteral("Label setting #32"));
+                 QStringLiteral("Shelf 50x30"));
         m_window->shoot(QStringLiteral("label_picker"));
         click(allShown<QWidget>(sheet, "pickerRow")[1]);
         click(allShown<QWidget>(sheet, "pickerRow")[0]);

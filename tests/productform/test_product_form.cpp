@@ -15,6 +15,7 @@
 #include "catalogue/productform/WebPictureDownload.h"
 #include "components/FieldEditor.h"
 #include "components/FormTextField.h"
+#include "components/Semibold.h"
 #include "components/TextEditingController.h"
 #include "core/base/AppPaths.h"
 #include "core/container/AppGlobals.h"
@@ -127,6 +128,12 @@ class ProductFormTest : public QObject {
     FieldEditor *editorOf(ServiceAdd *form, const char *name) {
         auto *field = form->findChild<FormTextField *>(QLatin1String(name));
         return field != nullptr ? field->editor() : nullptr;
+    }
+
+    static QString saveBarTitle(ServiceAdd *form) {
+        QWidget *bar = form->findChild<QWidget *>(QStringLiteral("saveProduct"));
+        auto *title = bar != nullptr ? bar->findChild<Semibold *>() : nullptr;
+        return title != nullptr ? title->text() : QString();
     }
 
 private Q_SLOTS:
@@ -321,6 +328,7 @@ private Q_SLOTS:
         QVERIFY(strip != nullptr && add != nullptr);
         QCOMPARE(add->height(), 96);
         QVERIFY(strip->rect().contains(add->geometry()));
+        QCOMPARE(saveBarTitle(form), QStringLiteral("Create product"));
         savePicture(m_navigator.get(), QStringLiteral("product_form_new.png"));
         // Nothing was asked of the item-code events by opening.
         QCOMPARE(seenByServer()["generates"].get<int>(), 0);
@@ -330,6 +338,8 @@ private Q_SLOTS:
         ServiceAdd *form = openForm(storedRow());
         QVERIFY(form);
         QVERIFY(form->isEdit());
+        // The save bar under "Edit product" saves this product, it creates none.
+        QCOMPARE(saveBarTitle(form), QStringLiteral("Update product"));
         const auto text = [form](const char *name) {
             return form->controller(QLatin1String(name))->text();
         };

@@ -112,7 +112,33 @@ private Q_SLOTS:
         QCOMPARE(item.fileName, QStringLiteral("export_0.xlsx"));
         QCOMPARE(item.format, ExportFormat::excel);
         QCOMPARE(item.rangeText, QStringLiteral("01 Apr 2025 - 31 Mar 2026"));
-        QCOMPARE(item.errorMessage, std::optional(QStringLiteral("{\"code\":\"EMPTY\"}")));
+        // An object without a message is no text for the user, not its JSON.
+        QVERIFY(!item.errorMessage);
+    }
+
+    // A failed job shows the server's words, whatever shape error_message came in.
+    void failureTexts_data() {
+        QTest::addColumn<QByteArray>("sent");
+        QTest::addColumn<QString>("shown");  // "-" for none
+        QTest::newRow("text") << QByteArray(R"("No bills in this range")")
+                              << "No bills in this range";
+        QTest::newRow("object with message")
+            << QByteArray(R"({"message":"Report too large","code":413})") << "Report too large";
+        QTest::newRow("object with error")
+            << QByteArray(R"({"error":{"message":"Timed out"}})") << "Timed out";
+        QTest::newRow("number") << QByteArray("500") << "500";
+        QTest::newRow("blank text") << QByteArray(R"("  ")") << "-";
+        QTest::newRow("list") << QByteArray(R"(["a","b"])") << "-";
+        QTest::newRow("null") << QByteArray("null") << "-";
+    }
+    void failureTexts() {
+        QFETCH(QByteArray, sent);
+        QFETCH(QString, shown);
+        Export row;
+        row.status = QStringLiteral("failed");
+        row.error_message = rules::Json::parse(sent.toStdString());
+        const ExportItem item = ExportItem::fromApi(row);
+        QCOMPARE(item.errorMessage.value_or(QStringLiteral("-")), shown);
     }
 
     // At UTC+05:30.

@@ -274,6 +274,19 @@ private Q_SLOTS:
         QTest::newRow("upper paid") << "PAID"
                                     << ""
                                     << "PAID" << true;
+        // The bill state codes are named, never shown as digits.
+        QTest::newRow("code 1") << "partial"
+                                << "1"
+                                << "Published" << false;
+        QTest::newRow("code 2, paid") << "paid"
+                                      << " 2"
+                                      << "Draft" << true;
+        QTest::newRow("code 3") << ""
+                                << "3"
+                                << "Cancelled" << false;
+        QTest::newRow("other code") << ""
+                                    << "7"
+                                    << "7" << false;
     }
     void entryPills() {
         QFETCH(QString, paymentStatus);

@@ -549,7 +549,10 @@ void BillInvoiceScreen::share(Completion<> done) {
 
 void BillInvoiceScreen::back() {
     PanelNavigationProvider *panels = appContainer().read(panelNavProvider);
-    if (Responsive::isMobile(this) || !m_state->services().dashboardRoot) {
+    // A bill opened from a list (a report, a ledger) goes back to that list; only a bill
+    // just saved leaves its finished editors for a fresh dashboard.
+    const bool justSaved = m_state->args().isNewBill.value_or(false);
+    if (Responsive::isMobile(this) || !justSaved || !m_state->services().dashboardRoot) {
         panels->pop();
         return;
     }

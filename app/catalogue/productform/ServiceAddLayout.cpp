@@ -480,8 +480,11 @@ void ServiceAdd::buildUi() {
     auto *saveBox = new QWidget(this);
     auto *saveRow = new QVBoxLayout(saveBox);
     saveRow->setContentsMargins(16, 8, 16, 12);
-    auto *saveBar = new InvoiceButtonTheme(tr(QStringLiteral("savep")),
-                                           tr(QStringLiteral("makeproduct")), save, saveBox);
+    // An edit saves the product it opened; "Create product" would promise a second one.
+    auto *saveBar = new InvoiceButtonTheme(
+        tr(QStringLiteral("savep")),
+        tr(m_isEdit ? QStringLiteral("updateproduct") : QStringLiteral("makeproduct")), save,
+        saveBox);
     saveBar->setObjectName(QStringLiteral("saveProduct"));
     saveRow->addWidget(saveBar);
     column->addWidget(saveBox);

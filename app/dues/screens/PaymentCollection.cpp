@@ -42,7 +42,9 @@ const QString kAccountsGrey = QStringLiteral("#757575");
 
 // Closes the page's own route: the sheet it sits in, or its page on a narrow window.
 void closeAccountsRoute(QWidget *page) {
-    if (NavRoute *route = NavRoute::of(page)) {
+    // Opened as a route of its own it closes that; as a panel page the route around it is
+    // the home shell's, which must stay.
+    if (NavRoute *route = NavRoute::of(page); route != nullptr && !route->holdsPanels()) {
         route->close();
         return;
     }

@@ -26,6 +26,7 @@
 #include "labels/LabelCommands.h"
 #include "labels/LabelRenderer.h"
 #include "labels/screens/LabelDesignerParts.h"
+#include "labels/screens/LabelPrinterMissing.h"
 #include "state/LabelPrinterProvider.h"
 #include "ui/Dialogs.h"
 #include "ui/ModalOptions.h"
@@ -732,15 +733,22 @@ void LabelDesignerScreen::_ensureTarget(bool forceAsk, Completion<bool> done) {
         done(true);
         return;
     }
-    if (!resolveTarget) {
+    QPointer<LabelDesignerScreen> self(this);
+    // With no printer saved at all the buttons would do nothing and say nothing.
+    const auto none = [self, done] {
+        if (self) {
+            labelprintermissing::offerPrinterSettings(self);
+        }
         done(false);
+    };
+    if (!resolveTarget) {
+        none();
         return;
     }
-    QPointer<LabelDesignerScreen> self(this);
     resolveTarget(forceAsk, Completion<std::optional<MoreLabelTarget>>(
-                                [self, done](const std::optional<MoreLabelTarget> &target) {
+                                [self, done, none](const std::optional<MoreLabelTarget> &target) {
                                     if (!target) {
-                                        done(false);
+                                        none();
                                         return;
                                     }
                                     if (self) {

@@ -39,17 +39,26 @@ void LabelImagePreview::render() {
     if (!design) {
         qCDebug(lcLabelImagePreview).noquote()
             << "Label preview not drawn:" << design.error().text();
+        fail(QStringLiteral("This saved label design cannot be read."));
         return;
     }
     QStringList warnings;
     QImage image = LabelRenderer::render(design.value(), m_data, m_dpm, warnings);
     if (image.isNull()) {
         qCDebug(lcLabelImagePreview).noquote() << "Label preview not drawn:" << warnings;
+        fail(QStringLiteral("This label design cannot be drawn."));
         return;
     }
     m_image = std::move(image);
     update();
     Q_EMIT rendered();
+}
+
+void LabelImagePreview::fail(const QString &why) {
+    m_failure = why;
+    setToolTip(why);
+    update();
+    Q_EMIT failed();
 }
 
 int LabelImagePreview::heightForWidth(int width) const {
@@ -70,6 +79,14 @@ void LabelImagePreview::paintEvent(QPaintEvent *) {
     painter.fillRect(box, Qt::white);
     painter.setPen(QColor(0xE0, 0xE0, 0xE0));
     painter.drawRect(box.adjusted(0, 0, -1, -1));
+    if (!m_failure.isEmpty()) {
+        QFont font = this->font();
+        font.setPixelSize(12);
+        painter.setFont(font);
+        painter.setPen(QColor(0xEC, 0x3B, 0x10));
+        painter.drawText(box.adjusted(8, 4, -8, -4), Qt::AlignCenter | Qt::TextWordWrap, m_failure);
+        return;
+    }
     if (m_image.isNull()) {
         // The spinner's place: a ring segment in the middle of the box.
         painter.setRenderHint(QPainter::Antialiasing);

@@ -121,9 +121,14 @@ void LabelSettingPickerSheet::rebuild() {
         line->addWidget(new MaterialIcon(QStringLiteral("label"), 24,
                                          HexColor::hexToColor(appPrimaryColor), row));
         auto *texts = new QVBoxLayout;
-        auto *title = new QLabel(QStringLiteral("Label setting #") +
-                                     (setting.id ? QString::number(*setting.id) : QString()),
-                                 row);
+        // The name the user gave it; the number only stands in for a nameless one.
+        const QString name = setting.name.value_or(QString()).trimmed();
+        auto *title =
+            new QLabel(name.isEmpty() ? QStringLiteral("Label setting #") +
+                                            (setting.id ? QString::number(*setting.id) : QString())
+                                      : name,
+                       row);
+        title->setTextFormat(Qt::PlainText);
         title->setObjectName(QStringLiteral("rowTitle"));
         texts->addWidget(title);
         auto *subtitle = new QLabel(LabelPrinterProvider::labelSettingSummary(setting), row);

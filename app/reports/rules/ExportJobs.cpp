@@ -3,12 +3,34 @@
 #include <QLocale>
 
 #include "models/rules/Converters.h"
+#include "models/rules/KeyReaders.h"
 #include "reports/rules/ReportPeriod.h"
 
 namespace {
 
 QString twoDigits(int value) {
     return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+}
+
+// Why a job failed, as a user reads it: a text (or number) as sent, or the message an
+// object carries; a value holding no message gives none rather than its JSON.
+std::optional<QString> failureText(const rules::Json &value) {
+    if (value.is_object()) {
+        for (const char *key : {"message", "error"}) {
+            const auto it = value.find(key);
+            if (it != value.end()) {
+                if (std::optional<QString> text = failureText(*it)) {
+                    return text;
+                }
+            }
+        }
+        return std::nullopt;
+    }
+    std::optional<QString> text = rules::scalarText(value);
+    if (text) {
+        *text = text->trimmed();
+    }
+    return text && !text->isEmpty() ? text : std::nullopt;
 }
 
 // English whatever the user's locale.
@@ -65,7 +87,7 @@ ExportItem ExportItem::fromApi(const Export &row) {
                                QLatin1Char('.') + exportFormatInfo(item.format).extension);
     item.status = row.status.value_or(QString()).toLower();
     item.canDownload = row.can_download.value_or(false);
-    item.errorMessage = rules::textFormOrNone(row.error_message);
+    item.errorMessage = failureText(row.error_message);
     return item;
 }
 

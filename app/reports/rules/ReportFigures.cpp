@@ -183,9 +183,24 @@ Pill vendorPill(const TopVendor &vendor) {
     return pill;
 }
 
+// A bill's state as the server codes it ("1", "2", "3"), named; any other text as sent.
+QString billStateName(const QString &status) {
+    const QString code = status.trimmed();
+    if (code == QLatin1String("1")) {
+        return QStringLiteral("Published");
+    }
+    if (code == QLatin1String("2")) {
+        return QStringLiteral("Draft");
+    }
+    if (code == QLatin1String("3")) {
+        return QStringLiteral("Cancelled");
+    }
+    return status;
+}
+
 Pill entryPill(const ReportEntry &entry) {
     Pill pill;
-    pill.text = entry.status.isEmpty() ? entry.payment_status : entry.status;
+    pill.text = entry.status.isEmpty() ? entry.payment_status : billStateName(entry.status);
     pill.green =
         entry.isPaid() || entry.status.compare(QLatin1String("refunded"), Qt::CaseInsensitive) == 0;
     return pill;

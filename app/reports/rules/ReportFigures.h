@@ -56,6 +56,9 @@ struct Pill {
 };
 Pill vendorPill(const TopVendor &vendor);
 Pill entryPill(const ReportEntry &entry);
+// "Published", "Draft" or "Cancelled" for the bill state codes "1" to "3"; other texts as
+// they are.
+QString billStateName(const QString &status);
 
 // A count as the number's own text: 12, or 2.5 when it came with decimals; 0 when absent.
 QString countText(const std::optional<Decimal> &count);
