@@ -35,6 +35,7 @@ int main(int argc, char **argv) {
     bench::registerCartBenchmarks();
     bench::registerLabelBenchmarks();
     bench::registerScreenBenchmarks();
+    bench::registerBookBenchmarks();
 
     using bench::TableRow;
     const std::vector<TableRow> rows = {
@@ -167,6 +168,27 @@ int main(int argc, char **argv) {
         {"report, a month of 5,000 entries: UI stall",
          {"screens/report_month_5000_stall", "stall_ms"},
          {"screens/report_plain_transfer_stall", "stall_ms"},
+         "plain transfer",
+         "ms",
+         16,
+         0},
+        {"expense book, 10,000 entries: open stall",
+         {"books/expense_book_10000_open_stall", "stall_ms"},
+         {"books/expense_book_plain_pages_stall", "stall_ms"},
+         "plain transfer",
+         "ms",
+         16,
+         0},
+        {"expense book, 10,000 entries: scroll stall",
+         {"books/expense_book_scroll_stall", "stall_ms"},
+         {"books/expense_book_plain_pages_stall", "stall_ms"},
+         "plain transfer",
+         "ms",
+         16,
+         0},
+        {"floor, 100 tables, notice per 100 ms: stall",
+         {"books/floor_100_tables_notices_stall", "stall_ms"},
+         {"books/floor_plain_transfers_stall", "stall_ms"},
          "plain transfer",
          "ms",
          16,

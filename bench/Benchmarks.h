@@ -16,6 +16,13 @@ void registerStartupBenchmarks();
 void registerCartBenchmarks();
 void registerLabelBenchmarks();
 void registerScreenBenchmarks();
+void registerBookBenchmarks();
+
+// The screens' surroundings, made once: preferences in a scratch folder, a sign-in token,
+// the app's assets and faces, and a current business.
+void prepareScreens();
+// Lets the UI thread run for a while, the widgets of an earlier run deleted first.
+void settleScreens(int ms);
 
 // The port of a server on 127.0.0.1 that answers every request with the 20,000-row stock
 // reply, opened on first use.

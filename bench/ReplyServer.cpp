@@ -19,6 +19,7 @@ quint16 ReplyServer::open() {
 }
 
 void ReplyServer::run() {
+    m_turns.assign(m_routes.size(), 0);
     QTcpServer server;
     if (server.listen(QHostAddress::LocalHost)) {
         m_port = server.serverPort();
@@ -34,11 +35,18 @@ void ReplyServer::run() {
                 const QByteArray line = request->left(request->indexOf("\r\n"));
                 request->clear();
                 QByteArray body = "{\"success\":false,\"status\":false}";
-                for (const auto &[route, reply] : m_routes) {
-                    if (line.contains(route)) {
-                        body = reply;
-                        break;
+                for (size_t i = 0; i < m_routes.size(); ++i) {
+                    if (!line.contains(m_routes[i].first)) {
+                        continue;
                     }
+                    std::vector<size_t> same;
+                    for (size_t j = i; j < m_routes.size(); ++j) {
+                        if (m_routes[j].first == m_routes[i].first) {
+                            same.push_back(j);
+                        }
+                    }
+                    body = m_routes[same[size_t(m_turns[i]++) % same.size()]].second;
+                    break;
                 }
                 socket->write(
                     "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"

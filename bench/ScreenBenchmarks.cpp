@@ -290,6 +290,14 @@ void plainTransfer(benchmark::State &state, const char *path, const QByteArray &
 
 }  // namespace
 
+void prepareScreens() {
+    screenSetup();
+}
+
+void settleScreens(int ms) {
+    settle(ms);
+}
+
 void registerScreenBenchmarks() {
     benchmark::RegisterBenchmark("screens/kitchen_200_tickets_stall", kitchenTickets)
         ->Unit(benchmark::kMillisecond)

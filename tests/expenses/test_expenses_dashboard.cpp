@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextDocumentFragment>
 #include <QUuid>
@@ -744,6 +745,34 @@ private Q_SLOTS:
         QVERIFY(zero.wait());
         QTRY_COMPARE(textOf(m_screen, "totalExpenses"), QStringLiteral("₹ 0.00"));
         QVERIFY(!book()->localSummary().expense.isZero());
+    }
+
+    // A long book makes its cards as the list nears them: the first screens at once, and
+    // every entry's card once the list has been scrolled to its end.
+    void longBookDrawsAsItScrolls() {
+        ordered_json rows = ordered_json::array();
+        for (int i = 0; i < 150; ++i) {
+            rows.push_back({{"id", 9000 + i},
+                            {"total_amount", "10"},
+                            {"payment_date", "2025-06-15"},
+                            {"transaction_type", "debit"},
+                            {"category_name", "Tea"}});
+        }
+        expensestest::Script longBook;
+        longBook.body = ordered_json{{"status", true}, {"totalPages", 1}, {"data", rows}};
+        longBook.times = 0;
+        // The window's own book stands first in the queue until reset.
+        expensestest::reset(m_token);
+        QVERIFY(expensestest::script(m_token, "payment/list", longBook));
+        Outcome<bool> loaded;
+        book()->getExpensesIncomeList(m_screen, loaded.completion());
+        QVERIFY(loaded.wait());
+        QCOMPARE(book()->filteredEntries().size(), 150);
+        QTRY_VERIFY_WITH_TIMEOUT(cards().size() >= 40, 15000);
+        QVERIFY(cards().size() < 150);
+        QScrollBar *bar = m_screen->scrollArea()->verticalScrollBar();
+        QTRY_VERIFY_WITH_TIMEOUT((bar->setValue(bar->maximum()), cards().size() == 150), 30000);
+        QCOMPARE(cards().last()->property("entryId").toLongLong(), 9149);
     }
 };
 

@@ -492,6 +492,9 @@ private Q_SLOTS:
         subs = shownChildren(upiTile(), QStringLiteral("paySub"));
         QCOMPARE(propertyOf(subs, "label"), QStringList({"PhonePe", "owner@okaxis"}));
 
+        // The lists below the summary card come a turn or more after it.
+        QTRY_COMPARE(propertyOf(shownChildren(page, QStringLiteral("rankedRow")), "amount"),
+                     QStringList({"₹1,100", "₹1,000"}));
         QList<double> bars;
         for (auto *bar : shownChildren<ReportShareBar>(page, QStringLiteral("shareBar"))) {
             bars << bar->fraction();

@@ -118,6 +118,9 @@ void whenFinished(QNetworkReply *reply, std::function<void(const Outcome &)> fn,
 // a stock page of several megabytes takes longer than a frame either way. Smaller ones stay
 // on the UI thread, where they cost less than the trip.
 constexpr qsizetype kWorkerBodySize = 256 * 1024;
+// A request with a reader expects a list of records, whose reading costs several times the
+// decode: from this size it goes to the worker too.
+constexpr qsizetype kReaderWorkerBodySize = 32 * 1024;
 
 // Owned by the app's container, so at exit it waits for a decode still running before the
 // objects that decode reaches go.
@@ -512,7 +515,9 @@ void Api::sendJson(const QString &tag, HttpMethod method, ApiHandler handler,
             reply,
             [=](const Outcome &outcome) {
                 const bool forLog = logReply && lcApi().isDebugEnabled();
-                if (outcome.body.size() < kWorkerBodySize) {
+                const qsizetype workerAt =
+                    reader || bodyReader ? kReaderWorkerBodySize : kWorkerBodySize;
+                if (outcome.body.size() < workerAt) {
                     Api::BodyRead read = mapJsonOutcome(tag, outcome, bodyReader, forLog);
                     const QString logged = forLog ? replyText(read) : QString();
                     ApiReply value = std::move(read.reply);

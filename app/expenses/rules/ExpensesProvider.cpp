@@ -248,18 +248,31 @@ QStringList ExpensesProvider::financialYearOptions() const {
 
 // --- Figures from the loaded entries
 
-QList<ExpensesIncomeDatum> ExpensesProvider::filteredEntries() const {
+const ExpensesProvider::InRange &ExpensesProvider::inRange() const {
     const QDate from = rangeFrom();
     const QDate to = rangeTo();
-    QList<ExpensesIncomeDatum> kept;
-    kept.reserve(m_entries.size());
-    for (const ExpensesIncomeDatum &entry : m_entries) {
-        const std::optional<QDate> day = entry.paymentDay();
-        if (!day || (*day >= from && *day <= to)) {
-            kept.append(entry);
+    // The cache holds a copy of the list it was made from, so a list changed since has
+    // been given new storage: the same storage is the same entries.
+    if (!m_inRange || m_inRange->source.constData() != m_entries.constData() ||
+        m_inRange->source.size() != m_entries.size() || m_inRange->from != from ||
+        m_inRange->to != to) {
+        InRange made{m_entries, from, to, {}, {}};
+        made.entries.reserve(m_entries.size());
+        made.days.reserve(m_entries.size());
+        for (const ExpensesIncomeDatum &entry : m_entries) {
+            const std::optional<QDate> day = entry.paymentDay();
+            if (!day || (*day >= from && *day <= to)) {
+                made.entries.append(entry);
+                made.days.append(day);
+            }
         }
+        m_inRange = std::move(made);
     }
-    return kept;
+    return *m_inRange;
+}
+
+QList<ExpensesIncomeDatum> ExpensesProvider::filteredEntries() const {
+    return inRange().entries;
 }
 
 QList<SummaryGraphPoint> ExpensesProvider::localGraph() const {
@@ -285,8 +298,10 @@ QList<SummaryGraphPoint> ExpensesProvider::localGraph() const {
                            Decimal()});
         }
     }
-    for (const ExpensesIncomeDatum &entry : filteredEntries()) {
-        const std::optional<QDate> paid = entry.paymentDay();
+    const InRange &kept = inRange();
+    for (qsizetype i = 0; i < kept.entries.size(); ++i) {
+        const ExpensesIncomeDatum &entry = kept.entries[i];
+        const std::optional<QDate> &paid = kept.days[i];
         if (!entry.isExpense() || !paid) {
             continue;
         }
@@ -302,7 +317,7 @@ QList<SummaryGraphPoint> ExpensesProvider::localGraph() const {
 
 LocalSummary ExpensesProvider::localSummary() const {
     LocalSummary sums;
-    for (const ExpensesIncomeDatum &entry : filteredEntries()) {
+    for (const ExpensesIncomeDatum &entry : inRange().entries) {
         if (entry.isIncome()) {
             sums.income += expenseAmountOf(entry);
         } else {

@@ -151,6 +151,16 @@ private:
     struct ListRun;
     void fetchListPage(const std::shared_ptr<ListRun> &run);
     void finishListRun(const std::shared_ptr<ListRun> &run);
+    // The entries without a date or dated within the active range, with their days: made
+    // once per list and range, since each draw of the book reads them several times.
+    struct InRange {
+        QList<ExpensesIncomeDatum> source;
+        QDate from;
+        QDate to;
+        QList<ExpensesIncomeDatum> entries;
+        QList<std::optional<QDate>> days;
+    };
+    const InRange &inRange() const;
     Business business() const;
     // Empties the book when the current business is not the one it was loaded for.
     void noteBusiness();
@@ -164,6 +174,7 @@ private:
     int m_summaryRequestId = 0;
     bool m_isListLoading = false;
     QList<ExpensesIncomeDatum> m_entries;
+    mutable std::optional<InRange> m_inRange;
     int m_listRequestId = 0;
     bool m_isStatsLoading = false;
     std::optional<ExpensesStatModel> m_statModel;

@@ -1,5 +1,6 @@
 #include "expenses/screens/ExpensesDashboard.h"
 
+#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHash>
@@ -44,6 +45,10 @@ namespace {
 
 constexpr int kOverviewRowHeight = 154;
 constexpr qreal kOverviewBarMax = 130;
+// Entry cards made ahead of the last one on screen, and the time one turn may spend.
+constexpr qsizetype kCardsAhead = 40;
+constexpr qint64 kCardBudgetMs = 4;
+constexpr qsizetype kCardsPerGroup = 20;
 
 QColor dashboardPrimary(int alpha = 255) {
     QColor colour = HexColor::hexToColor(appPrimaryColor);
@@ -204,6 +209,10 @@ ExpensesDashboard::ExpensesDashboard(QWidget *parent)
     m_scroll->setWidget(body);
     column->addWidget(m_scroll, 1);
     WheelPull::attach(m_scroll, [this] { m_book->refreshAll(this); });
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            &ExpensesDashboard::scrolledNearEnd);
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this,
+            &ExpensesDashboard::scrolledNearEnd);
 
     m_add = new QPushButton(QStringLiteral("+"), this);
     m_add->setObjectName(QStringLiteral("addEntry"));
@@ -304,11 +313,51 @@ void ExpensesDashboard::rebuild() {
                                  {.color = QStringLiteral("#727272")});
         none->setObjectName(QStringLiteral("noEntries"));
         m_dynamicLayout->addWidget(none, 0, Qt::AlignHCenter);
-    } else {
-        for (const ExpensesIncomeDatum &entry : entries) {
-            m_dynamicLayout->addWidget(_entryCard(entry));
-        }
     }
+    m_shownEntries = entries;
+    m_cardGroup = nullptr;
+    m_cardsDrawn = 0;
+    m_cardsWanted = kCardsAhead;
+    drawMoreCards();
+}
+
+void ExpensesDashboard::drawMoreCards() {
+    const qsizetype wanted = std::min(m_shownEntries.size(), m_cardsWanted);
+    QElapsedTimer budget;
+    budget.start();
+    while (m_cardsDrawn < wanted && budget.elapsed() < kCardBudgetMs) {
+        // Cards go in groups of their own: a new card lays out its group again, not every
+        // card the list holds, so the thousandth card costs what the first did.
+        if (m_cardsDrawn % kCardsPerGroup == 0 || m_cardGroup == nullptr) {
+            auto *group = new QWidget();
+            m_cardGroup = new QVBoxLayout(group);
+            m_cardGroup->setContentsMargins(0, 0, 0, 0);
+            m_cardGroup->setSpacing(m_dynamicLayout->spacing());
+            m_dynamicLayout->addWidget(group);
+        }
+        QWidget *card = _entryCard(m_shownEntries[m_cardsDrawn]);
+        // Its style sheets are applied now, inside the budget, not when it is shown.
+        card->ensurePolished();
+        m_cardGroup->addWidget(card);
+        ++m_cardsDrawn;
+    }
+    if (m_cardsDrawn < wanted && !m_moreCardsQueued) {
+        m_moreCardsQueued = true;
+        QTimer::singleShot(1, this, [this] {
+            m_moreCardsQueued = false;
+            drawMoreCards();
+        });
+    }
+}
+
+void ExpensesDashboard::scrolledNearEnd() {
+    const QScrollBar *bar = m_scroll->verticalScrollBar();
+    if (bar->value() < bar->maximum() - 2 * m_scroll->viewport()->height() ||
+        m_cardsDrawn < m_cardsWanted || m_cardsDrawn >= m_shownEntries.size()) {
+        return;
+    }
+    m_cardsWanted = m_cardsDrawn + kCardsAhead;
+    drawMoreCards();
 }
 
 QWidget *ExpensesDashboard::_overview() {

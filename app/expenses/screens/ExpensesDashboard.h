@@ -69,6 +69,8 @@ private:
     QWidget *_buildPaymentModeGrid();
     void _changePeriod();
     QWidget *_entryCard(const ExpensesIncomeDatum &entry);
+    void drawMoreCards();
+    void scrolledNearEnd();
     void _viewAttachments(const ExpensesIncomeDatum &entry);
     void _editEntry(const ExpensesIncomeDatum &entry);
     void _deleteEntry(const ExpensesIncomeDatum &entry);
@@ -84,5 +86,13 @@ private:
     QPushButton *m_add;
     bool m_started = false;
     bool m_rebuildPending = false;
+    // The period's entries as the last rebuild found them, and how many have their card.
+    // Cards are made up to `wanted`, a few milliseconds a turn, further as the list
+    // scrolls towards the last of them.
+    QList<ExpensesIncomeDatum> m_shownEntries;
+    QVBoxLayout *m_cardGroup = nullptr;  // where the next card goes
+    qsizetype m_cardsDrawn = 0;
+    qsizetype m_cardsWanted = 0;
+    bool m_moreCardsQueued = false;
     QSet<QString> m_expandedPayGroups;  // keys of the payment-mode tiles open
 };

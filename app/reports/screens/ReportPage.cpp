@@ -142,6 +142,9 @@ ReportPage::ReportPage(PageType pageType, QWidget *parent)
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *content = new QWidget(m_scroll);
     content->setObjectName(QStringLiteral("reportContent"));
+    // The content grows as tiles come; what it already shows stays where it is, so a
+    // growth repaints only the new part, not every tile on screen.
+    content->setAttribute(Qt::WA_StaticContents);
     auto *list = new QVBoxLayout(content);
     list->setContentsMargins(16, 12, 16, 24);
     list->setSpacing(12);
@@ -424,11 +427,15 @@ bool ReportPage::summaryShown(const ordered_json &storedFilters) const {
 
 void ReportPage::redraw() {
     m_redraw->done();
-    redrawBody();
-    redrawEntries();
+    if (redrawBody()) {
+        // A new body is a turn's work already: the entries follow on the next one.
+        QTimer::singleShot(1, this, [this] { redrawEntries(); });
+    } else {
+        redrawEntries();
+    }
 }
 
-void ReportPage::redrawBody() {
+bool ReportPage::redrawBody() {
     const bool loading = summaryLoading();
     // What the body shows; the same stamp draws nothing again, so an open pay tile stays.
     QString stamp = loading ? QStringLiteral("loading") : QStringLiteral("body");
@@ -460,9 +467,11 @@ void ReportPage::redrawBody() {
     }
     stamp += QStringLiteral("|") + m_filter.label();
     if (stamp == m_bodyStamp && m_body != nullptr) {
-        return;
+        return false;
     }
     m_bodyStamp = stamp;
+    m_bodyPieces.clear();
+    m_piecesHost = nullptr;
     if (m_body != nullptr) {
         m_body->hide();
         m_body->deleteLater();
@@ -491,9 +500,11 @@ void ReportPage::redrawBody() {
         }
     }
     m_bodyColumn->addWidget(m_body);
-    if (m_entriesSection != nullptr) {
-        m_entriesSection->setVisible(!loading);
+    // Shown again with the entries, a turn later.
+    if (m_entriesSection != nullptr && loading) {
+        m_entriesSection->hide();
     }
+    return true;
 }
 
 QWidget *ReportPage::_saleReportBody() {
@@ -520,41 +531,74 @@ QWidget *ReportPage::_saleReportBody() {
                                      summary.customer_due));
     body->addWidget(new SectionCard(cardContent, 12));
 
+    // The card above is what shows first; the lists below it follow on the next turns.
+    QList<BodyPiece> rest;
     if (!report.payment_shift_breakdown.isEmpty()) {
-        QVBoxLayout *shifts = nullptr;
-        QWidget *shiftContent = reportColumn(8, &shifts);
-        shifts->addWidget(reportText(QStringLiteral("Payment Mode Breakdown"), 15, 700));
-        const QList<double> fractions =
-            reportfigures::shiftFractions(report.payment_shift_breakdown);
-        for (qsizetype i = 0; i < report.payment_shift_breakdown.size(); ++i) {
-            const PaymentShiftBreakdown &shift = report.payment_shift_breakdown[i];
-            shifts->addWidget(
-                _timeSlotRow(shift.shift.value_or(QString()),
-                             inr(shift.amount) + QStringLiteral(" (") +
-                                 QString::number(shift.transaction_count.value_or(0)) +
-                                 QStringLiteral(" Bills)"),
-                             fractions[i]));
-        }
-        body->addWidget(new SectionCard(shiftContent, 12));
+        rest << [shifts = report.payment_shift_breakdown] {
+            QVBoxLayout *rows = nullptr;
+            QWidget *shiftContent = reportColumn(8, &rows);
+            rows->addWidget(reportText(QStringLiteral("Payment Mode Breakdown"), 15, 700));
+            const QList<double> fractions = reportfigures::shiftFractions(shifts);
+            for (qsizetype i = 0; i < shifts.size(); ++i) {
+                const PaymentShiftBreakdown &shift = shifts[i];
+                rows->addWidget(
+                    _timeSlotRow(shift.shift.value_or(QString()),
+                                 inr(shift.amount) + QStringLiteral(" (") +
+                                     QString::number(shift.transaction_count.value_or(0)) +
+                                     QStringLiteral(" Bills)"),
+                                 fractions[i]));
+            }
+            return new SectionCard(shiftContent, 12);
+        };
     }
     if (!report.top_categories.empty() && report.top_categories.is_array()) {
-        body->addWidget(
-            _listSectionHeader(QStringLiteral("Top Categories Sold"), QStringLiteral("View All")));
+        rest << [] {
+            return _listSectionHeader(QStringLiteral("Top Categories Sold"),
+                                      QStringLiteral("View All"));
+        };
         for (const rules::Json &element : report.top_categories) {
-            const reportfigures::CategoryRow row = reportfigures::categoryRow(element);
-            body->addWidget(_productRow(row.name, row.sub, row.amount, row.note));
+            rest << [row = reportfigures::categoryRow(element)] {
+                return _productRow(row.name, row.sub, row.amount, row.note);
+            };
         }
     }
     if (!report.top_products.isEmpty()) {
-        body->addWidget(reportText(QStringLiteral("Top Products"), 15, 700));
+        rest << [] { return reportText(QStringLiteral("Top Products"), 15, 700); };
         int position = 0;
         for (const TopProduct &product : report.top_products) {
-            body->addWidget(_rankedProductRow(
-                ++position, product.product_name.value_or(QString()), inr(product.total_amount),
-                QString::number(product.qty_sold.value_or(0)) + QStringLiteral(" Pcs")));
+            rest << [position = ++position, product] {
+                return _rankedProductRow(
+                    position, product.product_name.value_or(QString()), inr(product.total_amount),
+                    QString::number(product.qty_sold.value_or(0)) + QStringLiteral(" Pcs"));
+            };
         }
     }
+    addBodyPieces(host, std::move(rest));
     return host;
+}
+
+void ReportPage::addBodyPieces(QWidget *host, QList<BodyPiece> pieces) {
+    m_bodyPieces = std::move(pieces);
+    m_piecesHost = host;
+    if (m_piecesQueued || m_bodyPieces.isEmpty()) {
+        return;
+    }
+    m_piecesQueued = true;
+    QTimer::singleShot(1, this, [this] {
+        m_piecesQueued = false;
+        QElapsedTimer budget;
+        budget.start();
+        while (m_piecesHost && !m_bodyPieces.isEmpty() && budget.elapsed() < kTileBudgetMs) {
+            QWidget *piece = m_bodyPieces.takeFirst()();
+            piece->ensurePolished();
+            m_piecesHost->layout()->addWidget(piece);
+        }
+        if (m_piecesHost) {
+            addBodyPieces(m_piecesHost, std::move(m_bodyPieces));
+        } else {
+            m_bodyPieces.clear();
+        }
+    });
 }
 
 QWidget *ReportPage::_purchaseReportBody() {
@@ -846,13 +890,16 @@ void ReportPage::redrawEntries() {
     const bool same = shown == m_entriesDrawnShown && stored == m_entriesStoredDrawn;
     if (!same) {
         if (!appended) {
+            // Hidden at once, deleted a few a turn: a few hundred widgets are more than a
+            // frame's time to delete.
             while (QLayoutItem *item = m_entryTiles->takeAt(0)) {
                 if (QWidget *w = item->widget()) {
                     w->hide();
-                    w->deleteLater();
+                    m_droppedTiles.append(w);
                 }
                 delete item;
             }
+            deleteDroppedTiles();
             m_entriesDrawn = 0;
             m_entriesWanted = kEntriesAhead;
         } else {
@@ -862,6 +909,7 @@ void ReportPage::redrawEntries() {
         m_entriesStoredDrawn = stored;
         m_entriesDrawnShown = shown;
     }
+    m_entriesSection->setVisible(!summaryLoading());
     drawMoreEntries();
 }
 
@@ -894,6 +942,23 @@ void ReportPage::drawMoreEntries() {
         });
     }
     updateEntriesFooter();
+}
+
+void ReportPage::deleteDroppedTiles() {
+    // Never inside the caller: a dropped tile may hold the button being clicked.
+    if (m_deleteQueued || m_droppedTiles.isEmpty()) {
+        return;
+    }
+    m_deleteQueued = true;
+    QTimer::singleShot(1, this, [this] {
+        m_deleteQueued = false;
+        QElapsedTimer budget;
+        budget.start();
+        while (!m_droppedTiles.isEmpty() && budget.elapsed() < kTileBudgetMs) {
+            delete m_droppedTiles.takeLast().data();
+        }
+        deleteDroppedTiles();
+    });
 }
 
 void ReportPage::scrolledNearEnd() {

@@ -63,12 +63,18 @@ private:
     QWidget *_periodHeader();
     QWidget *chipRow();
     void redraw();
-    void redrawBody();
+    // True when the body was made anew.
+    bool redrawBody();
     void redrawEntries();
     bool summaryLoading() const;
     // The stored summary is of the header's period.
     bool summaryShown(const nlohmann::ordered_json &storedFilters) const;
 
+    // A part of a body made a turn after the part above it.
+    using BodyPiece = std::function<QWidget *()>;
+    // The pieces go below what host holds, a few milliseconds a turn; a newer body's
+    // pieces take their place.
+    void addBodyPieces(QWidget *host, QList<BodyPiece> pieces);
     QWidget *_saleReportBody();
     QWidget *_purchaseReportBody();
     QWidget *_returnBody();
@@ -78,6 +84,7 @@ private:
     QWidget *_entryTile(const ReportEntry &entry, bool isReturn);
     void updateEntriesFooter();
     void drawMoreEntries();
+    void deleteDroppedTiles();
     void scrolledNearEnd();
 
     PageType m_pageType;
@@ -96,6 +103,9 @@ private:
     QString m_bodyStamp;
     // Labels of the pay tiles the user opened; a new reply of the report keeps them open.
     QSet<QString> m_openPayTiles;
+    QList<BodyPiece> m_bodyPieces;
+    QPointer<QWidget> m_piecesHost;
+    bool m_piecesQueued = false;
 
     // The entries as drawn: which stored page, how many tiles, and for which period.
     QWidget *m_entriesSection = nullptr;
@@ -107,10 +117,13 @@ private:
     qsizetype m_entriesDrawn = 0;
     // Tiles are made up to this many, as the screen scrolls towards the last of them.
     static constexpr qsizetype kEntriesAhead = 40;
-    static constexpr qint64 kTileBudgetMs = 4;
+    static constexpr qint64 kTileBudgetMs = 3;
     qsizetype m_entriesWanted = kEntriesAhead;
     bool m_moreTilesQueued = false;
     bool m_entriesDrawnShown = false;
+    // Tiles of an earlier list, hidden, still to be deleted.
+    QList<QPointer<QWidget>> m_droppedTiles;
+    bool m_deleteQueued = false;
 };
 
 // A payment group of several accounts or apps: its tile opens into their list.

@@ -51,11 +51,16 @@ protected:
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()), 8, 8);
         painter.fillPath(path, m_background);
-        // A picture the installed assets lack draws the nearest icon of the icon font.
-        const QImage image =
-            QFileInfo::exists(m_path)
-                ? tintedSvg(m_path, QSizeF(m_iconSize, m_iconSize), m_tint, devicePixelRatioF())
-                : QImage();
+        // A picture the installed assets lack draws the nearest icon of the icon font. The
+        // picture is drawn once for the screen's pixel ratio, not on every paint.
+        if (!m_drawn || m_drawnRatio != devicePixelRatioF()) {
+            m_drawn = true;
+            m_drawnRatio = devicePixelRatioF();
+            m_image = QFileInfo::exists(m_path)
+                          ? tintedSvg(m_path, QSizeF(m_iconSize, m_iconSize), m_tint, m_drawnRatio)
+                          : QImage();
+        }
+        const QImage &image = m_image;
         if (image.isNull()) {
             painter.setPen(m_tint);
             painter.setFont(MaterialIcons::font(m_iconSize + 2));
@@ -69,6 +74,9 @@ protected:
     }
 
 private:
+    QImage m_image;
+    qreal m_drawnRatio = 0;
+    bool m_drawn = false;
     QString fallbackIcon() const {
         static const QHash<QString, QString> icons{
             {QStringLiteral("calendaricn"), QStringLiteral("calendar_today")},

@@ -335,9 +335,13 @@ void KitchenDisplayScreen::styleChips() {
                         .arg(selected ? kitchenRgba(colour, 14) : QStringLiteral("white"),
                              kitchenRgba(colour, 50));
         }
-        chip->setStyleSheet(QStringLiteral("QPushButton{%1border-radius:16px;font-weight:600;"
-                                           "padding:0 14px;}")
-                                .arg(style));
+        // Only a change restyles: a style sheet set again repolishes and repaints the chip.
+        const QString sheet =
+            QStringLiteral("QPushButton{%1border-radius:16px;font-weight:600;padding:0 14px;}")
+                .arg(style);
+        if (chip->styleSheet() != sheet) {
+            chip->setStyleSheet(sheet);
+        }
     }
 }
 

@@ -205,9 +205,13 @@ void FloorView::styleChips() {
             style = QStringLiteral("background:%1;color:%2;border:1px solid %2;")
                         .arg(floorRgba(c, 12), c);
         }
-        chip->setStyleSheet(QStringLiteral("QPushButton{%1border-radius:16px;font-weight:700;"
-                                           "padding:0 14px;}")
-                                .arg(style));
+        // Only a change restyles: a style sheet set again repolishes and repaints the chip.
+        const QString sheet =
+            QStringLiteral("QPushButton{%1border-radius:16px;font-weight:700;padding:0 14px;}")
+                .arg(style);
+        if (chip->styleSheet() != sheet) {
+            chip->setStyleSheet(sheet);
+        }
     }
 }
 
@@ -249,10 +253,13 @@ QList<RestrotableDatum> FloorView::_filteredTables() const {
 void FloorView::refresh() {
     styleChips();
     const bool grid = m_state.isGridView();
-    m_toggle->setIcon(
-        floorSvgIcon(grid ? QStringLiteral("listicon.svg") : QStringLiteral("gridicon.svg")));
-    m_toggle->setIconSize(QSize(20, 20));
-    m_toggle->setToolTip(grid ? QStringLiteral("List") : QStringLiteral("Grid"));
+    if (m_toggleShowsGrid != grid) {
+        m_toggleShowsGrid = grid;
+        m_toggle->setIcon(
+            floorSvgIcon(grid ? QStringLiteral("listicon.svg") : QStringLiteral("gridicon.svg")));
+        m_toggle->setIconSize(QSize(20, 20));
+        m_toggle->setToolTip(grid ? QStringLiteral("List") : QStringLiteral("Grid"));
+    }
     if (m_search->text() != m_state.floorSearch()) {
         m_search->setText(m_state.floorSearch());
     }
@@ -302,16 +309,18 @@ void FloorView::refresh() {
             ++it;
         }
     }
-    // Put the cards in filter order; the widgets themselves stay.
+    // Put the cards in filter order; the widgets themselves stay, and so do the heights
+    // the grid measured for the cards it already had.
     if (m_grid) {
-        while (QLayoutItem *item = m_grid->takeAt(0)) {
-            delete item;
-        }
-        for (qsizetype i = 0; i < order.size(); ++i) {
-            const RestrotableDatum &table = tables.at(i);
+        QList<int> estimates;
+        estimates.reserve(order.size());
+        for (const RestrotableDatum &table : tables) {
             const int refs = int(restro::mergedGuestRefs(m_state._groupMembers(table)).size());
-            m_grid->addCard(order.at(i), restro::cardEstimate(refs));
-            order.at(i)->show();
+            estimates.append(restro::cardEstimate(refs));
+        }
+        m_grid->setCards(order, estimates);
+        for (QWidget *w : std::as_const(order)) {
+            w->show();
         }
     } else {
         while (m_list->count() > 0) {
@@ -644,11 +653,15 @@ void RestroTable::rebuild() {
     }
     for (QPushButton *tab : m_tabButtons) {
         const bool on = tab->property("tabKey").toString() == m_state->miniTab();
-        tab->setStyleSheet(
-            on ? QStringLiteral("QPushButton{background:#8B5CF6;color:white;border:none;"
-                                "border-radius:8px;font-weight:700;}")
-               : QStringLiteral("QPushButton{background:#EEF2F7;color:#334155;"
-                                "border:none;border-radius:8px;}"));
+        const QString sheet = on ? QStringLiteral(
+                                       "QPushButton{background:#8B5CF6;color:white;border:none;"
+                                       "border-radius:8px;font-weight:700;}")
+                                 : QStringLiteral(
+                                       "QPushButton{background:#EEF2F7;color:#334155;"
+                                       "border:none;border-radius:8px;}");
+        if (tab->styleSheet() != sheet) {
+            tab->setStyleSheet(sheet);
+        }
     }
     if (m_state->loadingTables() && !m_state->tablesLoaded()) {
         m_views->setCurrentWidget(m_spinner);

@@ -56,6 +56,7 @@ private:
     QVBoxLayout *m_list = nullptr;
     QLabel *m_empty = nullptr;
     bool m_gridShown = true;
+    std::optional<bool> m_toggleShowsGrid;  // what the toggle's icon is drawn for
     struct Card {
         QPointer<QWidget> widget;
         QString signature;

@@ -439,7 +439,13 @@ void RestroTableState::_openMoveItem(const StockRow &row, int available) {
 // --- Merged tables
 
 QList<RestrotableDatum> RestroTableState::_groupMembers(const RestrotableDatum &table) const {
-    return restro::groupMembers(tables(), table);
+    const QList<RestrotableDatum> &list = tables();
+    if (!m_groups || list.constData() != m_groupedList || list.size() != m_groupedSize) {
+        m_groups.emplace(list);
+        m_groupedList = list.constData();
+        m_groupedSize = list.size();
+    }
+    return m_groups->of(table);
 }
 
 QString RestroTableState::_mergedDisplayName(const RestrotableDatum &table) const {

@@ -210,4 +210,9 @@ private:
     mutable const void *m_indexedList = nullptr;
     mutable qsizetype m_indexedSize = -1;
     mutable const void *m_indexedFirst = nullptr;
+    // The merge groups of the tables, found again when the list is another: the groups
+    // hold a copy of the list, so a list changed since has been given new storage.
+    mutable std::optional<restro::FloorGroups> m_groups;
+    mutable const void *m_groupedList = nullptr;
+    mutable qsizetype m_groupedSize = -1;
 };

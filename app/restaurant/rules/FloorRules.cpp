@@ -29,9 +29,10 @@ QString displayName(const RestrotableDatum &table) {
 
 QList<RestrotableDatum> groupMembers(const QList<RestrotableDatum> &tables,
                                      const RestrotableDatum &table) {
-    if (!table.id) {
-        return {table};
-    }
+    return FloorGroups(tables).of(table);
+}
+
+FloorGroups::FloorGroups(const QList<RestrotableDatum> &tables) : m_tables(tables) {
     QHash<qint64, qint64> parent;
     QSet<qint64> ids;
     for (const RestrotableDatum &t : tables) {
@@ -76,20 +77,29 @@ QList<RestrotableDatum> groupMembers(const QList<RestrotableDatum> &tables,
             unite(*t.id, -group - 1);
         }
     }
-    if (!ids.contains(*table.id)) {
-        return {table};
-    }
-    const qint64 root = find(*table.id);
-    QList<RestrotableDatum> members;
-    for (const RestrotableDatum &t : tables) {
-        if (t.id && find(*t.id) == root) {
-            members.append(t);
+    for (qsizetype i = 0; i < tables.size(); ++i) {
+        if (const std::optional<qint64> id = tables.at(i).id) {
+            const qint64 root = find(*id);
+            m_rootOf.insert(*id, root);
+            m_members[root].append(i);
         }
     }
-    std::stable_sort(members.begin(), members.end(),
-                     [](const RestrotableDatum &a, const RestrotableDatum &b) {
-                         return a.id.value_or(0) < b.id.value_or(0);
-                     });
+    for (QList<qsizetype> &members : m_members) {
+        std::stable_sort(members.begin(), members.end(), [&tables](qsizetype a, qsizetype b) {
+            return tables.at(a).id.value_or(0) < tables.at(b).id.value_or(0);
+        });
+    }
+}
+
+QList<RestrotableDatum> FloorGroups::of(const RestrotableDatum &table) const {
+    const auto root = table.id ? m_rootOf.constFind(*table.id) : m_rootOf.constEnd();
+    if (root == m_rootOf.constEnd()) {
+        return {table};
+    }
+    QList<RestrotableDatum> members;
+    for (const qsizetype i : m_members.value(*root)) {
+        members.append(m_tables.at(i));
+    }
     return members.isEmpty() ? QList<RestrotableDatum>{table} : members;
 }
 

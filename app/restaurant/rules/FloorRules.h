@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -21,6 +22,19 @@ QString displayName(const RestrotableDatum &table);
 // when it is not merged, has no id or is not in the list.
 QList<RestrotableDatum> groupMembers(const QList<RestrotableDatum> &tables,
                                      const RestrotableDatum &table);
+
+// groupMembers for every table of one list, the groups found once: a floor of a hundred
+// tables asks it for each of them on every change.
+class FloorGroups {
+public:
+    explicit FloorGroups(const QList<RestrotableDatum> &tables);
+    QList<RestrotableDatum> of(const RestrotableDatum &table) const;
+
+private:
+    QList<RestrotableDatum> m_tables;
+    QHash<qint64, qint64> m_rootOf;             // table id -> its group
+    QHash<qint64, QList<qsizetype>> m_members;  // group -> its tables, by id
+};
 QString mergedDisplayName(const QList<RestrotableDatum> &tables, const RestrotableDatum &table);
 qint64 mergedCapacity(const QList<RestrotableDatum> &group);
 // Seats of the guests; a guest without a count takes one.

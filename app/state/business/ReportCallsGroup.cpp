@@ -2,6 +2,8 @@
 
 #include <QLoggingCategory>
 
+#include <utility>
+
 #include "engine/LogCategory.h"
 #include "models/rules/Converters.h"
 #include "state/AddBusinesProvider.h"
@@ -46,6 +48,8 @@ QString entriesPath(ReportEntryKind kind) {
 struct EntriesPage {
     QList<ReportEntry> rows;
     qint64 pages = 1;
+    // The list these rows replace: freed with the reply, off the UI thread for a large one.
+    mutable QList<ReportEntry> replaced;
 };
 
 EntriesPage readEntriesPage(const ReportsJson &json) {
@@ -228,7 +232,7 @@ void ReportCallsGroup::getReportEntries(const std::optional<QString> &contactNum
                 if (loadMore) {
                     now.entries.append(got.rows);
                 } else {
-                    now.entries = got.rows;
+                    got.replaced = std::exchange(now.entries, got.rows);
                 }
                 now.page = page;
                 now.hasMore = page < got.pages;

@@ -126,13 +126,27 @@ void RestaurantProvider::KitchenDisplayList(const QString &businessId, bool sile
     m_isKitchenLoading = true;
     m_lastCallSucceeded = false;
     Q_EMIT changed();
+    using KitchenRead = rules::ReadResult<KitchenDisplayListModel>;
+    // Hundreds of tickets are read where the reply is decoded, off the UI thread for a
+    // large one.
+    const auto reader = [](ApiReply &answer) {
+        if (answer.isTrue("success")) {
+            answer.read =
+                std::make_shared<const KitchenRead>(KitchenDisplayListModel::fromJson(answer.json));
+        }
+    };
     auto reply = [this, done](const ApiReply &answer) {
         if (answer.isTrue("success")) {
-            if (auto read = KitchenDisplayListModel::fromJson(answer.json); !read) {
+            const auto *read = static_cast<const KitchenRead *>(answer.read.get());
+            std::optional<KitchenRead> here;
+            if (read == nullptr) {
+                read = &here.emplace(KitchenDisplayListModel::fromJson(answer.json));
+            }
+            if (!*read) {
                 qCWarning(lcRestaurant).noquote()
-                    << "KitchenDisplayList not read:" << read.errorText();
+                    << "KitchenDisplayList not read:" << read->errorText();
             } else {
-                m_kitchenSessions = std::move(read.value().data);
+                m_kitchenSessions = read->value().data;
                 m_lastCallSucceeded = true;
             }
         }
@@ -142,7 +156,7 @@ void RestaurantProvider::KitchenDisplayList(const QString &businessId, bool sile
     };
     Api::request(QStringLiteral("KitchenDisplayList Api"), HttpMethod::get,
                  ApiHandler(this, std::move(reply)), RestroJson(),
-                 QStringLiteral("pos/kot/kitchen-display?business_id=") + businessId);
+                 QStringLiteral("pos/kot/kitchen-display?business_id=") + businessId, reader);
 }
 
 void RestaurantProvider::RestroTableList(const QString &businessId, QObject *context, bool silent,
