@@ -34,7 +34,8 @@ inline void runQueued() {
     }
 }
 
-// The widget shown in an exposed window, with its layouts applied.
+// The widget shown in an exposed window, what its showing queued run (a screen may build
+// its content a turn later) and its layouts applied.
 inline bool laidOut(QWidget *widget, int timeoutMs = kTimeoutMs) {
     const QPointer<QWidget> guard(widget);
     const bool shown = QTest::qWaitFor(
@@ -49,6 +50,7 @@ inline bool laidOut(QWidget *widget, int timeoutMs = kTimeoutMs) {
     if (!shown) {
         return false;
     }
+    runQueued();
     applyLayouts();
     return !guard.isNull();
 }
@@ -66,7 +68,19 @@ inline bool resizedTo(QWidget *window, const QSize &size, int timeoutMs = kTimeo
     return true;
 }
 
-// The first child of root of type W named name (any name when empty), shown and laid out.
+// The widget shown, laid out and drawn once, and what waits for a first frame run.
+inline bool drawn(QWidget *widget, int timeoutMs = kTimeoutMs) {
+    const QPointer<QWidget> guard(widget);
+    if (!laidOut(widget, timeoutMs)) {
+        return false;
+    }
+    guard->repaint();
+    runQueued();
+    return !guard.isNull();
+}
+
+// A shown child of root of type W named name (any name when empty), laid out; one closed
+// and not yet deleted is passed over.
 template <class W>
 W *shownChild(QObject *root, const QString &name = {}, int timeoutMs = kTimeoutMs) {
     const QPointer<QObject> guard(root);
@@ -76,8 +90,13 @@ W *shownChild(QObject *root, const QString &name = {}, int timeoutMs = kTimeoutM
             if (!guard) {
                 return false;
             }
-            found = guard->findChild<W *>(name);
-            return found && found->isVisible();
+            for (W *child : guard->findChildren<W *>(name)) {
+                if (child->isVisible()) {
+                    found = child;
+                    return true;
+                }
+            }
+            return false;
         },
         timeoutMs);
     if (!shown || !found || !laidOut(found, timeoutMs)) {
