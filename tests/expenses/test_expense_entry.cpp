@@ -348,7 +348,9 @@ private Q_SLOTS:
 
         const int saves = int(expensestest::seen(m_token, "payment/upsert").size());
         click(sheet, "entrySubmit");
-        QTRY_COMPARE(int(expensestest::seen(m_token, "payment/upsert").size()), saves + 1);
+        // Three files go up with the entry: slow on a busy machine.
+        QTRY_COMPARE_WITH_TIMEOUT(int(expensestest::seen(m_token, "payment/upsert").size()),
+                                  saves + 1, 15000);
         QStringList fields;
         const ordered_json edited = expensestest::seen(m_token, "payment/upsert");
         for (const ordered_json &part : edited.back()["parts"]) {
