@@ -16,6 +16,7 @@
 #include "core/container/ProviderContainer.h"
 #include "shared/BillCartTestSupport.h"
 #include "shared/CommonTestSupport.h"
+#include "shared/WidgetWaits.h"
 #include "state/CommonProvider.h"
 #include "ui/Navigator.h"
 #include "ui/NoticeHost.h"
@@ -74,13 +75,13 @@ inline FormTextField *fieldNamed(QWidget *root, const QString &name, int index =
 inline void typeInto(FormTextField *field, const QString &text) {
     field->editor()->setFocus();
     QTest::keyClicks(field->editor(), text);
-    QTest::qWait(10);
+    widgetwaits::runQueued();
 }
 inline void clearField(FormTextField *field) {
     field->editor()->setFocus();
     field->editor()->selectAll();
     QTest::keyClick(field->editor(), Qt::Key_Backspace);
-    QTest::qWait(10);
+    widgetwaits::runQueued();
 }
 
 inline QString labelText(const QWidget *root, const QString &name) {
@@ -111,10 +112,9 @@ public:
             return nullptr;
         }
         QSignalSpy started(editor, &InvoiceCreateBill::startupFinished);
-        if (!started.wait(8000)) {
+        if (!started.wait(8000) || !widgetwaits::laidOut(editor)) {
             return nullptr;
         }
-        QTest::qWait(30);
         return editor;
     }
 
@@ -138,10 +138,9 @@ public:
         if constexpr (requires { editor->startupDone(); }) {
             done = editor->startupDone();
         }
-        if (!done && !started.wait(8000)) {
+        if ((!done && !started.wait(8000)) || !widgetwaits::laidOut(editor)) {
             return nullptr;
         }
-        QTest::qWait(30);
         return editor;
     }
 

@@ -26,6 +26,7 @@
 #include "home/scanner/ScanBoxCameraView.h"
 #include "shared/BillCartTestSupport.h"
 #include "shared/ManualTimers.h"
+#include "shared/WidgetWaits.h"
 #include "ui/NoticeHost.h"
 
 using namespace carttest;
@@ -127,10 +128,9 @@ class CodeScanTest : public QObject {
         }
         m_windowLayout->addWidget(editor);
         QSignalSpy started(editor, &InvoiceCreateBill::startupFinished);
-        if (!started.wait(8000)) {
+        if (!started.wait(8000) || !widgetwaits::laidOut(editor)) {
             return nullptr;
         }
-        QTest::qWait(20);
         return editor;
     }
 
@@ -342,7 +342,7 @@ private Q_SLOTS:
         shoot(box, QStringLiteral("scanner-box-active"));
 
         view->controller().feedFrame(picture);
-        QTest::qWait(300);
+        QTest::qWait(300);  // the same code again adds nothing: a bounded look
         QCOMPARE(tea->qtyController, QStringLiteral("1"));
         close(editor);
     }
@@ -452,7 +452,7 @@ private Q_SLOTS:
         const StockRow tea = cartRow(*business(), 101);
         QTRY_COMPARE_WITH_TIMEOUT(tea->qtyController, QStringLiteral("1"), 5000);
         QCOMPARE(snackBar(), QStringLiteral("Tea added successfully"));
-        QTest::qWait(200);
+        QTest::qWait(200);  // nothing more is to be added: a bounded look
         QCOMPARE(cartRow(*business(), 102)->qtyController, QStringLiteral("0"));
         const ordered_json seen = call(HttpMethod::get, QStringLiteral("test/phonescan/seen"),
                                        ordered_json{{"token", kScanToken.toStdString()}});

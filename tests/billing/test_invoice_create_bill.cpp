@@ -22,6 +22,7 @@
 #include "core/theme/AppFonts.h"
 #include "shared/BillCartTestSupport.h"
 #include "shared/ScreenLooks.h"
+#include "shared/WidgetWaits.h"
 
 using namespace carttest;
 
@@ -54,10 +55,9 @@ class InvoiceCreateBillTest : public QObject {
         }
         m_windowLayout->addWidget(editor);
         QSignalSpy started(editor, &InvoiceCreateBill::startupFinished);
-        if (!started.wait(8000)) {
+        if (!started.wait(8000) || !widgetwaits::laidOut(editor)) {
             return nullptr;
         }
-        QTest::qWait(20);
         return editor;
     }
 
@@ -86,7 +86,7 @@ class InvoiceCreateBillTest : public QObject {
         field->selectAll();
         QTest::keyClick(field, Qt::Key_Backspace);
         QTest::keyClicks(field, text);
-        QTest::qWait(20);
+        widgetwaits::runQueued();
     }
 
 private Q_SLOTS:
@@ -122,9 +122,8 @@ private Q_SLOTS:
         tea->is_inventory_manage = 1;  // offers the unit chip
         business()->updateqtyOfRow(tea, true);
         business()->updateqtyOfRow(soap, true);
-        QTest::qWait(20);
-        QCOMPARE(editor->lines().size(), 2);
-        QCOMPARE(shown(editor, "itemsTitle"), QStringLiteral("ITEMS(2)"));
+        QTRY_COMPARE(editor->lines().size(), 2);
+        QTRY_COMPARE(shown(editor, "itemsTitle"), QStringLiteral("ITEMS(2)"));
 
         typeQuantity(lineOf(editor, soap), QStringLiteral("3"));
         QCOMPARE(soap->qtyController, QStringLiteral("3"));
@@ -133,14 +132,12 @@ private Q_SLOTS:
         QVERIFY(!lineOf(editor, tea)->chooseBusinessUnit(UniListDatum{.id = 99}));
         QCOMPARE(tea->CustomsalePrice, QStringLiteral("50"));
         QVERIFY(lineOf(editor, tea)->chooseBusinessUnit(UniListDatum{.id = 2}));
-        QTest::qWait(20);
-        QCOMPARE(lineOf(editor, tea)->findChild<QPushButton *>("unitChip")->text(),
-                 QStringLiteral("box \u25BE"));
-        QTest::qWait(20);
+        QTRY_COMPARE(lineOf(editor, tea)->findChild<QPushButton *>("unitChip")->text(),
+                     QStringLiteral("box \u25BE"));
         // 480 for the box + 3 x 118.
-        QCOMPARE(shown(editor, "itemsSubtotalValue"), QStringLiteral("\u20B9 834.00"));
-        QCOMPARE(shown(editor, "totalValue"), QStringLiteral("\u20B9 834.00"));
-        QCOMPARE(shown(editor, "netTotalValue"), QStringLiteral("\u20B9 834.00"));
+        QTRY_COMPARE(shown(editor, "itemsSubtotalValue"), QStringLiteral("\u20B9 834.00"));
+        QTRY_COMPARE(shown(editor, "totalValue"), QStringLiteral("\u20B9 834.00"));
+        QTRY_COMPARE(shown(editor, "netTotalValue"), QStringLiteral("\u20B9 834.00"));
         QCOMPARE(shown(lineOf(editor, soap), "gstBreakdown"),
                  QStringLiteral("(CGST 9.00%)  \u20B99.00 + (SGST 9.00%)  \u20B99.00"));
         QCOMPARE(shown(lineOf(editor, soap), "gstIncl"), QStringLiteral("GST Incl.(18.00%)"));
@@ -152,21 +149,18 @@ private Q_SLOTS:
         packing.slabPercent = Decimal::fromWhole(18);
         business()->setAdditionalCharges({packing});
         editor->_discountAmtController()->setText(QStringLiteral("53"));
-        QTest::qWait(20);
-        QCOMPARE(shown(editor, "totalValue"), QStringLiteral("\u20B9 952.00"));
-        QCOMPARE(shown(editor, "netTotalValue"), QStringLiteral("\u20B9 899.00"));
-        QCOMPARE(editor->netTotal(), Decimal::fromWhole(899));
+        QTRY_COMPARE(shown(editor, "totalValue"), QStringLiteral("\u20B9 952.00"));
+        QTRY_COMPARE(shown(editor, "netTotalValue"), QStringLiteral("\u20B9 899.00"));
+        QTRY_COMPARE(editor->netTotal(), Decimal::fromWhole(899));
 
         // The stepper and the field agree; 0 typed takes the line out at once.
         QTest::mouseClick(lineOf(editor, soap)->findChild<QPushButton *>("qtyPlus"),
                           Qt::LeftButton);
-        QTest::qWait(20);
-        QCOMPARE(lineOf(editor, soap)->quantityField()->text(), QStringLiteral("4"));
+        QTRY_COMPARE(lineOf(editor, soap)->quantityField()->text(), QStringLiteral("4"));
         shoot(&m_window, QStringLiteral("invoice_create_bill_%1").arg(width));
         typeQuantity(lineOf(editor, soap), QStringLiteral("0"));
-        QTest::qWait(20);
-        QCOMPARE(editor->lines().size(), 1);
-        QCOMPARE(shown(editor, "itemsSubtotalValue"), QStringLiteral("\u20B9 480.00"));
+        QTRY_COMPARE(editor->lines().size(), 1);
+        QTRY_COMPARE(shown(editor, "itemsSubtotalValue"), QStringLiteral("\u20B9 480.00"));
         close(editor);
     }
 
@@ -239,24 +233,21 @@ private Q_SLOTS:
         QVERIFY(!nameless->stock_id && !nameless->productId);
         business()->setBillQtyOfRow(one, Decimal::fromWhole(2));
         business()->setBillQtyOfRow(nameless, Decimal::fromWhole(1));
-        QTest::qWait(20);
-        QCOMPARE(editor->lines().size(), 2);
+        QTRY_COMPARE(editor->lines().size(), 2);
 
         typeQuantity(lineOf(editor, nameless), QStringLiteral("4"));
         QCOMPARE(nameless->qtyController, QStringLiteral("4"));
         QCOMPARE(one->qtyController, QStringLiteral("2"));
         QTest::mouseClick(lineOf(editor, nameless)->findChild<QPushButton *>("qtyPlus"),
                           Qt::LeftButton);
-        QTest::qWait(20);
-        QCOMPARE(nameless->qtyController, QStringLiteral("5"));
-        QCOMPARE(one->qtyController, QStringLiteral("2"));
-        QCOMPARE(shown(editor, "itemsSubtotalValue"), QStringLiteral("\u20B9 45.00"));
+        QTRY_COMPARE(nameless->qtyController, QStringLiteral("5"));
+        QTRY_COMPARE(one->qtyController, QStringLiteral("2"));
+        QTRY_COMPARE(shown(editor, "itemsSubtotalValue"), QStringLiteral("\u20B9 45.00"));
         QTest::mouseClick(lineOf(editor, nameless)->findChild<QPushButton *>("removeLine"),
                           Qt::LeftButton);
-        QTest::qWait(20);
-        QCOMPARE(nameless->qtyController, QStringLiteral("0"));
-        QCOMPARE(one->qtyController, QStringLiteral("2"));
-        QCOMPARE(editor->lines().size(), 1);
+        QTRY_COMPARE(nameless->qtyController, QStringLiteral("0"));
+        QTRY_COMPARE(one->qtyController, QStringLiteral("2"));
+        QTRY_COMPARE(editor->lines().size(), 1);
         close(editor);
     }
 
@@ -267,15 +258,14 @@ private Q_SLOTS:
         QVERIFY(editor);
         const StockRow rice = cartRow(*business(), 103);
         business()->changeBatchQty(rice->batches[1], 1, nullptr, *rice);  // B1032, 5 left
-        QTest::qWait(20);
+        QTRY_VERIFY(lineOf(editor, rice));
         SaleCartLine *line = lineOf(editor, rice);
-        QVERIFY(line);
         QVERIFY(!line->findChild<QWidget *>("qtyField")->isVisible());
         for (int i = 0; i < 6; ++i) {
             QTest::mouseClick(line->findChild<QPushButton *>("batchPlus"), Qt::LeftButton);
-            QTest::qWait(10);
+            widgetwaits::runQueued();
         }
-        QCOMPARE(rice->batches[1].selectedQty, 5);
+        QTRY_COMPARE(rice->batches[1].selectedQty, 5);
         QCOMPARE(rice->qtyController, QStringLiteral("5"));
         QCOMPARE(shown(line, "batchQty"), QStringLiteral("05"));
         QCOMPARE(shown(line, "batchFigures"), QStringLiteral("5 pc * \u20B9125.00"));
@@ -285,10 +275,10 @@ private Q_SLOTS:
         shoot(&m_window, QStringLiteral("invoice_batch_line_420"));
         for (int i = 0; i < 5; ++i) {
             QTest::mouseClick(line->findChild<QPushButton *>("batchMinus"), Qt::LeftButton);
-            QTest::qWait(10);
+            widgetwaits::runQueued();
         }
+        QTRY_VERIFY(editor->lines().isEmpty());
         QVERIFY(!rice->batches[1].selectedQty && !rice->batches[1].selectedPrice);
-        QVERIFY(editor->lines().isEmpty());
         close(editor);
     }
 
@@ -312,9 +302,8 @@ private Q_SLOTS:
             phone->imei[i].isSelected = true;
         }
         business()->setBillQtyOfRow(phone, Decimal::fromWhole(chosen));
-        QTest::qWait(20);
+        QTRY_VERIFY(lineOf(editor, phone));
         SaleCartLine *line = lineOf(editor, phone);
-        QVERIFY(line);
         QCOMPARE(line->findChildren<QLabel *>("serialLine").size(), chosen);
         QTest::mouseClick(line->findChild<QPushButton *>("qtyPlus"), Qt::LeftButton);
         QCOMPARE(phone->qtyController, after);

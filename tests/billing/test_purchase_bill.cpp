@@ -97,7 +97,7 @@ class PurchaseBillTest : public QObject {
         QVERIFY2(index < found.size(), name);
         QWidget *widget = found.at(index);
         QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
-        QTest::qWait(20);
+        widgetwaits::runQueued();
     }
 
     PurchaseInvoiceCreateBill *openNew(int width = 1280) {
@@ -110,7 +110,7 @@ class PurchaseBillTest : public QObject {
         if (editor) {
             saleState().setBillQtyOfRow(cartRow(saleState(), 101), Decimal::fromWhole(5));
             saleState().setAdditionalCharges({purchaseCharge("Freight", "100")});
-            QTest::qWait(20);
+            widgetwaits::runQueued();
         }
         return editor;
     }
@@ -265,14 +265,13 @@ private Q_SLOTS:
         editor->state()._roundOffOpen = roundOffOpen;
         editor->state()._roundOffPlus = plus;
         editor->_roundOffController()->setText(roundOff);
-        QTest::qWait(20);
-        QCOMPARE(editor->_baseBeforeDiscount(), Decimal::fromWhole(300));
-        QCOMPARE(editor->_discountPctController()->text(), percentShown);
-        QCOMPARE(editor->_discountAmtController()->text(), amountShown);
-        QCOMPARE(purchasetotals::_fmt(editor->_grandTotal()), net);
-        QCOMPARE(labelText(editor, "netTotalValue"), QStringLiteral("\u20B9 ") + net);
-        QCOMPARE(labelText(editor, "totalValue"), QStringLiteral("\u20B9 300.00"));
-        QCOMPARE(labelText(editor, "subtotalValue"), QStringLiteral("\u20B9 200.00"));
+        QTRY_COMPARE(editor->_baseBeforeDiscount(), Decimal::fromWhole(300));
+        QTRY_COMPARE(editor->_discountPctController()->text(), percentShown);
+        QTRY_COMPARE(editor->_discountAmtController()->text(), amountShown);
+        QTRY_COMPARE(purchasetotals::_fmt(editor->_grandTotal()), net);
+        QTRY_COMPARE(labelText(editor, "netTotalValue"), QStringLiteral("\u20B9 ") + net);
+        QTRY_COMPARE(labelText(editor, "totalValue"), QStringLiteral("\u20B9 300.00"));
+        QTRY_COMPARE(labelText(editor, "subtotalValue"), QStringLiteral("\u20B9 200.00"));
     }
 
     // Collapsing the charges or the discount changes no figure; a set percentage follows a
@@ -290,8 +289,7 @@ private Q_SLOTS:
         QVERIFY(!editor->state()._chargesOpen && !editor->state()._discountOpen);
         QCOMPARE(labelText(editor, "netTotalValue"), QStringLiteral("\u20B9 270.00"));
         saleState().updateqtyOfRow(cartRow(saleState(), 102), true);  // soap at 90
-        QTest::qWait(20);
-        QCOMPARE(labelText(editor, "netTotalValue"), QStringLiteral("\u20B9 351.00"));
+        QTRY_COMPARE(labelText(editor, "netTotalValue"), QStringLiteral("\u20B9 351.00"));
         // The discount row's delete keeps the charges (the sale's takes them).
         click(editor, "discountHeader");
         click(editor, "discountDelete");
@@ -373,10 +371,10 @@ private Q_SLOTS:
             editor->state()._roundOffOpen = true;
             editor->_roundOffController()->setText(QStringLiteral("5"));
         }
-        QTest::qWait(20);
+        widgetwaits::runQueued();
         click(editor, "savePurchaseBill");
         QCOMPARE(m_window->snackBar(), message);
-        QTest::qWait(100);
+        QTest::qWait(100);  // nothing is to be sent: a bounded look
         QVERIFY(carttest::savesSeen(kPurchaseToken).empty());
     }
 
@@ -612,31 +610,28 @@ private Q_SLOTS:
         AddBusinesProvider &state = saleState();
         state.updateqtyOfRow(cartRow(state, 101), true);
         state.updateqtyOfRow(cartRow(state, 102), true);
-        QTest::qWait(20);
-        QCOMPARE(labelText(editor, "purchasedTitle"), QStringLiteral("Purchased Items (2)"));
+        QTRY_COMPARE(labelText(editor, "purchasedTitle"), QStringLiteral("Purchased Items (2)"));
         PurchaseItemRow *tea = editor->itemsCard()->rows().at(0);
         QTest::mouseClick(tea->findChild<QPushButton *>("qtyMinus"), Qt::LeftButton);
-        QTest::qWait(20);
-        QCOMPARE(labelText(editor, "purchasedTitle"), QStringLiteral("Purchased Items (1)"));
+        QTRY_COMPARE(labelText(editor, "purchasedTitle"), QStringLiteral("Purchased Items (1)"));
         PurchaseItemRow *soap = editor->itemsCard()->rows().at(0);
         soap->quantityField()->setFocus();
         soap->quantityField()->selectAll();
         QTest::keyClick(soap->quantityField(), Qt::Key_Backspace);
-        QTest::qWait(20);
-        QCOMPARE(labelText(editor, "purchasedTitle"), QStringLiteral("Purchased Items (0)"));
+        QTRY_COMPARE(labelText(editor, "purchasedTitle"), QStringLiteral("Purchased Items (0)"));
 
         // The phone lists two serials: with one chosen "+" only opens the sheet.
         const StockRow phone = cartRow(state, 106);
         phone->imei[0].isSelected = true;
         state.setBillQtyOfRow(phone, Decimal::fromWhole(1));
-        QTest::qWait(20);
+        QTRY_COMPARE(editor->itemsCard()->rows().size(), qsizetype(1));
         PurchaseItemRow *line = editor->itemsCard()->rows().at(0);
         QTest::mouseClick(line->findChild<QPushButton *>("qtyPlus"), Qt::LeftButton);
         QCOMPARE(phone->qtyController, QStringLiteral("1"));
         QCOMPARE(phone->imei.size(), qsizetype(2));
         phone->imei[1].isSelected = true;
         state.setBillQtyOfRow(phone, Decimal::fromWhole(2));
-        QTest::qWait(20);
+        widgetwaits::runQueued();
         line = editor->itemsCard()->rows().at(0);
         QTest::mouseClick(line->findChild<QPushButton *>("qtyPlus"), Qt::LeftButton);
         QCOMPARE(phone->qtyController, QStringLiteral("3"));
@@ -681,9 +676,8 @@ private Q_SLOTS:
         QVERIFY(editor->codeScan()->_scannerActive());
         QVERIFY(m_cameraCode);
         m_cameraCode(code);
-        QTest::qWait(20);
+        QTRY_COMPARE(pulses, 1);
         saleScanHooks().mediumImpact = nullptr;
-        QCOMPARE(pulses, 1);
         QCOMPARE(m_sheets.join(','), sheet);
         const QList<StockRow> items = saleState().billItems();
         QCOMPARE(items.size(), qsizetype(raised ? 1 : 0));
@@ -744,14 +738,12 @@ private Q_SLOTS:
             editor->setAttachment(m_dir.filePath(QStringLiteral("invoice-scan.pdf")));
             click(editor, "discountHeader");
             typeInto(fieldNamed(editor, "discountPercent"), QStringLiteral("5"));
-            QTest::qWait(50);
+            QTRY_COMPARE(editor->itemsCard()->rows().size(), qsizetype(3));
             const QList<PurchaseItemRow *> rows = editor->itemsCard()->rows();
-            QCOMPARE(rows.size(), qsizetype(3));
             QCOMPARE(labelText(rows.at(1), "batchQty"), QStringLiteral("05"));
             QCOMPARE(labelText(rows.at(1), "batchExpiry"), QStringLiteral("Exp: 31 Jan 2027"));
             QCOMPARE(labelText(rows.at(2), "gstIncl"), QStringLiteral("GST Incl.(18.00%)"));
-            m_window->navigator()->resize(width, 2300);
-            QTest::qWait(50);
+            QVERIFY(widgetwaits::resizedTo(m_window->navigator(), QSize(width, 2300)));
             m_window->shoot(QStringLiteral("purchase-editor-%1").arg(width));
             m_window = std::make_unique<EditorWindow>();
         }

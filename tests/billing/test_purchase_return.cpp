@@ -112,7 +112,7 @@ class PurchaseReturnTest : public QObject {
     static void click(QWidget *widget) {
         QVERIFY(widget);
         QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
-        QTest::qWait(20);
+        widgetwaits::runQueued();
     }
 
     // The bill list as the dashboard leaves it: every kind of bill.
@@ -152,10 +152,9 @@ class PurchaseReturnTest : public QObject {
             editor->setParent(parent);
             return editor;
         });
-        if (!editor->startupDone() && !started.wait(4000)) {
+        if ((!editor->startupDone() && !started.wait(4000)) || !widgetwaits::laidOut(editor)) {
             return nullptr;
         }
-        QTest::qWait(30);
         return editor;
     }
 
@@ -168,8 +167,7 @@ class PurchaseReturnTest : public QObject {
             })) {
             return nullptr;
         }
-        QTest::qWait(30);
-        return sheet;
+        return widgetwaits::laidOut(sheet) ? sheet : nullptr;
     }
 
 private Q_SLOTS:
@@ -446,7 +444,7 @@ private Q_SLOTS:
                           sheet->rows()->visualItemRect(sheet->rows()->item(0)).center());
         QVERIFY(fetched.wait(4000));
         QCOMPARE(fetched.first().first().toBool(), true);
-        QTest::qWait(30);
+        QTRY_COMPARE(editor->lines().size(), 4);
         lines.clear();
         for (const PurchaseReturnLineItem &line : editor->lines()) {
             lines << describe(line);
@@ -454,22 +452,19 @@ private Q_SLOTS:
         QCOMPARE(lines, (QStringList{"plain Tea 5/5 @40.00",
                                      "batch B1031 3/3 @90.00, B1032 2.50/2.50 @120.00",
                                      "plain Gift Wrap 2/2 @10.00", "imei 61 3566-1, 62 3566-2"}));
-        QCOMPARE(labelText(editor, "itemsTitle"), QStringLiteral("Returned Items (4)"));
-        m_nav->resize(420, 1300);
-        QTest::qWait(50);
+        QTRY_COMPARE(labelText(editor, "itemsTitle"), QStringLiteral("Returned Items (4)"));
+        QVERIFY(widgetwaits::resizedTo(m_nav.get(), QSize(420, 1300)));
         shoot(QStringLiteral("purchase_return_narrow"));
 
         // Lower the first batch from 3 to 2; a plus at the bought quantity is refused.
         QList<QPushButton *> minus = editor->findChildren<QPushButton *>("batchMinus");
         QCOMPARE(minus.size(), 2);
         click(minus.first());
-        QTest::qWait(20);
         click(editor->findChildren<QPushButton *>("batchPlus").at(1));
         QCOMPARE(snackBar(), purchasereturn::kMoreBatch);
         QCOMPARE(labelText(editor, "batchQty"), QStringLiteral("02"));
 
-        m_nav->resize(1280, 1300);
-        QTest::qWait(50);
+        QVERIFY(widgetwaits::resizedTo(m_nav.get(), QSize(1280, 1300)));
         shoot(QStringLiteral("purchase_return_wide"));
 
         click(editor->findChild<QPushButton *>("saveDebitNote"));
@@ -599,16 +594,15 @@ private Q_SLOTS:
         QCOMPARE(labelText(editor, "netTotalValue"), QStringLiteral("\u20B9 -30.00"));
         click(editor->findChild<QPushButton *>("saveDebitNote"));
         QTRY_VERIFY(snackBar().startsWith(QStringLiteral("The net total cannot be below")));
-        QTest::qWait(100);
+        QTest::qWait(100);  // nothing is to be sent: a bounded look
         QCOMPARE(carttest::savesSeen(kReturnToken).size(), size_t(0));
 
         PartyListDatum other;
         other.party_name = QStringLiteral("Ravi Stores");
         editor->changeSupplier(other);
-        QTest::qWait(20);
-        QVERIFY(editor->lines().isEmpty());
-        QCOMPARE(labelText(editor, "purchaseBillLabel"), QStringLiteral("Select Bill No."));
-        QVERIFY(editor->findChild<QWidget *>("noItems")->isVisibleTo(editor));
+        QTRY_VERIFY(editor->lines().isEmpty());
+        QTRY_COMPARE(labelText(editor, "purchaseBillLabel"), QStringLiteral("Select Bill No."));
+        QTRY_VERIFY(editor->findChild<QWidget *>("noItems")->isVisibleTo(editor));
         editor->_pickOriginalBillThenFetchItems();
         QCOMPARE(snackBar(), QStringLiteral("Please select a Supplier first"));
         click(editor->findChild<QPushButton *>("saveDebitNote"));
@@ -617,8 +611,7 @@ private Q_SLOTS:
         // A bill without an order id cannot load; an empty bill says so.
         editor->choosePurchaseBill({{"id", "5102"}});
         QCOMPARE(snackBar(), QStringLiteral("Please select a bill first"));
-        QTest::qWait(20);
-        QCOMPARE(labelText(editor, "purchaseBillLabel"), QStringLiteral("Bill #5102"));
+        QTRY_COMPARE(labelText(editor, "purchaseBillLabel"), QStringLiteral("Bill #5102"));
         QSignalSpy fetched(editor, &PurchaseReturnCreateBill::itemsFetched);
         editor->choosePurchaseBill({{"orderId", "PB-5102"}, {"id", "5102"}});
         QVERIFY(fetched.wait(4000));

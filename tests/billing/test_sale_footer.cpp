@@ -61,7 +61,7 @@ class SaleFooterTest : public QObject {
         auto *widget = root->findChild<QWidget *>(QString::fromLatin1(name));
         QVERIFY2(widget, name);
         QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
-        QTest::qWait(20);
+        widgetwaits::runQueued();
     }
 
     PriceBottomSheet *openPriceSheet(InvoiceCreateBill *editor, const StockRow &row) {
@@ -76,25 +76,21 @@ class SaleFooterTest : public QObject {
         if (!opened) {
             return nullptr;
         }
-        QTest::qWait(30);
-        return sheet;
+        return widgetwaits::laidOut(sheet) ? sheet : nullptr;
     }
 
     void chooseAccount(const QString &name) {
         auto *box = m_window->navigator()->findChild<QPushButton *>("paymentModeBox");
         QVERIFY(box);
         QTest::mouseClick(box, Qt::LeftButton);
-        QWidget *sheet = nullptr;
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                return (sheet = m_window->navigator()->findChild<QWidget *>("paymentModeSheet"));
-            },
-            3000));
-        QTest::qWait(30);
+        QWidget *sheet = widgetwaits::shownChild<QWidget>(m_window->navigator(),
+                                                          QStringLiteral("paymentModeSheet"));
+        QVERIFY(sheet);
         for (QPushButton *row : sheet->findChildren<QPushButton *>("paymentModeRow")) {
             if (row->text().startsWith(name + QLatin1Char(' ')) || row->text() == name) {
+                const QPointer<QWidget> chosen(sheet);
                 row->click();
-                QTest::qWait(60);
+                QTRY_VERIFY(!chosen || !chosen->isVisible());
                 return;
             }
         }
@@ -178,7 +174,7 @@ private Q_SLOTS:
         saleState().setSelectedParty(footerNamedParty());
         const StockRow soap = cartRow(saleState(), 102);
         saleState().setBillQtyOfRow(soap, Decimal::fromWhole(2));
-        QTest::qWait(20);
+        QTRY_COMPARE(editor->lines().size(), 1);
 
         click(editor, "chargesHeader");
         QCOMPARE(saleState().additionalCharges().size(), 1);
@@ -189,8 +185,7 @@ private Q_SLOTS:
         QCOMPARE(slab->itemText(3), QStringLiteral("GST 18%"));
         slab->setCurrentIndex(3);
         Q_EMIT slab->activated(3);
-        QTest::qWait(20);
-        QCOMPARE(labelText(editor, "chargeWithGst"), QStringLiteral("\u20B9118.00"));
+        QTRY_COMPARE(labelText(editor, "chargeWithGst"), QStringLiteral("\u20B9118.00"));
         if (steps >= 2) {
             click(editor, "discountHeader");
             typeInto(fieldNamed(editor, "discountPercent"), QStringLiteral("10"));
@@ -208,9 +203,8 @@ private Q_SLOTS:
             click(sheet, "priceSheetSave");
             QTRY_VERIFY(!m_window->navigator()->findChild<PriceBottomSheet *>());
             QCOMPARE(soap->CustomsalePrice, QStringLiteral("100"));
-            QTest::qWait(30);
             // The percentage typed decides: its amount follows the new base.
-            QCOMPARE(editor->_discountAmtController()->text(), QStringLiteral("31.80"));
+            QTRY_COMPARE(editor->_discountAmtController()->text(), QStringLiteral("31.80"));
         }
         if (steps >= 5) {
             chooseAccount(QStringLiteral("UPI"));
@@ -220,11 +214,10 @@ private Q_SLOTS:
             typeInto(fieldNamed(editor, "receivedAmount"), QStringLiteral("100"));
             QCOMPARE(labelText(editor, "balanceAmount"), kRupee + QStringLiteral("185.60"));
         }
-        QTest::qWait(20);
-        QCOMPARE(labelText(editor, "itemsSubtotalValue"), kRupee + subtotal);
-        QCOMPARE(labelText(editor, "totalValue"), kRupee + total);
-        QCOMPARE(labelText(editor, "netTotalValue"), kRupee + net);
-        QCOMPARE(editor->netTotal(), *Decimal::parse(net));
+        QTRY_COMPARE(labelText(editor, "itemsSubtotalValue"), kRupee + subtotal);
+        QTRY_COMPARE(labelText(editor, "totalValue"), kRupee + total);
+        QTRY_COMPARE(labelText(editor, "netTotalValue"), kRupee + net);
+        QTRY_COMPARE(editor->netTotal(), *Decimal::parse(net));
     }
 
     // A typed amount stays the discount, in the form typed, whatever re-derives the other
@@ -284,18 +277,16 @@ private Q_SLOTS:
         // What a charge edit runs: the typed amount is never rewritten from a rounded
         // percentage (10 on 333 would become 9.99).
         editor->_calculateDiscountAndTaxes();
-        QTest::qWait(20);
+        QTRY_COMPARE(otherSide->text(), derived);
+        QTRY_COMPARE(labelText(editor, "netTotalValue"), kRupee + net);
         QCOMPARE(typedSide->text(), typed);
-        QCOMPARE(otherSide->text(), derived);
-        QCOMPARE(labelText(editor, "netTotalValue"), kRupee + net);
 
         saleState().setBillQtyOfRow(kettle, Decimal::fromWhole(2));
-        QTest::qWait(30);
+        widgetwaits::runQueued();
         editor->_calculateDiscountAndTaxes();
-        QTest::qWait(20);
+        QTRY_COMPARE(otherSide->text(), derivedForTwo);
+        QTRY_COMPARE(labelText(editor, "netTotalValue"), kRupee + netForTwo);
         QCOMPARE(typedSide->text(), typed);
-        QCOMPARE(otherSide->text(), derivedForTwo);
-        QCOMPARE(labelText(editor, "netTotalValue"), kRupee + netForTwo);
         QCOMPARE(editor->netTotal(), *Decimal::parse(netForTwo));
     }
 
@@ -348,11 +339,10 @@ private Q_SLOTS:
         InvoiceCreateBill *editor = open();
         QVERIFY(editor);
         saleState().setBillQtyOfRow(cartRow(saleState(), 102), Decimal::fromWhole(2));  // 236
-        QTest::qWait(30);
+        QTRY_COMPARE(editor->lines().size(), 1);
         QVERIFY(!editor->findChild<QWidget *>("receivedPart")->isVisible());  // walk-in
         saleState().setSelectedParty(footerNamedParty());
-        QTest::qWait(30);
-        QVERIFY(editor->findChild<QWidget *>("receivedPart")->isVisible());
+        QTRY_VERIFY(editor->findChild<QWidget *>("receivedPart")->isVisible());
         click(editor, "receivedHeader");
         FormTextField *received = fieldNamed(editor, "receivedAmount");
         typeInto(received, QStringLiteral("236.01"));
@@ -380,9 +370,8 @@ private Q_SLOTS:
         QCOMPARE(slab->itemText(4), QStringLiteral("GST 18% + Cess 1%"));
         slab->setCurrentIndex(4);
         Q_EMIT slab->activated(4);
-        QTest::qWait(30);
-        QCOMPARE(labelText(editor, "chargeWithGst"), QStringLiteral("\u20B9118.00"));
-        QCOMPARE(labelText(editor, "totalValue"), kRupee + QStringLiteral("237.00"));
+        QTRY_COMPARE(labelText(editor, "chargeWithGst"), QStringLiteral("\u20B9118.00"));
+        QTRY_COMPARE(labelText(editor, "totalValue"), kRupee + QStringLiteral("237.00"));
         click(editor, "chargesHeader");  // closed, still counted
         QCOMPARE(labelText(editor, "totalValue"), kRupee + QStringLiteral("237.00"));
 
@@ -447,8 +436,8 @@ private Q_SLOTS:
         chooseAccount(QStringLiteral("Card terminal"));
         QCOMPARE(editor->state()._paymentMethodId, 31);
         QCOMPARE(editor->state()._paymentModeName, QStringLiteral("card terminal"));
-        QCOMPARE(editor->findChild<QPushButton *>("paymentModeBox")->text(),
-                 QStringLiteral("Card terminal  \u25BE"));
+        QTRY_COMPARE(editor->findChild<QPushButton *>("paymentModeBox")->text(),
+                     QStringLiteral("Card terminal  \u25BE"));
     }
 
     // Without accounts the block offers to add one; once the accounts page closes the list
@@ -603,20 +592,19 @@ private Q_SLOTS:
         saleState().setBillQtyOfRow(soap, Decimal::fromWhole(1));
         saleState().changeBatchQty(rice->batches[0], 1, nullptr, *rice);
         saleState().changeBatchQty(rice->batches[1], 1, nullptr, *rice);
-        QTest::qWait(30);
+        widgetwaits::runQueued();
 
         PriceBottomSheet batchSheet(1, rice, &rice->batches[1]);
-        QTest::qWait(20);
-        QCOMPARE(batchSheet.findChild<QLabel *>("priceSheetTitle")->text(),
-                 QStringLiteral("Sale Price Update (#B1032)"));
-        QCOMPARE(batchSheet.priceController()->text(), QStringLiteral("125"));
+        QTRY_COMPARE(batchSheet.findChild<QLabel *>("priceSheetTitle")->text(),
+                     QStringLiteral("Sale Price Update (#B1032)"));
+        QTRY_COMPARE(batchSheet.priceController()->text(), QStringLiteral("125"));
         batchSheet.priceController()->setText(QStringLiteral("12.75"));
         QVERIFY(batchSheet.save());
         QCOMPARE(rice->batches[1].selectedPrice, *Decimal::parse(QStringLiteral("12.75")));
         QCOMPARE(rice->batches[0].selectedPrice, Decimal::fromWhole(110));
 
         PriceBottomSheet lineSheet(0, soap, nullptr);
-        QTest::qWait(20);
+        widgetwaits::runQueued();
         lineSheet.nameController()->clear();
         lineSheet.priceController()->setText(QStringLiteral("12.75"));
         QVERIFY(!lineSheet.save());
@@ -657,14 +645,14 @@ private Q_SLOTS:
         click(editor, "receivedHeader");
         typeInto(fieldNamed(editor, "receivedAmount"), QStringLiteral("100"));
         typeInto(fieldNamed(editor, "notesField"), QStringLiteral("Deliver by noon"));
-        QTest::qWait(50);
+        QTRY_COMPARE(labelText(editor, "netTotalValue"), kRupee + QStringLiteral("318.00"));
+        widgetwaits::applyLayouts();
         if (auto *scroll = editor->findChild<QScrollArea *>()) {
             scroll->widget()->adjustSize();
             scroll->ensureWidgetVisible(editor->findChild<QWidget *>("notesSection"));
         }
-        QTest::qWait(50);
+        widgetwaits::applyLayouts();
         m_window->shoot(QStringLiteral("sale_footer_%1").arg(width));
-        QCOMPARE(labelText(editor, "netTotalValue"), kRupee + QStringLiteral("318.00"));
     }
 };
 

@@ -61,7 +61,7 @@ T *findIn(QWidget *root, const QString &name = {}) {
 void clickOn(QWidget *widget) {
     QVERIFY(widget);
     QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
-    QTest::qWait(20);
+    widgetwaits::runQueued();
 }
 
 }  // namespace
@@ -82,17 +82,17 @@ class SaleReturnTest : public QObject {
     // The bill picker's row of an order id, tapped.
     bool pickBill(SaleReturnCreateBill *editor, const QString &orderId) {
         clickOn(findIn<QWidget>(editor, QStringLiteral("originalBillCard")));
-        OriginalBillPickerSheet *sheet = nullptr;
-        for (int i = 0; i < 100 && !sheet; ++i) {
-            QTest::qWait(20);
-            sheet = findIn<OriginalBillPickerSheet>(m_window->navigator());
-        }
+        QPointer<OriginalBillPickerSheet> sheet =
+            widgetwaits::shownChild<OriginalBillPickerSheet>(m_window->navigator());
         if (!sheet) {
             return false;
         }
-        for (int i = 0; i < 100 && sheet->shown().isEmpty(); ++i) {
-            QTest::qWait(20);
+        if (!QTest::qWaitFor([&sheet] { return !sheet || !sheet->shown().isEmpty(); },
+                             widgetwaits::kTimeoutMs) ||
+            !sheet) {
+            return false;
         }
+        widgetwaits::applyLayouts();
         auto *list = findIn<QListWidget>(sheet, QStringLiteral("billList"));
         for (qsizetype row = 0; row < sheet->shown().size(); ++row) {
             if (sheet->shown().at(row).order_id == orderId) {
@@ -105,12 +105,7 @@ class SaleReturnTest : public QObject {
     }
 
     SelectItemsFromBillSheet *openedItemSheet() {
-        SelectItemsFromBillSheet *sheet = nullptr;
-        for (int i = 0; i < 200 && !sheet; ++i) {
-            QTest::qWait(20);
-            sheet = findIn<SelectItemsFromBillSheet>(m_window->navigator());
-        }
-        return sheet;
+        return widgetwaits::shownChild<SelectItemsFromBillSheet>(m_window->navigator());
     }
 
     // The item sheet's card of a product.
@@ -150,11 +145,9 @@ class SaleReturnTest : public QObject {
         QTest::mouseClick(findIn<QCheckBox>(rice, QStringLiteral("itemTick")), Qt::LeftButton);
         QTest::mouseClick(findIn<QPushButton>(sheet, QStringLiteral("addSelectedItems")),
                           Qt::LeftButton);
-        for (int i = 0; i < 100 && editor->state().lines.size() != 2; ++i) {
-            QTest::qWait(20);
-        }
-        QTest::qWait(30);
-        return editor->state().lines.size() == 2 ? editor : nullptr;
+        const bool added = QTest::qWaitFor([editor] { return editor->state().lines.size() == 2; },
+                                           widgetwaits::kTimeoutMs);
+        return added && widgetwaits::laidOut(editor) ? editor : nullptr;
     }
 
 private Q_SLOTS:
@@ -589,11 +582,10 @@ private Q_SLOTS:
         // Another bill whose load fails: lines, ids and label stay.
         QVERIFY(pickBill(editor, QStringLiteral("ORD-FAIL")));
         QTRY_VERIFY(!saleState().billLoading());
-        QTest::qWait(50);
-        QCOMPARE(editor->state().lines.size(), 2);
-        QCOMPARE(editor->state().saleBillId, std::optional<QString>(QStringLiteral("502")));
-        QCOMPARE(labelText(editor, QStringLiteral("saleBillLabel")),
-                 QStringLiteral("Bill #ORD-502"));
+        QTRY_COMPARE(editor->state().lines.size(), 2);
+        QTRY_COMPARE(editor->state().saleBillId, std::optional<QString>(QStringLiteral("502")));
+        QTRY_COMPARE(labelText(editor, QStringLiteral("saleBillLabel")),
+                     QStringLiteral("Bill #ORD-502"));
 
         // 10 typed on 581 stays 10.00 (a rounded 1.72 % would take 9.99).
         FormTextField *amount = fieldNamed(editor, QStringLiteral("discountAmount"));
@@ -765,7 +757,7 @@ private Q_SLOTS:
         clickOn(findIn<QPushButton>(editor, QStringLiteral("saveCreditNote")));
         QTRY_VERIFY(
             m_window->snackBar().startsWith(QStringLiteral("The net total cannot be below")));
-        QTest::qWait(100);
+        QTest::qWait(100);  // nothing is to be sent: a bounded look
         QCOMPARE(int(returnSaves().size()), 0);
     }
 

@@ -86,7 +86,7 @@ class SaleSaveTest : public QObject {
         auto *widget = root->findChild<QWidget *>(QString::fromLatin1(name));
         QVERIFY2(widget, name);
         QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
-        QTest::qWait(20);
+        widgetwaits::runQueued();
     }
 
     // Two soaps (236), "Packing" 100 at 18 % (118), 10 % off after tax: 318.60.
@@ -96,7 +96,10 @@ class SaleSaveTest : public QObject {
             return nullptr;
         }
         saleState().setBillQtyOfRow(cartRow(saleState(), 102), Decimal::fromWhole(2));
-        QTest::qWait(20);
+        if (!QTest::qWaitFor([editor] { return editor->lines().size() == 1; },
+                             widgetwaits::kTimeoutMs)) {
+            return nullptr;
+        }
         click(editor, "chargesHeader");
         typeInto(fieldNamed(editor, "chargeName"), QStringLiteral("Packing"));
         typeInto(fieldNamed(editor, "chargeAmount"), QStringLiteral("100"));
@@ -315,27 +318,22 @@ private Q_SLOTS:
         QVERIFY(editor);
         auto *box = editor->findChild<QPushButton *>("paymentModeBox");
         QTest::mouseClick(box, Qt::LeftButton);
-        QWidget *sheet = nullptr;
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                return (sheet = m_window->navigator()->findChild<QWidget *>("paymentModeSheet"));
-            },
-            3000));
-        QTest::qWait(30);
+        QWidget *sheet = widgetwaits::shownChild<QWidget>(m_window->navigator(),
+                                                          QStringLiteral("paymentModeSheet"));
+        QVERIFY(sheet);
         for (QPushButton *row : sheet->findChildren<QPushButton *>("paymentModeRow")) {
             if (row->text().startsWith(QStringLiteral("UPI   "))) {
                 row->click();
             }
         }
-        QTest::qWait(60);
-        QCOMPARE(editor->state()._paymentModeName, QStringLiteral("upi"));
-        QCOMPARE(labelText(editor, "netTotalValue"), QStringLiteral("\u20B9 318.60"));
+        QTRY_COMPARE(editor->state()._paymentModeName, QStringLiteral("upi"));
+        QTRY_COMPARE(labelText(editor, "netTotalValue"), QStringLiteral("\u20B9 318.60"));
 
         pressSave(editor);
         pressSave(editor);  // the second press is ignored
         QVERIFY(QTest::qWaitFor([] { return !carttest::savesSeen(kSaveToken).empty(); }, 8000));
         QTRY_VERIFY_WITH_TIMEOUT(!editor->state()._isSaving, 5000);
-        QTest::qWait(100);
+        QTest::qWait(100);  // the second press is to send nothing: a bounded look
         const ordered_json seen = carttest::savesSeen(kSaveToken);
         QCOMPARE(seen.size(), size_t(1));
         QCOMPARE(m_sheets, 1);  // switch 5 is on by its default
@@ -442,7 +440,7 @@ private Q_SLOTS:
         InvoiceCreateBill *editor = m_window->open({}, 1280);
         QVERIFY(editor);
         saleState().setBillQtyOfRow(cartRow(saleState(), 102), Decimal::fromWhole(1));  // 118
-        QTest::qWait(20);
+        QTRY_COMPARE(editor->lines().size(), 1);
         if (setup == QLatin1String("no party")) {
             saleState().setSelectedParty(std::nullopt);
         } else if (setup == QLatin1String("nameless charge")) {
@@ -459,12 +457,12 @@ private Q_SLOTS:
             editor->state()._receivedOn = true;
             editor->_receivedController()->setText(QStringLiteral("150"));
         }
-        QTest::qWait(20);
+        widgetwaits::runQueued();
         pressSave(editor);
         QTRY_COMPARE_WITH_TIMEOUT(m_window->snackBar(), message, 5000);
         QTRY_VERIFY_WITH_TIMEOUT(!editor->state()._isSaving, 3000);
         QVERIFY(!editor->state()._saveLoaderShown);
-        QTest::qWait(100);
+        QTest::qWait(100);  // nothing is to be sent: a bounded look
         QVERIFY(carttest::savesSeen(kSaveToken).empty());
         QCOMPARE(saleState().billItems().size(), 1);
         QVERIFY(editor->findChild<QPushButton *>("saveBill")->isEnabled());

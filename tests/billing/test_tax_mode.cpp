@@ -148,12 +148,11 @@ private Q_SLOTS:
             saleState().setSelectedParty(named);
             saleState().setBillQtyOfRow(cartRow(saleState(), 102), Decimal::fromWhole(2));
         }
-        QTest::qWait(30);
 
         // The editor.
         const QString mode = interState ? saletotals::kIgst : saletotals::kCgstSgst;
-        QCOMPARE(editor->gstMode(), mode);
-        QVERIFY(!editor->lines().isEmpty());
+        QTRY_VERIFY(!editor->lines().isEmpty());
+        QTRY_COMPARE(editor->gstMode(), mode);
         QTRY_COMPARE(labelText(editor->lines().first(), "gstBreakdown"),
                      interState ? QStringLiteral("IGST 18.00% @ 18.00")
                                 : QStringLiteral("(CGST 9.00%)  \u20B99.00 + (SGST 9.00%)  "

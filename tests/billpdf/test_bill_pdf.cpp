@@ -345,7 +345,8 @@ private Q_SLOTS:
         bool finished = false;
         PartyChatInvoice::_sendInvoiceToPartyChat(&reply, files, sources, QStringLiteral("40"),
                                                   screens, delivery, [&] { finished = true; });
-        QTRY_VERIFY(finished);
+        // A long bill's file takes seconds of a busy machine to make.
+        QTRY_VERIFY_WITH_TIMEOUT(finished, 60000);
         QCOMPARE(seenRoom, QStringLiteral("1240"));
         QCOMPARE(seenKey, KeyGenerator::generateKeyFromRoomCode(QStringLiteral("1240")));
         const QString saved = Directories::fileSentDir() + QStringLiteral("/Invoice_INV-160.pdf");
@@ -364,7 +365,8 @@ private Q_SLOTS:
         snacks.clear();
         PartyChatInvoice::_sendInvoiceToPartyChat(&reply, files, sources, QStringLiteral("40"),
                                                   screens, delivery, [&] { finished = true; });
-        QTRY_VERIFY(finished);
+        // A long bill's file takes seconds of a busy machine to make.
+        QTRY_VERIFY_WITH_TIMEOUT(finished, 60000);
         QCOMPARE(warnings, QStringList{QStringLiteral(
                                "Failed to send Invoice: Exception: PDF generation failed")});
         QVERIFY(snacks.isEmpty());

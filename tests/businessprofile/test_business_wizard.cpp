@@ -19,6 +19,7 @@
 #include "businessprofile/ContactRules.h"
 #include "core/container/ProviderContainer.h"
 #include "core/preferences/PrefStore.h"
+#include "shared/WidgetWaits.h"
 #include "state/AddBusinesProvider.h"
 #include "ui/PanelNavigationProvider.h"
 #include "ui/ScreenRegistry.h"
@@ -227,7 +228,8 @@ private Q_SLOTS:
     void inputSurvivesSteppingAway() {
         auto host = openWizard(1);
         QVERIFY(host);
-        QTest::qWait(20);  // the host empties the remembered name after its first frame
+        // The host empties the remembered name after its first frame: drawn before typing.
+        QVERIFY(widgetwaits::drawn(host.get()));
         auto *contacts = qobject_cast<BusineesContactAdd *>(host->page(1));
         QVERIFY(contacts);
         auto *name = child<QLineEdit>(contacts, QStringLiteral("name"));
@@ -272,18 +274,18 @@ private Q_SLOTS:
         QCOMPARE(page.persons().size(), 1);
         QTest::mouseClick(child<QPushButton>(&page, QStringLiteral("addPerson")), Qt::LeftButton);
         QCOMPARE(page.persons().size(), 2);
-        QTest::qWait(10);
+        widgetwaits::runQueued();
         auto *second = child<QWidget>(&page, QStringLiteral("person1"));
         QVERIFY(second);
         QTest::mouseClick(child<QPushButton>(second, QStringLiteral("removePerson")),
                           Qt::LeftButton);
         QCOMPARE(page.persons().size(), 1);
 
-        QTest::qWait(10);
+        widgetwaits::runQueued();
         auto *first = child<QWidget>(&page, QStringLiteral("person0"));
         QTest::mouseClick(child<QPushButton>(first, QStringLiteral("addMobile")), Qt::LeftButton);
         QCOMPARE(page.persons()[0].additionalMobiles.size(), 1);
-        QTest::qWait(10);
+        widgetwaits::runQueued();
         first = child<QWidget>(&page, QStringLiteral("person0"));
         QTest::mouseClick(child<QPushButton>(first, QStringLiteral("removeMobile0")),
                           Qt::LeftButton);
@@ -301,7 +303,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&page));
         auto *monday = child<QPushButton>(&page, QStringLiteral("day_Monday"));
         QTest::mouseClick(monday, Qt::LeftButton);
-        QTest::qWait(10);
+        widgetwaits::runQueued();
         auto *start = child<QPushButton>(&page, QStringLiteral("start_Monday"));
         QVERIFY(start && start->text().endsWith(QStringLiteral("09:00 AM")));
         QVERIFY(child<QPushButton>(&page, QStringLiteral("end_Monday"))
@@ -317,14 +319,13 @@ private Q_SLOTS:
         QTest::keyClick(edit, Qt::Key_Return);
         QVERIFY(QTest::qWaitFor(
             [&page] { return page.hours().value("Monday").start == QTime(7, 30); }, 1000));
-        QTest::qWait(10);
+        widgetwaits::runQueued();
         shoot(&page, QStringLiteral("wizard-hours"));
 
         // Off, then on again: the default hours come back.
         QTest::mouseClick(monday, Qt::LeftButton);
         QVERIFY(!page.hours().contains("Monday"));
-        QTest::qWait(10);
-        QVERIFY(child<QPushButton>(&page, QStringLiteral("start_Monday")) == nullptr);
+        QTRY_VERIFY(child<QPushButton>(&page, QStringLiteral("start_Monday")) == nullptr);
         QTest::mouseClick(monday, Qt::LeftButton);
         QCOMPARE(page.hours().value("Monday").start, std::optional<QTime>(QTime(9, 0)));
         QCOMPARE(page.hours().value("Monday").end, std::optional<QTime>(QTime(18, 0)));

@@ -43,6 +43,7 @@
 #include "core/preferences/PrefStore.h"
 #include "core/preferences/PrefUtils.h"
 #include "shared/BusinessTestSupport.h"
+#include "shared/WidgetWaits.h"
 #include "state/AddBusinesProvider.h"
 #include "ui/AppDatePickerDialog.h"
 #include "ui/FilePickerBottomSheet.h"
@@ -254,7 +255,7 @@ private Q_SLOTS:
             if (step == 4) {
                 QVERIFY(
                     QTest::qWaitFor([] { return !state()->superCategories().isEmpty(); }, 3000));
-                QTest::qWait(20);
+                widgetwaits::runQueued();
                 shoot(&m_window, QStringLiteral("wizard-categories"));
             }
             QTest::mouseClick(host->nextButton(), Qt::LeftButton);
@@ -266,7 +267,7 @@ private Q_SLOTS:
         QTest::mouseClick(info->findChild<QPushButton *>(QStringLiteral("Awards")), Qt::LeftButton);
         QVERIFY(QTest::qWaitFor(
             [this] { return qobject_cast<BusinessAwardRecognition *>(topScreen()); }, 2000));
-        QTest::qWait(20);
+        widgetwaits::runQueued();
         shoot(&m_window, QStringLiteral("wizard-awards"));
         QTest::mouseClick(topScreen()->findChild<QToolButton *>(QStringLiteral("pageBack")),
                           Qt::LeftButton);
@@ -276,17 +277,17 @@ private Q_SLOTS:
             Qt::LeftButton);
         QVERIFY(
             QTest::qWaitFor([this] { return qobject_cast<BusinessOffers *>(topScreen()); }, 2000));
-        QTest::qWait(20);
+        widgetwaits::runQueued();
         shoot(&m_window, QStringLiteral("wizard-offers"));
         QTest::mouseClick(topScreen()->findChild<QPushButton *>(QStringLiteral("addOffer")),
                           Qt::LeftButton);
         QVERIFY(QTest::qWaitFor([this] { return qobject_cast<BusinessAddoffer *>(topScreen()); },
                                 2000));
-        QTest::qWait(20);
+        widgetwaits::runQueued();
         shoot(&m_window, QStringLiteral("wizard-add-offer"));
         while (topScreen() != host) {
             QVERIFY(m_navigator->maybePop());
-            QTest::qWait(10);
+            widgetwaits::runQueued();
         }
         QVERIFY(m_navigator->maybePop());
     }
@@ -303,7 +304,7 @@ private Q_SLOTS:
                        !state()->superCategoriesLoading();
             },
             3000));
-        QTest::qWait(20);
+        widgetwaits::runQueued();
         auto *retail = page->findChild<QPushButton *>(QStringLiteral("superCategory0"));
         QCOMPARE(retail->text(), QStringLiteral("Retail"));
         QCOMPARE(page->findChild<QPushButton *>(QStringLiteral("superCategory1"))->accessibleName(),
@@ -313,7 +314,7 @@ private Q_SLOTS:
         QCOMPARE(*state()->childCategories()[0].name, QStringLiteral("Grocery"));
         QVERIFY(state()->superCategories()[0].isSelected);
 
-        QTest::qWait(20);
+        widgetwaits::runQueued();
         OrvDropdownBase *categories = page->categoryDropdown();
         QTest::mouseClick(categories, Qt::LeftButton);
         QVERIFY(categories->isOpen());
@@ -321,7 +322,7 @@ private Q_SLOTS:
         QCOMPARE(state()->selectedChildCategories().size(), 1);
         QVERIFY(QTest::qWaitFor([] { return state()->subCategories().size() == 2; }, 3000));
         categories->closeList();
-        QTest::qWait(20);
+        widgetwaits::runQueued();
         OrvDropdownBase *subs = page->subCategoryDropdown();
         QVERIFY(subs != nullptr);
         QTest::mouseClick(subs, Qt::LeftButton);
@@ -331,15 +332,16 @@ private Q_SLOTS:
         QCOMPARE(*state()->selectedSubCategories()[0].name, QStringLiteral("Spices"));
 
         // A second category reads the sub categories again; the chosen one stays.
-        QTest::qWait(20);
+        widgetwaits::runQueued();
         categories = page->categoryDropdown();
         QTest::mouseClick(categories, Qt::LeftButton);
         clickRow(categories, 1);  // Stationery
         categories->closeList();
         QVERIFY(QTest::qWaitFor([] { return state()->subCategories().size() == 3; }, 3000));
         QCOMPARE(state()->selectedSubCategories().size(), 1);
-        QTest::qWait(50);
-        QCOMPARE(page->subCategoryDropdown()->shownText(), QStringLiteral("Spices"));
+        // The drop-down is made again once the new list is in; none while it loads.
+        QTRY_VERIFY(page->subCategoryDropdown() != nullptr &&
+                    page->subCategoryDropdown()->shownText() == QStringLiteral("Spices"));
         shoot(page.get(), QStringLiteral("wizard-categories-chosen"));
 
         // A second chip empties the choices below and keeps the categories offered.
@@ -352,14 +354,14 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([] { return state()->childCategories().size() == 3; }, 3000));
 
         // Both chips off: nothing is offered.
-        QTest::qWait(20);
+        widgetwaits::runQueued();
         QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("superCategory0")),
                           Qt::LeftButton);
-        QTest::qWait(20);
+        widgetwaits::runQueued();
         QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("superCategory1")),
                           Qt::LeftButton);
         QVERIFY(state()->childCategories().isEmpty());
-        QTest::qWait(300);
+        QTest::qWait(300);  // nothing is to be offered: a bounded look
         QVERIFY(state()->childCategories().isEmpty());
 
         // The ids went as the server records them: super categories for the categories,
@@ -385,7 +387,7 @@ private Q_SLOTS:
             QTest::mouseClick(upload, Qt::LeftButton);
             QCOMPARE(page->itemCount(), 10);
             QCOMPARE(snackBarOf(page.get()), QStringLiteral("Reached max 10 files limit"));
-            QTest::qWait(20);
+            widgetwaits::runQueued();
             shoot(page.get(), QStringLiteral("wizard-photos"));
 
             const int dialogs = m_pickDialogs;
@@ -408,14 +410,14 @@ private Q_SLOTS:
             QCOMPARE(snackBarOf(page.get()),
                      QStringLiteral("One of the images exceeds 2MB and was skipped"));
             QCOMPARE(NoticeHost::forWindow(page->window())->queuedSnackBars(), qsizetype(1));
-            QTest::qWait(20);
+            widgetwaits::runQueued();
             auto *videoTile = page->findChild<ProfileThumbnail *>(QStringLiteral("pickedTile1"));
             QVERIFY(videoTile && videoTile->isVideo());
             QVERIFY(!page->findChild<ProfileThumbnail *>(QStringLiteral("pickedTile0"))->isVideo());
 
             // Removing every item hides the strip again.
             for (int i = 0; i < 2; ++i) {
-                QTest::qWait(20);
+                widgetwaits::runQueued();
                 auto *tile = page->findChild<ProfileThumbnail *>(QStringLiteral("pickedTile0"));
                 QTest::mouseClick(tile->findChild<QPushButton *>(QStringLiteral("remove")),
                                   Qt::LeftButton);
@@ -460,8 +462,7 @@ private Q_SLOTS:
         QTest::mouseClick(upload, Qt::LeftButton);
         const QString taken = page->banner();
         QVERIFY(!taken.isEmpty());
-        QTest::qWait(20);
-        QVERIFY(page->findChild<QPushButton *>(QStringLiteral("clearBanner")) != nullptr);
+        QTRY_VERIFY(page->findChild<QPushButton *>(QStringLiteral("clearBanner")) != nullptr);
         page->pickBannerImage();  // the box is a picture now; a second pick through the form
         QVERIFY(snackBarOf(page.get()).isEmpty());
         m_nextPicture = fileOf(ProfilePictures::kMaxBytes + 1);
@@ -471,8 +472,7 @@ private Q_SLOTS:
         QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("clearBanner")),
                           Qt::LeftButton);
         QVERIFY(page->banner().isEmpty());
-        QTest::qWait(20);
-        QVERIFY(page->findChild<QWidget *>(QStringLiteral("bannerUpload")) != nullptr);
+        QTRY_VERIFY(page->findChild<QWidget *>(QStringLiteral("bannerUpload")) != nullptr);
 
         // "Upload Banner" hides the discount; the text comes back with it.
         auto *discount = page->findChild<QLineEdit *>(QStringLiteral("discount"));
@@ -535,7 +535,7 @@ private Q_SLOTS:
         QTest::mouseClick(add, Qt::LeftButton);
         QTest::mouseClick(add, Qt::LeftButton);
         QCOMPARE(page->rows().size(), 3);
-        QTest::qWait(20);
+        widgetwaits::runQueued();
         const auto block = [&page](int row) {
             return page->findChild<QWidget *>(QStringLiteral("award%1").arg(row));
         };
@@ -551,25 +551,25 @@ private Q_SLOTS:
                           Qt::LeftButton);
         QCOMPARE(page->rows()[2].photos.size(), 1);
         m_nextPicture = fileOf(ProfilePictures::kMaxBytes + 1);
-        QTest::qWait(20);
+        widgetwaits::runQueued();
         QTest::mouseClick(block(2)->findChild<QWidget *>(QStringLiteral("uploadAwardPhoto")),
                           Qt::LeftButton);
         QCOMPARE(page->rows()[2].photos.size(), 1);
         QCOMPARE(snackBarOf(page.get()), QStringLiteral("Photo size must be ≤ 2 MB"));
 
-        QTest::qWait(20);
+        widgetwaits::runQueued();
         QTest::mouseClick(block(1)->findChild<QPushButton *>(QStringLiteral("removeAward")),
                           Qt::LeftButton);
         QVERIFY(QTest::qWaitFor([&page] { return page->rows().size() == 2; }, 1000));
-        QTest::qWait(20);
-        QCOMPARE(block(1)->findChild<QLabel *>(QStringLiteral("awardTitle"))->text(),
-                 QStringLiteral("Award & Recognition 2"));
-        QCOMPARE(block(1)->findChild<QLineEdit *>(QStringLiteral("awardName"))->text(),
-                 QStringLiteral("Clean Kitchen"));
-        QCOMPARE(block(1)->findChild<QComboBox *>(QStringLiteral("awardMonth"))->currentText(),
-                 QStringLiteral("March"));
-        QVERIFY(block(1)->findChild<ProfileThumbnail *>(QStringLiteral("awardPhoto0")) != nullptr);
-        QVERIFY(block(2) == nullptr);
+        QTRY_COMPARE(block(1)->findChild<QLabel *>(QStringLiteral("awardTitle"))->text(),
+                     QStringLiteral("Award & Recognition 2"));
+        QTRY_COMPARE(block(1)->findChild<QLineEdit *>(QStringLiteral("awardName"))->text(),
+                     QStringLiteral("Clean Kitchen"));
+        QTRY_COMPARE(block(1)->findChild<QComboBox *>(QStringLiteral("awardMonth"))->currentText(),
+                     QStringLiteral("March"));
+        QTRY_VERIFY(block(1)->findChild<ProfileThumbnail *>(QStringLiteral("awardPhoto0")) !=
+                    nullptr);
+        QTRY_VERIFY(block(2) == nullptr);
 
         // Nothing stores awards: the button claims no save.
         auto *save = page->findChild<QPushButton *>(QStringLiteral("saveAwards"));

@@ -195,8 +195,9 @@ private Q_SLOTS:
 
     void cleanup() {
         while (m_nav->topRoute() && m_nav->topRoute()->content() != m_pane) {
+            const int routes = m_nav->count();
             m_nav->topRoute()->close();
-            QTest::qWait(20);
+            QTRY_VERIFY(m_nav->count() < routes);
         }
         panel()->reset();
     }

@@ -26,6 +26,7 @@
 #include "home/HomeRoutes.h"
 #include "shared/BusinessTestSupport.h"
 #include "shared/ScreenLooks.h"
+#include "shared/WidgetWaits.h"
 #include "state/AddBusinesProvider.h"
 #include "state/PermissionProvider.h"
 #include "state/PosRestriction.h"
@@ -84,7 +85,11 @@ private:
     PermissionProvider *rights() { return appContainer().read(permissionProvider); }
     PanelNavigationProvider *panel() { return appContainer().read(panelNavProvider); }
 
-    void settle() { QTest::qWait(30); }
+    // What a push, a pop or a click queued, and the layouts they asked for.
+    void settle() {
+        widgetwaits::runQueued();
+        widgetwaits::applyLayouts();
+    }
 
     // Rights for this device from the server, and the catalogue they are checked against.
     void loadRights(const ordered_json &body) {
@@ -127,8 +132,7 @@ private:
         auto *dashboard = new NewInvoiceDashboard(true);
         m_navigator->pushPage(QStringLiteral("dashboard"),
                               [dashboard](QWidget *) { return dashboard; });
-        [&] { QVERIFY(QTest::qWaitFor([dashboard] { return dashboard->isVisible(); }, 3000)); }();
-        QTest::qWait(50);
+        [&] { QVERIFY(widgetwaits::laidOut(dashboard)); }();
         return dashboard;
     }
 
@@ -169,7 +173,7 @@ private:
     }
 
     void shot(const QString &name) {
-        QTest::qWait(80);
+        QVERIFY(widgetwaits::laidOut(&m_window));
         const QString dir = QStringLiteral(TANDIRO_DASHBOARD_SHOTS);
         QDir().mkpath(dir);
         QVERIFY(m_window.grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
@@ -386,7 +390,7 @@ private Q_SLOTS:
         // The tall view is filled without a scroll: at least the second page comes by
         // itself (a third too when the cards were measured before their layout settled).
         QVERIFY(waitForBillsSettled([](qsizetype size) { return size >= 20; }));
-        QTest::qWait(300);
+        QTest::qWait(300);  // no further page is to be asked: a bounded look
         QVERIFY(pagesAsked().mid(0, 2) == (QList<int>{1, 2}));
         QScrollBar *bar = dashboard->scrollArea()->verticalScrollBar();
         QVERIFY(bar->maximum() > 0);
@@ -399,7 +403,7 @@ private Q_SLOTS:
         }
         QCOMPARE(business()->billList().size(), 35);
         bar->setValue(bar->maximum());
-        QTest::qWait(200);
+        QTest::qWait(200);  // past the last page nothing is asked: a bounded look
         QCOMPARE(pagesAsked(), (QList<int>{1, 2, 3, 4}));
         QCOMPARE(dashboard->body(), NewInvoiceDashboard::Body::active);
         QCOMPARE(dashboard->kelIdText(), QStringLiteral("KelID7351"));
@@ -523,10 +527,10 @@ private Q_SLOTS:
         NewInvoiceDashboard *dashboard = openDashboard(false);
         QVERIFY(waitForBills(10));
         settle();
-        QCOMPARE(dashboard->billsView()->count(), 3);
+        QTRY_COMPARE(dashboard->billsView()->count(), 3);
         QScrollBar *bar = dashboard->scrollArea()->verticalScrollBar();
         bar->setValue(bar->maximum());
-        QTest::qWait(300);
+        QTest::qWait(300);  // no page is to be asked: a bounded look
         QCOMPARE(business()->billList().size(), 10);
         QCOMPARE(pagesAsked(), QList<int>{1});
         shot(QStringLiteral("dashboard-400"));
@@ -561,7 +565,7 @@ private Q_SLOTS:
         QVERIFY(switcher->addNewRow() != nullptr);
         switcher->search()->setText(QStringLiteral("98"));
         settle();
-        QCOMPARE(switcher->rowNames(), QStringList{"Kel Paging Mart"});
+        QTRY_COMPARE(switcher->rowNames(), QStringList{"Kel Paging Mart"});
         switcher->search()->setText(QStringLiteral("sahyadri"));
         settle();
         QWidget *row =
@@ -599,9 +603,10 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([] { return !appContainer().read(authProvider)->isLoggingOut(); },
                                 5000));
         settle();
-        QCOMPARE(business()->businessList().size(), 3);
-        QCOMPARE(toString(business()->businessFetchState()), toString(BusinessFetchState::loaded));
-        QCOMPARE(PrefUtils::getToken(), std::optional<QString>(m_token));
+        QTRY_COMPARE(business()->businessList().size(), 3);
+        QTRY_COMPARE(toString(business()->businessFetchState()),
+                     toString(BusinessFetchState::loaded));
+        QTRY_COMPARE(PrefUtils::getToken(), std::optional<QString>(m_token));
         m_navigator->topRoute()->close();
         commontest::call(HttpMethod::post, QStringLiteral("test/home/reset"),
                          {{"token", m_token.toStdString()}});
@@ -634,11 +639,11 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([dashboard] { return dashboard->isStaff(); }, 3000));
         business()->resetBusinessList();
         settle();
-        QCOMPARE(dashboard->page(), NewInvoiceDashboard::Page::content);
-        QCOMPARE(dashboard->kelIdText(), QStringLiteral("KelID0"));
-        QCOMPARE(dashboard->businessNameText(), QStringLiteral("SELECT BUSINESS"));
-        QCOMPARE(dashboard->body(), NewInvoiceDashboard::Body::none);
-        QVERIFY(dashboard->showsLogoutIcon());
+        QTRY_COMPARE(dashboard->page(), NewInvoiceDashboard::Page::content);
+        QTRY_COMPARE(dashboard->kelIdText(), QStringLiteral("KelID0"));
+        QTRY_COMPARE(dashboard->businessNameText(), QStringLiteral("SELECT BUSINESS"));
+        QTRY_COMPARE(dashboard->body(), NewInvoiceDashboard::Body::none);
+        QTRY_VERIFY(dashboard->showsLogoutIcon());
         PrefStore::remove(QStringLiteral("lastSelectedBusinessId"));
         bool done = false;
         business()->MyBusineesList(nullptr, false, {},
@@ -664,7 +669,7 @@ private Q_SLOTS:
             QVERIFY(QTest::qWaitFor([this] { return business()->billList().size() >= 10; }, 5000));
             QVERIFY(
                 QTest::qWaitFor([dashboard] { return dashboard->duesView()->count() == 2; }, 5000));
-            QTest::qWait(1300);  // the snack bars of earlier steps are gone
+            QTRY_VERIFY_WITH_TIMEOUT(snackBar().isEmpty(), widgetwaits::kTimeoutMs);
             const QString palette = dark ? QStringLiteral("dark") : QStringLiteral("light");
             shot(QStringLiteral("demo-") + palette);
             QScrollBar *bar = dashboard->scrollArea()->verticalScrollBar();

@@ -27,6 +27,7 @@
 #include "home/HomeRoutes.h"
 #include "shared/BusinessTestSupport.h"
 #include "shared/CommonTestSupport.h"
+#include "shared/WidgetWaits.h"
 #include "state/AddBusinesProvider.h"
 #include "state/CommonProvider.h"
 #include "state/PermissionProvider.h"
@@ -90,7 +91,11 @@ private:
     PanelNavigationProvider *panel() { return appContainer().read(panelNavProvider); }
     CommonProvider *common() { return appContainer().read(commonProvider); }
 
-    void settle() { QTest::qWait(30); }
+    // What a push, a pop or a click queued, and the layouts they asked for.
+    void settle() {
+        widgetwaits::runQueued();
+        widgetwaits::applyLayouts();
+    }
 
     void loadRights(const QStringList &subModules) {
         commontest::call(HttpMethod::post, QStringLiteral("test/boot/script"),
@@ -135,8 +140,7 @@ private:
         }
         settle();
         m_navigator->pushPage(QStringLiteral("under-test"), [screen](QWidget *) { return screen; });
-        [&] { QVERIFY(QTest::qWaitFor([screen] { return screen->isVisible(); }, 3000)); }();
-        QTest::qWait(50);
+        [&] { QVERIFY(widgetwaits::laidOut(screen)); }();
         return screen;
     }
 
@@ -157,7 +161,7 @@ private:
     }
 
     void shot(const QString &name) {
-        QTest::qWait(80);
+        QVERIFY(widgetwaits::laidOut(&m_window));
         const QString dir = QStringLiteral(TANDIRO_MORE_SHOTS);
         QDir().mkpath(dir);
         QVERIFY(m_window.grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
@@ -214,7 +218,7 @@ private Q_SLOTS:
 
         m_window.resize(1280, 500);
         auto *screen = open(new AllInvoicesScreen());
-        QTest::qWait(300);
+        QTest::qWait(300);  // no page is to be asked: a bounded look
         QCOMPARE(pagesAsked(), QList<int>{1});
         QCOMPARE(screen->body(), AllInvoicesScreen::Body::bills);
         QCOMPARE(screen->billsView()->count(), 10);
@@ -232,7 +236,7 @@ private Q_SLOTS:
         bar->setValue(bar->maximum());
         bar->setValue(bar->maximum() - 1);  // a second event while the page loads
         QVERIFY(QTest::qWaitFor([this] { return business()->billList().size() == 20; }, 5000));
-        QTest::qWait(200);
+        QTest::qWait(200);  // no third page is to be asked: a bounded look
         QCOMPARE(pagesAsked(), (QList<int>{1, 1, 2}));
         m_window.resize(1280, 900);
     }
@@ -255,7 +259,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([host] { return host->editor() != nullptr; }, 3000));
         QCOMPARE(QByteArray(host->editor()->metaObject()->className()),
                  QByteArray("InvoiceCreateBill"));
-        QTest::qWait(100);
+        QTest::qWait(100);  // no companion is to come: a bounded look
         QVERIFY(!panel()->hasMasterCompanion(host));
 
         m_window.resize(1280, 900);
@@ -265,10 +269,8 @@ private Q_SLOTS:
                  QByteArray("InvoiceProductList"));
         QCOMPARE(companion->property("backButton").toBool(), true);
         QCOMPARE(panel()->detailPaneFixedWidth(), std::optional<qreal>(380));
-        m_window.resize(1200, 900);
-        QTest::qWait(100);
-        m_window.resize(400, 800);
-        QTest::qWait(100);
+        QVERIFY(widgetwaits::resizedTo(&m_window, QSize(1200, 900)));
+        QVERIFY(widgetwaits::resizedTo(&m_window, QSize(400, 800)));
         QCOMPARE(panel()->current()->companion->screen.data(), companion);
 
         business()->setScanRequestId(QStringLiteral("scan-1"));
@@ -423,7 +425,7 @@ private Q_SLOTS:
         QCOMPARE(bar->value(), qMin(screen->letterHeader("S")->y(), bar->maximum()));
         const int before = bar->value();
         QVERIFY(!screen->_scrollToLetter(22));
-        QTest::qWait(200);
+        QTest::qWait(200);  // the scroll is not to move: a bounded look
         QCOMPARE(bar->value(), before);
         QVERIFY(screen->_scrollToLetter(0));
         m_window.resize(1280, 900);
@@ -459,9 +461,9 @@ private Q_SLOTS:
             settle();
             entry.onTap();
             settle();
-            QVERIFY2(panel()->current().has_value(), qPrintable(entry.title));
-            QCOMPARE(panel()->current()->name, entry.pageName);
-            QVERIFY(panel()->current()->screen != nullptr);
+            QTRY_VERIFY2(panel()->current().has_value(), qPrintable(entry.title));
+            QTRY_COMPARE(panel()->current()->name, entry.pageName);
+            QTRY_VERIFY(panel()->current()->screen != nullptr);
         }
         panel()->reset();
         settle();
@@ -484,9 +486,9 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([] { return !appContainer().read(authProvider)->isLoggingOut(); },
                                 5000));
         settle();
-        QCOMPARE(business()->businessList().size(), 3);
-        QVERIFY(business()->businessListModel().has_value());
-        QCOMPARE(PrefUtils::getToken(), std::optional<QString>(m_token));
+        QTRY_COMPARE(business()->businessList().size(), 3);
+        QTRY_VERIFY(business()->businessListModel().has_value());
+        QTRY_COMPARE(PrefUtils::getToken(), std::optional<QString>(m_token));
         m_navigator->topRoute()->close();
         commontest::call(HttpMethod::post, QStringLiteral("test/home/reset"),
                          {{"token", m_token.toStdString()}});
@@ -512,7 +514,7 @@ private Q_SLOTS:
             shown.append(toggle->currentValue());
         }
         QCOMPARE(shown, (QList<bool>{true, true, false, false}));
-        QTest::qWait(1300);  // the snack bar of the sign-out is gone
+        QTRY_VERIFY_WITH_TIMEOUT(snackBar().isEmpty(), widgetwaits::kTimeoutMs);
         shot(QStringLiteral("common-setting"));
 
         // Twice on the first: back where it was; once on the third.
@@ -520,7 +522,7 @@ private Q_SLOTS:
         QTest::mouseClick(screen->toggles()[0], Qt::LeftButton);
         QTest::mouseClick(screen->toggles()[2], Qt::LeftButton);
         settle();
-        QVERIFY(screen->toggles()[2]->currentValue());
+        QTRY_VERIFY(screen->toggles()[2]->currentValue());
 
         QVERIFY(commontest::script(QStringLiteral("735"), QStringLiteral("pos_settings/bulk"),
                                    QStringLiteral("more/bulk_refused.json"), 200, "json", 1));
@@ -589,7 +591,7 @@ private Q_SLOTS:
             },
             8000));
         // Still so once every load of the start has answered.
-        QTest::qWait(400);
+        QTest::qWait(400);  // a bounded look
         QCOMPARE(int(landing->body()), body);
         QCOMPARE(business()->posTabViews().size(), NewInvoiceListing::tabKeys().size());
         QVERIFY(business()->posTabController() != nullptr);
@@ -603,14 +605,14 @@ private Q_SLOTS:
                 landing->findChild<QWidget *>(QStringLiteral("LandingTab:All Invoices")),
                 Qt::LeftButton);
             settle();
-            QVERIFY(qobject_cast<AllInvoicesScreen *>(landing->tabScreen(1)) != nullptr);
+            QTRY_VERIFY(qobject_cast<AllInvoicesScreen *>(landing->tabScreen(1)) != nullptr);
             // The catalogue tab is the item list.
             QTest::mouseClick(landing->findChild<QWidget *>(QStringLiteral("LandingTab:") +
                                                             NewInvoiceListing::tabKeys()[2]),
                               Qt::LeftButton);
             settle();
-            QCOMPARE(QByteArray(landing->tabScreen(2)->metaObject()->className()),
-                     QByteArray("InvoiceProductList"));
+            QTRY_COMPARE(QByteArray(landing->tabScreen(2)->metaObject()->className()),
+                         QByteArray("InvoiceProductList"));
             // A later rights refresh empties the state's tabs; the landing gives them back.
             bool done = false;
             business()->pospermission(Completion<>([&done] { done = true; }));
@@ -618,7 +620,7 @@ private Q_SLOTS:
             QVERIFY(
                 QTest::qWaitFor([this] { return business()->posTabViews().size() == 4; }, 3000));
             settle();
-            QCOMPARE(landing->body(), NewInvoiceListing::Body::tabs);
+            QTRY_COMPARE(landing->body(), NewInvoiceListing::Body::tabs);
             shot(QStringLiteral("landing"));
         }
         select(735);

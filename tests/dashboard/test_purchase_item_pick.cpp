@@ -18,6 +18,7 @@
 #include "dashboard/PanelPaneTestSupport.h"
 #include "dashboard/PosMoreScreen.h"
 #include "shared/BillCartTestSupport.h"
+#include "shared/WidgetWaits.h"
 #include "ui/Navigator.h"
 #include "ui/NavigatorKey.h"
 #include "ui/PanelNavigationProvider.h"
@@ -116,7 +117,7 @@ private Q_SLOTS:
         auto *done = list->findChild<QPushButton *>(QStringLiteral("continueBar"));
         QTRY_VERIFY(done && done->isVisible());
         QDir().mkpath(QStringLiteral("shots"));
-        QTest::qWait(50);
+        QVERIFY(widgetwaits::laidOut(done));
         m_nav->grab().save(QStringLiteral("shots/purchase_item_list_done.png"));
         QTest::mouseClick(done, Qt::LeftButton);
         QTRY_COMPARE(topScreen<PurchaseInvoiceCreateBill>(), editor);
@@ -133,7 +134,7 @@ private Q_SLOTS:
         QTRY_COMPARE(editor->itemsCard()->rows().size(), 2);
         QCOMPARE(carttest::cartRow(*business(), 101)->qtyController, QStringLiteral("1"));
         QCOMPARE(carttest::cartRow(*business(), 102)->qtyController, QStringLiteral("1"));
-        QTest::qWait(100);
+        QVERIFY(widgetwaits::laidOut(editor));
         m_nav->grab().save(QStringLiteral("shots/purchase_editor_with_picks.png"));
     }
 };

@@ -38,6 +38,7 @@
 #include "parties/PartyListScreen.h"
 #include "shared/BillsTestSupport.h"
 #include "shared/BusinessTestSupport.h"
+#include "shared/WidgetWaits.h"
 #include "state/AddBusinesProvider.h"
 #include "state/CommonProvider.h"
 #include "ui/AllDropdownTrigger.h"
@@ -73,7 +74,7 @@ class PayRecoveryTest : public QObject {
     PanelNavigationProvider *panel() { return appContainer().read(panelNavProvider); }
 
     void shot(const QString &name) {
-        QTest::qWait(80);
+        QVERIFY(widgetwaits::laidOut(&m_window));
         QDir().mkpath(QStringLiteral(TANDIRO_DUES_SHOTS));
         QVERIFY(m_window.grab().save(QStringLiteral(TANDIRO_DUES_SHOTS "/") + name + ".png"));
     }
@@ -108,7 +109,7 @@ class PayRecoveryTest : public QObject {
             m_navigator->pop();
         }
         panel()->reset();
-        QTest::qWait(30);
+        widgetwaits::runQueued();
     }
 
     std::unique_ptr<commontest::ScreenRecorder> m_notices;
@@ -132,16 +133,14 @@ class PayRecoveryTest : public QObject {
         (void)QTest::qWaitFor(
             [form] { return form->isVisible() && !form->dateController()->text().isEmpty(); },
             8000);
-        QTest::qWait(50);
-        return form;
+        return widgetwaits::laidOut(form) ? form : nullptr;
     }
 
     PayRecoveryDetails *openCollect() {
         RecoveryDashboard *ledger = openLedger(671, QStringLiteral("Anand"), QStringLiteral("96"));
-        if (ledger == nullptr) {
+        if (ledger == nullptr || !widgetwaits::laidOut(ledger)) {
             return nullptr;
         }
-        QTest::qWait(50);
         auto *collect = ledger->findChild<QWidget *>(QStringLiteral("collectButton"));
         QTest::mouseClick(collect, Qt::LeftButton, {}, collect->rect().center());
         return waitForm();
@@ -157,10 +156,10 @@ class PayRecoveryTest : public QObject {
             const QRect r = picker->inlineRows()->rowRect(row);
             QVERIFY(r.isValid());
             QTest::mouseClick(picker->inlineRows()->viewport(), Qt::LeftButton, {}, r.center());
-            QTest::qWait(20);
+            widgetwaits::runQueued();
         }
         picker->inlineList()->close();
-        QTest::qWait(50);
+        widgetwaits::runQueued();
     }
 
     QWidget *methodField(PayRecoveryDetails *form, qint64 account, const char *name) {
@@ -174,7 +173,7 @@ class PayRecoveryTest : public QObject {
         for (QWidget *up = field; editor && up; up = up->parentWidget()) {
             if (auto *scroll = qobject_cast<QScrollArea *>(up)) {
                 scroll->ensureWidgetVisible(editor, 10, 10);
-                QTest::qWait(20);
+                widgetwaits::applyLayouts();
                 break;
             }
         }
@@ -185,7 +184,7 @@ class PayRecoveryTest : public QObject {
         FieldEditor *editor = editorIn(methodField(form, account, "methodAmount"));
         QVERIFY(editor);
         QTest::mouseClick(editor, Qt::LeftButton, {}, editor->rect().center());
-        QTest::qWait(30);
+        widgetwaits::runQueued();
     }
 
     // Clicks into the field, clears what the focus filled in, types text.
@@ -198,8 +197,7 @@ class PayRecoveryTest : public QObject {
         if (!text.isEmpty()) {
             QTest::keyClicks(editor, text);
         }
-        QTest::qWait(20);
-        QCOMPARE(form->amountController(account)->text(), text);
+        QTRY_COMPARE(form->amountController(account)->text(), text);
     }
 
     void typeInto(QWidget *field, const QString &text) {
@@ -207,7 +205,7 @@ class PayRecoveryTest : public QObject {
         QVERIFY(editor);
         QTest::mouseClick(editor, Qt::LeftButton, {}, editor->rect().center());
         QTest::keyClicks(editor, text);
-        QTest::qWait(20);
+        widgetwaits::runQueued();
     }
 
     static void click(QWidget *widget) {
@@ -215,12 +213,12 @@ class PayRecoveryTest : public QObject {
         for (QWidget *up = widget->parentWidget(); up; up = up->parentWidget()) {
             if (up->objectName() == QLatin1String("collectScroll")) {
                 qobject_cast<QScrollArea *>(up)->ensureWidgetVisible(widget, 10, 10);
-                QTest::qWait(20);
+                widgetwaits::applyLayouts();
                 break;
             }
         }
         QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
-        QTest::qWait(20);
+        widgetwaits::runQueued();
     }
 
 private Q_SLOTS:
@@ -333,7 +331,7 @@ private Q_SLOTS:
         QVERIFY(ledger);
         SaleRecoveryPage *sales = ledger->billPage(0);
         QTRY_VERIFY(sales->shownBills().size() >= 3);
-        QTest::qWait(50);
+        QVERIFY(widgetwaits::laidOut(sales));
         QWidget *cardB = nullptr;
         for (QWidget *card : sales->findChildren<QWidget *>(QStringLiteral("billCard"))) {
             if (labelText(card, "billOrderId") == QLatin1String("B-1")) {
@@ -536,14 +534,14 @@ private Q_SLOTS:
                                                    {QStringLiteral("0"), false}};
         for (const auto &[amount, enabled] : open) {
             form->amountController(1)->setText(amount);
-            QTest::qWait(10);
+            widgetwaits::runQueued();
             QVERIFY2(form->saveEnabled() == enabled, qPrintable(amount));
         }
         // Under half a paisa off counts as equal.
         form->amountController(1)->setText(QStringLiteral("200"));
         form->amountController(21)->setText(QStringLiteral("0.5"));
         form->invoiceController(QStringLiteral("67102"))->setText(QStringLiteral("200.504"));
-        QTest::qWait(10);
+        widgetwaits::runQueued();
         QVERIFY(form->saveEnabled());
     }
 };

@@ -26,6 +26,7 @@
 #include "dues/screens/UpiQrDialog.h"
 #include "dues/screens/UpiQrScannerPage.h"
 #include "home/scanner/ScannerPictures.h"
+#include "shared/WidgetWaits.h"
 #include "ui/AdaptiveSheet.h"
 #include "ui/PanelNavigationProvider.h"
 
@@ -85,7 +86,7 @@ QString decodeQr(const QPixmap &pixmap) {
 void clickOn(QWidget *widget) {
     QVERIFY(widget);
     QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
-    QTest::qWait(20);
+    widgetwaits::runQueued();
 }
 
 template <class T = QWidget>
@@ -120,15 +121,13 @@ class PaymentCollectionTest : public QObject {
         PaymentCollection *page = nullptr;
         (void)QTest::qWaitFor(
             [&] { return (page = shownChild<PaymentCollection>(nav())) != nullptr; }, 5000);
-        QTest::qWait(30);
-        return page;
+        return widgetwaits::laidOut(page) ? page : nullptr;
     }
     BankAddFunction *waitSheet() {
         BankAddFunction *sheet = nullptr;
         (void)QTest::qWaitFor(
             [&] { return (sheet = shownChild<BankAddFunction>(nav())) != nullptr; }, 5000);
-        QTest::qWait(30);
-        return sheet;
+        return widgetwaits::laidOut(sheet) ? sheet : nullptr;
     }
     static QList<Tappable *> tiles(QWidget *page) {
         QList<Tappable *> shown;
@@ -173,7 +172,7 @@ class PaymentCollectionTest : public QObject {
         return found ? found->text() : QStringLiteral("<missing>");
     }
     void shoot(const QString &name) {
-        QTest::qWait(60);
+        QVERIFY(widgetwaits::laidOut(nav()));
         QDir().mkpath(QStringLiteral(TANDIRO_DUES_SHOTS));
         QVERIFY(nav()->grab().save(QStringLiteral(TANDIRO_DUES_SHOTS "/") + name + ".png"));
     }
@@ -192,7 +191,6 @@ class PaymentCollectionTest : public QObject {
         }
         editor->setFocus();
         QTest::keyClicks(editor, QStringLiteral("Payment"));
-        QTest::qWait(50);
         QWidget *row = nullptr;
         (void)QTest::qWaitFor(
             [&] { return (row = shownChild(more, QStringLiteral("MoreRow:Payment Collection"))); },
@@ -201,9 +199,12 @@ class PaymentCollectionTest : public QObject {
             return nullptr;
         }
         QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
-        QTest::qWait(30);
-        if (!panel()->current() ||
-            panel()->current()->name != QLatin1String("PAYMENT_COLLECTION")) {
+        if (!QTest::qWaitFor(
+                [this] {
+                    return panel()->current() &&
+                           panel()->current()->name == QLatin1String("PAYMENT_COLLECTION");
+                },
+                widgetwaits::kTimeoutMs)) {
             return nullptr;
         }
         auto *page = qobject_cast<PaymentCollection *>(panel()->current()->screen.data());
@@ -408,7 +409,7 @@ private Q_SLOTS:
         QTRY_COMPARE(titles(page),
                      QStringList({"State Bank (Saving A/C)", "Canara Bank (Saving A/C)"}));
         clickOn(tileAt(page, 0));
-        QTest::qWait(100);
+        QTest::qWait(100);  // nothing is to be sent: a bounded look
         QVERIFY(commontest::seen(kScope, kSetDefault).empty());
 
         clickOn(tileAt(page, 1));
@@ -451,7 +452,7 @@ private Q_SLOTS:
         clickOn(sheet->findChild<QWidget *>(QStringLiteral("saveBankAccount")));
         QCOMPARE(fieldNamed(sheet, "accountNo")->errorText().value_or(QString()),
                  QStringLiteral("Enter valid account number"));
-        QTest::qWait(100);
+        QTest::qWait(100);  // nothing is to be sent: a bounded look
         QVERIFY(commontest::seen(kScope, kUpsert).empty());
 
         typeInto(fieldNamed(sheet, "accountNo"), QStringLiteral("6"));
@@ -465,7 +466,7 @@ private Q_SLOTS:
         QCOMPARE(commontest::dump(body["group_id"]), QStringLiteral("9"));
         QCOMPARE(commontest::dump(body["payment_method_id"]), QStringLiteral("4"));
         QTRY_VERIFY(m_notices->snacks().contains(QStringLiteral("Failed to add account")));
-        QTest::qWait(100);
+        QTest::qWait(100);  // the sheet is to stay: a bounded look
         QCOMPARE(shownChild<BankAddFunction>(nav()), sheet);
         QCOMPARE(QStringList({textOf(sheet, "bankName"), textOf(sheet, "accountNo"),
                               textOf(sheet, "upiId")}),
@@ -516,10 +517,9 @@ private Q_SLOTS:
         clickOn(scanner->findChild<QWidget *>(QStringLiteral("scannerGallery")));
         QTRY_VERIFY_WITH_TIMEOUT(shownChild<UpiQrScannerPage>(nav()) == nullptr, 5000);
         QTRY_VERIFY(shownChild<BankAddFunction>(nav()) == sheet);
-        QTest::qWait(50);
-        QCOMPARE(QStringList({textOf(sheet, "upiId"), textOf(sheet, "upiAppName"),
-                              textOf(sheet, "accountHolder")}),
-                 form);
+        QTRY_COMPARE(QStringList({textOf(sheet, "upiId"), textOf(sheet, "upiAppName"),
+                                  textOf(sheet, "accountHolder")}),
+                     form);
         if (!snack.isEmpty()) {
             QCOMPARE(m_window->snackBar(), snack);
         }

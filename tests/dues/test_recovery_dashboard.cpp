@@ -483,7 +483,7 @@ private Q_SLOTS:
                                 .arg(history->shownPayments().size())
                                 .arg(paymentPagesAsked(m_token, QStringLiteral("311")).size())));
         wheelDown(history->list(), 20);
-        QTest::qWait(300);
+        QTest::qWait(300);  // no page past the last is to be asked: a bounded look
         QVERIFY(!paymentPagesAsked(m_token, QStringLiteral("311")).contains(5));
     }
 
@@ -518,7 +518,7 @@ private Q_SLOTS:
         bar->setValue(bar->maximum());  // the thumb dragged to the end
         const QList<int> failed{int(shown / 5) + 1};
         QTRY_COMPARE(paymentPagesAsked(m_token, QStringLiteral("312")), failed);
-        QTest::qWait(400);
+        QTest::qWait(400);  // the failed page is not to be asked again: a bounded look
         QCOMPARE(paymentPagesAsked(m_token, QStringLiteral("312")), failed);
         QCOMPARE(history->shownPayments().size(), shown);
 

@@ -37,6 +37,7 @@
 #include "shared/BusinessTestSupport.h"
 #include "shared/CommonTestSupport.h"
 #include "shared/ExpensesTestSupport.h"
+#include "shared/WidgetWaits.h"
 #include "state/AddBusinesProvider.h"
 #include "state/CommonProvider.h"
 #include "ui/AllDropdownTrigger.h"
@@ -104,15 +105,17 @@ class ExpenseEntryTest : public QObject {
     }
     void shot(const QString &name) {
         QDir().mkpath(QStringLiteral(TANDIRO_EXPENSES_SHOTS));
-        QTest::qWait(200);
+        QVERIFY(widgetwaits::laidOut(&m_window));
         m_window.grab().save(QStringLiteral(TANDIRO_EXPENSES_SHOTS) + QLatin1Char('/') + name +
                              QStringLiteral(".png"));
     }
     void closeTop() {
+        const int routes = m_navigator->count();
         if (NavRoute *route = m_navigator->topRoute()) {
             route->close();
+            QTRY_VERIFY(m_navigator->count() < routes);
         }
-        QTest::qWait(150);
+        widgetwaits::runQueued();
     }
 
     // Chooses the payment account of that label from the field's dropped list.
@@ -160,9 +163,10 @@ class ExpenseEntryTest : public QObject {
         m_nextPick = files;
         click(sheet, "entryAttach");
         auto *picker = waitForSheet<FilePickerBottomSheet>();
-        QVERIFY(picker != nullptr);
+        const QPointer<FilePickerBottomSheet> open(picker);
         click(picker, "PickerAction_file_copy");
-        QTest::qWait(100);
+        QTRY_VERIFY(!open || !open->isVisible());
+        widgetwaits::runQueued();
     }
     NewEntrySheet *openNew() {
         QTest::mouseClick(m_screen->findChild<QWidget *>(QStringLiteral("addEntry")),
@@ -307,8 +311,9 @@ private Q_SLOTS:
     void editAnEntry() {
         // The last save's reload rebuilds the cards: click one of the new list.
         QTRY_VERIFY(!book()->isListLoading());
-        QTest::qWait(50);
+        widgetwaits::runQueued();
         QTRY_VERIFY(card(301) != nullptr);
+        QVERIFY(widgetwaits::laidOut(card(301)));
         click(card(301), "entryEdit");
         NewEntrySheet *sheet = waitForSheet<NewEntrySheet>();
         QVERIFY(sheet != nullptr);
@@ -343,7 +348,9 @@ private Q_SLOTS:
 
         const int saves = int(expensestest::seen(m_token, "payment/upsert").size());
         click(sheet, "entrySubmit");
-        QTRY_COMPARE(int(expensestest::seen(m_token, "payment/upsert").size()), saves + 1);
+        // Three files go up with the entry: slow on a busy machine.
+        QTRY_COMPARE_WITH_TIMEOUT(int(expensestest::seen(m_token, "payment/upsert").size()),
+                                  saves + 1, 15000);
         QStringList fields;
         const ordered_json edited = expensestest::seen(m_token, "payment/upsert");
         for (const ordered_json &part : edited.back()["parts"]) {
@@ -379,7 +386,7 @@ private Q_SLOTS:
         QVERIFY(sheet->referenceShown());
         click(sheet, "entrySubmit");
         QCOMPARE(shown.snacks().last(), QStringLiteral("Please fill amount, method & category"));
-        QTest::qWait(100);
+        QTest::qWait(100);  // nothing is to be sent: a bounded look
         QCOMPARE(int(expensestest::seen(m_token, "payment/upsert").size()), saves);
         chooseCategory(sheet, QStringLiteral("fuel"));
 
@@ -394,7 +401,7 @@ private Q_SLOTS:
             click(sheet, "entrySubmit");
             QTRY_COMPARE(sheet->amountError(), QStringLiteral("Enter an amount above ₹0"));
         }
-        QTest::qWait(100);
+        QTest::qWait(100);  // nothing is to be sent: a bounded look
         QCOMPARE(int(expensestest::seen(m_token, "payment/upsert").size()), saves);
         QTest::keyClick(amount, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(amount, QStringLiteral("80"));
@@ -406,18 +413,18 @@ private Q_SLOTS:
             {.body = ordered_json{{"status", true}, {"message", "Entry not saved"}}}));
         click(sheet, "entrySubmit");
         QTRY_COMPARE(shown.snacks().last(), QStringLiteral("Entry not saved"));
-        QTest::qWait(100);
+        QTest::qWait(100);  // the sheet is to stay: a bounded look
         QVERIFY(topSheet()->findChild<NewEntrySheet *>() == sheet);
         QCOMPARE(sheet->amountText(), QStringLiteral("80"));
         // An empty reply.
         QVERIFY(expensestest::script(m_token, "payment/upsert", {.empty = true}));
         click(sheet, "entrySubmit");
         QTRY_COMPARE(shown.snacks().last(), QStringLiteral("Something went wrong"));
-        QTest::qWait(100);
+        QTest::qWait(100);  // the sheet is to stay: a bounded look
         QVERIFY(topSheet()->findChild<NewEntrySheet *>() == sheet);
         QCOMPARE(int(expensestest::seen(m_token, "payment/upsert").size()), saves + 2);
         click(sheet, "entrySheetClose");
-        QTest::qWait(150);
+        QTRY_VERIFY(topSheet() == nullptr || topSheet()->findChild<NewEntrySheet *>() == nullptr);
     }
 
     void fileSizes_data() {

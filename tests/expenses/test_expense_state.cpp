@@ -83,7 +83,7 @@ private Q_SLOTS:
         m_book->applyRange(&m_screen, {QDate(2023, 4, 1), QDate(2025, 3, 31), "Custom", "year"},
                            done.completion());
         QVERIFY(m_book->isListLoading());
-        QTest::qWait(250);
+        QTest::qWait(250);  // nothing else is to be asked: a bounded look
         QCOMPARE(expensestest::pagesAsked(kToken).size(), 1);
         QVERIFY(done.wait());
         QCOMPARE(expensestest::pagesAsked(kToken),
@@ -267,7 +267,7 @@ private Q_SLOTS:
         QCOMPARE(text(request["url"]), QStringLiteral("/api/payment/delete/202511"));
         QVERIFY(request["parts"].is_array());
         QTRY_COMPARE(int(seen("payment/summary").size()), 1);
-        QTest::qWait(100);
+        QTest::qWait(100);  // no list is to be asked: a bounded look
         QCOMPARE(int(seen("payment/list").size()), 1);
         QCOMPARE(m_loadingClosed, 1);
 

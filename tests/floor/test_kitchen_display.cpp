@@ -220,7 +220,7 @@ private Q_SLOTS:
         QTest::mouseClick(start, Qt::LeftButton, {}, start->rect().center());
         QTest::mouseClick(start, Qt::LeftButton, {}, start->rect().center());
         waitForUpdates(1);
-        QTest::qWait(300);
+        QTest::qWait(300);  // the second tap is to send nothing: a bounded look
         ordered_json updates = seen(QStringLiteral("kot/bulk/update"));
         QCOMPARE(updates.size(), std::size_t(1));
         QCOMPARE(commontest::text(updates[0]["body"]["item_ids"]), QStringLiteral("6301"));
@@ -240,7 +240,7 @@ private Q_SLOTS:
 
         // A lane of lines only this device knows (negative ids) sends nothing.
         click(laneButton(screen, QStringLiteral("62_26_606_9606|pending")));
-        QTest::qWait(300);
+        QTest::qWait(300);  // nothing is to be sent: a bounded look
         QCOMPARE(seen(QStringLiteral("kot/bulk/update")).size(), std::size_t(2));
     }
 
@@ -265,7 +265,7 @@ private Q_SLOTS:
         // Under "Active" the filter stays.
         click(laneButton(screen, QStringLiteral("61_22_602_9602|preparing")));
         waitForUpdates(2);
-        QTest::qWait(200);
+        QTest::qWait(200);  // the filter is to stay: a bounded look
         QCOMPARE(screen->filter(), QStringLiteral("active"));
 
         click(screen->findChild<QPushButton *>(QStringLiteral("KitchenChip:pending")));
@@ -355,7 +355,7 @@ private Q_SLOTS:
             ScreenRegistry::make(ScreenKey::KitchenDisplayScreen{}, "kitchen test"));
         QVERIFY(screen != nullptr);
         m_navigator->pushPage(QStringLiteral("kitchen"), [screen](QWidget *) { return screen; });
-        QTest::qWait(1300);
+        QTest::qWait(1300);  // nothing is to be loaded: a bounded look
         QCOMPARE(seen(QStringLiteral("kitchen-display")).size(), loads);
         QVERIFY(!screen->hasLoaded());
         QVERIFY(!screen->spinner()->isVisible());

@@ -419,7 +419,7 @@ private Q_SLOTS:
         }
         QTRY_VERIFY_WITH_TIMEOUT(!open || !open->isVisible(), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(!floor->state().isSettlingBill(), 5000);
-        QTest::qWait(200);
+        QTest::qWait(200);  // nothing is to be finalized: a bounded look
         QCOMPARE(finalizes().size(), std::size_t(0));
         QCOMPARE(floor->state().selectedGuestId(), std::optional<qint64>(601));
         QVERIFY(settleButton() != nullptr);

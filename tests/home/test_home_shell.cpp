@@ -25,6 +25,7 @@
 #include "home/ShellPanes.h"
 #include "restaurant/floor/RestaurantScreens.h"
 #include "shared/CommonTestSupport.h"
+#include "shared/WidgetWaits.h"
 #include "state/AddBusinesProvider.h"
 #include "state/PermissionProvider.h"
 #include "ui/AppRoutes.h"
@@ -130,7 +131,7 @@ private:
         }
         SocketManager::instance().setAuthToken(token);
         AppRoutes::gotoBottomBar(m_navigator, newLogin);
-        QTest::qWait(0);
+        widgetwaits::runQueued();
         return shell();
     }
 
@@ -140,13 +141,17 @@ private:
     }
 
     void render(const QString &name) {
-        QTest::qWait(50);
+        QVERIFY(widgetwaits::laidOut(&m_window));
         const QString dir = QStringLiteral(TANDIRO_HOME_SHOTS);
         QDir().mkpath(dir);
         QVERIFY(m_window.grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
     }
 
-    void settle() { QTest::qWait(30); }
+    // What a push, a pop or a click queued, and the layouts they asked for.
+    void settle() {
+        widgetwaits::runQueued();
+        widgetwaits::applyLayouts();
+    }
 
 private Q_SLOTS:
     void initTestCase() {

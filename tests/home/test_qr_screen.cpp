@@ -23,6 +23,7 @@
 #include "link/ChatUserListProvider.h"
 #include "shared/CommonTestSupport.h"
 #include "shared/ManualTimers.h"
+#include "shared/WidgetWaits.h"
 #include "storage/LocalDbProvider.h"
 #include "ui/AppRoutes.h"
 #include "ui/NavRoute.h"
@@ -96,14 +97,14 @@ private:
             !QTest::qWaitFor([this] { return link()->qrImage().has_value(); }, 5000)) {
             return nullptr;
         }
-        QTest::qWait(30);
-        return top<QrScreen>();
+        QrScreen *screen = top<QrScreen>();
+        return widgetwaits::laidOut(screen) ? screen : nullptr;
     }
 
     QString timerText(QrScreen *screen) { return screen->findChild<QrTimerText *>()->text(); }
 
     void shoot(const QString &name) {
-        QTest::qWait(60);
+        QVERIFY(widgetwaits::laidOut(&m_window));
         const QString dir = QStringLiteral(TANDIRO_QR_SHOTS);
         QDir().mkpath(dir);
         QVERIFY(m_window.grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
@@ -190,7 +191,7 @@ private Q_SLOTS:
         const QString desk = signedOut();
         AppRoutes::gotoLoginScreen(m_navigator);
         QVERIFY(QTest::qWaitFor([this] { return top<LoginScreen>() != nullptr; }, 5000));
-        QTest::qWait(30);
+        QVERIFY(widgetwaits::laidOut(top<LoginScreen>()));
         auto *button = top<LoginScreen>()->findChild<QWidget *>(QStringLiteral("LoginQrButton"));
         QVERIFY(button != nullptr);
         qrClick(button);
@@ -224,7 +225,7 @@ private Q_SLOTS:
              {"event", "login_success"},
              {"args", ordered_json::array({{{"user", {{{"id", "98"}, {"mobile_no", "9833300000"}}}},
                                             {"session_token", "stale-code"}}})}});
-        QTest::qWait(300);
+        QTest::qWait(300);  // nothing more is to happen: a bounded look
         QVERIFY(top<QrScreen>() == screen);
         QCOMPARE(PrefUtils::getToken(), std::nullopt);
 
@@ -254,9 +255,8 @@ private Q_SLOTS:
         QFETCH(bool, sideBySide);
         QrScreen *screen = top<QrScreen>();
         QVERIFY(screen != nullptr);
-        m_window.resize(width, 720);
-        QTest::qWait(60);
-        QCOMPARE(screen->side(), side);
+        QVERIFY(widgetwaits::resizedTo(&m_window, QSize(width, 720)));
+        QTRY_COMPARE(screen->side(), side);
         QCOMPARE(screen->sideBySide(), sideBySide);
         QCOMPARE(screen->codePicture()->width(), side);
         shoot(QStringLiteral("qr_%1").arg(width));
@@ -312,7 +312,7 @@ private Q_SLOTS:
                           {"event", "login_success"},
                           {"args", ordered_json::array({{{"user", ordered_json::array()},
                                                          {"session_token", "empty-user"}}})}});
-        QTest::qWait(300);
+        QTest::qWait(300);  // nothing more is to happen: a bounded look
         QVERIFY(top<QrScreen>() == screen);
         QCOMPARE(PrefUtils::getToken(), std::nullopt);
 
@@ -326,7 +326,7 @@ private Q_SLOTS:
                          {{"token", desk.toStdString()},
                           {"event", "login_success"},
                           {"args", ordered_json::array({valid})}});
-        QTest::qWait(300);
+        QTest::qWait(300);  // nothing more is to happen: a bounded look
         QCOMPARE(PrefUtils::getToken(), std::nullopt);
         QCOMPARE(PrefUtils::getType(), std::nullopt);
         QVERIFY(top<BottomBar>() == nullptr);

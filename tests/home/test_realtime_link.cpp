@@ -18,6 +18,7 @@
 #include "link/ChatUserListProvider.h"
 #include "shared/CommonTestSupport.h"
 #include "shared/ManualTimers.h"
+#include "shared/WidgetWaits.h"
 #include "storage/LocalDbProvider.h"
 #include "ui/AppRoutes.h"
 #include "ui/NavRoute.h"
@@ -265,7 +266,7 @@ private Q_SLOTS:
         link()->initializeSocket(&m_contacts);
         link()->initializeSocket(&m_contacts);
         QVERIFY(QTest::qWaitFor([&token] { return linkSeenCount(token, "joinself") == 1; }, 5000));
-        QTest::qWait(200);
+        QTest::qWait(200);  // nothing more is to happen: a bounded look
 
         const ordered_json seen = linkSeen(token);
         QCOMPARE(seen["check_login"].size(), 1u);
@@ -287,7 +288,7 @@ private Q_SLOTS:
         QCOMPARE(PrefUtils::getreferralcode(), QStringLiteral(" REF-7 "));
 
         link()->initializeSocket(&m_contacts);
-        QTest::qWait(200);
+        QTest::qWait(200);  // nothing more is to happen: a bounded look
         QCOMPARE(linkSeenCount(token, "check_login"), 1);
         QCOMPARE(socket->listenerCount(QStringLiteral("pos_update")), 1);
     }
@@ -300,7 +301,7 @@ private Q_SLOTS:
             QVERIFY(dropDesktop(sentAway ? "server" : "transport"));
             if (sentAway) {
                 QVERIFY(QTest::qWaitFor([this] { return connectedSockets(m_token) == 0; }, 5000));
-                QTest::qWait(200);
+                QTest::qWait(200);  // nothing more is to happen: a bounded look
                 QCOMPARE(connectedSockets(m_token), 0);
                 m_timers.advance(ChatUserListProvider::reconnectDelay);
             }
@@ -494,7 +495,7 @@ private Q_SLOTS:
         QSignalSpy redraws(&m_contacts, &LocalDbProvider::changed);
         link()->syncDeletedStatuses(&m_contacts);
         QVERIFY(QTest::qWaitFor([this] { return !link()->deletedSyncRunning(); }, 10000));
-        QTest::qWait(100);
+        QTest::qWait(100);  // nothing more is to happen: a bounded look
 
         const ordered_json sent = linkSeen(m_token)["deleted_sync"];
         QCOMPARE(int(sent.size()), requests);
@@ -523,22 +524,22 @@ private Q_SLOTS:
                                                             {"hasMore", false}}})}});
         link()->syncDeletedStatuses(&m_contacts);
         QVERIFY(link()->deletedSyncRunning());
-        QTest::qWait(100);
+        QTest::qWait(100);  // a second call while the first is out, whatever its timing
         link()->syncDeletedStatuses(&m_contacts);
         m_monitor.report(int(QNetworkInformation::Reachability::Online), 1);
         m_timers.advance(ChatUserListProvider::deletedSyncDelay);
         QVERIFY(QTest::qWaitFor([this] { return !link()->deletedSyncRunning(); }, 5000));
-        QTest::qWait(100);
+        QTest::qWait(100);  // nothing more is to happen: a bounded look
         QCOMPARE(linkSeenCount(m_token, "deleted_sync"), 1);
         QCOMPARE(PrefUtils::getLastStatusDeleteSyncCursor(), QStringLiteral("g1"));
 
         m_monitor.report(int(QNetworkInformation::Reachability::Disconnected), 0);
         m_timers.advance(2s);
-        QTest::qWait(150);
+        QTest::qWait(150);  // nothing more is to happen: a bounded look
         QCOMPARE(linkSeenCount(m_token, "deleted_sync"), 1);
         m_monitor.report(int(QNetworkInformation::Reachability::Online), 2);
         m_timers.advance(ChatUserListProvider::deletedSyncDelay - 1ms);
-        QTest::qWait(150);
+        QTest::qWait(150);  // nothing more is to happen: a bounded look
         QCOMPARE(linkSeenCount(m_token, "deleted_sync"), 1);
         m_timers.advance(1ms);
         QVERIFY(
@@ -601,7 +602,11 @@ private Q_SLOTS:
         PanelNavigationProvider *panel = appContainer().read(panelNavProvider);
         panel->reset();
         QVERIFY(pushAndSettle(QStringLiteral("prodoct_scan"), request));
-        QTest::qWait(50);
+        if (opened > 0) {
+            QTRY_COMPARE(m_openedScans.size(), opened);
+        } else {
+            QTest::qWait(50);  // nothing is to open: a bounded look
+        }
         QCOMPARE(m_openedScans.size(), opened);
         const auto top = panel->current();
         QCOMPARE(top ? top->name : QString(),
@@ -753,7 +758,7 @@ private Q_SLOTS:
                 QSignalSpy refreshes(&m_contacts, &LocalDbProvider::changed);
                 link()->syncDeletedStatuses(&m_contacts);
                 QVERIFY(QTest::qWaitFor([this] { return !link()->deletedSyncRunning(); }, 5000));
-                QTest::qWait(100);
+                QTest::qWait(100);  // nothing more is to happen: a bounded look
                 QCOMPARE(linkSeenCount(m_token, "deleted_sync"), 1);
                 took << !refreshes.isEmpty();
                 continue;
@@ -770,7 +775,7 @@ private Q_SLOTS:
             QVERIFY(dropDesktop("transport"));
             QVERIFY(QTest::qWaitFor(
                 [this] { return linkSeenCount(m_token, "get_referralcode") == 1; }, 5000));
-            QTest::qWait(300);
+            QTest::qWait(300);  // nothing more is to happen: a bounded look
             const ordered_json seen = linkSeen(m_token);
             if (ack == QLatin1String("get_referralcode")) {
                 took << !PrefUtils::getreferralcode().value_or(QString()).isEmpty();
@@ -804,7 +809,7 @@ private Q_SLOTS:
                                  20000);
         QCOMPARE(linkSeenCount(token, "check_login"), 3);
         m_timers.advance(10s);
-        QTest::qWait(300);
+        QTest::qWait(300);  // nothing more is to happen: a bounded look
         QCOMPARE(linkSeenCount(token, "check_login"), 3);
         commontest::call(HttpMethod::post, QStringLiteral("test/home/reset"),
                          {{"token", token.toStdString()}});
@@ -829,7 +834,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(linkSeenCount(good, "joinself") == 1, 5000);
         QVERIFY(desktop()->connected());
         m_timers.advance(5s);
-        QTest::qWait(200);
+        QTest::qWait(200);  // nothing more is to happen: a bounded look
         QCOMPARE(attempts(), 3);
     }
 
@@ -848,7 +853,7 @@ private Q_SLOTS:
         QCOMPARE(PrefUtils::getToken(), std::nullopt);
         QVERIFY(QTest::qWaitFor([this] { return connectedSockets(m_token) == 0; }, 5000));
         m_timers.advance(ChatUserListProvider::reconnectDelay * 2);
-        QTest::qWait(300);
+        QTest::qWait(300);  // nothing more is to happen: a bounded look
         QVERIFY(!desktop()->active());
         const ordered_json seen = socketSeen(m_token);
         QCOMPARE(seen.value("connected", -1), 0);

@@ -37,6 +37,7 @@
 #include "settings/SettingsPages.h"
 #include "shared/CommonTestSupport.h"
 #include "shared/ScreenLooks.h"
+#include "shared/WidgetWaits.h"
 #include "ui/AppRoutes.h"
 #include "ui/NavRoute.h"
 #include "ui/Navigator.h"
@@ -98,8 +99,8 @@ private:
         if (!QTest::qWaitFor([this] { return top<LoginScreen>() != nullptr; }, 3000)) {
             return nullptr;
         }
-        QTest::qWait(30);
-        return top<LoginScreen>();
+        LoginScreen *screen = top<LoginScreen>();
+        return widgetwaits::laidOut(screen) ? screen : nullptr;
     }
 
     FormTextField *field(LoginScreen *screen, const char *name) {
@@ -127,8 +128,9 @@ private:
         auto *box = screen->findChild<CustomeCheckbox *>(QStringLiteral("LoginConsent"));
         QVERIFY(box != nullptr);
         QTest::mouseClick(box->box(), Qt::LeftButton, {}, box->box()->rect().center());
-        QVERIFY(QTest::qWaitFor([screen] { return screen->isAgreed(); }, 1000));
-        QTest::qWait(10);
+        QVERIFY(QTest::qWaitFor([screen] { return screen->isAgreed(); }, widgetwaits::kTimeoutMs));
+        // The screen shows the agreement on a later turn; the next tap needs that.
+        widgetwaits::runQueued();
     }
 
     QString resendText(LoginScreen *screen) {
@@ -177,7 +179,7 @@ private:
     QString snackBar() { return NoticeHost::forWindow(&m_window)->currentSnackBarText(); }
 
     void render(QWidget *widget, const QString &name) {
-        QTest::qWait(60);
+        QVERIFY(widgetwaits::laidOut(widget));
         const QString dir = QStringLiteral(TANDIRO_SIGNIN_SHOTS);
         QDir().mkpath(dir);
         QVERIFY(widget->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
@@ -281,10 +283,9 @@ private Q_SLOTS:
         LoginScreen screen;
         screen.resize(width, width > 450 ? 720 : 800);
         screen.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&screen));
-        QTest::qWait(50);
-        QCOMPARE(screen.findChild<QWidget *>(QStringLiteral("RightPanel"))->isVisible(),
-                 width > 450);
+        QVERIFY(widgetwaits::laidOut(&screen));
+        QTRY_COMPARE(screen.findChild<QWidget *>(QStringLiteral("RightPanel"))->isVisible(),
+                     width > 450);
         // The slide in view leaves its picture most of the carousel below the texts.
         QWidget *slidePicture = nullptr;
         for (QWidget *space : screen.findChildren<QWidget *>(QStringLiteral("LoginSlidePicture"))) {
@@ -293,7 +294,7 @@ private Q_SLOTS:
         QVERIFY(slidePicture != nullptr);
         QVERIFY2(slidePicture->height() >= 150,
                  qPrintable(QString::number(slidePicture->height())));
-        QTest::qWait(60);
+        widgetwaits::applyLayouts();
         QDir().mkpath(screenlooks::folder());
         const QImage picture = screen.grab().toImage();
         QVERIFY(screenlooks::drawsSomething(picture));
@@ -344,7 +345,7 @@ private Q_SLOTS:
         click(screen, "LoginMainButton");
         QVERIFY(QTest::qWaitFor(
             [this] { return snackBar() == TranslateX::tr(QStringLiteral("checkbox")); }, 3000));
-        QTest::qWait(100);
+        QTest::qWait(100);  // nothing more is to happen: a bounded look
         QVERIFY(!seen(mobile).contains("sendotp"));
         QVERIFY(!auth()->isOtpSent());
     }
@@ -371,7 +372,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([this] { return m_toasts.contains(QStringLiteral("Invalid OTP")); },
                                 5000));
         QVERIFY(QTest::qWaitFor([this] { return !auth()->isVerifyingOtp(); }, 2000));
-        QTest::qWait(30);
+        QTest::qWait(30);  // nothing more is to happen: a bounded look
         QCOMPARE(top<LoginScreen>(), screen);
         QVERIFY(auth()->isOtpSent());
         QCOMPARE(field(screen, "LoginOtp")->text(), QStringLiteral("000000"));
@@ -504,7 +505,7 @@ private Q_SLOTS:
                 return checks.contains("force_updates");
             },
             8000));
-        QTest::qWait(200);
+        QTest::qWait(200);  // nothing more is to happen: a bounded look
         QVERIFY(m_window.findChild<ForceUpdateScreen *>() == nullptr);
     }
 
@@ -621,7 +622,12 @@ private Q_SLOTS:
         auth()->Getforceupdate(m_navigator, [&read](bool ok) { read = ok; });
         QVERIFY(QTest::qWaitFor([&] { return read.has_value(); }, 5000));
         QVERIFY(*read);
-        QTest::qWait(50);
+        if (opens) {
+            QTRY_COMPARE(m_navigator->count(), routes + 1);
+            QVERIFY(widgetwaits::shownChild<ForceUpdateScreen>(&m_window) != nullptr);
+        } else {
+            QTest::qWait(50);  // nothing is to open: a bounded look
+        }
         ForceUpdateScreen *page = m_window.findChild<ForceUpdateScreen *>();
         QCOMPARE(page != nullptr, opens);
         if (!opens) {
@@ -690,8 +696,8 @@ private Q_SLOTS:
                 return shown != nullptr && shown != before.data();
             },
             5000));
-        QTest::qWait(30);
         LoginScreen *screen = top<LoginScreen>();
+        QVERIFY(widgetwaits::laidOut(screen));
         QVERIFY(!auth()->isOtpSent());
         QVERIFY(field(screen, "LoginMobile")->text().isEmpty());
         QTRY_VERIFY(field(screen, "LoginOtp") == nullptr);
@@ -740,7 +746,11 @@ private Q_SLOTS:
         bool done = false;
         NotificationService::handleNotificationTap(payload, nullptr, nullptr, nullptr,
                                                    [&done] { done = true; });
-        QTest::qWait(50);
+        if (!opens.isEmpty()) {
+            QTRY_COMPARE(m_navigator->count(), routes + 1);
+        } else {
+            QTest::qWait(50);  // nothing is to open: a bounded look
+        }
         if (opens.isEmpty()) {
             QCOMPARE(m_navigator->count(), routes);
             QVERIFY(done);
@@ -752,6 +762,9 @@ private Q_SLOTS:
         QCOMPARE(placeholder != nullptr ? placeholder->name() : page->objectName(), opens);
         // Only a screen of a part of the app not built yet may be a placeholder.
         QVERIFY(placeholder == nullptr || ScreenRegistry::isNotBuilt(placeholder->name()));
+        if (!waitsForClose) {
+            QTRY_VERIFY(done);
+        }
         QCOMPARE(done, !waitsForClose);
         m_navigator->topRoute()->close();
         QVERIFY(QTest::qWaitFor([&done] { return done; }, 2000));

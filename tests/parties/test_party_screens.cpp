@@ -33,6 +33,7 @@
 #include "shared/BillCartTestSupport.h"
 #include "shared/BillsTestSupport.h"
 #include "shared/ManualTimers.h"
+#include "shared/WidgetWaits.h"
 #include "storage/LocalDbProvider.h"
 #include "ui/AllDropdownTrigger.h"
 #include "ui/AppRoutes.h"
@@ -139,7 +140,9 @@ class PartyScreensTest : public QObject {
     template <class W>
     W *showPage(W *screen) {
         m_nav->pushPage(QStringLiteral("page"), [screen](QWidget *) { return screen; });
-        QTest::qWait(30);
+        if (!widgetwaits::laidOut(screen)) {
+            qWarning("the page was not shown");
+        }
         return screen;
     }
 
@@ -150,8 +153,7 @@ class PartyScreensTest : public QObject {
                 3000)) {
             return nullptr;
         }
-        QTest::qWait(50);
-        return form;
+        return widgetwaits::laidOut(form) ? form : nullptr;
     }
 
     bool waitForStates() {
@@ -253,10 +255,15 @@ private Q_SLOTS:
                                            *result = v;
                                            ++*calls;
                                        }));
-        PartyListScreen *screen = nullptr;
-        QVERIFY(QTest::qWaitFor([&] { return (screen = m_nav->findChild<PartyListScreen *>()); }));
-        QTRY_COMPARE(screen->rows()->model()->rowCount(), 1);
-        QTest::qWait(50);  // the row is laid out on a later turn; a click before lands elsewhere
+        QPointer<PartyListScreen> screen = widgetwaits::shownChild<PartyListScreen>(m_nav.get());
+        QVERIFY(screen);
+        // An empty list is loaded again on the screen's first turn, its rows gone meanwhile:
+        // a tap before that reply is in finds no row.
+        QTRY_COMPARE_WITH_TIMEOUT(billstest::seen(kPartyToken, QStringLiteral("party/list")).size(),
+                                  size_t(2), widgetwaits::kTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !business()->partyListLoading() && screen->rows()->model()->rowCount() == 1,
+            widgetwaits::kTimeoutMs);
         QVERIFY(screen->args().isPicker && screen->args().showContacts);
         clickRow(screen->rows(), 0);
         QVERIFY(QTest::qWaitFor([calls] { return *calls == 1; }));
@@ -275,15 +282,15 @@ private Q_SLOTS:
         PanelNavigationProvider *panel = appContainer().read(panelNavProvider);
         const qsizetype pages = panel->stack().size();
         clickRow(screen->rows(), 1);
-        QTest::qWait(50);
+        QTest::qWait(50);  // nothing is to happen: a bounded look
         QCOMPARE(panel->stack().size(), pages);
         QVERIFY(!m_nav->findChild<InvoicePersonDetails *>());
 
         clickRow(screen->rows(), 1, true);
-        InvoicePersonDetails *form = openForm();
+        QPointer<InvoicePersonDetails> form = openForm();
         QVERIFY(form);
         QVERIFY(waitForStates());
-        QTest::qWait(50);
+        QTRY_VERIFY(form->chosenState());
         const PartyFormTexts &texts = appContainer().read(localDbProvider)->partyForm();
         QCOMPARE(texts.mobileNumber, QStringLiteral("9876543210"));
         QCOMPARE(texts.partyName, QStringLiteral("Ravi Traders"));
@@ -309,7 +316,7 @@ private Q_SLOTS:
                          ordered_json{{"token", kPartyToken.toStdString()}});
         auto *screen = showPage(new PartyListScreen({.isPicker = true}));
         clickButton(screen->addButton());
-        InvoicePersonDetails *form = openForm();
+        QPointer<InvoicePersonDetails> form = openForm();
         QVERIFY(form);
         DropdownTextfieldBase *mobile = form->mobileField();
         FieldEditor *mobileEditor = mobile->field()->editor();
@@ -368,7 +375,7 @@ private Q_SLOTS:
                          ordered_json{{"token", kPartyToken.toStdString()}});
         auto *screen = showPage(new PartyListScreen({.isPicker = true}));
         clickButton(screen->addButton());
-        InvoicePersonDetails *form = openForm();
+        QPointer<InvoicePersonDetails> form = openForm();
         QVERIFY(form);
         typeInto(form->nameField()->field()->editor(), QStringLiteral("Typed Name"));
         typeInto(form->mobileField()->field()->editor(), number);
@@ -381,7 +388,7 @@ private Q_SLOTS:
             return asked.value("numbers", ordered_json::array()) ==
                    ordered_json::array({number.toStdString()});
         }));
-        QTest::qWait(300);
+        QTest::qWait(300);  // the answer is to change nothing: a bounded look
         QVERIFY(!appContainer().read(chatUserListProvider)->foundUser());
         QCOMPARE(form->nameField()->field()->text(), QStringLiteral("Typed Name"));
         QCOMPARE(form->mobileField()->field()->text(), number);
@@ -393,7 +400,7 @@ private Q_SLOTS:
         QVERIFY(serveParties(fourParties()));
         auto *screen = showPage(new PartyListScreen({.isPicker = true}));
         clickButton(screen->addButton());
-        InvoicePersonDetails *form = openForm();
+        QPointer<InvoicePersonDetails> form = openForm();
         QVERIFY(form);
         QVERIFY(waitForStates());
         typeInto(form->mobileField()->field()->editor(), QStringLiteral("9123456780"));
@@ -404,9 +411,8 @@ private Q_SLOTS:
                  QStringLiteral("99ABCDE1234F1Z5"));
         form->gstSection()->setExpanded(false);
         clickButton(form->saveButton());
-        QTest::qWait(50);
-        QCOMPARE(form->gstSection()->gstField()->field()->errorText(),
-                 std::optional<QString>("Invalid GST number"));
+        QTRY_COMPARE(form->gstSection()->gstField()->field()->errorText(),
+                     std::optional<QString>("Invalid GST number"));
         QCOMPARE(billstest::seen(kPartyToken, QStringLiteral("party/save")).size(), size_t(0));
 
         form->gstSection()->setExpanded(true);
@@ -421,9 +427,8 @@ private Q_SLOTS:
         clickButton(form->saveButton());
         QVERIFY(finished.wait(5000));
         QCOMPARE(finished.at(0).at(0).toBool(), false);
-        QTest::qWait(50);
-        QCOMPARE(m_nav->findChild<InvoicePersonDetails *>(), form);  // still open
-        QVERIFY(form->saveError()->isVisible());
+        QTRY_VERIFY(form->saveError()->isVisible());
+        QCOMPARE(m_nav->findChild<InvoicePersonDetails *>(), form.data());  // still open
         QCOMPARE(form->saveError()->text(), QStringLiteral("Contact number already exists"));
         QCOMPARE(form->mobileField()->field()->text(), QStringLiteral("9123456780"));
         QCOMPARE(form->nameField()->field()->text(), QStringLiteral("Kiran Stores"));
@@ -436,10 +441,9 @@ private Q_SLOTS:
         clickButton(form->saveAndNewButton());
         QVERIFY(finished.wait(5000));
         QCOMPARE(finished.at(1).at(0).toBool(), true);
-        QTest::qWait(50);
-        QCOMPARE(m_nav->findChild<InvoicePersonDetails *>(), form);
+        QTRY_COMPARE(form->mobileField()->field()->text(), QString());
+        QCOMPARE(m_nav->findChild<InvoicePersonDetails *>(), form.data());
         QVERIFY(!form->saveError()->isVisible());
-        QCOMPARE(form->mobileField()->field()->text(), QString());
         QCOMPARE(form->nameField()->field()->text(), QString());
         QVERIFY(!form->chosenState());
         QCOMPARE(appContainer().read(localDbProvider)->partyForm(), PartyFormTexts{});
@@ -486,18 +490,18 @@ private Q_SLOTS:
         connect(panel, &PanelNavigationProvider::changed, host, follow);
         showPage(host);
         QVERIFY(started.count() > 0 || started.wait(8000));
-        QTest::qWait(30);
 
         auto *partyButton = editor->findChild<QPushButton *>(QStringLiteral("partyButton"));
         QVERIFY(partyButton);
         partyButton->click();
-        QTest::qWait(50);
-        QCOMPARE(panel->current()->name, QStringLiteral("Partypage"));
-        auto *picker = qobject_cast<PartyListScreen *>(panel->current()->screen.data());
+        QTRY_VERIFY(panel->current() && panel->current()->name == QStringLiteral("Partypage"));
+        QPointer<PartyListScreen> picker =
+            qobject_cast<PartyListScreen *>(panel->current()->screen.data());
         QVERIFY(picker);
+        QVERIFY(widgetwaits::laidOut(picker));
         QVERIFY(picker->args().doubleback && picker->contacts());
         clickButton(picker->addButton());
-        InvoicePersonDetails *form = openForm();
+        QPointer<InvoicePersonDetails> form = openForm();
         QVERIFY(form);
         QVERIFY(!form->saveAndNewButton());
         QVERIFY(waitForStates());
@@ -526,8 +530,7 @@ private Q_SLOTS:
         QCOMPARE(party->id, std::optional<qint64>(900));  // the id the server gave
         QCOMPARE(party->party_name, std::optional<QString>("Deshmukh Agencies"));
         QCOMPARE(party->gst_number, std::optional<QString>("27AAPFD1234K1Z3"));
-        QTest::qWait(50);
-        QCOMPARE(shownText(editor, "partyName"), QStringLiteral("Deshmukh Agencies"));
+        QTRY_COMPARE(shownText(editor, "partyName"), QStringLiteral("Deshmukh Agencies"));
         const ordered_json saves = billstest::seen(kPartyToken, QStringLiteral("party/save"));
         QCOMPARE(saves.size(), size_t(1));
         bool sentMaharashtra = false;
@@ -576,8 +579,7 @@ private Q_SLOTS:
         screen->setCurrentTab(1);
         ContactList *contacts = screen->contacts();
         QVERIFY(contacts && !contacts->header());
-        QTest::qWait(30);
-        QVERIFY(contacts->emptyView()->isVisible());
+        QTRY_VERIFY(contacts->emptyView()->isVisible());
         QVERIFY(!contacts->heading()->isVisible());
         QVERIFY(!contacts->clearButton()->isVisible());
         typeInto(editorOf(contacts, "contactSearch"), QStringLiteral("asha"));

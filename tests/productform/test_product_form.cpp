@@ -29,6 +29,7 @@
 #include "core/theme/AppFonts.h"
 #include "shared/ScreenLooks.h"
 #include "shared/ServerCall.h"
+#include "shared/WidgetWaits.h"
 #include "state/AddBusinesProvider.h"
 #include "ui/Navigator.h"
 #include "ui/ScreenNotices.h"
@@ -121,8 +122,7 @@ class ProductFormTest : public QObject {
         [[maybe_unused]] const bool units = QTest::qWaitFor(
             [] { return !appContainer().read(addBusinesProvider)->businessUnits().isEmpty(); },
             5000);
-        QTest::qWait(100);
-        return form;
+        return widgetwaits::laidOut(form) ? form : nullptr;
     }
 
     FieldEditor *editorOf(ServiceAdd *form, const char *name) {
@@ -568,8 +568,7 @@ private Q_SLOTS:
         savePicture(m_navigator.get(), QStringLiteral("product_form_web_image.png"));
 
         form->onNameEditingComplete();
-        QTest::qWait(200);
-        QCOMPARE(int(seenByServer()["searches"].size()), searchesBefore + 1);
+        QTRY_COMPARE(int(seenByServer()["searches"].size()), searchesBefore + 1);
 
         // A new name replaces the automatic picture instead of adding one.
         form->controller("name")->setText(QStringLiteral("Tata salt lite"));
@@ -647,7 +646,7 @@ private Q_SLOTS:
             QVERIFY(form->pickedImages().isEmpty());
             QCOMPARE(form->controller("salePrice")->text(), QStringLiteral("280"));
         } else {
-            QTest::qWait(300);
+            QTest::qWait(300);  // no picture is to come: a bounded look
             QVERIFY(form->pickedImages().isEmpty());
         }
         // A chosen suggestion never searches the web by itself.
@@ -707,7 +706,7 @@ private Q_SLOTS:
         QVERIFY(form);
         QStringList dim;
         QTRY_VERIFY(form->findChild<QWidget *>(QStringLiteral("levelStock")) != nullptr);
-        QTest::qWait(50);
+        QVERIFY(widgetwaits::laidOut(form));
         for (const char *name : {"purchasePriceField", "levelStock", "levelPrice"}) {
             auto *field = form->findChild<FormTextField *>(QLatin1String(name));
             if (field == nullptr || field->editor()->toPlainText().isEmpty()) {

@@ -327,7 +327,7 @@ private Q_SLOTS:
         typeInto(form, "itemCodeField", QStringLiteral("5"));
         QTRY_VERIFY_WITH_TIMEOUT(checkedCodes().mid(asked).contains(QStringLiteral("555")), 5000);
         releaseCheck(QStringLiteral("55"));  // free, but for the old code
-        QTest::qWait(400);
+        QTest::qWait(400);  // the old code's answer is to change nothing: a bounded look
         QVERIFY(form->skuChecking());
         QVERIFY(!form->skuAvailable().has_value());
         typeInto(form, "levelStock", QStringLiteral("4"));
@@ -458,7 +458,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!sheet->results().isEmpty(), 5000);
         // The automatic search fails after the sheet's answered.
         QTRY_VERIFY_WITH_TIMEOUT(!form->autoWebImageBusy(), 5000);
-        QTest::qWait(300);
+        QTest::qWait(300);  // no picture is to come: a bounded look
         QVERIFY(!form->autoWebImageFile().has_value());
         QVERIFY(form->pickedImages().isEmpty());
         QVERIFY(!sheet->results().isEmpty());

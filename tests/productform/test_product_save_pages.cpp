@@ -31,6 +31,7 @@
 #include "core/preferences/PrefStore.h"
 #include "core/preferences/PrefUtils.h"
 #include "shared/CatalogueTestSupport.h"
+#include "shared/WidgetWaits.h"
 #include "state/AddBusinesProvider.h"
 #include "ui/AllDropdownTrigger.h"
 #include "ui/NavRoute.h"
@@ -190,8 +191,7 @@ class ProductSavePagesTest : public QObject {
         }
         [[maybe_unused]] const bool units =
             QTest::qWaitFor([] { return !saveState()->businessUnits().isEmpty(); }, 5000);
-        QTest::qWait(100);
-        return form;
+        return widgetwaits::laidOut(form) ? form : nullptr;
     }
 
     QString snackBar() {
@@ -489,7 +489,7 @@ private Q_SLOTS:
         form->chooseGstSlab(QStringLiteral("GST 5%"));
         form->controller("mrp")->setText(QStringLiteral("12"));
         form->controller("hsn")->setText(QStringLiteral("1905"));
-        QTest::qWait(100);
+        widgetwaits::runQueued();
         typeInto(form, "purchasePriceField", QStringLiteral("8.5"));
         typeInto(form, "levelStock", QStringLiteral("5"));
         typeInto(form, "levelPrice", QStringLiteral("10.5"));

@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "core/theme/AppFonts.h"
+#include "shared/WidgetWaits.h"
 #include "ui/AppDatePickerDialog.h"
 #include "ui/NoticeHost.h"
 
@@ -35,7 +36,7 @@ inline bool clickOn(QWidget *widget) {
         return false;
     }
     QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
-    QTest::qWait(20);
+    widgetwaits::runQueued();
     return true;
 }
 
@@ -76,7 +77,7 @@ inline bool pick(QWidget *root, int days, bool accept) {
     QPushButton *button =
         dialog->buttons()->button(accept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel);
     QTest::mouseClick(button, Qt::LeftButton);
-    QTest::qWait(50);
+    widgetwaits::runQueued();
     return true;
 }
 
@@ -107,7 +108,9 @@ inline QString snackBar(QWidget *window) {
 }
 
 inline bool shoot(QWidget *widget, const QString &name) {
-    QTest::qWait(80);
+    if (!widgetwaits::laidOut(widget)) {
+        return false;
+    }
     QDir().mkpath(QStringLiteral(TANDIRO_REPORT_SHOTS));
     return widget->grab().save(QStringLiteral(TANDIRO_REPORT_SHOTS "/") + name +
                                QStringLiteral(".png"));

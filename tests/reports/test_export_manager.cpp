@@ -31,6 +31,7 @@
 #include "shared/BillsTestSupport.h"
 #include "shared/BusinessTestSupport.h"
 #include "shared/ManualTimers.h"
+#include "shared/WidgetWaits.h"
 #include "state/AddBusinesProvider.h"
 #include "ui/Navigator.h"
 #include "ui/PanelNavigationProvider.h"
@@ -105,14 +106,15 @@ class ExportManagerTest : public QObject {
             return nullptr;
         }
         more->scrollArea()->ensureWidgetVisible(row);
-        QTest::qWait(30);
+        widgetwaits::applyLayouts();
         clickOn(row);
         ReportPage *report = showTop<ReportPage>(QStringLiteral("SaleReports"));
         if (report == nullptr) {
             return nullptr;
         }
-        // Past the push debounce of the panel.
-        QTest::qWait(30);
+        if (!widgetwaits::laidOut(report)) {
+            return nullptr;
+        }
         if (!clickOn(shownChild<QPushButton>(report, QStringLiteral("reportDownload")))) {
             return nullptr;
         }
@@ -124,8 +126,7 @@ class ExportManagerTest : public QObject {
             !QTest::qWaitFor([this] { return !business()->exportHistoryLoading(); }, 5000)) {
             return nullptr;
         }
-        QTest::qWait(30);
-        return manager;
+        return widgetwaits::laidOut(manager) ? manager : nullptr;
     }
 
     static ordered_json seenHistory() {
@@ -149,8 +150,7 @@ class ExportManagerTest : public QObject {
             !QTest::qWaitFor([this] { return !business()->exportHistoryLoading(); }, 5000)) {
             return nullptr;
         }
-        QTest::qWait(30);
-        return manager;
+        return widgetwaits::laidOut(manager) ? manager : nullptr;
     }
 
     static QWidget *tile(QWidget *manager, qint64 id) {
@@ -180,7 +180,9 @@ class ExportManagerTest : public QObject {
                              3000)) {
             return false;
         }
-        QTest::qWait(50);
+        if (!widgetwaits::laidOut(sheet)) {
+            return false;
+        }
         clickOn(shownChild<QPushButton>(sheet, QStringLiteral("range:") + range));
         if (!chooseEntry(shownChild<QComboBox>(sheet, QStringLiteral("exportFormat")), formatRow)) {
             return false;
@@ -254,7 +256,7 @@ private Q_SLOTS:
     void cleanup() {
         m_nav.reset();
         panel()->reset();
-        QTest::qWait(20);
+        widgetwaits::runQueued();
         reportclock::setToday({});
     }
 
@@ -398,7 +400,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!business()->exportPolling());
         listed = seenHistory().size();
         m_clock->advance(std::chrono::milliseconds(15000));
-        QTest::qWait(100);
+        QTest::qWait(100);  // nothing is to be polled: a bounded look
         QCOMPARE(seenHistory().size(), listed);
 
         billstest::reset(kToken);
@@ -432,8 +434,7 @@ private Q_SLOTS:
                                   Script{.body = page(11, 3)}));
         ExportDownloadManagerPage *manager = openManager();
         QVERIFY(manager);
-        m_nav->resize(1280, 600);
-        QTest::qWait(50);
+        QVERIFY(widgetwaits::resizedTo(m_nav.get(), QSize(1280, 600)));
         auto *scroll = manager->findChild<QScrollArea *>(QStringLiteral("exportScroll"));
         QWidget *viewport = scroll->viewport();
         const auto wheel = [viewport](int steps) {
@@ -443,7 +444,7 @@ private Q_SLOTS:
                                   QPoint(0, steps < 0 ? -120 : 120), Qt::NoButton, Qt::NoModifier,
                                   Qt::NoScrollPhase, false);
                 QApplication::sendEvent(viewport, &event);
-                QTest::qWait(10);
+                widgetwaits::runQueued();
             }
         };
         wheel(-40);
@@ -451,7 +452,7 @@ private Q_SLOTS:
         QCOMPARE(queryOf(seenHistory()[1], "page"), QStringLiteral("2"));
         QTRY_COMPARE(business()->exportJobs().size(), qsizetype(13));
         wheel(-40);
-        QTest::qWait(200);
+        QTest::qWait(200);  // past the last page nothing is asked: a bounded look
         QCOMPARE(seenHistory().size(), 2u);
 
         QVERIFY(billstest::script(kToken, QStringLiteral("export/history"),
@@ -486,7 +487,7 @@ private Q_SLOTS:
         sinceLastKey.start();
         QTRY_COMPARE_WITH_TIMEOUT(seenHistory().size(), before + 1, 3000);
         QVERIFY(sinceLastKey.elapsed() >= 450);
-        QTest::qWait(700);
+        QTest::qWait(700);  // one search for the three keys: a bounded look
         QCOMPARE(seenHistory().size(), before + 1);
         QCOMPARE(queryOf(seenHistory().back(), "search"), QStringLiteral("sal"));
 
@@ -549,7 +550,7 @@ private Q_SLOTS:
         QTest::mouseDClick(save, Qt::LeftButton, {}, at);
         QTest::mouseRelease(save, Qt::LeftButton, {}, at);
         QTRY_COMPARE(filesIn(downloads()).size(), qsizetype(1));
-        QTest::qWait(300);
+        QTest::qWait(300);  // the double click is to fetch once: a bounded look
         QCOMPARE(seen("export/download").size(), 1u);
         QCOMPARE(filesIn(downloads()), QStringList({"shape_base64.pdf"}));
         QVERIFY(manager->downloadsRunning().isEmpty());
@@ -565,7 +566,7 @@ private Q_SLOTS:
             clickOn(tileButton(manager, 710, "exportOpen"));
             QTRY_COMPARE(m_opened.size(), i + 1);
             QTRY_VERIFY(buttonReady(manager, 710, "exportOpen"));
-            QTest::qWait(5);
+            widgetwaits::runQueued();
         }
         const QString folder = exportfiles::spreadsheetFolder();
         QVERIFY(folder.startsWith(m_dir.filePath(QStringLiteral("tmp"))));

@@ -19,6 +19,7 @@
 #include "reports/screens/ReportScreens.h"
 #include "shared/BillsTestSupport.h"
 #include "shared/BusinessTestSupport.h"
+#include "shared/WidgetWaits.h"
 #include "state/AddBusinesProvider.h"
 #include "ui/Navigator.h"
 #include "ui/PanelNavigationProvider.h"
@@ -133,7 +134,7 @@ private Q_SLOTS:
     void cleanup() {
         m_nav.reset();
         panel()->reset();
-        QTest::qWait(20);
+        widgetwaits::runQueued();
         reportclock::setToday({});
     }
 
@@ -187,7 +188,7 @@ private Q_SLOTS:
         QCOMPARE(buttonText(sheet), QStringLiteral("Checking bills..."));
         tapRange(sheet, "this_month");
         QTRY_COMPARE(buttonText(sheet), QStringLiteral("Generate PDF Report (48 Bills)"));
-        QTest::qWait(900);
+        QTest::qWait(900);  // the late reply is to change nothing: a bounded look
         QCOMPARE(seen("export/preview").size(), 3u);
         QCOMPARE(buttonText(sheet), QStringLiteral("Generate PDF Report (48 Bills)"));
     }
@@ -221,7 +222,7 @@ private Q_SLOTS:
         clickOn(shownChild(sheet, QStringLiteral("toDateField")));
         QVERIFY(pick(m_nav.get(), 1, true));
         QVERIFY(pick(m_nav.get(), 0, false));
-        QTest::qWait(100);
+        QTest::qWait(100);  // nothing is to be asked: a bounded look
         QCOMPARE(resolved(sheet), QStringLiteral("01 Mar 2026 - 03 Mar 2026"));
         QCOMPARE(seen("export/preview").size(), 2u);
         // With both dates a tap previews at once.
@@ -286,7 +287,7 @@ private Q_SLOTS:
         QVERIFY(shownChild<QPushButton>(m_nav.get(), QStringLiteral("confirm:Yes")));
         clickOn(no);
         QTRY_VERIFY(!shownChild(m_nav.get(), QStringLiteral("printConfirmation")));
-        QTest::qWait(100);
+        QTest::qWait(100);  // no print dialog is to open: a bounded look
         QVERIFY(!viewer->printDialog());
 
         const QString shared = QDir(Directories::fileSentDir()).filePath("Sales Report.pdf");

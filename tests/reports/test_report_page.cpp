@@ -23,6 +23,7 @@
 #include "reports/screens/ReportPieces.h"
 #include "reports/screens/ReportScreens.h"
 #include "shared/BillsTestSupport.h"
+#include "shared/WidgetWaits.h"
 #include "state/AddBusinesProvider.h"
 #include "ui/AppDatePickerDialog.h"
 #include "ui/Navigator.h"
@@ -75,7 +76,7 @@ void pullToRefresh(QWidget *page) {
 void clickOn(QWidget *widget) {
     QVERIFY(widget);
     QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
-    QTest::qWait(20);
+    widgetwaits::runQueued();
 }
 
 QStringList propertyOf(const QList<QWidget *> &widgets, const char *name) {
@@ -111,7 +112,7 @@ class ReportPageTest : public QObject {
     }
 
     void shoot(const QString &name) {
-        QTest::qWait(80);
+        QVERIFY(widgetwaits::laidOut(m_nav.get()));
         QDir().mkpath(QStringLiteral(TANDIRO_REPORT_SHOTS));
         QVERIFY(m_nav->grab().save(QStringLiteral(TANDIRO_REPORT_SHOTS "/") + name + ".png"));
     }
@@ -131,10 +132,13 @@ class ReportPageTest : public QObject {
             return nullptr;
         }
         more->scrollArea()->ensureWidgetVisible(tile);
-        QTest::qWait(30);
+        widgetwaits::applyLayouts();
         QTest::mouseClick(tile, Qt::LeftButton, {}, tile->rect().center());
-        QTest::qWait(30);
-        if (!panel()->current() || panel()->current()->name != pageName) {
+        if (!QTest::qWaitFor(
+                [this, &pageName] {
+                    return panel()->current() && panel()->current()->name == pageName;
+                },
+                widgetwaits::kTimeoutMs)) {
             qWarning("the panel shows %s",
                      panel()->current() ? qPrintable(panel()->current()->name) : "nothing");
             return nullptr;
@@ -150,8 +154,7 @@ class ReportPageTest : public QObject {
             qWarning("the first load did not end");
             return nullptr;
         }
-        QTest::qWait(30);
-        return page;
+        return widgetwaits::laidOut(page) ? page : nullptr;
     }
 
     // "Change", then the sheet's row of range.
@@ -199,7 +202,7 @@ class ReportPageTest : public QObject {
         QPushButton *button =
             dialog->buttons()->button(accept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel);
         QTest::mouseClick(button, Qt::LeftButton);
-        QTest::qWait(50);
+        widgetwaits::runQueued();
         return true;
     }
 
@@ -310,7 +313,7 @@ private Q_SLOTS:
         QVERIFY(choosePeriod(page, QStringLiteral("Custom Range")));
         QVERIFY(pick(-1, true));
         QVERIFY(pick(0, false));
-        QTest::qWait(200);
+        QTest::qWait(200);  // nothing is to be asked: a bounded look
         QCOMPARE(billstest::seen(kToken, summary).size(), asked + 1);
         QCOMPARE(label(page), QStringLiteral("01 Mar 2026 - 03 Mar 2026"));
 
@@ -341,7 +344,7 @@ private Q_SLOTS:
 
         asked = seen("salereturn/report").size();
         clickOn(shownChild(page, QStringLiteral("chip:Cash Refunds")));
-        QTest::qWait(200);
+        QTest::qWait(200);  // nothing is to be asked: a bounded look
         QCOMPARE(seen("salereturn/report").size(), asked);
         QCOMPARE(page->selectedChip(), 2);
 
@@ -406,7 +409,7 @@ private Q_SLOTS:
         QWidget *eye = first->findChild<QWidget *>(QStringLiteral("BillActionsView"));
         QVERIFY(eye);
         page->findChild<QScrollArea *>(QStringLiteral("reportScroll"))->ensureWidgetVisible(eye);
-        QTest::qWait(30);
+        widgetwaits::applyLayouts();
         clickOn(eye);
         QTRY_VERIFY(panel()->current() &&
                     panel()->current()->name == QLatin1String("BillInvoiceScreen"));

@@ -81,8 +81,7 @@ class ProfileTest : public QObject {
         NotificationService::handleNotificationTap(
             QStringLiteral("{\"type\":\"order\",\"sub_type\":\"settings\"}"), nullptr, nullptr,
             nullptr, [] {});
-        QTest::qWait(80);
-        auto *tab = qobject_cast<SettingScreen *>(nav()->topRoute()->content());
+        auto *tab = waitTopContent<SettingScreen>(nav());
         if (tab == nullptr) {
             return nullptr;
         }
@@ -92,8 +91,10 @@ class ProfileTest : public QObject {
             // The panel stack keeps it; drawn here in a window of its own.
             page->resize(width, 760);
             page->show();
-            // The editor clears its flags after its first frames.
-            QTest::qWait(200);
+            // The editor clears its flags after its first frame: drawn before a tap sets one.
+            if (!widgetwaits::drawn(page)) {
+                return nullptr;
+            }
         }
         return page;
     }
@@ -103,7 +104,7 @@ class ProfileTest : public QObject {
         }
         resetPanel();
         nav()->popUntil([](const QString &name) { return name == QLatin1String("/"); });
-        QTest::qWait(50);
+        widgetwaits::runQueued();
     }
     ordered_json saves() {
         const ordered_json seen = commontest::call(
@@ -195,7 +196,7 @@ private Q_SLOTS:
         auto *about = shown<FormTextField>(page, QStringLiteral("ProfileInput_about"));
         QCOMPARE(about->errorText().value_or(QString()),
                  TranslateX::tr(QStringLiteral("aboutreq")));
-        QTest::qWait(300);
+        QTest::qWait(300);  // nothing is to be sent: a bounded look
         QCOMPARE(saves().size(), std::size_t(0));
         QVERIFY(common()->ismobileproname());
         closeProfile(page);
@@ -261,7 +262,7 @@ private Q_SLOTS:
         QVERIFY(kept.first().file && *kept.first().file != file);
         QVERIFY(QImage(*kept.first().file).size().isValid());
         nav()->topRoute()->close();
-        QTest::qWait(50);
+        widgetwaits::runQueued();
         closeProfile(page);
     }
 
@@ -285,16 +286,15 @@ private Q_SLOTS:
         const int routes = nav()->count();
         const int pages = int(panel()->stack().size());
         click(photo);
-        QTest::qWait(100);
         PictureView *viewer = nullptr;
         if (asPanelPage) {
+            QTRY_COMPARE(int(panel()->stack().size()), pages + 1);
             QCOMPARE(nav()->count(), routes);
-            QCOMPARE(int(panel()->stack().size()), pages + 1);
             QCOMPARE(panel()->current()->name, PictureView::pageName());
             viewer = qobject_cast<PictureView *>(topPanelScreen());
         } else {
+            QTRY_COMPARE(nav()->count(), routes + 1);
             QCOMPARE(int(panel()->stack().size()), pages);
-            QCOMPARE(nav()->count(), routes + 1);
             viewer = qobject_cast<PictureView *>(nav()->topRoute()->content());
         }
         QVERIFY(viewer != nullptr);
@@ -304,7 +304,7 @@ private Q_SLOTS:
         QCOMPARE(viewer->title(), QStringLiteral("Image"));
         if (!asPanelPage) {
             nav()->topRoute()->close();
-            QTest::qWait(50);
+            widgetwaits::runQueued();
         }
         closeProfile(page);
     }

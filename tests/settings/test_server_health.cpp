@@ -102,8 +102,7 @@ class ServerHealthTest : public QObject {
         NotificationService::handleNotificationTap(
             QStringLiteral("{\"type\":\"order\",\"sub_type\":\"settings\"}"), nullptr, nullptr,
             nullptr);
-        QTest::qWait(80);
-        return qobject_cast<SettingScreen *>(m_app->navigator->topRoute()->content());
+        return waitTopContent<SettingScreen>(m_app->navigator);
     }
     // The settings tab from its notification, then a click on the health row.
     ServerHealth *openFromSettings() {
@@ -116,14 +115,18 @@ class ServerHealthTest : public QObject {
             return nullptr;
         }
         click(row);
-        QTest::qWait(80);
-        return qobject_cast<ServerHealth *>(topPanelScreen());
+        QPointer<ServerHealth> health;
+        const bool opened = QTest::qWaitFor(
+            [&health] { return (health = qobject_cast<ServerHealth *>(topPanelScreen())); },
+            widgetwaits::kTimeoutMs);
+        return opened ? health.data() : nullptr;
     }
     // The settings tab off the window while the dashboard is still on the panel, then the
     // panel emptied.
     void closeAll() {
+        const int routes = m_app->navigator->count();
         m_app->navigator->topRoute()->close();
-        QTest::qWait(60);
+        QTRY_VERIFY(m_app->navigator->count() < routes);
         resetPanel();
     }
     static bool settled() {
@@ -303,7 +306,7 @@ private Q_SLOTS:
         QVERIFY(!seconds->isHidden());
         const std::size_t after = requests();
         closeAll();
-        QTest::qWait(200);
+        QTest::qWait(200);  // nothing more is to be asked: a bounded look
         QCOMPARE(requests(), after);
     }
 

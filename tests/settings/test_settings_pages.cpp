@@ -69,8 +69,7 @@ class SettingsPagesTest : public QObject {
         NotificationService::handleNotificationTap(
             QStringLiteral("{\"type\":\"order\",\"sub_type\":\"settings\"}"), nullptr, nullptr,
             nullptr, [] {});
-        QTest::qWait(80);
-        return qobject_cast<SettingScreen *>(nav()->topRoute()->content());
+        return waitTopContent<SettingScreen>(nav());
     }
     // The row's page, pushed on the panel stack and then shown on the navigator.
     template <class T>
@@ -85,13 +84,15 @@ class SettingsPagesTest : public QObject {
             // The panel stack keeps it; drawn here in a window of its own.
             page->resize(900, 760);
             page->show();
-            QTest::qWait(100);
+            if (!widgetwaits::drawn(page)) {
+                return nullptr;
+            }
         }
         return page;
     }
     void backToStart() {
         nav()->popUntil([](const QString &name) { return name == QLatin1String("/"); });
-        QTest::qWait(50);
+        widgetwaits::runQueued();
     }
     ordered_json feedbacks() {
         const ordered_json seen = commontest::call(
@@ -136,8 +137,8 @@ private Q_SLOTS:
         QFETCH(QString, sent);
         auto *page = openPage<FeedBackScreen>(QStringLiteral("FeedBack"));
         QVERIFY(page != nullptr);
-        QTest::qWait(50);
-        auto *stars = shown<StarRating>(page, QStringLiteral("FeedbackStars"));
+        auto *stars = waitShown<StarRating>(page, QStringLiteral("FeedbackStars"));
+        QVERIFY(stars != nullptr);
         if (rating != 0.5) {
             // A tap at the middle of the right star half gives the rating.
             const qreal x = (rating - 0.25) / 5.0 * stars->width();
@@ -201,9 +202,9 @@ private Q_SLOTS:
         auto *page = openPage<ShareandInvite>(QStringLiteral("share"));
         QVERIFY(page != nullptr);
         QVERIFY(QTest::qWaitFor([&] { return !business()->coinHistoryList().isEmpty(); }, 3000));
-        QTest::qWait(100);
-        QCOMPARE(shown<TextElement>(page, QStringLiteral("InviteBalance"))->text(),
-                 QStringLiteral("1,234,567 "));
+        QVERIFY(waitShown<TextElement>(page, QStringLiteral("InviteBalance")) != nullptr);
+        QTRY_COMPARE(shown<TextElement>(page, QStringLiteral("InviteBalance"))->text(),
+                     QStringLiteral("1,234,567 "));
         QCOMPARE(shown<TextElement>(page, QStringLiteral("InviteBanner"))->text(),
                  QStringLiteral("Earn +10 PTS instantly for every friend who joins!"));
         QCOMPARE(shown<TextElement>(page, QStringLiteral("InviteStep:3"))->text(),
@@ -224,7 +225,7 @@ private Q_SLOTS:
         click(shown(page, QStringLiteral("InviteTab:1")));
         QCOMPARE(page->selectedTab(), 1);
         QCOMPARE(page->tabAnimation()->duration(), 180);
-        QTest::qWait(100);
+        QTRY_COMPARE(page->tabAnimation()->state(), QAbstractAnimation::Stopped);
         QStringList amounts;
         QStringList kinds;
         for (auto *text :
@@ -295,7 +296,7 @@ private Q_SLOTS:
         QFETCH(QString, opened);
         auto *page = new WebViewPage(address, QStringLiteral("Page"));
         nav()->pushPage(QStringLiteral("web"), [page](QWidget *) { return page; });
-        QTest::qWait(50);
+        QVERIFY(widgetwaits::laidOut(page));
         QMenu *menu = page->menu();
         QCOMPARE(menu->actions().size(), 1);
         QCOMPARE(menu->actions()[0]->text(), QStringLiteral("Open in Browser"));
@@ -381,12 +382,11 @@ private Q_SLOTS:
                 QVERIFY(shown(web, QStringLiteral("WebViewContent")) != nullptr);
                 shotWindow(*m_app, QStringLiteral("settings-web"));
                 click(shown(web, QStringLiteral("WebViewBack")));
-                QTest::qWait(50);
                 nav()->pop();
-                QTest::qWait(50);
+                widgetwaits::runQueued();
             } else {
                 panel()->pop();
-                QTest::qWait(30);
+                widgetwaits::runQueued();
             }
         }
     }

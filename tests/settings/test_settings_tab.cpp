@@ -25,6 +25,7 @@
 #include "shared/BusinessTestSupport.h"
 #include "shared/FakePlatformChannel.h"
 #include "shared/ScreenLooks.h"
+#include "shared/WidgetWaits.h"
 #include "state/AddBusinesProvider.h"
 #include "state/CommonProvider.h"
 #include "ui/NavRoute.h"
@@ -55,12 +56,17 @@ class SettingsTabTest : public QObject {
         NotificationService::handleNotificationTap(
             QStringLiteral("{\"type\":\"order\",\"sub_type\":\"settings\"}"), nullptr, nullptr,
             nullptr);
-        QTest::qWait(80);
-        return qobject_cast<SettingScreen *>(nav()->topRoute()->content());
+        QPointer<SettingScreen> screen;
+        const bool opened = QTest::qWaitFor(
+            [&] { return (screen = qobject_cast<SettingScreen *>(nav()->topRoute()->content())); },
+            widgetwaits::kTimeoutMs);
+        return opened && widgetwaits::laidOut(screen) ? screen.data() : nullptr;
     }
     void closeTop() {
+        const int routes = nav()->count();
         nav()->topRoute()->close();
-        QTest::qWait(60);
+        QTRY_VERIFY(nav()->count() < routes);
+        widgetwaits::runQueued();
     }
     QWidget *row(SettingScreen *screen, const QString &key) {
         return shown<ActionTileWithIcon>(screen, QStringLiteral("SettingsRow:") + key);
@@ -90,7 +96,7 @@ class SettingsTabTest : public QObject {
         const QRect box = mark->rect();
         const int x = mark->layoutDirection() == Qt::RightToLeft ? box.right() - 8 : box.left() + 8;
         QTest::mouseClick(mark, Qt::LeftButton, {}, QPoint(x, box.center().y()));
-        QTest::qWait(20);
+        widgetwaits::runQueued();
     }
     int logOuts() {
         const ordered_json seen = commontest::call(
@@ -137,7 +143,7 @@ private Q_SLOTS:
 
         screen = openFromNotification();
         QVERIFY(screen != nullptr);
-        QTest::qWait(300);
+        QTest::qWait(300);  // nothing more is to be asked: a bounded look
         QCOMPARE(businesstest::seen(m_token, QStringLiteral("coin_history")).size(),
                  std::size_t(1));
         closeTop();
@@ -203,20 +209,19 @@ private Q_SLOTS:
         panel()->setClock({});
         panel()->setClock([] { return std::int64_t(0); });
         screen->show();
-        QTest::qWait(50);
+        QVERIFY(widgetwaits::laidOut(screen));
         const int before = int(panel()->stack().size());
         ActionTileWithIcon *policies = qobject_cast<ActionTileWithIcon *>(
             screen->findChild<QWidget *>(QStringLiteral("SettingsRow:policies")));
         QVERIFY(policies != nullptr);
         policies->tap();
         policies->tap();
-        QTest::qWait(50);
-        QCOMPARE(int(panel()->stack().size()), before + 1);
+        QTRY_COMPARE(int(panel()->stack().size()), before + 1);
         QCOMPARE(QString::fromLatin1(topPanelScreen()->metaObject()->className()),
                  QStringLiteral("AccountPolicy"));
         screen->hide();
         nav()->pop();
-        QTest::qWait(30);
+        widgetwaits::runQueued();
     }
 
     // "Yes" twice sends one sign-out; a refused one keeps the businesses, an accepted one
@@ -248,7 +253,7 @@ private Q_SLOTS:
         QVERIFY(auth()->isLoggingOut());
         QTest::mouseClick(yes, Qt::LeftButton, {}, yes->rect().center());
         QVERIFY(QTest::qWaitFor([&] { return !auth()->isLoggingOut(); }, 5000));
-        QTest::qWait(100);
+        QTest::qWait(100);  // the second tap is to send nothing: a bounded look
         QCOMPARE(logOuts(), 1);
         QVERIFY(!business()->businessList().isEmpty());
         QVERIFY(PrefUtils::getToken().has_value());
@@ -264,7 +269,7 @@ private Q_SLOTS:
         QVERIFY(business()->businessList().isEmpty());
         QVERIFY(!PrefUtils::getToken().has_value());
         nav()->popUntil([](const QString &name) { return name == QLatin1String("/"); });
-        QTest::qWait(50);
+        widgetwaits::runQueued();
     }
 
     // The deletion asks for a code with "+" and the stored code and the stored number. Once
@@ -313,8 +318,8 @@ private Q_SLOTS:
                 tile = sheet ? sheet->findChild<ActionTileWithIcon *>() : nullptr;
                 return tile != nullptr && tile->isVisible();
             },
-            2000));
-        QTest::qWait(400);
+            widgetwaits::kTimeoutMs));
+        QVERIFY(widgetwaits::laidOut(tile));
         click(tile);
         QVERIFY(QTest::qWaitFor([&] { return sendOtps(mobile).size() == 1; }, 3000));
         const ordered_json fields = sendOtps(mobile)[0];
@@ -336,7 +341,7 @@ private Q_SLOTS:
         commontest::call(HttpMethod::post, QStringLiteral("test/home/reset"),
                          {{"token", m_token.toStdString()}});
         nav()->popUntil([](const QString &name) { return name == QLatin1String("/"); });
-        QTest::qWait(50);
+        widgetwaits::runQueued();
     }
 
     // The choice x the system x a stored accent: the dark flag, the accent and isDarkTheme.
@@ -381,10 +386,10 @@ private Q_SLOTS:
         QWidget *page = topPanelScreen();
         QVERIFY(qobject_cast<SettingsAccount *>(page) != nullptr);
         nav()->topRoute()->close();  // the panel page is drawn by itself here
-        QTest::qWait(50);
+        widgetwaits::runQueued();
         nav()->pushPage(QStringLiteral("account"), [page](QWidget *) { return page; });
-        QTest::qWait(80);
-        click(shown(page, QStringLiteral("SettingsThemeRow")));
+        QVERIFY(widgetwaits::laidOut(page));
+        click(waitShown(page, QStringLiteral("SettingsThemeRow")));
         auto *sheet = shown<ThemeScreen>(nav());
         QVERIFY(sheet != nullptr);
         QVERIFY(QTest::qWaitFor([&] { return sheet->selected() == 2; }, 1000));
@@ -407,7 +412,7 @@ private Q_SLOTS:
         nav()->popUntil([](const QString &name) { return name == QLatin1String("/"); });
         ThemeChoice::apply(ThemeChoice::outcomeFor(1, false, {}));
         PrefStore::remove(QStringLiteral("primarycolor"));
-        QTest::qWait(50);
+        widgetwaits::runQueued();
     }
 
     // Following the system takes its later changes too; a fixed choice does not.
@@ -434,8 +439,8 @@ private Q_SLOTS:
             saved));
         auto *page = new SettingsAccount();
         nav()->pushPage(QStringLiteral("account"), [page](QWidget *) { return page; });
-        QTest::qWait(80);
-        click(shown(page, QStringLiteral("SettingsLanguageRow")));
+        QVERIFY(widgetwaits::laidOut(page));
+        click(waitShown(page, QStringLiteral("SettingsLanguageRow")));
         auto *sheet = shown<LanguageScreen>(nav());
         QVERIFY(sheet != nullptr);
         QCOMPARE(sheet->selected(), QStringLiteral("en"));
@@ -443,9 +448,7 @@ private Q_SLOTS:
         clickMark(shown<QRadioButton>(sheet, QStringLiteral("LanguageOption:hi")));
         QVERIFY(
             QTest::qWaitFor([&] { return PrefUtils::getlanguage() == QLatin1String("hi"); }, 2000));
-        QTest::qWait(80);
-        QVERIFY(sheet->isVisible());
-        const QStringList titles = [&] {
+        const auto shownTitles = [&] {
             QStringList texts;
             for (auto *text :
                  page->findChildren<TextElement *>(QStringLiteral("SettingsRowTitle"))) {
@@ -454,8 +457,10 @@ private Q_SLOTS:
                 }
             }
             return texts;
-        }();
-        QVERIFY2(titles.contains(QStringLiteral("थीम")), qPrintable(titles.join('|')));
+        };
+        QTRY_VERIFY2(shownTitles().contains(QStringLiteral("थीम")),
+                     qPrintable(shownTitles().join('|')));
+        QVERIFY(sheet->isVisible());
         QVERIFY(
             QTest::qWaitFor([&] { return m_shortcuts->count("setDynamicShortcuts") == 1; }, 2000));
         const QString message =
@@ -470,13 +475,14 @@ private Q_SLOTS:
             QTest::qWaitFor([&] { return PrefUtils::getlanguage() == QLatin1String("en"); }, 2000));
         takeNotices();
         sheet->choose(QStringLiteral("zz"));
-        QTest::qWait(50);
+        QStringList notices;
+        QTRY_VERIFY(
+            (notices << takeNotices()).contains(QStringLiteral("This language is not available")));
         QCOMPARE(PrefUtils::getlanguage(), QStringLiteral("en"));
         QCOMPARE(TranslationService::instance().currentLanguage(), QStringLiteral("en"));
-        QVERIFY(takeNotices().contains(QStringLiteral("This language is not available")));
         QFile::remove(saved);
         nav()->popUntil([](const QString &name) { return name == QLatin1String("/"); });
-        QTest::qWait(50);
+        widgetwaits::runQueued();
     }
 
     // The tab in both palettes at a phone and a desktop width, in the shipped faces.

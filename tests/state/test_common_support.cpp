@@ -173,12 +173,13 @@ private Q_SLOTS:
         QCOMPARE(uptime(), QStringLiteral("172800"));
         QVERIFY(!m_provider->isHealthLoading());
 
-        // The older request answers first: nothing changes and the flag stays up.
-        QVERIFY(delayed("common/server_health.json", 200));
+        // The older request answers first: nothing changes and the flag stays up. Its answer
+        // waits long enough for the newer one to be sent on a busy machine.
+        QVERIFY(delayed("common/server_health.json", 2000));
         Done first;
         m_provider->getserverhealth(nullptr, first.completion());
         QVERIFY(arrived(3));
-        QVERIFY(delayed("common/server_health_lower.json", 900));
+        QVERIFY(delayed("common/server_health_lower.json", 4000));
         Done second;
         m_provider->getserverhealth(nullptr, second.completion());
         QVERIFY(first.wait());

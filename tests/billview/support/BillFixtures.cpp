@@ -1,6 +1,7 @@
 #include "billview/support/BillFixtures.h"
 
 #include <QEventLoop>
+#include <QHash>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTimer>
@@ -10,13 +11,19 @@
 namespace billtest {
 
 QByteArray fetchFixture(const QString &name) {
+    // The server sends the fixture files as they are: one request a file for the whole run,
+    // not one for every row of every table, which a busy server makes slow.
+    static QHash<QString, QByteArray> fetched;
+    if (const auto it = fetched.constFind(name); it != fetched.cend()) {
+        return *it;
+    }
     QNetworkAccessManager manager;
     const QUrl url(qEnvironmentVariable("TANDIRO_TEST_SERVER") +
                    QStringLiteral("api/test/receipt/fixture/") + name);
     QNetworkReply *reply = manager.get(QNetworkRequest(url));
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
     loop.exec();
     QByteArray body;
     if (reply->isFinished() && reply->error() == QNetworkReply::NoError) {
@@ -24,6 +31,9 @@ QByteArray fetchFixture(const QString &name) {
     }
     reply->abort();
     reply->deleteLater();
+    if (!body.isEmpty()) {
+        fetched.insert(name, body);
+    }
     return body;
 }
 

@@ -83,7 +83,7 @@ void resetPanel() {
         return now += 1'000'000;
     });
     panel()->reset();
-    QTest::qWait(30);
+    widgetwaits::runQueued();
 }
 
 QWidget *topPanelScreen() {
@@ -94,7 +94,7 @@ QWidget *topPanelScreen() {
 void click(QWidget *widget) {
     QVERIFY(widget != nullptr);
     QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
-    QTest::qWait(20);
+    widgetwaits::runQueued();
 }
 
 void shot(SettingsWindow &app, QWidget *screen, const QString &name) {
@@ -108,7 +108,7 @@ void shot(SettingsWindow &app, QWidget *screen, const QString &name) {
     screen->hide();
     screen->setParent(parent);
     app.navigator->pop();
-    QTest::qWait(30);
+    widgetwaits::runQueued();
 }
 
 void shotWindow(SettingsWindow &app, const QString &name) {

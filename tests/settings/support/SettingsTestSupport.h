@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDir>
+#include <QPointer>
 #include <QTest>
 #include <QUuid>
 #include <QVBoxLayout>
@@ -9,6 +10,7 @@
 #include <memory>
 
 #include "shared/CommonTestSupport.h"
+#include "shared/WidgetWaits.h"
 #include "ui/Navigator.h"
 
 class PanelNavigationProvider;
@@ -49,6 +51,27 @@ T *shown(QWidget *root, const QString &name = {}) {
         }
     }
     return nullptr;
+}
+// The first child like shown()'s, waited for; null when none shows within the bound.
+template <class T = QWidget>
+T *waitShown(QWidget *root, const QString &name = {}) {
+    const QPointer<QWidget> guard(root);
+    QPointer<T> found;
+    const bool seen =
+        QTest::qWaitFor([&] { return guard && (found = shown<T>(guard, name)) != nullptr; }, 10000);
+    return seen ? found.data() : nullptr;
+}
+// The top route's content once it is a T, shown and laid out; null when none comes.
+template <class T>
+T *waitTopContent(Navigator *navigator) {
+    QPointer<T> found;
+    const bool opened = QTest::qWaitFor(
+        [&] {
+            const NavRoute *top = navigator->topRoute();
+            return top != nullptr && (found = qobject_cast<T *>(top->content())) != nullptr;
+        },
+        widgetwaits::kTimeoutMs);
+    return opened && widgetwaits::laidOut(found) ? found.data() : nullptr;
 }
 // The screen shown in a page of its own on the navigator, saved as a picture.
 void shot(SettingsWindow &app, QWidget *screen, const QString &name);
