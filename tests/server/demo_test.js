@@ -331,6 +331,18 @@ test('each business answers as itself', async () => {
     assert.ok(!own.includes(saved.data), 'another business does not list it');
     const listed = (await json(origin, 'GET', 'bills?business_id=57&page=1&limit=1')).data.bills[0];
     assert.equal(listed.id, saved.data);
+
+    // A business the demo user does not have is refused, not answered as another one.
+    const before = (await json(origin, 'GET', 'bills?business_id=42&page=1&limit=1000')).data.bills.length;
+    for (const [method, route, form] of [['GET', 'bills?business_id=999&page=1&limit=5'],
+      ['GET', 'product/stock/list?shop_id=999&page=1&limit=5'], ['GET', 'pos/tablelist?business_id=999'],
+      ['GET', 'bills/salereport?business_id=999'],
+      ['POST', 'bills/save', { bussiness_id: '999', bill_type: '1', products, invoice_date: TODAY }]]) {
+      const answer = await call(origin, method, route, undefined, form);
+      assert.equal(answer.status, 404, route);
+      assert.deepEqual(JSON.parse(answer.text), { status: false, success: false, message: 'Business 999 not found' });
+    }
+    assert.equal((await json(origin, 'GET', 'bills?business_id=42&page=1&limit=1000')).data.bills.length, before);
   } finally {
     stop(server);
   }

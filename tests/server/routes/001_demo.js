@@ -508,9 +508,48 @@ const STATES = [
 // Every GST slab, and the 28 % slab with the cess of aerated drinks.
 const SLABS = [[0, 0], [0.25, 0], [3, 0], [5, 0], [12, 0], [18, 0], [28, 0], [28, 12]];
 
+// A request naming a business the demo user does not have.
+class UnknownBusiness extends Error {
+  constructor(id) {
+    super(`Business ${id} not found`);
+    this.businessId = id;
+  }
+}
+
+// The handler answers an UnknownBusiness, thrown or rejected, with a refusal of its own.
+function guarded(handler) {
+  return (req, res, next) => {
+    const refuse = (err) => {
+      if (!(err instanceof UnknownBusiness)) {
+        next(err);
+        return;
+      }
+      if (!res.headersSent) res.status(404).json({ status: false, success: false, message: err.message });
+    };
+    try {
+      const out = handler(req, res, next);
+      if (out && typeof out.then === 'function') out.catch(refuse);
+    } catch (err) {
+      refuse(err);
+    }
+  };
+}
+
+// The express app, its route handlers guarded.
+function guardedApp(app) {
+  const verbs = new Set(['get', 'post', 'put', 'patch', 'delete', 'use']);
+  return new Proxy(app, {
+    get(target, prop) {
+      const value = target[prop];
+      if (!verbs.has(prop)) return typeof value === 'function' ? value.bind(target) : value;
+      return (...args) => value.apply(target, args.map((a) => (typeof a === 'function' ? guarded(a) : a)));
+    },
+  });
+}
+
 module.exports = function demo(ctx) {
   if (!ctx.options.demo) return;
-  const { app } = ctx;
+  const app = guardedApp(ctx.app);
   const shared = { clock: clockOf(ctx.options), nextBillId: 60001, nextPaymentId: 1 };
   const records = businessRecords(ctx.fixturesDir);
   const stores = new Map();
@@ -526,15 +565,20 @@ module.exports = function demo(ctx) {
   ctx.state.demoStores = stores;
 
   // The store of the business a request names (business_id, bussiness_id or shop_id), else
-  // the first business's.
+  // the first business's. A request that names only businesses the demo user does not have
+  // is refused (guarded below), as the real server refuses another user's business.
   const storeOf = (...sources) => {
+    let named = null;
     for (const source of sources) {
       if (!source) continue;
       for (const key of ['business_id', 'bussiness_id', 'shop_id', 'businessId']) {
         const value = source[key];
-        if (value !== undefined && value !== null && stores.has(String(value))) return stores.get(String(value));
+        if (value === undefined || value === null || String(value).trim() === '') continue;
+        if (stores.has(String(value).trim())) return stores.get(String(value).trim());
+        if (named === null) named = String(value);
       }
     }
+    if (named !== null) throw new UnknownBusiness(named);
     return first;
   };
   const everyStore = () => [...stores.values()];
