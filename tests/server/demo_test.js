@@ -627,7 +627,8 @@ test('reports from the demo bills for any period, entries paged for real, export
     assert.ok(first.entries.every((e) => e.invoice_date >= '2026-12-10'));
 
     // An export waits, then is ready, and downloads a real PDF and a real spreadsheet.
-    for (const [type, magic] of [['pdf', '%PDF-'], ['excel', 'PK\u0003\u0004']]) {
+    // As the app asks: type 2 a PDF, type 1 a spreadsheet.
+    for (const [type, magic] of [['2', '%PDF-'], ['1', 'PK\u0003\u0004']]) {
       const asked = await json(origin, 'POST', 'bills/export/base64', undefined, { business_id: '42', range: 'last7', bill_type: '1', type });
       assert.equal(asked.status, true);
       const history = async () => (await json(origin, 'GET', 'bills/export/history?business_id=42&page=1&limit=10&bill_type=1')).data.exports
