@@ -1,5 +1,6 @@
 #include <QJsonObject>
 #include <QLabel>
+#include <QPointer>
 #include <QTest>
 
 #include "core/preferences/PrefUtils.h"
@@ -29,10 +30,14 @@ private Q_SLOTS:
 
     void serverHealth() {
         QVERIFY(clickNamed(QStringLiteral("DashboardSettings")));
-        QWidget *row = shown(QStringLiteral("SettingsRow:serverHealth"), 15000);
+        // The rows are made again as the settings load: the row shown last is tapped.
+        QVERIFY(shown(QStringLiteral("SettingsRow:serverHealth"), 15000));
+        QTest::qWait(500);
+        QPointer<QWidget> row = shown(QStringLiteral("SettingsRow:serverHealth"));
         QVERIFY(row);
         scrollTo(row);
         QTest::qWait(100);
+        QVERIFY(row);
         QVERIFY(click(row));
         auto *page = shownOf<ServerHealth>(15000);
         QVERIFY(page);
