@@ -332,6 +332,10 @@ test('each business answers as itself', async () => {
     const listed = (await json(origin, 'GET', 'bills?business_id=57&page=1&limit=1')).data.bills[0];
     assert.equal(listed.id, saved.data);
 
+    // Its record's id names the same business.
+    const byRecord = await save(origin, { bussiness_id: String(sweets.id), bill_type: '1', products, invoice_date: TODAY });
+    assert.equal((await getBill(origin, byRecord.data)).bussiness_name, 'Sharma Sweets');
+
     // A business the demo user does not have is refused, not answered as another one.
     const before = (await json(origin, 'GET', 'bills?business_id=42&page=1&limit=1000')).data.bills.length;
     for (const [method, route, form] of [['GET', 'bills?business_id=999&page=1&limit=5'],

@@ -524,6 +524,7 @@ function guarded(handler) {
         next(err);
         return;
       }
+      console.log(`demo: ${req.method} ${req.path} refused: ${err.message}`);
       if (!res.headersSent) res.status(404).json({ status: false, success: false, message: err.message });
     };
     try {
@@ -560,22 +561,29 @@ module.exports = function demo(ctx) {
     demoRestaurant.restaurantOf(store, shared.clock());
     stores.set(String(business.business_id), store);
   });
+  // Some requests name a business by its record's id (the app's bill saves and switches do):
+  // the same business, found by either key.
+  const byRecordId = new Map(records.filter((b) => b.id !== undefined && !stores.has(String(b.id)))
+    .map((b) => [String(b.id), stores.get(String(b.business_id))]));
   const first = stores.get(String(records[0].business_id));
   ctx.state.demo = first;
   ctx.state.demoStores = stores;
 
-  // The store of the business a request names (business_id, bussiness_id or shop_id), else
-  // the first business's. A request that names only businesses the demo user does not have
-  // is refused (guarded below), as the real server refuses another user's business.
+  // The store of the business a request names (business_id, bussiness_id or shop_id; by its
+  // business_id or its record's id), else the first business's. A request that names only
+  // businesses the demo user does not have is refused (guarded below), as the real server
+  // refuses another user's business.
   const storeOf = (...sources) => {
     let named = null;
     for (const source of sources) {
       if (!source) continue;
-      for (const key of ['business_id', 'bussiness_id', 'shop_id', 'businessId']) {
-        const value = source[key];
+      for (const field of ['business_id', 'bussiness_id', 'shop_id', 'businessId']) {
+        const value = source[field];
         if (value === undefined || value === null || String(value).trim() === '') continue;
-        if (stores.has(String(value).trim())) return stores.get(String(value).trim());
-        if (named === null) named = String(value);
+        const key = String(value).trim();
+        if (stores.has(key)) return stores.get(key);
+        if (byRecordId.has(key)) return byRecordId.get(key);
+        if (named === null) named = key;
       }
     }
     if (named !== null) throw new UnknownBusiness(named);
