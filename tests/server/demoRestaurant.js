@@ -95,8 +95,25 @@ function restaurantOf(store, at) {
   const restaurant = { dishes, labels, tables, guests: [], nextGuest: 501, nextSession: 701, nextKitchenBill: 80001,
     nextLine: 9001, nextKot: 1, nextGroup: 1, nextLabel: 61 + MENUS.length, nextTable: tables.length + 1 };
   store.restaurant = restaurant;
+  labelStock(store, restaurant);
   seedEvening(store, restaurant, at);
   return restaurant;
+}
+
+// Each stock row carries the menu labels that list it, as the menu's chips filter by them.
+function labelStock(store, restaurant) {
+  const byProduct = new Map();
+  for (const label of restaurant.labels) {
+    for (const product of label.products || []) {
+      const key = String(product.product_id);
+      if (!byProduct.has(key)) byProduct.set(key, []);
+      byProduct.get(key).push({ id: label.id, label_name: label.label_name, color_code: label.color_code || null });
+    }
+  }
+  for (const row of store.stock) {
+    const labels = byProduct.get(String(row.product_id)) || [];
+    if (labels.length || (row.label && row.label.length)) row.label = labels;
+  }
 }
 
 // A guest's kitchen bill from its lines, in the shape the floor and the kitchen read.
@@ -354,6 +371,7 @@ function routes(app, { storeOf, keepBill, findBill, clock, formFields }) {
       color_code: null, sort_order: Number(body.sort_order) || restaurant.labels.length + 1, status: true };
     label.products = labelProducts(restaurant, label, body.product_ids);
     restaurant.labels.push(label);
+    labelStock(store, restaurant);
     res.json({ success: true, message: 'Menu label created', data: label });
   });
   app.put('/api/menu_labels/reorder', (req, res) => {
@@ -368,7 +386,7 @@ function routes(app, { storeOf, keepBill, findBill, clock, formFields }) {
   });
   app.put('/api/menu_labels/:id', (req, res) => {
     const body = req.body || {};
-    const { restaurant } = restaurantFor(body, req.query);
+    const { store, restaurant } = restaurantFor(body, req.query);
     const label = restaurant.labels.find((l) => String(l.id) === req.params.id);
     if (!label) {
       res.json({ success: false, message: 'Menu label not found' });
@@ -377,6 +395,7 @@ function routes(app, { storeOf, keepBill, findBill, clock, formFields }) {
     if (body.label_name !== undefined) label.label_name = String(body.label_name);
     if (body.sort_order !== undefined) label.sort_order = Number(body.sort_order);
     if (body.product_ids !== undefined) label.products = labelProducts(restaurant, label, body.product_ids);
+    labelStock(store, restaurant);
     res.json({ success: true, message: 'Menu label updated', data: label });
   });
 }

@@ -532,6 +532,11 @@ test('a restaurant evening: floor, guests, a kitchen ticket, its status, merge, 
       assert.ok(label.products.length, `${label.label_name} has dishes`);
       for (const { product_id: id } of label.products) assert.equal(stock.find((r) => r.product_id === id).iskot_allow, 1);
     }
+    // Each dish names its label, as the menu's chips filter by it; the grocery names none.
+    const starters = labels.find((l) => l.label_name === 'Starters');
+    const paneer = stock.find((r) => r.product_name === 'Paneer Tikka');
+    assert.deepEqual(paneer.label.map((l) => [l.id, l.label_name]), [[starters.id, 'Starters']]);
+    assert.equal(stock.filter((r) => r.label.length).length, labels.reduce((t, l) => t + l.products.length, 0));
     const switches = (await json(origin, 'GET', 'pos_settings?business_id=42')).data;
     assert.equal(switches.find((s) => s.permission_id === 7).status, 1);
 
