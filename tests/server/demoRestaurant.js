@@ -92,8 +92,10 @@ function restaurantOf(store, at) {
     id: 1 + i, business_id: store.businessId, table_name: name, table_code: name, capacity, status: 1, floor: 0, zone: null,
     sort_order: i + 1, is_active: 1, merge_group_id: null, createdAt: stamp, updatedAt: stamp,
   }));
+  // Merge groups are numbered apart from the tables: a group id that is a table's id joins
+  // that table to the group.
   const restaurant = { dishes, labels, tables, guests: [], nextGuest: 501, nextSession: 701, nextKitchenBill: 80001,
-    nextLine: 9001, nextKot: 1, nextGroup: 1, nextLabel: 61 + MENUS.length, nextTable: tables.length + 1 };
+    nextLine: 9001, nextKot: 1, nextGroup: 901, nextLabel: 61 + MENUS.length, nextTable: tables.length + 1 };
   store.restaurant = restaurant;
   labelStock(store, restaurant);
   seedEvening(store, restaurant, at);

@@ -524,6 +524,8 @@ test('a restaurant evening: floor, guests, a kitchen ticket, its status, merge, 
     const tables = await floor();
     assert.ok(tables.length >= 6, `${tables.length} tables`);
     assert.equal(tables.filter((t) => t.merge_group_id).length, 2, 'one merged pair, the rest apart');
+    // A group id that is a table's id would join that table to the group.
+    assert.ok(tables.every((t) => !tables.some((u) => u.id === t.merge_group_id)));
     // The menu: every label names dishes of the stock list, each one the kitchen makes.
     const stock = (await json(origin, 'GET', 'product/stock/list?shop_id=42&page=1&limit=1000')).data.data;
     const labels = (await json(origin, 'GET', 'menu_labels?business_id=42')).data;
