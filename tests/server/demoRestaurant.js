@@ -350,7 +350,11 @@ function routes(app, { storeOf, keepBill, findBill, clock, formFields }) {
     const bill = findBill(store, id);
     // A table's bill waits for settlement at the counter, whoever it is for.
     bill.need_settlement = 1;
-    bill.extra_data = { id: guest.table_id, table_name: fields.note, guests: [guest.guest_label] };
+    // The table block as bills carry it: the table and the guest who sat there.
+    const table = restaurant.tables.find((t) => t.id === guest.table_id) || {};
+    bill.extra_data = { id: guest.table_id, guests: [{ id: guest.id, seats: guest.seats, status: guest.status,
+      guest_label: guest.guest_label, display_order: guest.display_order }], capacity: table.capacity || null,
+    table_code: table.table_code || null, table_name: table.table_name || null };
     guest.finalizedBillId = id;
     Object.assign(guest.bill, { need_settlement: 1, order_id: bill.order_id, status: '1' });
     res.json({ success: true, message: 'Bill created', data: { data: bill.order_id, amount: bill.total_amount } });

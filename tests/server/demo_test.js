@@ -587,6 +587,9 @@ test('a restaurant evening: floor, guests, a kitchen ticket, its status, merge, 
     assert.equal(done.data.amount, '336.00');
     const bill = await getBill(origin, done.data.data);
     assert.deepEqual([bill.total_amount, bill.need_settlement, bill.bill_items.length], ['336.00', 1, 2]);
+    // Its table block names the table and its guest as records, as bills carry them.
+    assert.deepEqual([bill.extra_data.table_name, bill.extra_data.guests.map((g) => [typeof g.id, g.guest_label])],
+      ['T2', [['number', 'Guest 1']]]);
     const pending = (await json(origin, 'GET', 'bills/pending-settlement?business_id=42&page=1')).data.bills;
     assert.ok(pending.some((b) => b.order_id === done.data.data), 'waits at the counter');
     assert.ok((await floor()).find((t) => t.id === t2.id).guests.length, 'the guest stays until settled');
