@@ -381,11 +381,21 @@ QWidget *RoadApp::openQuickAction(const QString &key, const QString &screen) {
     if (!backToDashboard()) {
         return nullptr;
     }
-    if (visibleNamed(QStringLiteral("PosMoreScreen")).size() > 0 &&
-        !visibleNamed(QStringLiteral("CustomAppBarBack")).isEmpty()) {
+    // A full page over the dashboard (the More menu, the floor) goes back by its own arrow.
+    const QString action = QStringLiteral("QuickAction:") + key;
+    for (int i = 0; i < 3 && visibleNamed(action).isEmpty(); ++i) {
+        if (visibleNamed(QStringLiteral("CustomAppBarBack")).isEmpty()) {
+            break;
+        }
         clickNamed(QStringLiteral("CustomAppBarBack"));
+        static_cast<void>(
+            QTest::qWaitFor([&action] { return !visibleNamed(action).isEmpty(); }, 3000));
     }
-    QPointer<QWidget> action = shown(QStringLiteral("QuickAction:") + key);
+    return openShownQuickAction(action, screen);
+}
+
+QWidget *RoadApp::openShownQuickAction(const QString &name, const QString &screen) {
+    QPointer<QWidget> action = shown(name);
     scrollTo(action);
     QTest::qWait(100);
     if (!click(action)) {

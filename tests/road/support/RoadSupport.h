@@ -123,6 +123,8 @@ public:
     static QString documents();
 
 private:
+    QWidget *openShownQuickAction(const QString &name, const QString &screen);
+
     QWidget m_window;
     engine::BinaryMessenger m_messenger;
     StartupSequence *m_startup = nullptr;
