@@ -6,7 +6,8 @@
 //
 // Each business (42, 57, 63) has a store of its own, seeded by demoSeed.js, and answers under
 // its own name, GST number and state; a request names its business by business_id,
-// bussiness_id or shop_id (else the first). Bills, returns, stock, settlements and payments
+// bussiness_id or shop_id, by the business's business_id or its record's id (naming none,
+// the first); a business the demo user does not have is refused (404). Bills, returns, stock, settlements and payments
 // follow rulebook.js, as the test routes do. Kept and answered in the shapes the app reads:
 //   businesses     POST bussiness/my_bussinesses
 //   bills          POST bills/save, GET bills/getbill/:id (by id or order code), GET bills
