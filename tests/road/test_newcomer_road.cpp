@@ -26,6 +26,8 @@
 #include <memory>
 
 #include "billdispatch/support/DispatchTestSupport.h"
+#include "billing/InvoiceCreateBill.h"
+#include "billview/settle/BillInvoiceCard.h"
 #include "billview/view/BillInvoiceScreen.h"
 #include "billview/view/BillPreview.h"
 #include "boot/StartupSequence.h"
@@ -37,6 +39,8 @@
 #include "components/HeadingTextFormField.h"
 #include "core/container/ProviderContainer.h"
 #include "core/preferences/PrefStore.h"
+#include "dashboard/DashboardLists.h"
+#include "dashboard/NewInvoiceDashboard.h"
 #include "engine/BinaryMessenger.h"
 #include "printing/NetworkPrinter.h"
 #include "shared/ScreenLooks.h"
@@ -273,6 +277,88 @@ private Q_SLOTS:
         QVERIFY(clickNamed(QStringLiteral("shareClose")));
         QVERIFY(QTest::qWaitFor([] { return visibleNamed(QStringLiteral("shareSheet")).isEmpty(); },
                                 5000));
+    }
+
+    // The sold bill edited from the dashboard's recent bills, the rice up by two: the server
+    // keeps one bill, and the stock follows the save.
+    void saleEdited() {
+        for (const int step : {2}) {
+            QVERIFY(m_app.backToDashboard());
+            auto *dashboard = shownOf<NewInvoiceDashboard>(15000);
+            QVERIFY(dashboard);
+            BillCardsView *bills = dashboard->billsView();
+            int row = -1;
+            QTRY_VERIFY_WITH_TIMEOUT(
+                [&] {
+                    row = -1;
+                    for (int i = 0; i < bills->count(); ++i) {
+                        if (bills->billAt(i).order_id == m_saleOrder) {
+                            row = i;
+                        }
+                    }
+                    return row >= 0 && bills->isVisible() && !bills->cardRect(row).isEmpty();
+                }(),
+                15000);
+            const QRect edit = BillInvoiceCard::badgeRect(bills->cardRect(row), bills->faceAt(row),
+                                                          BillInvoiceCard::Badge::edit);
+            QVERIFY(!edit.isEmpty());
+            // The card's row scrolled into view, as a user would.
+            for (QWidget *w = bills->parentWidget(); w != nullptr; w = w->parentWidget()) {
+                if (auto *scroll = qobject_cast<QScrollArea *>(w)) {
+                    const QPoint at = bills->mapTo(scroll->widget(), edit.center());
+                    scroll->ensureVisible(at.x(), at.y(), 20, 80);
+                    break;
+                }
+            }
+            QTest::qWait(200);
+            QVERIFY(m_app.shot(QStringLiteral("recent-bills")));
+            QTest::mouseClick(bills, Qt::LeftButton, {}, edit.center());
+            // The editor of the saved bill (the counter's own new bill stays apart).
+            QPointer<InvoiceCreateBill> editor;
+            QTRY_VERIFY_WITH_TIMEOUT(
+                [&] {
+                    for (QWidget *top : QApplication::topLevelWidgets()) {
+                        for (auto *e : top->findChildren<InvoiceCreateBill *>()) {
+                            if (e->isVisible() && e->isEdit()) {
+                                editor = e;
+                            }
+                        }
+                    }
+                    return editor != nullptr;
+                }(),
+                15000);
+            QPointer<QWidget> rice;
+            QTRY_VERIFY_WITH_TIMEOUT(
+                [&] {
+                    for (QWidget *line :
+                         editor->findChildren<QWidget *>(QStringLiteral("cartLine"))) {
+                        auto *name = line->findChild<QLabel *>(QStringLiteral("lineName"));
+                        if (name != nullptr && name->text().startsWith(u"Basmati")) {
+                            rice = line;
+                        }
+                    }
+                    return rice != nullptr;
+                }(),
+                15000);
+            const QString button =
+                step > 0 ? QStringLiteral("qtyPlus") : QStringLiteral("qtyMinus");
+            for (int i = 0; i < std::abs(step); ++i) {
+                QVERIFY(click(rice->findChild<QWidget *>(button)));
+                QTest::qWait(150);
+            }
+            QVERIFY(m_app.shot(step > 0 ? QStringLiteral("sale-edit-up")
+                                        : QStringLiteral("sale-edit-down")));
+            QVERIFY(click(editor->findChild<QWidget *>(QStringLiteral("saveBill"))));
+            m_bill = shown<BillInvoiceScreen>(QStringLiteral("BillInvoiceScreen"), 15000);
+            QVERIFY(m_bill);
+            m_riceSold += step;
+            QTRY_COMPARE_WITH_TIMEOUT(onHandOf(stockRows().value(m_riceId)),
+                                      onHandOf(m_stockAtStart.value(m_riceId)) - m_riceSold, 15000);
+            const QJsonObject kept = newestBill(QStringLiteral("1"));
+            QCOMPARE(kept.value(QStringLiteral("order_id")).toString(), m_saleOrder);
+            QCOMPARE(kept.value(QStringLiteral("bill_items")).toArray().size(), 3);
+        }
+        QVERIFY(m_app.shot(QStringLiteral("sale-edited")));
     }
 
     // A purchase bill from the More menu, kept by the server.
