@@ -26,6 +26,8 @@
 #include <memory>
 
 #include "billdispatch/support/DispatchTestSupport.h"
+#include "billing/InvoiceCreateBill.h"
+#include "billview/settle/BillInvoiceCard.h"
 #include "billview/view/BillInvoiceScreen.h"
 #include "billview/view/BillPreview.h"
 #include "boot/StartupSequence.h"
@@ -37,234 +39,15 @@
 #include "components/HeadingTextFormField.h"
 #include "core/container/ProviderContainer.h"
 #include "core/preferences/PrefStore.h"
+#include "dashboard/DashboardLists.h"
+#include "dashboard/NewInvoiceDashboard.h"
 #include "engine/BinaryMessenger.h"
 #include "printing/NetworkPrinter.h"
 #include "shared/ScreenLooks.h"
 #include "state/AddBusinesProvider.h"
 #include "state/CommonProvider.h"
 
-namespace {
-
-// Every visible widget of that name in the application's windows, the last made last.
-QList<QWidget *> visibleNamed(const QString &name) {
-    QList<QWidget *> found;
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-        if (!top->isVisible()) {
-            continue;
-        }
-        if (top->objectName() == name) {
-            found << top;
-        }
-        for (QWidget *w : top->findChildren<QWidget *>(name)) {
-            if (w->isVisible()) {
-                found << w;
-            }
-        }
-    }
-    return found;
-}
-
-template <class T = QWidget>
-T *shown(const QString &name, int ms = 10000) {
-    T *hit = nullptr;
-    static_cast<void>(QTest::qWaitFor(
-        [&] {
-            for (QWidget *w : visibleNamed(name)) {
-                if (auto *t = qobject_cast<T *>(w)) {
-                    hit = t;
-                }
-            }
-            return hit != nullptr;
-        },
-        ms));
-    return hit;
-}
-
-bool click(QWidget *w) {
-    if (w == nullptr) {
-        return false;
-    }
-    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-    return true;
-}
-
-// A click on what lies under w when w lets clicks through (a row drawn over its list).
-bool clickThrough(QWidget *w) {
-    if (w == nullptr) {
-        return false;
-    }
-    QWidget *target = w;
-    QPoint at = w->rect().center();
-    while (target->testAttribute(Qt::WA_TransparentForMouseEvents) && target->parentWidget()) {
-        at = target->mapToParent(at);
-        target = target->parentWidget();
-    }
-    QTest::mouseClick(target, Qt::LeftButton, {}, at);
-    return true;
-}
-
-bool clickNamed(const QString &name) {
-    return click(shown(name));
-}
-
-FieldEditor *editorOf(const QString &name) {
-    QWidget *w = shown(name);
-    if (auto *heading = qobject_cast<HeadingTextFormField *>(w)) {
-        return heading->field()->editor();
-    }
-    if (auto *field = qobject_cast<FormTextField *>(w)) {
-        return field->editor();
-    }
-    if (auto *editor = qobject_cast<FieldEditor *>(w)) {
-        return editor;
-    }
-    return w != nullptr ? w->findChild<FieldEditor *>() : nullptr;
-}
-
-// Types into the field of that name, as a user would: a form field's editor or a line edit.
-bool typeInto(const QString &name, const QString &text) {
-    QWidget *editor = editorOf(name);
-    if (editor == nullptr) {
-        editor = shown<QLineEdit>(name, 1000);
-    }
-    if (editor == nullptr) {
-        return false;
-    }
-    editor->setFocus();
-    QTest::keyClicks(editor, text);
-    return true;
-}
-
-// One GET below api/ on the demo server as its demo account, waited for; null on failure.
-QJsonObject serverGet(const QString &path) {
-    QNetworkAccessManager network;
-    QNetworkRequest request(
-        QUrl(qEnvironmentVariable("TANDIRO_SERVER_ORIGIN") + QStringLiteral("api/") + path));
-    request.setRawHeader("Authorization", "Bearer demo-token");
-    QNetworkReply *reply = network.get(request);
-    if (!QTest::qWaitFor([reply] { return reply->isFinished(); }, 10000)) {
-        reply->abort();
-    }
-    const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
-    reply->deleteLater();
-    return answer;
-}
-
-// The newest bill of a kind the server keeps ("1" sale, "2" sale return, "3" purchase).
-QJsonObject newestBill(const QString &billType) {
-    const QJsonArray bills =
-        serverGet(QStringLiteral("bills?business_id=42&page=1&limit=1&bill_type=") + billType)
-            .value(QStringLiteral("data"))
-            .toObject()
-            .value(QStringLiteral("bills"))
-            .toArray();
-    if (bills.isEmpty()) {
-        return {};
-    }
-    const QString id =
-        QString::number(bills.first().toObject().value(QStringLiteral("id")).toInt());
-    return serverGet(QStringLiteral("bills/getbill/") + id)
-        .value(QStringLiteral("data"))
-        .toObject()
-        .value(QStringLiteral("bill"))
-        .toObject();
-}
-
-// The stock rows of the demo business as the server holds them now, by stock id.
-QHash<qint64, QJsonObject> stockRows() {
-    QHash<qint64, QJsonObject> rows;
-    const QJsonArray list =
-        serverGet(QStringLiteral("product/stock/list?shop_id=42&page=1&limit=1000"))
-            .value(QStringLiteral("data"))
-            .toObject()
-            .value(QStringLiteral("data"))
-            .toArray();
-    for (const QJsonValue &row : list) {
-        rows.insert(row.toObject().value(QStringLiteral("stock_id")).toInteger(), row.toObject());
-    }
-    return rows;
-}
-
-double onHandOf(const QJsonObject &row) {
-    return row.value(QStringLiteral("qty_on_hand")).toString().toDouble();
-}
-
-// A bill line's quantity in its item's base unit (a carton is twelve).
-double baseQtyOf(const QJsonObject &line, const QJsonObject &row) {
-    const double qty = line.value(QStringLiteral("qty")).toString().toDouble();
-    for (const QJsonValue &unit : row.value(QStringLiteral("units")).toArray()) {
-        if (unit.toObject().value(QStringLiteral("unit_id")).toInteger() ==
-            line.value(QStringLiteral("unit_id")).toInteger()) {
-            return qty *
-                   std::max(1.0, unit.toObject().value(QStringLiteral("base_qty")).toDouble());
-        }
-    }
-    return qty;
-}
-
-// Types name into the item list's search and taps "Add" on the first row that shows it.
-bool addFromList(InvoiceProductList *list, const QString &name) {
-    QLineEdit *search = list->searchField();
-    search->setFocus();
-    search->selectAll();
-    QTest::keyClick(search, Qt::Key_Backspace);
-    QTest::keyClicks(search, name);
-    // The list filters a moment after the last key: the rows shown are all the search's
-    // before one is tapped, and stay so for a moment.
-    int row = -1;
-    int settledAt = -1;
-    const bool found = QTest::qWaitFor(
-        [&] {
-            const QList<StockRow> &items = list->shownItems();
-            row = -1;
-            for (int i = 0; i < items.size(); ++i) {
-                const QString shownName = items.at(i)->product_name.value_or(QString());
-                if (!shownName.contains(name, Qt::CaseInsensitive)) {
-                    settledAt = -1;
-                    return false;
-                }
-                if (row < 0) {
-                    row = i;
-                }
-            }
-            if (row < 0 || list->partRect(row, itemlist::CardHit::Add).isNull()) {
-                return false;
-            }
-            if (settledAt != list->rebuildCount()) {
-                settledAt = list->rebuildCount();
-                QTest::qWait(150);
-                return false;
-            }
-            return true;
-        },
-        10000);
-    if (!found) {
-        return false;
-    }
-    QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {},
-                      list->partRect(row, itemlist::CardHit::Add).center());
-    return true;
-}
-
-// The plain row of that name taken once: its "Add" gives way to the stepper.
-bool addPlainFromList(InvoiceProductList *list, const QString &name) {
-    if (!addFromList(list, name)) {
-        return false;
-    }
-    return QTest::qWaitFor(
-        [&] {
-            const QList<StockRow> &items = list->shownItems();
-            for (int i = 0; i < items.size(); ++i) {
-                if (items.at(i)->product_name.value_or(QString()).startsWith(name)) {
-                    return !list->partRect(i, itemlist::CardHit::Plus).isNull();
-                }
-            }
-            return false;
-        },
-        5000);
-}
-
-}  // namespace
+using namespace road;
 
 // A newcomer's first hour, as scripts/run opens the app: the real start-up with no native
 // side, against the server's demo business, driven by clicks and keys only.
@@ -272,9 +55,7 @@ class NewcomerRoadTest : public QObject {
     Q_OBJECT
 
 private:
-    QWidget m_window;
-    engine::BinaryMessenger m_messenger;
-    StartupSequence *m_startup = nullptr;
+    RoadApp m_app;
     QPointer<BillInvoiceScreen> m_bill;
     std::unique_ptr<dispatchtest::LoopbackPrinter> m_printer;
     QString m_saleOrder;                        // the sold bill's order id, "ORD-60048"
@@ -284,70 +65,12 @@ private:
     qint64 m_riceId = 0;                        // the rice sold, and returned
     double m_riceSold = 0;
 
-    // The window at the desktop width and at a phone's, kept for a look.
-    void shot(const QString &name) {
-        QDir().mkpath(screenlooks::folder());
-        for (const int width : {1280, 449}) {
-            m_window.resize(width, 860);
-            QTest::qWait(400);
-            m_window.grab().save(
-                QStringLiteral("%1/road-%2-%3.png").arg(screenlooks::folder(), name).arg(width));
-        }
-        m_window.resize(1280, 860);
-        QTest::qWait(200);
-    }
-
-    // Back to the dashboard, then the More menu's entry of that title; the screen it opens
-    // (by its object name), or null.
+    bool shot(const QString &name) { return m_app.shot(name); }
     QWidget *openFromMore(const QString &entry, const QString &screen) {
-        if (!visibleNamed(QStringLiteral("backAction")).isEmpty()) {
-            clickNamed(QStringLiteral("backAction"));
-            if (!QTest::qWaitFor(
-                    [] { return visibleNamed(QStringLiteral("backAction")).isEmpty(); }, 5000)) {
-                return nullptr;
-            }
-        }
-        // The menu may still be open on the master pane.
-        if (visibleNamed(QStringLiteral("PosMoreScreen")).isEmpty() &&
-            !clickNamed(QStringLiteral("QuickAction:more"))) {
-            return nullptr;
-        }
-        QPointer<QWidget> row = shown(QStringLiteral("MoreRow:") + entry);
-        if (row == nullptr) {
-            return nullptr;
-        }
-        // Scrolled into view, as a user would.
-        for (QWidget *w = row->parentWidget(); w != nullptr; w = w->parentWidget()) {
-            if (auto *scroll = qobject_cast<QScrollArea *>(w)) {
-                scroll->ensureWidgetVisible(row);
-                break;
-            }
-        }
-        QTest::qWait(100);
-        if (!click(row)) {
-            return nullptr;
-        }
-        return shown(screen);
+        return m_app.openFromMore(entry, screen);
     }
-
-    // On the party list: searched for, the one row found tapped.
     bool pickParty(const QString &search, const QString &picture = {}) {
-        if (!typeInto(QStringLiteral("partySearch"), search)) {
-            return false;
-        }
-        auto *rows = shown<QListView>(QStringLiteral("partyRows"));
-        if (rows == nullptr ||
-            !QTest::qWaitFor([rows] { return rows->model()->rowCount() == 1; }, 5000)) {
-            return false;
-        }
-        QTest::qWait(200);
-        if (!picture.isEmpty()) {
-            shot(picture);
-        }
-        const QRect first = rows->visualRect(rows->model()->index(0, 0));
-        QTest::mouseClick(rows->viewport(), Qt::LeftButton, {},
-                          QPoint(first.left() + 60, first.center().y()));
-        return true;
+        return m_app.pickParty(search, picture);
     }
 
     // The settings page asks for the switches once it is on screen: the rows count once that
@@ -359,68 +82,24 @@ private:
         return QTest::qWaitFor([switches] { return !switches->isPosSettingLoading(); }, 10000);
     }
 
-    static QString documents() {
-        return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    }
+    static QString documents() { return RoadApp::documents(); }
 
 private Q_SLOTS:
     void initTestCase() {
-        QFile ready(qEnvironmentVariable("TANDIRO_DEMO_READY"));
-        QVERIFY2(ready.open(QIODevice::ReadOnly), "the demo server is not up");
-        const QByteArray origin = ready.readAll().trimmed();
-        qputenv("TANDIRO_SERVER_ORIGIN", origin);
-        qputenv("TANDIRO_TEST_SERVER", origin);
-        m_stockAtStart = stockRows();
-        QVERIFY(m_stockAtStart.size() > 200);
-
         // The network printer is a listener of ours on this machine; the app prints to its port.
         m_printer = std::make_unique<dispatchtest::LoopbackPrinter>();
         QVERIFY(m_printer->listening());
         NetworkPrinter::setPort(m_printer->port());
-
-        // A newcomer: nothing stored from an earlier run, no documents yet.
-        PrefStore::init();
-        PrefStore::clear();
-        QDir(documents()).removeRecursively();
-
-        m_window.resize(1280, 860);
-        auto *layout = new QVBoxLayout(&m_window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        m_window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&m_window));
-
-        StartupHost host;
-        host.messenger = &m_messenger;
-        host.assetsDirectory = qEnvironmentVariable("TANDIRO_BIN") + QStringLiteral("/data/assets");
-        host.window = &m_window;
-        host.setContent = [this](QWidget *root) { m_window.layout()->addWidget(root); };
-        m_startup = new StartupSequence(host, this);
-        bool finished = false;
-        bool ok = false;
-        connect(m_startup, &StartupSequence::finished, this, [&](bool good) {
-            finished = true;
-            ok = good;
-        });
-        m_startup->run();
-        QVERIFY(QTest::qWaitFor([&] { return finished; }, 20000));
-        QVERIFY2(ok, qPrintable(m_startup->error()));
+        const QString error = m_app.start();
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        m_stockAtStart = stockRows();
+        QVERIFY(m_stockAtStart.size() > 200);
     }
 
     void signIn() {
-        QVERIFY(shown(QStringLiteral("LoginScreen"), 15000));
-        QTest::qWait(300);
-        shot(QStringLiteral("sign-in"));
-        QVERIFY(typeInto(QStringLiteral("LoginMobile"), QStringLiteral("9800000000")));
-        auto *consent = shown<CustomeCheckbox>(QStringLiteral("LoginConsent"));
-        QVERIFY(consent);
-        QVERIFY(click(consent->box()));
-        QVERIFY(clickNamed(QStringLiteral("LoginMainButton")));
-        QVERIFY(shown(QStringLiteral("LoginOtp")));
-        QVERIFY(typeInto(QStringLiteral("LoginOtp"), QStringLiteral("123456")));
-        QVERIFY(clickNamed(QStringLiteral("LoginMainButton")));
-        QVERIFY(shown(QStringLiteral("NewInvoiceTile"), 15000));
+        QVERIFY(m_app.signIn(QStringLiteral("9800000000")));
         QTest::qWait(500);
-        shot(QStringLiteral("dashboard"));
+        QVERIFY(shot(QStringLiteral("dashboard")));
     }
 
     // Three items (one plain, one by batch, one by serial number) for a party, saved.
@@ -435,7 +114,7 @@ private Q_SLOTS:
         QWidget *batch = shown(QStringLiteral("batchCard_0"));
         QVERIFY(batch);
         QTest::qWait(300);
-        shot(QStringLiteral("batch-picker"));
+        QVERIFY(shot(QStringLiteral("batch-picker")));
         QVERIFY(click(batch->findChild<QPushButton *>(QStringLiteral("plus"))));
         QVERIFY(clickNamed(QStringLiteral("addToBill")));
         QVERIFY(QTest::qWaitFor(
@@ -444,7 +123,7 @@ private Q_SLOTS:
         QWidget *serial = shown(QStringLiteral("serial_0"));
         QVERIFY(serial);
         QTest::qWait(300);
-        shot(QStringLiteral("serial-picker"));
+        QVERIFY(shot(QStringLiteral("serial-picker")));
         QVERIFY(click(serial->findChild<QCheckBox *>(QStringLiteral("tick"))));
         QVERIFY(clickNamed(QStringLiteral("add")));
         QVERIFY(QTest::qWaitFor([] { return visibleNamed(QStringLiteral("serial_0")).isEmpty(); },
@@ -457,7 +136,7 @@ private Q_SLOTS:
         QVERIFY(party);
         QTRY_COMPARE_WITH_TIMEOUT(party->text(), QStringLiteral("Ravi Traders"), 5000);
         QTest::qWait(300);
-        shot(QStringLiteral("sale-bill"));
+        QVERIFY(shot(QStringLiteral("sale-bill")));
 
         QVERIFY(clickNamed(QStringLiteral("saveBill")));
         m_bill = shown<BillInvoiceScreen>(QStringLiteral("BillInvoiceScreen"), 15000);
@@ -521,7 +200,7 @@ private Q_SLOTS:
             backs += int(visibleNamed(QLatin1String(name)).size());
         }
         QCOMPARE(backs, 1);
-        shot(QStringLiteral("bill-view"));
+        QVERIFY(shot(QStringLiteral("bill-view")));
     }
 
     // Printed to the network printer on this machine.
@@ -529,7 +208,7 @@ private Q_SLOTS:
         QVERIFY(clickNamed(QStringLiteral("printAction")));
         QVERIFY(shown(QStringLiteral("printConfirmSheet")));
         QTest::qWait(400);
-        shot(QStringLiteral("print-confirm"));
+        QVERIFY(shot(QStringLiteral("print-confirm")));
         QVERIFY(clickNamed(QStringLiteral("printYes")));
         // No printer yet: the type is chosen, then the printer's address typed.
         QWidget *wifi = nullptr;
@@ -545,11 +224,11 @@ private Q_SLOTS:
             },
             10000));
         QTest::qWait(400);
-        shot(QStringLiteral("printer-type"));
+        QVERIFY(shot(QStringLiteral("printer-type")));
         QVERIFY(click(wifi));
         QVERIFY(shown(QStringLiteral("ipField")));
         QTest::qWait(400);
-        shot(QStringLiteral("wifi-printer"));
+        QVERIFY(shot(QStringLiteral("wifi-printer")));
         QVERIFY(typeInto(QStringLiteral("ipField"), QStringLiteral("127.0.0.1")));
         QVERIFY(clickNamed(QStringLiteral("connectAndPrint")));
         QVERIFY2(QTest::qWaitFor(
@@ -569,7 +248,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([] { return visibleNamed(QStringLiteral("ipField")).isEmpty(); },
                                 10000));
         QTest::qWait(300);
-        shot(QStringLiteral("printed"));
+        QVERIFY(shot(QStringLiteral("printed")));
     }
 
     // The bill's PDF, shared: kept in the Documents folder of this home.
@@ -593,11 +272,93 @@ private Q_SLOTS:
         QWidget *sheet = shown(QStringLiteral("shareSheet"));
         QVERIFY(sheet);
         QTest::qWait(400);
-        shot(QStringLiteral("share"));
+        QVERIFY(shot(QStringLiteral("share")));
         sheet->grab().save(screenlooks::folder() + QStringLiteral("/road-share-sheet.png"));
         QVERIFY(clickNamed(QStringLiteral("shareClose")));
         QVERIFY(QTest::qWaitFor([] { return visibleNamed(QStringLiteral("shareSheet")).isEmpty(); },
                                 5000));
+    }
+
+    // The sold bill edited from the dashboard's recent bills, the rice up by two: the server
+    // keeps one bill, and the stock follows the save.
+    void saleEdited() {
+        for (const int step : {2}) {
+            QVERIFY(m_app.backToDashboard());
+            auto *dashboard = shownOf<NewInvoiceDashboard>(15000);
+            QVERIFY(dashboard);
+            BillCardsView *bills = dashboard->billsView();
+            int row = -1;
+            QTRY_VERIFY_WITH_TIMEOUT(
+                [&] {
+                    row = -1;
+                    for (int i = 0; i < bills->count(); ++i) {
+                        if (bills->billAt(i).order_id == m_saleOrder) {
+                            row = i;
+                        }
+                    }
+                    return row >= 0 && bills->isVisible() && !bills->cardRect(row).isEmpty();
+                }(),
+                15000);
+            const QRect edit = BillInvoiceCard::badgeRect(bills->cardRect(row), bills->faceAt(row),
+                                                          BillInvoiceCard::Badge::edit);
+            QVERIFY(!edit.isEmpty());
+            // The card's row scrolled into view, as a user would.
+            for (QWidget *w = bills->parentWidget(); w != nullptr; w = w->parentWidget()) {
+                if (auto *scroll = qobject_cast<QScrollArea *>(w)) {
+                    const QPoint at = bills->mapTo(scroll->widget(), edit.center());
+                    scroll->ensureVisible(at.x(), at.y(), 20, 80);
+                    break;
+                }
+            }
+            QTest::qWait(200);
+            QVERIFY(m_app.shot(QStringLiteral("recent-bills")));
+            QTest::mouseClick(bills, Qt::LeftButton, {}, edit.center());
+            // The editor of the saved bill (the counter's own new bill stays apart).
+            QPointer<InvoiceCreateBill> editor;
+            QTRY_VERIFY_WITH_TIMEOUT(
+                [&] {
+                    for (QWidget *top : QApplication::topLevelWidgets()) {
+                        for (auto *e : top->findChildren<InvoiceCreateBill *>()) {
+                            if (e->isVisible() && e->isEdit()) {
+                                editor = e;
+                            }
+                        }
+                    }
+                    return editor != nullptr;
+                }(),
+                15000);
+            QPointer<QWidget> rice;
+            QTRY_VERIFY_WITH_TIMEOUT(
+                [&] {
+                    for (QWidget *line :
+                         editor->findChildren<QWidget *>(QStringLiteral("cartLine"))) {
+                        auto *name = line->findChild<QLabel *>(QStringLiteral("lineName"));
+                        if (name != nullptr && name->text().startsWith(u"Basmati")) {
+                            rice = line;
+                        }
+                    }
+                    return rice != nullptr;
+                }(),
+                15000);
+            const QString button =
+                step > 0 ? QStringLiteral("qtyPlus") : QStringLiteral("qtyMinus");
+            for (int i = 0; i < std::abs(step); ++i) {
+                QVERIFY(click(rice->findChild<QWidget *>(button)));
+                QTest::qWait(150);
+            }
+            QVERIFY(m_app.shot(step > 0 ? QStringLiteral("sale-edit-up")
+                                        : QStringLiteral("sale-edit-down")));
+            QVERIFY(click(editor->findChild<QWidget *>(QStringLiteral("saveBill"))));
+            m_bill = shown<BillInvoiceScreen>(QStringLiteral("BillInvoiceScreen"), 15000);
+            QVERIFY(m_bill);
+            m_riceSold += step;
+            QTRY_COMPARE_WITH_TIMEOUT(onHandOf(stockRows().value(m_riceId)),
+                                      onHandOf(m_stockAtStart.value(m_riceId)) - m_riceSold, 15000);
+            const QJsonObject kept = newestBill(QStringLiteral("1"));
+            QCOMPARE(kept.value(QStringLiteral("order_id")).toString(), m_saleOrder);
+            QCOMPARE(kept.value(QStringLiteral("bill_items")).toArray().size(), 3);
+        }
+        QVERIFY(m_app.shot(QStringLiteral("sale-edited")));
     }
 
     // A purchase bill from the More menu, kept by the server.
@@ -618,7 +379,7 @@ private Q_SLOTS:
         QVERIFY(clickNamed(QStringLiteral("continueBar")));
         QVERIFY(shown(QStringLiteral("purchaseLine")));
         QTest::qWait(300);
-        shot(QStringLiteral("purchase-bill"));
+        QVERIFY(shot(QStringLiteral("purchase-bill")));
         QVERIFY(clickNamed(QStringLiteral("savePurchaseBill")));
         auto *view = shown<BillInvoiceScreen>(QStringLiteral("BillInvoiceScreen"), 15000);
         QVERIFY(view);
@@ -641,7 +402,7 @@ private Q_SLOTS:
         QCOMPARE(onHandOf(stockRows().value(dal)),
                  onHandOf(m_stockAtStart.value(dal)) + baseQtyOf(line, m_stockAtStart.value(dal)));
         QTest::qWait(300);
-        shot(QStringLiteral("purchase-view"));
+        QVERIFY(shot(QStringLiteral("purchase-view")));
     }
 
     // A sale return of the bill sold above, from the More menu, kept by the server.
@@ -668,7 +429,7 @@ private Q_SLOTS:
             },
             10000));
         QTest::qWait(400);
-        shot(QStringLiteral("return-bill-picker"));
+        QVERIFY(shot(QStringLiteral("return-bill-picker")));
         QVERIFY(clickThrough(sold));
         // The sold bill's items: the rice comes back.
         QWidget *rice = nullptr;
@@ -684,12 +445,12 @@ private Q_SLOTS:
             },
             10000));
         QTest::qWait(400);
-        shot(QStringLiteral("return-items"));
+        QVERIFY(shot(QStringLiteral("return-items")));
         QVERIFY(click(rice->findChild<QCheckBox *>(QStringLiteral("itemTick"))));
         QVERIFY(clickNamed(QStringLiteral("addSelectedItems")));
         QVERIFY(shown(QStringLiteral("returnLine")));
         QTest::qWait(400);
-        shot(QStringLiteral("sale-return"));
+        QVERIFY(shot(QStringLiteral("sale-return")));
         QVERIFY(clickNamed(QStringLiteral("saveCreditNote")));
         QJsonObject kept;
         QVERIFY(QTest::qWaitFor(
@@ -715,7 +476,7 @@ private Q_SLOTS:
                  onHandOf(m_stockAtStart.value(m_riceId)) - m_riceSold +
                      baseQtyOf(back, m_stockAtStart.value(m_riceId)));
         QTest::qWait(300);
-        shot(QStringLiteral("return-saved"));
+        QVERIFY(shot(QStringLiteral("return-saved")));
     }
 
     // A product added from the More menu, then found in the product list.
@@ -724,7 +485,7 @@ private Q_SLOTS:
         QVERIFY(typeInto(QStringLiteral("nameField"), QStringLiteral("Demo Jaggery Cubes")));
         QVERIFY(typeInto(QStringLiteral("levelPrice"), QStringLiteral("85")));
         QTest::qWait(300);
-        shot(QStringLiteral("product-form"));
+        QVERIFY(shot(QStringLiteral("product-form")));
         QVERIFY(clickNamed(QStringLiteral("InvoiceButtonThemeArrow")));
         QVERIFY(QTest::qWaitFor([] { return visibleNamed(QStringLiteral("ServiceAdd")).isEmpty(); },
                                 15000));
@@ -752,7 +513,7 @@ private Q_SLOTS:
             },
             10000));
         QTest::qWait(300);
-        shot(QStringLiteral("product-list"));
+        QVERIFY(shot(QStringLiteral("product-list")));
     }
 
     // A switch changed on the settings page, still so when the page opens again.
@@ -767,7 +528,7 @@ private Q_SLOTS:
         QVERIFY(click(autoPrint));
         QTRY_VERIFY_WITH_TIMEOUT(autoPrint->currentValue(), 3000);
         QTest::qWait(300);
-        shot(QStringLiteral("switches"));
+        QVERIFY(shot(QStringLiteral("switches")));
         QVERIFY(clickNamed(QStringLiteral("SaveSetting")));
         const auto kept = [] {
             const QJsonArray switches = serverGet(QStringLiteral("pos_settings?business_id=42"))
@@ -793,7 +554,7 @@ private Q_SLOTS:
         QVERIFY(again);
         QTRY_VERIFY_WITH_TIMEOUT(again->currentValue(), 5000);
         QTest::qWait(300);
-        shot(QStringLiteral("switches-again"));
+        QVERIFY(shot(QStringLiteral("switches-again")));
     }
 };
 

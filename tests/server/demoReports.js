@@ -343,7 +343,9 @@ function routes(app, { storeOf, clock, formFields, today }) {
     const store = storeOf(fields, req.query);
     const range = String(fields.range || 'today');
     const types = typesOf(fields.bill_type);
-    const format = String(fields.type || fields.file_type || 'pdf').toLowerCase() === 'pdf' ? 'pdf' : 'xlsx';
+    // The app asks by number (1 a spreadsheet, 2 a PDF); a name is taken too.
+    const wire = String(fields.type || fields.file_type || '2').trim().toLowerCase();
+    const format = wire === '2' || wire === 'pdf' ? 'pdf' : 'xlsx';
     const { days, bills, total } = figuresOf(store, range, fields.from_date, fields.to_date, types);
     const jobs = jobsOf(store);
     const id = store.nextExport++;

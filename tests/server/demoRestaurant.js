@@ -92,11 +92,30 @@ function restaurantOf(store, at) {
     id: 1 + i, business_id: store.businessId, table_name: name, table_code: name, capacity, status: 1, floor: 0, zone: null,
     sort_order: i + 1, is_active: 1, merge_group_id: null, createdAt: stamp, updatedAt: stamp,
   }));
+  // Merge groups are numbered apart from the tables: a group id that is a table's id joins
+  // that table to the group.
   const restaurant = { dishes, labels, tables, guests: [], nextGuest: 501, nextSession: 701, nextKitchenBill: 80001,
-    nextLine: 9001, nextKot: 1, nextGroup: 1, nextLabel: 61 + MENUS.length, nextTable: tables.length + 1 };
+    nextLine: 9001, nextKot: 1, nextGroup: 901, nextLabel: 61 + MENUS.length, nextTable: tables.length + 1 };
   store.restaurant = restaurant;
+  labelStock(store, restaurant);
   seedEvening(store, restaurant, at);
   return restaurant;
+}
+
+// Each stock row carries the menu labels that list it, as the menu's chips filter by them.
+function labelStock(store, restaurant) {
+  const byProduct = new Map();
+  for (const label of restaurant.labels) {
+    for (const product of label.products || []) {
+      const key = String(product.product_id);
+      if (!byProduct.has(key)) byProduct.set(key, []);
+      byProduct.get(key).push({ id: label.id, label_name: label.label_name, color_code: label.color_code || null });
+    }
+  }
+  for (const row of store.stock) {
+    const labels = byProduct.get(String(row.product_id)) || [];
+    if (labels.length || (row.label && row.label.length)) row.label = labels;
+  }
 }
 
 // A guest's kitchen bill from its lines, in the shape the floor and the kitchen read.
@@ -331,7 +350,11 @@ function routes(app, { storeOf, keepBill, findBill, clock, formFields }) {
     const bill = findBill(store, id);
     // A table's bill waits for settlement at the counter, whoever it is for.
     bill.need_settlement = 1;
-    bill.extra_data = { id: guest.table_id, table_name: fields.note, guests: [guest.guest_label] };
+    // The table block as bills carry it: the table and the guest who sat there.
+    const table = restaurant.tables.find((t) => t.id === guest.table_id) || {};
+    bill.extra_data = { id: guest.table_id, guests: [{ id: guest.id, seats: guest.seats, status: guest.status,
+      guest_label: guest.guest_label, display_order: guest.display_order }], capacity: table.capacity || null,
+    table_code: table.table_code || null, table_name: table.table_name || null };
     guest.finalizedBillId = id;
     Object.assign(guest.bill, { need_settlement: 1, order_id: bill.order_id, status: '1' });
     res.json({ success: true, message: 'Bill created', data: { data: bill.order_id, amount: bill.total_amount } });
@@ -354,6 +377,7 @@ function routes(app, { storeOf, keepBill, findBill, clock, formFields }) {
       color_code: null, sort_order: Number(body.sort_order) || restaurant.labels.length + 1, status: true };
     label.products = labelProducts(restaurant, label, body.product_ids);
     restaurant.labels.push(label);
+    labelStock(store, restaurant);
     res.json({ success: true, message: 'Menu label created', data: label });
   });
   app.put('/api/menu_labels/reorder', (req, res) => {
@@ -368,7 +392,7 @@ function routes(app, { storeOf, keepBill, findBill, clock, formFields }) {
   });
   app.put('/api/menu_labels/:id', (req, res) => {
     const body = req.body || {};
-    const { restaurant } = restaurantFor(body, req.query);
+    const { store, restaurant } = restaurantFor(body, req.query);
     const label = restaurant.labels.find((l) => String(l.id) === req.params.id);
     if (!label) {
       res.json({ success: false, message: 'Menu label not found' });
@@ -377,6 +401,7 @@ function routes(app, { storeOf, keepBill, findBill, clock, formFields }) {
     if (body.label_name !== undefined) label.label_name = String(body.label_name);
     if (body.sort_order !== undefined) label.sort_order = Number(body.sort_order);
     if (body.product_ids !== undefined) label.products = labelProducts(restaurant, label, body.product_ids);
+    labelStock(store, restaurant);
     res.json({ success: true, message: 'Menu label updated', data: label });
   });
 }

@@ -331,6 +331,22 @@ test('each business answers as itself', async () => {
     assert.ok(!own.includes(saved.data), 'another business does not list it');
     const listed = (await json(origin, 'GET', 'bills?business_id=57&page=1&limit=1')).data.bills[0];
     assert.equal(listed.id, saved.data);
+
+    // Its record's id names the same business.
+    const byRecord = await save(origin, { bussiness_id: String(sweets.id), bill_type: '1', products, invoice_date: TODAY });
+    assert.equal((await getBill(origin, byRecord.data)).bussiness_name, 'Sharma Sweets');
+
+    // A business the demo user does not have is refused, not answered as another one.
+    const before = (await json(origin, 'GET', 'bills?business_id=42&page=1&limit=1000')).data.bills.length;
+    for (const [method, route, form] of [['GET', 'bills?business_id=999&page=1&limit=5'],
+      ['GET', 'product/stock/list?shop_id=999&page=1&limit=5'], ['GET', 'pos/tablelist?business_id=999'],
+      ['GET', 'bills/salereport?business_id=999'],
+      ['POST', 'bills/save', { bussiness_id: '999', bill_type: '1', products, invoice_date: TODAY }]]) {
+      const answer = await call(origin, method, route, undefined, form);
+      assert.equal(answer.status, 404, route);
+      assert.deepEqual(JSON.parse(answer.text), { status: false, success: false, message: 'Business 999 not found' });
+    }
+    assert.equal((await json(origin, 'GET', 'bills?business_id=42&page=1&limit=1000')).data.bills.length, before);
   } finally {
     stop(server);
   }
@@ -508,6 +524,8 @@ test('a restaurant evening: floor, guests, a kitchen ticket, its status, merge, 
     const tables = await floor();
     assert.ok(tables.length >= 6, `${tables.length} tables`);
     assert.equal(tables.filter((t) => t.merge_group_id).length, 2, 'one merged pair, the rest apart');
+    // A group id that is a table's id would join that table to the group.
+    assert.ok(tables.every((t) => !tables.some((u) => u.id === t.merge_group_id)));
     // The menu: every label names dishes of the stock list, each one the kitchen makes.
     const stock = (await json(origin, 'GET', 'product/stock/list?shop_id=42&page=1&limit=1000')).data.data;
     const labels = (await json(origin, 'GET', 'menu_labels?business_id=42')).data;
@@ -516,6 +534,11 @@ test('a restaurant evening: floor, guests, a kitchen ticket, its status, merge, 
       assert.ok(label.products.length, `${label.label_name} has dishes`);
       for (const { product_id: id } of label.products) assert.equal(stock.find((r) => r.product_id === id).iskot_allow, 1);
     }
+    // Each dish names its label, as the menu's chips filter by it; the grocery names none.
+    const starters = labels.find((l) => l.label_name === 'Starters');
+    const paneer = stock.find((r) => r.product_name === 'Paneer Tikka');
+    assert.deepEqual(paneer.label.map((l) => [l.id, l.label_name]), [[starters.id, 'Starters']]);
+    assert.equal(stock.filter((r) => r.label.length).length, labels.reduce((t, l) => t + l.products.length, 0));
     const switches = (await json(origin, 'GET', 'pos_settings?business_id=42')).data;
     assert.equal(switches.find((s) => s.permission_id === 7).status, 1);
 
@@ -564,6 +587,9 @@ test('a restaurant evening: floor, guests, a kitchen ticket, its status, merge, 
     assert.equal(done.data.amount, '336.00');
     const bill = await getBill(origin, done.data.data);
     assert.deepEqual([bill.total_amount, bill.need_settlement, bill.bill_items.length], ['336.00', 1, 2]);
+    // Its table block names the table and its guest as records, as bills carry them.
+    assert.deepEqual([bill.extra_data.table_name, bill.extra_data.guests.map((g) => [typeof g.id, g.guest_label])],
+      ['T2', [['number', 'Guest 1']]]);
     const pending = (await json(origin, 'GET', 'bills/pending-settlement?business_id=42&page=1')).data.bills;
     assert.ok(pending.some((b) => b.order_id === done.data.data), 'waits at the counter');
     assert.ok((await floor()).find((t) => t.id === t2.id).guests.length, 'the guest stays until settled');
@@ -615,7 +641,8 @@ test('reports from the demo bills for any period, entries paged for real, export
     assert.ok(first.entries.every((e) => e.invoice_date >= '2026-12-10'));
 
     // An export waits, then is ready, and downloads a real PDF and a real spreadsheet.
-    for (const [type, magic] of [['pdf', '%PDF-'], ['excel', 'PK\u0003\u0004']]) {
+    // As the app asks: type 2 a PDF, type 1 a spreadsheet.
+    for (const [type, magic] of [['2', '%PDF-'], ['1', 'PK\u0003\u0004']]) {
       const asked = await json(origin, 'POST', 'bills/export/base64', undefined, { business_id: '42', range: 'last7', bill_type: '1', type });
       assert.equal(asked.status, true);
       const history = async () => (await json(origin, 'GET', 'bills/export/history?business_id=42&page=1&limit=10&bill_type=1')).data.exports

@@ -6,7 +6,8 @@
 //
 // Each business (42, 57, 63) has a store of its own, seeded by demoSeed.js, and answers under
 // its own name, GST number and state; a request names its business by business_id,
-// bussiness_id or shop_id (else the first). Bills, returns, stock, settlements and payments
+// bussiness_id or shop_id, by the business's business_id or its record's id (naming none,
+// the first); a business the demo user does not have is refused (404). Bills, returns, stock, settlements and payments
 // follow rulebook.js, as the test routes do. Kept and answered in the shapes the app reads:
 //   businesses     POST bussiness/my_bussinesses
 //   bills          POST bills/save, GET bills/getbill/:id (by id or order code), GET bills
@@ -508,9 +509,49 @@ const STATES = [
 // Every GST slab, and the 28 % slab with the cess of aerated drinks.
 const SLABS = [[0, 0], [0.25, 0], [3, 0], [5, 0], [12, 0], [18, 0], [28, 0], [28, 12]];
 
+// A request naming a business the demo user does not have.
+class UnknownBusiness extends Error {
+  constructor(id) {
+    super(`Business ${id} not found`);
+    this.businessId = id;
+  }
+}
+
+// The handler answers an UnknownBusiness, thrown or rejected, with a refusal of its own.
+function guarded(handler) {
+  return (req, res, next) => {
+    const refuse = (err) => {
+      if (!(err instanceof UnknownBusiness)) {
+        next(err);
+        return;
+      }
+      console.log(`demo: ${req.method} ${req.path} refused: ${err.message}`);
+      if (!res.headersSent) res.status(404).json({ status: false, success: false, message: err.message });
+    };
+    try {
+      const out = handler(req, res, next);
+      if (out && typeof out.then === 'function') out.catch(refuse);
+    } catch (err) {
+      refuse(err);
+    }
+  };
+}
+
+// The express app, its route handlers guarded.
+function guardedApp(app) {
+  const verbs = new Set(['get', 'post', 'put', 'patch', 'delete', 'use']);
+  return new Proxy(app, {
+    get(target, prop) {
+      const value = target[prop];
+      if (!verbs.has(prop)) return typeof value === 'function' ? value.bind(target) : value;
+      return (...args) => value.apply(target, args.map((a) => (typeof a === 'function' ? guarded(a) : a)));
+    },
+  });
+}
+
 module.exports = function demo(ctx) {
   if (!ctx.options.demo) return;
-  const { app } = ctx;
+  const app = guardedApp(ctx.app);
   const shared = { clock: clockOf(ctx.options), nextBillId: 60001, nextPaymentId: 1 };
   const records = businessRecords(ctx.fixturesDir);
   const stores = new Map();
@@ -521,20 +562,32 @@ module.exports = function demo(ctx) {
     demoRestaurant.restaurantOf(store, shared.clock());
     stores.set(String(business.business_id), store);
   });
+  // Some requests name a business by its record's id (the app's bill saves and switches do):
+  // the same business, found by either key.
+  const byRecordId = new Map(records.filter((b) => b.id !== undefined && !stores.has(String(b.id)))
+    .map((b) => [String(b.id), stores.get(String(b.business_id))]));
   const first = stores.get(String(records[0].business_id));
   ctx.state.demo = first;
   ctx.state.demoStores = stores;
 
-  // The store of the business a request names (business_id, bussiness_id or shop_id), else
-  // the first business's.
+  // The store of the business a request names (business_id, bussiness_id or shop_id; by its
+  // business_id or its record's id), else the first business's. A request that names only
+  // businesses the demo user does not have is refused (guarded below), as the real server
+  // refuses another user's business.
   const storeOf = (...sources) => {
+    let named = null;
     for (const source of sources) {
       if (!source) continue;
-      for (const key of ['business_id', 'bussiness_id', 'shop_id', 'businessId']) {
-        const value = source[key];
-        if (value !== undefined && value !== null && stores.has(String(value))) return stores.get(String(value));
+      for (const field of ['business_id', 'bussiness_id', 'shop_id', 'businessId']) {
+        const value = source[field];
+        if (value === undefined || value === null || String(value).trim() === '') continue;
+        const key = String(value).trim();
+        if (stores.has(key)) return stores.get(key);
+        if (byRecordId.has(key)) return byRecordId.get(key);
+        if (named === null) named = key;
       }
     }
+    if (named !== null) throw new UnknownBusiness(named);
     return first;
   };
   const everyStore = () => [...stores.values()];
