@@ -65,6 +65,9 @@ ReadResult<InvoiceBill> InvoiceBill::fromJson(const Json &json) {
 ReadResult<InvoiceBill> NodeRecord<InvoiceBill>::read(const Node &node) {
     return readRecord<InvoiceBill>(node, kInvoiceBill);
 }
+bool NodeRecord<InvoiceBill>::readInto(const Node &node, InvoiceBill &record, ReadError &error) {
+    return readRecordInto(node, kInvoiceBill, record, error);
+}
 Json InvoiceBill::toJson() const {
     return writeRecord(*this, kInvoiceBill);
 }

@@ -112,6 +112,9 @@ ReadResult<Variant> Variant::fromJson(const Json &json) {
 ReadResult<Variant> NodeRecord<Variant>::read(const Node &node) {
     return readRecord<Variant>(node, kVariant);
 }
+bool NodeRecord<Variant>::readInto(const Node &node, Variant &record, ReadError &error) {
+    return readRecordInto(node, kVariant, record, error);
+}
 Json Variant::toJson() const {
     return writeRecord(*this, kVariant);
 }
@@ -121,6 +124,10 @@ ReadResult<ProductListDatum> ProductListDatum::fromJson(const Json &json) {
 }
 ReadResult<ProductListDatum> NodeRecord<ProductListDatum>::read(const Node &node) {
     return readRecord<ProductListDatum>(node, kProductListDatum);
+}
+bool NodeRecord<ProductListDatum>::readInto(const Node &node, ProductListDatum &record,
+                                            ReadError &error) {
+    return readRecordInto(node, kProductListDatum, record, error);
 }
 Json ProductListDatum::toJson() const {
     return writeRecord(*this, kProductListDatum);

@@ -183,6 +183,9 @@ ReadResult<Unit> Unit::fromJson(const Json &json) {
 ReadResult<Unit> NodeRecord<Unit>::read(const Node &node) {
     return readRecord<Unit>(node, kUnit);
 }
+bool NodeRecord<Unit>::readInto(const Node &node, Unit &record, ReadError &error) {
+    return readRecordInto(node, kUnit, record, error);
+}
 Json Unit::toJson() const {
     return writeRecord(*this, kUnit);
 }
@@ -192,6 +195,9 @@ ReadResult<Batch> Batch::fromJson(const Json &json) {
 }
 ReadResult<Batch> NodeRecord<Batch>::read(const Node &node) {
     return readRecord<Batch>(node, kBatch);
+}
+bool NodeRecord<Batch>::readInto(const Node &node, Batch &record, ReadError &error) {
+    return readRecordInto(node, kBatch, record, error);
 }
 Json Batch::toJson() const {
     return writeRecord(*this, kBatch);
@@ -203,6 +209,9 @@ ReadResult<ImeiDatum> ImeiDatum::fromJson(const Json &json) {
 ReadResult<ImeiDatum> NodeRecord<ImeiDatum>::read(const Node &node) {
     return readRecord<ImeiDatum>(node, kImeiDatum);
 }
+bool NodeRecord<ImeiDatum>::readInto(const Node &node, ImeiDatum &record, ReadError &error) {
+    return readRecordInto(node, kImeiDatum, record, error);
+}
 Json ImeiDatum::toJson() const {
     return writeRecord(*this, kImeiDatum);
 }
@@ -213,6 +222,9 @@ ReadResult<StockLabel> StockLabel::fromJson(const Json &json) {
 ReadResult<StockLabel> NodeRecord<StockLabel>::read(const Node &node) {
     return readRecord<StockLabel>(node, kStockLabel);
 }
+bool NodeRecord<StockLabel>::readInto(const Node &node, StockLabel &record, ReadError &error) {
+    return readRecordInto(node, kStockLabel, record, error);
+}
 Json StockLabel::toJson() const {
     return writeRecord(*this, kStockLabel);
 }
@@ -222,6 +234,10 @@ ReadResult<StockListDatum> StockListDatum::fromJson(const Json &json) {
 }
 ReadResult<StockListDatum> NodeRecord<StockListDatum>::read(const Node &node) {
     return readRecord<StockListDatum>(node, kStockListDatum);
+}
+bool NodeRecord<StockListDatum>::readInto(const Node &node, StockListDatum &record,
+                                          ReadError &error) {
+    return readRecordInto(node, kStockListDatum, record, error);
 }
 Json StockListDatum::toJson() const {
     return writeRecord(*this, kStockListDatum);

@@ -74,6 +74,14 @@ private Q_SLOTS:
         QTest::newRow("words") << "yesterday"
                                << ""
                                << "";
+        QTest::newRow("wide digits") << QStringLiteral("\uFF12024-05-01") << ""
+                                     << "";
+        QTest::newRow("other digits in the fraction")
+            << QStringLiteral("2024-05-01T10:15:00.\u0661Z") << ""
+            << "";
+        QTest::newRow("far offset") << "2024-05-01T10:15:00+23:59"
+                                    << "2024-04-30T10:16:00.000Z"
+                                    << "2024-04-30";
     }
     void parse() {
         QFETCH(QString, text);
@@ -81,6 +89,10 @@ private Q_SLOTS:
         QFETCH(QString, day);
         const auto parsed = DateTime::parse(text);
         QCOMPARE(parsed.has_value(), !iso.isEmpty());
+        // Replies are read from their UTF-8 bytes: the same moment, or none.
+        const QByteArray utf8 = text.toUtf8();
+        QCOMPARE(DateTime::parseUtf8(std::string_view(utf8.constData(), size_t(utf8.size()))),
+                 parsed);
         if (parsed) {
             QCOMPARE(parsed->toIsoText(), iso);
             QCOMPARE(parsed->toDayText(), day);

@@ -447,6 +447,20 @@ private Q_SLOTS:
             "data[1].variants[1].unit_price: a whole number is due, found number with a fraction");
         row("products: a description that is no text", "products", "/data/2/short_description", "5",
             "data[2].short_description: a text is due, found whole number");
+        // Nested records are read into their lists in place: one that fails after one that read
+        // leaves the error of the tree, and dates come from the reply's bytes.
+        row("stock: a unit that fails after one that read", "stock", "/data/data/0/units/1/unit_id",
+            "\"x\"", "data.data[0].units[1].unit_id: a whole number is due, found text");
+        row("products: a variant date that is no date", "products", "/data/1/variants/1/createdAt",
+            "\"2024-13-01\"", "data[1].variants[1].createdAt: a text that is no ISO 8601 date");
+        row("bills: dates with offsets and without", "bills",
+            "/data/bills/0/last_payment_date|/data/bills/1/last_payment_date|/data/bills/2/"
+            "invoice_date",
+            "\"2024-05-01T23:30:00-02:00\"|\"2024-05-01T10:15:00.123456+0530\"|\"2024-05-01 "
+            "10:15\"",
+            "");
+        row("bills: a date that is no date", "bills", "/data/bills/2/invoice_date",
+            "\"2024-02-30\"", "data.bills[2].invoice_date: a text that is no ISO 8601 date");
     }
     void oddValuesReadAsTheTree() {
         QFETCH(QString, model);

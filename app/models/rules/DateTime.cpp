@@ -1,29 +1,45 @@
 #include "DateTime.h"
 
 #include <QHash>
-#include <QTimeZone>
 
 namespace {
 
+// A text's characters as codes: UTF-16 units, or the bytes of UTF-8 text. Every character
+// the forms accept is ASCII, and neither form holds a non-ASCII character that reads as one.
+struct Chars {
+    const char16_t *wide = nullptr;
+    const char *bytes = nullptr;
+    qsizetype count = 0;
+
+    qsizetype size() const { return count; }
+    char16_t operator[](qsizetype i) const {
+        return wide ? wide[i] : char16_t(static_cast<unsigned char>(bytes[i]));
+    }
+};
+
+bool isDigit(char16_t c) {
+    return c >= u'0' && c <= u'9';
+}
+
 // Reads exactly `count` digits at `pos`.
-bool digits(QStringView text, qsizetype &pos, int count, int &value) {
+bool digits(const Chars &text, qsizetype &pos, int count, int &value) {
     if (pos + count > text.size()) {
         return false;
     }
     value = 0;
     for (int i = 0; i < count; ++i) {
-        const QChar c = text[pos + i];
-        if (c < QLatin1Char('0') || c > QLatin1Char('9')) {
+        const char16_t c = text[pos + i];
+        if (!isDigit(c)) {
             return false;
         }
-        value = value * 10 + (c.unicode() - '0');
+        value = value * 10 + (c - u'0');
     }
     pos += count;
     return true;
 }
 
-bool at(QStringView text, qsizetype pos, char c) {
-    return pos < text.size() && text[pos] == QLatin1Char(c);
+bool at(const Chars &text, qsizetype pos, char c) {
+    return pos < text.size() && text[pos] == char16_t(c);
 }
 
 QString padded(int value, int width) {
@@ -55,6 +71,16 @@ DateTime::DateTime(const QDateTime &at, int microsecond)
     : m_at(at), m_microsecond(std::clamp(microsecond, 0, 999)) {}
 
 std::optional<DateTime> DateTime::parse(QStringView text) {
+    return parseChars(reinterpret_cast<const char16_t *>(text.utf16()), nullptr, text.size());
+}
+
+std::optional<DateTime> DateTime::parseUtf8(std::string_view text) {
+    return parseChars(nullptr, text.data(), qsizetype(text.size()));
+}
+
+std::optional<DateTime> DateTime::parseChars(const char16_t *wide, const char *bytes,
+                                             qsizetype size) {
+    const Chars text{wide, bytes, size};
     qsizetype pos = 0;
     int year, month, day;
     if (!digits(text, pos, 4, year) || !at(text, pos++, '-') || !digits(text, pos, 2, month) ||
@@ -69,8 +95,8 @@ std::optional<DateTime> DateTime::parse(QStringView text) {
     bool hasZone = false;
     int offsetSeconds = 0;
     if (pos < text.size()) {
-        const QChar sep = text[pos++];
-        if (sep != QLatin1Char('T') && sep != QLatin1Char('t') && sep != QLatin1Char(' ')) {
+        const char16_t sep = text[pos++];
+        if (sep != u'T' && sep != u't' && sep != u' ') {
             return std::nullopt;
         }
         if (!digits(text, pos, 2, hour) || !at(text, pos++, ':') || !digits(text, pos, 2, minute)) {
@@ -84,9 +110,9 @@ std::optional<DateTime> DateTime::parse(QStringView text) {
             if (at(text, pos, '.') || at(text, pos, ',')) {
                 ++pos;
                 int count = 0;
-                while (pos < text.size() && text[pos].isDigit() && text[pos].unicode() < 128) {
+                while (pos < text.size() && isDigit(text[pos])) {
                     if (count < 6) {
-                        micros = micros * 10 + (text[pos].unicode() - '0');
+                        micros = micros * 10 + (text[pos] - u'0');
                     }
                     ++count;
                     ++pos;
@@ -133,7 +159,9 @@ std::optional<DateTime> DateTime::parse(QStringView text) {
     const QTime time(hour, minute, second, micros / 1000);
     QDateTime moment;
     if (hasZone) {
-        moment = QDateTime(date, time, QTimeZone(offsetSeconds)).toUTC();
+        // The moment in UTC straight away: a zone object for the offset costs several times
+        // the rest of the parse, and a list's rows carry a few dates each.
+        moment = QDateTime(date, time, Qt::UTC).addSecs(-offsetSeconds);
     } else {
         moment = localMoment(date, time);
     }

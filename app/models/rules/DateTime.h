@@ -6,6 +6,7 @@
 #include <QStringView>
 
 #include <optional>
+#include <string_view>
 
 // A point in time read from a reply: in UTC when the text carried a zone ("Z" or an
 // offset), else in local time. It keeps the microseconds that QDateTime cannot hold, so a
@@ -20,6 +21,8 @@ public:
     // hours and minutes, optional seconds and fraction, and an optional zone ("Z", +hh:mm,
     // +hhmm, +hh). Calendar and clock ranges are checked; anything else gives none.
     static std::optional<DateTime> parse(QStringView text);
+    // The same, from UTF-8 text.
+    static std::optional<DateTime> parseUtf8(std::string_view text);
 
     bool isValid() const { return m_at.isValid(); }
     bool isUtc() const { return m_at.timeSpec() == Qt::UTC; }
@@ -39,6 +42,9 @@ public:
     }
 
 private:
+    // One of `wide` (UTF-16) and `bytes` (UTF-8) holds the text.
+    static std::optional<DateTime> parseChars(const char16_t *wide, const char *bytes,
+                                              qsizetype size);
     QDateTime m_at;
     int m_microsecond = 0;
 };

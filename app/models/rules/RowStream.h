@@ -168,7 +168,11 @@ void readRowRun(const RowStream &stream, std::span<const std::string_view> texts
                     return;
                 }
                 const NodeWatch watch;
-                ok = readListElement<Row>(node, qsizetype(first + i), run.error, take);
+                if constexpr (ReadsInPlace<Row>) {
+                    ok = appendListElement<Row>(node, qsizetype(first + i), run.error, run.rows);
+                } else {
+                    ok = readListElement<Row>(node, qsizetype(first + i), run.error, take);
+                }
                 if (watch.ambiguous()) {
                     run.fault = true;
                     return;

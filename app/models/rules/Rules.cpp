@@ -60,7 +60,7 @@ bool readDate(const Node &value, std::optional<DateTime> &out, ReadError &error,
     if (!value.is_string()) {
         return readDate(value.toJson(), out, error, strict);
     }
-    out = DateTime::parse(qtext(value));
+    out = DateTime::parseUtf8(value.text());
     if (!out && strict) {
         error = ReadError(QStringLiteral("a text that is no ISO 8601 date"));
         return false;

@@ -349,6 +349,40 @@ bool readList(const Json &value, QList<Element> &out, ReadError &error, Make mak
     return true;
 }
 
+// A record read from nodes straight into its place in a list.
+template <class R>
+concept ReadsInPlace = requires(const Node &node, R &record, ReadError &error) {
+    NodeRecord<R>::readInto(node, record, error);
+};
+
+// The element of a list of R (or of shared R) at `index` read into a new last element of
+// `list`, as readListElement reads it: the list is left as it was when it fails.
+template <class R, class Element>
+requires ReadsInPlace<R>
+bool appendListElement(const Node &element, qsizetype index, ReadError &error,
+                       QList<Element> &list) {
+    bool ok = false;
+    if (!element.is_object()) {
+        error = ReadError(QStringLiteral("an object is due, found ") + kindName(element));
+    } else if constexpr (std::is_same_v<Element, R>) {
+        ok = NodeRecord<R>::readInto(element, list.emplaceBack(), error);
+        if (!ok) {
+            list.removeLast();
+        }
+    } else {
+        static_assert(std::is_same_v<Element, std::shared_ptr<R>>);
+        auto record = std::make_shared<R>();
+        ok = NodeRecord<R>::readInto(element, *record, error);
+        if (ok) {
+            list.append(std::move(record));
+        }
+    }
+    if (!ok) {
+        error.atIndex(index);
+    }
+    return ok;
+}
+
 template <class R, class Element, class Make>
 bool readList(const Node &value, QList<Element> &out, ReadError &error, Make make) {
     out.clear();
@@ -364,8 +398,12 @@ bool readList(const Node &value, QList<Element> &out, ReadError &error, Make mak
     qsizetype index = 0;
     Node::ListCursor elements(value);
     for (Node element; elements.next(element); ++index) {
-        if (!readListElement<R>(element, index, error,
-                                [&](R &&r) { list.append(make(std::move(r))); })) {
+        if constexpr (ReadsInPlace<R>) {
+            if (!appendListElement<R>(element, index, error, list)) {
+                return false;
+            }
+        } else if (!readListElement<R>(element, index, error,
+                                       [&](R &&r) { list.append(make(std::move(r))); })) {
             return false;
         }
     }

@@ -213,22 +213,31 @@ bool readKey(const Object &object, std::string_view key, typename Rule::Value &o
 }
 
 namespace detail {
+// Reads the entries into `record` (a default one); false with `error` at the first that fails.
 template <class R, class Schema, class Fields>
-ReadResult<R> readFields(const Fields &fields, const Schema &entries) {
-    R record{};
-    ReadError error;
+bool readFieldsInto(const Fields &fields, const Schema &entries, R &record, ReadError &error) {
     // Where each entry's key was found in the last object read this way, on this thread.
     constexpr std::size_t kEntries = std::tuple_size_v<Schema>;
     static thread_local std::array<std::uint32_t, kEntries> hints{};
     std::array<std::uint32_t, kEntries> &hint = hints;
-    const bool ok = [&]<std::size_t... I>(std::index_sequence<I...>) {
+    return [&]<std::size_t... I>(std::index_sequence<I...>) {
         return (std::get<I>(entries).read(fields, record, error, hint[I]) && ...);
     }
     (std::make_index_sequence<kEntries>{});
-    if (!ok) {
+}
+
+template <class R, class Schema, class Fields>
+ReadResult<R> readFields(const Fields &fields, const Schema &entries) {
+    R record{};
+    ReadError error;
+    if (!readFieldsInto(fields, entries, record, error)) {
         return error;
     }
     return record;
+}
+
+inline ReadError notAnObject(const Node &value) {
+    return ReadError(QStringLiteral("an object is due, found ") + kindName(value));
 }
 }  // namespace detail
 
@@ -244,10 +253,27 @@ ReadResult<R> readRecord(const Json &object, const Schema &entries) {
 template <class R, class Schema>
 ReadResult<R> readRecord(const Node &object, const Schema &entries) {
     if (!object.is_object()) {
-        return ReadError(QStringLiteral("an object is due, found ") + kindName(object));
+        return detail::notAnObject(object);
     }
     static thread_local NodeShape shape;
     return detail::readFields<R>(NodeFields(object, shape), entries);
+}
+
+// The same, into a default record where it lies (a list's new element), so that a big
+// record is not moved on its way into the list. On failure `record` is half read.
+template <class R, class Schema>
+bool readRecordInto(const Node &object, const Schema &entries, R &record, ReadError &error) {
+    if (!object.is_object()) {
+        error = detail::notAnObject(object);
+        return false;
+    }
+    static thread_local NodeShape shape;
+    ReadError failure;
+    if (!detail::readFieldsInto(NodeFields(object, shape), entries, record, failure)) {
+        error = std::move(failure);
+        return false;
+    }
+    return true;
 }
 
 template <class R, class Schema>
