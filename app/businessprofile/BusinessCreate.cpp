@@ -1,7 +1,6 @@
 #include "businessprofile/BusinessCreate.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -18,6 +17,10 @@
 #include "businessprofile/BusinessSocialMedia.h"
 #include "businessprofile/EditBusinessCategories.h"
 #include "components/CustomAppBar.h"
+#include "components/Regular.h"
+#include "components/ThemePalette.h"
+#include "core/container/AppGlobals.h"
+#include "core/theme/ThemeNotifier.h"
 #include "dashboard/NewInvoiceListing.h"
 #include "state/AddBusinesProvider.h"
 #include "ui/AppRoutes.h"
@@ -41,9 +44,15 @@ QToolButton *wizardRoundButton(const QString &name, Qt::ArrowType arrow, QWidget
     button->setObjectName(name);
     button->setArrowType(arrow);
     button->setFixedSize(30, 30);
-    button->setStyleSheet(
-        QStringLiteral("QToolButton { border-radius: 15px; border: 1px solid "
-                       "#B0BEC5; background: white; }"));
+    const auto restyle = [button] {
+        button->setStyleSheet(
+            QStringLiteral("QToolButton { border-radius: 15px; border: 1px solid %1; "
+                           "background: %2; }")
+                .arg(appIsDark ? QStringLiteral("#3A4750") : QStringLiteral("#B0BEC5"),
+                     appIsDark ? QStringLiteral("#26323A") : QStringLiteral("white")));
+    };
+    restyle();
+    ThemeNotifier::follow(button, restyle);
     return button;
 }
 
@@ -118,9 +127,8 @@ void BusinessStepDots::paintEvent(QPaintEvent *) {
 BusinessCreate::BusinessCreate(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("BusinessCreate"));
     setAutoFillBackground(true);
-    QPalette ground = palette();
-    ground.setColor(QPalette::Window, QColor(QStringLiteral("#F5FAFC")));
-    setPalette(ground);
+    // The pages are plain widgets: they write in the theme's ink on its ground.
+    ThemePalette::follow(this, QColor(0xF5, 0xFA, 0xFC), QColor(0x1D, 0x26, 0x2C));
     AddBusinesProvider *state = wizardState();
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
@@ -137,14 +145,10 @@ BusinessCreate::BusinessCreate(QWidget *parent) : QWidget(parent) {
     m_back = wizardRoundButton(QStringLiteral("wizardBack"), Qt::LeftArrow, nav);
     row->addWidget(m_back);
     row->addSpacing(10);
-    auto *backText = new QLabel(QStringLiteral("Back"), nav);
-    backText->setStyleSheet(QStringLiteral("font-size: 16px;"));
-    row->addWidget(backText);
+    row->addWidget(new Regular(QStringLiteral("Back"), 16, {}, nav));
     m_dots = new BusinessStepDots(int(state->businessPages().size()), nav);
     row->addWidget(m_dots, 1);
-    auto *nextText = new QLabel(QStringLiteral("Next"), nav);
-    nextText->setStyleSheet(QStringLiteral("font-size: 12px;"));
-    row->addWidget(nextText);
+    row->addWidget(new Regular(QStringLiteral("Next"), 12, {}, nav));
     row->addSpacing(10);
     m_next = wizardRoundButton(QStringLiteral("wizardNext"), Qt::RightArrow, nav);
     row->addWidget(m_next);

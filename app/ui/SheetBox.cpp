@@ -6,12 +6,25 @@
 #include "components/MaterialIcon.h"
 #include "components/Tappable.h"
 #include "components/TextElement.h"
+#include "components/ThemePalette.h"
 #include "core/container/AppGlobals.h"
 #include "core/theme/HexColor.h"
 #include "ui/NavRoute.h"
 
 SheetBox::SheetBox(QColor fill, CornerRadii radii, QWidget *parent)
-    : QWidget(parent), m_fill(std::move(fill)), m_radii(radii) {}
+    : QWidget(parent), m_fill(std::move(fill)), m_radii(radii) {
+    // Plain widgets on the box (radio labels, check boxes) write in ink that reads on it.
+    if (m_fill.alpha() >= 128) {
+        const QColor ink = ThemePalette::inkOn(m_fill);
+        QPalette palette = this->palette();
+        for (const QPalette::ColorRole role :
+             {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+            palette.setColor(QPalette::Active, role, ink);
+            palette.setColor(QPalette::Inactive, role, ink);
+        }
+        setPalette(palette);
+    }
+}
 
 SheetBox *SheetBox::actionBox(QWidget *tile, QWidget *parent) {
     auto *box =
