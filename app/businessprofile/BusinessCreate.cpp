@@ -17,9 +17,11 @@
 #include "businessprofile/BusinessSocialMedia.h"
 #include "businessprofile/EditBusinessCategories.h"
 #include "components/CustomAppBar.h"
+#include "components/CustomBackButton.h"
 #include "components/Regular.h"
 #include "components/ThemePalette.h"
 #include "core/container/AppGlobals.h"
+#include "core/theme/MaterialIcons.h"
 #include "core/theme/ThemeNotifier.h"
 #include "dashboard/NewInvoiceListing.h"
 #include "state/AddBusinesProvider.h"
@@ -39,17 +41,21 @@ int lastWizardStep() {
     return int(wizardState()->businessPages().size()) - 1;
 }
 
-QToolButton *wizardRoundButton(const QString &name, Qt::ArrowType arrow, QWidget *parent) {
+// A round step button with the kit's chevron, in the theme's colours.
+QToolButton *wizardRoundButton(const QString &name, const QString &icon, QWidget *parent) {
     auto *button = new QToolButton(parent);
     button->setObjectName(name);
-    button->setArrowType(arrow);
     button->setFixedSize(30, 30);
+    button->setFont(MaterialIcons::font(14));
+    button->setText(QString(MaterialIcons::codepoint(icon)));
+    button->setCursor(Qt::PointingHandCursor);
     const auto restyle = [button] {
         button->setStyleSheet(
             QStringLiteral("QToolButton { border-radius: 15px; border: 1px solid %1; "
-                           "background: %2; }")
+                           "background: %2; color: %3; }")
                 .arg(appIsDark ? QStringLiteral("#3A4750") : QStringLiteral("#B0BEC5"),
-                     appIsDark ? QStringLiteral("#26323A") : QStringLiteral("white")));
+                     appIsDark ? QStringLiteral("#26323A") : QStringLiteral("white"),
+                     appIsDark ? QStringLiteral("#FFFFFF") : appPrimaryColor));
     };
     restyle();
     ThemeNotifier::follow(button, restyle);
@@ -142,7 +148,7 @@ BusinessCreate::BusinessCreate(QWidget *parent) : QWidget(parent) {
     auto *nav = new QWidget(this);
     auto *row = new QHBoxLayout(nav);
     row->setContentsMargins(16, 8, 16, 12);
-    m_back = wizardRoundButton(QStringLiteral("wizardBack"), Qt::LeftArrow, nav);
+    m_back = wizardRoundButton(QStringLiteral("wizardBack"), QStringLiteral("arrow_back_ios"), nav);
     row->addWidget(m_back);
     row->addSpacing(10);
     row->addWidget(new Regular(QStringLiteral("Back"), 16, {}, nav));
@@ -150,7 +156,8 @@ BusinessCreate::BusinessCreate(QWidget *parent) : QWidget(parent) {
     row->addWidget(m_dots, 1);
     row->addWidget(new Regular(QStringLiteral("Next"), 12, {}, nav));
     row->addSpacing(10);
-    m_next = wizardRoundButton(QStringLiteral("wizardNext"), Qt::RightArrow, nav);
+    m_next =
+        wizardRoundButton(QStringLiteral("wizardNext"), QStringLiteral("arrow_forward_ios"), nav);
     row->addWidget(m_next);
     m_column->addWidget(nav);
 
@@ -219,16 +226,12 @@ void BusinessCreate::rebuildHeader(int step) {
         return;
     }
     m_headerStep = step;
-    auto *back = new QToolButton;
-    back->setObjectName(QStringLiteral("headerBack"));
-    back->setArrowType(Qt::LeftArrow);
-    back->setAutoRaise(true);
-    back->setIconSize({26, 26});
-    connect(back, &QToolButton::clicked, this, [this] {
+    auto *back = new CustomBackButton({.onTap = [this] {
         if (Navigator *navigator = Navigator::of(this)) {
             navigator->maybePop();
         }
-    });
+    }});
+    back->setObjectName(QStringLiteral("headerBack"));
     CustomAppBarParams params;
     params.title = wizardState()->businessPages()[step].pageName;
     params.title_center = true;

@@ -13,15 +13,13 @@
 
 SheetBox::SheetBox(QColor fill, CornerRadii radii, QWidget *parent)
     : QWidget(parent), m_fill(std::move(fill)), m_radii(radii) {
-    // Plain widgets on the box (radio labels, check boxes) write in ink that reads on it.
+    // Labels of plain widgets on the box (radio buttons, check boxes) write in ink that
+    // reads on it; fields and buttons keep their own grounds and ink.
     if (m_fill.alpha() >= 128) {
         const QColor ink = ThemePalette::inkOn(m_fill);
         QPalette palette = this->palette();
-        for (const QPalette::ColorRole role :
-             {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
-            palette.setColor(QPalette::Active, role, ink);
-            palette.setColor(QPalette::Inactive, role, ink);
-        }
+        palette.setColor(QPalette::Active, QPalette::WindowText, ink);
+        palette.setColor(QPalette::Inactive, QPalette::WindowText, ink);
         setPalette(palette);
     }
 }

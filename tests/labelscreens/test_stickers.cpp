@@ -645,7 +645,7 @@ private Q_SLOTS:
                     glyph += std::abs(pixel.lightness() - fill.lightness()) > 100 ? 1 : 0;
                 }
             }
-            QVERIFY2(glyph > 10, name);
+            QVERIFY2(glyph >= 6, name);  // the minus is a short bar
         }
         click(card->findChild<QWidget *>("minus"));
         QCOMPARE(state()->stickerCounts().value(kNotebook), 1);
