@@ -212,27 +212,40 @@ class LiveThemeTest : public QObject {
         QCOMPARE(appIsDark, dark);
     }
 
-    // Every visible text of the window (or of a sheet on it)
-    // that reads below 3:1 in the window's picture, once entrance animations and rebuilds
-    // have had their time; the last picture is kept for a look.
-    QStringList unreadable(const QString &shotName, QWidget *within = nullptr) {
+    struct Check {
         QStringList faults;
+        int readIn = 0;  // texts measured inside the screen asked about
+    };
+
+    // Every visible text of the window (or of a sheet on it) that reads below 3:1 in the
+    // window's picture, once the picture has stopped changing (entrance animations and
+    // rebuilds done); the screen asked about must show texts of its own. The last picture
+    // is kept for a look.
+    QStringList unreadable(const QString &shotName, QWidget *within = nullptr,
+                           QWidget *screen = nullptr) {
+        Check result;
         QImage picture;
+        QImage before;
         static_cast<void>(QTest::qWaitFor(
             [&] {
                 picture = m_window.grab().toImage().convertToFormat(QImage::Format_RGB32);
-                faults = faultsIn(picture, within != nullptr ? within : &m_window);
-                return faults.isEmpty();
+                const bool settled = picture == before;
+                before = picture;
+                result = check(picture, within != nullptr ? within : &m_window, screen);
+                return settled && result.faults.isEmpty() && (!screen || result.readIn > 0);
             },
-            4000));
+            5000));
         const QString dir = QStringLiteral(TANDIRO_THEME_SHOTS);
         QDir().mkpath(dir);
         picture.save(dir + QLatin1Char('/') + shotName + QStringLiteral(".png"));
-        return faults;
+        if (screen != nullptr && result.readIn == 0) {
+            result.faults << QStringLiteral("no text of the screen is shown");
+        }
+        return result.faults;
     }
 
-    QStringList faultsIn(const QImage &picture, QWidget *within) {
-        QStringList faults;
+    Check check(const QImage &picture, QWidget *within, QWidget *screen) {
+        Check result;
         for (QWidget *widget : within->findChildren<QWidget *>()) {
             const QString text = textOf(widget).trimmed();
             if (text.isEmpty() || !widget->isVisible()) {
@@ -245,16 +258,19 @@ class LiveThemeTest : public QObject {
             if (area.width() < 4 || area.height() < 6) {
                 continue;
             }
+            if (screen != nullptr && screen->isAncestorOf(widget)) {
+                ++result.readIn;
+            }
             const Reading reading = read(picture.copy(area));
             if (reading.ratio < 3.0) {
-                faults << QStringLiteral("%1 %2 \"%3\": %4 on %5 (%6:1)")
-                              .arg(QString::fromLatin1(widget->metaObject()->className()),
-                                   widget->objectName(), text.left(30), hex(reading.ink),
-                                   hex(reading.background))
-                              .arg(reading.ratio, 0, 'f', 2);
+                result.faults << QStringLiteral("%1 %2 \"%3\": %4 on %5 (%6:1)")
+                                     .arg(QString::fromLatin1(widget->metaObject()->className()),
+                                          widget->objectName(), text.left(30), hex(reading.ink),
+                                          hex(reading.background))
+                                     .arg(reading.ratio, 0, 'f', 2);
             }
         }
-        return faults;
+        return result;
     }
 
     using Opener = std::function<QWidget *()>;
@@ -511,7 +527,8 @@ private Q_SLOTS:
                 // The wizard has a dark palette of its own, not a light island.
                 QCOMPARE(qGray(open->palette().color(QPalette::Window).rgb()) < 128, dark);
             }
-            for (const QString &fault : unreadable(name)) {
+            QVERIFY2(shown(open), qPrintable(screen + QStringLiteral(" left the window")));
+            for (const QString &fault : unreadable(name, nullptr, open)) {
                 faults << (dark == startDark ? start : other) + QStringLiteral(": ") + fault;
             }
         }
