@@ -2,18 +2,10 @@
 
 #include <QGuiApplication>
 
-#include <optional>
-
 #include "core/container/AppGlobals.h"
 #include "core/theme/ThemeNotifier.h"
 
 namespace {
-
-// The palette before any theme was put on, kept for light.
-std::optional<QPalette> &startPalette() {
-    static std::optional<QPalette> palette;
-    return palette;
-}
 
 QPalette darkPalette() {
     const QColor surface(0x1D, 0x26, 0x2C);
@@ -59,14 +51,10 @@ QPalette darkPalette() {
 namespace LiveTheme {
 
 QPalette paletteFor(bool dark) {
-    if (!startPalette()) {
-        startPalette() = QGuiApplication::palette();
-    }
-    return dark ? darkPalette() : *startPalette();
+    return dark ? darkPalette() : QGuiApplication::palette();
 }
 
 void apply(bool dark, const QString &primaryColor) {
-    static_cast<void>(paletteFor(dark));  // keeps the palette the application started with
     appIsDark = dark;
     appPrimaryColor = primaryColor;
     ThemeNotifier::instance().notify();

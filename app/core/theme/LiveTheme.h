@@ -10,8 +10,8 @@
 // (ThemePalette).
 namespace LiveTheme {
 
-// The application palette of a theme: the one the application started with for light,
-// the dark surfaces and white ink for dark.
+// The palette of a theme for parts built of plain widgets: the application's own for
+// light, the dark surfaces and white ink for dark.
 QPalette paletteFor(bool dark);
 void apply(bool dark, const QString &primaryColor);
 
