@@ -18,6 +18,7 @@
 #include "boot/AppScreens.h"
 #include "boot/SettingsProviderSeams.h"
 #include "businessprofile/BusinessCreate.h"
+#include "components/MaterialIcon.h"
 #include "components/TextElement.h"
 #include "core/base/AppPaths.h"
 #include "core/container/AppGlobals.h"
@@ -133,6 +134,10 @@ QString textOf(const QWidget *widget) {
     }
     if (const auto *field = qobject_cast<const QLineEdit *>(widget)) {
         return field->text();
+    }
+    // An icon glyph is read like a text.
+    if (const auto *icon = qobject_cast<const MaterialIcon *>(widget)) {
+        return icon->color().alpha() == 0 ? QString() : icon->name();
     }
     return {};
 }
