@@ -1,7 +1,6 @@
 #include "businessprofile/BusinessCreate.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -18,6 +17,12 @@
 #include "businessprofile/BusinessSocialMedia.h"
 #include "businessprofile/EditBusinessCategories.h"
 #include "components/CustomAppBar.h"
+#include "components/CustomBackButton.h"
+#include "components/Regular.h"
+#include "components/ThemePalette.h"
+#include "core/container/AppGlobals.h"
+#include "core/theme/MaterialIcons.h"
+#include "core/theme/ThemeNotifier.h"
 #include "dashboard/NewInvoiceListing.h"
 #include "state/AddBusinesProvider.h"
 #include "ui/AppRoutes.h"
@@ -36,14 +41,24 @@ int lastWizardStep() {
     return int(wizardState()->businessPages().size()) - 1;
 }
 
-QToolButton *wizardRoundButton(const QString &name, Qt::ArrowType arrow, QWidget *parent) {
+// A round step button with the kit's chevron, in the theme's colours.
+QToolButton *wizardRoundButton(const QString &name, const QString &icon, QWidget *parent) {
     auto *button = new QToolButton(parent);
     button->setObjectName(name);
-    button->setArrowType(arrow);
     button->setFixedSize(30, 30);
-    button->setStyleSheet(
-        QStringLiteral("QToolButton { border-radius: 15px; border: 1px solid "
-                       "#B0BEC5; background: white; }"));
+    button->setFont(MaterialIcons::font(14));
+    button->setText(QString(MaterialIcons::codepoint(icon)));
+    button->setCursor(Qt::PointingHandCursor);
+    const auto restyle = [button] {
+        button->setStyleSheet(
+            QStringLiteral("QToolButton { border-radius: 15px; border: 1px solid %1; "
+                           "background: %2; color: %3; }")
+                .arg(appIsDark ? QStringLiteral("#3A4750") : QStringLiteral("#B0BEC5"),
+                     appIsDark ? QStringLiteral("#26323A") : QStringLiteral("white"),
+                     appIsDark ? QStringLiteral("#FFFFFF") : appPrimaryColor));
+    };
+    restyle();
+    ThemeNotifier::follow(button, restyle);
     return button;
 }
 
@@ -118,9 +133,8 @@ void BusinessStepDots::paintEvent(QPaintEvent *) {
 BusinessCreate::BusinessCreate(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("BusinessCreate"));
     setAutoFillBackground(true);
-    QPalette ground = palette();
-    ground.setColor(QPalette::Window, QColor(QStringLiteral("#F5FAFC")));
-    setPalette(ground);
+    // The pages are plain widgets: they write in the theme's ink on its ground.
+    ThemePalette::follow(this, QColor(0xF5, 0xFA, 0xFC), QColor(0x1D, 0x26, 0x2C));
     AddBusinesProvider *state = wizardState();
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
@@ -134,19 +148,16 @@ BusinessCreate::BusinessCreate(QWidget *parent) : QWidget(parent) {
     auto *nav = new QWidget(this);
     auto *row = new QHBoxLayout(nav);
     row->setContentsMargins(16, 8, 16, 12);
-    m_back = wizardRoundButton(QStringLiteral("wizardBack"), Qt::LeftArrow, nav);
+    m_back = wizardRoundButton(QStringLiteral("wizardBack"), QStringLiteral("arrow_back_ios"), nav);
     row->addWidget(m_back);
     row->addSpacing(10);
-    auto *backText = new QLabel(QStringLiteral("Back"), nav);
-    backText->setStyleSheet(QStringLiteral("font-size: 16px;"));
-    row->addWidget(backText);
+    row->addWidget(new Regular(QStringLiteral("Back"), 16, {}, nav));
     m_dots = new BusinessStepDots(int(state->businessPages().size()), nav);
     row->addWidget(m_dots, 1);
-    auto *nextText = new QLabel(QStringLiteral("Next"), nav);
-    nextText->setStyleSheet(QStringLiteral("font-size: 12px;"));
-    row->addWidget(nextText);
+    row->addWidget(new Regular(QStringLiteral("Next"), 12, {}, nav));
     row->addSpacing(10);
-    m_next = wizardRoundButton(QStringLiteral("wizardNext"), Qt::RightArrow, nav);
+    m_next =
+        wizardRoundButton(QStringLiteral("wizardNext"), QStringLiteral("arrow_forward_ios"), nav);
     row->addWidget(m_next);
     m_column->addWidget(nav);
 
@@ -215,16 +226,12 @@ void BusinessCreate::rebuildHeader(int step) {
         return;
     }
     m_headerStep = step;
-    auto *back = new QToolButton;
-    back->setObjectName(QStringLiteral("headerBack"));
-    back->setArrowType(Qt::LeftArrow);
-    back->setAutoRaise(true);
-    back->setIconSize({26, 26});
-    connect(back, &QToolButton::clicked, this, [this] {
+    auto *back = new CustomBackButton({.onTap = [this] {
         if (Navigator *navigator = Navigator::of(this)) {
             navigator->maybePop();
         }
-    });
+    }});
+    back->setObjectName(QStringLiteral("headerBack"));
     CustomAppBarParams params;
     params.title = wizardState()->businessPages()[step].pageName;
     params.title_center = true;

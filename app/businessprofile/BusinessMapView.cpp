@@ -33,7 +33,7 @@ QToolButton *mapButton(const QString &name, const QString &text, QWidget *parent
     button->setText(text);
     button->setFixedSize(32, 32);
     button->setStyleSheet(
-        QStringLiteral("QToolButton { background: white; border: 1px solid "
+        QStringLiteral("QToolButton { background: white; color: #1D262C; border: 1px solid "
                        "#B0BEC5; border-radius: 4px; font-size: 16px; }"));
     return button;
 }

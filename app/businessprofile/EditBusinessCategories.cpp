@@ -13,6 +13,8 @@
 #include "components/Loading.h"
 #include "components/ORV_Dropdown.h"
 #include "components/WindowOverlay.h"
+#include "core/container/AppGlobals.h"
+#include "core/theme/ThemeNotifier.h"
 #include "state/AddBusinesProvider.h"
 
 namespace {
@@ -126,6 +128,7 @@ EditBusinessCategories::EditBusinessCategories(QWidget *parent) : QWidget(parent
 
     connect(categoryState(), &AddBusinesProvider::changed, this,
             &EditBusinessCategories::scheduleRebuild);
+    ThemeNotifier::follow(this, [this] { scheduleRebuild(); });
     rebuild();
 }
 
@@ -233,9 +236,10 @@ void EditBusinessCategories::rebuildChips() {
                 ? QStringLiteral("QPushButton { border: 1px solid %1; color: %1; background: %2; "
                                  "border-radius: 10px; font-size: 14px; }")
                       .arg(primary.name(), fill.name(QColor::HexArgb))
-                : QStringLiteral("QPushButton { border: 1px solid #676767; color: black; "
+                : QStringLiteral("QPushButton { border: 1px solid #676767; color: %1; "
                                  "background: rgba(255, 255, 255, 26); border-radius: 10px; "
-                                 "font-size: 14px; }"));
+                                 "font-size: 14px; }")
+                      .arg(appIsDark ? QStringLiteral("white") : QStringLiteral("black")));
         connect(chip, &QPushButton::clicked, this, [this, i] { toggleSuperCategory(i); });
         m_chipRow->addWidget(chip);
     }

@@ -14,6 +14,7 @@
 #include "core/base/AppPaths.h"
 #include "core/container/AppGlobals.h"
 #include "core/theme/HexColor.h"
+#include "core/theme/ThemeNotifier.h"
 
 ActionTileWithIcon::ActionTileWithIcon(const QString &imagePath, std::function<void()> action,
                                        const QString &title, Params params, QWidget *parent)
@@ -93,13 +94,10 @@ ActionTileWithIcon::ActionTileWithIcon(const QString &imagePath, std::function<v
 
     auto *texts = new QVBoxLayout();
     texts->setSpacing(0);
-    texts->addWidget(
-        new MonoRopeText(title, 16,
-                         {.color = m_params.labelColor.isEmpty() ? ink : m_params.labelColor,
-                          .fontWeight = 500,
-                          .lines = 2,
-                          .start = true},
-                         this));
+    texts->addWidget(new MonoRopeText(
+        title, 16,
+        // Without a colour of its own the title takes the theme's ink.
+        {.color = m_params.labelColor, .fontWeight = 500, .lines = 2, .start = true}, this));
     if (!m_params.subtitle.isEmpty()) {
         m_subtitle =
             new MonoRopeText(m_params.subtitle, 12,
@@ -111,6 +109,9 @@ ActionTileWithIcon::ActionTileWithIcon(const QString &imagePath, std::function<v
         row->addSpacing(10);
         m_arrow =
             new MaterialIcon(QStringLiteral("arrow_forward_ios_rounded"), 18, HexColor(ink), this);
+        ThemeNotifier::follow(m_arrow, [arrow = static_cast<MaterialIcon *>(m_arrow)] {
+            arrow->setColor(appIsDark ? QColor(Qt::white) : QColor(Qt::black));
+        });
         row->addWidget(m_arrow, 0, Qt::AlignVCenter);
     }
     setCursor(Qt::PointingHandCursor);

@@ -88,14 +88,19 @@ CustomAppBar::CustomAppBar(QWidget *leading, Params params, QWidget *parent)
 
     QWidget *titleContent = params.custom_title;
     if (titleContent == nullptr && !params.title.isEmpty()) {
-        const QString color = !params.title_color.isEmpty() ? params.title_color
-                              : appIsDark                   ? QStringLiteral("#FFFFFF")
-                                                            : appPrimaryColor;
-        auto *text = new Regular(params.title, 14,
-                                 {.color = color,
-                                  .fontWeight = 600,
-                                  .lines = 1,
-                                  .start = !params.title_center.value_or(false)});
+        const auto look = [colour = params.title_color,
+                           start = !params.title_center.value_or(false)] {
+            return RegularParams{.color = !colour.isEmpty() ? colour
+                                          : appIsDark       ? QStringLiteral("#FFFFFF")
+                                                            : appPrimaryColor,
+                                 .fontWeight = 600,
+                                 .lines = 1,
+                                 .start = start};
+        };
+        auto *text = new Regular(params.title, 14, look());
+        if (params.title_color.isEmpty()) {
+            text->followTheme([look] { return Regular::styleOf(14, look()); });
+        }
         text->setObjectName(QStringLiteral("CustomAppBarTitleText"));
         text->setAccessibleName(params.title);
         text->setAccessibleDescription(QStringLiteral("heading"));

@@ -89,11 +89,14 @@ CustomeCheckbox::CustomeCheckbox(bool value, const QString &label,
     m_box = new CheckSquare(value, flip, row);
     inner->addWidget(m_box);
     if (!label.isEmpty()) {
-        m_label =
+        auto *text =
             new Regular(label, 12,
                         {.color = appIsDark ? QStringLiteral("#676767") : QStringLiteral("#000000"),
                          .start = true},
                         row);
+        m_label = text;
+        text->followThemeColor(
+            [] { return appIsDark ? QColor(0x67, 0x67, 0x67) : QColor(Qt::black); });
         m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
         m_label->setMinimumWidth(m_label->sizeHint().width());
         inner->addWidget(m_label);

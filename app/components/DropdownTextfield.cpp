@@ -127,7 +127,10 @@ DropdownTextfieldBase::DropdownTextfieldBase(DropdownTextfieldSetup setup, QWidg
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     const QString accent = appIsDark ? QStringLiteral("#FFFFFF") : QStringLiteral("#0B141B");
-    column->addWidget(new Regular(m_setup.heading, 14, {.color = accent, .start = true}, this));
+    auto *heading = new Regular(m_setup.heading, 14, {.color = accent, .start = true}, this);
+    heading->followThemeColor(
+        [] { return appIsDark ? QColor(Qt::white) : QColor(0x0B, 0x14, 0x1B); });
+    column->addWidget(heading);
     FieldLook look;
     look.enabled = {FieldBorderStyle::Kind::Outline, HexColor(QStringLiteral("#BDBDBD")), 1, 6};
     look.focused = look.enabled;

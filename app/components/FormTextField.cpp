@@ -70,15 +70,7 @@ FormTextField::FormTextField(TextEditingController *controller, FieldLook look,
     m_editor = new FieldEditor(singleLine, m_box);
     m_editor->setObjectName(QStringLiteral("FieldEditor"));
     m_editor->setFont(m_look.textFont);
-    QPalette p = m_editor->palette();
-    p.setColor(QPalette::Text, m_look.textColor);
-    p.setColor(QPalette::PlaceholderText, m_look.hintColor);
-    p.setColor(QPalette::Base, Qt::transparent);
-    // A field that takes no typing still shows its text in its own colours.
-    p.setColor(QPalette::Disabled, QPalette::Text, m_look.textColor);
-    p.setColor(QPalette::Disabled, QPalette::PlaceholderText, m_look.hintColor);
-    m_editor->setPalette(p);
-    m_editor->setTextColor(m_look.textColor);
+    applyEditorColours();
     m_editor->setReadOnly(m_behaviour.readOnly);
     if (m_behaviour.readOnly && m_behaviour.showCursor.value_or(false)) {
         m_editor->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -153,6 +145,39 @@ void FormTextField::showEvent(QShowEvent *event) {
         m_autofocused = true;
         m_editor->setFocus(Qt::OtherFocusReason);
     }
+}
+
+void FormTextField::applyEditorColours() {
+    QPalette p = m_editor->palette();
+    p.setColor(QPalette::Text, m_look.textColor);
+    p.setColor(QPalette::PlaceholderText, m_look.hintColor);
+    p.setColor(QPalette::Base, Qt::transparent);
+    // A field that takes no typing still shows its text in its own colours.
+    p.setColor(QPalette::Disabled, QPalette::Text, m_look.textColor);
+    p.setColor(QPalette::Disabled, QPalette::PlaceholderText, m_look.hintColor);
+    m_editor->setPalette(p);
+    m_editor->setTextColor(m_look.textColor);
+}
+
+void FormTextField::setColours(const FieldLook &look) {
+    m_look.enabled.color = look.enabled.color;
+    m_look.focused.color = look.focused.color;
+    m_look.disabled.color = look.disabled.color;
+    m_look.error.color = look.error.color;
+    m_look.focusedError.color = look.focusedError.color;
+    m_look.fill = look.fill;
+    m_look.textColor = look.textColor;
+    m_look.hintColor = look.hintColor;
+    m_look.labelColor = look.labelColor;
+    m_look.errorColor = look.errorColor;
+    applyEditorColours();
+    TextStyle error;
+    error.font = m_look.errorFont;
+    error.color = m_look.errorColor;
+    error.alignment = Qt::AlignLeft;
+    error.lines = 1;
+    m_errorLabel->setStyle(error);
+    update();
 }
 
 FormTextField::~FormTextField() {

@@ -101,6 +101,8 @@ public:
     // The box with its border, in this widget's coordinates.
     QRect boxRect() const;
     const FieldLook &look() const { return m_look; }
+    // Takes new colours (a theme change): text, hint, label, fill, borders and error.
+    void setColours(const FieldLook &look);
     FieldBorderStyle currentBorder() const;
 
     QSize sizeHint() const override { return {160, minimumHeight()}; }
@@ -124,6 +126,7 @@ private:
     int labelReserve() const;
     int editorHeight() const;
     QFont floatedLabelFont() const;
+    void applyEditorColours();
 
     QPointer<TextEditingController> m_controller;
     FieldLook m_look;

@@ -6,6 +6,7 @@
 #include "core/container/AppGlobals.h"
 #include "core/theme/AppFonts.h"
 #include "core/theme/HexColor.h"
+#include "core/theme/ThemeNotifier.h"
 
 HeadingTextFormField::HeadingTextFormField(TextEditingController *controller, const QString &hint,
                                            Params p, QWidget *parent)
@@ -18,9 +19,14 @@ HeadingTextFormField::HeadingTextFormField(TextEditingController *controller, co
                            : appIsDark              ? QStringLiteral("#FFFFFF")
                                                     : QStringLiteral("#0B141B");
     if (!p.headingtext.isEmpty()) {
-        m_heading = new Regular(p.headingtext, p.fontSize.value_or(14),
-                                {.color = accent, .start = true}, this);
+        auto *heading = new Regular(p.headingtext, p.fontSize.value_or(14),
+                                    {.color = accent, .start = true}, this);
+        m_heading = heading;
         m_heading->setObjectName(QStringLiteral("FieldHeading"));
+        if (p.cursorColor.isEmpty()) {
+            heading->followThemeColor(
+                [] { return appIsDark ? QColor(Qt::white) : QColor(0x0B, 0x14, 0x1B); });
+        }
         column->addWidget(m_heading);
         column->addSpacing(6);
     }
@@ -85,4 +91,23 @@ HeadingTextFormField::HeadingTextFormField(TextEditingController *controller, co
     }
     m_field = new FormTextField(controller, std::move(look), std::move(behaviour), this);
     column->addWidget(m_field);
+    // Colours the theme gives are taken again on a theme change; the caller's stay.
+    ThemeNotifier::follow(m_field, [field = m_field, cursor = p.cursorColor, fill = p.fillColor] {
+        FieldLook colours = field->look();
+        const QColor edge =
+            HexColor(appIsDark ? QStringLiteral("#FFFFFF") : QStringLiteral("#BDBDBD"));
+        QColor faintEdge = edge;
+        faintEdge.setAlphaF(0.6f);
+        colours.enabled.color = faintEdge;
+        colours.disabled.color = faintEdge;
+        colours.focused.color = edge;
+        colours.fill = fill.value_or(appIsDark ? darkFill() : QColor(Qt::transparent));
+        colours.textColor = appIsDark ? QColor(Qt::white) : QColor(Qt::black);
+        colours.hintColor =
+            HexColor(appIsDark ? QStringLiteral("#FFFFFF") : QStringLiteral("#676767"));
+        if (cursor.isEmpty()) {
+            colours.labelColor = appIsDark ? QColor(Qt::white) : QColor(0x0B, 0x14, 0x1B);
+        }
+        field->setColours(colours);
+    });
 }

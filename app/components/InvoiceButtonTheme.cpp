@@ -8,6 +8,7 @@
 #include "components/RoundedConatiner.h"
 #include "components/Semibold.h"
 #include "core/container/AppGlobals.h"
+#include "core/theme/HexColor.h"
 
 InvoiceButtonTheme::InvoiceButtonTheme(const QString &text, const QString &title, Params params,
                                        QWidget *parent)
@@ -21,12 +22,20 @@ InvoiceButtonTheme::InvoiceButtonTheme(const QString &text, const QString &title
     const QString caption = appIsDark                ? QStringLiteral("#FFFFFF")
                             : params.color.isEmpty() ? QStringLiteral("#676767")
                                                      : params.color;
-    left->addWidget(new Regular(text, params.textsize,
-                                {.color = caption, .fontWeight = params.fontWeight, .start = true},
-                                this));
-    left->addWidget(new Semibold(title, 14,
-                                 appIsDark ? QStringLiteral("#FFFFFF") : QStringLiteral("#000000"),
-                                 {.start = true}, this));
+    auto *captionText =
+        new Regular(text, params.textsize,
+                    {.color = caption, .fontWeight = params.fontWeight, .start = true}, this);
+    captionText->followThemeColor([colour = params.color] {
+        return HexColor(appIsDark          ? QStringLiteral("#FFFFFF")
+                        : colour.isEmpty() ? QStringLiteral("#676767")
+                                           : colour);
+    });
+    left->addWidget(captionText);
+    auto *titleText =
+        new Semibold(title, 14, appIsDark ? QStringLiteral("#FFFFFF") : QStringLiteral("#000000"),
+                     {.start = true}, this);
+    titleText->followThemeColor([] { return appIsDark ? QColor(Qt::white) : QColor(Qt::black); });
+    left->addWidget(titleText);
     row->addLayout(left);
     row->addStretch(1);
 

@@ -118,12 +118,14 @@ InvoiceCustomAppBar::InvoiceCustomAppBar(const QString &title, bool title_center
     }
     row->addWidget(m_gap);
     if (!title.isEmpty()) {
-        auto *text = new Regular(title, 14,
-                                 {.color = appIsDark ? QStringLiteral("#FFFFFF") : appPrimaryColor,
-                                  .fontWeight = 600,
-                                  .lines = 1,
-                                  .start = !title_center},
-                                 m_main);
+        const auto look = [start = !title_center] {
+            return RegularParams{.color = appIsDark ? QStringLiteral("#FFFFFF") : appPrimaryColor,
+                                 .fontWeight = 600,
+                                 .lines = 1,
+                                 .start = start};
+        };
+        auto *text = new Regular(title, 14, look(), m_main);
+        text->followTheme([look] { return Regular::styleOf(14, look()); });
         text->setObjectName(QStringLiteral("InvoiceCustomAppBarTitle"));
         text->setAccessibleName(title);
         text->setAccessibleDescription(QStringLiteral("heading"));

@@ -29,13 +29,22 @@ QSize Loading::sizeHint() const {
     return QSize(side, side);
 }
 
+void Loading::setColor(const QColor &colour) {
+    m_color = colour;
+    update();
+}
+
+QColor Loading::color() const {
+    return m_color.value_or(HexColor(appPrimaryColor));
+}
+
 void Loading::paintEvent(QPaintEvent *) {
     if (m_size < m_stroke) {
         return;  // no room for a ring
     }
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QPen pen(HexColor(appPrimaryColor), m_stroke);
+    QPen pen(color(), m_stroke);
     pen.setCapStyle(Qt::RoundCap);
     painter.setPen(pen);
     QRectF ring(0, 0, m_size - m_stroke, m_size - m_stroke);

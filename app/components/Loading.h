@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QColor>
 #include <QWidget>
+
+#include <optional>
 
 class QVariantAnimation;
 
@@ -14,6 +17,9 @@ public:
     Loading(qreal size, qreal strokeWidth, QWidget *parent);
 
     QVariantAnimation *animation() const { return m_animation; }
+    // The ring's colour; without one it takes the primary colour of the moment.
+    void setColor(const QColor &colour);
+    QColor color() const;
     QSize sizeHint() const override;
 
 protected:
@@ -22,5 +28,6 @@ protected:
 private:
     qreal m_size;
     qreal m_stroke;
+    std::optional<QColor> m_color;
     QVariantAnimation *m_animation;
 };

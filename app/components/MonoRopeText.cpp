@@ -20,4 +20,8 @@ TextStyle monoRopeStyle(qreal size, const MonoRopeTextParams &p) {
 }  // namespace
 
 MonoRopeText::MonoRopeText(const QString &text, qreal size, const Params &params, QWidget *parent)
-    : TextElement(text, monoRopeStyle(size, params), parent) {}
+    : TextElement(text, monoRopeStyle(size, params), parent) {
+    if (params.color.isEmpty()) {
+        followTheme([size, params] { return monoRopeStyle(size, params); });
+    }
+}

@@ -58,7 +58,11 @@ MyButton::MyButton(const QString &color, const QString &text, const QString &tex
     if (m_params.icon == nullptr) {
         Regular::Params label{.color = labelColor(m_fill, textcolor).name(QColor::HexArgb),
                               .fontWeight = m_params.fontWeight};
-        m_label = new Regular(text, m_params.textsize, label, this);
+        auto *caption = new Regular(text, m_params.textsize, label, this);
+        // The fill is the caller's; the ink that reads on it depends on the theme.
+        caption->followThemeColor(
+            [fill = m_fill, textcolor] { return labelColor(fill, textcolor); });
+        m_label = caption;
         m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(m_label);
         return;

@@ -134,9 +134,7 @@ Nodata::Nodata(Params params, QWidget *parent) : QWidget(parent) {
         column->addWidget(m_picture, 0, Qt::AlignHCenter);
     }
     column->addSpacing(12);
-    auto *text = new Regular(
-        m_message, 12, {.color = appIsDark ? QStringLiteral("#FFFFFF") : QStringLiteral("#000000")},
-        this);
+    auto *text = new Regular(m_message, 12, {}, this);
     text->setObjectName(QStringLiteral("NodataMessage"));
     column->addWidget(text);
     column->addStretch(1);

@@ -16,4 +16,6 @@ TextStyle thinStyle() {
 }  // namespace
 
 PopinsTextThin::PopinsTextThin(const QString &text, QWidget *parent)
-    : TextElement(text, thinStyle(), parent) {}
+    : TextElement(text, thinStyle(), parent) {
+    followTheme(thinStyle);
+}

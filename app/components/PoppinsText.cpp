@@ -18,4 +18,6 @@ TextStyle poppinsStyle(qreal size, const QString &color, const PoppinsTextParams
 
 PoppinsText::PoppinsText(const QString &text, qreal size, const QString &color,
                          const Params &params, QWidget *parent)
-    : TextElement(text, poppinsStyle(size, color, params), parent) {}
+    : TextElement(text, poppinsStyle(size, color, params), parent) {
+    followTheme([size, color, params] { return poppinsStyle(size, color, params); });
+}

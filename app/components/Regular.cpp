@@ -18,4 +18,8 @@ TextStyle Regular::styleOf(qreal size, const Params &p) {
 }
 
 Regular::Regular(const QString &text, qreal size, const Params &params, QWidget *parent)
-    : TextElement(text, styleOf(size, params), parent) {}
+    : TextElement(text, styleOf(size, params), parent) {
+    if (params.color.isEmpty()) {
+        followTheme([size, params] { return styleOf(size, params); });
+    }
+}

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/theme/HexColor.h"
+#include "core/theme/ThemeNotifier.h"
 
 namespace {
 
@@ -24,6 +25,33 @@ TextElement::TextElement(const QString &text, const TextStyle &style, QWidget *p
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(!style.lines.has_value());
     setSizePolicy(policy);
+}
+
+void TextElement::setText(const QString &text) {
+    if (text == m_text) {
+        return;
+    }
+    m_text = text;
+    updateGeometry();
+    update();
+}
+
+void TextElement::setStyle(const TextStyle &style) {
+    m_style = style;
+    setFont(style.font);
+    updateGeometry();
+    update();
+}
+
+void TextElement::followTheme(std::function<TextStyle()> style) {
+    ThemeNotifier::follow(this, [this, style = std::move(style)] { setStyle(style()); });
+}
+
+void TextElement::followThemeColor(std::function<QColor()> color) {
+    ThemeNotifier::follow(this, [this, color = std::move(color)] {
+        m_style.color = color();
+        update();
+    });
 }
 
 int TextElement::flags() const {

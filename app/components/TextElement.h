@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 // How one text of the screens is drawn.
@@ -26,6 +27,13 @@ public:
     TextElement(const QString &text, const TextStyle &style, QWidget *parent = nullptr);
 
     QString text() const { return m_text; }
+    void setText(const QString &text);
+    void setStyle(const TextStyle &style);
+    // For a text whose colour comes from the theme: its style is made again by style
+    // on every theme change.
+    void followTheme(std::function<TextStyle()> style);
+    // For a text whose colour alone comes from the theme.
+    void followThemeColor(std::function<QColor()> color);
     QColor color() const { return m_style.color; }
     Qt::Alignment alignment() const { return m_style.alignment; }
     std::optional<int> lines() const { return m_style.lines; }

@@ -32,6 +32,7 @@
 #include "core/text/TextHelpers.h"
 #include "core/theme/AppFonts.h"
 #include "core/theme/MaterialIcons.h"
+#include "core/theme/ThemeNotifier.h"
 #include "dashboard/AllInvoicesScreen.h"
 #include "dashboard/DashboardLists.h"
 #include "dashboard/DashboardSheets.h"
@@ -489,6 +490,8 @@ NewInvoiceDashboard::NewInvoiceDashboard(bool isRoot, QWidget *parent)
             });
         }
     });
+    // Its colours are read when it rebuilds, so a theme change rebuilds it.
+    ThemeNotifier::follow(this, [this] { rebuild(); });
     connect(dashRights(), &PermissionProvider::changed, this, [this] {
         rebuild();
         QTimer::singleShot(0, this, [this] {
@@ -756,7 +759,8 @@ void NewInvoiceDashboard::rebuildBills() {
     m_billsHeading->setVisible(!list.isEmpty());
     m_billsTitle->setStyleSheet(QStringLiteral("color:") + dashTextColor() + QLatin1Char(';'));
     m_billsTitle->setText(TranslateX::tr(QStringLiteral("Recent Invoices")));
-    m_seeAll->setStyleSheet(QStringLiteral("color:") + appPrimaryColor +
+    m_seeAll->setStyleSheet(QStringLiteral("color:") +
+                            (appIsDark ? QStringLiteral("#FFFFFF") : appPrimaryColor) +
                             QStringLiteral(";text-decoration:underline;"));
     m_seeAll->setText(TranslateX::tr(QStringLiteral("seeall")));
     const bool waiting =

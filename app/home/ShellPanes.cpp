@@ -208,14 +208,16 @@ RightPanel::RightPanel(bool showPages, QWidget *parent)
     m_picture = new QWidget(m_empty);
     m_picture->setObjectName(QStringLiteral("RightPanelPicture"));
     column->addWidget(m_picture);
-    auto *title =
-        new Regular(heading(), 22,
-                    {.color = appIsDark ? QStringLiteral("#FFFFFF") : QStringLiteral("#000000"),
-                     .fontWeight = 600});
+    // The ink follows the theme; the heading's is the default one.
+    auto *title = new Regular(heading(), 22, {.fontWeight = 600});
     title->setObjectName(QStringLiteral("RightPanelHeading"));
     column->addWidget(title);
-    auto *body = new Regular(
-        text(), 12, {.color = appIsDark ? QStringLiteral("#FFFFFF") : QStringLiteral("#676767")});
+    const auto bodyLook = [] {
+        return RegularParams{.color =
+                                 appIsDark ? QStringLiteral("#FFFFFF") : QStringLiteral("#676767")};
+    };
+    auto *body = new Regular(text(), 12, bodyLook());
+    body->followTheme([bodyLook] { return Regular::styleOf(12, bodyLook()); });
     body->setObjectName(QStringLiteral("RightPanelText"));
     column->addWidget(body);
     column->addStretch(1);

@@ -1,11 +1,11 @@
 #include "settings/ThemeChoice.h"
 
-#include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
 #include "core/preferences/PrefUtils.h"
 #include "core/shell/NativeChannels.h"
 #include "core/theme/DarkTheme.h"
 #include "core/theme/Lighttheme.h"
+#include "core/theme/LiveTheme.h"
 #include "engine/ChannelNames.h"
 #include "state/CommonProvider.h"
 
@@ -30,9 +30,8 @@ int storedValue() {
 }
 
 void apply(const Outcome &outcome) {
-    appIsDark = outcome.dark;
-    appPrimaryColor = outcome.primary;
     PrefUtils::setTheme(outcome.stored);
+    LiveTheme::apply(outcome.dark, outcome.primary);
     appContainer()
         .read(commonProvider)
         ->setCurrentTheme(outcome.dark ? DarkTheme::darktheme() : Lighttheme::lighttheme());

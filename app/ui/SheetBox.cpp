@@ -6,12 +6,23 @@
 #include "components/MaterialIcon.h"
 #include "components/Tappable.h"
 #include "components/TextElement.h"
+#include "components/ThemePalette.h"
 #include "core/container/AppGlobals.h"
 #include "core/theme/HexColor.h"
 #include "ui/NavRoute.h"
 
 SheetBox::SheetBox(QColor fill, CornerRadii radii, QWidget *parent)
-    : QWidget(parent), m_fill(std::move(fill)), m_radii(radii) {}
+    : QWidget(parent), m_fill(std::move(fill)), m_radii(radii) {
+    // Labels of plain widgets on the box (radio buttons, check boxes) write in ink that
+    // reads on it; fields and buttons keep their own grounds and ink.
+    if (m_fill.alpha() >= 128) {
+        const QColor ink = ThemePalette::inkOn(m_fill);
+        QPalette palette = this->palette();
+        palette.setColor(QPalette::Active, QPalette::WindowText, ink);
+        palette.setColor(QPalette::Inactive, QPalette::WindowText, ink);
+        setPalette(palette);
+    }
+}
 
 SheetBox *SheetBox::actionBox(QWidget *tile, QWidget *parent) {
     auto *box =

@@ -4,6 +4,7 @@
 #include "ui/TranslationScope.h"
 
 QString TranslateContextX::tr(QWidget *context, const QString &key) {
-    TranslationScope::addDependent(context);
-    return TranslationService::instance().translate(key);
+    const QString text = TranslationService::instance().translate(key);
+    TranslationScope::addDependent(context, key, text);
+    return text;
 }

@@ -4,11 +4,15 @@
 #include <QString>
 #include <QWidget>
 
+#include <vector>
+
 // Sits around the root screen tree and follows the translation provider. Widgets
 // that took a text through TranslateContextX are dependents: when the language code
-// changes, those under this scope receive a LanguageChange event and set their
-// texts again. A reload of the language already shown leaves them alone. Windows of
-// their own (dialogs outside the tree) belong to the root scope.
+// changes, every text below a dependent that still shows a key's old translation
+// (texts, labels, buttons, field hints) takes the new one, then the dependent receives
+// a LanguageChange event for what it composes itself. A reload of the language already
+// shown leaves them alone. Windows of their own (dialogs outside the tree) belong to
+// the root scope.
 class TranslationScope final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TranslationScope)
@@ -27,9 +31,12 @@ public:
     // Registers widget as a dependent. Widgets may register before they are placed
     // under a scope: where they belong is decided when the language changes.
     static void addDependent(QWidget *widget);
+    // Registers widget as a dependent that showed text as the translation of key.
+    static void addDependent(QWidget *widget, const QString &key, const QString &text);
 
 private:
     void onChange();
+    void retranslate(const std::vector<QWidget *> &contexts);
 
     QPointer<QWidget> m_child;
     QString m_code;

@@ -10,6 +10,7 @@
 
 #include "camera/support/FakeCamera.h"
 #include "components/Loading.h"
+#include "core/container/AppGlobals.h"
 #include "media/camera/CameraScreen.h"
 #include "media/camera/CameraScreens.h"
 #include "media/camera/ShutterButton.h"
@@ -234,8 +235,14 @@ private Q_SLOTS:
         CameraScreen *camera = openCamera(0);
         QVERIFY(camera != nullptr);
         QTRY_VERIFY(camera->findChild<QLabel *>(QStringLiteral("cameraNoneText"))->isVisible());
-        QVERIFY(!camera->findChild<Loading *>(QStringLiteral("cameraSpinner"))->isVisible());
+        auto *spinner = camera->findChild<Loading *>(QStringLiteral("cameraSpinner"));
+        QVERIFY(!spinner->isVisible());
         QVERIFY(!camera->shutter()->isVisible());
+        // White over the dark preview, also where the primary colour is black.
+        const QString primary = appPrimaryColor;
+        appPrimaryColor = QStringLiteral("#000000");
+        QCOMPARE(spinner->color(), QColor(Qt::white));
+        appPrimaryColor = primary;
         QVERIFY(m_backend->log.opened.isEmpty());
         QTest::mouseClick(camera->findChild<QWidget *>(QStringLiteral("cameraBack")),
                           Qt::LeftButton);

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdlib>
+
 #include "LabelScreensTestSupport.h"
 #include "billing/CodeScanRules.h"
 #include "catalogue/itemlist/widgets/InvoiceProductList.h"
@@ -17,6 +19,7 @@
 #include "components/CustomToggleSwitch.h"
 #include "components/InvoiceButtonTheme.h"
 #include "core/base/Notices.h"
+#include "core/container/AppGlobals.h"
 #include "core/i18n/TranslationService.h"
 #include "labels/LabelCommands.h"
 #include "labels/LabelRenderer.h"
@@ -629,6 +632,21 @@ private Q_SLOTS:
         QCOMPARE(field->text(), QStringLiteral("1"));
 
         BarcodeCard *card = selection->cardFor(kNotebook);
+        // Both steppers draw their fill and a glyph that stands out from it.
+        for (const char *name : {"minus", "plus"}) {
+            const QImage face = card->findChild<QWidget *>(name)->grab().toImage();
+            const QColor fill = face.pixelColor(4, face.height() / 2);
+            QCOMPARE(fill,
+                     qstrcmp(name, "plus") == 0 ? QColor(appPrimaryColor) : QColor(Qt::white));
+            int glyph = 0;
+            for (int y = 0; y < face.height(); ++y) {
+                for (int x = 0; x < face.width(); ++x) {
+                    const QColor pixel = face.pixelColor(x, y);
+                    glyph += std::abs(pixel.lightness() - fill.lightness()) > 100 ? 1 : 0;
+                }
+            }
+            QVERIFY2(glyph >= 6, name);  // the minus is a short bar
+        }
         click(card->findChild<QWidget *>("minus"));
         QCOMPARE(state()->stickerCounts().value(kNotebook), 1);
         click(selection->cardFor(kEraser)->findChild<QWidget *>("plus"));

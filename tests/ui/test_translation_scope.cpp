@@ -1,9 +1,12 @@
 #include <QEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "components/TextElement.h"
 #include "core/base/AppPaths.h"
 #include "core/i18n/TranslateX.h"
 #include "core/i18n/TranslationProvider.h"
@@ -76,6 +79,35 @@ private Q_SLOTS:
         switchTo("en");
         QCOMPARE(watching->text(), QStringLiteral("Settings"));
         QCOMPARE(watching->rebuilds, 2);
+    }
+
+    // A screen that set its texts once, when it was made: every text still showing a
+    // key's translation follows the language, what the user typed never does.
+    void textsSetOnceFollowTheLanguage() {
+        auto *screen = new QWidget;
+        auto *layout = new QVBoxLayout(screen);
+        auto *title = new TextElement(TranslateContextX::tr(screen, "settings"), {}, screen);
+        auto *button = new QPushButton(TranslateContextX::tr(screen, "cancel"), screen);
+        auto *field = new QLineEdit(screen);
+        field->setPlaceholderText(TranslateContextX::tr(screen, "delete"));
+        auto *typed = new QLineEdit(QStringLiteral("Settings"), screen);
+        auto *composed =
+            new QLabel(TranslateContextX::tr(screen, "ok") + QStringLiteral(" 2"), screen);
+        for (QWidget *w : std::initializer_list<QWidget *>{title, button, field, typed, composed}) {
+            layout->addWidget(w);
+        }
+        TranslationScope scope(screen);
+
+        switchTo("hi");
+        QCOMPARE(title->text(), QStringLiteral("सेटिंग"));
+        QCOMPARE(button->text(), QStringLiteral("रद्द करें"));
+        QCOMPARE(field->placeholderText(), QStringLiteral("हटाएँ"));
+        QCOMPARE(typed->text(), QStringLiteral("Settings"));
+        QCOMPARE(composed->text(), QStringLiteral("OK 2"));  // composed texts are the screen's
+        switchTo("en");
+        QCOMPARE(title->text(), QStringLiteral("Settings"));
+        QCOMPARE(button->text(), QStringLiteral("Cancel"));
+        QCOMPARE(field->placeholderText(), QStringLiteral("Delete"));
     }
 
     void nestedWatchersAndSeparateWindowsAreRedrawnOnce() {

@@ -26,6 +26,7 @@
 #include "core/gateway/Urls.h"
 #include "core/theme/AppFonts.h"
 #include "core/theme/HexColor.h"
+#include "core/theme/ThemeNotifier.h"
 #include "ui/AdaptiveSheet.h"
 #include "ui/ChildbottomsheetConfirmation.h"
 #include "ui/Dialogs.h"
@@ -40,6 +41,14 @@ namespace {
 using ScreenRowKind = BillPreviewRow::Kind;
 
 const QColor kScreenGrey(0x75, 0x75, 0x75);
+
+// A header icon in the theme's ink, kept through theme changes.
+MaterialIcon *billHeaderIcon(const QString &name, const QColor &light) {
+    auto *icon = new MaterialIcon(name, 22, appIsDark ? QColor(Qt::white) : light);
+    ThemeNotifier::follow(icon,
+                          [icon, light] { icon->setColor(appIsDark ? QColor(Qt::white) : light); });
+    return icon;
+}
 
 // The receipt face: Courier Prime, Hindi from Noto Sans Devanagari, then any monospace.
 QFont receiptFont(qreal px, int weight = 400) {
@@ -247,11 +256,10 @@ QWidget *BillInvoiceScreen::buildFailedPage(const QString &message) {
 
 QWidget *BillInvoiceScreen::buildHeader(const Bill *bill, bool withActions) {
     const QString status = bill ? bill->status.value_or(QString()) : QString();
-    const QColor iconColor = appIsDark ? QColor(Qt::white) : kScreenGrey;
     QList<QWidget *> actions;
     if (withActions && status != QStringLiteral("3")) {
         auto *share = new Tappable(
-            new MaterialIcon(QStringLiteral("share"), 22, iconColor), [this] { this->share(); },
+            billHeaderIcon(QStringLiteral("share"), kScreenGrey), [this] { this->share(); },
             nullptr, QMargins(8, 8, 8, 8));
         share->setObjectName(QStringLiteral("shareAction"));
         share->setCursor(Qt::PointingHandCursor);
@@ -259,16 +267,15 @@ QWidget *BillInvoiceScreen::buildHeader(const Bill *bill, bool withActions) {
     }
     if (status == QStringLiteral("1")) {
         auto *print = new Tappable(
-            new MaterialIcon(QStringLiteral("print"), 22, iconColor), [this] { openPrintSheet(); },
+            billHeaderIcon(QStringLiteral("print"), kScreenGrey), [this] { openPrintSheet(); },
             nullptr, QMargins(8, 8, 8, 8));
         print->setObjectName(QStringLiteral("printAction"));
         print->setCursor(Qt::PointingHandCursor);
         actions << print;
     }
     auto *backIcon = new Tappable(
-        new MaterialIcon(QStringLiteral("arrow_back"), 22,
-                         appIsDark ? QColor(Qt::white) : QColor(0x21, 0x21, 0x21)),
-        [this] { back(); }, nullptr, QMargins(8, 8, 8, 8));
+        billHeaderIcon(QStringLiteral("arrow_back"), QColor(0x21, 0x21, 0x21)), [this] { back(); },
+        nullptr, QMargins(8, 8, 8, 8));
     backIcon->setObjectName(QStringLiteral("backAction"));
     CustomAppBar::Params params;
     params.title = QStringLiteral("Tandiro");

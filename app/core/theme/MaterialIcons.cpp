@@ -85,6 +85,7 @@ const QHash<QString, char16_t> &table() {
         {QStringLiteral("radio_button_unchecked"), 0xe836},
         {QStringLiteral("receipt"), 0xe8b0},
         {QStringLiteral("refresh"), 0xe5d5},
+        {QStringLiteral("remove"), 0xe15b},
         {QStringLiteral("restaurant"), 0xe56c},
         {QStringLiteral("soup_kitchen"), 0xe7d3},
         {QStringLiteral("done_all"), 0xe877},

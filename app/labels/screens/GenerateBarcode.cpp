@@ -49,13 +49,11 @@ QColor stickerPrimary() {
 _StepperButton::_StepperButton(const QString &icon, const QColor &background,
                                const QColor &iconColor, bool outlined, std::function<void()> action,
                                QWidget *parent)
-    : QFrame(parent), m_action(std::move(action)) {
+    : QFrame(parent), m_action(std::move(action)), m_background(background), m_outlined(outlined) {
     setFixedSize(26, 26);
     setCursor(Qt::PointingHandCursor);
     setObjectName(QStringLiteral("stepper"));
-    setStyleSheet(QStringLiteral("#stepper { background: %1; border-radius: 6px; border: %2; }")
-                      .arg(background.name(), outlined ? QStringLiteral("1px solid #D0D0D0")
-                                                       : QStringLiteral("none")));
+    // Drawn here rather than by a style sheet, which the owner's object name would unhook.
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new MaterialIcon(icon, 16, iconColor, this), 0, Qt::AlignCenter);
@@ -66,6 +64,14 @@ void _StepperButton::mouseReleaseEvent(QMouseEvent *event) {
         rect().contains(event->position().toPoint())) {
         m_action();
     }
+}
+
+void _StepperButton::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(m_outlined ? QPen(QColor(0xD0, 0xD0, 0xD0), 1) : QPen(Qt::NoPen));
+    painter.setBrush(m_background);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
 }
 
 // ---- DottedBorderContainer ----

@@ -27,9 +27,12 @@ public:
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     std::function<void()> m_action;
+    QColor m_background;
+    bool m_outlined;
 };
 
 // A full-width box with a faint primary fill, outlined in dashes.

@@ -143,6 +143,8 @@ void CameraScreen::build() {
 
     m_spinner = new Loading(40, 3, this);
     m_spinner->setObjectName(QStringLiteral("cameraSpinner"));
+    // Drawn over the dark preview, whatever the theme's primary colour.
+    m_spinner->setColor(Qt::white);
 
     m_topBar = new QWidget(this);
     auto *top = new QHBoxLayout(m_topBar);

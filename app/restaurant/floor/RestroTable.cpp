@@ -153,7 +153,11 @@ FloorView::FloorView(RestroTableState &state, QWidget *parent) : QWidget(parent)
     m_area->setObjectName(QStringLiteral("FloorArea"));
     m_area->setAttribute(Qt::WA_StyledBackground);
     m_area->setStyleSheet(QStringLiteral("QWidget#FloorArea{background:#F8FAFC;}"));
-    m_scroll->viewport()->setStyleSheet(QStringLiteral("background:#F8FAFC;"));
+    // Named, so the ground stays the viewport's: a rule without a selector would paint
+    // every label on the floor (a selected guest's white text among them) in it.
+    m_scroll->viewport()->setObjectName(QStringLiteral("FloorViewport"));
+    m_scroll->viewport()->setStyleSheet(
+        QStringLiteral("QWidget#FloorViewport{background:#F8FAFC;}"));
     m_scroll->setWidget(m_area);
     layout->addWidget(m_scroll, 1);
     WheelPull::attach(m_scroll, [this] {
@@ -347,7 +351,8 @@ QWidget *FloorView::buildGuestRow(const RestrotableDatum &table, const QString &
     if (width > 0) {
         row->setFixedWidth(width);
     }
-    row->setStyleSheet(selected ? QStringLiteral("QPushButton{background:#8B5CF6;border:none;"
+    // The selected row is a deeper violet, so its small white glyphs still read.
+    row->setStyleSheet(selected ? QStringLiteral("QPushButton{background:#7C3AED;border:none;"
                                                  "border-radius:8px;text-align:left;}")
                                 : QStringLiteral("QPushButton{background:#F1F5F9;border:none;"
                                                  "border-radius:8px;text-align:left;}"));
@@ -503,7 +508,7 @@ QWidget *FloorView::buildCard(const RestrotableDatum &table, bool grid) {
 
     if (refs.isEmpty()) {
         QLabel *none = floorText(QStringLiteral("No guest yet — tap \"Add Guest\" to start"),
-                                 QStringLiteral("color:#94A3B8;font-size:12px;"), card);
+                                 QStringLiteral("color:#64748B;font-size:12px;"), card);
         none->setWordWrap(true);
         body->addWidget(none);
     } else if (grid) {

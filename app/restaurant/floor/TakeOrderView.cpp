@@ -13,6 +13,8 @@
 #include "components/DotsLoadingIndicator.h"
 #include "components/Loading.h"
 #include "core/base/AppPaths.h"
+#include "core/container/AppGlobals.h"
+#include "core/theme/ThemeNotifier.h"
 #include "restaurant/floor/MasonryLayout.h"
 #include "restaurant/floor/MenuCards.h"
 #include "restaurant/floor/RestroTableState.h"
@@ -141,7 +143,14 @@ TakeOrderView::TakeOrderView(RestroTableState &state, QWidget *parent)
     auto *searchColumn = new QVBoxLayout();
     searchColumn->setSpacing(2);
     auto *heading = new QLabel(QStringLiteral("Search Items"), m_body);
-    heading->setStyleSheet(QStringLiteral("color:#334155;font-size:12px;"));
+    // Written on the pane's ground, which is the theme's.
+    const auto headingLook = [heading] {
+        heading->setStyleSheet(
+            QStringLiteral("color:%1;font-size:12px;")
+                .arg(appIsDark ? QStringLiteral("#CBD5E1") : QStringLiteral("#334155")));
+    };
+    headingLook();
+    ThemeNotifier::follow(heading, headingLook);
     searchColumn->addWidget(heading);
     m_search = new QLineEdit(m_body);
     m_search->setObjectName(QStringLiteral("MenuSearch"));

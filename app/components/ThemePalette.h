@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QColor>
+
+class QWidget;
+
+// The theme's palette on a part of the screen built of plain widgets: its surfaces and
+// ink, kept through theme changes. A ground colour per theme may replace the window's.
+namespace ThemePalette {
+
+void follow(QWidget *widget, const QColor &lightGround = {}, const QColor &darkGround = {});
+
+// Ink that reads on fill: white on a dark fill, black on a light one.
+QColor inkOn(const QColor &fill);
+
+}  // namespace ThemePalette

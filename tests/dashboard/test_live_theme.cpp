@@ -1,0 +1,545 @@
+#include <QAbstractButton>
+#include <QDir>
+#include <QHash>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <QUuid>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <numeric>
+
+#include "boot/AppScreens.h"
+#include "boot/SettingsProviderSeams.h"
+#include "businessprofile/BusinessCreate.h"
+#include "components/MaterialIcon.h"
+#include "components/TextElement.h"
+#include "core/base/AppPaths.h"
+#include "core/container/AppGlobals.h"
+#include "core/container/ProviderContainer.h"
+#include "core/i18n/TranslationProvider.h"
+#include "core/i18n/TranslationService.h"
+#include "core/preferences/PrefStore.h"
+#include "core/preferences/PrefUtils.h"
+#include "core/realtime/SocketManager.h"
+#include "core/theme/AppFonts.h"
+#include "home/BottomBar.h"
+#include "home/HomeRoutes.h"
+#include "settings/LanguageScreen.h"
+#include "settings/ThemeChoice.h"
+#include "settings/ThemeScreen.h"
+#include "shared/BusinessTestSupport.h"
+#include "shared/CommonTestSupport.h"
+#include "shared/RestaurantTestSupport.h"
+#include "state/AddBusinesProvider.h"
+#include "state/restaurant/RestaurantProvider.h"
+#include "ui/AppRoutes.h"
+#include "ui/NavRoute.h"
+#include "ui/Navigator.h"
+#include "ui/NavigatorKey.h"
+#include "ui/PanelNavigationProvider.h"
+#include "ui/PlaceholderPage.h"
+#include "ui/ScreenKeys.h"
+#include "ui/ScreenNotices.h"
+#include "ui/ScreenRegistry.h"
+#include "ui/ThinScrollBarStyle.h"
+#include "ui/TranslationScope.h"
+
+namespace {
+
+double channel(int value) {
+    const double c = value / 255.0;
+    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+double luminance(QRgb rgb) {
+    return 0.2126 * channel(qRed(rgb)) + 0.7152 * channel(qGreen(rgb)) +
+           0.0722 * channel(qBlue(rgb));
+}
+
+double contrast(QRgb a, QRgb b) {
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// One text as it was drawn: the commonest colour of its area (the background) and the
+// colour of its pixels that stand out most from it (the glyphs).
+struct Reading {
+    QRgb background = 0;
+    QRgb ink = 0;
+    double ratio = 1;
+};
+
+Reading read(const QImage &area) {
+    QHash<QRgb, int> buckets;
+    QHash<QRgb, QList<QRgb>> members;
+    for (int y = 0; y < area.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(area.constScanLine(y));
+        for (int x = 0; x < area.width(); ++x) {
+            const QRgb key = line[x] & 0xF0F0F0;
+            ++buckets[key];
+            if (members[key].size() < 64) {
+                members[key] << line[x];
+            }
+        }
+    }
+    QRgb top = 0;
+    int most = -1;
+    for (auto it = buckets.cbegin(); it != buckets.cend(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            top = it.key();
+        }
+    }
+    Reading reading;
+    reading.background = members[top].isEmpty() ? top : members[top].first();
+    // The second strongest pixel: one stray pixel of a neighbour does not make a text
+    // readable, and a thin glyph still shows its own colour.
+    QList<double> ratios;
+    QList<QRgb> pixels;
+    for (int y = 0; y < area.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(area.constScanLine(y));
+        for (int x = 0; x < area.width(); ++x) {
+            ratios << contrast(line[x], reading.background);
+            pixels << line[x];
+        }
+    }
+    QList<int> order(ratios.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return ratios[a] > ratios[b]; });
+    const int pick = std::min<int>(1, int(order.size()) - 1);
+    if (pick >= 0) {
+        reading.ratio = ratios[order[pick]];
+        reading.ink = pixels[order[pick]];
+    }
+    return reading;
+}
+
+QString textOf(const QWidget *widget) {
+    if (const auto *text = qobject_cast<const TextElement *>(widget)) {
+        return text->color().alpha() == 0 ? QString() : text->text();
+    }
+    if (const auto *label = qobject_cast<const QLabel *>(widget)) {
+        return label->pixmap().isNull() ? label->text() : QString();
+    }
+    if (const auto *button = qobject_cast<const QAbstractButton *>(widget)) {
+        return button->text();
+    }
+    if (const auto *field = qobject_cast<const QLineEdit *>(widget)) {
+        return field->text();
+    }
+    // An icon glyph is read like a text.
+    if (const auto *icon = qobject_cast<const MaterialIcon *>(widget)) {
+        return icon->color().alpha() == 0 ? QString() : icon->name();
+    }
+    return {};
+}
+
+QString hex(QRgb rgb) {
+    return QColor(rgb).name();
+}
+
+}  // namespace
+
+// A theme change on open screens in the real home shell: every visible text of the
+// dashboard, the settings, the floor, a bill, the item list and the business profile
+// wizard stays readable (at least 3:1 against what is drawn behind it) after the switch,
+// both ways; the theme and language choosers follow too.
+class LiveThemeTest : public QObject {
+    Q_OBJECT
+
+    QWidget m_window;
+    Navigator *m_navigator = nullptr;
+    QString m_token;
+
+    PanelNavigationProvider *panel() { return appContainer().read(panelNavProvider); }
+    BottomBar *shell() {
+        for (NavRoute *route : m_navigator->routes()) {
+            if (auto *home = qobject_cast<BottomBar *>(route->content())) {
+                return home;
+            }
+        }
+        return nullptr;
+    }
+    static bool shown(const QWidget *w) { return w != nullptr && w->isVisible() && w->width() > 0; }
+
+    QWidget *topScreen() {
+        NavRoute *top = m_navigator->topRoute();
+        if (top != nullptr && !top->holdsPanels()) {
+            return top->content();
+        }
+        if (const auto page = panel()->current()) {
+            return page->screen;
+        }
+        if (const auto page = panel()->modulePage()) {
+            return page->screen;
+        }
+        return shell() != nullptr ? shell()->rootScreen() : nullptr;
+    }
+
+    QWidget *waitShown(QWidget *in, const QString &name) {
+        QWidget *found = nullptr;
+        static_cast<void>(QTest::qWaitFor(
+            [&] {
+                found = in->findChild<QWidget *>(name);
+                return shown(found);
+            },
+            8000));
+        return shown(found) ? found : nullptr;
+    }
+
+    void click(QWidget *widget) {
+        QVERIFY(widget != nullptr);
+        QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+    }
+
+    // Back to the dashboard with no page above it.
+    void home() {
+        while (m_navigator->topRoute() != nullptr && !m_navigator->topRoute()->holdsPanels() &&
+               m_navigator->canPop()) {
+            m_navigator->pop();
+        }
+        panel()->reset();
+        QVERIFY(QTest::qWaitFor([this] { return shown(shell()->rootScreen()); }, 3000));
+    }
+
+    void setTheme(bool dark) {
+        bool done = false;
+        ThemeChoice::choose(dark ? 2 : 1, nullptr, Completion<>([&done] { done = true; }));
+        QVERIFY(QTest::qWaitFor([&done] { return done; }, 3000));
+        QCOMPARE(appIsDark, dark);
+    }
+
+    struct Check {
+        QStringList faults;
+        int readIn = 0;  // texts measured inside the screen asked about
+    };
+
+    // Every visible text of the window (or of a sheet on it) that reads below 3:1 in the
+    // window's picture, once the picture has stopped changing (entrance animations and
+    // rebuilds done); the screen asked about must show texts of its own. The last picture
+    // is kept for a look.
+    QStringList unreadable(const QString &shotName, QWidget *within = nullptr,
+                           QWidget *screen = nullptr) {
+        Check result;
+        QImage picture;
+        QImage before;
+        static_cast<void>(QTest::qWaitFor(
+            [&] {
+                picture = m_window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+                const bool settled = picture == before;
+                before = picture;
+                result = check(picture, within != nullptr ? within : &m_window, screen);
+                return settled && result.faults.isEmpty() && (!screen || result.readIn > 0);
+            },
+            5000));
+        const QString dir = QStringLiteral(TANDIRO_THEME_SHOTS);
+        QDir().mkpath(dir);
+        picture.save(dir + QLatin1Char('/') + shotName + QStringLiteral(".png"));
+        if (screen != nullptr && result.readIn == 0) {
+            result.faults << QStringLiteral("no text of the screen is shown");
+        }
+        return result.faults;
+    }
+
+    Check check(const QImage &picture, QWidget *within, QWidget *screen) {
+        Check result;
+        for (QWidget *widget : within->findChildren<QWidget *>()) {
+            const QString text = textOf(widget).trimmed();
+            if (text.isEmpty() || !widget->isVisible()) {
+                continue;
+            }
+            const QRect area = widget->visibleRegion()
+                                   .boundingRect()
+                                   .translated(widget->mapTo(&m_window, QPoint()))
+                                   .intersected(picture.rect());
+            if (area.width() < 4 || area.height() < 6) {
+                continue;
+            }
+            if (screen != nullptr && screen->isAncestorOf(widget)) {
+                ++result.readIn;
+            }
+            const Reading reading = read(picture.copy(area));
+            if (reading.ratio < 3.0) {
+                result.faults << QStringLiteral("%1 %2 \"%3\": %4 on %5 (%6:1)")
+                                     .arg(QString::fromLatin1(widget->metaObject()->className()),
+                                          widget->objectName(), text.left(30), hex(reading.ink),
+                                          hex(reading.background))
+                                     .arg(reading.ratio, 0, 'f', 2);
+            }
+        }
+        return result;
+    }
+
+    using Opener = std::function<QWidget *()>;
+
+    QWidget *openDashboard() { return shell()->rootScreen(); }
+
+    QWidget *openSettings() {
+        click(waitShown(shell()->rootScreen(), QStringLiteral("DashboardSettings")));
+        QWidget *settings = nullptr;
+        static_cast<void>(QTest::qWaitFor(
+            [&] {
+                settings = topScreen();
+                return settings != nullptr &&
+                       settings->objectName() == QLatin1String("SettingScreen") && shown(settings);
+            },
+            5000));
+        return settings;
+    }
+
+    QWidget *openSettingsPage() {
+        QWidget *settings = openSettings();
+        if (settings == nullptr) {
+            return nullptr;
+        }
+        click(waitShown(settings, QStringLiteral("SettingsRow:settings")));
+        QWidget *page = nullptr;
+        static_cast<void>(QTest::qWaitFor(
+            [&] {
+                page = topScreen();
+                return page != nullptr && page->objectName() == QLatin1String("SettingsAccount") &&
+                       shown(page);
+            },
+            5000));
+        return page;
+    }
+
+    // The floor with a guest seated and selected at the first table.
+    QWidget *openFloor() {
+        restauranttest::reset(m_token);
+        const bool floorSet =
+            commontest::call(
+                HttpMethod::post, QStringLiteral("test/restaurant/floor"),
+                {{"token", m_token.toStdString()}, {"tables", "restaurant/floor_two_tables.json"}})
+                .value("status", false);
+        if (!floorSet) {
+            return nullptr;
+        }
+        bool loaded = false;
+        appContainer()
+            .read(restaurantProvider)
+            ->RestroTableList(appContainer().read(addBusinesProvider)->selectedBusinessId(),
+                              nullptr, true, Completion<bool>([&loaded](bool) { loaded = true; }));
+        if (!QTest::qWaitFor([&loaded] { return loaded; }, 5000)) {
+            return nullptr;
+        }
+        click(waitShown(shell()->rootScreen(), QStringLiteral("QuickAction:tables")));
+        QWidget *floor = nullptr;
+        static_cast<void>(QTest::qWaitFor(
+            [&] {
+                const auto module = panel()->modulePage();
+                floor = module ? module->screen.data() : nullptr;
+                return floor != nullptr && module->name == QLatin1String("RestroTable") &&
+                       shown(floor);
+            },
+            5000));
+        if (floor == nullptr) {
+            return nullptr;
+        }
+        click(waitShown(floor, QStringLiteral("AddGuest:11")));
+        static_cast<void>(QTest::qWaitFor(
+            [floor] {
+                return floor->findChild<QWidget *>(QStringLiteral("GuestRow:")) ||
+                       !floor->findChildren<QWidget *>(QRegularExpression("^GuestRow:")).isEmpty();
+            },
+            5000));
+        return floor;
+    }
+
+    QWidget *pushMade(QWidget *screen) {
+        m_navigator->pushPage(screen->objectName(), [screen](QWidget *) { return screen; });
+        QTest::qWait(400);
+        return shown(screen) ? screen : nullptr;
+    }
+
+    QWidget *openBill() {
+        ScreenKey::BillInvoiceScreen key;
+        key.billId = QStringLiteral("4301");
+        return pushMade(ScreenRegistry::make(key, "live theme test"));
+    }
+
+    QWidget *openItemList() {
+        return pushMade(ScreenRegistry::make(ScreenKey::InvoiceProductList{}, "live theme test"));
+    }
+
+    QWidget *openWizard() {
+        appContainer().read(addBusinesProvider)->change_page_set(1);
+        return pushMade(ScreenRegistry::make(ScreenKey::BusinessCreate{}, "live theme test"));
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        PrefStore::init();
+        PrefStore::clear();
+        AppPaths::setAssetsDirectory(qEnvironmentVariable("TANDIRO_ASSETS"));
+        AppFonts::loadFaces(qEnvironmentVariable("TANDIRO_BIN") +
+                            QStringLiteral("/data/assets/fonts"));
+        AppFonts::setDefaultFace(QStringLiteral("Manrope"));
+        ThinScrollBarStyle::install();
+        installNoticePresenter();
+        bool english = false;
+        TranslationProvider::instance().changeLanguage(
+            QStringLiteral("en"), nullptr, Completion<>([&english] { english = true; }));
+        QVERIFY(QTest::qWaitFor([&english] { return english; }, 5000));
+        registerAppScreens();
+        connectSettingsProvider(appContainer());
+        installHomeServices();
+        BottomBar::exitApplication() = [] {};
+        m_token = QStringLiteral("livetheme-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        QVERIFY(
+            businesstest::script(m_token, QStringLiteral("my_bussinesses"),
+                                 {.fixture = QStringLiteral("more/businesses.json"), .times = 0}));
+        PrefUtils::setToken(m_token);
+        PrefUtils::setdeviceId(m_token + QStringLiteral("-device"));
+        PrefUtils::setUserId(QStringLiteral("7"));
+        SocketManager::instance().setAuthToken(m_token);
+        m_window.resize(1280, 720);
+        auto *layout = new QVBoxLayout(&m_window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        m_navigator = new Navigator();
+        m_navigator->setKey(navigatorKey);
+        // As the application holds it: a language change reaches every open screen.
+        layout->addWidget(new TranslationScope(m_navigator, &m_window));
+        m_navigator->pushPage(QStringLiteral("/"), [](QWidget *) {
+            return new PlaceholderPage(QStringLiteral("Splashsreen"));
+        });
+        m_window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&m_window));
+        AppRoutes::gotoBottomBar(m_navigator, false);
+        QVERIFY(QTest::qWaitFor(
+            [] {
+                return BottomBar::bootDone() &&
+                       BottomBar::lastRoot() == BottomBar::RootScreen::dashboard;
+            },
+            10000));
+        QVERIFY(QTest::qWaitFor(
+            [this] {
+                return shell()->rootScreen()->findChild<QWidget *>(
+                           QStringLiteral("QuickAction:more")) != nullptr;
+            },
+            8000));
+    }
+
+    void cleanupTestCase() { setTheme(false); }
+
+    // On the dark sheet the choosers' option labels read; a language chosen on the open
+    // sheet retitles it and the page under it at once.
+    void choosers() {
+        home();
+        setTheme(true);
+        QWidget *page = openSettingsPage();
+        QVERIFY(page != nullptr);
+        click(waitShown(page, QStringLiteral("SettingsThemeRow")));
+        QPointer<QWidget> sheet = waitShown(&m_window, QStringLiteral("ThemeScreen"));
+        QVERIFY(sheet != nullptr);
+        QVERIFY(waitShown(sheet, QStringLiteral("ThemeOption:dark")) != nullptr);
+        QStringList faults = unreadable(QStringLiteral("theme-chooser-dark"), sheet);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+        click(waitShown(sheet, QStringLiteral("ThemeClose")));
+        QVERIFY(QTest::qWaitFor([&] { return sheet.isNull() || !sheet->isVisible(); }, 3000));
+
+        click(waitShown(page, QStringLiteral("SettingsLanguageRow")));
+        sheet = waitShown(&m_window, QStringLiteral("LanguageScreen"));
+        QVERIFY(sheet != nullptr);
+        QVERIFY(waitShown(sheet, QStringLiteral("LanguageOption:hi")) != nullptr);
+        faults = unreadable(QStringLiteral("language-chooser-dark"), sheet);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+
+        auto *title = sheet->findChild<TextElement *>(QStringLiteral("LanguageTitle"));
+        QVERIFY(title != nullptr);
+        const QString english = title->text();
+        auto *hindi = qobject_cast<QRadioButton *>(
+            sheet->findChild<QWidget *>(QStringLiteral("LanguageOption:hi")));
+        QVERIFY(hindi != nullptr);
+        QTest::mouseClick(hindi, Qt::LeftButton, {},
+                          QPoint(hindi->width() - 8, hindi->height() / 2));
+        QVERIFY(QTest::qWaitFor(
+            [] { return TranslationProvider::instance().currentLang() == QLatin1String("hi"); },
+            5000));
+        const QString translated =
+            TranslationService::instance().translate(QStringLiteral("chooselanguage"));
+        QVERIFY(translated != english);
+        QTRY_COMPARE_WITH_TIMEOUT(title->text(), translated, 3000);
+        const QString pageTitle =
+            TranslationService::instance().translate(QStringLiteral("settings"));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                for (TextElement *text : page->findChildren<TextElement *>()) {
+                    if (text->text() == pageTitle) {
+                        return true;
+                    }
+                }
+                return false;
+            },
+            3000));
+        faults = unreadable(QStringLiteral("language-chooser-hindi"), sheet);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+        bool back = false;
+        TranslationProvider::instance().changeLanguage(QStringLiteral("en"), nullptr,
+                                                       Completion<>([&back] { back = true; }));
+        QVERIFY(QTest::qWaitFor([&back] { return back; }, 5000));
+        QTRY_COMPARE_WITH_TIMEOUT(title->text(), english, 3000);
+        setTheme(false);
+    }
+
+    void readable_data() {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<bool>("startDark");
+        for (const char *screen :
+             {"dashboard", "settings", "settingsPage", "floor", "bill", "itemList", "wizard"}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1 from light").arg(screen)))
+                << QString::fromLatin1(screen) << false;
+            QTest::newRow(qPrintable(QStringLiteral("%1 from dark").arg(screen)))
+                << QString::fromLatin1(screen) << true;
+        }
+    }
+
+    // The screen is opened in one theme, switched to the other and back while it stays
+    // open; each time every text reads.
+    void readable() {
+        QFETCH(QString, screen);
+        QFETCH(bool, startDark);
+        home();
+        setTheme(startDark);
+        const QHash<QString, Opener> openers{
+            {QStringLiteral("dashboard"), [this] { return openDashboard(); }},
+            {QStringLiteral("settings"), [this] { return openSettings(); }},
+            {QStringLiteral("settingsPage"), [this] { return openSettingsPage(); }},
+            {QStringLiteral("floor"), [this] { return openFloor(); }},
+            {QStringLiteral("bill"), [this] { return openBill(); }},
+            {QStringLiteral("itemList"), [this] { return openItemList(); }},
+            {QStringLiteral("wizard"), [this] { return openWizard(); }},
+        };
+        const QPointer<QWidget> open = openers.value(screen)();
+        QVERIFY2(open != nullptr, qPrintable(screen + QStringLiteral(" did not open")));
+        const QString start = startDark ? QStringLiteral("dark") : QStringLiteral("light");
+        const QString other = startDark ? QStringLiteral("light") : QStringLiteral("dark");
+        QStringList faults;
+        for (const bool dark : {!startDark, startDark}) {
+            setTheme(dark);
+            QVERIFY(open != nullptr);
+            const QString name = screen + QStringLiteral("-from-") + start + QStringLiteral("-") +
+                                 (dark ? QStringLiteral("dark") : QStringLiteral("light"));
+            if (screen == QLatin1String("wizard")) {
+                // The wizard has a dark palette of its own, not a light island.
+                QCOMPARE(qGray(open->palette().color(QPalette::Window).rgb()) < 128, dark);
+            }
+            QVERIFY2(shown(open), qPrintable(screen + QStringLiteral(" left the window")));
+            for (const QString &fault : unreadable(name, nullptr, open)) {
+                faults << (dark == startDark ? start : other) + QStringLiteral(": ") + fault;
+            }
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+};
+
+QTEST_MAIN(LiveThemeTest)
+#include "test_live_theme.moc"
