@@ -116,8 +116,9 @@ private Q_SLOTS:
     // A type that is neither "debit" nor "credit" is money out on its card, in the totals
     // and in the chart alike.
     void oneRuleForTheKind() {
+        // The book makes its cards a few a turn: wait for the ones this reads.
+        QTRY_VERIFY_WITH_TIMEOUT(card(403) != nullptr && card(404) != nullptr, 15000);
         QWidget *other = card(403);
-        QVERIFY(other != nullptr);
         QCOMPARE(textOf(other, "entryKind"), QStringLiteral("Out"));
         QCOMPARE(textOf(other, "entryAmount"), QStringLiteral("-₹40"));
         QCOMPARE(other->findChild<TextElement *>(QStringLiteral("entryAmount"))
