@@ -894,6 +894,11 @@ std::unique_ptr<QTextDocument> BillPdfDocument::build(Layout layout, const BillF
                            std::move(legal),
                            std::move(terms)};
 
+    // One edit for the whole bill: the layout then runs once at its end, not again over the
+    // whole document after every cell written.
+    document->setUndoRedoEnabled(false);
+    QTextCursor edit(document.get());
+    edit.beginEditBlock();
     PdfColumnWriter w(*document, faces, pdfLayoutDpi() / 72.0);
     const bool share = layout == Layout::ShareFile;
     if (share) {
@@ -917,6 +922,7 @@ std::unique_ptr<QTextDocument> BillPdfDocument::build(Layout layout, const BillF
         pdfPrintTotals(w, in);
     }
     pdfFooter(w, in, share);
+    edit.endEditBlock();
     return document;
 }
 
