@@ -264,17 +264,6 @@ QString pdfDateValue(const Bill &bill, const QString &beforeTime) {
     return time.isEmpty() ? date : date + beforeTime + TimeFormatExtension::toAMPM(time);
 }
 
-// Lengths of the text layout (margins, paddings, borders, picture sizes) are pixels of
-// the default screen resolution, which the layout scales to the device.
-qreal pdfLayoutDpi() {
-    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr) {
-        if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-            return qRound(screen->logicalDotsPerInchY());
-        }
-    }
-    return 100;
-}
-
 QString pdfMoney(const Decimal &x) {
     return kPdfRupee + BillFigures::_fmt(x);
 }
@@ -836,6 +825,17 @@ void pdfFooter(PdfColumnWriter &w, const PdfBillInputs &in, bool share) {
 
 }  // namespace
 
+// Lengths of the text layout (margins, paddings, borders, picture sizes) are pixels of
+// the default screen resolution, which the layout scales to the device.
+qreal BillPdfDocument::layoutDpi() {
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr) {
+        if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+            return qRound(screen->logicalDotsPerInchY());
+        }
+    }
+    return 100;
+}
+
 std::optional<BillPdfDocument::Faces> BillPdfDocument::loadFaces() {
     const QString devanagariName = QStringLiteral("Noto Sans Devanagari");
     const QString devanagari = AppFonts::family(devanagariName);
@@ -867,7 +867,7 @@ QPageLayout BillPdfDocument::pageLayout(const QPageSize &size) {
 
 std::unique_ptr<QTextDocument> BillPdfDocument::build(Layout layout, const BillFigures &figures,
                                                       const Faces &faces, const Images &images,
-                                                      QPagedPaintDevice *device) {
+                                                      QPagedPaintDevice *device, qreal dpi) {
     auto document = std::make_unique<QTextDocument>();
     document->documentLayout()->setPaintDevice(device);
     document->setDocumentMargin(0);
@@ -899,7 +899,7 @@ std::unique_ptr<QTextDocument> BillPdfDocument::build(Layout layout, const BillF
     document->setUndoRedoEnabled(false);
     QTextCursor edit(document.get());
     edit.beginEditBlock();
-    PdfColumnWriter w(*document, faces, pdfLayoutDpi() / 72.0);
+    PdfColumnWriter w(*document, faces, (dpi > 0 ? dpi : layoutDpi()) / 72.0);
     const bool share = layout == Layout::ShareFile;
     if (share) {
         pdfShareHead(w, in, images);
@@ -955,7 +955,7 @@ bool BillPdfDocument::paint(QTextDocument &document, QPagedPaintDevice *device) 
 
 QByteArray BillPdfDocument::pdfBytes(Layout layout, const BillFigures &figures, const Faces &faces,
                                      const Images &images, const QPageSize &size,
-                                     const QString &title) {
+                                     const QString &title, qreal dpi) {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     {
@@ -967,7 +967,7 @@ QByteArray BillPdfDocument::pdfBytes(Layout layout, const BillFigures &figures, 
             return {};
         }
         const std::unique_ptr<QTextDocument> document =
-            build(layout, figures, faces, images, &writer);
+            build(layout, figures, faces, images, &writer, dpi);
         if (!paint(*document, &writer)) {
             return {};
         }
