@@ -3,6 +3,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QGuiApplication>
+#include <QHash>
 #include <QLocale>
 #include <QPagedPaintDevice>
 #include <QPainter>
@@ -834,6 +835,24 @@ qreal BillPdfDocument::layoutDpi() {
         }
     }
     return 100;
+}
+
+BillViewSettings BillPdfDocument::workerSettings(const BillViewSettings &settings) {
+    BillViewSettings frozen = settings;
+    if (!settings.isPermissionIdOn) {
+        return frozen;
+    }
+    QHash<qint64, bool> on;
+    for (const auto &[id, fallback] : {std::pair{BillFigures::kSwitchTerms, false},
+                                       std::pair{BillFigures::kSwitchGstDetails, false},
+                                       std::pair{BillFigures::kSwitchDueAmount, false},
+                                       std::pair{BillFigures::kSwitchUpiQr, true}}) {
+        on.insert(id, settings.isPermissionIdOn(id, fallback));
+    }
+    frozen.isPermissionIdOn = [on](qint64 id, bool defaultValue) {
+        return on.value(id, defaultValue);
+    };
+    return frozen;
 }
 
 std::optional<BillPdfDocument::Faces> BillPdfDocument::loadFaces() {

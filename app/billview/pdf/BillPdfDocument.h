@@ -57,6 +57,10 @@ public:
     // UI thread.
     static qreal layoutDpi();
 
+    // The settings with their switches read now, on the UI thread, for figures that a
+    // worker reads: it must not call back into the app's state.
+    static BillViewSettings workerSettings(const BillViewSettings &settings);
+
     // The pages of the bill for a device whose page layout is already set; the document
     // is laid out for that device. A `dpi` of 0 takes layoutDpi(); a worker passes the
     // figure read on the UI thread.

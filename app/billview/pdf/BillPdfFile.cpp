@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QHash>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QSaveFile>
@@ -31,26 +30,6 @@ QString billPdfLogoAddress(const Bill &bill, const QString &imageBase) {
     return (imageBase.isEmpty() ? Urls::baseurl() : imageBase) + path;
 }
 
-// The switches the figures read, answered here once: the worker that makes the pages
-// must not call back into the app's state.
-BillViewSettings billPdfFrozenSettings(const BillViewSettings &settings) {
-    BillViewSettings frozen = settings;
-    if (!settings.isPermissionIdOn) {
-        return frozen;
-    }
-    QHash<qint64, bool> on;
-    for (const auto &[id, fallback] : {std::pair{BillFigures::kSwitchTerms, false},
-                                       std::pair{BillFigures::kSwitchGstDetails, false},
-                                       std::pair{BillFigures::kSwitchDueAmount, false},
-                                       std::pair{BillFigures::kSwitchUpiQr, true}}) {
-        on.insert(id, settings.isPermissionIdOn(id, fallback));
-    }
-    frozen.isPermissionIdOn = [on](qint64 id, bool defaultValue) {
-        return on.value(id, defaultValue);
-    };
-    return frozen;
-}
-
 // Everything the pages are made of, taken on the UI thread.
 struct BillPdfJob {
     BillFigures figures;
@@ -62,7 +41,7 @@ struct BillPdfJob {
 
 BillPdfJob billPdfJob(const Bill &bill, const BillPdfFile::Sources &sources,
                       const std::optional<QImage> &logo, const BillPdfDocument::Faces &faces) {
-    BillPdfJob job{BillFigures(bill, billPdfFrozenSettings(sources.settings)),
+    BillPdfJob job{BillFigures(bill, BillPdfDocument::workerSettings(sources.settings)),
                    faces,
                    {},
                    BillPdfFile::fileNameFor(bill.invoice_id, sources.billId),
