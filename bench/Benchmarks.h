@@ -15,6 +15,7 @@ void registerGatewayBenchmarks();
 void registerStartupBenchmarks();
 void registerCartBenchmarks();
 void registerLabelBenchmarks();
+void registerBillPdfBenchmarks();
 void registerScreenBenchmarks();
 
 // The port of a server on 127.0.0.1 that answers every request with the 20,000-row stock
