@@ -34,6 +34,7 @@ int main(int argc, char **argv) {
     bench::registerStartupBenchmarks();
     bench::registerCartBenchmarks();
     bench::registerLabelBenchmarks();
+    bench::registerBillPdfBenchmarks();
     bench::registerScreenBenchmarks();
     bench::registerBookBenchmarks();
 
@@ -155,6 +156,13 @@ int main(int argc, char **argv) {
          {"labels/render_to_tspl_100", ""},
          {"labels/bare_drawing_100", ""},
          "bare QPainter drawing",
+         "ms",
+         200,
+         0},
+        {"bill PDF, 60 lines: the shared file",
+         {"billpdf/long_bill_share_file", ""},
+         {"billpdf/bare_pdf_60_lines", ""},
+         "60 lines drawn by hand",
          "ms",
          200,
          0},

@@ -15,6 +15,7 @@ void registerGatewayBenchmarks();
 void registerStartupBenchmarks();
 void registerCartBenchmarks();
 void registerLabelBenchmarks();
+void registerBillPdfBenchmarks();
 void registerScreenBenchmarks();
 void registerBookBenchmarks();
 

@@ -3,6 +3,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QGuiApplication>
+#include <QHash>
 #include <QLocale>
 #include <QPagedPaintDevice>
 #include <QPainter>
@@ -262,17 +263,6 @@ QString pdfDateValue(const Bill &bill, const QString &beforeTime) {
     }
     const QString time = pdfText(bill.invoice_time).trimmed();
     return time.isEmpty() ? date : date + beforeTime + TimeFormatExtension::toAMPM(time);
-}
-
-// Lengths of the text layout (margins, paddings, borders, picture sizes) are pixels of
-// the default screen resolution, which the layout scales to the device.
-qreal pdfLayoutDpi() {
-    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr) {
-        if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-            return qRound(screen->logicalDotsPerInchY());
-        }
-    }
-    return 100;
 }
 
 QString pdfMoney(const Decimal &x) {
@@ -836,6 +826,35 @@ void pdfFooter(PdfColumnWriter &w, const PdfBillInputs &in, bool share) {
 
 }  // namespace
 
+// Lengths of the text layout (margins, paddings, borders, picture sizes) are pixels of
+// the default screen resolution, which the layout scales to the device.
+qreal BillPdfDocument::layoutDpi() {
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr) {
+        if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+            return qRound(screen->logicalDotsPerInchY());
+        }
+    }
+    return 100;
+}
+
+BillViewSettings BillPdfDocument::workerSettings(const BillViewSettings &settings) {
+    BillViewSettings frozen = settings;
+    if (!settings.isPermissionIdOn) {
+        return frozen;
+    }
+    QHash<qint64, bool> on;
+    for (const auto &[id, fallback] : {std::pair{BillFigures::kSwitchTerms, false},
+                                       std::pair{BillFigures::kSwitchGstDetails, false},
+                                       std::pair{BillFigures::kSwitchDueAmount, false},
+                                       std::pair{BillFigures::kSwitchUpiQr, true}}) {
+        on.insert(id, settings.isPermissionIdOn(id, fallback));
+    }
+    frozen.isPermissionIdOn = [on](qint64 id, bool defaultValue) {
+        return on.value(id, defaultValue);
+    };
+    return frozen;
+}
+
 std::optional<BillPdfDocument::Faces> BillPdfDocument::loadFaces() {
     const QString devanagariName = QStringLiteral("Noto Sans Devanagari");
     const QString devanagari = AppFonts::family(devanagariName);
@@ -867,7 +886,7 @@ QPageLayout BillPdfDocument::pageLayout(const QPageSize &size) {
 
 std::unique_ptr<QTextDocument> BillPdfDocument::build(Layout layout, const BillFigures &figures,
                                                       const Faces &faces, const Images &images,
-                                                      QPagedPaintDevice *device) {
+                                                      QPagedPaintDevice *device, qreal dpi) {
     auto document = std::make_unique<QTextDocument>();
     document->documentLayout()->setPaintDevice(device);
     document->setDocumentMargin(0);
@@ -894,7 +913,12 @@ std::unique_ptr<QTextDocument> BillPdfDocument::build(Layout layout, const BillF
                            std::move(legal),
                            std::move(terms)};
 
-    PdfColumnWriter w(*document, faces, pdfLayoutDpi() / 72.0);
+    // One edit for the whole bill: the layout then runs once at its end, not again over the
+    // whole document after every cell written.
+    document->setUndoRedoEnabled(false);
+    QTextCursor edit(document.get());
+    edit.beginEditBlock();
+    PdfColumnWriter w(*document, faces, (dpi > 0 ? dpi : layoutDpi()) / 72.0);
     const bool share = layout == Layout::ShareFile;
     if (share) {
         pdfShareHead(w, in, images);
@@ -917,6 +941,7 @@ std::unique_ptr<QTextDocument> BillPdfDocument::build(Layout layout, const BillF
         pdfPrintTotals(w, in);
     }
     pdfFooter(w, in, share);
+    edit.endEditBlock();
     return document;
 }
 
@@ -949,7 +974,7 @@ bool BillPdfDocument::paint(QTextDocument &document, QPagedPaintDevice *device) 
 
 QByteArray BillPdfDocument::pdfBytes(Layout layout, const BillFigures &figures, const Faces &faces,
                                      const Images &images, const QPageSize &size,
-                                     const QString &title) {
+                                     const QString &title, qreal dpi) {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     {
@@ -961,7 +986,7 @@ QByteArray BillPdfDocument::pdfBytes(Layout layout, const BillFigures &figures, 
             return {};
         }
         const std::unique_ptr<QTextDocument> document =
-            build(layout, figures, faces, images, &writer);
+            build(layout, figures, faces, images, &writer, dpi);
         if (!paint(*document, &writer)) {
             return {};
         }

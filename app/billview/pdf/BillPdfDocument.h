@@ -53,14 +53,24 @@ public:
     // Portrait, 24 point margins on every side.
     static QPageLayout pageLayout(const QPageSize &size);
 
+    // The resolution the layout's lengths are given in: the primary screen's, read on the
+    // UI thread.
+    static qreal layoutDpi();
+
+    // The settings with their switches read now, on the UI thread, for figures that a
+    // worker reads: it must not call back into the app's state.
+    static BillViewSettings workerSettings(const BillViewSettings &settings);
+
     // The pages of the bill for a device whose page layout is already set; the document
-    // is laid out for that device.
+    // is laid out for that device. A `dpi` of 0 takes layoutDpi(); a worker passes the
+    // figure read on the UI thread.
     static std::unique_ptr<QTextDocument> build(Layout layout, const BillFigures &figures,
                                                 const Faces &faces, const Images &images,
-                                                QPagedPaintDevice *device);
+                                                QPagedPaintDevice *device, qreal dpi = 0);
     // Paints every page of a document built for the device.
     static bool paint(QTextDocument &document, QPagedPaintDevice *device);
     // The whole PDF on a page of the given size; empty when it could not be made.
     static QByteArray pdfBytes(Layout layout, const BillFigures &figures, const Faces &faces,
-                               const Images &images, const QPageSize &size, const QString &title);
+                               const Images &images, const QPageSize &size, const QString &title,
+                               qreal dpi = 0);
 };

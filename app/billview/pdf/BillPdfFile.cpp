@@ -3,8 +3,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QSaveFile>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include "billview/figures/UpiQr.h"
 #include "core/gateway/Urls.h"
@@ -26,6 +28,37 @@ QString billPdfLogoAddress(const Bill &bill, const QString &imageBase) {
         return path;
     }
     return (imageBase.isEmpty() ? Urls::baseurl() : imageBase) + path;
+}
+
+// Everything the pages are made of, taken on the UI thread.
+struct BillPdfJob {
+    BillFigures figures;
+    BillPdfDocument::Faces faces;
+    BillPdfDocument::Images images;
+    QString name;
+    qreal dpi = 0;
+};
+
+BillPdfJob billPdfJob(const Bill &bill, const BillPdfFile::Sources &sources,
+                      const std::optional<QImage> &logo, const BillPdfDocument::Faces &faces) {
+    BillPdfJob job{BillFigures(bill, BillPdfDocument::workerSettings(sources.settings)),
+                   faces,
+                   {},
+                   BillPdfFile::fileNameFor(bill.invoice_id, sources.billId),
+                   BillPdfDocument::layoutDpi()};
+    if (job.figures._showShopLogo()) {
+        job.images.logo = logo;
+    }
+    if (const std::optional<QString> link = job.figures._billUpiData()) {
+        job.images.qr = UpiQr::qrImage(*link);
+    }
+    return job;
+}
+
+QByteArray billPdfBytes(const BillPdfJob &job) {
+    return BillPdfDocument::pdfBytes(BillPdfDocument::Layout::ShareFile, job.figures, job.faces,
+                                     job.images, QPageSize(QPageSize::A4), job.name.chopped(4),
+                                     job.dpi);
 }
 
 }  // namespace
@@ -72,18 +105,39 @@ std::optional<QString> BillPdfFile::writeFile(const Bill &bill, const Sources &s
     if (!_loadPdfFonts()) {
         return std::nullopt;
     }
-    const BillFigures figures(bill, sources.settings);
-    BillPdfDocument::Images images;
-    if (figures._showShopLogo()) {
-        images.logo = logo;
+    const BillPdfJob job = billPdfJob(bill, sources, logo, m_faces);
+    return saveFile(job.name, billPdfBytes(job));
+}
+
+void BillPdfFile::writeInBackground(const Bill &bill, const Sources &sources,
+                                    const std::optional<QImage> &logo,
+                                    Completion<std::optional<QString>> done) {
+    if (!_loadPdfFonts()) {
+        done(std::nullopt);
+        return;
     }
-    if (const std::optional<QString> link = figures._billUpiData()) {
-        images.qr = UpiQr::qrImage(*link);
-    }
-    const QString name = fileNameFor(bill.invoice_id, sources.billId);
-    const QByteArray bytes =
-        BillPdfDocument::pdfBytes(BillPdfDocument::Layout::ShareFile, figures, m_faces, images,
-                                  QPageSize(QPageSize::A4), name.chopped(4));
+    // Made, used and dropped on the UI thread; the worker only carries it.
+    struct Run {
+        QPointer<BillPdfFile> self;
+        Completion<std::optional<QString>> done;
+        BillPdfJob job;
+    };
+    auto run = std::make_shared<Run>(Run{QPointer<BillPdfFile>(this), std::move(done),
+                                         billPdfJob(bill, sources, logo, m_faces)});
+    QThreadPool::globalInstance()->start([run = std::move(run)]() mutable {
+        QByteArray bytes = billPdfBytes(run->job);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [run = std::move(run), bytes = std::move(bytes)] {
+                if (BillPdfFile *self = run->self.data()) {
+                    run->done(self->saveFile(run->job.name, bytes));
+                }
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+std::optional<QString> BillPdfFile::saveFile(const QString &name, const QByteArray &bytes) {
     if (bytes.isEmpty()) {
         qCDebug(lcBillPdf) << "PDF generation error: "
                            << "the pages could not be laid out";
@@ -124,7 +178,7 @@ void BillPdfFile::_generatePdfFile(const BillDetailsModel &reply, const Sources 
         if (!self) {
             return;
         }
-        done(self->writeFile(*bill, sources, logo));
+        self->writeInBackground(*bill, sources, logo, done);
     };
     if (address.isEmpty()) {
         QMetaObject::invokeMethod(

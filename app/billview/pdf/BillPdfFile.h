@@ -41,8 +41,8 @@ public:
     QString folder() const;
 
     // Writes the reply's bill and hands over the file's path, or none when anything
-    // failed; the logo (when the bill shows one) is waited for first. `done` is skipped
-    // when the context is gone.
+    // failed; the logo (when the bill shows one) is waited for first and the pages are
+    // made on a worker. `done` is skipped when the context is gone.
     void _generatePdfFile(const BillDetailsModel &reply, const Sources &sources,
                           Completion<std::optional<QString>> done);
     // The same with the logo at hand.
@@ -50,6 +50,12 @@ public:
                                      const std::optional<QImage> &logo);
 
 private:
+    void writeInBackground(const Bill &bill, const Sources &sources,
+                           const std::optional<QImage> &logo,
+                           Completion<std::optional<QString>> done);
+    // Saves the made bytes under the name in the private folder.
+    std::optional<QString> saveFile(const QString &name, const QByteArray &bytes);
+
     bool m_fontsLoaded = false;
     BillPdfDocument::Faces m_faces;
     std::unique_ptr<QTemporaryDir> m_folder;
