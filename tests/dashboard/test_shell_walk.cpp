@@ -1,3 +1,4 @@
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -273,6 +274,26 @@ private:
             QWidget *wizard = ScreenRegistry::make(ScreenKey::BusinessCreate{}, "shell walk");
             m_navigator->pushPage(QStringLiteral("BusinessCreate"),
                                   [wizard](QWidget *) { return wizard; });
+        } else if (how == QLatin1String("goto:info")) {
+            // Only the wizard's last steps open it.
+            AppRoutes::gotoBusinessInfo(from);
+        } else if (how.startsWith(QLatin1String("row:"))) {
+            // "row:<list>:<n>": a click on the n-th row of a shown list view.
+            QAbstractItemView *list = nullptr;
+            const QString name = arg.section(QLatin1Char(':'), 0, 0);
+            const int row = arg.section(QLatin1Char(':'), 1).toInt();
+            if (!QTest::qWaitFor(
+                    [&] {
+                        list = qobject_cast<QAbstractItemView *>(shownNamed(name));
+                        return list != nullptr && list->model() != nullptr &&
+                               list->model()->rowCount() > row;
+                    },
+                    8000)) {
+                return false;
+            }
+            const QRect at = list->visualRect(list->model()->index(row, 0));
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              QPoint(at.left() + 40, at.center().y()));
         } else if (how == QLatin1String("goto:offer")) {
             AppRoutes::gotoBusinessAddoffer(from);
         } else if (how == QLatin1String("goto:awards")) {
@@ -314,6 +335,19 @@ private:
             names << QStringLiteral("panel:") + page.name;
         }
         return names.join(QLatin1Char(' '));
+    }
+
+    // What the top screen is; a sheet's route holds its screen inside the sheet's frame.
+    QString openedKind(const QString &wanted) {
+        QWidget *top = topScreen();
+        if (top != nullptr && kindOf(top) != wanted) {
+            for (QWidget *inner : top->findChildren<QWidget *>()) {
+                if (shown(inner) && kindOf(inner) == wanted) {
+                    return wanted;
+                }
+            }
+        }
+        return kindOf(top);
     }
 
     static QString kindOf(QWidget *screen) {
@@ -444,8 +478,6 @@ private Q_SLOTS:
             const char *opens;
         };
         const QHash<QString, QString> narrowGaps{
-            {QStringLiteral("barcode"),
-             QStringLiteral("the item list's own header is built without its back button here")},
             {QStringLiteral("settings"),
              QStringLiteral("the settings tab has no header back of its own")},
         };
@@ -502,6 +534,20 @@ private Q_SLOTS:
             {"feedback",
              {"click:DashboardSettings", "click:SettingsRow:FeedBack"},
              "FeedBackScreen"},
+            {"recovery", {"tile:QuickAction:ledger", "row:partyRows:0"}, "RecoveryDashboard"},
+            {"pay recovery",
+             {"tile:QuickAction:ledger", "row:partyRows:0", "click:collectButton"},
+             "PayRecovery"},
+            {"business info", {"goto:info"}, "BusinessInfo"},
+            {"awards", {"goto:info", "click:Awards"}, "BusinessAwardRecognition"},
+            {"offers", {"goto:info", "click:Professional Associations"}, "BusinessOffers"},
+            {"add offer",
+             {"goto:info", "click:Professional Associations", "click:addOffer"},
+             "BusinessAddoffer"},
+            {"camera",
+             {"click:DashboardSettings", "click:SettingsEditProfile", "click:ProfilePhotoBadge",
+              "click:PickerAction_camera"},
+             "CameraScreen"},
             {"wizard", {"wizard"}, "BusinessCreate"},
             {"storage", {"route:/manage-storage"}, "ManageStorageScreen"},
         };
@@ -535,7 +581,7 @@ private Q_SLOTS:
             QVERIFY2(step(part), qPrintable(part + QStringLiteral(" opened nothing")));
         }
         // A screen that loads may first stand under the loading dialog.
-        QTRY_COMPARE_WITH_TIMEOUT(kindOf(topScreen()), opens, 8000);
+        QTRY_COMPARE_WITH_TIMEOUT(openedKind(opens), opens, 8000);
         QVERIFY(!exitAsked());
         if (how == QLatin1String("back")) {
             shot(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'));
