@@ -171,7 +171,23 @@ private:
     void leave(const QString &how, QWidget *before, const QString &what) {
         QWidget *screen = topScreen();
         QVERIFY2(screen != nullptr, qPrintable(what));
-        if (how == QLatin1String("back")) {
+        NavRoute *route = m_navigator->topRoute();
+        if (how == QLatin1String("back") && route != nullptr && route->isModal()) {
+            // A sheet is left by its close icon, else by a click on the dimmed page around
+            // it; nothing under the dimming is reachable.
+            QWidget *control = nullptr;
+            for (QWidget *w : screen->findChildren<QWidget *>(QStringLiteral("sheetCloseButton"))) {
+                control = shown(w) ? w : control;
+            }
+            QPoint at = control != nullptr ? QRect(control->rect()).center() : QPoint();
+            if (control == nullptr) {
+                control = m_window.childAt(QPoint(4, 4));
+                QVERIFY2(control != nullptr && !screen->isAncestorOf(control) && control != screen,
+                         qPrintable(what + QStringLiteral(": the sheet covers the whole window")));
+                at = control->mapFrom(&m_window, QPoint(4, 4));
+            }
+            QTest::mouseClick(control, Qt::LeftButton, {}, at);
+        } else if (how == QLatin1String("back")) {
             // A page still loading may show its header a little later.
             QWidget *control = nullptr;
             static_cast<void>(QTest::qWaitFor(
@@ -546,7 +562,7 @@ private Q_SLOTS:
              "BusinessAddoffer"},
             {"camera",
              {"click:DashboardSettings", "click:SettingsEditProfile", "click:ProfilePhotoBadge",
-              "click:PickerAction_camera"},
+              "click:PickerAction_camera_alt"},
              "CameraScreen"},
             {"wizard", {"wizard"}, "BusinessCreate"},
             {"storage", {"route:/manage-storage"}, "ManageStorageScreen"},
@@ -577,7 +593,10 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return shown(dashboard); }, 3000));
         QWidget *before = dashboard;
         for (const QString &part : opener) {
-            before = topScreen();
+            // A sheet that opens a page closes as it does; the page is left to what was under it.
+            if (NavRoute *top = m_navigator->topRoute(); top == nullptr || !top->isModal()) {
+                before = topScreen();
+            }
             QVERIFY2(step(part), qPrintable(part + QStringLiteral(" opened nothing")));
         }
         // A screen that loads may first stand under the loading dialog.

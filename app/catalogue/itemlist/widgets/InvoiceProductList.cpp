@@ -103,9 +103,8 @@ InvoiceProductList::InvoiceProductList(std::optional<MybusinessDatum> business,
     }
     CustomBackButton *back = nullptr;
     if (m_backButton || m_mode == StockType::GenerateBarcode) {
-        back = new CustomBackButton({.onTap = [this] { goBack(); },
-                                     .color = {},
-                                     .showOnWide = m_backButton});
+        back = new CustomBackButton(
+            {.onTap = [this] { goBack(); }, .color = {}, .showOnWide = m_backButton});
         back->setObjectName(QStringLiteral("backButton"));
     }
     auto *header = new CustomAppBar(back, std::move(bar), this);
