@@ -22,6 +22,7 @@
 #include "components/MyButton.h"
 #include "components/TextElement.h"
 #include "core/base/AppPaths.h"
+#include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
 #include "core/i18n/TranslationProvider.h"
 #include "core/preferences/PrefStore.h"
@@ -37,6 +38,7 @@
 #include "shared/BusinessTestSupport.h"
 #include "state/AddBusinesProvider.h"
 #include "ui/AppRoutes.h"
+#include "ui/FilePickerBottomSheet.h"
 #include "ui/NavRoute.h"
 #include "ui/Navigator.h"
 #include "ui/NavigatorKey.h"
@@ -250,6 +252,8 @@ private:
             settle();
         }
         panel()->reset();
+        // A logo picked on the business form stays with the business state until saved.
+        appContainer().read(addBusinesProvider)->setBusinessLogoFile({});
         settle();
     }
 
@@ -310,6 +314,18 @@ private:
             const QRect at = list->visualRect(list->model()->index(row, 0));
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                               QPoint(at.left() + 40, at.center().y()));
+        } else if (how.startsWith(QLatin1String("point:"))) {
+            // A click where the named widget is drawn, reaching what lies on top there.
+            QWidget *target = nullptr;
+            if (!QTest::qWaitFor([&] { return (target = shownNamed(arg)) != nullptr; }, 8000)) {
+                return false;
+            }
+            const QPoint at = target->mapTo(&m_window, QRect(target->rect()).center());
+            QWidget *hit = m_window.childAt(at);
+            if (hit == nullptr) {
+                return false;
+            }
+            QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(&m_window, at));
         } else if (how == QLatin1String("goto:offer")) {
             AppRoutes::gotoBusinessAddoffer(from);
         } else if (how == QLatin1String("goto:awards")) {
@@ -389,6 +405,18 @@ private Q_SLOTS:
         connectSettingsProvider(appContainer());
         installHomeServices();
         BottomBar::exitApplication() = [this] { ++m_exits; };
+        // The desktop's file chooser answers with a picture of the fixtures; the camera
+        // stays the app's own page.
+        auto &pickers = FilePickerServices::current();
+        pickers.pickImage = [camera = pickers.pickImage](
+                                ImageSource source, int quality,
+                                std::function<void(std::optional<QString>)> done) {
+            if (source == ImageSource::camera) {
+                camera(source, quality, std::move(done));
+                return;
+            }
+            done(qEnvironmentVariable("TANDIRO_FIXTURES") + QStringLiteral("/images/avatar.png"));
+        };
         m_token = QStringLiteral("shellwalk-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
         QVERIFY(
             businesstest::script(m_token, QStringLiteral("my_bussinesses"),
@@ -564,6 +592,10 @@ private Q_SLOTS:
              {"click:DashboardSettings", "click:SettingsEditProfile", "click:ProfilePhotoBadge",
               "click:PickerAction_camera_alt"},
              "CameraScreen"},
+            {"picture viewer",
+             {"tile:QuickAction:more", "more:0", "point:LogoEdit",
+              "click:PickerAction_photo_library", "click:RegistrerLogo"},
+             "PictureView"},
             {"wizard", {"wizard"}, "BusinessCreate"},
             {"storage", {"route:/manage-storage"}, "ManageStorageScreen"},
         };
