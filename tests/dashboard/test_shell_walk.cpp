@@ -125,9 +125,10 @@ private:
             }
             return nullptr;
         };
-        // A screen with a header of its own names its back button so.
+        // A screen with a header of its own names its back button so, or its close cross
+        // where it is a picker that leaves without a choice.
         static const QRegularExpression backName(
-            QStringLiteral("^(back|backButton|backAction|[A-Za-z]*Back)$"));
+            QStringLiteral("^(back|backButton|backAction|[A-Za-z]*Back|[a-z]+Close)$"));
         const auto named = [](QWidget *in) -> QWidget * {
             for (CustomBackButton *back : in->findChildren<CustomBackButton *>()) {
                 auto *wide = back->findChild<QWidget *>(QStringLiteral("CustomBackButtonWide"));
@@ -596,6 +597,11 @@ private Q_SLOTS:
              {"tile:QuickAction:more", "more:0", "point:LogoEdit",
               "click:PickerAction_photo_library", "click:RegistrerLogo"},
              "PictureView"},
+            {"gallery picker",
+             {"click:DashboardSettings", "click:SettingsEditProfile", "click:ProfilePhotoBadge",
+              "click:PickerAction_photo_library", "click:ProfilePickedPhoto",
+              "click:PictureViewAddMore"},
+             "Gallery"},
             {"wizard", {"wizard"}, "BusinessCreate"},
             {"storage", {"route:/manage-storage"}, "ManageStorageScreen"},
         };
