@@ -35,6 +35,7 @@
 #include "labels/screens/LabelDesignerScreen.h"
 #include "restaurant/floor/KitchenDisplayScreen.h"
 #include "restaurant/rules/KitchenLanes.h"
+#include "shared/BillsTestSupport.h"
 #include "shared/BusinessTestSupport.h"
 #include "state/AddBusinesProvider.h"
 #include "ui/AppRoutes.h"
@@ -422,6 +423,11 @@ private Q_SLOTS:
         QVERIFY(
             businesstest::script(m_token, QStringLiteral("my_bussinesses"),
                                  {.fixture = QStringLiteral("more/businesses.json"), .times = 0}));
+        // Finished exports to open, a PDF first.
+        billstest::Script exports;
+        exports.fixture = QStringLiteral("exports/export_files.json");
+        exports.times = 0;
+        QVERIFY(billstest::script(m_token, QStringLiteral("export/history"), exports));
         PrefUtils::setToken(m_token);
         PrefUtils::setdeviceId(m_token + QStringLiteral("-device"));
         PrefUtils::setUserId(QStringLiteral("7"));
@@ -564,6 +570,9 @@ private Q_SLOTS:
             {"export manager",
              {"tile:QuickAction:more", "more:11", "click:reportDownload"},
              "ExportDownloadManagerPage"},
+            {"pdf viewer",
+             {"tile:QuickAction:more", "more:11", "click:reportDownload", "click:exportOpen"},
+             "PdfViewerScreen"},
             {"settings", {"click:DashboardSettings"}, "SettingScreen"},
             {"profile", {"click:DashboardSettings", "click:SettingsEditProfile"}, "ProfileTab"},
             {"policies",
