@@ -94,6 +94,8 @@ InvoiceProductList::InvoiceProductList(std::optional<MybusinessDatum> business,
     CustomAppBarParams bar;
     bar.title = TranslateContextX::tr(this, QStringLiteral("product"));
     bar.title_center = true;
+    // Asked for by its opener, the back shows on wide windows too (the picker beside a bill).
+    bar.backbuttonshowintablet = m_backButton;
     if (m_mode != StockType::GenerateBarcode) {
         auto *add = new QPushButton(QStringLiteral("+"), this);
         add->setObjectName(QStringLiteral("addProduct"));
