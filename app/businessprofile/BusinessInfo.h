@@ -8,4 +8,10 @@ class BusinessInfo final : public QWidget {
     Q_DISABLE_COPY_MOVE(BusinessInfo)
 public:
     explicit BusinessInfo(QWidget *parent = nullptr);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QWidget *m_header;
 };

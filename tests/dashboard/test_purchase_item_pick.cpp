@@ -111,7 +111,7 @@ private Q_SLOTS:
 
         InvoiceProductList *list = openItemList(editor);
         QVERIFY(list);
-        QVERIFY(list->findChild<QPushButton *>(QStringLiteral("backButton")));
+        QVERIFY(list->findChild<QWidget *>(QStringLiteral("backButton")));
         clickAt(list, 102, CardHit::Add);
         QCOMPARE(carttest::cartRow(*business(), 102)->qtyController, QStringLiteral("1"));
         auto *done = list->findChild<QPushButton *>(QStringLiteral("continueBar"));

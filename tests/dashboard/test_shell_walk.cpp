@@ -1,3 +1,4 @@
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -21,6 +22,7 @@
 #include "components/MyButton.h"
 #include "components/TextElement.h"
 #include "core/base/AppPaths.h"
+#include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
 #include "core/i18n/TranslationProvider.h"
 #include "core/preferences/PrefStore.h"
@@ -33,9 +35,11 @@
 #include "labels/screens/LabelDesignerScreen.h"
 #include "restaurant/floor/KitchenDisplayScreen.h"
 #include "restaurant/rules/KitchenLanes.h"
+#include "shared/BillsTestSupport.h"
 #include "shared/BusinessTestSupport.h"
 #include "state/AddBusinesProvider.h"
 #include "ui/AppRoutes.h"
+#include "ui/FilePickerBottomSheet.h"
 #include "ui/NavRoute.h"
 #include "ui/Navigator.h"
 #include "ui/NavigatorKey.h"
@@ -122,9 +126,10 @@ private:
             }
             return nullptr;
         };
-        // A screen with a header of its own names its back button so.
+        // A screen with a header of its own names its back button so, or its close cross
+        // where it is a picker that leaves without a choice.
         static const QRegularExpression backName(
-            QStringLiteral("^(back|backButton|backAction|[A-Za-z]*Back)$"));
+            QStringLiteral("^(back|backButton|backAction|[A-Za-z]*Back|[a-z]+Close)$"));
         const auto named = [](QWidget *in) -> QWidget * {
             for (CustomBackButton *back : in->findChildren<CustomBackButton *>()) {
                 auto *wide = back->findChild<QWidget *>(QStringLiteral("CustomBackButtonWide"));
@@ -170,7 +175,23 @@ private:
     void leave(const QString &how, QWidget *before, const QString &what) {
         QWidget *screen = topScreen();
         QVERIFY2(screen != nullptr, qPrintable(what));
-        if (how == QLatin1String("back")) {
+        NavRoute *route = m_navigator->topRoute();
+        if (how == QLatin1String("back") && route != nullptr && route->isModal()) {
+            // A sheet is left by its close icon, else by a click on the dimmed page around
+            // it; nothing under the dimming is reachable.
+            QWidget *control = nullptr;
+            for (QWidget *w : screen->findChildren<QWidget *>(QStringLiteral("sheetCloseButton"))) {
+                control = shown(w) ? w : control;
+            }
+            QPoint at = control != nullptr ? QRect(control->rect()).center() : QPoint();
+            if (control == nullptr) {
+                control = m_window.childAt(QPoint(4, 4));
+                QVERIFY2(control != nullptr && !screen->isAncestorOf(control) && control != screen,
+                         qPrintable(what + QStringLiteral(": the sheet covers the whole window")));
+                at = control->mapFrom(&m_window, QPoint(4, 4));
+            }
+            QTest::mouseClick(control, Qt::LeftButton, {}, at);
+        } else if (how == QLatin1String("back")) {
             // A page still loading may show its header a little later.
             QWidget *control = nullptr;
             static_cast<void>(QTest::qWaitFor(
@@ -233,6 +254,8 @@ private:
             settle();
         }
         panel()->reset();
+        // A logo picked on the business form stays with the business state until saved.
+        appContainer().read(addBusinesProvider)->setBusinessLogoFile({});
         settle();
     }
 
@@ -273,6 +296,38 @@ private:
             QWidget *wizard = ScreenRegistry::make(ScreenKey::BusinessCreate{}, "shell walk");
             m_navigator->pushPage(QStringLiteral("BusinessCreate"),
                                   [wizard](QWidget *) { return wizard; });
+        } else if (how == QLatin1String("goto:info")) {
+            // Only the wizard's last steps open it.
+            AppRoutes::gotoBusinessInfo(from);
+        } else if (how.startsWith(QLatin1String("row:"))) {
+            // "row:<list>:<n>": a click on the n-th row of a shown list view.
+            QAbstractItemView *list = nullptr;
+            const QString name = arg.section(QLatin1Char(':'), 0, 0);
+            const int row = arg.section(QLatin1Char(':'), 1).toInt();
+            if (!QTest::qWaitFor(
+                    [&] {
+                        list = qobject_cast<QAbstractItemView *>(shownNamed(name));
+                        return list != nullptr && list->model() != nullptr &&
+                               list->model()->rowCount() > row;
+                    },
+                    8000)) {
+                return false;
+            }
+            const QRect at = list->visualRect(list->model()->index(row, 0));
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              QPoint(at.left() + 40, at.center().y()));
+        } else if (how.startsWith(QLatin1String("point:"))) {
+            // A click where the named widget is drawn, reaching what lies on top there.
+            QWidget *target = nullptr;
+            if (!QTest::qWaitFor([&] { return (target = shownNamed(arg)) != nullptr; }, 8000)) {
+                return false;
+            }
+            const QPoint at = target->mapTo(&m_window, QRect(target->rect()).center());
+            QWidget *hit = m_window.childAt(at);
+            if (hit == nullptr) {
+                return false;
+            }
+            QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(&m_window, at));
         } else if (how == QLatin1String("goto:offer")) {
             AppRoutes::gotoBusinessAddoffer(from);
         } else if (how == QLatin1String("goto:awards")) {
@@ -316,6 +371,19 @@ private:
         return names.join(QLatin1Char(' '));
     }
 
+    // What the top screen is; a sheet's route holds its screen inside the sheet's frame.
+    QString openedKind(const QString &wanted) {
+        QWidget *top = topScreen();
+        if (top != nullptr && kindOf(top) != wanted) {
+            for (QWidget *inner : top->findChildren<QWidget *>()) {
+                if (shown(inner) && kindOf(inner) == wanted) {
+                    return wanted;
+                }
+            }
+        }
+        return kindOf(top);
+    }
+
     static QString kindOf(QWidget *screen) {
         return screen == nullptr ? QStringLiteral("(nothing)")
                                  : QString::fromLatin1(screen->metaObject()->className());
@@ -339,10 +407,27 @@ private Q_SLOTS:
         connectSettingsProvider(appContainer());
         installHomeServices();
         BottomBar::exitApplication() = [this] { ++m_exits; };
+        // The desktop's file chooser answers with a picture of the fixtures; the camera
+        // stays the app's own page.
+        auto &pickers = FilePickerServices::current();
+        pickers.pickImage = [camera = pickers.pickImage](
+                                ImageSource source, int quality,
+                                std::function<void(std::optional<QString>)> done) {
+            if (source == ImageSource::camera) {
+                camera(source, quality, std::move(done));
+                return;
+            }
+            done(qEnvironmentVariable("TANDIRO_FIXTURES") + QStringLiteral("/images/avatar.png"));
+        };
         m_token = QStringLiteral("shellwalk-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
         QVERIFY(
             businesstest::script(m_token, QStringLiteral("my_bussinesses"),
                                  {.fixture = QStringLiteral("more/businesses.json"), .times = 0}));
+        // Finished exports to open, a PDF first.
+        billstest::Script exports;
+        exports.fixture = QStringLiteral("exports/export_files.json");
+        exports.times = 0;
+        QVERIFY(billstest::script(m_token, QStringLiteral("export/history"), exports));
         PrefUtils::setToken(m_token);
         PrefUtils::setdeviceId(m_token + QStringLiteral("-device"));
         PrefUtils::setUserId(QStringLiteral("7"));
@@ -444,8 +529,6 @@ private Q_SLOTS:
             const char *opens;
         };
         const QHash<QString, QString> narrowGaps{
-            {QStringLiteral("barcode"),
-             QStringLiteral("the item list's own header is built without its back button here")},
             {QStringLiteral("settings"),
              QStringLiteral("the settings tab has no header back of its own")},
         };
@@ -487,6 +570,9 @@ private Q_SLOTS:
             {"export manager",
              {"tile:QuickAction:more", "more:11", "click:reportDownload"},
              "ExportDownloadManagerPage"},
+            {"pdf viewer",
+             {"tile:QuickAction:more", "more:11", "click:reportDownload", "click:exportOpen"},
+             "PdfViewerScreen"},
             {"settings", {"click:DashboardSettings"}, "SettingScreen"},
             {"profile", {"click:DashboardSettings", "click:SettingsEditProfile"}, "ProfileTab"},
             {"policies",
@@ -502,6 +588,29 @@ private Q_SLOTS:
             {"feedback",
              {"click:DashboardSettings", "click:SettingsRow:FeedBack"},
              "FeedBackScreen"},
+            {"recovery", {"tile:QuickAction:ledger", "row:partyRows:0"}, "RecoveryDashboard"},
+            {"pay recovery",
+             {"tile:QuickAction:ledger", "row:partyRows:0", "click:collectButton"},
+             "PayRecovery"},
+            {"business info", {"goto:info"}, "BusinessInfo"},
+            {"awards", {"goto:info", "click:Awards"}, "BusinessAwardRecognition"},
+            {"offers", {"goto:info", "click:Professional Associations"}, "BusinessOffers"},
+            {"add offer",
+             {"goto:info", "click:Professional Associations", "click:addOffer"},
+             "BusinessAddoffer"},
+            {"camera",
+             {"click:DashboardSettings", "click:SettingsEditProfile", "click:ProfilePhotoBadge",
+              "click:PickerAction_camera_alt"},
+             "CameraScreen"},
+            {"picture viewer",
+             {"tile:QuickAction:more", "more:0", "point:LogoEdit",
+              "click:PickerAction_photo_library", "click:RegistrerLogo"},
+             "PictureView"},
+            {"gallery picker",
+             {"click:DashboardSettings", "click:SettingsEditProfile", "click:ProfilePhotoBadge",
+              "click:PickerAction_photo_library", "click:ProfilePickedPhoto",
+              "click:PictureViewAddMore"},
+             "Gallery"},
             {"wizard", {"wizard"}, "BusinessCreate"},
             {"storage", {"route:/manage-storage"}, "ManageStorageScreen"},
         };
@@ -531,11 +640,14 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return shown(dashboard); }, 3000));
         QWidget *before = dashboard;
         for (const QString &part : opener) {
-            before = topScreen();
+            // A sheet that opens a page closes as it does; the page is left to what was under it.
+            if (NavRoute *top = m_navigator->topRoute(); top == nullptr || !top->isModal()) {
+                before = topScreen();
+            }
             QVERIFY2(step(part), qPrintable(part + QStringLiteral(" opened nothing")));
         }
         // A screen that loads may first stand under the loading dialog.
-        QTRY_COMPARE_WITH_TIMEOUT(kindOf(topScreen()), opens, 8000);
+        QTRY_COMPARE_WITH_TIMEOUT(openedKind(opens), opens, 8000);
         QVERIFY(!exitAsked());
         if (how == QLatin1String("back")) {
             shot(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'));

@@ -19,6 +19,8 @@
 #include "catalogue/itemlist/widgets/ItemListScreens.h"
 #include "catalogue/itemlist/widgets/StockItemDelegate.h"
 #include "catalogue/itemlist/widgets/StockItemModel.h"
+#include "components/CustomAppBar.h"
+#include "components/CustomBackButton.h"
 #include "components/LoadFailed.h"
 #include "components/Loading.h"
 #include "components/Nodata.h"
@@ -87,31 +89,29 @@ InvoiceProductList::InvoiceProductList(std::optional<MybusinessDatum> business,
     column->setContentsMargins(8, 8, 8, 8);
     column->setSpacing(8);
 
-    // Header.
-    auto *header = new QHBoxLayout;
-    if (m_backButton) {
-        auto *back = new QPushButton(QStringLiteral("←"), this);
-        back->setObjectName(QStringLiteral("backButton"));
-        back->setStyleSheet(itemListButtonStyle(theme, true));
-        connect(back, &QPushButton::clicked, this, &InvoiceProductList::goBack);
-        header->addWidget(back);
-    }
-    auto *title = new QLabel(TranslateContextX::tr(this, QStringLiteral("product")), this);
-    title->setObjectName(QStringLiteral("title"));
-    QFont titleFont = title->font();
-    titleFont.setBold(true);
-    titleFont.setPointSizeF(titleFont.pointSizeF() + 2);
-    title->setFont(titleFont);
-    title->setAlignment(Qt::AlignCenter);
-    header->addWidget(title, 1);
+    // Header: the kit's bar and back control, which follow the window's width. The sticker
+    // choice is always a pushed page, so it always has its way back.
+    CustomAppBarParams bar;
+    bar.title = TranslateContextX::tr(this, QStringLiteral("product"));
+    bar.title_center = true;
+    // Asked for by its opener, the back shows on wide windows too (the picker beside a bill).
+    bar.backbuttonshowintablet = m_backButton;
     if (m_mode != StockType::GenerateBarcode) {
         auto *add = new QPushButton(QStringLiteral("+"), this);
         add->setObjectName(QStringLiteral("addProduct"));
         add->setStyleSheet(itemListButtonStyle(theme, true));
         connect(add, &QPushButton::clicked, this, &InvoiceProductList::onAddProduct);
-        header->addWidget(add);
+        bar.actions = {add};
     }
-    column->addLayout(header);
+    CustomBackButton *back = nullptr;
+    if (m_backButton || m_mode == StockType::GenerateBarcode) {
+        back = new CustomBackButton(
+            {.onTap = [this] { goBack(); }, .color = {}, .showOnWide = m_backButton});
+        back->setObjectName(QStringLiteral("backButton"));
+    }
+    auto *header = new CustomAppBar(back, std::move(bar), this);
+    header->setObjectName(QStringLiteral("itemListHeader"));
+    column->addWidget(header);
 
     // Search row and layout toggle.
     auto *searchRow = new QHBoxLayout;
