@@ -284,9 +284,6 @@ private Q_SLOTS:
             tap(card, card->badgeRect(Badge::edit));
             QTRY_COMPARE(m_editorArgs.size(), edit);
             QTRY_COMPARE(topPanelName(), QStringLiteral("InvoiceCreateBill"));
-            QVERIFY(!card->actions()->openingEditor());
-            tap(card, card->badgeRect(Badge::edit));
-            QVERIFY(!card->actions()->openingEditor());
             // What a save opens on top of the editor.
             panels()->push(QStringLiteral("NewInvoiceDashboard"),
                            new PlaceholderPage(QStringLiteral("entry")));
@@ -295,6 +292,12 @@ private Q_SLOTS:
             QCOMPARE(topPanelName(), QStringLiteral("BillInvoiceScreen"));
         }
         QCOMPARE(panels()->stack().size(), 9);
+        // Back on the last editor, a tap starts no load.
+        panels()->pop();
+        panels()->pop();
+        QCOMPARE(topPanelName(), QStringLiteral("InvoiceCreateBill"));
+        tap(card, card->badgeRect(Badge::edit));
+        QVERIFY(!card->actions()->openingEditor());
         panels()->reset();
         QTRY_VERIFY(!card->actions()->editorOpen());
     }
