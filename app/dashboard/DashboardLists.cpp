@@ -257,7 +257,8 @@ void BillCardsView::setBills(const QList<InvoiceBill> &bills, qsizetype shown) {
     }
     // Actions of bills no longer listed go, unless they still guard an open page.
     for (auto it = m_actions.begin(); it != m_actions.end();) {
-        if (!listed.contains(it.key()) && !(*it)->openingInvoice() && !(*it)->openingEditor()) {
+        if (!listed.contains(it.key()) && !(*it)->openingInvoice() && !(*it)->openingEditor() &&
+            !(*it)->editorOpen()) {
             (*it)->deleteLater();
             it = m_actions.erase(it);
         } else {

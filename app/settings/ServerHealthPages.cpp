@@ -40,7 +40,7 @@ QWidget *buildOverviewPage(const Json &data, bool hasReply, const HealthPalette 
     const QString healthSub = hasReply
                                   ? received(data, "availability.status", QStringLiteral("HEALTHY"))
                                   : QStringLiteral("NO DATA");
-    const QColor healthColour = hasReply ? accentGreen : textSecondary;
+    const QColor healthColour = hasReply ? healthStatusColor(healthSub) : textSecondary;
     const QString sep = QStringLiteral("% · Sys ");
     std::vector<QWidget *> kpis{
         kpiCard(QStringLiteral("⚡"), oneDecimal(num(data, "cpu.usage.total_percent")) + "%",

@@ -120,6 +120,17 @@ QColor loadColor(double percent) {
     return accentGreen;
 }
 
+QColor healthStatusColor(const QString &status) {
+    const QString key = status.trimmed().toUpper();
+    if (key == QLatin1String("POOR")) {
+        return accentRed;
+    }
+    if (key == QLatin1String("FAIR")) {
+        return accentYellow;
+    }
+    return accentGreen;
+}
+
 QColor processCpuColor(const QString &cellText, const QColor &plain) {
     QString text = cellText;
     if (text.endsWith(QLatin1Char('%'))) {

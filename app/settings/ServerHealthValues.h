@@ -45,6 +45,9 @@ inline const QColor textSecondary{QStringLiteral("#6B7280")};
 QColor tempColor(std::optional<double> degrees);
 // Loads and usage: red above 80, yellow above 60, green otherwise.
 QColor loadColor(double percent);
+// The health score's colour from the server's status: red for "POOR", yellow for "FAIR",
+// green for "GOOD", "HEALTHY" and any other status.
+QColor healthStatusColor(const QString &status);
 // A process's CPU share: red above 50, yellow above 20, otherwise `plain`.
 QColor processCpuColor(const QString &cellText, const QColor &plain);
 

@@ -339,6 +339,64 @@ private Q_SLOTS:
         QVERIFY(sheetGone(sheet));
     }
 
+    // At 1280x720 the "+" button lies over no card: wherever the list is scrolled, a click
+    // on a shown card's delete reaches that delete, and opens its confirmation.
+    void everyDeleteTakesItsClickAt720() {
+        const QSize before = m_window.size();
+        m_window.resize(1280, 720);
+        QTRY_VERIFY(m_screen->mapTo(&m_window, QPoint(0, m_screen->height())).y() <= 720);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        auto *list = m_screen->findChild<QScrollArea *>(QStringLiteral("expensesList"));
+        QVERIFY(list != nullptr);
+        QScrollBar *bar = list->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        const QRect viewport(list->viewport()->mapTo(&m_window, QPoint(0, 0)),
+                             list->viewport()->size());
+        // The first delete to come into view rises at the list's foot, where the button is.
+        int firstValue = -1;
+        QPoint firstCentre;
+        int checked = 0;
+        for (int value = 0;; value = std::min(bar->maximum(), value + 16)) {
+            bar->setValue(value);
+            for (QWidget *card : cards()) {
+                QWidget *remove = shownChild<QWidget>(card, "entryDelete");
+                QVERIFY(remove != nullptr);
+                const QPoint centre = remove->mapTo(&m_window, remove->rect().center());
+                if (!viewport.contains(centre)) {
+                    continue;
+                }
+                QWidget *hit = m_window.childAt(centre);
+                QVERIFY2(hit == remove || remove->isAncestorOf(hit),
+                         qPrintable(QStringLiteral("scrolled %1: %2 takes the click")
+                                        .arg(value)
+                                        .arg(hit ? hit->objectName() : QStringLiteral("nothing"))));
+                ++checked;
+                if (firstValue < 0 || (firstValue == value && centre.y() > firstCentre.y())) {
+                    firstValue = value;
+                    firstCentre = centre;
+                }
+            }
+            if (value == bar->maximum()) {
+                break;
+            }
+        }
+        QVERIFY(checked > 0);
+        bar->setValue(firstValue);
+        QWidget *hit = m_window.childAt(firstCentre);
+        QVERIFY(hit != nullptr);
+        QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(&m_window, firstCentre));
+        QVERIFY(QTest::qWaitFor(
+            [this] { return topSheet() && topSheet()->findChild<QWidget *>("deleteCancel"); },
+            15000));
+        shot(QStringLiteral("income-expenses-720"));
+        clickIn(topSheet(), "deleteCancel");
+        QVERIFY(QTest::qWaitFor(
+            [this] { return !topSheet() || !topSheet()->findChild<QWidget *>("deleteConfirm"); },
+            15000));
+        m_window.resize(before);
+        QTRY_COMPARE(m_window.size(), before);
+    }
+
     void deleteThroughTheConfirmation() {
         commontest::ScreenRecorder shown;
         const int summaries = int(expensestest::seen(m_token, "payment/summary").size());

@@ -14,6 +14,8 @@
 #include "core/preferences/PrefUtils.h"
 #include "notifications/NotificationService.h"
 #include "settings/ServerHealth.h"
+#include "settings/ServerHealthBlocks.h"
+#include "settings/ServerHealthPages.h"
 #include "settings/SettingScreen.h"
 #include "settings/support/SettingsTestSupport.h"
 #include "state/CommonProvider.h"
@@ -192,6 +194,30 @@ private Q_SLOTS:
         QCOMPARE(textOf(overview, "HealthKpiValue:cpuTemp"), QStringLiteral("—"));
         picture(screen, QStringLiteral("server-health-no-data"));
         closeAll();
+    }
+
+    // The score's number, its ring and the ring's text take the colour of the status.
+    void healthScoreFollowsItsStatus_data() {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QColor>("expected");
+        QTest::newRow("good") << "GOOD" << accentGreen;
+        QTest::newRow("fair") << "FAIR" << accentYellow;
+        QTest::newRow("poor") << "POOR" << accentRed;
+        QTest::newRow("healthy") << "HEALTHY" << accentGreen;
+        QTest::newRow("lower case") << "poor" << accentRed;
+    }
+    void healthScoreFollowsItsStatus() {
+        QFETCH(QString, status);
+        QFETCH(QColor, expected);
+        Json data = Json::object();
+        data["availability"] = {{"health_score", 95}, {"status", status.toStdString()}};
+        const std::unique_ptr<QWidget> overview(
+            healthpages::buildOverviewPage(data, true, HealthPalette::current()));
+        QCOMPARE(colourOf(overview.get(), "HealthKpiValue:health"), expected);
+        QCOMPARE(colourOf(overview.get(), "HealthRingValue:Health"), expected);
+        auto *ring = overview->findChild<RingPainter *>(QStringLiteral("HealthRing:Health"));
+        QVERIFY(ring != nullptr);
+        QCOMPARE(ring->color(), expected);
     }
 
     void overviewAndEveryTab() {

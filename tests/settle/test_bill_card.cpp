@@ -276,6 +276,32 @@ private Q_SLOTS:
         QTRY_VERIFY(!card->actions()->openingEditor());
     }
 
+    // A save leaves the editor under the pages it opens; the badge must open the editor
+    // again for a second and a third edit, while a tap with the editor on top does nothing.
+    void editBadgeOpensTheEditorAfterEachSave() {
+        BillInvoiceCard *card = showCard(billRow({}));
+        for (int edit = 1; edit <= 3; ++edit) {
+            tap(card, card->badgeRect(Badge::edit));
+            QTRY_COMPARE(m_editorArgs.size(), edit);
+            QTRY_COMPARE(topPanelName(), QStringLiteral("InvoiceCreateBill"));
+            // What a save opens on top of the editor.
+            panels()->push(QStringLiteral("NewInvoiceDashboard"),
+                           new PlaceholderPage(QStringLiteral("entry")));
+            panels()->push(QStringLiteral("BillInvoiceScreen"),
+                           new PlaceholderPage(QStringLiteral("view")));
+            QCOMPARE(topPanelName(), QStringLiteral("BillInvoiceScreen"));
+        }
+        QCOMPARE(panels()->stack().size(), 9);
+        // Back on the last editor, a tap starts no load.
+        panels()->pop();
+        panels()->pop();
+        QCOMPARE(topPanelName(), QStringLiteral("InvoiceCreateBill"));
+        tap(card, card->badgeRect(Badge::edit));
+        QVERIFY(!card->actions()->openingEditor());
+        panels()->reset();
+        QTRY_VERIFY(!card->actions()->editorOpen());
+    }
+
     // An editor nobody registered opens the page that says so, under its name.
     void unregisteredEditorIsAFault() {
         const BillEditorPage editor = makeBillEditor(3, BillEditorArgs{true, QStringLiteral("1")});

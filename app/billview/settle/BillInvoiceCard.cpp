@@ -23,6 +23,7 @@
 #include "ui/AdaptiveSheet.h"
 #include "ui/Dialogs.h"
 #include "ui/NavRouter.h"
+#include "ui/PanelNavigationProvider.h"
 #include "ui/Util.h"
 
 namespace {
@@ -389,8 +390,16 @@ void BillCardActions::_openInvoice(QWidget *context) {
                       }));
 }
 
+bool BillCardActions::editorShown() const {
+    if (!m_editor) {
+        return false;
+    }
+    const std::optional<PanelPage> top = appContainer().read(panelNavProvider)->current();
+    return top && top->screen == m_editor;
+}
+
 void BillCardActions::_openEditInvoice(QWidget *context) {
-    if (m_openingEditor) {
+    if (m_openingEditor || editorShown()) {
         return;
     }
     m_openingEditor = true;
@@ -423,12 +432,16 @@ void BillCardActions::_openEditInvoice(QWidget *context) {
             args.isEdit = true;
             args.orderId = business->editingBillId();
             const BillEditorPage editor = makeBillEditor(billType, args);
+            // A saved editor is left on the stack under the pages opened after the save, so
+            // the guard ends once the editor is open; while it is on top a tap does nothing.
+            self->m_editor = editor.screen;
             NavRouter::push(false, editor.pageName, editor.screen, screen,
                             Completion<QVariant>([self](const QVariant &) {
                                 if (self) {
-                                    self->m_openingEditor = false;
+                                    self->m_editor.clear();
                                 }
                             }));
+            self->m_openingEditor = false;
         }));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QWidget>
 
 #include "core/async/Completion.h"
@@ -33,7 +34,8 @@ struct BillCardFace {
 
 // The actions of one bill's card: view, edit (the editor of the bill's kind), Pay (the dues
 // collection sheet) and the walk-in settlement of the rupee badge. While a view or an
-// editor of the bill is being opened or is open, another tap on the same does nothing.
+// editor of the bill is being opened or is the page on top, another tap on the same does
+// nothing.
 class BillCardActions final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(BillCardActions)
@@ -47,6 +49,8 @@ public:
     const InvoiceBill &bill() const { return m_bill; }
     bool openingInvoice() const { return m_openingInvoice; }
     bool openingEditor() const { return m_openingEditor; }
+    // The editor this card opened is still on the panel stack.
+    bool editorOpen() const { return !m_editor.isNull(); }
 
     void run(Badge badge, QWidget *context);
     void _openInvoice(QWidget *context);
@@ -55,9 +59,12 @@ public:
     void _openWalkInSettle(QWidget *context);
 
 private:
+    bool editorShown() const;
+
     InvoiceBill m_bill;
     bool m_openingInvoice = false;
     bool m_openingEditor = false;
+    QPointer<QWidget> m_editor;
 };
 
 // The card of one bill in the bill lists: party, date, total and due, the status tags and

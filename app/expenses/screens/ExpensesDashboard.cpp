@@ -49,6 +49,10 @@ constexpr qreal kOverviewBarMax = 130;
 constexpr qsizetype kCardsAhead = 40;
 constexpr qint64 kCardBudgetMs = 4;
 constexpr qsizetype kCardsPerGroup = 20;
+// The "+" button's own strip under the list, so that it never lies over a card's buttons.
+constexpr int kAddButtonSize = 56;
+constexpr int kAddButtonInset = 20;
+constexpr int kAddButtonBand = kAddButtonSize + 2 * 12;
 
 QColor dashboardPrimary(int alpha = 255) {
     QColor colour = HexColor::hexToColor(appPrimaryColor);
@@ -192,7 +196,7 @@ ExpensesDashboard::ExpensesDashboard(QWidget *parent)
     auto *body = new QWidget();
     body->setObjectName(QStringLiteral("expensesBody"));
     auto *bodyLayout = new QVBoxLayout(body);
-    bodyLayout->setContentsMargins(16, 12, 16, 80);
+    bodyLayout->setContentsMargins(16, 12, 16, 16);
     bodyLayout->setSpacing(12);
     m_periodPieces = new QWidget(body);
     m_periodPieces->setObjectName(QStringLiteral("periodPieces"));
@@ -208,6 +212,7 @@ ExpensesDashboard::ExpensesDashboard(QWidget *parent)
     bodyLayout->addStretch(1);
     m_scroll->setWidget(body);
     column->addWidget(m_scroll, 1);
+    column->addSpacing(kAddButtonBand);
     WheelPull::attach(m_scroll, [this] { m_book->refreshAll(this); });
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
             &ExpensesDashboard::scrolledNearEnd);
@@ -217,7 +222,7 @@ ExpensesDashboard::ExpensesDashboard(QWidget *parent)
     m_add = new QPushButton(QStringLiteral("+"), this);
     m_add->setObjectName(QStringLiteral("addEntry"));
     m_add->setCursor(Qt::PointingHandCursor);
-    m_add->setFixedSize(56, 56);
+    m_add->setFixedSize(kAddButtonSize, kAddButtonSize);
     m_add->setToolTip(QStringLiteral("New Entry"));
     m_add->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: #FFFFFF; "
                                         "border: none; border-radius: 28px; font-size: 28px; }")
@@ -246,7 +251,8 @@ void ExpensesDashboard::resizeEvent(QResizeEvent *event) {
 }
 
 void ExpensesDashboard::placeAddButton() {
-    m_add->move(width() - m_add->width() - 20, height() - m_add->height() - 20);
+    m_add->move(width() - m_add->width() - kAddButtonInset,
+                height() - kAddButtonBand + (kAddButtonBand - m_add->height()) / 2);
     m_add->raise();
 }
 
