@@ -279,10 +279,10 @@ private Q_SLOTS:
                                 5000));
     }
 
-    // The sold bill edited from the dashboard's recent bills, the rice up by two: the server
-    // keeps one bill, and the stock follows the save.
+    // The sold bill edited twice from the dashboard's recent bills, the rice up by two and
+    // then down by one: the server keeps one bill, and the stock follows each save.
     void saleEdited() {
-        for (const int step : {2}) {
+        for (const int step : {2, -1}) {
             QVERIFY(m_app.backToDashboard());
             auto *dashboard = shownOf<NewInvoiceDashboard>(15000);
             QVERIFY(dashboard);
