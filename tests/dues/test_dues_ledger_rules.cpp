@@ -113,7 +113,7 @@ private Q_SLOTS:
     }
 
     void sectionBillTypes() {
-        const QStringList expected{"1", "2", "3", "4", "1,2,3,4", "1,2,3,4"};
+        const QStringList expected{"1", "2", "3", "4", "1,3", "1,3"};
         for (int index = 0; index < 6; ++index) {
             QCOMPARE(duesledger::sectionBillTypes(index), expected.at(index));
         }

@@ -324,6 +324,38 @@ private Q_SLOTS:
         QTRY_VERIFY(billstest::seen(m_token, QStringLiteral("getledger")).size() > ledgersBefore);
     }
 
+    // Party 685 has two invoices and a credit note: the collect sheet from the payment
+    // history offers the two invoices and totals only them; the ledger nets the credit note
+    // out of what the party is to pay.
+    void aCreditNoteIsNoBillToCollect() {
+        QVERIFY(billstest::script(m_token, QStringLiteral("getledger"),
+                                  {.body = {{"status", true},
+                                            {"data",
+                                             {{"ledger",
+                                               {{"total_sale_amount", "800.00"},
+                                                {"total_sale_due", "700.00"},
+                                                {"sale_invoice_count", 2},
+                                                {"total_sale_return_amount", "120.00"},
+                                                {"total_sale_return_due", "120.00"},
+                                                {"sale_return_count", 1},
+                                                {"total_due_bill_count", 3}}}}}},
+                                   .times = 0}));
+        RecoveryDashboard *ledger = openLedger(685, QStringLiteral("Meena"), QStringLiteral("97"));
+        QVERIFY(ledger && widgetwaits::laidOut(ledger));
+        QTRY_COMPARE(labelText(ledger, "netDue"), QStringLiteral("\u20B9580.00 To receive"));
+        QTRY_COMPARE(ledger->billPage(1)->shownBills().size(), 1);
+        click(ledger->findChild<QPushButton *>(QStringLiteral("sectionChip:4")));
+        auto *collect = ledger->findChild<QWidget *>(QStringLiteral("collectButton"));
+        QTest::mouseClick(collect, Qt::LeftButton, {}, collect->rect().center());
+        PayRecoveryDetails *form = waitForm();
+        QVERIFY(form);
+        QCOMPARE(orderIds(form->dueInvoices()), QStringList({"INV-1", "INV-2"}));
+        QCOMPARE(labelText(form, "dueAmount"), QStringLiteral("\u20B9700.00"));
+        pick(form, {0, 1});
+        QTRY_COMPARE(labelText(form, "targetValue"), QStringLiteral("\u20B9700.00"));
+        shot(QStringLiteral("collect_invoices_only"));
+    }
+
     // Locked to one bill from a ledger card's pay: 100 of B's 200.50 is one request of 100;
     // the accounts' rows by kind; the copy buttons.
     void lockedFromABillCard() {

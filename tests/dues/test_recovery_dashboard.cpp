@@ -367,7 +367,7 @@ private Q_SLOTS:
             QVERIFY(key.bill.empty());
             QVERIFY(!key.refreshPartyPayments);
         }
-        QCOMPARE(types, QStringList({"1", "2", "3", "4", "1,2,3,4"}));
+        QCOMPARE(types, QStringList({"1", "2", "3", "4", "1,3"}));
         ScreenRegistry::remove(QStringLiteral("PayRecovery"));
         DuesScreens::registerDuesScreens();
     }

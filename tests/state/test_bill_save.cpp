@@ -7,6 +7,7 @@
 #include "core/realtime/SocketIoClient.h"
 #include "core/realtime/SocketManager.h"
 #include "shared/BillCartTestSupport.h"
+#include "shared/BusinessTestSupport.h"
 #include "state/CommonProvider.h"
 #include "state/PermissionProvider.h"
 
@@ -591,6 +592,36 @@ private Q_SLOTS:
         QCOMPARE(row(101)->qtyController, QStringLiteral("0"));
         QCOMPARE(m_provider->priceText(*row(101)), priceText);
         QCOMPARE(Decimal::parse(*row(102)->qty_on_hand), dec("10"));  // not in the bill
+    }
+
+    // Every save, new, edited or a return, reloads the business's dues list, so that the
+    // list shows what the party owes after it.
+    void theDuesListFollowsEverySave() {
+        QString lastBill;
+        QString lastType;
+        const QList<std::pair<QString, QString>> steps{
+            {QStringLiteral("sale 2"), QStringLiteral("5676.00")},
+            {QStringLiteral("edit 3"), QStringLiteral("5820.00")},
+            {QStringLiteral("return 1"), QStringLiteral("5770.00")}};
+        for (const auto &[step, due] : steps) {
+            const ordered_json party{
+                {"id", 5}, {"party_name", "Asha"}, {"total_due", due.toStdString()}};
+            QVERIFY(commontest::scriptFor(
+                "business", kToken, QStringLiteral("due-list"),
+                {.body = ordered_json{{"success", true},
+                                      {"message", "Dues"},
+                                      {"data", ordered_json::array({party})}}}));
+            const std::size_t asked = commontest::seenFor("business", kToken, "due-list").size();
+            QVERIFY2(runStep(step, &lastBill, &lastType), qPrintable(step));
+            QTRY_COMPARE_WITH_TIMEOUT(commontest::seenFor("business", kToken, "due-list").size(),
+                                      asked + 1, 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(!m_provider->duePartyListLoading(), 5000);
+            QCOMPARE(m_provider->duePartyList().size(), 1);
+            QCOMPARE(m_provider->duePartyList().first().total_due, std::optional<QString>(due));
+        }
+        // Asked for the business the bill was saved to.
+        QCOMPARE(businesstest::partsOf(commontest::seenFor("business", kToken, "due-list").back()),
+                 QStringList({"bussiness_id=" + kBusiness}));
     }
 
     void aSoldSerialLeavesTheRow() {

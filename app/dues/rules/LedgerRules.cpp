@@ -79,7 +79,9 @@ QString sectionBillTypes(int sectionIndex) {
     if (sectionIndex >= 0 && sectionIndex <= 3) {
         return QString::number(sectionIndex + 1);
     }
-    return QStringLiteral("1,2,3,4");
+    // Invoices only: a return note's due runs the other way and is settled from its own
+    // section, never summed with the bills the party is to pay.
+    return QStringLiteral("1,3");
 }
 
 QString bucketOf(const QString &listType) {

@@ -47,7 +47,8 @@ NetDue netDueOf(const LedgerFigures &figures);
 // "₹" and two decimals, a minus sign after the rupee sign when negative.
 QString rupeeText(double value);
 
-// The bill types the collect sheet offers from a section: "1" to "4", else "1,2,3,4".
+// The bill types the collect sheet offers from a section: "1" to "4", else the invoices
+// "1,3".
 QString sectionBillTypes(int sectionIndex);
 
 // The cache bucket a list type reads: "sale", "sale_return", "purchase", else

@@ -518,6 +518,10 @@ void BillSaveGroup::applySaved(const ApiReply &reply, const InvoiceAddRequest &r
                             : QString();
     query.bill_type = request.billType;
     m_owner.getgetbilllist(query);
+    // A new bill, an edit or a return changes what its party owes.
+    if (!request.businessId.isEmpty()) {
+        m_owner.getduepartylist(request.businessId, nullptr);
+    }
     sendNotice(request, savedId->value_or(QString()));
 }
 
