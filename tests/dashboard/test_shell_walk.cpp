@@ -446,8 +446,6 @@ private Q_SLOTS:
         const QHash<QString, QString> narrowGaps{
             {QStringLiteral("barcode"),
              QStringLiteral("the item list's own header is built without its back button here")},
-            {QStringLiteral("settings"),
-             QStringLiteral("the settings tab has no header back of its own")},
         };
         const QList<Row> rows{
             {"new invoice", {"tile:NewInvoiceTile"}, "NewInvoiceTab"},

@@ -22,6 +22,7 @@
 #include "components/LoadFailed.h"
 #include "components/Loading.h"
 #include "components/Nodata.h"
+#include "components/ThemePalette.h"
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
 #include "core/preferences/PrefUtils.h"
@@ -87,8 +88,13 @@ InvoiceProductList::InvoiceProductList(std::optional<MybusinessDatum> business,
     column->setContentsMargins(8, 8, 8, 8);
     column->setSpacing(8);
 
-    // Header.
-    auto *header = new QHBoxLayout;
+    // Header: a strip of the theme's ground, so its title reads on any page under it.
+    auto *headerBar = new QWidget(this);
+    headerBar->setObjectName(QStringLiteral("itemListHeader"));
+    ThemePalette::follow(headerBar, Qt::transparent, QColor(0x1D, 0x26, 0x2C));
+    headerBar->setAutoFillBackground(true);
+    auto *header = new QHBoxLayout(headerBar);
+    header->setContentsMargins(0, 0, 0, 0);
     if (m_backButton) {
         auto *back = new QPushButton(QStringLiteral("←"), this);
         back->setObjectName(QStringLiteral("backButton"));
@@ -111,7 +117,7 @@ InvoiceProductList::InvoiceProductList(std::optional<MybusinessDatum> business,
         connect(add, &QPushButton::clicked, this, &InvoiceProductList::onAddProduct);
         header->addWidget(add);
     }
-    column->addLayout(header);
+    column->addWidget(headerBar);
 
     // Search row and layout toggle.
     auto *searchRow = new QHBoxLayout;
