@@ -11,7 +11,9 @@
 #include "billview/figures/BillFigures.h"
 #include "components/Loading.h"
 #include "components/TextEditingController.h"
+#include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
+#include "core/theme/ThemeNotifier.h"
 #include "state/CommonProvider.h"
 #include "ui/AdaptiveSheet.h"
 #include "ui/NavRoute.h"
@@ -112,9 +114,15 @@ BillPaymentSection::BillPaymentSection(BillFooterHost &host, QWidget *parent)
     m_modeBox = new QPushButton(m_modeRow);
     m_modeBox->setObjectName(QStringLiteral("paymentModeBox"));
     m_modeBox->setCursor(Qt::PointingHandCursor);
-    m_modeBox->setStyleSheet(QStringLiteral(
-        "QPushButton{border:1px solid rgba(133,133,151,0.5);border-radius:8px;padding:6px 12px;"
-        "font-size:14px;font-weight:500;background:transparent}"));
+    const auto modeLook = [box = m_modeBox] {
+        box->setStyleSheet(
+            QStringLiteral(
+                "QPushButton{border:1px solid rgba(133,133,151,0.5);border-radius:8px;"
+                "padding:6px 12px;font-size:14px;font-weight:500;background:transparent;color:%1}")
+                .arg(appIsDark ? QStringLiteral("#FFFFFF") : QStringLiteral("#000000")));
+    };
+    modeLook();
+    ThemeNotifier::follow(m_modeBox, modeLook);
     connect(m_modeBox, &QPushButton::clicked, this, [this] {
         if (!m_host.footerEditingSavedBill()) {
             _showPaymentModeSheet();

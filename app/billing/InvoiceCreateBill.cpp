@@ -1,5 +1,6 @@
 #include "billing/InvoiceCreateBill.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -26,6 +27,7 @@
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
 #include "core/i18n/TranslateX.h"
+#include "core/theme/ThemeNotifier.h"
 #include "state/AddBusinesProvider.h"
 #include "state/CommonProvider.h"
 #include "state/business/CartFigures.h"
@@ -157,9 +159,15 @@ void InvoiceCreateBill::buildFrame() {
     m_partyButton = new QPushButton(party);
     m_partyButton->setObjectName(QStringLiteral("partyButton"));
     m_partyButton->setFixedSize(90, 30);
-    m_partyButton->setStyleSheet(QStringLiteral(
-        "QPushButton{border:1px solid #3F51B5;border-radius:15px;color:#3F51B5;background:"
-        "transparent}"));
+    // A lighter indigo on the dark ground: the light one does not read there.
+    const auto partyButtonLook = [button = m_partyButton] {
+        button->setStyleSheet(
+            QStringLiteral("QPushButton{border:1px solid %1;border-radius:15px;color:%1;background:"
+                           "transparent}")
+                .arg(appIsDark ? QStringLiteral("#9FA8DA") : QStringLiteral("#3F51B5")));
+    };
+    partyButtonLook();
+    ThemeNotifier::follow(m_partyButton, partyButtonLook);
     connect(m_partyButton, &QPushButton::clicked, this, &InvoiceCreateBill::openPartyPicker);
     partyLayout->addWidget(m_partyButton);
     column->addWidget(party);
@@ -229,14 +237,19 @@ void InvoiceCreateBill::buildFrame() {
     column->addStretch(1);
     m_scroll->setWidget(content);
     m_root->addWidget(m_scroll, 1);
-    if (appIsDark) {
-        // The scroll area fills the editor with the light window colour otherwise.
-        QPalette dark = palette();
-        dark.setColor(QPalette::Window, QColor(0x1D, 0x26, 0x2C));
-        dark.setColor(QPalette::WindowText, Qt::white);
-        setPalette(dark);
-        setAutoFillBackground(true);
-    }
+    // The scroll area fills the editor with the light window colour otherwise.
+    const auto ground = [this] {
+        QPalette look = QGuiApplication::palette();
+        if (appIsDark) {
+            look.setColor(QPalette::Window, QColor(0x1D, 0x26, 0x2C));
+            look.setColor(QPalette::WindowText, Qt::white);
+            look.setColor(QPalette::ButtonText, Qt::white);
+        }
+        setPalette(look);
+        setAutoFillBackground(appIsDark);
+    };
+    ground();
+    ThemeNotifier::follow(this, ground);
 
     m_bottomBar = new QWidget(this);
     m_bottomBar->setObjectName(QStringLiteral("bottomBar"));

@@ -17,6 +17,7 @@
 #include "core/container/AppGlobals.h"
 #include "core/theme/AppFonts.h"
 #include "core/theme/HexColor.h"
+#include "core/theme/ThemeNotifier.h"
 #include "engine/LogCategory.h"
 
 TANDIRO_LOGGING_CATEGORY(lcAutocomplete, "tandiro.components.autocomplete")
@@ -100,6 +101,15 @@ AutoCompleteFieldBase::AutoCompleteFieldBase(AutoCompleteFieldSetup setup, QWidg
     behaviour.suffixIconMinimum = QSize(30, 26);
     m_field = new FormTextField(m_setup.controller, look, std::move(behaviour), this);
     column->addWidget(m_field);
+    ThemeNotifier::follow(m_field, [field = m_field] {
+        const QString themeInk = appIsDark ? QStringLiteral("#FFFFFF") : QStringLiteral("#000000");
+        FieldLook colours = field->look();
+        colours.enabled.color = colorWithOpacity(themeInk, 0.6);
+        colours.focused.color = colours.enabled.color;
+        colours.disabled.color = colours.enabled.color;
+        colours.textColor = HexColor(themeInk);
+        field->setColours(colours);
+    });
     connect(m_field, &FormTextField::focusChanged, this, &AutoCompleteFieldBase::onFocusChange);
     connect(m_field, &FormTextField::submitted, this, [this] {
         if (m_setup.onEditingComplete) {
@@ -116,7 +126,9 @@ AutoCompleteFieldBase::AutoCompleteFieldBase(AutoCompleteFieldSetup setup, QWidg
     auto *panelColumn = new QVBoxLayout(m_panel);
     panelColumn->setContentsMargins(0, 0, 0, 4);
     panelColumn->setSpacing(4);
-    panelColumn->addWidget(new SuggestionConnector(m_panel));
+    auto *connector = new SuggestionConnector(m_panel);
+    ThemeNotifier::follow(connector, [connector] { connector->update(); });
+    panelColumn->addWidget(connector);
     m_model = new ChoiceListModel(m_panel);
     m_rows = new ChoiceListView(m_model, {.compact = true, .showCheckbox = false}, m_panel);
     panelColumn->addWidget(m_rows);

@@ -9,14 +9,20 @@
 #include "core/container/AppGlobals.h"
 #include "core/theme/AppFonts.h"
 #include "core/theme/HexColor.h"
+#include "core/theme/ThemeNotifier.h"
 
 ElevetedButtonGradient::ElevetedButtonGradient(const QString &text, const QColor &textcolor,
                                                Params params, QWidget *parent)
     : QWidget(parent), m_params(std::move(params)) {
     setObjectName(QStringLiteral("ElevetedButtonGradient"));
-    m_fill = HexColor(!m_params.color.isEmpty() ? m_params.color
-                      : appIsDark               ? QStringLiteral("#FFFFFF")
-                                                : appPrimaryColor);
+    const auto restyle = [this] {
+        m_fill = HexColor(!m_params.color.isEmpty() ? m_params.color
+                          : appIsDark               ? QStringLiteral("#FFFFFF")
+                                                    : appPrimaryColor);
+        update();
+    };
+    restyle();
+    ThemeNotifier::follow(this, restyle);
     setFixedHeight(48);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);

@@ -9,6 +9,7 @@
 #include "core/container/AppGlobals.h"
 #include "core/theme/AppFonts.h"
 #include "core/theme/HexColor.h"
+#include "core/theme/ThemeNotifier.h"
 
 InputFormField::InputFormField(TextEditingController *controller,
                                std::function<void(const QString &)> onChanged, QWidget *prefixIcon,
@@ -16,9 +17,12 @@ InputFormField::InputFormField(TextEditingController *controller,
                                Params params, QWidget *parent)
     : QWidget(parent), m_radius(radius) {
     setObjectName(QStringLiteral("InputFormField"));
-    m_background = HexColor(appIsDark                    ? QStringLiteral("#1D262C")
-                            : params.decocolor.isEmpty() ? QStringLiteral("#FFFFFF")
-                                                         : params.decocolor);
+    const auto background = [decocolor = params.decocolor] {
+        return HexColor(appIsDark             ? QStringLiteral("#1D262C")
+                        : decocolor.isEmpty() ? QStringLiteral("#FFFFFF")
+                                              : decocolor);
+    };
+    m_background = background();
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(15, 0, 15, 14);
 
@@ -47,6 +51,14 @@ InputFormField::InputFormField(TextEditingController *controller,
     behaviour.suffixIconMinimum = QSize(20, 20);
     m_field = new FormTextField(controller, std::move(look), std::move(behaviour), this);
     layout->addWidget(m_field);
+    ThemeNotifier::follow(this, [this, background, line] {
+        m_background = background();
+        FieldLook colours = m_field->look();
+        colours.enabled.color = appIsDark ? QColor(Qt::white) : line;
+        colours.textColor = appIsDark ? QColor(Qt::white) : QColor(Qt::black);
+        m_field->setColours(colours);
+        update();
+    });
 
     if (auto *icon = qobject_cast<MaterialIcon *>(prefixIcon)) {
         const auto tint = [icon](bool focused) {

@@ -5,6 +5,7 @@
 #include "core/container/AppGlobals.h"
 #include "core/theme/AppFonts.h"
 #include "core/theme/HexColor.h"
+#include "core/theme/ThemeNotifier.h"
 
 TextFormFieldUnderline::TextFormFieldUnderline(TextEditingController *controller,
                                                std::function<void()> onTap, bool readOnly,
@@ -38,4 +39,14 @@ TextFormFieldUnderline::TextFormFieldUnderline(TextEditingController *controller
     behaviour.textInputAction = TextInputAction::Next;
     m_field = new FormTextField(controller, std::move(look), std::move(behaviour), this);
     layout->addWidget(m_field);
+    ThemeNotifier::follow(m_field, [field = m_field] {
+        const QColor themeInk = appIsDark ? QColor(Qt::white) : QColor(Qt::black);
+        FieldLook colours = field->look();
+        colours.enabled.color = themeInk;
+        colours.focused.color = themeInk;
+        colours.disabled.color = themeInk;
+        colours.fill = HexColor(appIsDark ? QStringLiteral("#1D262C") : QStringLiteral("#FFFFFF"));
+        colours.textColor = themeInk;
+        field->setColours(colours);
+    });
 }

@@ -14,6 +14,7 @@
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
 #include "core/theme/AppFonts.h"
+#include "core/theme/ThemeNotifier.h"
 #include "state/CommonProvider.h"
 #include "ui/DotedDivider.h"
 #include "ui/PellumoMark.h"
@@ -88,6 +89,7 @@ CommonSetting::CommonSetting(QWidget *parent) : QWidget(parent), m_pages(new QSt
     column->addWidget(m_pages, 1);
 
     connect(switchesProvider(), &CommonProvider::changed, this, &CommonSetting::rebuild);
+    ThemeNotifier::follow(this, [this] { rebuild(); });
     rebuild();
     // Every opening shows the server's values, unsaved changes of before or not.
     runAfterFirstFrame(this, [this] { switchesProvider()->getpossetting(this); });

@@ -9,6 +9,7 @@
 #include "components/CustomAppBar.h"
 #include "components/CustomBackButton.h"
 #include "components/Loading.h"
+#include "components/ThemePalette.h"
 #include "core/async/AfterFirstFrame.h"
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
@@ -43,6 +44,8 @@ NewInvoiceTab::NewInvoiceTab(bool showAppBar, bool companionBackButton, QWidget 
       m_companionBackButton(companionBackButton),
       m_body(new QStackedWidget(this)) {
     setObjectName(QStringLiteral("NewInvoiceTab"));
+    // Parts that name no colour of their own write in the theme's ink on the tab's ground.
+    ThemePalette::follow(this);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

@@ -25,6 +25,7 @@
 #include "core/preferences/PrefUtils.h"
 #include "core/theme/AppFonts.h"
 #include "core/theme/MaterialIcons.h"
+#include "core/theme/ThemeNotifier.h"
 #include "dashboard/CommonSetting.h"
 #include "dashboard/NewInvoiceTab.h"
 #include "home/SignOutDialog.h"
@@ -318,6 +319,8 @@ PosMoreScreen::PosMoreScreen(QWidget *parent) : QWidget(parent) {
 
     connect(moreBusiness(), &AddBusinesProvider::changed, this, [this] { rebuild(); });
     connect(moreRights(), &PermissionProvider::changed, this, [this] { rebuild(); });
+    // The rows are drawn in the theme's ink when built; the signature holds the theme.
+    ThemeNotifier::follow(this, [this] { rebuild(); });
     rebuild(true);
 }
 

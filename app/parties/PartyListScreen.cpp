@@ -24,6 +24,7 @@
 #include "core/container/ProviderContainer.h"
 #include "core/theme/AppFonts.h"
 #include "core/theme/MaterialIcons.h"
+#include "core/theme/ThemeNotifier.h"
 #include "parties/ContactList.h"
 #include "parties/InvoicePersonDetails.h"
 #include "parties/PartyRules.h"
@@ -213,8 +214,12 @@ PartyListScreen::PartyListScreen(Args args, QWidget *parent)
     auto *addRow = new QHBoxLayout(m_addButton);
     addRow->setContentsMargins(10, 4, 12, 4);
     addRow->setSpacing(4);
-    addRow->addWidget(new MaterialIcon(QStringLiteral("add"), 18, partyListInk(), m_addButton));
-    addRow->addWidget(new Semibold(tr("addnewparty"), 13, partyListInk().name(), {}, m_addButton));
+    auto *addIcon = new MaterialIcon(QStringLiteral("add"), 18, partyListInk(), m_addButton);
+    ThemeNotifier::follow(addIcon, [addIcon] { addIcon->setColor(partyListInk()); });
+    addRow->addWidget(addIcon);
+    auto *addText = new Semibold(tr("addnewparty"), 13, partyListInk().name(), {}, m_addButton);
+    addText->followThemeColor([] { return partyListInk(); });
+    addRow->addWidget(addText);
     m_addButton->setStyleSheet(
         QStringLiteral("#addPartyButton { border: 1px solid #C8CDD2; "
                        "border-radius: 8px; }"));

@@ -12,6 +12,7 @@
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
 #include "core/theme/HexColor.h"
+#include "core/theme/ThemeNotifier.h"
 #include "media/viewer/MediaPager.h"
 #include "settings/CustomTabBar.h"
 #include "settings/EditProfileScreen.h"
@@ -70,9 +71,13 @@ void ProfileTab::rebuildHeader() {
         share->setObjectName(QStringLiteral("ProfileShare"));
         auto *icon = new QHBoxLayout(share);
         icon->setContentsMargins(6, 6, 6, 6);
-        icon->addWidget(new MaterialIcon(
+        auto *glyph = new MaterialIcon(
             QStringLiteral("share"), 22,
-            HexColor(appIsDark ? QStringLiteral("#FFFFFF") : appPrimaryColor), share));
+            HexColor(appIsDark ? QStringLiteral("#FFFFFF") : appPrimaryColor), share);
+        ThemeNotifier::follow(glyph, [glyph] {
+            glyph->setColor(HexColor(appIsDark ? QStringLiteral("#FFFFFF") : appPrimaryColor));
+        });
+        icon->addWidget(glyph);
         actions << share;
     }
     auto *header = new CustomAppBar(

@@ -10,6 +10,8 @@
 #include "auth/AuthProvider.h"
 #include "components/ActionTileWithIcon.h"
 #include "components/AppStaggerAnimation.h"
+#include "components/CustomAppBar.h"
+#include "components/CustomBackButton.h"
 #include "components/Loading.h"
 #include "components/MaterialIcon.h"
 #include "components/MyButton.h"
@@ -22,6 +24,7 @@
 #include "core/container/ProviderContainer.h"
 #include "core/preferences/PrefUtils.h"
 #include "core/theme/HexColor.h"
+#include "core/theme/ThemeNotifier.h"
 #include "engine/LogCategory.h"
 #include "home/devices/LinkedDevices.h"
 #include "link/ChatUserListProvider.h"
@@ -177,6 +180,12 @@ SettingScreen::SettingScreen(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("SettingScreen"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    // A narrow window shows the tab alone: its header carries the way back.
+    outer->addWidget(new CustomAppBar(
+        new CustomBackButton(),
+        {.title = TranslateContextX::tr(this, QStringLiteral("settings")), .title_center = false},
+        this));
     auto *scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("SettingsScroll"));
     scroll->setWidgetResizable(true);
@@ -196,6 +205,8 @@ SettingScreen::SettingScreen(QWidget *parent) : QWidget(parent) {
     connect(settingsAuth(), &AuthProvider::changed, this, &SettingScreen::rebuild);
     connect(appContainer().read(commonProvider), &CommonProvider::changed, this,
             &SettingScreen::rebuild);
+    // The header's avatar and edit mark take the theme's accent when built.
+    ThemeNotifier::follow(this, [this] { rebuild(); });
     rebuild();
 }
 

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/container/AppGlobals.h"
+#include "core/theme/ThemeNotifier.h"
 #include "ui/Navigator.h"
 #include "ui/Responsive.h"
 
@@ -29,6 +30,7 @@ public:
         setAttribute(Qt::WA_Hover);
         const int side = closeIconSize + 2 * closeMargin;
         setFixedSize(side, side);
+        ThemeNotifier::follow(this, [this] { update(); });
     }
 
 protected:
@@ -74,6 +76,7 @@ public:
     SheetDialogFrame(const Util::SheetBuilder &builder, bool showCloseButton, QWidget *parent)
         : QWidget(parent) {
         setObjectName(QStringLiteral("sheetDialogFrame"));
+        ThemeNotifier::follow(this, [this] { update(); });
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         QWidget *content = builder ? builder(this) : nullptr;
@@ -136,9 +139,13 @@ NavRoute *showAdaptiveSheet(QWidget *context, SheetBuilder builder, Completion<Q
                 // The route hands out the content itself, so it is given the surface
                 // rather than wrapped in a frame.
                 if (content != nullptr) {
-                    QPalette palette = content->palette();
-                    palette.setColor(QPalette::Window, sheetSurfaceColour());
-                    content->setPalette(palette);
+                    const auto surface = [content] {
+                        QPalette palette = content->palette();
+                        palette.setColor(QPalette::Window, sheetSurfaceColour());
+                        content->setPalette(palette);
+                    };
+                    surface();
+                    ThemeNotifier::follow(content, surface);
                     content->setAutoFillBackground(true);
                 }
                 return content;

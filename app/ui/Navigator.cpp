@@ -12,6 +12,7 @@
 #include "components/HeaderServices.h"
 #include "components/PrimaryAction.h"
 #include "components/WheelGuard.h"
+#include "core/theme/ThemeNotifier.h"
 #include "engine/LogCategory.h"
 #include "ui/Blur.h"
 #include "ui/ModalLayer.h"
@@ -77,6 +78,8 @@ Navigator::Navigator(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("navigator"));
     installBackButtonFilter();
     WheelGuard::install();
+    // Parts that read the theme as they paint draw again in the new one.
+    ThemeNotifier::follow(this, [this] { update(); });
 }
 
 Navigator::~Navigator() {

@@ -3,9 +3,11 @@
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPointer>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QTest>
 #include <QUuid>
 #include <QVBoxLayout>
@@ -29,11 +31,13 @@
 #include "core/preferences/PrefUtils.h"
 #include "core/realtime/SocketManager.h"
 #include "core/theme/AppFonts.h"
+#include "dashboard/PosMoreScreen.h"
 #include "home/BottomBar.h"
 #include "home/HomeRoutes.h"
 #include "settings/LanguageScreen.h"
 #include "settings/ThemeChoice.h"
 #include "settings/ThemeScreen.h"
+#include "shared/BillsTestSupport.h"
 #include "shared/BusinessTestSupport.h"
 #include "shared/CommonTestSupport.h"
 #include "shared/RestaurantTestSupport.h"
@@ -149,9 +153,10 @@ QString hex(QRgb rgb) {
 }  // namespace
 
 // A theme change on open screens in the real home shell: every visible text of the
-// dashboard, the settings, the floor, a bill, the item list and the business profile
-// wizard stays readable (at least 3:1 against what is drawn behind it) after the switch,
-// both ways; the theme and language choosers follow too.
+// dashboard, the settings, the floor, a bill, the item list, the business profile
+// wizard, the sale editor, the parties and a party's ledger, and the printer settings stays
+// readable (at least 3:1 against what is drawn behind it) after the switch, both ways; the theme
+// and language choosers follow too.
 class LiveThemeTest : public QObject {
     Q_OBJECT
 
@@ -354,6 +359,86 @@ class LiveThemeTest : public QObject {
         return floor;
     }
 
+    // The screen on top once it is the one named and shown.
+    QWidget *waitTop(const QString &name) {
+        QWidget *screen = nullptr;
+        static_cast<void>(QTest::qWaitFor(
+            [&] {
+                screen = topScreen();
+                return screen != nullptr && screen->objectName() == name && shown(screen);
+            },
+            8000));
+        return screen != nullptr && screen->objectName() == name ? screen : nullptr;
+    }
+
+    QWidget *openFromTile(const QString &tile, const QString &name) {
+        click(waitShown(shell()->rootScreen(), tile));
+        return waitTop(name);
+    }
+
+    QWidget *openSaleEditor() {
+        return openFromTile(QStringLiteral("NewInvoiceTile"), QStringLiteral("NewInvoiceTab"));
+    }
+
+    QWidget *openPrinterSettings() {
+        auto *more = qobject_cast<PosMoreScreen *>(
+            openFromTile(QStringLiteral("QuickAction:more"), QStringLiteral("PosMoreScreen")));
+        if (more == nullptr) {
+            return nullptr;
+        }
+        const QRegularExpression printers(QStringLiteral("printer"),
+                                          QRegularExpression::CaseInsensitiveOption);
+        for (const auto &entry : more->_buildEntries()) {
+            if (!entry.title.contains(printers) ||
+                entry.title.contains(QLatin1String("label"), Qt::CaseInsensitive)) {
+                continue;
+            }
+            QWidget *row = waitShown(more, QStringLiteral("MoreRow:") + entry.title);
+            if (row == nullptr) {
+                return nullptr;
+            }
+            more->scrollArea()->ensureWidgetVisible(row);
+            click(row);
+            return waitTop(QStringLiteral("PrinterSettingsScreen"));
+        }
+        return nullptr;
+    }
+
+    // The parties with their dues, as the ledger tile lists them.
+    QWidget *openPartyList() {
+        billstest::reset(m_token);
+        if (!billstest::script(
+                m_token, QStringLiteral("party/list"),
+                {.fixture = QStringLiteral("parties/party_list.json"), .times = 0}) ||
+            !billstest::script(m_token, QStringLiteral("getledger"),
+                               {.fixture = QStringLiteral("dues/ledger.json"), .times = 0})) {
+            return nullptr;
+        }
+        QWidget *list =
+            openFromTile(QStringLiteral("QuickAction:ledger"), QStringLiteral("PartyListScreen"));
+        if (list == nullptr) {
+            return nullptr;
+        }
+        auto *rows = list->findChild<QListView *>(QStringLiteral("partyRows"));
+        static_cast<void>(QTest::qWaitFor(
+            [rows] { return rows != nullptr && rows->model()->rowCount() > 1; }, 8000));
+        return rows != nullptr && rows->model()->rowCount() > 1 ? list : nullptr;
+    }
+
+    // One party's ledger, opened from its row in the list.
+    QWidget *openPartyLedger() {
+        QWidget *list = openPartyList();
+        if (list == nullptr) {
+            return nullptr;
+        }
+        auto *rows = list->findChild<QListView *>(QStringLiteral("partyRows"));
+        const int last = rows->model()->rowCount() - 1;
+        const QRect row = rows->visualRect(rows->model()->index(last, 0));
+        QTest::mouseClick(rows->viewport(), Qt::LeftButton, {},
+                          QPoint(row.left() + row.width() / 3, row.center().y()));
+        return waitTop(QStringLiteral("RecoveryDashboard"));
+    }
+
     QWidget *pushMade(QWidget *screen) {
         m_navigator->pushPage(screen->objectName(), [screen](QWidget *) { return screen; });
         QTest::qWait(400);
@@ -494,7 +579,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("screen");
         QTest::addColumn<bool>("startDark");
         for (const char *screen :
-             {"dashboard", "settings", "settingsPage", "floor", "bill", "itemList", "wizard"}) {
+             {"dashboard", "settings", "settingsPage", "floor", "bill", "itemList", "wizard",
+              "saleEditor", "partyList", "partyLedger", "printerSettings"}) {
             QTest::newRow(qPrintable(QStringLiteral("%1 from light").arg(screen)))
                 << QString::fromLatin1(screen) << false;
             QTest::newRow(qPrintable(QStringLiteral("%1 from dark").arg(screen)))
@@ -517,6 +603,10 @@ private Q_SLOTS:
             {QStringLiteral("bill"), [this] { return openBill(); }},
             {QStringLiteral("itemList"), [this] { return openItemList(); }},
             {QStringLiteral("wizard"), [this] { return openWizard(); }},
+            {QStringLiteral("saleEditor"), [this] { return openSaleEditor(); }},
+            {QStringLiteral("partyList"), [this] { return openPartyList(); }},
+            {QStringLiteral("partyLedger"), [this] { return openPartyLedger(); }},
+            {QStringLiteral("printerSettings"), [this] { return openPrinterSettings(); }},
         };
         const QPointer<QWidget> open = openers.value(screen)();
         QVERIFY2(open != nullptr, qPrintable(screen + QStringLiteral(" did not open")));

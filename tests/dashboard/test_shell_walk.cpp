@@ -528,10 +528,7 @@ private Q_SLOTS:
             QStringList opener;
             const char *opens;
         };
-        const QHash<QString, QString> narrowGaps{
-            {QStringLiteral("settings"),
-             QStringLiteral("the settings tab has no header back of its own")},
-        };
+        const QHash<QString, QString> narrowGaps{};
         const QList<Row> rows{
             {"new invoice", {"tile:NewInvoiceTile"}, "NewInvoiceTab"},
             {"stock", {"tile:QuickAction:stockin"}, "InvoiceProductList"},

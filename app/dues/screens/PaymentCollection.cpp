@@ -21,6 +21,7 @@
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
 #include "core/theme/HexColor.h"
+#include "core/theme/ThemeNotifier.h"
 #include "dues/screens/BankAddFunction.h"
 #include "dues/screens/UpiQrDialog.h"
 #include "dues/screens/UpiQrScannerPage.h"
@@ -103,15 +104,20 @@ PaymentCollection::PaymentCollection(QWidget *parent) : QWidget(parent) {
                                                  "bank transfer / NEFT / RTGS payments."),
                                   banner);
     bannerText->setWordWrap(true);
-    bannerText->setStyleSheet(
-        QStringLiteral("color: %1; background: transparent;").arg(accountsTextColour()));
+    const auto bannerInk = [bannerText] {
+        bannerText->setStyleSheet(
+            QStringLiteral("color: %1; background: transparent;").arg(accountsTextColour()));
+    };
+    bannerInk();
+    ThemeNotifier::follow(bannerText, bannerInk);
     bannerRow->addWidget(bannerText, 1);
     body->addWidget(banner);
 
     auto *section = new QHBoxLayout();
-    section->addWidget(new Semibold(QStringLiteral("Manage Saved Bank Accounts"), 15,
-                                    accountsTextColour(), {.start = true}, this),
-                       1);
+    auto *sectionTitle = new Semibold(QStringLiteral("Manage Saved Bank Accounts"), 15,
+                                      accountsTextColour(), {.start = true}, this);
+    sectionTitle->followThemeColor([] { return HexColor(accountsTextColour()); });
+    section->addWidget(sectionTitle, 1);
     m_countChip = new QLabel(this);
     m_countChip->setObjectName(QStringLiteral("savedCount"));
     m_countChip->setStyleSheet(QStringLiteral("QLabel { color: %1; border: 1px solid %1; "
@@ -138,6 +144,7 @@ PaymentCollection::PaymentCollection(QWidget *parent) : QWidget(parent) {
     WheelPull::attach(m_scroll, [this] { _loadAccounts(); });
 
     connect(&com(), &CommonProvider::changed, this, &PaymentCollection::rebuild);
+    ThemeNotifier::follow(this, [this] { rebuild(); });
     rebuild();
     runAfterFirstFrame(this, [this] { _loadAccounts(); });
 }

@@ -18,6 +18,7 @@
 #include "core/container/ProviderContainer.h"
 #include "core/i18n/TranslateX.h"
 #include "core/theme/HexColor.h"
+#include "core/theme/ThemeNotifier.h"
 #include "dues/rules/DuesText.h"
 #include "dues/rules/LedgerRules.h"
 #include "dues/screens/DuesScreens.h"
@@ -34,16 +35,37 @@ QString ledgerInk() {
     return appIsDark ? QStringLiteral("#FFFFFF") : QStringLiteral("#0B141B");
 }
 
+QString ledgerLabelSheet(int size, int weight, const QString &colour) {
+    return QStringLiteral("color: %1; font-size: %2px; font-weight: %3; background: transparent;")
+        .arg(colour)
+        .arg(size)
+        .arg(weight);
+}
+
 QLabel *ledgerLabel(const QString &name, int size, int weight, const QString &colour,
                     QWidget *parent) {
     auto *label = new QLabel(parent);
     label->setObjectName(name);
-    label->setStyleSheet(
-        QStringLiteral("color: %1; font-size: %2px; font-weight: %3; background: transparent;")
-            .arg(colour)
-            .arg(size)
-            .arg(weight));
+    label->setStyleSheet(ledgerLabelSheet(size, weight, colour));
     return label;
+}
+
+// A style sheet made from the theme, made again on every theme change.
+void ledgerThemedSheet(QWidget *widget, std::function<QString()> sheet) {
+    widget->setStyleSheet(sheet());
+    ThemeNotifier::follow(widget, [widget, sheet] { widget->setStyleSheet(sheet()); });
+}
+
+// A label in the theme's ink.
+QLabel *ledgerInkLabel(const QString &name, int size, int weight, QWidget *parent) {
+    auto *label = ledgerLabel(name, size, weight, ledgerInk(), parent);
+    ledgerThemedSheet(label,
+                      [size, weight] { return ledgerLabelSheet(size, weight, ledgerInk()); });
+    return label;
+}
+
+QString ledgerCardSurface() {
+    return appIsDark ? QStringLiteral("#1D262C") : QStringLiteral("#FFFFFF");
 }
 
 QString ledgerKey(const char *key) {
@@ -62,9 +84,10 @@ RecoveryDashboard::RecoveryDashboard(DuePartyListDatum party, QWidget *parent)
     auto *collectIcon = new QFrame();
     collectIcon->setObjectName(QStringLiteral("collectIcon"));
     collectIcon->setFixedSize(40, 40);
-    collectIcon->setStyleSheet(
-        QStringLiteral("#collectIcon { background: %1; border-radius: 10px; }")
-            .arg(appPrimaryColor));
+    ledgerThemedSheet(collectIcon, [] {
+        return QStringLiteral("#collectIcon { background: %1; border-radius: 10px; }")
+            .arg(appPrimaryColor);
+    });
     auto *iconRow = new QHBoxLayout(collectIcon);
     iconRow->setContentsMargins(0, 0, 0, 0);
     iconRow->addWidget(new MaterialIcon(QStringLiteral("payment"), 22, Qt::white, collectIcon), 0,
@@ -85,9 +108,10 @@ RecoveryDashboard::RecoveryDashboard(DuePartyListDatum party, QWidget *parent)
     // The party card.
     auto *partyCard = new QFrame(this);
     partyCard->setObjectName(QStringLiteral("partyCard"));
-    partyCard->setStyleSheet(
-        QStringLiteral("#partyCard { background: %1; border-radius: 10px; }")
-            .arg(appIsDark ? QStringLiteral("#1D262C") : QStringLiteral("#FFFFFF")));
+    ledgerThemedSheet(partyCard, [] {
+        return QStringLiteral("#partyCard { background: %1; border-radius: 10px; }")
+            .arg(ledgerCardSurface());
+    });
     auto *partyRow = new QHBoxLayout(partyCard);
     partyRow->setContentsMargins(12, 10, 12, 10);
     const QString name = m_party.party_name.value_or(QString());
@@ -97,15 +121,16 @@ RecoveryDashboard::RecoveryDashboard(DuePartyListDatum party, QWidget *parent)
                                              : name.trimmed().left(1).toUpper());
     avatar->setAlignment(Qt::AlignCenter);
     avatar->setFixedSize(44, 44);
-    avatar->setStyleSheet(
-        avatar->styleSheet() +
-        QStringLiteral("background: %1; border-radius: 8px;").arg(appPrimaryColor));
+    ledgerThemedSheet(avatar, [] {
+        return ledgerLabelSheet(18, 700, QStringLiteral("#FFFFFF")) +
+               QStringLiteral("background: %1; border-radius: 8px;").arg(appPrimaryColor);
+    });
     partyRow->addWidget(avatar);
     auto *names = new QVBoxLayout();
-    auto *nameLabel = ledgerLabel(QStringLiteral("partyName"), 14, 600, ledgerInk(), partyCard);
+    auto *nameLabel = ledgerInkLabel(QStringLiteral("partyName"), 14, 600, partyCard);
     nameLabel->setText(name + QLatin1Char(' '));
     names->addWidget(nameLabel);
-    auto *contact = ledgerLabel(QStringLiteral("partyContact"), 12, 600, ledgerInk(), partyCard);
+    auto *contact = ledgerInkLabel(QStringLiteral("partyContact"), 12, 600, partyCard);
     contact->setText(QLatin1Char(' ') + m_party.contact_number.value_or(QString()));
     names->addWidget(contact);
     partyRow->addLayout(names, 1);
@@ -122,16 +147,17 @@ RecoveryDashboard::RecoveryDashboard(DuePartyListDatum party, QWidget *parent)
     const auto makeTile = [this](const char *key, Tile &tile) {
         auto *frame = new QFrame(this);
         frame->setObjectName(QStringLiteral("tile_") + QLatin1String(key));
-        frame->setStyleSheet(QStringLiteral("#tile_%1 { background: %2; border-radius: 10px; }")
-                                 .arg(QLatin1String(key), appIsDark ? QStringLiteral("#1D262C")
-                                                                    : QStringLiteral("#FFFFFF")));
+        ledgerThemedSheet(frame, [key] {
+            return QStringLiteral("#tile_%1 { background: %2; border-radius: 10px; }")
+                .arg(QLatin1String(key), ledgerCardSurface());
+        });
         auto *lines = new QVBoxLayout(frame);
         lines->setContentsMargins(12, 8, 12, 8);
         lines->setSpacing(2);
         const QString prefix = QLatin1String(key) + QLatin1Char(':');
         tile.label = ledgerLabel(prefix + QStringLiteral("label"), 12, 400,
                                  QStringLiteral("#797C7B"), frame);
-        tile.amount = ledgerLabel(prefix + QStringLiteral("amount"), 16, 600, ledgerInk(), frame);
+        tile.amount = ledgerInkLabel(prefix + QStringLiteral("amount"), 16, 600, frame);
         tile.due =
             ledgerLabel(prefix + QStringLiteral("due"), 12, 600, QStringLiteral("#FF0000"), frame);
         lines->addWidget(tile.label);
@@ -185,9 +211,10 @@ RecoveryDashboard::RecoveryDashboard(DuePartyListDatum party, QWidget *parent)
     strip->setFixedHeight(44);
     auto *track = new QFrame(strip);
     track->setObjectName(QStringLiteral("sectionTrack"));
-    track->setStyleSheet(
-        QStringLiteral("#sectionTrack { background: %1; border-radius: 18px; }")
-            .arg(appIsDark ? QStringLiteral("#1D262C") : QStringLiteral("#EBEBEB")));
+    ledgerThemedSheet(track, [] {
+        return QStringLiteral("#sectionTrack { background: %1; border-radius: 18px; }")
+            .arg(appIsDark ? QStringLiteral("#1D262C") : QStringLiteral("#EBEBEB"));
+    });
     auto *chips = new QHBoxLayout(track);
     chips->setContentsMargins(4, 4, 4, 4);
     chips->setSpacing(4);
@@ -221,6 +248,8 @@ RecoveryDashboard::RecoveryDashboard(DuePartyListDatum party, QWidget *parent)
 
     connect(&business(), &AddBusinesProvider::changed, this, &RecoveryDashboard::rebuild);
     connect(&customers(), &AddCustomerProvider::changed, this, &RecoveryDashboard::rebuild);
+    // The section chips and the defaulter badge take the theme when rebuilt.
+    ThemeNotifier::follow(this, [this] { rebuild(); });
     rebuild();
     runAfterFirstFrame(this, [this] { load(true, {}); });
 }

@@ -17,6 +17,7 @@
 #include "core/container/ProviderContainer.h"
 #include "core/i18n/TranslateX.h"
 #include "core/theme/HexColor.h"
+#include "core/theme/ThemeNotifier.h"
 #include "dues/rules/DuesText.h"
 #include "dues/rules/LedgerRules.h"
 #include "dues/screens/DuesScreens.h"
@@ -132,6 +133,12 @@ SaleRecoveryPage::SaleRecoveryPage(QString partyId, QString billType, QString li
             &SaleRecoveryPage::_onScroll);
 
     connect(&business(), &AddBusinesProvider::changed, this, &SaleRecoveryPage::rebuild);
+    // The cards take the theme's colours when made: a theme change makes them again.
+    ThemeNotifier::follow(this, [this] {
+        dropCards(m_cards);
+        m_rows.clear();
+        rebuild();
+    });
     rebuild();
     runAfterFirstFrame(this, [this] { _fetchPage(false); });
 }
@@ -301,7 +308,8 @@ QWidget *SaleRecoveryPage::_buildBillCard(const nlohmann::ordered_json &bill) {
                       duestext::rounded(received, 0),
                   QStringLiteral("billReceived"), 12, 400, QStringLiteral("#797C7B"), box),
         1);
-    const QString accent = appIsDark ? QStringLiteral("#FFFFFF") : appPrimaryColor;
+    // The box stays light in the dark theme too: white would not read on it.
+    const QString accent = appPrimaryColor;
     boxRow->addWidget(
         billLabel(TranslateX::tr(QStringLiteral("view_bill")) + QStringLiteral(" \u203A"),
                   QStringLiteral("viewBillText"), 12, 600, accent, box));

@@ -24,6 +24,7 @@
 #include "components/LoadFailed.h"
 #include "components/Loading.h"
 #include "components/Nodata.h"
+#include "components/ThemePalette.h"
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
 #include "core/preferences/PrefUtils.h"
@@ -111,6 +112,9 @@ InvoiceProductList::InvoiceProductList(std::optional<MybusinessDatum> business,
     }
     auto *header = new CustomAppBar(back, std::move(bar), this);
     header->setObjectName(QStringLiteral("itemListHeader"));
+    // A strip of the theme's ground, so its title reads on any page under it.
+    ThemePalette::follow(header, Qt::transparent, QColor(0x1D, 0x26, 0x2C));
+    header->setAutoFillBackground(true);
     column->addWidget(header);
 
     // Search row and layout toggle.
