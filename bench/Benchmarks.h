@@ -17,6 +17,8 @@ void registerCartBenchmarks();
 void registerLabelBenchmarks();
 void registerScreenBenchmarks();
 void registerBookBenchmarks();
+void registerExportBenchmarks();
+void registerLedgerBenchmarks();
 
 // The screens' surroundings, made once: preferences in a scratch folder, a sign-in token,
 // the app's assets and faces, and a current business.
