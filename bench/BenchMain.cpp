@@ -37,6 +37,8 @@ int main(int argc, char **argv) {
     bench::registerBillPdfBenchmarks();
     bench::registerScreenBenchmarks();
     bench::registerBookBenchmarks();
+    bench::registerExportBenchmarks();
+    bench::registerLedgerBenchmarks();
 
     using bench::TableRow;
     const std::vector<TableRow> rows = {
@@ -201,6 +203,27 @@ int main(int argc, char **argv) {
          "ms",
          16,
          0},
+        {"export history, 1,000 jobs, a poll: stall",
+         {"exports/history_1000_jobs_poll_stall", "stall_ms"},
+         {"exports/history_plain_transfer_stall", "stall_ms"},
+         "plain transfer",
+         "ms",
+         16,
+         0},
+        {"party ledger, 5,000 bills paged: stall",
+         {"ledger/party_5000_bills_paged_stall", "stall_ms"},
+         {"ledger/party_plain_pages_stall", "stall_ms"},
+         "plain transfer",
+         "ms",
+         16,
+         0},
+        {"party ledger, 5,000 bills: list read",
+         {"ledger/party_5000_bills_read", ""},
+         {"ledger/simdjson_parse", ""},
+         "simdjson parse",
+         "ms",
+         0,
+         6},
         {"cold start to first painted splash",
          {"startup/tandiro_first_paint", ""},
          {"startup/bare_window_first_paint", ""},

@@ -18,6 +18,8 @@ void registerLabelBenchmarks();
 void registerBillPdfBenchmarks();
 void registerScreenBenchmarks();
 void registerBookBenchmarks();
+void registerExportBenchmarks();
+void registerLedgerBenchmarks();
 
 // The screens' surroundings, made once: preferences in a scratch folder, a sign-in token,
 // the app's assets and faces, and a current business.

@@ -8,7 +8,8 @@
 
 namespace bench {
 
-double longestTickGapMs(const std::function<void(std::function<void()> done)> &run, int settleMs) {
+double longestTickGapMs(const std::function<void(std::function<void()> done)> &run, int settleMs,
+                        int boundMs) {
     QEventLoop loop;
     QElapsedTimer clock;
     QTimer tick;
@@ -23,7 +24,7 @@ double longestTickGapMs(const std::function<void(std::function<void()> done)> &r
     });
     clock.start();
     tick.start();
-    QTimer::singleShot(60000, &loop, &QEventLoop::quit);  // a run that never ends
+    QTimer::singleShot(boundMs, &loop, &QEventLoop::quit);  // a run that never ends
     run([&] { QTimer::singleShot(settleMs, &loop, &QEventLoop::quit); });
     loop.exec();
     longest = std::max(longest, clock.nsecsElapsed() - last);

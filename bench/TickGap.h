@@ -7,6 +7,8 @@ namespace bench {
 // The longest gap between ticks of a 1 ms timer on this thread, from the start of `run`
 // until settleMs after it reports done, so that what follows the answer (drawing, the
 // reply's memory freed) is counted too.
-double longestTickGapMs(const std::function<void(std::function<void()> done)> &run, int settleMs);
+// A run still going after boundMs is cut short.
+double longestTickGapMs(const std::function<void(std::function<void()> done)> &run, int settleMs,
+                        int boundMs = 60000);
 
 }  // namespace bench

@@ -416,6 +416,76 @@ private Q_SLOTS:
         shoot(m_nav.get(), QStringLiteral("export-manager-files-400"));
     }
 
+    // A poll that changes one job makes only that job's tile again and puts a new job's on
+    // top; the other tiles stay as they are, and a narrowing drops only the tiles it hides.
+    void aPollRemakesOnlyTheChangedTiles() {
+        const auto job = [](int id, const char *type, const char *status) {
+            ordered_json row{{"id", id}, {"file_type", type}, {"status", status}};
+            if (QLatin1String(status) == QLatin1String("completed")) {
+                row["can_download"] = true;
+            }
+            return row;
+        };
+        const auto history = [](ordered_json rows) {
+            return ordered_json{
+                {"status", true},
+                {"data", {{"exports", std::move(rows)}, {"pagination", {{"total_pages", 1}}}}}};
+        };
+        Script first;
+        first.body =
+            history(ordered_json::array({job(1, "pdf", "processing"), job(2, "pdf", "completed"),
+                                         job(3, "xlsx", "completed"), job(4, "pdf", "pending")}));
+        QVERIFY(billstest::script(kToken, QStringLiteral("export/history"), first));
+        Script polled;
+        polled.body =
+            history(ordered_json::array({job(5, "pdf", "pending"), job(1, "pdf", "completed"),
+                                         job(2, "pdf", "completed"), job(4, "pdf", "pending")}));
+        polled.times = 0;
+        QVERIFY(billstest::script(kToken, QStringLiteral("export/history"), polled));
+        ExportDownloadManagerPage *manager = openManager();
+        QVERIFY(manager);
+        QTRY_COMPARE_WITH_TIMEOUT(tileText(manager, 1, "exportProgress"),
+                                  QStringLiteral("Processing..."), 5000);
+        const QPointer<QWidget> changed = tile(manager, 1);
+        QList<QPointer<QWidget>> kept{tile(manager, 2), tile(manager, 3), tile(manager, 4)};
+        QVERIFY(changed && kept[0] && kept[1] && kept[2]);
+
+        const size_t listed = seenHistory().size();
+        m_clock->advance(std::chrono::milliseconds(5000));
+        QTRY_COMPARE(seenHistory().size(), listed + 1);
+        QTRY_VERIFY_WITH_TIMEOUT(buttonReady(manager, 1, "exportOpen"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(tile(manager, 5) != nullptr, 5000);
+        QCOMPARE(tile(manager, 2), kept[0].data());
+        QCOMPARE(tile(manager, 3), kept[1].data());
+        QCOMPARE(tile(manager, 4), kept[2].data());
+        QVERIFY(tile(manager, 1) != changed.data());
+        QTRY_VERIFY(!changed);
+
+        // The tiles stand in the list's order, top to bottom.
+        const auto order = [manager] {
+            QList<qint64> shown;
+            for (qint64 id : {1, 2, 3, 4, 5}) {
+                if (tile(manager, id) != nullptr) {
+                    shown.append(id);
+                }
+            }
+            std::sort(shown.begin(), shown.end(), [manager](qint64 a, qint64 b) {
+                return tile(manager, a)->mapTo(manager, QPoint()).y() <
+                       tile(manager, b)->mapTo(manager, QPoint()).y();
+            });
+            return shown;
+        };
+        QTRY_COMPARE(order(), (QList<qint64>{5, 1, 2, 3, 4}));
+
+        const QPointer<QWidget> shownAgain = tile(manager, 1);
+        clickOn(shownChild<QPushButton>(manager, QStringLiteral("filter:PDF")));
+        QTRY_VERIFY(!kept[1]);
+        QCOMPARE(tile(manager, 1), shownAgain.data());
+        QCOMPARE(tile(manager, 2), kept[0].data());
+        QCOMPARE(tile(manager, 4), kept[2].data());
+        QTRY_COMPARE(order(), (QList<qint64>{5, 1, 2, 4}));
+    }
+
     // Near the end the next page comes; past the last page nothing more is asked. A pull at
     // the top reloads page 1 behind the spinner.
     void pagesFollowTheScrollAndAPullReloads() {

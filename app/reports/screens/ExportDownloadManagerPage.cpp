@@ -350,43 +350,80 @@ void ExportDownloadManagerPage::redraw() {
     m_empty->setVisible(!loading && items.isEmpty());
     m_loadingMore->setVisible(m_provider->exportHistoryLoadingMore());
 
-    // The tiles are made again only when what they show changed.
-    QString stamp = loading ? QStringLiteral("loading") : QString();
+    // Tiles are kept by job id: a poll that changes a few jobs makes only their tiles again.
+    QHash<qint64, DrawnTile> drawn;
+    drawn.reserve(items.size());
+    QList<QWidget *> order;
+    order.reserve(items.size());
     for (const ExportItem &item : items) {
-        stamp += QString::number(item.id) + QLatin1Char('|') + item.status + QLatin1Char('|') +
-                 QString::number(item.canDownload) + QLatin1Char('|') + item.reportName +
-                 QLatin1Char('|') + item.requestedText + QLatin1Char('|') + item.rangeText +
-                 QLatin1Char('|') + QString::number(item.billCount) + QLatin1Char('|') +
-                 item.errorMessage.value_or(QString()) + QLatin1Char('|') +
-                 QString::number(int(item.format)) + QLatin1Char('|') +
-                 QString::number(m_downloading.contains(item.id)) + QLatin1Char('\n');
-    }
-    if (stamp == m_drawnStamp) {
-        return;
-    }
-    m_drawnStamp = stamp;
-    // Later: the tap that led here may come from a button of an old tile.
-    while (QLayoutItem *old = m_tiles->takeAt(0)) {
-        if (QWidget *tile = old->widget()) {
-            tile->hide();
-            tile->deleteLater();
+        const bool downloading = m_downloading.contains(item.id);
+        QString stamp = tileStamp(item, downloading);
+        auto kept = m_drawn.find(item.id);
+        ExportTile *tile = nullptr;
+        if (kept != m_drawn.end() && kept->tile && kept->stamp == stamp) {
+            tile = kept->tile;
+            m_drawn.erase(kept);
+        } else {
+            tile = makeTile(item, downloading);
         }
-        delete old;
+        drawn.insert(item.id, DrawnTile{tile, std::move(stamp)});
+        order.append(tile);
     }
-    for (const ExportItem &item : items) {
-        QPointer<ExportDownloadManagerPage> self(this);
-        m_tiles->addWidget(new ExportTile(
-            item, m_downloading.contains(item.id),
-            [self, item] {
-                if (self) {
-                    self->_download(item, true);
-                }
-            },
-            [self, item] {
-                if (self) {
-                    self->_download(item, false);
-                }
-            }));
+    // What is left are tiles of jobs gone or changed. Later: the tap that led here may come
+    // from a button of an old tile.
+    for (const DrawnTile &old : std::as_const(m_drawn)) {
+        if (old.tile) {
+            old.tile->hide();
+            old.tile->deleteLater();
+        }
+    }
+    m_drawn = std::move(drawn);
+    placeTiles(order);
+}
+
+QString ExportDownloadManagerPage::tileStamp(const ExportItem &item, bool downloading) {
+    return item.status + QLatin1Char('|') + QString::number(item.canDownload) + QLatin1Char('|') +
+           item.reportName + QLatin1Char('|') + item.requestedText + QLatin1Char('|') +
+           item.rangeText + QLatin1Char('|') + QString::number(item.billCount) + QLatin1Char('|') +
+           item.errorMessage.value_or(QString()) + QLatin1Char('|') + item.fileName +
+           QLatin1Char('|') + QString::number(int(item.format)) + QLatin1Char('|') +
+           QString::number(downloading);
+}
+
+ExportTile *ExportDownloadManagerPage::makeTile(const ExportItem &item, bool downloading) {
+    QPointer<ExportDownloadManagerPage> self(this);
+    return new ExportTile(
+        item, downloading,
+        [self, item] {
+            if (self) {
+                self->_download(item, true);
+            }
+        },
+        [self, item] {
+            if (self) {
+                self->_download(item, false);
+            }
+        });
+}
+
+void ExportDownloadManagerPage::placeTiles(const QList<QWidget *> &order) {
+    // Only the stretch between the runs that already stand in place is laid again.
+    const int count = m_tiles->count();
+    const int wanted = int(order.size());
+    int head = 0;
+    while (head < count && head < wanted && m_tiles->itemAt(head)->widget() == order[head]) {
+        ++head;
+    }
+    int tail = 0;
+    while (tail < count - head && tail < wanted - head &&
+           m_tiles->itemAt(count - 1 - tail)->widget() == order[wanted - 1 - tail]) {
+        ++tail;
+    }
+    for (int i = count - tail - 1; i >= head; --i) {
+        delete m_tiles->takeAt(i);
+    }
+    for (int i = head; i < wanted - tail; ++i) {
+        m_tiles->insertWidget(i, order[i]);
     }
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QSet>
 #include <QTimer>
 #include <QWidget>
@@ -14,6 +16,7 @@
 
 class AddBusinesProvider;
 class CoalescedCall;
+class ExportTile;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -60,7 +63,15 @@ private:
     void _openExcelExternally(const ExportFile &file);
     void setFilter(std::optional<ExportFormat> filter);
     void redraw();
+    static QString tileStamp(const ExportItem &item, bool downloading);
+    ExportTile *makeTile(const ExportItem &item, bool downloading);
+    void placeTiles(const QList<QWidget *> &order);
     void placeAddButton();
+
+    struct DrawnTile {
+        QPointer<ExportTile> tile;
+        QString stamp;  // what the tile shows, to tell a changed job
+    };
 
     QString m_billType;
     AddBusinesProvider *m_provider;
@@ -78,6 +89,6 @@ private:
     QLabel *m_empty = nullptr;
     QWidget *m_loadingMore = nullptr;
     QVBoxLayout *m_tiles = nullptr;
-    QString m_drawnStamp;
+    QHash<qint64, DrawnTile> m_drawn;
     QPushButton *m_add = nullptr;
 };
