@@ -34,11 +34,16 @@ namespace bench {
 
 namespace {
 
+#ifdef NDEBUG
 constexpr int kBills = 5000;
+#else
+// A debug build only shows the path runs (the smoke run of the tests): 5,000 bills would
+// take it minutes.
+constexpr int kBills = 500;
+#endif
 constexpr int kPageSize = 10;
 constexpr int kPages = kBills / kPageSize;
 constexpr int kPartyId = 4242;
-// A debug build pages the 5,000 bills in minutes.
 constexpr int kPagedBoundMs = 300000;
 
 QByteArray billsPage(int page) {
@@ -149,8 +154,8 @@ void ledgerPaged(benchmark::State &state) {
             },
             200, kPagedBoundMs);
         if (shownBills() != kBills) {
-            const std::string error =
-                "the ledger showed " + std::to_string(shownBills()) + " bills, not the 5,000";
+            const std::string error = "the ledger showed " + std::to_string(shownBills()) +
+                                      " bills, not " + std::to_string(kBills);
             state.SkipWithError(error.c_str());
             return;
         }
@@ -212,7 +217,7 @@ void ledgerRead(benchmark::State &state) {
             }
         }
         if (rows.size() != size_t(kBills)) {
-            state.SkipWithError("the pages did not give 5,000 bills");
+            state.SkipWithError("the pages did not give every bill");
             return;
         }
         benchmark::DoNotOptimize(rows.data());
