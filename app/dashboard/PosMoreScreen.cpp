@@ -25,6 +25,7 @@
 #include "core/preferences/PrefUtils.h"
 #include "core/theme/AppFonts.h"
 #include "core/theme/MaterialIcons.h"
+#include "core/theme/ThemeNotifier.h"
 #include "dashboard/CommonSetting.h"
 #include "dashboard/NewInvoiceTab.h"
 #include "home/SignOutDialog.h"
@@ -318,6 +319,8 @@ PosMoreScreen::PosMoreScreen(QWidget *parent) : QWidget(parent) {
 
     connect(moreBusiness(), &AddBusinesProvider::changed, this, [this] { rebuild(); });
     connect(moreRights(), &PermissionProvider::changed, this, [this] { rebuild(); });
+    // The list's signature holds the theme, so a theme change makes it anew.
+    ThemeNotifier::follow(this, [this] { rebuild(); });
     rebuild(true);
 }
 

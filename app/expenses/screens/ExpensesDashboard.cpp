@@ -29,6 +29,7 @@
 #include "core/gateway/Urls.h"
 #include "core/text/TextHelpers.h"
 #include "core/theme/HexColor.h"
+#include "core/theme/ThemeNotifier.h"
 #include "expenses/rules/AttachmentItem.h"
 #include "expenses/rules/ExpenseMoney.h"
 #include "expenses/rules/ExpensesProvider.h"
@@ -49,6 +50,15 @@ constexpr qreal kOverviewBarMax = 130;
 constexpr qsizetype kCardsAhead = 40;
 constexpr qint64 kCardBudgetMs = 4;
 constexpr qsizetype kCardsPerGroup = 20;
+
+// The book's ink and card ground in the current theme.
+QString bookInk() {
+    return appIsDark ? QStringLiteral("#FFFFFF") : QStringLiteral("#000000");
+}
+
+QString bookCard() {
+    return appIsDark ? QStringLiteral("#1D262C") : QStringLiteral("#FFFFFF");
+}
 
 QColor dashboardPrimary(int alpha = 255) {
     QColor colour = HexColor::hexToColor(appPrimaryColor);
@@ -95,8 +105,8 @@ QString dashboardMetaLine(const ExpensesIncomeDatum &entry) {
             html += QStringLiteral("<span style=\"color:#727272\">%1: </span>")
                         .arg(pairs[i].first.toHtmlEscaped());
         }
-        html += QStringLiteral("<span style=\"color:#000000; font-weight:600\">%1</span>")
-                    .arg(pairs[i].second.toHtmlEscaped());
+        html += QStringLiteral("<span style=\"color:%1; font-weight:600\">%2</span>")
+                    .arg(bookInk(), pairs[i].second.toHtmlEscaped());
     }
     return html;
 }
@@ -165,9 +175,17 @@ ExpensesDashboard::ExpensesDashboard(QWidget *parent)
     : QWidget(parent), m_book(appContainer().read(expensesProvider)) {
     setObjectName(QStringLiteral("ExpensesDashboard"));
     setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, QColor(appIsDark ? "#1D262C" : "#FFFFFF"));
-    setPalette(palette);
+    const auto ground = [this] {
+        QPalette palette = this->palette();
+        palette.setColor(QPalette::Window, QColor(appIsDark ? "#0B141B" : "#FFFFFF"));
+        setPalette(palette);
+    };
+    ground();
+    // The cards bake the theme in: a theme change makes them anew.
+    ThemeNotifier::follow(this, [this, ground] {
+        ground();
+        rebuild();
+    });
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -299,7 +317,8 @@ void ExpensesDashboard::rebuild() {
     if (QWidget *overview = _overview()) {
         m_dynamicLayout->addWidget(overview);
     }
-    auto *heading = new Semibold(QStringLiteral("All Transactions"), 14, QStringLiteral("#333333"),
+    auto *heading = new Semibold(QStringLiteral("All Transactions"), 14,
+                                 appIsDark ? QStringLiteral("#E6E6E6") : QStringLiteral("#333333"),
                                  {.start = true});
     heading->setObjectName(QStringLiteral("allTransactions"));
     m_dynamicLayout->addWidget(heading);
@@ -389,9 +408,9 @@ QWidget *ExpensesDashboard::_entryCard(const ExpensesIncomeDatum &entry) {
     auto *card = new QFrame();
     card->setObjectName(QStringLiteral("entryCard"));
     card->setProperty("entryId", entry.id ? QVariant(*entry.id) : QVariant());
-    card->setStyleSheet(
-        QStringLiteral("#entryCard { background: #FFFFFF; border: 1px solid "
-                       "rgba(211,211,211,120); border-radius: 10px; }"));
+    card->setStyleSheet(QStringLiteral("#entryCard { background: %1; border: 1px solid "
+                                       "rgba(211,211,211,120); border-radius: 10px; }")
+                            .arg(bookCard()));
     auto *layout = new QVBoxLayout(card);
     layout->setContentsMargins(12, 10, 12, 10);
     layout->setSpacing(4);
@@ -400,8 +419,7 @@ QWidget *ExpensesDashboard::_entryCard(const ExpensesIncomeDatum &entry) {
     const QString title = entry.category_name && !entry.category_name->isEmpty()
                               ? *entry.category_name
                               : QStringLiteral("Uncategorised");
-    auto *titleText =
-        new Semibold(title, 14, QStringLiteral("#000000"), {.lines = 1, .start = true});
+    auto *titleText = new Semibold(title, 14, bookInk(), {.lines = 1, .start = true});
     titleText->setObjectName(QStringLiteral("entryTitle"));
     first->addWidget(titleText, 1);
     const QString way = expense ? QStringLiteral("Out") : QStringLiteral("In");
@@ -557,9 +575,9 @@ QString periodDay(QDate day) {
 QFrame *periodCard(const QString &name) {
     auto *card = new QFrame();
     card->setObjectName(name);
-    card->setStyleSheet(QStringLiteral("#%1 { background: #FFFFFF; border: 1px solid "
+    card->setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid "
                                        "rgba(211,211,211,120); border-radius: 10px; }")
-                            .arg(name));
+                            .arg(name, bookCard()));
     return card;
 }
 
@@ -630,7 +648,7 @@ QWidget *ExpensesDashboard::_periodHeader() {
     texts->setSpacing(2);
     texts->addWidget(new Regular(QStringLiteral("Report Period"), 11,
                                  {.color = QStringLiteral("#727272"), .start = true}));
-    auto *period = new Semibold(_periodText(m_book->activeRange()), 13, QStringLiteral("#000000"),
+    auto *period = new Semibold(_periodText(m_book->activeRange()), 13, bookInk(),
                                 {.fontWeight = 700, .lines = 2, .start = true});
     period->setObjectName(QStringLiteral("periodText"));
     texts->addWidget(period);
@@ -761,8 +779,7 @@ QWidget *ExpensesDashboard::_buildPaymentModeGrid() {
     layout->setColumnStretch(1, 1);
     for (qsizetype i = 0; i < groups.size(); ++i) {
         const PayGroup &group = groups[i];
-        const QString colour =
-            group.total.isNegative() ? QStringLiteral("#EC3B10") : QStringLiteral("#000000");
+        const QString colour = group.total.isNegative() ? QStringLiteral("#EC3B10") : bookInk();
         QWidget *tile = nullptr;
         if (group.subs.size() < 2) {
             tile = periodMiniStatBox(group.label, expenseSignedMoney(group.total), group.icon,
@@ -791,22 +808,22 @@ QWidget *ExpensesDashboard::_buildPaymentModeGrid() {
             auto *subs = new QFrame();
             subs->setObjectName(QStringLiteral("paySubs"));
             subs->setStyleSheet(
-                QStringLiteral("#paySubs { background: #F7F7F7; border-radius: 8px; }"));
+                QStringLiteral("#paySubs { background: %1; border-radius: 8px; }")
+                    .arg(appIsDark ? QStringLiteral("#26323A") : QStringLiteral("#F7F7F7")));
             auto *subColumn = new QVBoxLayout(subs);
             for (const PaySub &sub : group.subs) {
                 auto *line = new QHBoxLayout();
                 auto *names = new QVBoxLayout();
                 names->setSpacing(0);
                 names->addWidget(
-                    new Regular(sub.title, 12,
-                                {.color = QStringLiteral("#000000"), .lines = 1, .start = true}));
+                    new Regular(sub.title, 12, {.color = bookInk(), .lines = 1, .start = true}));
                 if (!sub.subtitle.isEmpty()) {
                     names->addWidget(new Regular(
                         sub.subtitle, 10,
                         {.color = QStringLiteral("#A8A8A8"), .lines = 1, .start = true}));
                 }
                 line->addLayout(names, 1);
-                auto *amount = new Semibold(expenseInr(sub.amount), 12, QStringLiteral("#000000"));
+                auto *amount = new Semibold(expenseInr(sub.amount), 12, bookInk());
                 amount->setObjectName(QStringLiteral("paySubAmount"));
                 line->addWidget(amount);
                 subColumn->addLayout(line);
