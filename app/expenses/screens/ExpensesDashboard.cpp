@@ -60,6 +60,16 @@ QString bookCard() {
     return appIsDark ? QStringLiteral("#1D262C") : QStringLiteral("#FFFFFF");
 }
 
+// Captions in the current theme.
+QString bookDim() {
+    return appIsDark ? QStringLiteral("#A0A7AD") : QStringLiteral("#727272");
+}
+
+// The accent as ink: the accent is black in the dark, so white there.
+QColor bookAccent() {
+    return appIsDark ? QColor(Qt::white) : HexColor::hexToColor(appPrimaryColor);
+}
+
 QColor dashboardPrimary(int alpha = 255) {
     QColor colour = HexColor::hexToColor(appPrimaryColor);
     colour.setAlpha(alpha);
@@ -184,7 +194,7 @@ ExpensesDashboard::ExpensesDashboard(QWidget *parent)
     // The cards bake the theme in: a theme change makes them anew.
     ThemeNotifier::follow(this, [this, ground] {
         ground();
-        rebuild();
+        requestRebuild();
     });
 
     auto *column = new QVBoxLayout(this);
@@ -329,7 +339,7 @@ void ExpensesDashboard::rebuild() {
         m_dynamicLayout->addWidget(spinner, 0, Qt::AlignHCenter);
     } else if (entries.isEmpty()) {
         auto *none = new Regular(QStringLiteral("No entries found for this period"), 12,
-                                 {.color = QStringLiteral("#727272")});
+                                 {.color = bookDim()});
         none->setObjectName(QStringLiteral("noEntries"));
         m_dynamicLayout->addWidget(none, 0, Qt::AlignHCenter);
     }
@@ -389,8 +399,9 @@ QWidget *ExpensesDashboard::_overview() {
     auto *layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    layout->addWidget(
-        new Semibold(QStringLiteral("OVERVIEW"), 12, QStringLiteral("#A8A8A8"), {.start = true}));
+    layout->addWidget(new Semibold(
+        QStringLiteral("OVERVIEW"), 12,
+        appIsDark ? QStringLiteral("#A8A8A8") : QStringLiteral("#767676"), {.start = true}));
     auto *row = new QScrollArea();
     row->setFrameShape(QFrame::NoFrame);
     row->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -424,7 +435,7 @@ QWidget *ExpensesDashboard::_entryCard(const ExpensesIncomeDatum &entry) {
     first->addWidget(titleText, 1);
     const QString way = expense ? QStringLiteral("Out") : QStringLiteral("In");
     auto *kind = new Regular(account.isEmpty() ? way : account + QLatin1Char(' ') + way, 11,
-                             {.color = QStringLiteral("#727272")});
+                             {.color = bookDim()});
     kind->setObjectName(QStringLiteral("entryKind"));
     first->addWidget(kind);
     layout->addLayout(first);
@@ -434,7 +445,7 @@ QWidget *ExpensesDashboard::_entryCard(const ExpensesIncomeDatum &entry) {
     if (!account.isEmpty()) {
         dateText += QStringLiteral("  •  ") + account;
     }
-    auto *date = new Regular(dateText, 11, {.color = QStringLiteral("#727272"), .start = true});
+    auto *date = new Regular(dateText, 11, {.color = bookDim(), .start = true});
     date->setObjectName(QStringLiteral("entryDate"));
     second->addWidget(date, 1);
     const QString amountColour = expense ? QStringLiteral("#EC3B10") : QStringLiteral("#16A34A");
@@ -447,8 +458,7 @@ QWidget *ExpensesDashboard::_entryCard(const ExpensesIncomeDatum &entry) {
     layout->addLayout(second);
 
     if (entry.remark && !entry.remark->isEmpty()) {
-        auto *remark =
-            new Regular(*entry.remark, 11, {.color = QStringLiteral("#727272"), .start = true});
+        auto *remark = new Regular(*entry.remark, 11, {.color = bookDim(), .start = true});
         remark->setObjectName(QStringLiteral("entryRemark"));
         layout->addWidget(remark);
     }
@@ -472,15 +482,15 @@ QWidget *ExpensesDashboard::_entryCard(const ExpensesIncomeDatum &entry) {
     footerRow->setSpacing(6);
     auto *idText =
         new Regular(QStringLiteral("#ENTRY-") + (entry.id ? QString::number(*entry.id) : QString()),
-                    11, {.color = QStringLiteral("#727272"), .lines = 1, .start = true});
+                    11, {.color = bookDim(), .lines = 1, .start = true});
     idText->setObjectName(QStringLiteral("entryId"));
     footerRow->addWidget(idText, 1);
     if (!_attachmentUrls(entry).isEmpty()) {
-        footerRow->addWidget(dashboardActionIcon(QStringLiteral("attach_file"), dashboardPrimary(),
+        footerRow->addWidget(dashboardActionIcon(QStringLiteral("attach_file"), bookAccent(),
                                                  QStringLiteral("entryAttachments"),
                                                  [this, entry] { _viewAttachments(entry); }));
     }
-    footerRow->addWidget(dashboardActionIcon(QStringLiteral("edit"), dashboardPrimary(),
+    footerRow->addWidget(dashboardActionIcon(QStringLiteral("edit"), bookAccent(),
                                              QStringLiteral("entryEdit"),
                                              [this, entry] { _editEntry(entry); }));
     footerRow->addWidget(dashboardActionIcon(QStringLiteral("delete"), QColor("#FF0000"),
@@ -609,8 +619,7 @@ QWidget *periodMiniStatBox(const QString &label, const QString &value, const QSt
     }
     auto *texts = new QVBoxLayout();
     texts->setSpacing(0);
-    auto *caption =
-        new Regular(label, 11, {.color = QStringLiteral("#727272"), .lines = 1, .start = true});
+    auto *caption = new Regular(label, 11, {.color = bookDim(), .lines = 1, .start = true});
     caption->setObjectName(QStringLiteral("miniLabel"));
     texts->addWidget(caption);
     auto *figure = new Semibold(value, 13, colour, {.lines = 1, .start = true});
@@ -643,11 +652,11 @@ QWidget *ExpensesDashboard::_periodHeader() {
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(10);
-    row->addWidget(new MaterialIcon(QStringLiteral("calendar_today"), 20, dashboardPrimary()));
+    row->addWidget(new MaterialIcon(QStringLiteral("calendar_today"), 20, bookAccent()));
     auto *texts = new QVBoxLayout();
     texts->setSpacing(2);
-    texts->addWidget(new Regular(QStringLiteral("Report Period"), 11,
-                                 {.color = QStringLiteral("#727272"), .start = true}));
+    texts->addWidget(
+        new Regular(QStringLiteral("Report Period"), 11, {.color = bookDim(), .start = true}));
     auto *period = new Semibold(_periodText(m_book->activeRange()), 13, bookInk(),
                                 {.fontWeight = 700, .lines = 2, .start = true});
     period->setObjectName(QStringLiteral("periodText"));
@@ -659,7 +668,7 @@ QWidget *ExpensesDashboard::_periodHeader() {
     change->setStyleSheet(
         QStringLiteral("QPushButton { background: %1; color: %2; border: none; "
                        "border-radius: 8px; padding: 6px 12px; font-weight: 600; }")
-            .arg(dashboardPrimary(25).name(QColor::HexArgb), appPrimaryColor));
+            .arg(dashboardPrimary(25).name(QColor::HexArgb), bookAccent().name()));
     connect(change, &QPushButton::clicked, this, [this] { _changePeriod(); });
     row->addWidget(change);
     return card;
@@ -699,8 +708,7 @@ QWidget *ExpensesDashboard::_netSummaryCard() {
                               const QString &colour) {
         auto *column = new QVBoxLayout();
         column->setSpacing(2);
-        column->addWidget(new Regular(caption, 11, {.color = QStringLiteral("#727272")}), 0,
-                          Qt::AlignHCenter);
+        column->addWidget(new Regular(caption, 11, {.color = bookDim()}), 0, Qt::AlignHCenter);
         auto *text = new Semibold(value, 14, colour);
         text->setObjectName(name);
         text->setProperty("colour", colour);
