@@ -460,6 +460,50 @@ class LiveThemeTest : public QObject {
         return pushMade(ScreenRegistry::make(ScreenKey::BusinessCreate{}, "live theme test"));
     }
 
+    // The page the shell shows once opened by its opener: a window page or the top panel
+    // page of the given class.
+    QWidget *waitTop(const char *className) {
+        QWidget *page = nullptr;
+        static_cast<void>(QTest::qWaitFor(
+            [&] {
+                page = topScreen();
+                return page != nullptr && page->inherits(className) && shown(page);
+            },
+            8000));
+        return page != nullptr && page->inherits(className) ? page : nullptr;
+    }
+
+    QWidget *openQuickAction(const QString &key, const char *className) {
+        click(waitShown(shell()->rootScreen(), QStringLiteral("QuickAction:") + key));
+        return waitTop(className);
+    }
+
+    QWidget *openFromMore(const QString &row, const char *className) {
+        QWidget *more = openQuickAction(QStringLiteral("more"), "PosMoreScreen");
+        if (more == nullptr) {
+            return nullptr;
+        }
+        click(waitShown(more, QStringLiteral("MoreRow:") + row));
+        return waitTop(className);
+    }
+
+    // Screens of the floor, the books, the reports and the labels, opened as a user does.
+    Opener otherOpener(const QString &screen) {
+        const QHash<QString, Opener> openers{
+            {QStringLiteral("reportPage"),
+             [this] { return openFromMore(QStringLiteral("Sale Reports"), "ReportPage"); }},
+            {QStringLiteral("expenseBook"),
+             [this] { return openQuickAction(QStringLiteral("expense"), "ExpensesDashboard"); }},
+            {QStringLiteral("kitchen"),
+             [this] { return openQuickAction(QStringLiteral("kitchen"), "KitchenDisplayScreen"); }},
+            {QStringLiteral("labelSettings"),
+             [this] {
+                 return openFromMore(QStringLiteral("Label printer"), "LabelPrinterListScreen");
+             }},
+        };
+        return openers.value(screen);
+    }
+
 private Q_SLOTS:
     void initTestCase() {
         PrefStore::init();
@@ -586,6 +630,12 @@ private Q_SLOTS:
             QTest::newRow(qPrintable(QStringLiteral("%1 from dark").arg(screen)))
                 << QString::fromLatin1(screen) << true;
         }
+        for (const char *screen : {"reportPage", "expenseBook", "kitchen", "labelSettings"}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1 from light").arg(screen)))
+                << QString::fromLatin1(screen) << false;
+            QTest::newRow(qPrintable(QStringLiteral("%1 from dark").arg(screen)))
+                << QString::fromLatin1(screen) << true;
+        }
     }
 
     // The screen is opened in one theme, switched to the other and back while it stays
@@ -608,7 +658,9 @@ private Q_SLOTS:
             {QStringLiteral("partyLedger"), [this] { return openPartyLedger(); }},
             {QStringLiteral("printerSettings"), [this] { return openPrinterSettings(); }},
         };
-        const QPointer<QWidget> open = openers.value(screen)();
+        const Opener opener = openers.value(screen, otherOpener(screen));
+        QVERIFY2(opener, qPrintable(screen + QStringLiteral(" has no opener")));
+        const QPointer<QWidget> open = opener();
         QVERIFY2(open != nullptr, qPrintable(screen + QStringLiteral(" did not open")));
         const QString start = startDark ? QStringLiteral("dark") : QStringLiteral("light");
         const QString other = startDark ? QStringLiteral("light") : QStringLiteral("dark");

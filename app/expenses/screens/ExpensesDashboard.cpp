@@ -29,6 +29,7 @@
 #include "core/gateway/Urls.h"
 #include "core/text/TextHelpers.h"
 #include "core/theme/HexColor.h"
+#include "core/theme/ThemeNotifier.h"
 #include "expenses/rules/AttachmentItem.h"
 #include "expenses/rules/ExpenseMoney.h"
 #include "expenses/rules/ExpensesProvider.h"
@@ -53,6 +54,25 @@ constexpr qsizetype kCardsPerGroup = 20;
 constexpr int kAddButtonSize = 56;
 constexpr int kAddButtonInset = 20;
 constexpr int kAddButtonBand = kAddButtonSize + 2 * 12;
+
+// The book's ink and card ground in the current theme.
+QString bookInk() {
+    return appIsDark ? QStringLiteral("#FFFFFF") : QStringLiteral("#000000");
+}
+
+QString bookCard() {
+    return appIsDark ? QStringLiteral("#1D262C") : QStringLiteral("#FFFFFF");
+}
+
+// Captions in the current theme.
+QString bookDim() {
+    return appIsDark ? QStringLiteral("#A0A7AD") : QStringLiteral("#727272");
+}
+
+// The accent as ink: the accent is black in the dark, so white there.
+QColor bookAccent() {
+    return appIsDark ? QColor(Qt::white) : HexColor::hexToColor(appPrimaryColor);
+}
 
 QColor dashboardPrimary(int alpha = 255) {
     QColor colour = HexColor::hexToColor(appPrimaryColor);
@@ -99,8 +119,8 @@ QString dashboardMetaLine(const ExpensesIncomeDatum &entry) {
             html += QStringLiteral("<span style=\"color:#727272\">%1: </span>")
                         .arg(pairs[i].first.toHtmlEscaped());
         }
-        html += QStringLiteral("<span style=\"color:#000000; font-weight:600\">%1</span>")
-                    .arg(pairs[i].second.toHtmlEscaped());
+        html += QStringLiteral("<span style=\"color:%1; font-weight:600\">%2</span>")
+                    .arg(bookInk(), pairs[i].second.toHtmlEscaped());
     }
     return html;
 }
@@ -169,9 +189,17 @@ ExpensesDashboard::ExpensesDashboard(QWidget *parent)
     : QWidget(parent), m_book(appContainer().read(expensesProvider)) {
     setObjectName(QStringLiteral("ExpensesDashboard"));
     setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, QColor(appIsDark ? "#1D262C" : "#FFFFFF"));
-    setPalette(palette);
+    const auto ground = [this] {
+        QPalette palette = this->palette();
+        palette.setColor(QPalette::Window, QColor(appIsDark ? "#0B141B" : "#FFFFFF"));
+        setPalette(palette);
+    };
+    ground();
+    // The cards bake the theme in: a theme change makes them anew.
+    ThemeNotifier::follow(this, [this, ground] {
+        ground();
+        requestRebuild();
+    });
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -305,7 +333,8 @@ void ExpensesDashboard::rebuild() {
     if (QWidget *overview = _overview()) {
         m_dynamicLayout->addWidget(overview);
     }
-    auto *heading = new Semibold(QStringLiteral("All Transactions"), 14, QStringLiteral("#333333"),
+    auto *heading = new Semibold(QStringLiteral("All Transactions"), 14,
+                                 appIsDark ? QStringLiteral("#E6E6E6") : QStringLiteral("#333333"),
                                  {.start = true});
     heading->setObjectName(QStringLiteral("allTransactions"));
     m_dynamicLayout->addWidget(heading);
@@ -316,7 +345,7 @@ void ExpensesDashboard::rebuild() {
         m_dynamicLayout->addWidget(spinner, 0, Qt::AlignHCenter);
     } else if (entries.isEmpty()) {
         auto *none = new Regular(QStringLiteral("No entries found for this period"), 12,
-                                 {.color = QStringLiteral("#727272")});
+                                 {.color = bookDim()});
         none->setObjectName(QStringLiteral("noEntries"));
         m_dynamicLayout->addWidget(none, 0, Qt::AlignHCenter);
     }
@@ -376,8 +405,9 @@ QWidget *ExpensesDashboard::_overview() {
     auto *layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    layout->addWidget(
-        new Semibold(QStringLiteral("OVERVIEW"), 12, QStringLiteral("#A8A8A8"), {.start = true}));
+    layout->addWidget(new Semibold(
+        QStringLiteral("OVERVIEW"), 12,
+        appIsDark ? QStringLiteral("#A8A8A8") : QStringLiteral("#767676"), {.start = true}));
     auto *row = new QScrollArea();
     row->setFrameShape(QFrame::NoFrame);
     row->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -395,9 +425,9 @@ QWidget *ExpensesDashboard::_entryCard(const ExpensesIncomeDatum &entry) {
     auto *card = new QFrame();
     card->setObjectName(QStringLiteral("entryCard"));
     card->setProperty("entryId", entry.id ? QVariant(*entry.id) : QVariant());
-    card->setStyleSheet(
-        QStringLiteral("#entryCard { background: #FFFFFF; border: 1px solid "
-                       "rgba(211,211,211,120); border-radius: 10px; }"));
+    card->setStyleSheet(QStringLiteral("#entryCard { background: %1; border: 1px solid "
+                                       "rgba(211,211,211,120); border-radius: 10px; }")
+                            .arg(bookCard()));
     auto *layout = new QVBoxLayout(card);
     layout->setContentsMargins(12, 10, 12, 10);
     layout->setSpacing(4);
@@ -406,13 +436,12 @@ QWidget *ExpensesDashboard::_entryCard(const ExpensesIncomeDatum &entry) {
     const QString title = entry.category_name && !entry.category_name->isEmpty()
                               ? *entry.category_name
                               : QStringLiteral("Uncategorised");
-    auto *titleText =
-        new Semibold(title, 14, QStringLiteral("#000000"), {.lines = 1, .start = true});
+    auto *titleText = new Semibold(title, 14, bookInk(), {.lines = 1, .start = true});
     titleText->setObjectName(QStringLiteral("entryTitle"));
     first->addWidget(titleText, 1);
     const QString way = expense ? QStringLiteral("Out") : QStringLiteral("In");
     auto *kind = new Regular(account.isEmpty() ? way : account + QLatin1Char(' ') + way, 11,
-                             {.color = QStringLiteral("#727272")});
+                             {.color = bookDim()});
     kind->setObjectName(QStringLiteral("entryKind"));
     first->addWidget(kind);
     layout->addLayout(first);
@@ -422,7 +451,7 @@ QWidget *ExpensesDashboard::_entryCard(const ExpensesIncomeDatum &entry) {
     if (!account.isEmpty()) {
         dateText += QStringLiteral("  •  ") + account;
     }
-    auto *date = new Regular(dateText, 11, {.color = QStringLiteral("#727272"), .start = true});
+    auto *date = new Regular(dateText, 11, {.color = bookDim(), .start = true});
     date->setObjectName(QStringLiteral("entryDate"));
     second->addWidget(date, 1);
     const QString amountColour = expense ? QStringLiteral("#EC3B10") : QStringLiteral("#16A34A");
@@ -435,8 +464,7 @@ QWidget *ExpensesDashboard::_entryCard(const ExpensesIncomeDatum &entry) {
     layout->addLayout(second);
 
     if (entry.remark && !entry.remark->isEmpty()) {
-        auto *remark =
-            new Regular(*entry.remark, 11, {.color = QStringLiteral("#727272"), .start = true});
+        auto *remark = new Regular(*entry.remark, 11, {.color = bookDim(), .start = true});
         remark->setObjectName(QStringLiteral("entryRemark"));
         layout->addWidget(remark);
     }
@@ -460,15 +488,15 @@ QWidget *ExpensesDashboard::_entryCard(const ExpensesIncomeDatum &entry) {
     footerRow->setSpacing(6);
     auto *idText =
         new Regular(QStringLiteral("#ENTRY-") + (entry.id ? QString::number(*entry.id) : QString()),
-                    11, {.color = QStringLiteral("#727272"), .lines = 1, .start = true});
+                    11, {.color = bookDim(), .lines = 1, .start = true});
     idText->setObjectName(QStringLiteral("entryId"));
     footerRow->addWidget(idText, 1);
     if (!_attachmentUrls(entry).isEmpty()) {
-        footerRow->addWidget(dashboardActionIcon(QStringLiteral("attach_file"), dashboardPrimary(),
+        footerRow->addWidget(dashboardActionIcon(QStringLiteral("attach_file"), bookAccent(),
                                                  QStringLiteral("entryAttachments"),
                                                  [this, entry] { _viewAttachments(entry); }));
     }
-    footerRow->addWidget(dashboardActionIcon(QStringLiteral("edit"), dashboardPrimary(),
+    footerRow->addWidget(dashboardActionIcon(QStringLiteral("edit"), bookAccent(),
                                              QStringLiteral("entryEdit"),
                                              [this, entry] { _editEntry(entry); }));
     footerRow->addWidget(dashboardActionIcon(QStringLiteral("delete"), QColor("#FF0000"),
@@ -563,9 +591,9 @@ QString periodDay(QDate day) {
 QFrame *periodCard(const QString &name) {
     auto *card = new QFrame();
     card->setObjectName(name);
-    card->setStyleSheet(QStringLiteral("#%1 { background: #FFFFFF; border: 1px solid "
+    card->setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid "
                                        "rgba(211,211,211,120); border-radius: 10px; }")
-                            .arg(name));
+                            .arg(name, bookCard()));
     return card;
 }
 
@@ -597,8 +625,7 @@ QWidget *periodMiniStatBox(const QString &label, const QString &value, const QSt
     }
     auto *texts = new QVBoxLayout();
     texts->setSpacing(0);
-    auto *caption =
-        new Regular(label, 11, {.color = QStringLiteral("#727272"), .lines = 1, .start = true});
+    auto *caption = new Regular(label, 11, {.color = bookDim(), .lines = 1, .start = true});
     caption->setObjectName(QStringLiteral("miniLabel"));
     texts->addWidget(caption);
     auto *figure = new Semibold(value, 13, colour, {.lines = 1, .start = true});
@@ -631,12 +658,12 @@ QWidget *ExpensesDashboard::_periodHeader() {
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(10);
-    row->addWidget(new MaterialIcon(QStringLiteral("calendar_today"), 20, dashboardPrimary()));
+    row->addWidget(new MaterialIcon(QStringLiteral("calendar_today"), 20, bookAccent()));
     auto *texts = new QVBoxLayout();
     texts->setSpacing(2);
-    texts->addWidget(new Regular(QStringLiteral("Report Period"), 11,
-                                 {.color = QStringLiteral("#727272"), .start = true}));
-    auto *period = new Semibold(_periodText(m_book->activeRange()), 13, QStringLiteral("#000000"),
+    texts->addWidget(
+        new Regular(QStringLiteral("Report Period"), 11, {.color = bookDim(), .start = true}));
+    auto *period = new Semibold(_periodText(m_book->activeRange()), 13, bookInk(),
                                 {.fontWeight = 700, .lines = 2, .start = true});
     period->setObjectName(QStringLiteral("periodText"));
     texts->addWidget(period);
@@ -647,7 +674,7 @@ QWidget *ExpensesDashboard::_periodHeader() {
     change->setStyleSheet(
         QStringLiteral("QPushButton { background: %1; color: %2; border: none; "
                        "border-radius: 8px; padding: 6px 12px; font-weight: 600; }")
-            .arg(dashboardPrimary(25).name(QColor::HexArgb), appPrimaryColor));
+            .arg(dashboardPrimary(25).name(QColor::HexArgb), bookAccent().name()));
     connect(change, &QPushButton::clicked, this, [this] { _changePeriod(); });
     row->addWidget(change);
     return card;
@@ -687,8 +714,7 @@ QWidget *ExpensesDashboard::_netSummaryCard() {
                               const QString &colour) {
         auto *column = new QVBoxLayout();
         column->setSpacing(2);
-        column->addWidget(new Regular(caption, 11, {.color = QStringLiteral("#727272")}), 0,
-                          Qt::AlignHCenter);
+        column->addWidget(new Regular(caption, 11, {.color = bookDim()}), 0, Qt::AlignHCenter);
         auto *text = new Semibold(value, 14, colour);
         text->setObjectName(name);
         text->setProperty("colour", colour);
@@ -767,8 +793,7 @@ QWidget *ExpensesDashboard::_buildPaymentModeGrid() {
     layout->setColumnStretch(1, 1);
     for (qsizetype i = 0; i < groups.size(); ++i) {
         const PayGroup &group = groups[i];
-        const QString colour =
-            group.total.isNegative() ? QStringLiteral("#EC3B10") : QStringLiteral("#000000");
+        const QString colour = group.total.isNegative() ? QStringLiteral("#EC3B10") : bookInk();
         QWidget *tile = nullptr;
         if (group.subs.size() < 2) {
             tile = periodMiniStatBox(group.label, expenseSignedMoney(group.total), group.icon,
@@ -797,22 +822,22 @@ QWidget *ExpensesDashboard::_buildPaymentModeGrid() {
             auto *subs = new QFrame();
             subs->setObjectName(QStringLiteral("paySubs"));
             subs->setStyleSheet(
-                QStringLiteral("#paySubs { background: #F7F7F7; border-radius: 8px; }"));
+                QStringLiteral("#paySubs { background: %1; border-radius: 8px; }")
+                    .arg(appIsDark ? QStringLiteral("#26323A") : QStringLiteral("#F7F7F7")));
             auto *subColumn = new QVBoxLayout(subs);
             for (const PaySub &sub : group.subs) {
                 auto *line = new QHBoxLayout();
                 auto *names = new QVBoxLayout();
                 names->setSpacing(0);
                 names->addWidget(
-                    new Regular(sub.title, 12,
-                                {.color = QStringLiteral("#000000"), .lines = 1, .start = true}));
+                    new Regular(sub.title, 12, {.color = bookInk(), .lines = 1, .start = true}));
                 if (!sub.subtitle.isEmpty()) {
                     names->addWidget(new Regular(
                         sub.subtitle, 10,
                         {.color = QStringLiteral("#A8A8A8"), .lines = 1, .start = true}));
                 }
                 line->addLayout(names, 1);
-                auto *amount = new Semibold(expenseInr(sub.amount), 12, QStringLiteral("#000000"));
+                auto *amount = new Semibold(expenseInr(sub.amount), 12, bookInk());
                 amount->setObjectName(QStringLiteral("paySubAmount"));
                 line->addWidget(amount);
                 subColumn->addLayout(line);

@@ -12,9 +12,11 @@
 #include "components/CustomAppBar.h"
 #include "components/CustomBackButton.h"
 #include "components/MaterialIcon.h"
+#include "components/ThemePalette.h"
 #include "components/WheelPull.h"
 #include "core/container/AppGlobals.h"
 #include "core/theme/HexColor.h"
+#include "core/theme/ThemeNotifier.h"
 #include "labels/screens/LabelDesignerScreen.h"
 #include "labels/screens/LabelPrinterDetailScreen.h"
 #include "labels/screens/LabelScreenParts.h"
@@ -28,12 +30,19 @@ LabelPrinterProvider *listProvider() {
     return appContainer().read(labelPrinterProvider);
 }
 
+// Secondary ink that reads on the tiles of either theme.
+QString listGrey() {
+    return appIsDark ? QStringLiteral("#A0A7AD") : labelscreens::kGrey;
+}
+
 }  // namespace
 
 LabelPrinterListScreen::LabelPrinterListScreen(qint64 business, MoreLabelTargetResolver resolve,
                                                QWidget *parent)
     : QWidget(parent), businessId(business), resolver(std::move(resolve)) {
     setObjectName(QStringLiteral("LabelPrinterListScreen"));
+    setAutoFillBackground(true);
+    ThemePalette::follow(this);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -68,6 +77,8 @@ LabelPrinterListScreen::LabelPrinterListScreen(qint64 business, MoreLabelTargetR
         }
     });
     connect(listProvider(), &LabelPrinterProvider::changed, this, &LabelPrinterListScreen::rebuild);
+    // The tiles bake the theme in.
+    ThemeNotifier::follow(this, [this] { rebuild(); });
     rebuild();
     QTimer::singleShot(0, this, &LabelPrinterListScreen::reload);
 }
@@ -104,17 +115,18 @@ void LabelPrinterListScreen::rebuild() {
         auto *inner = new QVBoxLayout(empty);
         inner->setSpacing(8);
         inner->addStretch(1);
-        inner->addWidget(new MaterialIcon(QStringLiteral("print"), 48, QColor(kGrey), empty), 0,
-                         Qt::AlignHCenter);
+        inner->addWidget(new MaterialIcon(QStringLiteral("print"), 48, QColor(listGrey()), empty),
+                         0, Qt::AlignHCenter);
         auto *text = new QLabel(QStringLiteral("No label printer settings yet."), empty);
         text->setObjectName(QStringLiteral("emptyText"));
-        text->setStyleSheet(QStringLiteral("color: %1;").arg(kGrey));
+        text->setStyleSheet(QStringLiteral("color: %1;").arg(listGrey()));
         inner->addWidget(text, 0, Qt::AlignHCenter);
         inner->addStretch(1);
         m_rows->addWidget(empty, 1);
     } else {
         for (const Setting &setting : settings) {
             const bool isDefault = setting.is_default.value_or(false);
+            const QString ink = appIsDark ? QStringLiteral("white") : QStringLiteral("black");
             auto *tile = new TapFrame(m_body);
             tile->setObjectName(QStringLiteral("labelSettingTile"));
             tile->setProperty("settingId", setting.id ? QVariant(*setting.id) : QVariant());
@@ -122,16 +134,21 @@ void LabelPrinterListScreen::rebuild() {
             tile->setStyleSheet(
                 isDefault
                     ? QStringLiteral("#labelSettingTile { background: %1; border: 1px solid %2;"
-                                     " border-radius: 12px; } QLabel { border: none; }")
-                          .arg(kGreenTint, kGreen)
-                    : QStringLiteral("#labelSettingTile { background: white; border: 1px solid "
-                                     "#E0E0E0; border-radius: 12px; } QLabel { border: none; }"));
+                                     " border-radius: 12px; } QLabel { border: none; color: %3; }")
+                          .arg(appIsDark ? QStringLiteral("#1B3320") : kGreenTint, kGreen, ink)
+                    : QStringLiteral("#labelSettingTile { background: %1; border: 1px solid "
+                                     "#E0E0E0; border-radius: 12px; } QLabel { border: none;"
+                                     " color: %2; }")
+                          .arg(appIsDark ? QStringLiteral("#1D262C") : QStringLiteral("white"),
+                               ink));
             auto *row = new QHBoxLayout(tile);
             row->setContentsMargins(12, 10, 12, 10);
             row->setSpacing(12);
             row->addWidget(new MaterialIcon(
                 QStringLiteral("label"), 26,
-                isDefault ? QColor(kGreen) : HexColor::hexToColor(appPrimaryColor), tile));
+                isDefault ? QColor(appIsDark ? QStringLiteral("#66BB6A") : kGreen)
+                          : (appIsDark ? QColor(Qt::white) : HexColor::hexToColor(appPrimaryColor)),
+                tile));
             auto *texts = new QVBoxLayout;
             texts->setSpacing(2);
             auto *top = new QHBoxLayout;
@@ -152,12 +169,12 @@ void LabelPrinterListScreen::rebuild() {
             texts->addWidget(size);
             auto *summary = new QLabel(LabelPrinterProvider::labelSettingSummary(setting), tile);
             summary->setObjectName(QStringLiteral("tileSummary"));
-            summary->setStyleSheet(QStringLiteral("color: %1;").arg(kGrey));
+            summary->setStyleSheet(QStringLiteral("color: %1;").arg(listGrey()));
             texts->addWidget(summary);
             row->addLayout(texts, 1);
             if (isDefault || !setting.id) {
                 auto *chevron =
-                    new MaterialIcon(QStringLiteral("chevron_right"), 22, QColor(kGrey), tile);
+                    new MaterialIcon(QStringLiteral("chevron_right"), 22, QColor(listGrey()), tile);
                 chevron->setObjectName(QStringLiteral("chevron"));
                 row->addWidget(chevron);
             } else {

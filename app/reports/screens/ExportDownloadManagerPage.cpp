@@ -21,6 +21,7 @@
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
 #include "core/theme/HexColor.h"
+#include "core/theme/ThemeNotifier.h"
 #include "dashboard/DesktopLinks.h"
 #include "reports/rules/ExportFiles.h"
 #include "reports/screens/ExportTile.h"
@@ -73,7 +74,6 @@ ExportDownloadManagerPage::ExportDownloadManagerPage(QString billType, QWidget *
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *content = new QWidget(m_scroll);
     content->setObjectName(QStringLiteral("exportContent"));
-    content->setStyleSheet(QStringLiteral("#exportContent { background: #FFFFFF; }"));
     auto *list = new QVBoxLayout(content);
     // The last row clears the add button.
     list->setContentsMargins(16, 12, 16, 80);
@@ -83,9 +83,6 @@ ExportDownloadManagerPage::ExportDownloadManagerPage(QString billType, QWidget *
     auto *searchBox = new QFrame(content);
     searchBox->setObjectName(QStringLiteral("exportSearch"));
     searchBox->setFixedHeight(38);
-    searchBox->setStyleSheet(
-        QStringLiteral("#exportSearch { background: %1; border-radius: 19px; }")
-            .arg(appIsDark ? QStringLiteral("#2A2A2A") : QStringLiteral("#DCE8F8")));
     auto *searchRow = new QHBoxLayout(searchBox);
     searchRow->setContentsMargins(12, 0, 8, 0);
     searchRow->setSpacing(8);
@@ -95,9 +92,6 @@ ExportDownloadManagerPage::ExportDownloadManagerPage(QString billType, QWidget *
     m_search->setObjectName(QStringLiteral("exportSearchField"));
     m_search->setFrame(false);
     m_search->setPlaceholderText(QStringLiteral("Search files......"));
-    m_search->setStyleSheet(
-        QStringLiteral("QLineEdit { background: transparent; color: %1; font-size: 13px; }")
-            .arg(appIsDark ? QStringLiteral("#FFFFFF") : QStringLiteral("#000000")));
     QPalette hint = m_search->palette();
     hint.setColor(QPalette::PlaceholderText, HexColor("#6B7280"));
     m_search->setPalette(hint);
@@ -120,6 +114,24 @@ ExportDownloadManagerPage::ExportDownloadManagerPage(QString billType, QWidget *
     });
     searchRow->addWidget(m_clearSearch);
     list->addWidget(searchBox);
+    const auto ground = [this, content, searchBox] {
+        content->setStyleSheet(
+            QStringLiteral("#exportContent { background: %1; }")
+                .arg(appIsDark ? QStringLiteral("#0B141B") : QStringLiteral("#FFFFFF")));
+        searchBox->setStyleSheet(
+            QStringLiteral("#exportSearch { background: %1; border-radius: 19px; }")
+                .arg(appIsDark ? QStringLiteral("#2A2A2A") : QStringLiteral("#DCE8F8")));
+        m_search->setStyleSheet(
+            QStringLiteral("QLineEdit { background: transparent; color: %1; font-size: 13px; }")
+                .arg(appIsDark ? QStringLiteral("#FFFFFF") : QStringLiteral("#000000")));
+    };
+    ground();
+    // The chips and the tiles bake the theme in: a theme change makes them anew.
+    ThemeNotifier::follow(this, [this, ground] {
+        ground();
+        m_drawnStamp.clear();
+        redraw();
+    });
 
     // Format chips.
     auto *chipRow = new QHBoxLayout();

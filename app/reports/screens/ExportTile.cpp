@@ -11,6 +11,7 @@
 #include "reports/screens/ReportPieces.h"
 #include "reports/screens/SectionCard.h"
 
+using reportpieces::accentInk;
 using reportpieces::fill;
 using reportpieces::reportText;
 
@@ -36,7 +37,7 @@ QPushButton *tileIcon(const QString &icon, const QString &name, bool enabled) {
     button->setCursor(Qt::PointingHandCursor);
     button->setEnabled(enabled);
     button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
-    QColor colour = HexColor(appPrimaryColor);
+    QColor colour = HexColor(accentInk());
     if (!enabled) {
         colour.setAlphaF(0.4);
     }
@@ -85,10 +86,10 @@ ExportTile::ExportTile(const ExportItem &item, bool downloading, std::function<v
     auto *tag = qobject_cast<QLabel *>(
         reportText(item.rangeText + QStringLiteral(" • ") + QString::number(item.billCount) +
                        QStringLiteral(" Bills"),
-                   10, 400, appPrimaryColor, QStringLiteral("exportRange")));
+                   10, 400, accentInk(), QStringLiteral("exportRange")));
     tag->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 6px; "
                                       "padding: 4px 8px;")
-                           .arg(appPrimaryColor, withAlpha(appPrimaryColor, 0.10)));
+                           .arg(accentInk(), withAlpha(accentInk(), 0.10)));
     second->addWidget(fill(tag), 1);
     if (item.isCompleted()) {
         m_open = tileIcon(QStringLiteral("visibility"), QStringLiteral("exportOpen"), !downloading);
@@ -99,7 +100,7 @@ ExportTile::ExportTile(const ExportItem &item, bool downloading, std::function<v
         second->addWidget(m_open);
         second->addWidget(m_save);
     } else if (item.isInProgress()) {
-        second->addWidget(reportText(item.progressLabel(), 11, 400, appPrimaryColor,
+        second->addWidget(reportText(item.progressLabel(), 11, 400, accentInk(),
                                      QStringLiteral("exportProgress")));
     } else if (item.isFailed()) {
         second->addWidget(reportText(QStringLiteral("Failed"), 11, 400,

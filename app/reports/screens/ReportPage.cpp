@@ -24,6 +24,7 @@
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
 #include "core/theme/HexColor.h"
+#include "core/theme/ThemeNotifier.h"
 #include "models/rules/InrFormat.h"
 #include "reports/rules/ReportFigures.h"
 #include "reports/screens/ReportPieces.h"
@@ -111,8 +112,18 @@ ReportPage::ReportPage(PageType pageType, QWidget *parent)
       m_redraw(std::make_unique<CoalescedCall>(this, [this] { redraw(); })) {
     setObjectName(QStringLiteral("ReportPage"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#ReportPage { background: %1; }")
-                      .arg(appIsDark ? QStringLiteral("#0B141B") : QStringLiteral("#FFFFFF")));
+    const auto ground = [this] {
+        setStyleSheet(QStringLiteral("#ReportPage, #reportContent { background: %1; }")
+                          .arg(appIsDark ? QStringLiteral("#0B141B") : QStringLiteral("#FFFFFF")));
+    };
+    ground();
+    // The body and the tiles bake the theme in: a theme change makes them anew.
+    ThemeNotifier::follow(this, [this, ground] {
+        ground();
+        m_bodyStamp.clear();
+        m_entriesStoredDrawn = ~quint64(0);
+        redraw();
+    });
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -127,7 +138,8 @@ ReportPage::ReportPage(PageType pageType, QWidget *parent)
         download->setStyleSheet(
             QStringLiteral("QPushButton { border: none; background: transparent; }"));
         auto *glyph =
-            new MaterialIcon(QStringLiteral("file_download"), 24, primaryColour(), download);
+            new MaterialIcon(QStringLiteral("file_download"), 24, HexColor(accentInk()), download);
+        ThemeNotifier::follow(glyph, [glyph] { glyph->setColor(HexColor(accentInk())); });
         glyph->setAttribute(Qt::WA_TransparentForMouseEvents);
         glyph->move(6, 6);
         connect(download, &QPushButton::clicked, this, &ReportPage::_openExportManager);
@@ -142,6 +154,7 @@ ReportPage::ReportPage(PageType pageType, QWidget *parent)
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *content = new QWidget(m_scroll);
     content->setObjectName(QStringLiteral("reportContent"));
+    content->setAttribute(Qt::WA_StyledBackground);
     // The content grows as tiles come; what it already shows stays where it is, so a
     // growth repaints only the new part, not every tile on screen.
     content->setAttribute(Qt::WA_StaticContents);
@@ -176,11 +189,15 @@ ReportPage::ReportPage(PageType pageType, QWidget *parent)
         m_loadMore->setObjectName(QStringLiteral("loadMore"));
         m_loadMore->setCursor(Qt::PointingHandCursor);
         m_loadMore->setFlat(true);
-        m_loadMore->setStyleSheet(
-            QStringLiteral(
-                "QPushButton { color: %1; border: none; font-weight: 600; padding: 8px; }"
-                " QPushButton:disabled { color: #A8A8A8; }")
-                .arg(appPrimaryColor));
+        const auto loadMoreLook = [this] {
+            m_loadMore->setStyleSheet(
+                QStringLiteral(
+                    "QPushButton { color: %1; border: none; font-weight: 600; padding: 8px; }"
+                    " QPushButton:disabled { color: #A8A8A8; }")
+                    .arg(accentInk()));
+        };
+        loadMoreLook();
+        ThemeNotifier::follow(m_loadMore, loadMoreLook);
         connect(m_loadMore, &QPushButton::clicked, this, [this] {
             if (const auto kind = kindInfo(m_pageType).entries) {
                 _fetchEntries(*kind, m_filter.toQuery(), true);
@@ -352,13 +369,16 @@ QWidget *ReportPage::_periodHeader() {
     auto *change = new QPushButton(QStringLiteral("Change \u25BE"));
     change->setObjectName(QStringLiteral("changePeriod"));
     change->setCursor(Qt::PointingHandCursor);
-    change->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none;"
-                                         " border-radius: 8px; padding: 6px 12px;"
-                                         " font-weight: 600; }")
-                              .arg(appPrimaryColor, QStringLiteral("rgba(%1,%2,%3,30)")
-                                                        .arg(primaryColour().red())
-                                                        .arg(primaryColour().green())
-                                                        .arg(primaryColour().blue())));
+    const auto changeLook = [change] {
+        QColor tint = HexColor(accentInk());
+        tint.setAlphaF(0.12);
+        change->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2;"
+                                             " border: none; border-radius: 8px;"
+                                             " padding: 6px 12px; font-weight: 600; }")
+                                  .arg(accentInk(), tint.name(QColor::HexArgb)));
+    };
+    changeLook();
+    ThemeNotifier::follow(change, changeLook);
     connect(change, &QPushButton::clicked, this, [this] { _changePeriod(); });
     row->addWidget(change);
     auto *card = new SectionCard(content, 12);
@@ -1008,10 +1028,10 @@ QWidget *ReportPage::_entryTile(const ReportEntry &entry, bool isReturn) {
     initial->setStyleSheet(
         QStringLiteral("QLabel { color: %1; background: rgba(%2,%3,%4,30); border-radius: 8px;"
                        " font-weight: 700; font-size: 16px; }")
-            .arg(appPrimaryColor)
-            .arg(primaryColour().red())
-            .arg(primaryColour().green())
-            .arg(primaryColour().blue()));
+            .arg(accentInk())
+            .arg(HexColor(accentInk()).red())
+            .arg(HexColor(accentInk()).green())
+            .arg(HexColor(accentInk()).blue()));
     top->addWidget(initial, 0, Qt::AlignTop);
     auto *lines = new QVBoxLayout();
     lines->setSpacing(4);
@@ -1042,10 +1062,10 @@ QWidget *ReportPage::_entryTile(const ReportEntry &entry, bool isReturn) {
         new QLabel(QString::number(entry.total_products) + QStringLiteral(" Products"));
     products->setStyleSheet(QStringLiteral("QLabel { background: rgba(%1,%2,%3,30); color: %4;"
                                            " border-radius: 6px; padding: 3px 8px; }")
-                                .arg(primaryColour().red())
-                                .arg(primaryColour().green())
-                                .arg(primaryColour().blue())
-                                .arg(appPrimaryColor));
+                                .arg(HexColor(accentInk()).red())
+                                .arg(HexColor(accentInk()).green())
+                                .arg(HexColor(accentInk()).blue())
+                                .arg(accentInk()));
     tags->addWidget(products);
     tags->addStretch(1);
     tags->addWidget(new BillActionsRow(entry.order_id));

@@ -1,5 +1,7 @@
 #include "reports/screens/ReportPieces.h"
 
+#include <algorithm>
+
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -15,6 +17,7 @@
 #include "core/container/AppGlobals.h"
 #include "core/theme/HexColor.h"
 #include "core/theme/MaterialIcons.h"
+#include "core/theme/ThemeNotifier.h"
 #include "reports/screens/SectionCard.h"
 
 namespace reportpieces {
@@ -110,6 +113,14 @@ QColor primaryColour() {
     return HexColor(appPrimaryColor);
 }
 
+QString dimInk() {
+    return appIsDark ? QStringLiteral("#A0A7AD") : QStringLiteral("#727272");
+}
+
+QString accentInk() {
+    return appIsDark ? QStringLiteral("#FFFFFF") : appPrimaryColor;
+}
+
 QString textColour() {
     return appIsDark ? QStringLiteral("#FFFFFF") : QStringLiteral("#0B141B");
 }
@@ -126,8 +137,15 @@ QWidget *reportText(const QString &text, int size, int weight, const QString &co
     font.setPixelSize(size);
     font.setWeight(QFont::Weight(weight));
     label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
-                             .arg(colour.isEmpty() ? textColour() : colour));
+    const auto style = [label, colour] {
+        label->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
+                                 .arg(colour.isEmpty() ? textColour() : colour));
+    };
+    style();
+    // The theme's own ink changes with the theme; a colour given stays.
+    if (colour.isEmpty()) {
+        ThemeNotifier::follow(label, style);
+    }
     return label;
 }
 
@@ -163,7 +181,9 @@ QWidget *_tagStat(const QString &label, const QString &value, const TagStatOptio
     QColor background = HexColor(options.color);
     box->setStyleSheet(QStringLiteral("#tagStat { background: %1; border: 1px solid #E3E3E3;"
                                       " border-radius: 10px; }")
-                           .arg(rgbaOf(background, options.opacity)));
+                           .arg(rgbaOf(background, appIsDark && qGray(background.rgb()) > 160
+                                                       ? std::min(options.opacity, 0.12)
+                                                       : options.opacity)));
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(10, 10, 10, 10);
     row->setSpacing(8);
@@ -179,7 +199,7 @@ QWidget *_tagStat(const QString &label, const QString &value, const TagStatOptio
                        Qt::AlignTop);
     }
     QWidget *texts = pieceColumn();
-    texts->layout()->addWidget(reportText(label, 12, 400, QStringLiteral("#727272")));
+    texts->layout()->addWidget(reportText(label, 12, 400, dimInk()));
     texts->layout()->addWidget(reportText(value, 15, 700, {}, QStringLiteral("tagStatValue")));
     if (!options.subtext.isEmpty()) {
         texts->layout()->addWidget(reportText(options.subtext, 11, 400, options.subtextcolor));
@@ -209,9 +229,14 @@ QWidget *_miniStatBox(const QString &label, const QString &value, const QString 
     box->setProperty("label", label);
     box->setProperty("value", value);
     box->setProperty("subtext", subtext);
-    box->setStyleSheet(QStringLiteral("#miniStatBox { background: %1; border: 1px solid #ECECEC;"
-                                      " border-radius: 10px; }")
-                           .arg(appIsDark ? QStringLiteral("#1D262C") : QStringLiteral("#FFFFFF")));
+    const auto ground = [box] {
+        box->setStyleSheet(
+            QStringLiteral("#miniStatBox { background: %1; border: 1px solid #ECECEC;"
+                           " border-radius: 10px; }")
+                .arg(appIsDark ? QStringLiteral("#1D262C") : QStringLiteral("#FFFFFF")));
+    };
+    ground();
+    ThemeNotifier::follow(box, ground);
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(10, 10, 10, 10);
     column->setSpacing(4);
@@ -223,7 +248,7 @@ QWidget *_miniStatBox(const QString &label, const QString &value, const QString 
     } else if (!options.image.isEmpty()) {
         column->addWidget(assetSquare(options.image, 30, tint, light, options.imgwidth));
     }
-    column->addWidget(reportText(label, 12, 400, QStringLiteral("#727272")));
+    column->addWidget(reportText(label, 12, 400, dimInk()));
     column->addWidget(reportText(value, 15, 700));
     column->addWidget(reportText(subtext, 11, 400, options.subtextcolor));
     return box;
@@ -237,9 +262,11 @@ QWidget *_pill(const QString &text, const QString &colour, const QString &name) 
     label->setProperty("serverText", true);
     label->setTextFormat(Qt::PlainText);
     const QColor base = HexColor(colour);
+    // On its faint tint a status colour reads only a shade deeper in the light theme.
+    const QString ink = appIsDark ? colour : base.darker(150).name();
     label->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 9px;"
                                         " padding: 2px 8px; font-size: 11px; font-weight: 600; }")
-                             .arg(colour, rgbaOf(base, 0.12)));
+                             .arg(ink, rgbaOf(base, 0.12)));
     label->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     return label;
 }
@@ -253,7 +280,7 @@ QWidget *_listSectionHeader(const QString &title, const QString &action) {
     auto *row = new QHBoxLayout(host);
     row->setContentsMargins(0, 4, 0, 4);
     row->addWidget(fill(reportText(title, 15, 700, {}, QStringLiteral("listHeader"))), 1);
-    row->addWidget(reportText(action, 13, 600, appPrimaryColor));
+    row->addWidget(reportText(action, 13, 600, accentInk()));
     return host;
 }
 
@@ -333,7 +360,7 @@ QWidget *circleText(const QString &text, const QColor &colour) {
 
 QWidget *_rankedProductRow(int position, const QString &name, const QString &amount,
                            const QString &qty) {
-    QWidget *card = rowCard(circleText(QString::number(position), primaryColour()), name,
+    QWidget *card = rowCard(circleText(QString::number(position), HexColor(accentInk())), name,
                             QStringLiteral("Qty Sold: ") + qty, reportText(amount, 14, 700),
                             QStringLiteral("rankedRow"));
     card->setProperty("amount", amount);
@@ -349,7 +376,7 @@ QWidget *_productRow(const QString &name, const QString &sub, const QString &amo
     square->setStyleSheet(
         QStringLiteral(
             "QLabel { color: %1; background: %2; border-radius: 8px; font-weight: 700; }")
-            .arg(appPrimaryColor, rgbaOf(primaryColour(), 0.12)));
+            .arg(accentInk(), rgbaOf(HexColor(accentInk()), 0.12)));
     QWidget *trailing = nullptr;
     if (!amount.isEmpty() || !note.isEmpty()) {
         trailing = pieceColumn();

@@ -15,6 +15,10 @@ extern const char kReportRed[];     // "#EC3B10"
 
 QColor primaryColour();
 QString textColour();
+// The accent as ink on the page: the accent is black in the dark, so white there.
+QString accentInk();
+// Secondary ink for captions on the page and its cards.
+QString dimInk();
 
 // A label in the given pixel size, weight and colour; one line unless wrap.
 QWidget *reportText(const QString &text, int size, int weight = 400, const QString &colour = {},

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "core/container/AppGlobals.h"
+#include "core/theme/ThemeNotifier.h"
 
 SectionCard::SectionCard(QWidget *child, int padding, QWidget *parent) : QWidget(parent) {
     auto *column = new QVBoxLayout(this);
@@ -13,6 +14,7 @@ SectionCard::SectionCard(QWidget *child, int padding, QWidget *parent) : QWidget
     if (child != nullptr) {
         column->addWidget(child);
     }
+    ThemeNotifier::follow(this, [this] { update(); });
 }
 
 void SectionCard::paintEvent(QPaintEvent *) {

@@ -19,6 +19,7 @@
 #include "core/async/AfterFirstFrame.h"
 #include "core/container/AppGlobals.h"
 #include "core/theme/MaterialIcons.h"
+#include "core/theme/ThemeNotifier.h"
 #include "restaurant/floor/MasonryLayout.h"
 #include "state/AddBusinesProvider.h"
 #include "state/restaurant/RestaurantProvider.h"
@@ -37,6 +38,20 @@ QString kitchenPrimary() {
     return appPrimaryColor.isEmpty() ? QStringLiteral("#8B5CF6") : appPrimaryColor;
 }
 
+// The screen's ground, its cards and the ink on them in the current theme; in the dark
+// the accent (black there) gives way to white.
+QString kitchenGround() {
+    return appIsDark ? QStringLiteral("#0B141B") : QStringLiteral("#F8FAFC");
+}
+
+QString kitchenCardGround() {
+    return appIsDark ? QStringLiteral("#1D262C") : QStringLiteral("white");
+}
+
+QString kitchenAccent() {
+    return appIsDark ? QStringLiteral("white") : kitchenPrimary();
+}
+
 QString kitchenRgba(const QString &hex, int percent) {
     const QColor c(hex);
     return QStringLiteral("rgba(%1,%2,%3,%4)")
@@ -51,7 +66,7 @@ QIcon kitchenGlyph(const QString &name, int size) {
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setFont(MaterialIcons::font(size * 2));
-    painter.setPen(Qt::white);
+    painter.setPen(appIsDark ? Qt::black : Qt::white);  // the ink of the lane button
     painter.drawText(pixmap.rect(), Qt::AlignCenter, QString(MaterialIcons::codepoint(name)));
     painter.end();
     pixmap.setDevicePixelRatio(2);
@@ -112,7 +127,6 @@ void dropCard(QWidget *card) {
 KitchenDisplayScreen::KitchenDisplayScreen(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("KitchenDisplayScreen"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("QWidget#KitchenDisplayScreen{background:#F8FAFC;}"));
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
@@ -144,7 +158,6 @@ KitchenDisplayScreen::KitchenDisplayScreen(QWidget *parent) : QWidget(parent) {
     chipScroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
     auto *chipRow = new QWidget(chipScroll);
     chipRow->setObjectName(QStringLiteral("KitchenChipRow"));
-    chipRow->setStyleSheet(QStringLiteral("QWidget#KitchenChipRow{background:#F8FAFC;}"));
     auto *chips = new QHBoxLayout(chipRow);
     m_chipRow = chips;
     chips->setSpacing(8);
@@ -171,15 +184,12 @@ KitchenDisplayScreen::KitchenDisplayScreen(QWidget *parent) : QWidget(parent) {
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setObjectName(QStringLiteral("KitchenViewport"));
-    m_scroll->viewport()->setStyleSheet(
-        QStringLiteral("QWidget#KitchenViewport{background:#F8FAFC;}"));
     m_area = new QWidget(m_scroll);
     m_area->setObjectName(QStringLiteral("KitchenArea"));
     m_area->setAttribute(Qt::WA_StyledBackground);
     // The area grows as cards come; what it already shows stays where it is, so a
     // growth repaints only the new part, not every card on screen.
     m_area->setAttribute(Qt::WA_StaticContents);
-    m_area->setStyleSheet(QStringLiteral("QWidget#KitchenArea{background:#F8FAFC;}"));
     m_scroll->setWidget(m_area);
     layout->addWidget(m_scroll, 1);
     WheelPull::attach(m_scroll, [this] {
@@ -196,6 +206,24 @@ KitchenDisplayScreen::KitchenDisplayScreen(QWidget *parent) : QWidget(parent) {
     m_empty->hide();
     m_pages->addWidget(m_content);
 
+    const auto ground = [this, chipRow] {
+        const QString colour = kitchenGround();
+        setStyleSheet(QStringLiteral("QWidget#KitchenDisplayScreen{background:%1;}").arg(colour));
+        chipRow->setStyleSheet(
+            QStringLiteral("QWidget#KitchenChipRow{background:%1;}").arg(colour));
+        m_scroll->viewport()->setStyleSheet(
+            QStringLiteral("QWidget#KitchenViewport{background:%1;}").arg(colour));
+        m_area->setStyleSheet(QStringLiteral("QWidget#KitchenArea{background:%1;}").arg(colour));
+    };
+    ground();
+    // The cards bake the theme in: a theme change makes every one anew.
+    ThemeNotifier::follow(this, [this, ground] {
+        ground();
+        for (Card &card : m_cards) {
+            card.signature.clear();
+        }
+        queueRebuild();
+    });
     connect(&kitchenRestaurant(), &RestaurantProvider::changed, this,
             &KitchenDisplayScreen::queueRebuild);
     rebuild();
@@ -475,12 +503,12 @@ void KitchenDisplayScreen::rebuild() {
 QWidget *KitchenDisplayScreen::_buildOrderCard(const restro::KitchenOrderGroup &group,
                                                bool compact) {
     const QString key = restro::laneKey(group);
-    const QString primary = kitchenPrimary();
     auto *card = new QFrame(m_area);
     card->setObjectName(QStringLiteral("KitchenCard"));
     card->setProperty("laneKey", key);
-    card->setStyleSheet(QStringLiteral("QFrame#KitchenCard{background:white;border:1px solid "
-                                       "#E2E8F0;border-radius:%1px;}")
+    card->setStyleSheet(QStringLiteral("QFrame#KitchenCard{background:%1;border:1px solid "
+                                       "#E2E8F0;border-radius:%2px;}")
+                            .arg(kitchenCardGround())
                             .arg(compact ? 10 : 12));
     const int pad = compact ? 8 : 12;
     auto *body = new QVBoxLayout(card);
@@ -491,7 +519,7 @@ QWidget *KitchenDisplayScreen::_buildOrderCard(const restro::KitchenOrderGroup &
     auto *names = new QVBoxLayout();
     names->setSpacing(1);
     const QString nameStyle = QStringLiteral("color:%1;font-weight:600;font-size:%2px;border:none;")
-                                  .arg(primary)
+                                  .arg(kitchenAccent())
                                   .arg(compact ? 12 : 14);
     const KitchenDisplayTable &table = group.order.table;
     auto *tableName = new QLabel(
@@ -541,7 +569,9 @@ QWidget *KitchenDisplayScreen::_buildOrderCard(const restro::KitchenOrderGroup &
         label->setObjectName(QStringLiteral("KitchenCardLine"));
         label->setWordWrap(true);
         label->setStyleSheet(
-            QStringLiteral("color:#1E293B;font-size:%1px;border:none;").arg(compact ? 11 : 12));
+            QStringLiteral("color:%1;font-size:%2px;border:none;")
+                .arg(appIsDark ? QStringLiteral("#E2E8F0") : QStringLiteral("#1E293B"))
+                .arg(compact ? 11 : 12));
         body->addWidget(label);
         body->addSpacing(compact ? 3 : 6);
     }
@@ -557,10 +587,11 @@ QWidget *KitchenDisplayScreen::_buildOrderCard(const restro::KitchenOrderGroup &
         button->setIcon(kitchenGlyph(laneButtonIcon(group.status), icon));
         button->setIconSize(QSize(icon, icon));
     }
-    button->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;"
-                                         "border-radius:8px;font-weight:600;font-size:%2px;}")
-                              .arg(primary)
-                              .arg(compact ? 10 : 12));
+    button->setStyleSheet(
+        QStringLiteral("QPushButton{background:%1;color:%2;border:none;"
+                       "border-radius:8px;font-weight:600;font-size:%3px;}")
+            .arg(kitchenAccent(), appIsDark ? QStringLiteral("black") : QStringLiteral("white"))
+            .arg(compact ? 10 : 12));
     const restro::KitchenOrderGroup copy = group;
     connect(button, &QPushButton::clicked, this, [this, copy, key] { _advanceLane(copy, key); });
     body->addSpacing(compact ? 2 : 4);

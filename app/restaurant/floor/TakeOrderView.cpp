@@ -12,6 +12,7 @@
 
 #include "components/DotsLoadingIndicator.h"
 #include "components/Loading.h"
+#include "components/ThemePalette.h"
 #include "core/base/AppPaths.h"
 #include "core/container/AppGlobals.h"
 #include "core/theme/ThemeNotifier.h"
@@ -51,19 +52,37 @@ void clearLayout(QLayout *layout) {
     }
 }
 
+// The pane's accent on its own ground: the accent is black in the dark, so white there.
+QString paneAccent() {
+    return appIsDark ? QStringLiteral("white") : menucards::primaryColor();
+}
+
+QString paneInkOnAccent() {
+    return appIsDark ? QStringLiteral("black") : QStringLiteral("white");
+}
+
+QString paneInk() {
+    return appIsDark ? QStringLiteral("white") : QStringLiteral("black");
+}
+
+QString paneBand() {
+    return appIsDark ? QStringLiteral("#26323A") : QStringLiteral("#F7F8F9");
+}
+
 QPushButton *menuChip(const QString &text, bool selected, const QString &name, QWidget *parent) {
-    const QString primary = menucards::primaryColor();
+    const QString primary = paneAccent();
     auto *chip = new QPushButton(text, parent);
     chip->setObjectName(name);
     chip->setFixedHeight(32);
     chip->setCursor(Qt::PointingHandCursor);
     chip->setStyleSheet(
-        selected ? QStringLiteral("QPushButton{background:%1;color:white;border:1px solid %1;"
-                                  "border-radius:16px;padding:0 14px;font-weight:600;}")
-                       .arg(primary)
-                 : QStringLiteral("QPushButton{background:#F8FAFC;color:%1;border:1px solid %1;"
-                                  "border-radius:16px;padding:0 14px;}")
-                       .arg(primary));
+        selected
+            ? QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %1;"
+                             "border-radius:16px;padding:0 14px;font-weight:600;}")
+                  .arg(primary, paneInkOnAccent())
+            : QStringLiteral("QPushButton{background:%2;color:%1;border:1px solid %1;"
+                             "border-radius:16px;padding:0 14px;}")
+                  .arg(primary, appIsDark ? QStringLiteral("#1D262C") : QStringLiteral("#F8FAFC")));
     return chip;
 }
 
@@ -72,6 +91,9 @@ QPushButton *menuChip(const QString &text, bool selected, const QString &name, Q
 TakeOrderView::TakeOrderView(RestroTableState &state, QWidget *parent)
     : QWidget(parent), m_state(state) {
     setObjectName(QStringLiteral("TakeOrderView"));
+    // The pane has the theme's own ground and ink, not the light window's.
+    setAutoFillBackground(true);
+    ThemePalette::follow(this);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -96,8 +118,6 @@ TakeOrderView::TakeOrderView(RestroTableState &state, QWidget *parent)
     auto *headerBox = new QWidget(m_body);
     headerBox->setObjectName(QStringLiteral("TakeOrderHeaderBox"));
     headerBox->setAttribute(Qt::WA_StyledBackground);
-    headerBox->setStyleSheet(
-        QStringLiteral("QWidget#TakeOrderHeaderBox{background:#F7F8F9;border-radius:10px;}"));
     auto *headerRow = new QHBoxLayout(headerBox);
     headerRow->setContentsMargins(12, 8, 12, 8);
     m_header = new QLabel(headerBox);
@@ -107,9 +127,6 @@ TakeOrderView::TakeOrderView(RestroTableState &state, QWidget *parent)
     m_switchTable = new QPushButton(QStringLiteral("Switch Table"), headerBox);
     m_switchTable->setObjectName(QStringLiteral("SwitchTable"));
     m_switchTable->setCursor(Qt::PointingHandCursor);
-    m_switchTable->setStyleSheet(QStringLiteral(
-        "QPushButton{background:white;color:black;border:1px solid #D3D3D3;border-radius:6px;"
-        "padding:4px 10px;}"));
     connect(m_switchTable, &QPushButton::clicked, this,
             [this] { m_state._switchMiniTab(QStringLiteral("floor")); });
     headerRow->addWidget(m_switchTable);
@@ -182,14 +199,32 @@ TakeOrderView::TakeOrderView(RestroTableState &state, QWidget *parent)
     m_bottom = new QWidget(m_body);
     m_bottom->setObjectName(QStringLiteral("TakeOrderBottom"));
     m_bottom->setAttribute(Qt::WA_StyledBackground);
-    m_bottom->setStyleSheet(
-        QStringLiteral("QWidget#TakeOrderBottom{background:white;"
-                       "border-top:1px solid #E2E8F0;}"));
     m_bottomLayout = new QVBoxLayout(m_bottom);
     m_bottomLayout->setContentsMargins(16, 8, 16, 12);
     m_bottomLayout->setSpacing(8);
     body->addWidget(m_bottom);
 
+    // The bands of the pane take the theme's ground; what refresh makes bakes it in.
+    const auto bands = [this, headerBox] {
+        m_header->setStyleSheet(QStringLiteral("color:%1;").arg(paneInk()));
+        headerBox->setStyleSheet(
+            QStringLiteral("QWidget#TakeOrderHeaderBox{background:%1;border-radius:10px;}")
+                .arg(paneBand()));
+        m_switchTable->setStyleSheet(
+            QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid #D3D3D3;"
+                           "border-radius:6px;padding:4px 10px;}")
+                .arg(appIsDark ? QStringLiteral("#1D262C") : QStringLiteral("white"),
+                     appIsDark ? QStringLiteral("white") : QStringLiteral("black")));
+        m_bottom->setStyleSheet(
+            QStringLiteral("QWidget#TakeOrderBottom{background:%1;"
+                           "border-top:1px solid #E2E8F0;}")
+                .arg(appIsDark ? QStringLiteral("#1D262C") : QStringLiteral("white")));
+    };
+    bands();
+    ThemeNotifier::follow(this, [this, bands] {
+        bands();
+        refresh();
+    });
     refresh();
 }
 
@@ -236,8 +271,7 @@ void TakeOrderView::refresh() {
         }
     }
     m_header->setText(QStringLiteral("Selected: <b style=\"color:%1\">%2 (%3)</b>")
-                          .arg(menucards::primaryColor(),
-                               restro::displayName(*table).toHtmlEscaped(),
+                          .arg(paneAccent(), restro::displayName(*table).toHtmlEscaped(),
                                guestLabel.toHtmlEscaped()));
     m_switchTable->setVisible(narrow());
     if (m_search->text() != m_state.menuSearch()) {
@@ -408,20 +442,20 @@ void TakeOrderView::rebuildBottom() {
     auto *total =
         new QLabel(QStringLiteral("Total: ") + restro::wholeRupeeText(summary.total), m_bottom);
     total->setObjectName(QStringLiteral("OrderTotal"));
-    total->setStyleSheet(QStringLiteral("font-weight:700;"));
+    total->setStyleSheet(QStringLiteral("font-weight:700;color:%1;").arg(paneInk()));
     totals->addWidget(total);
     m_bottomLayout->addLayout(totals);
 
-    const QString primary = menucards::primaryColor();
+    const QString primary = paneAccent();
     if (actions.kitchenSlot) {
         if (restaurant.isSendingKot() || m_state.sendingKot()) {
             auto *busy = new QWidget(m_bottom);
             busy->setObjectName(QStringLiteral("SendKotBusy"));
             busy->setAttribute(Qt::WA_StyledBackground);
             busy->setFixedHeight(44);
-            busy->setStyleSheet(QStringLiteral("QWidget#SendKotBusy{background:#F7F8F9;"
+            busy->setStyleSheet(QStringLiteral("QWidget#SendKotBusy{background:%2;"
                                                "border:1px solid %1;border-radius:10px;}")
-                                    .arg(primary));
+                                    .arg(primary, paneBand()));
             auto *spin = new QHBoxLayout(busy);
             spin->addWidget(new Loading(20, 2, busy), 0, Qt::AlignCenter);
             m_bottomLayout->addWidget(busy);
@@ -430,10 +464,10 @@ void TakeOrderView::rebuildBottom() {
             send->setObjectName(QStringLiteral("SendToKot"));
             send->setCursor(Qt::PointingHandCursor);
             send->setFixedHeight(44);
-            send->setStyleSheet(QStringLiteral("QPushButton{background:#F7F8F9;color:%1;"
+            send->setStyleSheet(QStringLiteral("QPushButton{background:%2;color:%1;"
                                                "border:1px solid %1;border-radius:10px;"
                                                "font-weight:700;}")
-                                    .arg(primary));
+                                    .arg(primary, paneBand()));
             connect(send, &QPushButton::clicked, this, [this] { m_state._onSendToKOTPressed(); });
             m_bottomLayout->addWidget(send);
         }
