@@ -129,7 +129,9 @@ ExportDownloadManagerPage::ExportDownloadManagerPage(QString billType, QWidget *
     // The chips and the tiles bake the theme in: a theme change makes them anew.
     ThemeNotifier::follow(this, [this, ground] {
         ground();
-        m_drawnStamp.clear();
+        for (DrawnTile &drawn : m_drawn) {
+            drawn.stamp.clear();  // no tile is kept as it is
+        }
         redraw();
     });
 
