@@ -21,6 +21,7 @@
 #include "ui/Dialogs.h"
 #include "ui/NavRoute.h"
 #include "ui/Navigator.h"
+#include "ui/PrinterQuestionSheet.h"
 
 namespace {
 
@@ -28,53 +29,6 @@ const QString kCounterRole = QStringLiteral("counter");
 
 const Provider<CounterBillPrint::Hooks> counterPrintHooks{
     "counterPrintHooks", [] { return new CounterBillPrint::Hooks(); }};
-
-// The sheet of the question: title, message, "Not now" and "Connect".
-QWidget *counterAskSheet(QWidget *parent, const QString &message) {
-    auto *body = new QWidget(parent);
-    body->setObjectName(QStringLiteral("counterPrinterSheet"));
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(20, 20, 20, 16);
-    column->setSpacing(12);
-    auto *title = new QLabel(QStringLiteral("Counter printer"), body);
-    QFont bold = title->font();
-    bold.setPixelSize(17);
-    bold.setBold(true);
-    title->setFont(bold);
-    column->addWidget(title);
-    auto *text = new QLabel(message, body);
-    text->setObjectName(QStringLiteral("counterPrinterMessage"));
-    text->setWordWrap(true);
-    column->addWidget(text);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto *later = new QPushButton(QStringLiteral("Not now"), body);
-    later->setObjectName(QStringLiteral("notNow"));
-    later->setFlat(true);
-    later->setStyleSheet(QStringLiteral("color: #757575;"));
-    auto *connect = new QPushButton(QStringLiteral("Connect"), body);
-    connect->setObjectName(QStringLiteral("connect"));
-    connect->setFlat(true);
-    QFont semi = connect->font();
-    semi.setWeight(QFont::DemiBold);
-    connect->setFont(semi);
-    connect->setStyleSheet(
-        QStringLiteral("color: %1;").arg(HexColor::hexToColor(appPrimaryColor).name()));
-    QObject::connect(later, &QPushButton::clicked, body, [body] {
-        if (NavRoute *route = NavRoute::of(body)) {
-            route->close(false);
-        }
-    });
-    QObject::connect(connect, &QPushButton::clicked, body, [body] {
-        if (NavRoute *route = NavRoute::of(body)) {
-            route->close(true);
-        }
-    });
-    buttons->addWidget(later);
-    buttons->addWidget(connect);
-    column->addLayout(buttons);
-    return body;
-}
 
 CounterBillPrint::Hooks counterHooks() {
     CounterBillPrint::Hooks hooks = *appContainer().read(counterPrintHooks);
@@ -84,7 +38,16 @@ CounterBillPrint::Hooks counterHooks() {
             Util::AdaptiveSheetOptions options;
             options.barrierDismissible = false;
             NavRoute *route = Util::showAdaptiveSheet(
-                context, [message](QWidget *parent) { return counterAskSheet(parent, message); },
+                context,
+                [message](QWidget *parent) {
+                    return printerQuestionSheet(
+                        parent, {.sheetName = QStringLiteral("counterPrinterSheet"),
+                                 .messageName = QStringLiteral("counterPrinterMessage"),
+                                 .actionName = QStringLiteral("connect"),
+                                 .title = QStringLiteral("Counter printer"),
+                                 .message = message,
+                                 .action = QStringLiteral("Connect")});
+                },
                 [answer](const QVariant &value) {
                     answer(value.isValid() ? std::optional<bool>(value.toBool()) : std::nullopt);
                 },
