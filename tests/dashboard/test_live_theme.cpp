@@ -17,6 +17,7 @@
 #include <functional>
 #include <numeric>
 
+#include "RealShellSetup.h"
 #include "boot/AppScreens.h"
 #include "boot/SettingsProviderSeams.h"
 #include "businessprofile/BusinessCreate.h"
@@ -506,21 +507,7 @@ class LiveThemeTest : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        PrefStore::init();
-        PrefStore::clear();
-        AppPaths::setAssetsDirectory(qEnvironmentVariable("TANDIRO_ASSETS"));
-        AppFonts::loadFaces(qEnvironmentVariable("TANDIRO_BIN") +
-                            QStringLiteral("/data/assets/fonts"));
-        AppFonts::setDefaultFace(QStringLiteral("Manrope"));
-        ThinScrollBarStyle::install();
-        installNoticePresenter();
-        bool english = false;
-        TranslationProvider::instance().changeLanguage(
-            QStringLiteral("en"), nullptr, Completion<>([&english] { english = true; }));
-        QVERIFY(QTest::qWaitFor([&english] { return english; }, 5000));
-        registerAppScreens();
-        connectSettingsProvider(appContainer());
-        installHomeServices();
+        QVERIFY(realshell::prepare());
         BottomBar::exitApplication() = [] {};
         m_token = QStringLiteral("livetheme-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
         QVERIFY(

@@ -13,6 +13,7 @@
 #include <QVariantAnimation>
 #include <QWheelEvent>
 
+#include "RealShellSetup.h"
 #include "boot/AppScreens.h"
 #include "boot/MyApp.h"
 #include "boot/SettingsProviderSeams.h"
@@ -391,21 +392,7 @@ private:
 
 private Q_SLOTS:
     void initTestCase() {
-        PrefStore::init();
-        PrefStore::clear();
-        AppPaths::setAssetsDirectory(qEnvironmentVariable("TANDIRO_ASSETS"));
-        AppFonts::loadFaces(qEnvironmentVariable("TANDIRO_BIN") +
-                            QStringLiteral("/data/assets/fonts"));
-        AppFonts::setDefaultFace(QStringLiteral("Manrope"));
-        ThinScrollBarStyle::install();
-        installNoticePresenter();
-        bool english = false;
-        TranslationProvider::instance().changeLanguage(
-            QStringLiteral("en"), nullptr, Completion<>([&english] { english = true; }));
-        QVERIFY(QTest::qWaitFor([&english] { return english; }, 5000));
-        registerAppScreens();
-        connectSettingsProvider(appContainer());
-        installHomeServices();
+        QVERIFY(realshell::prepare());
         BottomBar::exitApplication() = [this] { ++m_exits; };
         // The desktop's file chooser answers with a picture of the fixtures; the camera
         // stays the app's own page.
