@@ -273,15 +273,19 @@ void bookScroll(benchmark::State &state) {
         auto *screen = new ExpensesDashboard(&window);
         screen->resize(window.size());
         window.show();
+        QScrollBar *bar = screen->scrollArea()->verticalScrollBar();
+        // A second open may reload the book a turn after it shows, and the cards are
+        // made a few a turn: wait until there is something to scroll.
         QElapsedTimer waited;
         waited.start();
-        while ((book->isListLoading() || book->entries().size() != kBookEntries) &&
+        settleScreens(50);
+        while ((book->isListLoading() || book->entries().size() != kBookEntries ||
+                bar->maximum() < screen->scrollArea()->viewport()->height() * 2) &&
                waited.elapsed() < 60000) {
             settleScreens(10);
         }
         settleScreens(300);
         state.ResumeTiming();
-        QScrollBar *bar = screen->scrollArea()->verticalScrollBar();
         const int step = screen->scrollArea()->viewport()->height();
         QTimer frames;
         frames.setInterval(16);
