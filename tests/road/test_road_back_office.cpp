@@ -299,7 +299,8 @@ private Q_SLOTS:
                 for (QWidget *tile : visibleNamed(QStringLiteral("entryTile"))) {
                     shownBills << tile->property("orderId").toString();
                 }
-                return !shownBills.isEmpty();
+                // The entries arrive in slices: wait for the whole first page.
+                return shownBills.size() == std::min<qsizetype>(todays.size(), 20);
             }(),
             15000);
         QVERIFY2(todays.contains(shownBills),

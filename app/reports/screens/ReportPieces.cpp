@@ -280,7 +280,12 @@ QWidget *_listSectionHeader(const QString &title, const QString &action) {
     auto *row = new QHBoxLayout(host);
     row->setContentsMargins(0, 4, 0, 4);
     row->addWidget(fill(reportText(title, 15, 700, {}, QStringLiteral("listHeader"))), 1);
-    row->addWidget(reportText(action, 13, 600, accentInk()));
+    auto *link = static_cast<QLabel *>(reportText(action, 13, 600, accentInk()));
+    // The accent's ink differs between the themes and this header outlives a redraw.
+    ThemeNotifier::follow(link, [link] {
+        link->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(accentInk()));
+    });
+    row->addWidget(link);
     return host;
 }
 
