@@ -13,6 +13,7 @@
 #include "core/preferences/PrefStore.h"
 #include "core/preferences/PrefUtils.h"
 #include "shared/CatalogueTestSupport.h"
+#include "shared/WidgetWaits.h"
 #include "ui/Navigator.h"
 #include "ui/NoticeHost.h"
 #include "ui/PanelNavigationProvider.h"
@@ -24,6 +25,7 @@ namespace {
 const QString kToken = QStringLiteral("catalogue-pickers-test");
 
 void savePicture(QWidget *widget, const QString &name) {
+    QVERIFY(widgetwaits::drawn(widget));
     const QString path = QDir::current().absoluteFilePath(name);
     widget->grab().save(path);
     qInfo().noquote() << "picture" << path;
@@ -127,7 +129,7 @@ private Q_SLOTS:
 
     void cleanup() {
         m_navigator.reset();
-        QTest::qWait(20);
+        widgetwaits::runQueued();
     }
 
     // The fixture's units: 1 Pieces (PCS) and 2 Kilogram (KG) mapped, 5 Litre (LTR) and
@@ -215,7 +217,6 @@ private Q_SLOTS:
         QVERIFY(!picker->pill(6)->property("chosen").toBool());
         QCOMPARE(picker->footerTitle(), QStringLiteral("2 selected"));
         QCOMPARE(picker->headingText(), QStringLiteral("All Categories"));
-        QTest::qWait(50);
         savePicture(m_navigator.get(), QStringLiteral("service_category.png"));
 
         QTest::mouseClick(picker->pill(6), Qt::LeftButton);
@@ -240,7 +241,7 @@ private Q_SLOTS:
         picker = openPage<ServiceCategory>();
         QTRY_VERIFY(picker->preselected());
         QCOMPARE(chosenCategories(), (QList<qint64>{4, 9}));
-        QTest::qWait(100);
+        QTest::qWait(100);  // the categories are not to be asked again: a bounded look
         QCOMPARE(int(businesstest::seen(kToken, QStringLiteral("sub_child_category")).size()), 0);
 
         // Saving sends the chosen ones; with none it asks for one first.

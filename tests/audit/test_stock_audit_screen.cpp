@@ -15,6 +15,7 @@
 #include "core/preferences/PrefUtils.h"
 #include "shared/CatalogueTestSupport.h"
 #include "shared/ManualTimers.h"
+#include "shared/WidgetWaits.h"
 #include "ui/NavRoute.h"
 #include "ui/Navigator.h"
 #include "ui/NoticeHost.h"
@@ -27,6 +28,7 @@ namespace {
 const QString kToken = QStringLiteral("stock-audit-screen-test");
 
 void savePicture(QWidget *widget, const QString &name) {
+    QVERIFY(widgetwaits::settled(widget));
     const QString path = QDir::current().absoluteFilePath(name);
     widget->grab().save(path);
     qInfo().noquote() << "picture" << path;
@@ -97,8 +99,9 @@ class StockAuditScreenTest : public QObject {
         SettleSheet *sheet = nullptr;
         if (QTest::qWaitFor(
                 [&] { return (sheet = m_navigator->findChild<SettleSheet *>()) != nullptr; },
-                3000)) {
-            QTest::qWait(600);
+                10000)) {
+            // Past its entrance.
+            (void)widgetwaits::settled(sheet);
         }
         return sheet;
     }
@@ -137,7 +140,7 @@ private Q_SLOTS:
 
     void cleanup() {
         m_navigator.reset();
-        QTest::qWait(20);
+        widgetwaits::runQueued();
     }
 
     void quantityTexts_data() {
@@ -252,11 +255,10 @@ private Q_SLOTS:
         QCOMPARE(StockAudit::codeLine(*audit->shownProducts().at(2)), QStringLiteral("-"));
         QCOMPARE(StockAudit::_productTitle(*audit->shownProducts().at(2)),
                  QStringLiteral("Tea Green"));
-        QTest::qWait(100);
         savePicture(m_navigator.get(), QStringLiteral("stock_audit_products.png"));
         audit->_switchTab(1);
         QTRY_COMPARE(audit->logBody(), static_cast<QWidget *>(audit->logList()));
-        QTest::qWait(300);  // the tab's fill has moved over
+        // The tab's fill moves over before the picture.
         savePicture(m_navigator.get(), QStringLiteral("stock_audit_log.png"));
 
         m_navigator.reset();
@@ -264,7 +266,7 @@ private Q_SLOTS:
         init();
         QVERIFY(openAudit());
         QTRY_COMPARE(seenCount("audit_summary"), 1);
-        QTest::qWait(200);
+        QTest::qWait(200);  // no stock list is to be asked: a bounded look
         QCOMPARE(seenCount("stock_list"), 0);
     }
 
@@ -276,7 +278,7 @@ private Q_SLOTS:
         QVERIFY(audit);
         QTRY_COMPARE(audit->shownProducts().size(), 3);
         QTRY_VERIFY(!m_state->auditReasons().isEmpty());
-        QTest::qWait(100);
+        QVERIFY(widgetwaits::laidOut(audit->productList()));
         const QRect button = audit->auditButtonRect(0);
         QVERIFY(!button.isNull());
         QTest::mouseClick(audit->productList()->viewport(), Qt::LeftButton, {}, button.center());
@@ -412,7 +414,7 @@ private Q_SLOTS:
         QScrollBar *bar = audit->productList()->verticalScrollBar();
         QTRY_VERIFY(bar->maximum() > 1000);
         bar->setValue(bar->maximum() - 250);
-        QTest::qWait(100);
+        QTest::qWait(100);                     // no page is to be asked yet: a bounded look
         QCOMPARE(seenCount("stock_list"), 1);  // the load above
         bar->setValue(bar->maximum() - 200);
         bar->setValue(bar->maximum() - 100);
@@ -423,14 +425,14 @@ private Q_SLOTS:
         QVERIFY(!m_state->stockListHasMore());
         bar->setValue(bar->maximum() - 10);
         bar->setValue(bar->maximum());
-        QTest::qWait(100);
+        QTest::qWait(100);  // no page past the last is to be asked: a bounded look
         QCOMPARE(seenCount("stock_list"), 2);  // the short page was the last
 
         // The product tab filters at once and asks the server nothing.
         QTest::keyClicks(audit->searchField(), QStringLiteral("item 100"));
         QCOMPARE(audit->shownProducts().size(), 7);  // 100, 1000 to 1005
         m_timers.advance(std::chrono::milliseconds(400));
-        QTest::qWait(100);
+        QTest::qWait(100);  // the product tab's search is not to ask the log: a bounded look
         QCOMPARE(seenCount("audit_logs"), 1);
         audit->_switchTab(1);
         QTRY_COMPARE(seenCount("audit_logs"), 2);
@@ -441,7 +443,7 @@ private Q_SLOTS:
                           Qt::LeftButton);
         QCOMPARE(audit->searchText(), QString());
         m_timers.advance(std::chrono::milliseconds(399));
-        QTest::qWait(100);
+        QTest::qWait(100);  // nothing is to be asked before the pause is over: a bounded look
         QCOMPARE(seenCount("audit_logs"), 2);
         m_timers.advance(std::chrono::milliseconds(1));
         QTRY_COMPARE(seenCount("audit_logs"), 3);

@@ -11,6 +11,7 @@
 #include "printing/NetworkPrinter.h"
 #include "printing/RolePrinterResolver.h"
 #include "printing/support/PrintingTestSupport.h"
+#include "shared/WidgetWaits.h"
 #include "state/AddBusinesProvider.h"
 #include "ui/AdaptiveSheet.h"
 #include "ui/NavRoute.h"
@@ -319,7 +320,7 @@ private Q_SLOTS:
         QVERIFY(finished.wait(15000));
         QTRY_COMPARE(m_printer->jobs().size(), 1);
         QTRY_VERIFY(isWholeReceipt(m_printer->jobs()[0]));
-        QTest::qWait(300);
+        QTest::qWait(300);  // no second print is to follow: a bounded look
         QCOMPARE(m_printer->jobs().size(), 1);
         QCOMPARE(billRequests("4203"), asked + 1);
         QCOMPARE(m_partyChats, 1);  // the party has a chat user and switch 4 is absent
@@ -352,7 +353,7 @@ private Q_SLOTS:
         QCOMPARE(request.contactNumber, QStringLiteral("9876543210"));
         QCOMPARE(request.partyId, 311);
         QCOMPARE(request.paymentMode, std::optional<QString>("5"));
-        QTest::qWait(300);
+        QTest::qWait(300);  // nothing is to print before the answer: a bounded look
         QCOMPARE(m_printer->jobs().size(), 0);
 
         QTest::mouseClick(sheet->findChild<QPushButton *>(button), Qt::LeftButton);
@@ -362,7 +363,7 @@ private Q_SLOTS:
             const std::optional<Bill> bill = BillFigures::billOf(*view->loadedBill());
             QCOMPARE(bill->balance_due_amount, Decimal::parse(QStringView(u"-271.59")));
         }
-        QTest::qWait(500);
+        QTest::qWait(500);  // nothing more is to print: a bounded look
         QCOMPARE(m_printer->jobs().size(), prints);
     }
 
@@ -399,9 +400,10 @@ private Q_SLOTS:
     void closedEarlyRequestsNothing() {
         const int asked = billRequests("4208");
         BillInvoiceScreenState *view = openView({"4208", true, true, false, "1", "Cash", "10"});
-        QTest::qWait(50);
+        // Its first turns run, but no time passes: a slow machine is not to reach the limit.
+        widgetwaits::runQueued();
         view->dispose();
-        QTest::qWait(700);
+        QTest::qWait(700);  // past the limit nothing is asked: a bounded look
         QCOMPARE(billRequests("4208"), asked);
         QCOMPARE(m_printer->jobs().size(), 0);
     }

@@ -16,6 +16,7 @@
 #include "printing/PrinterProbe.h"
 #include "printing/RolePrinterResolver.h"
 #include "printing/support/PrintingTestSupport.h"
+#include "shared/WidgetWaits.h"
 #include "ui/NavRoute.h"
 #include "ui/Navigator.h"
 #include "ui/NavigatorKey.h"
@@ -40,7 +41,7 @@ void clickTile(QWidget *sheet, const QString &type) {
 }
 
 void saveShot(QWidget *widget, const QString &name) {
-    QTest::qWait(600);  // past the sheet's entrance
+    QVERIFY(widgetwaits::settled(widget));  // past the sheet's entrance
     QDir().mkpath(QStringLiteral("shots"));
     widget->window()->grab().save(QStringLiteral("shots/") + name + QStringLiteral(".png"));
 }

@@ -338,7 +338,7 @@ private Q_SLOTS:
         QTRY_COMPARE(tea->qtyController, QStringLiteral("1"));
         QCOMPARE(snackBar(), QStringLiteral("Tea added successfully"));
         QCOMPARE(Haptics::mediumCount(), pulses + 1);
-        QTest::qWait(50);
+        QVERIFY(widgetwaits::drawn(box));
         shoot(box, QStringLiteral("scanner-box-active"));
 
         view->controller().feedFrame(picture);

@@ -28,6 +28,7 @@
 #include "printing/NetworkPrinter.h"
 #include "printing/support/PrintingTestSupport.h"
 #include "shared/ScreenLooks.h"
+#include "shared/WidgetWaits.h"
 #include "state/business/BillSaveGroup.h"
 #include "ui/Navigator.h"
 #include "ui/NavigatorKey.h"
@@ -172,7 +173,7 @@ class BillInvoiceScreenTest : public QObject {
 
     void shoot(const QString &name) {
         QDir().mkpath(QStringLiteral("shots"));
-        QTest::qWait(50);
+        QVERIFY(widgetwaits::drawn(m_nav.get()));
         m_nav->grab().save(QStringLiteral("shots/") + name + QStringLiteral(".png"));
     }
 
@@ -312,7 +313,7 @@ private Q_SLOTS:
                 });
                 QVERIFY(QTest::qWaitFor([this] { return m_screen && !m_screen->showsLoading(); },
                                         10000));
-                QTest::qWait(30);
+                QVERIFY(widgetwaits::laidOut(m_screen));
                 int shown = 0;
                 for (const char *name : {"backAction", "CustomAppBarBack"}) {
                     for (QWidget *back : m_screen->findChildren<QWidget *>(QLatin1String(name))) {
@@ -609,7 +610,7 @@ private Q_SLOTS:
         QCOMPARE(rowsOf(m_screen->previewRows(), Kind::BalanceDue).value(0).cells.value(1),
                  QStringLiteral("₹250.50"));
         QTRY_VERIFY(shownSheet("collectQr") != nullptr);
-        QTest::qWait(300);
+        QTest::qWait(300);  // nothing is to print before the payment is confirmed: a bounded look
         QVERIFY(m_printer->jobs().isEmpty());
         auto *confirm = qobject_cast<QPushButton *>(shownSheet("paymentConfirm"));
         QVERIFY(confirm);

@@ -9,6 +9,7 @@
 #include "core/preferences/PrefStore.h"
 #include "core/theme/AppFonts.h"
 #include "printing/support/PrintingTestSupport.h"
+#include "shared/WidgetWaits.h"
 #include "ui/Navigator.h"
 #include "ui/NavigatorKey.h"
 
@@ -167,7 +168,7 @@ private Q_SLOTS:
         PrinterListSheet *sheet = open();
         QVERIFY(sheet);
         QCOMPARE(listed(sheet), names);
-        QTest::qWait(0);
+        widgetwaits::runQueued();
         bool connectedShown = false;
         for (const QLabel *label : sheet->findChildren<QLabel *>()) {
             connectedShown = connectedShown || label->text() == QStringLiteral("Connected");

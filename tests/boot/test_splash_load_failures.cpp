@@ -51,7 +51,7 @@ private Q_SLOTS:
         // load when that is still running): count from when both have been answered.
         QVERIFY(QTest::qWaitFor([this] { return asks().first >= 1 && asks().second == 2; }, 5000));
         QVERIFY(QTest::qWaitFor([] { return !busy(); }, 5000));
-        QTest::qWait(100);
+        QTest::qWait(100);  // a late ask would show by now: a bounded look
         const auto [catalogue, rightsAsked] = asks();
         const auto after = [catalogue, rightsAsked](size_t joins) {
             return std::pair<size_t, size_t>(catalogue + joins, rightsAsked + joins);
@@ -65,7 +65,7 @@ private Q_SLOTS:
         QVERIFY(dropSocket());
         QVERIFY(QTest::qWaitFor([this, &after] { return asks() == after(1); }, 5000));
         QVERIFY(QTest::qWaitFor([] { return !busy(); }, 5000));
-        QTest::qWait(100);
+        QTest::qWait(100);  // no second notice is to come: a bounded look
         QCOMPARE(m_notices.size(), 1);
         QVERIFY(StartupLoads::instance().catalogueDue());
         QVERIFY(StartupLoads::instance().rightsDue());
@@ -85,7 +85,7 @@ private Q_SLOTS:
         // Nothing is due any more: a later join loads nothing.
         QVERIFY(dropSocket());
         QVERIFY(QTest::qWaitFor([this] { return socketConnected() == 1; }, 5000));
-        QTest::qWait(200);
+        QTest::qWait(200);  // nothing is to be asked: a bounded look
         QCOMPARE(asks(), after(2));
     }
 

@@ -179,7 +179,7 @@ private Q_SLOTS:
         QCOMPARE(m_finishedCalls, 1);
         // A second run does nothing.
         m_sequence->run();
-        QTest::qWait(20);
+        QTest::qWait(20);  // nothing is to run: a bounded look
         QCOMPARE(m_log, expected);
     }
 

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageReader>
@@ -14,6 +15,7 @@
 #include "media/camera/CameraScreen.h"
 #include "media/camera/CameraScreens.h"
 #include "media/camera/ShutterButton.h"
+#include "shared/WidgetWaits.h"
 #include "ui/FilePickerBottomSheet.h"
 #include "ui/Navigator.h"
 #include "ui/NavigatorKey.h"
@@ -48,11 +50,14 @@ private:
     }
 
     void holdShutter(CameraScreen *camera) {
+        const int before = m_backend->log.starts;
         QTest::mousePress(camera->shutter(), Qt::LeftButton);
-        QTest::qWait(ShutterButton::longPressMs + 100);
+        // Held until the long press has asked for a recording, however slow the machine.
+        QTRY_VERIFY_WITH_TIMEOUT(m_backend->log.starts > before, 10000);
     }
 
     void shoot(const QString &name) {
+        QVERIFY(widgetwaits::drawn(m_window.get()));
         QVERIFY(m_window->grab().save(name + QStringLiteral(".png")));
     }
 
@@ -91,13 +96,12 @@ private Q_SLOTS:
 
     void cleanup() {
         m_nav->popUntil([](const QString &name) { return name == QLatin1String("/"); });
-        QTest::qWait(20);
+        widgetwaits::runQueued();
         CameraBackends::setCurrent(nullptr);
     }
 
     void aTapTakesAPhoto() {
         CameraScreen *camera = openCamera(1);
-        QTest::qWait(50);
         shoot(QStringLiteral("camera"));
         QTest::mouseClick(camera->shutter(), Qt::LeftButton);
         QTRY_COMPARE(m_results, 1);
@@ -117,7 +121,7 @@ private Q_SLOTS:
         QVERIFY(m_result && m_result->kind == MediaKind::video);
         QCOMPARE(m_backend->log.stops, 1);
         QTest::mouseRelease(m_window.get(), Qt::LeftButton);
-        QTest::qWait(20);
+        QTest::qWait(20);  // the late release is to stop nothing more: a bounded look
         QCOMPARE(m_backend->log.stops, 1);
         QCOMPARE(m_results, 1);
     }
@@ -206,16 +210,18 @@ private Q_SLOTS:
         wheel(5);  // a change under 0.01 is ignored
         QVERIFY(!camera->showZoomBadge());
         QVERIFY(m_backend->log.zooms.isEmpty());
+        QElapsedTimer sinceLastTurn;
         for (int i = 0; i < 40; ++i) {
+            sinceLastTurn.start();
             wheel(120);
         }
         QCOMPARE(camera->currentZoom(), 4.0);  // stops at the camera's maximum
         QCOMPARE(m_backend->log.zooms.last(), 4.0);
         QVERIFY(camera->showZoomBadge());
         shoot(QStringLiteral("camera_zoom"));
-        QTest::qWait(1500);
-        QVERIFY(camera->showZoomBadge());
-        QTRY_VERIFY_WITH_TIMEOUT(!camera->showZoomBadge(), 1500);
+        // The badge goes by itself two seconds after the last turn, not before.
+        QTRY_VERIFY_WITH_TIMEOUT(!camera->showZoomBadge(), 10000);
+        QVERIFY(sinceLastTurn.elapsed() >= 1800);
     }
 
     void lifecycle() {

@@ -449,7 +449,7 @@ private Q_SLOTS:
                      ApiHandler(screen, [run](const ApiReply &) { ++run->handlerCalls; }), nullptr,
                      replyPath(200, "json", R"({"status":true})", QStringLiteral("pad=40000")),
                      recordingFinish(run));
-        QTest::qWait(1);
+        QCoreApplication::processEvents();  // the request is out
         delete screen;
         QVERIFY(settle(run, 20000));
         QCOMPARE(run->handlerCalls, 0);

@@ -117,7 +117,7 @@ private Q_SLOTS:
         handler.initialize(&lookup, nullptr);
         QVERIFY(settles([&] { return source.count("getInitialLink") == 1; }));
         QVERIFY(source.send("onLinkError", Json{{"message", "unreadable hand-over"}}).ok());
-        QTest::qWait(30);
+        QTest::qWait(30);  // nothing is to be looked up or shown: a bounded look
         QVERIFY(lookup.phones.isEmpty());
         QVERIFY(m_toasts.isEmpty());
     }

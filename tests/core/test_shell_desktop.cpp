@@ -70,7 +70,7 @@ private Q_SLOTS:
         // Keys the menu does not have do nothing.
         platform.window.calls.clear();
         platform.tray.send("onTrayMenuItemClick", Json{{"key", "settings"}});
-        QTest::qWait(30);
+        QTest::qWait(30);  // nothing is to be called: a bounded look
         QVERIFY(platform.window.calls.isEmpty());
     }
 
@@ -110,7 +110,7 @@ private Q_SLOTS:
         QVERIFY(settles([&] { return done == 2; }));
         shell.init(nullptr, [&] { ++done; });
         QCOMPARE(done, 3);
-        QTest::qWait(30);
+        QTest::qWait(30);  // a second set-up would call again by now: a bounded look
         QCOMPARE(platform.tray.count("setIcon"), 1);
         QCOMPARE(platform.window.count("setPreventClose"), 1);
 
@@ -144,9 +144,9 @@ private Q_SLOTS:
         platform.window.calls.clear();
         platform.tray.send("onTrayMenuItemClick", Json{{"key", "exit_app"}});
         QVERIFY(settles([&] { return !exits.isEmpty() || platform.window.count("destroy") == 1; }));
-        QTest::qWait(30);
-        QCOMPARE(js(platform.window.argumentsOf("setPreventClose")),
-                 js({{"isPreventClose", false}}));
+        QTRY_COMPARE_WITH_TIMEOUT(js(platform.window.argumentsOf("setPreventClose")),
+                                  js({{"isPreventClose", false}}), 5000);
+        QTest::qWait(30);  // an exit that is not to come would be here by now: a bounded look
         QCOMPARE(exits, exitsItself ? QList<int>{0} : QList<int>{});
     }
 

@@ -67,7 +67,7 @@ private Q_SLOTS:
         QCOMPARE(log.count("connect_error"), 0);
         // Asking again while connected opens nothing new.
         socket->connect();
-        QTest::qWait(100);
+        QTest::qWait(100);  // nothing new is to open: a bounded look
         QCOMPARE(seen(sharedOrigin(), token)["connections"].size(), 1u);
     }
 
@@ -172,7 +172,7 @@ private Q_SLOTS:
             QVERIFY(log.waitFor("connect", 2));
             QVERIFY(waitSeen(second, [](const ordered_json &s) { return s["connected"] == 1; }));
         } else {
-            // Well past the longest reconnection wait of these options.
+            // Well past the longest reconnection wait of these options: a bounded look.
             QTest::qWait(400);
             QVERIFY(!socket.connected());
             QCOMPARE(seen(sharedOrigin(), second)["connections"].size(), 0u);
@@ -194,7 +194,7 @@ private Q_SLOTS:
         QVERIFY(!socket->connected());
         // The same token would be refused again: no attempt until connect().
         QVERIFY(!socket->active());
-        QTest::qWait(400);
+        QTest::qWait(400);  // no attempt is to follow: a bounded look
         QCOMPARE(seen(sharedOrigin(), token)["connections"].size(), 1u);
         QCOMPARE(log.count("connect"), 0);
         QCOMPARE(log.count("disconnect"), 0);
@@ -214,7 +214,7 @@ private Q_SLOTS:
         socket.disconnect();
         QVERIFY(!socket.active());
         const int errors = log.count("connect_error");
-        QTest::qWait(400);
+        QTest::qWait(400);  // no attempt is to follow: a bounded look
         QCOMPARE(log.count("connect_error"), errors);
         QCOMPARE(log.count("disconnect"), 0);
     }
@@ -304,8 +304,7 @@ private Q_SLOTS:
         std::vector<SocketAckReply> queued;
         socket.emitWithAck("test_queued", ordered_json::array(), nullptr,
                            [&](const SocketAckReply &r) { queued.push_back(r); });
-        QTest::qWait(400);
-        QCOMPARE(queued.size(), 1u);
+        QTRY_COMPARE_WITH_TIMEOUT(queued.size(), 1u, 5000);
         QVERIFY(!queued[0].ok);
         socket.connect();
         QVERIFY(log.waitFor("connect"));
@@ -317,7 +316,7 @@ private Q_SLOTS:
         QVERIFY(!held[0].ok);
         QVERIFY(clock.elapsed() >= 290);
         QVERIFY(socket.connected());
-        QTest::qWait(100);
+        QTest::qWait(100);  // a second answer would show by now: a bounded look
         QCOMPARE(held.size(), 1u);
         QCOMPARE(queued.size(), 1u);
         const ordered_json events = seen(sharedOrigin(), token)["events"];

@@ -98,7 +98,7 @@ private Q_SLOTS:
 
         // The same token again changes nothing.
         QVERIFY(!manager.setAuthToken(signedIn));
-        QTest::qWait(200);
+        QTest::qWait(200);  // nothing is to reconnect: a bounded look
         QCOMPARE(seen(sharedOrigin(), signedIn)["connections"].size(), 1u);
         QCOMPARE(seen(sharedOrigin(), signedIn)["disconnects"].size(), 0u);
 
@@ -106,7 +106,7 @@ private Q_SLOTS:
         socket->disconnect();
         const QString later = uniqueToken();
         QVERIFY(manager.setAuthToken(later));
-        QTest::qWait(200);
+        QTest::qWait(200);  // nothing is to connect: a bounded look
         QVERIFY(!socket->active());
         QCOMPARE(seen(sharedOrigin(), later)["connections"].size(), 0u);
         socket->connect();

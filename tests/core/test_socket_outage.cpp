@@ -72,7 +72,8 @@ private Q_SLOTS:
         socket.connect();
         QVERIFY(log.waitFor("connect"));
 
-        // Several ping rounds: a client that did not answer would be dropped by now.
+        // Several ping rounds: a client that did not answer would be dropped by now (a
+        // bounded look).
         QTest::qWait(1000);
         QVERIFY(socket.connected());
         QCOMPARE(log.count("disconnect"), 0);

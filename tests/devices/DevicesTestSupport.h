@@ -8,6 +8,7 @@
 
 #include "core/base/Notices.h"
 #include "shared/CommonTestSupport.h"
+#include "shared/WidgetWaits.h"
 
 // The device routes of the test server (tests/server/routes/027_devices.js), a recorder
 // of the notices shown, and the gestures the device screens take.
@@ -71,7 +72,9 @@ inline void longPress(QWidget *widget) {
     const QPoint at = widget->mapTo(window, widget->rect().center());
     QPointer<QWidget> pressed(widget);
     QTest::mousePress(widget, Qt::LeftButton, {}, widget->rect().center());
+    // The hold itself, past the press limit; then the timer that came due runs.
     QTest::qWait(650);
+    widgetwaits::runQueued();
     if (pressed) {
         QTest::mouseRelease(pressed, Qt::LeftButton, {}, pressed->rect().center());
     } else {
@@ -80,7 +83,7 @@ inline void longPress(QWidget *widget) {
 }
 
 inline void shoot(QWidget *window, const QString &name) {
-    QTest::qWait(80);
+    QVERIFY(widgetwaits::drawn(window));
     const QString dir = QStringLiteral(TANDIRO_DEVICES_SHOTS);
     QDir().mkpath(dir);
     QVERIFY(window->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));

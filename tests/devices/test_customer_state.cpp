@@ -76,7 +76,7 @@ private Q_SLOTS:
         customers()->setCardKey(nullptr);
         customers()->captureAndShare(Completion<bool>([&answer](bool value) { answer = value; }));
         QVERIFY(customers()->sharing());
-        QVERIFY(QTest::qWaitFor([] { return !customers()->sharing(); }, 2000));
+        QVERIFY(QTest::qWaitFor([] { return !customers()->sharing(); }, 5000));
         QVERIFY(answer);
         QVERIFY(customers()->lastSharedFile().isEmpty());
 
@@ -84,14 +84,14 @@ private Q_SLOTS:
         card.resize(120, 80);
         customers()->setCardKey(&card);
         customers()->captureAndShare();
-        QVERIFY(QTest::qWaitFor([] { return !customers()->sharing(); }, 2000));
+        QVERIFY(QTest::qWaitFor([] { return !customers()->sharing(); }, 5000));
         QVERIFY(customers()->lastSharedFile().isEmpty());  // not shown
 
         card.show();
         QVERIFY(QTest::qWaitForWindowExposed(&card));
         answer = false;
         customers()->captureAndShare(Completion<bool>([&answer](bool value) { answer = value; }));
-        QVERIFY(QTest::qWaitFor([&answer] { return answer; }, 2000));
+        QVERIFY(QTest::qWaitFor([&answer] { return answer; }, 5000));
         const QString file = customers()->lastSharedFile();
         QVERIFY(QFileInfo(file).fileName().startsWith(QStringLiteral("share_")));
         QVERIFY(file.endsWith(QStringLiteral(".png")));
@@ -130,7 +130,7 @@ private Q_SLOTS:
         std::optional<bool> answer;
         customers()->addContact(&screen, QStringLiteral("Asha"), QStringLiteral("9811100002"),
                                 Completion<bool>([&answer](bool value) { answer = value; }));
-        QVERIFY(QTest::qWaitFor([&answer] { return answer.has_value(); }, 2000));
+        QVERIFY(QTest::qWaitFor([&answer] { return answer.has_value(); }, 5000));
         QCOMPARE(*answer, false);
         QCOMPARE(notices.texts(),
                  QStringList{QStringLiteral("Permission to access contacts was denied")});

@@ -99,8 +99,7 @@ class LinkedDevicesTest : public QObject {
                 return screen != nullptr && screen->content() == LinkedDevices::Content::list;
             },
             5000);
-        QTest::qWait(30);
-        return shown ? screen : nullptr;
+        return shown && widgetwaits::laidOut(screen) ? screen : nullptr;
     }
 
     DeviceRow *rowOf(LinkedDevices *screen, qint64 id) {
@@ -117,7 +116,7 @@ class LinkedDevicesTest : public QObject {
         DeviceRow *row = rowOf(screen, id);
         QVERIFY(row != nullptr && row->tickBox() != nullptr);
         click(static_cast<CustomeCheckbox *>(row->tickBox())->box());
-        QTest::qWait(20);
+        widgetwaits::runQueued();
     }
 
     void swipeToConfirm(SwipeToConfirm *button) {
@@ -300,8 +299,13 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([this] { return m_desktop->connected(); }, 5000));
         QVERIFY(
             QTest::qWaitFor([] { return SocketManager::instance().socket()->connected(); }, 5000));
+        // The code scanned below is known once the desktop has been shown it.
+        bool shownCode = false;
+        m_desktop->on(QStringLiteral("qr_generated"),
+                      [&shownCode](const ordered_json &, const SocketAck &) { shownCode = true; });
         m_desktop->emitEvent(QStringLiteral("generate_qr"), ordered_json::object());
-        QTest::qWait(200);
+        QVERIFY(QTest::qWaitFor([&shownCode] { return shownCode; }, 5000));
+        m_desktop->off(QStringLiteral("qr_generated"));
 
         const int asked = int(seen(kDevicesToken)["link_device"].size());
         screen->handleScanned(QStringLiteral("hello"));
@@ -314,7 +318,7 @@ private Q_SLOTS:
         QCOMPARE(int(sent["link_device"].size()), asked + 2);
         QVERIFY(
             QTest::qWaitFor([this] { return m_notices->texts().contains("Device linked"); }, 5000));
-        QTest::qWait(200);
+        QTest::qWait(200);  // a second notice would show by now: a bounded look
         QCOMPARE(m_notices->texts().count(QStringLiteral("Device linked")), 1);
         m_desktop.reset();
     }
@@ -328,7 +332,7 @@ private Q_SLOTS:
         QVERIFY(!screen->selectionMode());
         QVERIFY(!screen->masterBox()->isVisible());
         longPress(rowOf(screen, 14));
-        QVERIFY(QTest::qWaitFor([screen] { return screen->selectionMode(); }, 2000));
+        QVERIFY(QTest::qWaitFor([screen] { return screen->selectionMode(); }, 5000));
         QVERIFY(!devicesState()->hasSelection());
         QVERIFY(screen->masterBox()->isVisible());
         QVERIFY(!screen->bottomButton()->isVisible());
@@ -342,8 +346,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([] { return listedIds() == QLatin1String("14,16"); }, 5000));
         QCOMPARE(commontest::dump(seen(kDevicesToken)["link_log_out"]),
                  QStringLiteral(R"([[{"name":"id","value":"12,15"}]])"));
-        QTest::qWait(30);
-        QVERIFY(!screen->bottomButton()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->bottomButton()->isVisible(), 5000);
         QVERIFY(screen->selectionMode());
         QVERIFY(rowOf(screen, 14)->tickBox() != nullptr);
     }
@@ -352,20 +355,19 @@ private Q_SLOTS:
         LinkedDevices *screen = openScreen();
         QVERIFY(screen != nullptr);
         longPress(rowOf(screen, 12));
-        QVERIFY(QTest::qWaitFor([screen] { return screen->selectionMode(); }, 2000));
+        QVERIFY(QTest::qWaitFor([screen] { return screen->selectionMode(); }, 5000));
         tick(screen, 14);
         click(screen->masterBox());
-        QTest::qWait(20);
-        QCOMPARE(devicesState()->selectedIds(), QStringLiteral("12,14,15,16"));
+        QTRY_COMPARE_WITH_TIMEOUT(devicesState()->selectedIds(), QStringLiteral("12,14,15,16"),
+                                  5000);
         QCOMPARE(screen->masterState(), 2);
         click(screen->masterBox());
-        QTest::qWait(20);
-        QVERIFY(!devicesState()->hasSelection());
+        QTRY_VERIFY_WITH_TIMEOUT(!devicesState()->hasSelection(), 5000);
         QVERIFY(!screen->selectionMode());
 
         // Unticking the last ticked row hides the boxes.
         longPress(rowOf(screen, 12));
-        QVERIFY(QTest::qWaitFor([screen] { return screen->selectionMode(); }, 2000));
+        QVERIFY(QTest::qWaitFor([screen] { return screen->selectionMode(); }, 5000));
         tick(screen, 16);
         tick(screen, 16);
         QVERIFY(!screen->selectionMode());
@@ -381,13 +383,13 @@ private Q_SLOTS:
         DeviceRow *row = rowOf(screen, 14);
         const QPoint middle = row->rect().center();
         drag(row, middle, middle + QPoint(250, 0));
-        QTest::qWait(30);
+        widgetwaits::runQueued();
         QCOMPARE(row->swipeOffset(), 0);
         QVERIFY(topModal<LinkedSignOutSheet>() == nullptr);
 
         drag(row, middle, middle - QPoint(250, 0));
         QVERIFY(
-            QTest::qWaitFor([this] { return topModal<LinkedSignOutSheet>() != nullptr; }, 2000));
+            QTest::qWaitFor([this] { return topModal<LinkedSignOutSheet>() != nullptr; }, 5000));
         QVERIFY(row->swipeOffset() < 0);
         shoot(&m_window, QStringLiteral("linked-devices-sign-out-sheet"));
         auto *close =
@@ -397,14 +399,14 @@ private Q_SLOTS:
         } else {
             click(close);
         }
-        QVERIFY(QTest::qWaitFor([this] { return m_navigator->count() == 2; }, 2000));
-        QVERIFY(QTest::qWaitFor([row] { return row->swipeOffset() == 0; }, 2000));
-        QTest::qWait(100);
+        QVERIFY(QTest::qWaitFor([this] { return m_navigator->count() == 2; }, 5000));
+        QVERIFY(QTest::qWaitFor([row] { return row->swipeOffset() == 0; }, 5000));
+        QTest::qWait(100);  // nothing is to be sent: a bounded look
         QVERIFY(seen(kDevicesToken)["link_log_out"].empty());
 
         drag(row, middle, middle - QPoint(250, 0));
         QVERIFY2(
-            QTest::qWaitFor([this] { return topModal<LinkedSignOutSheet>() != nullptr; }, 2000),
+            QTest::qWaitFor([this] { return topModal<LinkedSignOutSheet>() != nullptr; }, 5000),
             qPrintable(QString::number(row->swipeOffset())));
         swipeToConfirm(topModal<LinkedSignOutSheet>()->button());
         // The loading dialog, then the sheet, close with the answer.
@@ -419,7 +421,7 @@ private Q_SLOTS:
         QVERIFY(screen != nullptr);
         click(rowOf(screen, 15));
         PanelNavigationProvider *panels = appContainer().read(panelNavProvider);
-        QVERIFY(QTest::qWaitFor([panels] { return panels->current().has_value(); }, 2000));
+        QVERIFY(QTest::qWaitFor([panels] { return panels->current().has_value(); }, 5000));
         QCOMPARE(panels->current()->name, QStringLiteral("permissionPage"));
         panels->reset();
     }
@@ -479,9 +481,8 @@ private Q_SLOTS:
             click(screen->filterButton());
             LinkedFiltter *filter = nullptr;
             const bool opened = QTest::qWaitFor(
-                [&] { return (filter = topModal<LinkedFiltter>()) != nullptr; }, 2000);
-            QTest::qWait(30);
-            return opened ? filter : nullptr;
+                [&] { return (filter = topModal<LinkedFiltter>()) != nullptr; }, 5000);
+            return opened && widgetwaits::laidOut(filter) ? filter : nullptr;
         };
         const auto lastQuery = [] {
             const ordered_json asked = seen(kDevicesToken)["link_device"];
@@ -522,7 +523,7 @@ private Q_SLOTS:
                                 5000));
 
         // Pulling the list down asks again without a system.
-        QVERIFY(QTest::qWaitFor([this] { return m_navigator->count() == 2; }, 2000));
+        QVERIFY(QTest::qWaitFor([this] { return m_navigator->count() == 2; }, 5000));
         DeviceRow *row = rowOf(screen, 12);
         QVERIFY(row != nullptr);
         drag(row, QPoint(40, 10), QPoint(40, 120));

@@ -110,8 +110,7 @@ class RightsEditorTest : public QObject {
         auto *page = qobject_cast<PermissionPage *>(m_navigator->topRoute()->content());
         const bool opened =
             QTest::qWaitFor([&] { return page != nullptr && page->content() == expected; }, 5000);
-        QTest::qWait(30);
-        return opened ? page : nullptr;
+        return opened && widgetwaits::laidOut(page) ? page : nullptr;
     }
 
     // Runs "off M", "on M", "tick M S", "all M", "search TEXT", "tab N" on the page's rows.
@@ -138,7 +137,8 @@ class RightsEditorTest : public QObject {
                 QVERIFY2(row != nullptr, qPrintable(action));
                 click(row);
             }
-            QTest::qWait(20);
+            // A tap rebuilds the rows on a later turn.
+            widgetwaits::runQueued();
         }
     }
 
@@ -268,24 +268,24 @@ private Q_SLOTS:
         businesstest::reset(kRightsToken);
         act(page, "off 1; tab 1; off 1");
         click(page->saveButton());
-        QVERIFY(QTest::qWaitFor([this] { return refusal() != nullptr; }, 2000));
+        QVERIFY(QTest::qWaitFor([this] { return refusal() != nullptr; }, 5000));
         auto *sheet = static_cast<ChildbottomsheetConfirmation *>(refusal());
         QVERIFY(sheet->findChild<QWidget *>()->isVisible());
         QCOMPARE(static_cast<TextElement *>(sheet->messageWidget())->text(),
                  QStringLiteral("Select at least one module to continue"));
         shoot(&m_window, QStringLiteral("rights-editor-refusal"));
         click(sheet->findChild<QWidget *>(QStringLiteral("RefusalOk")));
-        QVERIFY(QTest::qWaitFor([this] { return m_navigator->count() == 2; }, 2000));
+        QVERIFY(QTest::qWaitFor([this] { return m_navigator->count() == 2; }, 5000));
 
         act(page, "tab 2; on 4");
         click(page->saveButton());
-        QVERIFY(QTest::qWaitFor([this] { return refusal() != nullptr; }, 2000));
+        QVERIFY(QTest::qWaitFor([this] { return refusal() != nullptr; }, 5000));
         QCOMPARE(static_cast<TextElement *>(
                      static_cast<ChildbottomsheetConfirmation *>(refusal())->messageWidget())
                      ->text(),
                  QStringLiteral("Select at least one sub-module of Reports"));
         m_navigator->topRoute()->close();
-        QVERIFY(QTest::qWaitFor([this] { return m_navigator->count() == 2; }, 2000));
+        QVERIFY(QTest::qWaitFor([this] { return m_navigator->count() == 2; }, 5000));
         QVERIFY(businesstest::seen(kRightsToken, QStringLiteral("permission/upsert")).empty());
 
         act(page, "tick 4 40");
@@ -331,7 +331,7 @@ private Q_SLOTS:
         QVERIFY(second->sections().isEmpty());
         QVERIFY(m_notices->texts().contains(QStringLiteral("Device not found")));
         second->save();
-        QTest::qWait(200);
+        QTest::qWait(200);  // nothing is to be sent: a bounded look
         QVERIFY(businesstest::seen(kRightsToken, QStringLiteral("permission/upsert")).empty());
         QVERIFY(refusal() == nullptr);
         shoot(&m_window, QStringLiteral("rights-editor-failed"));

@@ -72,8 +72,7 @@ class StorageTest : public QObject {
         });
         auto *screen = qobject_cast<ManageStorageScreen *>(m_navigator->topRoute()->content());
         const bool ready = QTest::qWaitFor([screen] { return !screen->scanning(); }, 5000);
-        QTest::qWait(30);
-        return ready ? screen : nullptr;
+        return ready && widgetwaits::laidOut(screen) ? screen : nullptr;
     }
 
     QWidget *row(ManageStorageScreen *screen, const QString &label) {
@@ -198,7 +197,7 @@ private Q_SLOTS:
         QVERIFY(copying.tryAcquire(1, 5000));
         delete screen;
         deleted.release();
-        QTest::qWait(200);
+        QTest::qWait(200);  // a result for the deleted screen would come by now: a bounded look
         QCOMPARE(calls.load(), 0);
         // A live context gets its result on its own thread.
         QObject live;
@@ -231,9 +230,9 @@ private Q_SLOTS:
         shoot(&m_window, QStringLiteral("storage"));
 
         longPress(row(screen, QStringLiteral("Images")));
-        QVERIFY(QTest::qWaitFor([screen] { return screen->selectionMode(); }, 2000));
+        QVERIFY(QTest::qWaitFor([screen] { return screen->selectionMode(); }, 5000));
         click(row(screen, QStringLiteral("Audio")));
-        QVERIFY(QTest::qWaitFor([screen] { return screen->items()[2].selected; }, 2000));
+        QVERIFY(QTest::qWaitFor([screen] { return screen->items()[2].selected; }, 5000));
         QCOMPARE(screen->selectedText(), QStringLiteral("2 items selected"));
         QVERIFY(screen->confirmMessage().startsWith(
             QStringLiteral("Images, Audio will be removed from this device.\n\nYour messages")));

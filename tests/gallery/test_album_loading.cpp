@@ -150,7 +150,7 @@ private Q_SLOTS:
         AlbumAssetsNotifier notifier(&library);
         notifier.loadAssets(albumOf(QStringLiteral("once")), GalleryType::forChat);
         QTRY_VERIFY(GalleryThumbCache::instance().contains(QStringLiteral("once/once-29.jpg@250")));
-        QTest::qWait(50);
+        QTest::qWait(50);  // a second making would show by now: a bounded look
         QCOMPARE(library.thumbnails, 30);
     }
 

@@ -25,6 +25,7 @@
 #include "media/viewer/EditableImagePage.h"
 #include "media/viewer/MediaScreens.h"
 #include "media/viewer/PictureView.h"
+#include "shared/WidgetWaits.h"
 #include "ui/AppRoutes.h"
 #include "ui/Navigator.h"
 #include "ui/NavigatorKey.h"
@@ -76,7 +77,8 @@ private:
     Gallery *topGallery() { return qobject_cast<Gallery *>(m_nav->topRoute()->content()); }
 
     void shoot(const QString &name) {
-        QTest::qWait(400);  // the covers fade in
+        // The covers fade in.
+        QVERIFY(widgetwaits::settled(m_window.get()));
         QVERIFY(
             m_window->grab().save(shotsDir() + QLatin1Char('/') + name + QStringLiteral(".png")));
     }
@@ -156,7 +158,7 @@ private Q_SLOTS:
 
     void cleanup() {
         m_nav->popUntil([](const QString &name) { return name == QLatin1String("/"); });
-        QTest::qWait(50);
+        widgetwaits::runQueued();
     }
 
     void photosPageInWithThumbnails() {
@@ -222,11 +224,11 @@ private Q_SLOTS:
         QTRY_VERIFY(firstCellsShowPictures(photos, 8));
         // A long press starts select mode with that item.
         AssetCell *first = photos->cellAt(0);
-        QTest::mousePress(first, Qt::LeftButton, {}, QPoint(20, 20));
-        QTest::qWait(AssetCell::longPressMs + 150);
-        QTest::mouseRelease(first, Qt::LeftButton, {}, QPoint(20, 20));
         GalleryStateController *selection = gallery->holders()->selection();
-        QVERIFY(selection->state().canSelect);
+        QTest::mousePress(first, Qt::LeftButton, {}, QPoint(20, 20));
+        // Held until the long press has taken the cell, however slow the machine.
+        QTRY_VERIFY_WITH_TIMEOUT(selection->state().canSelect, 10000);
+        QTest::mouseRelease(first, Qt::LeftButton, {}, QPoint(20, 20));
         QCOMPARE(selection->state().selectedAssets.size(), 1);
         for (int i = 1; i <= 4; ++i) {
             QTest::mouseClick(photos->cellAt(i), Qt::LeftButton);
@@ -275,8 +277,7 @@ private Q_SLOTS:
         const QPoint start(cell4.right() + 2, cell4.center().y());
         QTest::mousePress(canvas, Qt::LeftButton, {}, start);
         // Held until the long press has taken the cell under it, however slow the machine.
-        QTest::qWait(AssetCell::longPressMs);
-        QTRY_COMPARE(selection->state().selectedAssets.size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(selection->state().selectedAssets.size(), 2, 10000);
         for (int i : {5, 6, 6, 7}) {
             QTest::mouseMove(canvas, cellCentre(photos, i));
         }
@@ -314,8 +315,7 @@ private Q_SLOTS:
         QCOMPARE(canvas->width(), shownWidth);
         QTest::mousePress(canvas, Qt::LeftButton, {},
                           QPoint(cell4.right() + 2, cell4.center().y()));
-        QTest::qWait(AssetCell::longPressMs);
-        QTRY_COMPARE(selection->state().selectedAssets.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(selection->state().selectedAssets.size(), 1, 10000);
         QTest::mouseRelease(canvas, Qt::LeftButton, {},
                             QPoint(cell4.right() + 2, cell4.center().y()));
         QCOMPARE(selection->state().selectedAssets.first().asset.title.value_or(QString()),
@@ -330,8 +330,8 @@ private Q_SLOTS:
         AlbumView *photos = gallery->photos();
         GalleryStateController *selection = gallery->holders()->selection();
         QTRY_VERIFY(photos->cellAt(7) != nullptr);
-        QTest::qWait(100);  // the layout settles
         QWidget *canvas = photos->canvas();
+        QVERIFY(widgetwaits::laidOut(canvas));
         QTest::mousePress(canvas, Qt::LeftButton, {}, cellCentre(photos, 4));
         QThread::msleep(AssetCell::longPressMs + 50);  // no events meanwhile
         QTest::mouseMove(canvas, cellCentre(photos, 5));
@@ -384,7 +384,7 @@ private Q_SLOTS:
         // The page kept is the one that was there, under its own path.
         QCOMPARE(*viewer->items().first().file, first);
         QCOMPARE(viewer->title(), QStringLiteral("1 / 5"));
-        QTest::qWait(300);
+        QVERIFY(widgetwaits::settled(m_window.get()));
         QVERIFY(m_window->grab().save(shotsDir() + QStringLiteral("/viewer_five.png")));
 
         // Again, leaving out the first two: their pages go, the rest stay in order.
@@ -417,7 +417,7 @@ private Q_SLOTS:
         QTest::mouseClick(close, Qt::LeftButton);  // select mode off
         QTest::mouseClick(close, Qt::LeftButton);
         QTRY_COMPARE(m_nav->topRoute()->content(), viewer);
-        QTest::qWait(50);
+        widgetwaits::runQueued();
         QCOMPARE(viewer->entryCount(), 3);
     }
 
@@ -442,7 +442,6 @@ private Q_SLOTS:
         auto *page = qobject_cast<EditableImagePage *>(viewer->currentPage());
         QVERIFY(page);
         QTRY_VERIFY(page->hasPicture());
-        QTest::qWait(1000);  // the sheet's entrance
         shoot(QStringLiteral("compose_sheet"));
     }
 };

@@ -23,6 +23,7 @@
 #include "core/preferences/PrefUtils.h"
 #include "shared/BillCartTestSupport.h"
 #include "shared/ManualTimers.h"
+#include "shared/WidgetWaits.h"
 #include "ui/NavRoute.h"
 #include "ui/Navigator.h"
 #include "ui/PanelNavigationProvider.h"
@@ -84,7 +85,7 @@ FieldEditor *listFormEditor(QWidget *root, const char *name) {
 }
 
 void listPicture(QWidget *widget, const QString &name) {
-    QTest::qWait(150);
+    QVERIFY(widgetwaits::drawn(widget));
     const QString path = QDir::current().absoluteFilePath(name);
     widget->grab().save(path);
     qInfo().noquote() << "picture" << path;
@@ -93,11 +94,13 @@ void listPicture(QWidget *widget, const QString &name) {
 template <class T>
 T *sheetOn(Navigator &navigator) {
     T *sheet = nullptr;
-    if (!QTest::qWaitFor([&] { return (sheet = navigator.findChild<T *>()) != nullptr; }, 3000)) {
+    if (!QTest::qWaitFor([&] { return (sheet = navigator.findChild<T *>()) != nullptr; }, 10000)) {
         return nullptr;
     }
-    QTest::qWait(1300);
-    return sheet;
+    // Past its entrance.
+    const QPointer<T> shown(sheet);
+    (void)widgetwaits::settled(sheet);
+    return shown;
 }
 
 QPushButton *buttonIn(QWidget *in, const QString &name) {
@@ -318,7 +321,7 @@ private Q_SLOTS:
         QVERIFY(sheet);
         const StockRow row = carttest::cartRow(*m_state, 301);
         const auto plus = [sheet] {
-            QTest::qWait(0);  // the cards of the last step are rebuilt
+            widgetwaits::runQueued();  // the cards of the last step are rebuilt
             QPushButton *button = nullptr;
             for (QWidget *card : sheet->findChildren<QWidget *>(QStringLiteral("batchCard_0"))) {
                 if (card->isVisible()) {
@@ -329,7 +332,7 @@ private Q_SLOTS:
             button->click();
         };
         const auto chip = [sheet](int index) {
-            QTest::qWait(0);  // the chips of the last step are rebuilt
+            widgetwaits::runQueued();  // the chips of the last step are rebuilt
             QPushButton *button = buttonIn(sheet, QStringLiteral("unitChip_%1").arg(index));
             QVERIFY(button);
             button->click();

@@ -17,6 +17,7 @@
 #include "core/preferences/PrefUtils.h"
 #include "shared/BillCartTestSupport.h"
 #include "shared/ManualTimers.h"
+#include "shared/WidgetWaits.h"
 #include "ui/NavRoute.h"
 #include "ui/Navigator.h"
 
@@ -28,6 +29,7 @@ namespace {
 const QString kToken = QStringLiteral("item-list-screens-test");
 
 void savePicture(QWidget *widget, const QString &name) {
+    QVERIFY(widgetwaits::drawn(widget));
     const QString path = QDir::current().absoluteFilePath(name);
     widget->grab().save(path);
     qInfo().noquote() << "picture" << path;
@@ -37,11 +39,12 @@ void savePicture(QWidget *widget, const QString &name) {
 template <class T>
 T *openSheet(Navigator &navigator) {
     T *sheet = nullptr;
-    if (!QTest::qWaitFor([&] { return (sheet = navigator.findChild<T *>()) != nullptr; }, 3000)) {
+    if (!QTest::qWaitFor([&] { return (sheet = navigator.findChild<T *>()) != nullptr; }, 10000)) {
         return nullptr;
     }
-    QTest::qWait(1300);
-    return sheet;
+    const QPointer<T> shown(sheet);
+    (void)widgetwaits::settled(sheet);
+    return shown;
 }
 
 QPushButton *button(QWidget *in, const QString &name) {
@@ -184,7 +187,7 @@ private Q_SLOTS:
         QVERIFY(grid && grid->isGridView());
         QScrollBar *bar = grid->view()->verticalScrollBar();
         bar->setValue(bar->maximum());
-        QTest::qWait(200);
+        QTest::qWait(200);  // nothing more is to be asked: a bounded look
         QVERIFY(cataloguetest::seen(kToken, QStringLiteral("stock_list")).empty());
         // 800 wide less the margins holds 5 columns, all on screen.
         const QRect fifth = grid->view()->visualRect(grid->view()->model()->index(4, 0));
@@ -235,7 +238,6 @@ private Q_SLOTS:
         first = batches->findChild<QWidget *>(QStringLiteral("batchCard_0"));
         button(first, QStringLiteral("plus"))->click();
         QCOMPARE(rice->batches[0].selectedQty, 2);
-        QTest::qWait(50);
         savePicture(batches, QStringLiteral("item_batch_sheet.png"));
         QPushButton *addToBill = button(batches, QStringLiteral("addToBill"));
         QVERIFY(addToBill->isEnabled());
@@ -259,7 +261,6 @@ private Q_SLOTS:
         button(serials, QStringLiteral("add"))->click();
         QVERIFY(m_navigator->findChild<ItemSerialNo *>());
         QTRY_VERIFY(serials->findChild<QWidget *>(QStringLiteral("serial_0")));
-        QTest::qWait(50);
         savePicture(serials, QStringLiteral("item_serial_sheet.png"));
         button(serials->findChild<QWidget *>(QStringLiteral("serial_0")),
                QStringLiteral("deleteCustom"))
@@ -276,7 +277,6 @@ private Q_SLOTS:
         }
         QCOMPARE(bill, (QList<qint64>{102, 103, 106}));
         QCOMPARE(m_state->subtotal(), Decimal::fromWhole(2 * 118 + 2 * 110 + 9000));
-        QTest::qWait(50);
         savePicture(m_navigator.get(), QStringLiteral("item_list_rows.png"));
 
         // Typing 0 takes the soap out at once; the row offers Add again.

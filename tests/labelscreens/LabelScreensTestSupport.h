@@ -18,6 +18,7 @@
 #include "labels/screens/LabelScreens.h"
 #include "labels/screens/LabelSettingPickerSheet.h"
 #include "shared/BusinessTestSupport.h"
+#include "shared/WidgetWaits.h"
 #include "state/AddBusinesProvider.h"
 #include "state/LabelPrinterProvider.h"
 #include "ui/Navigator.h"
@@ -69,7 +70,7 @@ QList<T *> allShown(QWidget *root, const QString &name = {}) {
 inline void click(QWidget *widget) {
     QVERIFY(widget != nullptr);
     QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
-    QTest::qWait(20);
+    widgetwaits::runQueued();
 }
 
 // Replaces a line field's text by typing.
@@ -79,7 +80,7 @@ inline void retype(QLineEdit *field, const QString &text) {
     field->selectAll();
     QTest::keyClick(field, Qt::Key_Backspace);
     QTest::keyClicks(field, text);
-    QTest::qWait(10);
+    widgetwaits::runQueued();
 }
 
 class Window {
@@ -93,7 +94,7 @@ public:
     Navigator *nav() const { return m_nav.get(); }
 
     void shoot(const QString &name) const {
-        QTest::qWait(60);
+        QVERIFY(widgetwaits::drawn(m_nav.get()));
         QDir().mkpath(QStringLiteral(TANDIRO_LABEL_SHOTS));
         m_nav->grab().save(QStringLiteral(TANDIRO_LABEL_SHOTS "/") + name + ".png");
     }
@@ -101,9 +102,8 @@ public:
     template <class T>
     T *waitFor() const {
         T *found = nullptr;
-        (void)QTest::qWaitFor([&] { return (found = shown<T>(m_nav.get())) != nullptr; }, 5000);
-        QTest::qWait(30);
-        return found;
+        (void)QTest::qWaitFor([&] { return (found = shown<T>(m_nav.get())) != nullptr; }, 15000);
+        return found != nullptr && widgetwaits::laidOut(found) ? found : nullptr;
     }
 
     // More → "Label printer", searched and clicked; the page it puts on the panel stack is
@@ -128,10 +128,13 @@ public:
             return nullptr;
         }
         QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
-        QTest::qWait(30);
         PanelNavigationProvider *panel = appContainer().read(panelNavProvider);
-        if (!panel->current() ||
-            panel->current()->name != QLatin1String("LabelPrinterListScreen")) {
+        if (!QTest::qWaitFor(
+                [panel] {
+                    return panel->current() &&
+                           panel->current()->name == QLatin1String("LabelPrinterListScreen");
+                },
+                15000)) {
             return nullptr;
         }
         auto *list = qobject_cast<LabelPrinterListScreen *>(panel->current()->screen.data());

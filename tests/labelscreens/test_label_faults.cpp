@@ -116,7 +116,7 @@ private Q_SLOTS:
         QVERIFY(d);
         const int before = m_window->nav()->count();
         click(d->findChild<QPushButton *>("printLabels"));
-        QTest::qWait(300);  // checks that nothing more comes
+        QTest::qWait(300);  // nothing more is to come: a bounded look
         QCOMPARE(m_window->nav()->count(), before);
         QVERIFY(shown(m_window->nav(), "labelPrinterMissingMessage") == nullptr);
         commontest::Done removed;

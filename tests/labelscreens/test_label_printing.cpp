@@ -210,7 +210,7 @@ private Q_SLOTS:
         // Drag the last element (the date text at 2, 40.5 in template 0) by 10 mm right.
         LabelPreviewCanvas *canvas = d->previewCanvas();
         d->findChild<QScrollArea *>("designerScroll")->ensureWidgetVisible(canvas);
-        QTest::qWait(50);
+        QVERIFY(widgetwaits::laidOut(canvas));
         const QRectF box = canvas->labelBox();
         const double px = 1 / canvas->scale();
         const LabelEl last = d->_design.elements.last();
@@ -269,7 +269,7 @@ private Q_SLOTS:
         QCOMPARE(d->_log, QStringList({"Sent: A1", "FAILED: B2"}));
         QCOMPARE(NoticeHost::forWindow(m_window->nav())->currentSnackBarText(),
                  QStringLiteral("Print failed. Check the printer connection."));
-        QTest::qWait(200);
+        QTest::qWait(200);  // nothing more is to be printed: a bounded look
         QCOMPARE(printer.received.size(), 1);
         QCOMPARE(d->findChild<QPushButton *>("printLabels")->text(),
                  QStringLiteral("Print labels"));
@@ -359,7 +359,7 @@ private Q_SLOTS:
         click(d->findChild<QPushButton *>("testBorder"));
         click(d->findChild<QPushButton *>("calibrate"));
         click(d->findChild<QPushButton *>("printLabels"));
-        QTest::qWait(100);
+        QTest::qWait(100);  // no second print is to start: a bounded look
         QCOMPARE(held.size(), size_t(1));
         held[0](true);
         QTRY_COMPARE(held.size(), size_t(2));
@@ -374,16 +374,16 @@ private Q_SLOTS:
         LabelDesignerScreen *d = openDesigner();
         QVERIFY(d);
         click(d->findChild<QPushButton *>("printLabels"));
-        QTest::qWait(100);
+        QTest::qWait(100);  // nothing is to be printed: a bounded look
         QVERIFY(d->_log.isEmpty() && !d->_busy && printer.received.isEmpty());
         m_next = targetTo("First");
         click(d->findChild<QPushButton *>("selectPrinter"));
         QTRY_COMPARE(d->findChild<QLabel *>("printerName")->text(), QStringLiteral("First"));
         m_next.reset();
         click(d->findChild<QPushButton *>("selectPrinter"));
-        QTest::qWait(50);
+        QTRY_COMPARE_WITH_TIMEOUT(m_resolves, 3, 5000);
+        widgetwaits::runQueued();
         QCOMPARE(d->findChild<QLabel *>("printerName")->text(), QStringLiteral("First"));
-        QCOMPARE(m_resolves, 3);
     }
 
     // Gap steps and typed values, darkness rounding and clamping.
@@ -511,7 +511,7 @@ private Q_SLOTS:
         d->_refresh();
         LabelPreviewCanvas *canvas = d->previewCanvas();
         d->findChild<QScrollArea *>("designerScroll")->ensureWidgetVisible(canvas);
-        QTest::qWait(50);
+        QVERIFY(widgetwaits::laidOut(canvas));
         const QRectF box = canvas->labelBox();
         const double k = canvas->scale();
         const QPointF at = box.topLeft() + QPointF(15, 15) / k;

@@ -75,8 +75,11 @@ class LabelSettingsTest : public QObject {
         if (list == nullptr) {
             return nullptr;
         }
-        QTest::qWait(100);
-        QTest::mouseClick(list->findChild<QPushButton *>("newSetting"), Qt::LeftButton);
+        auto *add = waitShown<QPushButton>(list, QStringLiteral("newSetting"));
+        if (add == nullptr || !widgetwaits::laidOut(add)) {
+            return nullptr;
+        }
+        QTest::mouseClick(add, Qt::LeftButton);
         auto *designer = m_window->waitFor<LabelDesignerScreen>();
         if (designer) {
             (void)QTest::qWaitFor([designer] { return designer->_loaded; }, 3000);
@@ -118,7 +121,7 @@ private Q_SLOTS:
 
         // A setting without an id opens nothing.
         click(unsaved);
-        QTest::qWait(100);
+        QTest::qWait(100);  // nothing is to open: a bounded look
         QVERIFY(!shown<LabelPrinterDetailScreen>(m_window->nav()));
 
         click(waitShown(tileOf(list, 32), "setDefault"));
@@ -188,10 +191,9 @@ private Q_SLOTS:
         auto *detail = m_window->waitFor<LabelPrinterDetailScreen>();
         QVERIFY(detail);
         QTRY_VERIFY(!labels()->singleLoading());
-        QTest::qWait(50);
         for (const QString &row : rows) {
             const QStringList pair = row.split('=');
-            QCOMPARE(pair[0] + '=' + value(detail, pair[0]), row);
+            QTRY_COMPARE_WITH_TIMEOUT(pair[0] + '=' + value(detail, pair[0]), row, 5000);
         }
     }
 
@@ -237,9 +239,9 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(chosen.has_value(), 5000);
         QVERIFY(chosen->has_value());
         QCOMPARE((*chosen)->id, std::optional<qint64>(32));
-        QTest::qWait(100);
+        QTRY_COMPARE_WITH_TIMEOUT(businesstest::seen(kToken, "label_printers/default").size(),
+                                  size_t(1), 5000);
         const ordered_json patches = businesstest::seen(kToken, "label_printers/default");
-        QCOMPARE(patches.size(), size_t(1));
         QVERIFY(commontest::text(patches[0]["url"]).contains("/32/default"));
     }
 
@@ -345,7 +347,7 @@ private Q_SLOTS:
                  first);
         m_window->nav()->pop();
         QTRY_VERIFY(!shown<LabelDesignerScreen>(m_window->nav()));
-        QTest::qWait(50);
+        widgetwaits::runQueued();
         m_timers.advance(10ms);
         QCOMPARE(PrefStore::getString(QString::fromLatin1(LabelDesignerScreen::kWorkingCopyKey)),
                  first);
@@ -422,7 +424,7 @@ private Q_SLOTS:
         QTRY_VERIFY(shown<_NameDialog>(m_window->nav()));
         click(waitShown<_NameDialog>(m_window->nav())->findChild<QPushButton *>("cancel"));
         QTRY_VERIFY(!shown<_NameDialog>(m_window->nav()));
-        QTest::qWait(200);
+        QTest::qWait(200);  // nothing is to be sent: a bounded look
         QCOMPARE(businesstest::seen(kToken, "label_printers/create").size(), size_t(0));
 
         click(designer->findChild<QPushButton *>("saveSetting"));

@@ -382,7 +382,7 @@ private Q_SLOTS:
             const QRect box = list->partRect(rowIndex(id), itemlist::CardHit::Checkbox);
             QVERIFY(!box.isNull());
             QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {}, box.center());
-            QTest::qWait(20);
+            widgetwaits::runQueued();
         }
         QTRY_VERIFY(list->continueBarShown());
         m_window->shoot(QStringLiteral("sticker_item_list"));
@@ -710,7 +710,7 @@ private Q_SLOTS:
         dashes.sku = QStringLiteral("--");
         const QString made = preview->_getBarcode(dashes);
         QVERIFY2(QRegularExpression("^0000\\d{8}$").match(made).hasMatch(), qPrintable(made));
-        QTest::qWait(5);
+        QTest::qWait(5);  // time passes: the code made is kept, not made anew
         QCOMPARE(preview->_getBarcode(dashes), made);
 
         click(allShown<QPushButton>(preview, "productTab").at(2));

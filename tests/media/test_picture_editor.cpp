@@ -26,6 +26,7 @@
 #include "media/viewer/PictureView.h"
 #include "media/viewer/TextInputOverlay.h"
 #include "media/viewer/TextOverlayItem.h"
+#include "shared/WidgetWaits.h"
 #include "ui/AppRoutes.h"
 #include "ui/NavRoute.h"
 #include "ui/Navigator.h"
@@ -135,14 +136,14 @@ class PictureEditorTest : public QObject {
         click(input->findChild<QWidget *>(QStringLiteral("TextDone")));
         QTRY_COMPARE(topViewer(), view);
         if (text.trimmed().isEmpty()) {
-            QTest::qWait(100);
+            QTest::qWait(100);  // no text is to be added: a bounded look
         } else {
             QTRY_COMPARE(view->_currentEntry()->texts.size(), before + 1);
         }
     }
 
     void shoot(const QString &name) {
-        QTest::qWait(100);
+        QVERIFY(widgetwaits::drawn(m_window.get()));
         QVERIFY(m_window->grab().save(shots() + QLatin1Char('/') + name + QStringLiteral(".png")));
     }
 
@@ -183,7 +184,7 @@ private Q_SLOTS:
 
     void cleanup() {
         m_nav->popUntil([](const QString &name) { return name == QLatin1String("/"); });
-        QTest::qWait(50);
+        widgetwaits::runQueued();
         m_warnings.clear();
         CameraBackends::setCurrent(nullptr);
     }
@@ -208,7 +209,7 @@ private Q_SLOTS:
         QTRY_VERIFY((toolbar = view->findChild<DrawToolbar *>()) != nullptr);
         click(toolbar->palette(), toolbar->palette()->swatchCentre(7));
         QCOMPARE(view->drawColor(), kBlue);
-        QTest::qWait(50);  // the toolbar is made anew with the new pen
+        widgetwaits::runQueued();  // the toolbar is made anew with the new pen
 
         // A drag across the middle that runs off the right edge.
         QTest::mousePress(page, Qt::LeftButton, {}, at(page, 0.25, 0.5));
@@ -338,8 +339,8 @@ private Q_SLOTS:
         item = page->textOverlays().first();
         QTRY_VERIFY(item->isVisible());
         QTest::mousePress(item, Qt::LeftButton, {}, QPoint(5, 5));
-        QTest::qWait(TextOverlayItem::longPressMs + 150);
-        QTRY_VERIFY(entry->texts.isEmpty());
+        // Held until the long press has taken it, however slow the machine.
+        QTRY_VERIFY_WITH_TIMEOUT(entry->texts.isEmpty(), 10000);
         QTRY_VERIFY(page->textOverlays().isEmpty());
     }
 

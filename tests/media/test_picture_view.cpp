@@ -28,6 +28,7 @@
 #include "media/viewer/PictureView.h"
 #include "media/viewer/PictureViewRules.h"
 #include "media/viewer/ThumbnailStrip.h"
+#include "shared/WidgetWaits.h"
 #include "ui/NavRoute.h"
 #include "ui/Navigator.h"
 #include "ui/NavigatorKey.h"
@@ -100,7 +101,9 @@ class PictureViewTest : public QObject {
             view = new PictureView(args);
             return view;
         });
-        QTest::qWait(50);
+        if (view != nullptr) {
+            (void)widgetwaits::laidOut(view);
+        }
         return view;
     }
 
@@ -126,7 +129,7 @@ private Q_SLOTS:
             sheet->close();
         }
         m_nav.reset();
-        QTest::qWait(20);
+        widgetwaits::runQueued();
     }
 
     void resolvesItems_data() {
@@ -209,7 +212,7 @@ private Q_SLOTS:
             sheet->close();
             QTRY_COMPARE(fileSheets().size(), 0);
             m_nav->pop();
-            QTest::qWait(20);
+            widgetwaits::runQueued();
         }
     }
     void tempExtension() {
@@ -267,7 +270,9 @@ private Q_SLOTS:
                                 testPicture(m_dir, "c.png", Qt::blue)};
         PictureView *view = open({.imageFiles = files});
         view->_goToPage(current);
-        QTest::qWait(PictureViewRules::startIndex(0) + MediaPager::kMoveMs + 100);
+        auto *pager = view->findChild<MediaPager *>();
+        QVERIFY(pager != nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(view->currentIndex() == current && !pager->isMoving(), 5000);
         view->_deleteEntry(deleted);
         QCOMPARE(view->currentIndex(), newCurrent);
         QCOMPARE(view->entryCount(), deleted < 3 ? 2 : 3);
@@ -362,7 +367,9 @@ private Q_SLOTS:
         QTest::mouseMove(page, start - QPoint(30, 0));
         QTest::mouseMove(page, start - QPoint(60, 0));
         QTest::mouseRelease(page, Qt::LeftButton, {}, start - QPoint(60, 0));
-        QTest::qWait(MediaPager::kMoveMs + 150);
+        auto *pager = view->findChild<MediaPager *>();
+        QVERIFY(pager != nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(!pager->isMoving(), 5000);
         QCOMPARE(view->currentIndex(), 1);
     }
 
@@ -419,7 +426,7 @@ private Q_SLOTS:
         click(download);
         click(share);
         QTest::mouseClick(view, Qt::LeftButton, {}, view->rect().center());
-        QTest::qWait(100);
+        QTest::qWait(100);  // no sheet is to open while saving: a bounded look
         QVERIFY(fileSheets().isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(!view->isSaving(), 5000);
         // The page's own picture, and the one download of the save.

@@ -49,6 +49,19 @@ ordered_json seenByServer() {
                           QStringLiteral("api/test/product-form/seen?token=") + kToken);
 }
 
+// What the server holds for this token from an earlier run of the same test.
+void resetServer() {
+    callTestServer(origin(), "POST", QStringLiteral("api/test/product-form/reset"),
+                   {{"token", kToken.toStdString()}});
+}
+
+int uploadHits(const char *name) {
+    return callTestServer(origin(), "GET",
+                          QStringLiteral("api/test/product-form/upload-hits?name=") +
+                              QLatin1String(name))["hits"]
+        .get<int>();
+}
+
 void setModes(const char *check, const char *generate) {
     callTestServer(origin(), "POST", QStringLiteral("api/test/product-form/mode"),
                    {{"token", kToken.toStdString()}, {"check", check}, {"generate", generate}});
@@ -92,7 +105,7 @@ StockListDatum storedRow(const ordered_json &patch = ordered_json::object()) {
 }
 
 void savePicture(QWidget *widget, const QString &name) {
-    QTest::qWait(150);
+    QVERIFY(widgetwaits::drawn(widget));
     const QString path = QDir::current().absoluteFilePath(name);
     widget->grab().save(path);
     qInfo().noquote() << "picture" << path;
@@ -157,6 +170,7 @@ private Q_SLOTS:
     }
 
     void init() {
+        resetServer();
         setModes("ok", "ok");
         ItemCodeRequests::setCheckTimeoutMs(8000);
         m_navigator = std::make_unique<Navigator>();
@@ -476,7 +490,8 @@ private Q_SLOTS:
         const int before = int(seenByServer()["checks"].size());
         editor->setFocus();
         QTest::keyClicks(editor, QStringLiteral("55"));
-        QTest::qWait(200);
+        // Typing again on a later turn, inside the pause, starts the pause anew.
+        widgetwaits::runQueued();
         QTest::keyClicks(editor, QStringLiteral("5"));
         QVERIFY(!form->skuAvailable().has_value());
         QTRY_VERIFY_WITH_TIMEOUT(form->skuAvailable().has_value(), 5000);
@@ -624,6 +639,8 @@ private Q_SLOTS:
         QFETCH(bool, added);
         ServiceAdd *form = openForm();
         QVERIFY(form);
+        // The hits are counted per name over the server's life, not per run.
+        const int hitsBefore = uploadHits("atta%205kg.png");
         ProductAutocompDatum suggestion;
         suggestion.product_id = 7781;
         suggestion.name = QStringLiteral("Aashirvaad Atta");
@@ -636,10 +653,7 @@ private Q_SLOTS:
         if (added) {
             QTRY_VERIFY_WITH_TIMEOUT(form->autocompleteImageFile().has_value(), 5000);
             QCOMPARE(form->thumbnailIndex(), 0);
-            QCOMPARE(callTestServer(origin(), "GET",
-                                    "api/test/product-form/upload-hits?name=atta%205kg.png")["hits"]
-                         .get<int>(),
-                     1);
+            QCOMPARE(uploadHits("atta%205kg.png"), hitsBefore + 1);
             // Typing another name drops the suggestion and its picture, not its prices.
             form->onNameChanged(QStringLiteral("Aashirvaad Atta 10kg"));
             QVERIFY(form->selectedProductId().isEmpty());

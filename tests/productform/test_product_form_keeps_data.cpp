@@ -31,6 +31,7 @@
 #include "core/realtime/SocketManager.h"
 #include "shared/CatalogueTestSupport.h"
 #include "shared/ServerCall.h"
+#include "shared/WidgetWaits.h"
 #include "state/AddBusinesProvider.h"
 #include "state/PermissionProvider.h"
 #include "ui/AllDropdownTrigger.h"
@@ -134,7 +135,7 @@ void clickCentre(QWidget *widget) {
 }
 
 void keepPicture(QWidget *widget, const QString &name) {
-    QTest::qWait(150);
+    QVERIFY(widgetwaits::settled(widget));
     const QString path = QDir::current().absoluteFilePath(name);
     widget->grab().save(path);
     qInfo().noquote() << "picture" << path;
@@ -172,8 +173,9 @@ class ProductFormKeepsDataTest : public QObject {
                        cataloguetest::seen(kKeepToken, "unit_list").size() > unitLoads;
             },
             5000);
-        QTest::qWait(300);
-        return form;
+        // Their answer comes a little after the ask.
+        (void)QTest::qWaitFor([] { return !keepState()->businessUnits().isEmpty(); }, 3000);
+        return widgetwaits::laidOut(form) ? form : nullptr;
     }
 
     void typeInto(ServiceAdd *form, const char *field, const QString &text, int index = 0) {
@@ -298,10 +300,10 @@ private Q_SLOTS:
         QTRY_VERIFY(topForm() == nullptr);
         QVERIFY(!form->isVisible());
         releaseCheck(QStringLiteral("4711"));
-        QTest::qWait(400);
+        // The answer ends the check while the form is covered.
+        QTRY_VERIFY_WITH_TIMEOUT(!form->skuChecking(), 10000);
         QVERIFY(m_navigator->maybePop());
         QTRY_VERIFY(topForm() == form && form->isVisible());
-        QTRY_VERIFY(!form->skuChecking());
         QCOMPARE(form->skuAvailable(), std::optional<bool>(true));
 
         typeInto(form, "levelStock", QStringLiteral("4"));
@@ -451,7 +453,7 @@ private Q_SLOTS:
         QWidget *web = nullptr;
         QTRY_VERIFY((web = m_navigator->findChild<QWidget *>(QStringLiteral("sourceWeb"))) &&
                     web->isVisible());
-        QTest::qWait(400);
+        QVERIFY(widgetwaits::settled(web));  // past the sheet's entrance
         clickCentre(web);
         WebImageSearchBottomSheet *sheet = nullptr;
         QTRY_VERIFY((sheet = m_navigator->findChild<WebImageSearchBottomSheet *>()) != nullptr);
@@ -499,7 +501,6 @@ private Q_SLOTS:
             titled = titled || label->text() == QStringLiteral("Units Not Mapped");
         }
         QVERIFY(titled);
-        QTest::qWait(400);
         keepPicture(m_navigator.get(), QStringLiteral("product_form_units_not_mapped.png"));
         clickCentre(dialog->findChild<QPushButton *>(QStringLiteral("unitMapNo")));
         QTRY_VERIFY(!m_navigator->findChild<QWidget *>(QStringLiteral("unitMapDialog")));
@@ -507,7 +508,7 @@ private Q_SLOTS:
 
         clickCentre(shownNamed<Tappable>(form, QStringLiteral("baseUnit")));
         QTRY_VERIFY((dialog = m_navigator->findChild<QWidget *>(QStringLiteral("unitMapDialog"))));
-        QTest::qWait(400);
+        QVERIFY(widgetwaits::settled(dialog));  // past its entrance
         clickCentre(dialog->findChild<QPushButton *>(QStringLiteral("unitMapYes")));
         QTRY_VERIFY(listPanelsHold("UnitList"));
         auto *chooser = qobject_cast<UnitList *>(

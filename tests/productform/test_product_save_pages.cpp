@@ -163,7 +163,7 @@ void pickFromTrigger(AllDropdownTrigger *trigger, const QString &label) {
 }
 
 void savePagePicture(QWidget *widget, const QString &name) {
-    QTest::qWait(150);
+    QVERIFY(widgetwaits::drawn(widget));
     const QString path = QDir::current().absoluteFilePath(name);
     widget->grab().save(path);
     qInfo().noquote() << "picture" << path;

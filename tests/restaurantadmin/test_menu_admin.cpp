@@ -20,6 +20,7 @@
 #include "shared/CatalogueTestSupport.h"
 #include "shared/CommonTestSupport.h"
 #include "shared/RestaurantTestSupport.h"
+#include "shared/WidgetWaits.h"
 #include "state/AddBusinesProvider.h"
 #include "state/restaurant/RestaurantProvider.h"
 #include "ui/Navigator.h"
@@ -66,7 +67,7 @@ class MenuAdminTest : public QObject {
     AddBusinesProvider *business() const { return appContainer().read(addBusinesProvider); }
 
     void shoot(const QString &name) {
-        QTest::qWait(120);
+        QVERIFY(widgetwaits::drawn(m_nav.get()));
         QDir().mkpath(QStringLiteral(TANDIRO_ADMIN_SHOTS));
         QVERIFY(m_nav->grab().save(QStringLiteral(TANDIRO_ADMIN_SHOTS "/") + name + ".png"));
     }
@@ -90,8 +91,12 @@ class MenuAdminTest : public QObject {
         }
         more->scrollArea()->ensureWidgetVisible(row);
         QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
-        QTest::qWait(30);
-        if (!panel()->current() || panel()->current()->name != QLatin1String("FoodCategoryAdd")) {
+        if (!QTest::qWaitFor(
+                [this] {
+                    return panel()->current() &&
+                           panel()->current()->name == QLatin1String("FoodCategoryAdd");
+                },
+                10000)) {
             return nullptr;
         }
         auto *page = qobject_cast<FoodCategoryAdd *>(panel()->current()->screen.data());
@@ -299,18 +304,19 @@ private Q_SLOTS:
         // "All" cannot be carried, and a drop in front of it changes nothing.
         QWidget *soup = chip(page, "Soup");
         QTest::mousePress(soup, Qt::LeftButton, {}, QPoint(10, soup->height() / 2));
-        QTest::qWait(600);
+        // Held until it is carried (raised), however slow the machine.
+        QTRY_VERIFY_WITH_TIMEOUT(soup->graphicsEffect() != nullptr, 10000);
         const QPoint farLeft = soup->mapFrom(page, QPoint(2, soup->mapTo(page, QPoint(0, 0)).y()));
         QTest::mouseMove(soup, farLeft);
         QTest::mouseRelease(soup, Qt::LeftButton, {}, farLeft);
-        QTest::qWait(100);
+        QTest::qWait(100);  // nothing is to be sent: a bounded look
         QVERIFY(restauranttest::seen(kToken, "menu_labels/reorder").empty());
 
         // Held, carried past "All" and dropped before "Starters".
         soup = chip(page, "Soup");
         starters = chip(page, "Starters");
         QTest::mousePress(soup, Qt::LeftButton, {}, QPoint(10, soup->height() / 2));
-        QTest::qWait(600);
+        QTRY_VERIFY_WITH_TIMEOUT(soup->graphicsEffect() != nullptr, 10000);
         const QPoint target =
             soup->mapFrom(starters->parentWidget(), starters->geometry().center() - QPoint(8, 0));
         QTest::mouseMove(soup, target);
@@ -387,7 +393,7 @@ private Q_SLOTS:
         FoodCategoryAdd *again = openFromMoreMenu();
         QVERIFY(again);
         QTRY_VERIFY(chips(again).size() >= 6);
-        QTest::qWait(300);
+        QTest::qWait(300);  // the labels are not to be asked again: a bounded look
         QCOMPARE(restauranttest::seen(kToken, "menu_labels").size(), asked);
     }
 };

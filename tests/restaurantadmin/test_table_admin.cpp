@@ -23,6 +23,7 @@
 #include "shared/BusinessTestSupport.h"
 #include "shared/CommonTestSupport.h"
 #include "shared/RestaurantTestSupport.h"
+#include "shared/WidgetWaits.h"
 #include "state/AddBusinesProvider.h"
 #include "state/restaurant/RestaurantProvider.h"
 #include "ui/Navigator.h"
@@ -70,7 +71,7 @@ class TableAdminTest : public QObject {
     RestaurantProvider *restaurant() const { return appContainer().read(restaurantProvider); }
 
     void shoot(const QString &name) {
-        QTest::qWait(80);
+        QVERIFY(widgetwaits::drawn(m_nav.get()));
         QDir().mkpath(QStringLiteral(TANDIRO_ADMIN_SHOTS));
         QVERIFY(m_nav->grab().save(QStringLiteral(TANDIRO_ADMIN_SHOTS "/") + name + ".png"));
     }
@@ -88,8 +89,12 @@ class TableAdminTest : public QObject {
         }
         more->scrollArea()->ensureWidgetVisible(row);
         QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
-        QTest::qWait(30);
-        if (!panel()->current() || panel()->current()->name != QLatin1String("RestroTableAdd")) {
+        if (!QTest::qWaitFor(
+                [this] {
+                    return panel()->current() &&
+                           panel()->current()->name == QLatin1String("RestroTableAdd");
+                },
+                10000)) {
             return nullptr;
         }
         auto *page = qobject_cast<RestroTableAdd *>(panel()->current()->screen.data());
@@ -270,7 +275,7 @@ private Q_SLOTS:
         QCOMPARE(capacity->text(), QStringLiteral("4"));
         retype(name, QString());
         clickIn(sheet(), QStringLiteral("saveTable"));
-        QTest::qWait(200);
+        QTest::qWait(200);  // the sheet is to stay and send nothing: a bounded look
         QVERIFY(sheet() != nullptr);
         QCOMPARE(upserts().size(), 1);
         retype(name, QStringLiteral("Patio"));
@@ -308,7 +313,7 @@ private Q_SLOTS:
         QTRY_VERIFY(sheet() != nullptr);
         clickIn(sheet(), QStringLiteral("saveTable"));
         QTRY_COMPARE(restauranttest::seen(kToken, "upsert").size(), std::size_t(1));
-        QTest::qWait(200);
+        QTest::qWait(200);  // the refused sheet is to stay: a bounded look
         QVERIFY(sheet() != nullptr);
 
         const std::size_t loads = restauranttest::seen(kToken, "tablelist").size();

@@ -14,6 +14,7 @@
 #include "core/realtime/SocketManager.h"
 #include "core/theme/AppFonts.h"
 #include "shared/CommonTestSupport.h"
+#include "shared/WidgetWaits.h"
 #include "state/AddBusinesProvider.h"
 #include "state/CommonProvider.h"
 #include "ui/NavRoute.h"

@@ -93,7 +93,9 @@ class BillCardTest : public QObject {
             column->addStretch(1);
             return page;
         });
-        QTest::qWait(20);
+        if (card != nullptr) {
+            (void)widgetwaits::laidOut(card);
+        }
         return card;
     }
 
@@ -343,7 +345,7 @@ private Q_SLOTS:
             return page;
         });
         list->setBills(cardBusiness()->billList(), cardBusiness()->billList().size());
-        QTest::qWait(50);
+        QVERIFY(widgetwaits::drawn(list));
         m_nav->grab().save(QStringLiteral("bill_cards.png"));
 
         const QRect rupee =

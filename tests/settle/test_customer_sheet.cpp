@@ -12,6 +12,7 @@
 #include "parties/SharedAddressBlock.h"
 #include "settle/SettleTestSupport.h"
 #include "shared/BillsTestSupport.h"
+#include "shared/WidgetWaits.h"
 #include "storage/LocalDbProvider.h"
 
 using namespace settletest;
@@ -143,7 +144,7 @@ private Q_SLOTS:
         QTest::keyClicks(gst, QStringLiteral("27AAPFD1234K1Z3"));
         QTRY_VERIFY(block->selectedState().has_value());
         QCOMPARE(block->selectedState()->state_name, std::optional<QString>("Maharashtra"));
-        QTest::qWait(400);
+        QVERIFY(widgetwaits::settled(m_nav.get()));
         m_nav->grab().save(QStringLiteral("customer_sheet_address.png"));
 
         QTest::mouseClick(m_sheet->findChild<QPushButton *>(QStringLiteral("cashPartySave")),

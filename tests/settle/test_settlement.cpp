@@ -139,10 +139,10 @@ private Q_SLOTS:
         QCOMPARE(pagesAsked(), QList<int>({1, 1, 2, 3}));
         QVERIFY(!screen->showsMoreSpinner());
         bar->setValue(bar->maximum());
-        QTest::qWait(100);
-        QCOMPARE(pagesAsked().size(), 4);  // the last page is in: nothing more is asked
-        m_nav->resize(440, 900);
-        QTest::qWait(50);
+        QTest::qWait(100);  // the last page is in: nothing more is asked (a bounded look)
+        QCOMPARE(pagesAsked().size(), 4);
+        QVERIFY(widgetwaits::resizedTo(m_nav.get(), QSize(440, 900)));
+        QVERIFY(widgetwaits::drawn(m_nav.get()));
         m_nav->grab().save(QStringLiteral("settlement_list.png"));
     }
 
@@ -188,10 +188,11 @@ private Q_SLOTS:
         // The list of the test before shows until page 1 (and perhaps page 2) is in.
         QTRY_VERIFY(!pagesAsked().isEmpty());
         QTRY_VERIFY(restaurantIdle());
-        QTest::qWait(100);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            titlesOf(screen).mid(0, 2),
+            QStringList({QStringLiteral("Invoice INV42"), QStringLiteral("Order ORD-4502")}),
+            10000);
         QTRY_VERIFY(restaurantIdle());
-        QCOMPARE(titlesOf(screen).mid(0, 2),
-                 QStringList({QStringLiteral("Invoice INV42"), QStringLiteral("Order ORD-4502")}));
         auto *settle =
             screen->cards().at(1)->findChild<QPushButton *>(QStringLiteral("tableCardSettle"));
         QVERIFY(settle);
@@ -254,7 +255,7 @@ private Q_SLOTS:
         sheet->_submit();
         QTRY_VERIFY(!seen(kToken)["settle"].empty());
         QTRY_VERIFY(!sheet->submitting());
-        QTest::qWait(50);
+        QTest::qWait(50);  // the refused sheet is to stay: a bounded look
         QVERIFY(m_nav->findChild<SettleBillSheet *>() == sheet);
         QCOMPARE(amountOf(sheet, 1)->text(), QStringLiteral("40"));
     }
@@ -297,7 +298,7 @@ private Q_SLOTS:
         }
         QCOMPARE(shown, errors);
         if (QByteArray(QTest::currentDataTag()) == "card and bank without cash") {
-            QTest::qWait(50);
+            QVERIFY(widgetwaits::drawn(m_nav.get()));
             m_nav->grab().save(QStringLiteral("settle_sheet_errors.png"));
         }
         QCOMPARE(sheet->findChild<QLabel *>(QStringLiteral("settleRestLabel"))->text() +
@@ -306,7 +307,7 @@ private Q_SLOTS:
                  rest);
         // Settle does nothing unless the amounts add up.
         QTest::mouseClick(sheet->settleButton(), Qt::LeftButton);
-        QTest::qWait(50);
+        QTest::qWait(50);  // no question is to open: a bounded look
         QVERIFY(m_nav->findChild<QPushButton *>(QStringLiteral("settleConfirmYes")) == nullptr);
     }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractAnimation>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPointer>
@@ -77,6 +78,31 @@ inline bool drawn(QWidget *widget, int timeoutMs = kTimeoutMs) {
     guard->repaint();
     runQueued();
     return !guard.isNull();
+}
+
+// The widget drawn once the animations in its window that end (entrances, fades) have ended;
+// one that loops for good (a spinner) is not waited for, nor one restarted past the limit.
+inline bool settled(QWidget *widget, int timeoutMs = kTimeoutMs) {
+    const QPointer<QWidget> guard(widget);
+    if (!laidOut(widget, timeoutMs)) {
+        return false;
+    }
+    (void)QTest::qWaitFor(
+        [&guard] {
+            if (!guard) {
+                return true;
+            }
+            for (const QAbstractAnimation *animation :
+                 guard->window()->findChildren<QAbstractAnimation *>()) {
+                if (animation->state() == QAbstractAnimation::Running &&
+                    animation->loopCount() != -1) {
+                    return false;
+                }
+            }
+            return true;
+        },
+        timeoutMs);
+    return drawn(widget, timeoutMs);
 }
 
 // A shown child of root of type W named name (any name when empty), laid out; one closed

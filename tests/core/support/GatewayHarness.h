@@ -71,7 +71,7 @@ inline void addBodyMethodRows() {
 
 inline bool settle(const std::shared_ptr<GatewayRun> &run, int timeoutMs = 5000) {
     const bool done = QTest::qWaitFor([&] { return run->finished; }, timeoutMs);
-    QTest::qWait(30);
+    QTest::qWait(30);  // a second finish would show by now: a bounded look
     return done;
 }
 

@@ -13,6 +13,8 @@
 //        wait for a release)
 //   POST release {token, sku}  answers the held checks of that code -> {released: n}
 //   GET  seen?token=T   {checks: [payload...], generates: n, searches: [query...]}
+//   POST reset {token}  forgets that token's modes, what it was seen asking, its held
+//        checks and its flaky searches (a test run again in one server starts afresh)
 //   GET  pictures/:name  a PNG; names starting "not-a-picture" are text, "huge" is a
 //        9 MiB body, "missing" is 404
 // Web image search: POST /api/kel/search for tokens starting "product-form" and the demo
@@ -95,6 +97,23 @@ module.exports = function productForm(ctx) {
       }
     }
     res.json({ status: true, released });
+  });
+
+  app.post('/api/test/product-form/reset', (req, res) => {
+    const { token } = req.body || {};
+    if (typeof token !== 'string' || token === '') {
+      res.status(400).json({ status: false, message: 'token required' });
+      return;
+    }
+    modes.delete(token);
+    seen.delete(token);
+    for (let i = held.length - 1; i >= 0; i -= 1) {
+      if (held[i].token === token) held.splice(i, 1);
+    }
+    for (const key of [...flakyAsked]) {
+      if (key.startsWith(`${token}|`)) flakyAsked.delete(key);
+    }
+    res.json({ status: true });
   });
 
   app.get('/api/test/product-form/seen', (req, res) => {
