@@ -23,6 +23,7 @@
 #include "core/container/AppGlobals.h"
 #include "core/theme/AppFonts.h"
 #include "core/theme/HexColor.h"
+#include "core/theme/ThemeNotifier.h"
 #include "home/SettingsCard.h"
 #include "home/scanner/Haptics.h"
 #include "ui/ModalOptions.h"
@@ -164,10 +165,14 @@ ManageStorageScreen::ManageStorageScreen(QWidget *parent, QString appFolder, QSt
     m_selectionHeader->setObjectName(QStringLiteral("SelectionBar"));
     m_selectionHeader->setFixedHeight(56);
     m_selectionHeader->setAutoFillBackground(true);
-    QPalette barPalette = m_selectionHeader->palette();
-    barPalette.setColor(QPalette::Window,
-                        HexColor(appIsDark ? QStringLiteral("#0B141B") : appPrimaryColor));
-    m_selectionHeader->setPalette(barPalette);
+    const auto selectionLook = [bar = m_selectionHeader] {
+        QPalette barPalette = bar->palette();
+        barPalette.setColor(QPalette::Window,
+                            HexColor(appIsDark ? QStringLiteral("#0B141B") : appPrimaryColor));
+        bar->setPalette(barPalette);
+    };
+    selectionLook();
+    ThemeNotifier::follow(m_selectionHeader, selectionLook);
     auto *selectionLine = new QHBoxLayout(m_selectionHeader);
     selectionLine->setContentsMargins(8, 0, 16, 0);
     auto *close = new TapArea([this] { exitSelection(); });
@@ -246,6 +251,11 @@ ManageStorageScreen::ManageStorageScreen(QWidget *parent, QString appFolder, QSt
     m_barAnim->setCurrentTime(0);
 
     rebuild();
+    // The list reads the theme as it is made; the bar's count is made once.
+    ThemeNotifier::followLater(this, [this] {
+        m_barCount->setStyleSheet(QStringLiteral("color:") + storageText() + QLatin1Char(';'));
+        rebuild();
+    });
     // One frame first, so the spinner shows while the tree is walked.
     QTimer::singleShot(0, this, [this] { scanSizes(); });
 }
