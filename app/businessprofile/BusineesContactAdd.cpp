@@ -10,7 +10,6 @@
 #include "businessprofile/BusinessProvider.h"
 #include "businessprofile/ContactRules.h"
 #include "businessprofile/ProfileFields.h"
-#include "components/CustomeCheckbox.h"
 #include "components/HeadingTextFormField.h"
 #include "components/LengthLimitingFormatter.h"
 
@@ -217,7 +216,7 @@ QWidget *BusineesContactAdd::personForm(int n) {
         {"Receive App Notifications", person.receiveNotifications}};
     for (const auto &[label, on] : flags) {
         // Shown, not changed here.
-        auto *box = new CustomeCheckbox(on, QString::fromUtf8(label), {}, form);
+        auto *box = profileCheck(QString(), QString::fromUtf8(label), on, {}, form);
         box->setAttribute(Qt::WA_TransparentForMouseEvents);
         column->addWidget(box);
     }

@@ -1,13 +1,11 @@
 #include "businessprofile/BusinessSocialMedia.h"
 
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <iterator>
-#include <memory>
 
 #include "businessprofile/EnterCard.h"
 #include "businessprofile/ProfileFields.h"
@@ -61,22 +59,16 @@ BusinessSocialMedia::BusinessSocialMedia(QWidget *parent) : QWidget(parent) {
     const std::pair<const char *, const char *> kinds[] = {{"Cash", "cash"}, {"UPI", "upi"}};
     for (const auto &[label, word] : kinds) {
         const QString kind = QString::fromLatin1(word);
-        // The box shows the caller's value: it is set here as it changes.
-        auto box = std::make_shared<QPointer<CustomeCheckbox>>();
-        *box = new CustomeCheckbox(
-            false, QString::fromLatin1(label),
-            [this, kind, box](bool on) {
+        column->addWidget(profileCheck(
+            kind, QString::fromLatin1(label), false,
+            [this, kind](CustomeCheckbox *box, bool on) {
                 m_paymentKinds.removeAll(kind);
                 if (on) {
                     m_paymentKinds.push_back(kind);
                 }
-                if (*box) {
-                    (*box)->setValue(on);
-                }
+                box->setValue(on);
             },
-            content);
-        (*box)->setObjectName(kind);
-        column->addWidget(*box, 0, Qt::AlignLeft);
+            content));
     }
     column->addStretch(1);
     scroll->setWidget(content);

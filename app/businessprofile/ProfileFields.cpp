@@ -1,6 +1,14 @@
 #include "businessprofile/ProfileFields.h"
 
+#include <QHBoxLayout>
+#include <QPointer>
+
+#include <memory>
+
+#include "components/CustomeCheckbox.h"
 #include "components/HeadingTextFormField.h"
+#include "components/Regular.h"
+#include "components/Tappable.h"
 #include "components/TextEditingController.h"
 
 HeadingTextFormField *profileTextField(ProfileTextFieldParams p, QWidget *parent) {
@@ -35,4 +43,38 @@ ORV_Dropdown<QString> *profileChoice(const QString &name, const QStringList &ite
     auto *dropdown = new ORV_Dropdown<QString>(std::move(params), parent);
     dropdown->setObjectName(name);
     return dropdown;
+}
+
+QWidget *profileCheck(const QString &name, const QString &label, bool value,
+                      std::function<void(CustomeCheckbox *box, bool value)> onChanged,
+                      QWidget *parent) {
+    auto *row = new QWidget(parent);
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(8);
+    // The box is made before the taps that read it: they reach it through its pointer.
+    auto holder = std::make_shared<QPointer<CustomeCheckbox>>();
+    const auto flip = [holder, onChanged] {
+        if (onChanged && *holder) {
+            onChanged(holder->data(), !(*holder)->value());
+        }
+    };
+    auto *box = new CustomeCheckbox(value, QString(),
+                                    onChanged ? std::function<void(bool)>([flip](bool) { flip(); })
+                                              : std::function<void(bool)>(),
+                                    row);
+    *holder = box;
+    box->setObjectName(name);
+    line->addWidget(box);
+    // The box's own label is grey in the dark palette, which does not read on the dark
+    // page: the label beside it takes the palette's ink.
+    auto *text = new Regular(label, 12, {.start = true});
+    if (onChanged) {
+        line->addWidget(new Tappable(text, flip, row));
+    } else {
+        text->setParent(row);
+        line->addWidget(text);
+    }
+    line->addStretch(1);
+    return row;
 }

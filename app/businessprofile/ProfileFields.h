@@ -8,6 +8,7 @@
 #include "components/FormTextField.h"
 #include "components/ORV_Dropdown.h"
 
+class CustomeCheckbox;
 class HeadingTextFormField;
 
 // The settings of one text field of the profile pages.
@@ -32,3 +33,10 @@ ORV_Dropdown<QString> *profileChoice(const QString &name, const QStringList &ite
                                      const QString &chosen,
                                      std::function<void(const QString &)> onChosen,
                                      QWidget *parent);
+
+// A ticked or empty box and its label in the palette's ink; the box is named name. A tap
+// on the box or the label calls onChanged with the opposite value (none: it is only shown);
+// the value stays the caller's (CustomeCheckbox::setValue).
+QWidget *profileCheck(const QString &name, const QString &label, bool value,
+                      std::function<void(CustomeCheckbox *box, bool value)> onChanged,
+                      QWidget *parent);
