@@ -102,14 +102,16 @@ void MyButton::setFill(const QString &color) {
 }
 
 void MyButton::followFill(std::function<QString()> color) {
-    ThemeNotifier::follow(this, [this, color = std::move(color)] {
+    const auto apply = [this, color = std::move(color)] {
         setFill(color());
         // The label's own follower may have run before the fill changed.
         if (m_params.icon == nullptr && m_label != nullptr) {
             m_label->setColor(labelColor(m_fill, m_textcolor));
         }
         update();
-    });
+    };
+    apply();
+    ThemeNotifier::follow(this, apply);
 }
 
 MyButton *MyButton::followAccent() {

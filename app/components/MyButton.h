@@ -45,7 +45,7 @@ public:
     static QColor labelColor(const QColor &fill, const QString &textcolor);
 
     // For a fill the theme gives (the accent): fill, its default border and the label's
-    // ink are taken again on every theme change.
+    // ink are taken from color now and on every theme change.
     void followFill(std::function<QString()> color);
     // The common case: the theme's accent.
     MyButton *followAccent();

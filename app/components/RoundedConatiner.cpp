@@ -36,8 +36,10 @@ RoundedConatiner::RoundedConatiner(qreal size, Params p, QWidget *parent)
 }
 
 RoundedConatiner *RoundedConatiner::followAccent() {
-    ThemeNotifier::follow(this, [this] {
+    const auto apply = [this] {
         setColours(appPrimaryColor, BoxBorder{HexColor(appPrimaryColor), 1});
-    });
+    };
+    apply();
+    ThemeNotifier::follow(this, apply);
     return this;
 }

@@ -275,8 +275,9 @@ QWidget *InvoiceRegistrer::buildForm() {
     auto *logoColumn = new QVBoxLayout();
     logoColumn->setSpacing(4);
     logoColumn->addWidget(m_logoHolder, 0, Qt::AlignHCenter);
+    // The form's light grey that still reads on white.
     logoColumn->addWidget(new Regular(TranslateContextX::tr(this, QStringLiteral("shoplogo")), 14,
-                                      {.color = QStringLiteral("#9AA0A6")}, body),
+                                      {.color = QStringLiteral("#8A8F94")}, body),
                           0, Qt::AlignHCenter);
     list->addLayout(logoColumn);
 

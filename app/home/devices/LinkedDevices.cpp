@@ -54,12 +54,14 @@ QWidget *deviceSymbol(const QString &deviceos, QWidget *parent) {
     const QString os = deviceos.toLower();
     QString icon = QStringLiteral("laptop");
     QColor colour = HexColor(QStringLiteral("#3B7DD8"));
+    // Each glyph reads on its tinted box in both palettes (the rows are made again on a
+    // theme change).
     if (os == QLatin1String("android")) {
         icon = QStringLiteral("phone_android");
-        colour = HexColor(QStringLiteral("#53C28B"));
+        colour = HexColor(appIsDark ? QStringLiteral("#53C28B") : QStringLiteral("#2E8B57"));
     } else if (os == QLatin1String("ios")) {
         icon = QStringLiteral("phone_iphone");
-        colour = HexColor(QStringLiteral("#1D262C"));
+        colour = HexColor(devicesTextColour());
     }
     auto *box = new QWidget(parent);
     box->setFixedSize(40, 40);

@@ -38,6 +38,11 @@ QString storageText() {
     return appIsDark ? QStringLiteral("#FFFFFF") : QStringLiteral("#1D262C");
 }
 
+// The accent's symbols; the dark palette's accent is black, so white there.
+QColor storageAccent() {
+    return appIsDark ? QColor(Qt::white) : HexColor(appPrimaryColor);
+}
+
 QLabel *storageLabel(const QString &text, qreal size, int weight, const QString &colour,
                      QWidget *parent) {
     auto *label = new QLabel(text, parent);
@@ -522,7 +527,7 @@ void ManageStorageScreen::rebuild() {
     auto *bannerLine = new QHBoxLayout(banner);
     bannerLine->setContentsMargins(14, 12, 14, 12);
     bannerLine->addWidget(
-        new MaterialIcon(QStringLiteral("info_outline"), 20, HexColor(appPrimaryColor), banner), 0,
+        new MaterialIcon(QStringLiteral("info_outline"), 20, storageAccent(), banner), 0,
         Qt::AlignTop);
     auto *bannerText =
         storageLabel(QStringLiteral("Long press any category to select and clear it. "
@@ -537,8 +542,7 @@ void ManageStorageScreen::rebuild() {
     auto *totalLine = new QHBoxLayout(total);
     totalLine->setContentsMargins(16, 16, 16, 16);
     totalLine->setSpacing(14);
-    totalLine->addWidget(
-        storageSymbol(QStringLiteral("storage"), HexColor(appPrimaryColor), 44, total));
+    totalLine->addWidget(storageSymbol(QStringLiteral("storage"), storageAccent(), 44, total));
     auto *totalTexts = new QVBoxLayout();
     totalTexts->addWidget(storageLabel(QStringLiteral("Total media size"), 13, 500,
                                        QStringLiteral("#797C7B"), total));
