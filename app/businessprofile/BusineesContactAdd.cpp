@@ -1,17 +1,17 @@
 #include "businessprofile/BusineesContactAdd.h"
 
-#include <QCheckBox>
-#include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "businessprofile/BusinessProvider.h"
 #include "businessprofile/ContactRules.h"
+#include "businessprofile/ProfileFields.h"
+#include "components/HeadingTextFormField.h"
+#include "components/LengthLimitingFormatter.h"
 
 namespace {
 
@@ -31,12 +31,16 @@ QPushButton *contactDeleteButton(const QString &name, QWidget *parent) {
     return button;
 }
 
-QLineEdit *contactPhoneField(const QString &text, QWidget *parent) {
-    auto *field = new QLineEdit(text, parent);
-    field->setPlaceholderText(QStringLiteral("Enter phone Number"));
-    field->setMaxLength(10);
-    field->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-    return field;
+HeadingTextFormField *contactPhoneField(const QString &name, const QString &text,
+                                        std::function<void(const QString &)> onChanged,
+                                        QWidget *parent) {
+    return profileTextField({.name = name,
+                             .text = text,
+                             .hint = QStringLiteral("Enter phone Number"),
+                             .type = KeyboardType::Phone,
+                             .formatters = {std::make_shared<LengthLimitingFormatter>(10)},
+                             .onChanged = std::move(onChanged)},
+                            parent);
 }
 
 }  // namespace
@@ -146,53 +150,64 @@ QWidget *BusineesContactAdd::personForm(int n) {
     }
 
     auto *nameRow = new QHBoxLayout;
-    auto *title = new QComboBox(form);
-    title->setObjectName(QStringLiteral("title"));
-    title->addItems({QStringLiteral("Mr."), QStringLiteral("Mrs."), QStringLiteral("Miss")});
-    title->setFixedWidth(80);
-    nameRow->addWidget(title);
-    auto *name = new QLineEdit(personName(n), form);
-    name->setObjectName(QStringLiteral("name"));
-    name->setPlaceholderText(QStringLiteral("Name"));
-    connect(name, &QLineEdit::textEdited, this, [this, n](const QString &text) {
-        if (n == 0) {
-            appContainer().read(businessProvider)->setFirstContactName(text);
-        } else if (n < m_persons.size()) {
-            m_persons[n].name = text;
-        }
-    });
-    nameRow->addWidget(name, 1);
+    auto *title = profileChoice(
+        QStringLiteral("title"),
+        {QStringLiteral("Mr."), QStringLiteral("Mrs."), QStringLiteral("Miss")}, person.title,
+        [this, n](const QString &text) {
+            if (n < m_persons.size()) {
+                m_persons[n].title = text;
+            }
+        },
+        form);
+    title->setFixedWidth(100);
+    nameRow->addWidget(title, 0, Qt::AlignTop);
+    nameRow->addWidget(
+        profileTextField(
+            {.name = QStringLiteral("name"),
+             .text = personName(n),
+             .hint = QStringLiteral("Name"),
+             .type = KeyboardType::Name,
+             .onChanged =
+                 [this, n](const QString &text) {
+                     if (n == 0) {
+                         appContainer().read(businessProvider)->setFirstContactName(text);
+                     } else if (n < m_persons.size()) {
+                         m_persons[n].name = text;
+                     }
+                 }},
+            form),
+        1, Qt::AlignTop);
     column->addLayout(nameRow);
 
-    auto *position = new QComboBox(form);
-    position->setObjectName(QStringLiteral("position"));
-    position->addItems({QStringLiteral("CEO"), QStringLiteral("Manager"),
-                        QStringLiteral("Developer"), QStringLiteral("Designer")});
-    position->setCurrentText(person.position);
-    connect(position, &QComboBox::textActivated, this, [this, n](const QString &text) {
-        if (n < m_persons.size()) {
-            m_persons[n].position = text;
-        }
-    });
-    column->addWidget(position);
+    column->addWidget(profileChoice(
+        QStringLiteral("position"),
+        {QStringLiteral("CEO"), QStringLiteral("Manager"), QStringLiteral("Developer"),
+         QStringLiteral("Designer")},
+        person.position,
+        [this, n](const QString &text) {
+            if (n < m_persons.size()) {
+                m_persons[n].position = text;
+            }
+        },
+        form));
 
     column->addWidget(contactHeading(QStringLiteral("Phone Number"), 16, form));
-    auto *phone = contactPhoneField(person.phone, form);
-    phone->setObjectName(QStringLiteral("phone"));
     auto *phoneError = new QLabel(form);
     phoneError->setObjectName(QStringLiteral("phoneError"));
     phoneError->setStyleSheet(QStringLiteral("color: #D32F2F;"));
     // Checked as the user types, so an untouched field shows no message.
     phoneError->setVisible(false);
-    connect(phone, &QLineEdit::textEdited, this, [this, n, phoneError](const QString &text) {
-        if (n < m_persons.size()) {
-            m_persons[n].phone = text;
-        }
-        const QString message = ContactRules::primaryPhone(text);
-        phoneError->setText(message);
-        phoneError->setVisible(!message.isEmpty());
-    });
-    column->addWidget(phone);
+    column->addWidget(contactPhoneField(
+        QStringLiteral("phone"), person.phone,
+        [this, n, phoneError](const QString &text) {
+            if (n < m_persons.size()) {
+                m_persons[n].phone = text;
+            }
+            const QString message = ContactRules::primaryPhone(text);
+            phoneError->setText(message);
+            phoneError->setVisible(!message.isEmpty());
+        },
+        form));
     column->addWidget(phoneError);
 
     const std::pair<const char *, bool> flags[] = {
@@ -200,11 +215,9 @@ QWidget *BusineesContactAdd::personForm(int n) {
         {"Receive Customer Calls", person.receiveCalls},
         {"Receive App Notifications", person.receiveNotifications}};
     for (const auto &[label, on] : flags) {
-        auto *box = new QCheckBox(QString::fromUtf8(label), form);
-        box->setChecked(on);
         // Shown, not changed here.
+        auto *box = profileCheck(QString(), QString::fromUtf8(label), on, {}, form);
         box->setAttribute(Qt::WA_TransparentForMouseEvents);
-        box->setFocusPolicy(Qt::NoFocus);
         column->addWidget(box);
     }
     auto *info =
@@ -217,14 +230,16 @@ QWidget *BusineesContactAdd::personForm(int n) {
 
     for (int index = 0; index < person.additionalMobiles.size(); ++index) {
         auto *row = new QHBoxLayout;
-        auto *mobile = contactPhoneField(person.additionalMobiles[index], form);
-        mobile->setObjectName(QStringLiteral("mobile%1").arg(index));
-        connect(mobile, &QLineEdit::textEdited, this, [this, n, index](const QString &text) {
-            if (n < m_persons.size() && index < m_persons[n].additionalMobiles.size()) {
-                m_persons[n].additionalMobiles[index] = text;
-            }
-        });
-        row->addWidget(mobile, 1);
+        row->addWidget(
+            contactPhoneField(
+                QStringLiteral("mobile%1").arg(index), person.additionalMobiles[index],
+                [this, n, index](const QString &text) {
+                    if (n < m_persons.size() && index < m_persons[n].additionalMobiles.size()) {
+                        m_persons[n].additionalMobiles[index] = text;
+                    }
+                },
+                form),
+            1);
         auto *remove = contactDeleteButton(QStringLiteral("removeMobile%1").arg(index), form);
         connect(remove, &QPushButton::clicked, this,
                 [this, n, index] { removeAdditionalMobile(n, index); });
@@ -240,16 +255,18 @@ QWidget *BusineesContactAdd::personForm(int n) {
     column->addWidget(contactHeading(QStringLiteral("Email"), 14, form));
     for (int index = 0; index < person.emails.size(); ++index) {
         auto *row = new QHBoxLayout;
-        auto *email = new QLineEdit(person.emails[index], form);
-        email->setObjectName(QStringLiteral("email%1").arg(index));
-        email->setPlaceholderText(QStringLiteral("Enter Email"));
-        email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
-        connect(email, &QLineEdit::textEdited, this, [this, n, index](const QString &text) {
-            if (n < m_persons.size() && index < m_persons[n].emails.size()) {
-                m_persons[n].emails[index] = text;
-            }
-        });
-        row->addWidget(email, 1);
+        row->addWidget(profileTextField({.name = QStringLiteral("email%1").arg(index),
+                                         .text = person.emails[index],
+                                         .hint = QStringLiteral("Enter Email"),
+                                         .onChanged =
+                                             [this, n, index](const QString &text) {
+                                                 if (n < m_persons.size() &&
+                                                     index < m_persons[n].emails.size()) {
+                                                     m_persons[n].emails[index] = text;
+                                                 }
+                                             }},
+                                        form),
+                       1);
         if (person.emails.size() > 1) {
             auto *remove = contactDeleteButton(QStringLiteral("removeEmail%1").arg(index), form);
             connect(remove, &QPushButton::clicked, this,

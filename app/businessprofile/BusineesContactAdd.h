@@ -10,6 +10,7 @@ class QVBoxLayout;
 // One contact person of the business. The first person's name is kept in the business
 // profile provider instead.
 struct PersonContact {
+    QString title = QStringLiteral("Mr.");
     QString name;
     QString position = QStringLiteral("CEO");
     QString phone;

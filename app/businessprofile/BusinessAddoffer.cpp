@@ -1,6 +1,5 @@
 #include "businessprofile/BusinessAddoffer.h"
 
-#include <QComboBox>
 #include <QDateTime>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -8,7 +7,6 @@
 #include <QGridLayout>
 #include <QImageReader>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -17,9 +15,11 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
+#include "businessprofile/ProfileFields.h"
 #include "businessprofile/ProfilePageBody.h"
 #include "businessprofile/ProfilePictures.h"
 #include "components/DotedContainer.h"
+#include "components/HeadingTextFormField.h"
 #include "core/theme/MaterialIcons.h"
 #include "ui/AppDatePickerDialog.h"
 #include "ui/FilePickerBottomSheet.h"
@@ -109,26 +109,28 @@ BusinessAddoffer::BusinessAddoffer(QWidget *parent) : QWidget(parent) {
     QVBoxLayout *column = profilePageBody(this, QStringLiteral("Add offer"), 10);
     QWidget *content = column->parentWidget();
 
-    m_title = new QLineEdit(content);
-    m_title->setObjectName(QStringLiteral("offerTitle"));
-    m_title->setPlaceholderText(QStringLiteral("Add Custom Title"));
-    column->addWidget(m_title);
-    m_description = new QLineEdit(content);
-    m_description->setObjectName(QStringLiteral("offerDescription"));
-    m_description->setPlaceholderText(QStringLiteral("Add Custom Description"));
-    column->addWidget(m_description);
+    column->addWidget(profileTextField(
+        {.name = QStringLiteral("offerTitle"), .hint = QStringLiteral("Add Custom Title")},
+        content));
+    column->addWidget(profileTextField({.name = QStringLiteral("offerDescription"),
+                                        .hint = QStringLiteral("Add Custom Description")},
+                                       content));
 
-    m_type = new QComboBox(content);
-    m_type->setObjectName(QStringLiteral("discountType"));
-    m_type->addItems(discountTypes());
-    m_type->setFixedHeight(44);
-    connect(m_type, &QComboBox::currentIndexChanged, this, [this] { refresh(); });
+    m_discountType = discountTypes().first();
+    m_type = profileChoice(
+        QStringLiteral("discountType"), discountTypes(), m_discountType,
+        [this](const QString &type) {
+            m_discountType = type;
+            refresh();
+        },
+        content);
     column->addWidget(m_type);
     m_discountHeading = offerHeading(QStringLiteral("Discount"), content);
     column->addWidget(m_discountHeading);
-    m_discount = new QLineEdit(content);
-    m_discount->setObjectName(QStringLiteral("discount"));
-    m_discount->setPlaceholderText(QStringLiteral("Discount"));
+    m_discount = profileTextField({.name = QStringLiteral("discount"),
+                                   .hint = QStringLiteral("Discount"),
+                                   .type = KeyboardType::Decimal},
+                                  content);
     column->addWidget(m_discount);
 
     auto *grid = new QGridLayout();
@@ -168,11 +170,11 @@ BusinessAddoffer::BusinessAddoffer(QWidget *parent) : QWidget(parent) {
 }
 
 QString BusinessAddoffer::discountType() const {
-    return m_type->currentText();
+    return m_discountType;
 }
 
 void BusinessAddoffer::refresh() {
-    const bool banner = m_type->currentText() == QLatin1String("Upload Banner");
+    const bool banner = m_discountType == QLatin1String("Upload Banner");
     m_discountHeading->setVisible(!banner);
     m_discount->setVisible(!banner);
     const auto boxText = [](QPushButton *box, const QString &text, const char *icon) {

@@ -1,14 +1,15 @@
 #pragma once
 
 #include <QDate>
+#include <QString>
 #include <QTime>
 #include <QWidget>
 
 #include <optional>
 
-class QComboBox;
+class HeadingTextFormField;
+class OrvDropdownBase;
 class QLabel;
-class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
 
@@ -47,11 +48,10 @@ private:
     void refresh();
     void rebuildBanner();
 
-    QLineEdit *m_title = nullptr;
-    QLineEdit *m_description = nullptr;
-    QComboBox *m_type = nullptr;
+    OrvDropdownBase *m_type = nullptr;
+    QString m_discountType;
     QLabel *m_discountHeading = nullptr;
-    QLineEdit *m_discount = nullptr;
+    HeadingTextFormField *m_discount = nullptr;
     QPushButton *m_startDateBox = nullptr;
     QPushButton *m_startTimeBox = nullptr;
     QPushButton *m_endDateBox = nullptr;

@@ -1,21 +1,21 @@
 #include "businessprofile/BusinessAwardRecognition.h"
 
-#include <QComboBox>
 #include <QDate>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "businessprofile/ProfileFields.h"
 #include "businessprofile/ProfilePageBody.h"
 #include "businessprofile/ProfilePictures.h"
 #include "components/DotedContainer.h"
+#include "components/HeadingTextFormField.h"
 #include "ui/FilePickerBottomSheet.h"
 #include "ui/Util.h"
 
@@ -170,32 +170,28 @@ QWidget *BusinessAwardRecognition::makeBlock(int row, QWidget *parent) {
     }
     column->addLayout(titleLine);
 
-    auto *name = new QLineEdit(award.name, block);
-    name->setObjectName(QStringLiteral("awardName"));
-    name->setPlaceholderText(QStringLiteral("Award Name"));
-    name->setFixedHeight(40);
-    connect(name, &QLineEdit::textEdited, this,
-            [this, row](const QString &text) { m_rows[row].name = text; });
-    connect(name, &QLineEdit::returnPressed, name, [name] {
-        if (QWidget *next = name->nextInFocusChain()) {
-            next->setFocus(Qt::TabFocusReason);
-        }
-    });
-    column->addWidget(name);
+    // Enter goes on to the next field.
+    column->addWidget(profileTextField(
+        {.name = QStringLiteral("awardName"),
+         .text = award.name,
+         .hint = QStringLiteral("Award Name"),
+         .action = TextInputAction::Next,
+         .onChanged = [this, row](const QString &text) { m_rows[row].name = text; }},
+        block));
 
     auto *dates = new QHBoxLayout();
     const auto addChoice = [this, block, &dates, row](const QString &objectName,
                                                       const QStringList &items,
                                                       const QString &current, bool month) {
-        auto *box = new QComboBox(block);
-        box->setObjectName(objectName);
-        box->addItems(items);
-        box->setCurrentText(current);
-        box->setFixedHeight(40);
-        connect(box, &QComboBox::currentTextChanged, this, [this, row, month](const QString &text) {
-            (month ? m_rows[row].month : m_rows[row].year) = text;
-        });
-        dates->addWidget(box, 1);
+        dates->addWidget(profileChoice(
+                             objectName, items, current,
+                             [this, row, month](const QString &text) {
+                                 if (row < m_rows.size()) {
+                                     (month ? m_rows[row].month : m_rows[row].year) = text;
+                                 }
+                             },
+                             block),
+                         1);
     };
     addChoice(QStringLiteral("awardMonth"), months(), award.month, true);
     addChoice(QStringLiteral("awardYear"), m_years, award.year, false);

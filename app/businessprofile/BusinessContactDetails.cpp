@@ -1,6 +1,5 @@
 #include "businessprofile/BusinessContactDetails.h"
 
-#include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -12,6 +11,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+
+#include "components/CustomToggleSwitch.h"
 
 BusinessContactDetails::BusinessContactDetails(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("BusinessContactDetails"));
@@ -64,7 +65,7 @@ BusinessContactDetails::BusinessContactDetails(QWidget *parent) : QWidget(parent
     offRow->addWidget(off);
     offRow->addStretch(1);
     // Keeps its own position and nothing else.
-    auto *toggle = new QCheckBox(content);
+    auto *toggle = new CustomToggleSwitch(false, {}, content);
     toggle->setObjectName(QStringLiteral("todayOff"));
     offRow->addWidget(toggle);
     column->addLayout(offRow);

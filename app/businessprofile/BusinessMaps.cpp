@@ -3,14 +3,18 @@
 #include <QGeoPositionInfoSource>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QLoggingCategory>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <tuple>
+
 #include "businessprofile/BusinessMapView.h"
+#include "components/FormTextField.h"
+#include "components/HeadingTextFormField.h"
 #include "components/Loading.h"
+#include "components/TextEditingController.h"
 #include "engine/LogCategory.h"
 #include "ui/Util.h"
 
@@ -31,14 +35,6 @@ QString sourceErrorText(QGeoPositionInfoSource::Error error) {
     }
 }
 
-QLineEdit *coordinateField(const QString &name, QWidget *parent) {
-    auto *field = new QLineEdit(parent);
-    field->setObjectName(name);
-    field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    field->setFixedHeight(40);
-    return field;
-}
-
 }  // namespace
 
 BusinessMaps::PositionSourceFactory &BusinessMaps::positionSourceFactory() {
@@ -48,7 +44,10 @@ BusinessMaps::PositionSourceFactory &BusinessMaps::positionSourceFactory() {
     return factory;
 }
 
-BusinessMaps::BusinessMaps(QWidget *parent) : QWidget(parent) {
+BusinessMaps::BusinessMaps(QWidget *parent)
+    : QWidget(parent),
+      m_latText(new TextEditingController({}, this)),
+      m_lngText(new TextEditingController({}, this)) {
     setObjectName(QStringLiteral("BusinessMaps"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -76,15 +75,19 @@ BusinessMaps::BusinessMaps(QWidget *parent) : QWidget(parent) {
     column->addWidget(m_map, 1);
     auto *fields = new QHBoxLayout();
     fields->setSpacing(12);
-    m_lat = coordinateField(QStringLiteral("latitude"), m_content);
-    m_lng = coordinateField(QStringLiteral("longitude"), m_content);
-    for (const auto &[label, field] :
-         {std::pair{QStringLiteral("Latitude"), m_lat}, {QStringLiteral("Longitude"), m_lng}}) {
-        auto *box = new QVBoxLayout();
-        box->addWidget(new QLabel(label, m_content));
-        box->addWidget(field);
-        connect(field, &QLineEdit::returnPressed, this, &BusinessMaps::_moveToEnteredLocation);
-        fields->addLayout(box, 1);
+    for (const auto &[label, name, controller, field] :
+         {std::tuple{QStringLiteral("Latitude"), QStringLiteral("latitude"), m_latText, &m_lat},
+          {QStringLiteral("Longitude"), QStringLiteral("longitude"), m_lngText, &m_lng}}) {
+        auto *box = new HeadingTextFormField(controller, QString(),
+                                             {.headingtext = label,
+                                              .showhinttext = false,
+                                              .minHeight = 40,
+                                              .type = KeyboardType::Decimal},
+                                             m_content);
+        *field = box->field();
+        (*field)->setObjectName(name);
+        connect(*field, &FormTextField::submitted, this, &BusinessMaps::_moveToEnteredLocation);
+        fields->addWidget(box, 1);
     }
     column->addLayout(fields);
     m_stack->addWidget(m_content);
@@ -162,8 +165,8 @@ void BusinessMaps::finishAttempt() {
 
 void BusinessMaps::_updatePosition(MapPoint position) {
     m_target = position;
-    m_lat->setText(MapCoordinates::text(position.latitude));
-    m_lng->setText(MapCoordinates::text(position.longitude));
+    m_latText->setText(MapCoordinates::text(position.latitude));
+    m_lngText->setText(MapCoordinates::text(position.longitude));
     refresh();
 }
 
@@ -177,7 +180,8 @@ void BusinessMaps::_animateCamera(MapPoint position) {
 }
 
 void BusinessMaps::_moveToEnteredLocation() {
-    const std::optional<MapPoint> point = MapCoordinates::parseTyped(m_lat->text(), m_lng->text());
+    const std::optional<MapPoint> point =
+        MapCoordinates::parseTyped(m_latText->text(), m_lngText->text());
     if (!point) {
         return;
     }

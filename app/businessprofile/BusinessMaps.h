@@ -10,7 +10,8 @@
 
 class BusinessMapView;
 class QGeoPositionInfoSource;
-class QLineEdit;
+class FormTextField;
+class TextEditingController;
 class QStackedWidget;
 
 // The wizard's location page: asks the system for the current position, centres the map
@@ -29,8 +30,10 @@ public:
 
     const std::optional<MapPoint> &target() const { return m_target; }
     bool isLoading() const { return m_loading; }
-    QLineEdit *latitudeField() const { return m_lat; }
-    QLineEdit *longitudeField() const { return m_lng; }
+    FormTextField *latitudeField() const { return m_lat; }
+    FormTextField *longitudeField() const { return m_lng; }
+    TextEditingController *latitudeText() const { return m_latText; }
+    TextEditingController *longitudeText() const { return m_lngText; }
     BusinessMapView *mapView() const { return m_map; }
 
     void determinePosition();
@@ -56,6 +59,8 @@ private:
     QWidget *m_spinner = nullptr;
     QWidget *m_content = nullptr;
     BusinessMapView *m_map = nullptr;
-    QLineEdit *m_lat = nullptr;
-    QLineEdit *m_lng = nullptr;
+    TextEditingController *m_latText;
+    TextEditingController *m_lngText;
+    FormTextField *m_lat = nullptr;
+    FormTextField *m_lng = nullptr;
 };

@@ -1,13 +1,16 @@
 #include "businessprofile/BusinessSocialMedia.h"
 
-#include <QCheckBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <iterator>
+
 #include "businessprofile/EnterCard.h"
+#include "businessprofile/ProfileFields.h"
+#include "components/CustomeCheckbox.h"
+#include "components/HeadingTextFormField.h"
 
 BusinessSocialMedia::BusinessSocialMedia(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("BusinessSocialMedia"));
@@ -38,15 +41,16 @@ BusinessSocialMedia::BusinessSocialMedia(QWidget *parent) : QWidget(parent) {
         {"Add Business Website", "Enter Business Website", "website"},
     };
     for (const LinkRow &row : rows) {
-        column->addWidget(new QLabel(QString::fromUtf8(row.label), content));
-        auto *field = new QLineEdit(content);
-        field->setObjectName(QString::fromLatin1(row.name));
-        field->setPlaceholderText(QString::fromUtf8(row.hint));
-        if (!m_fields.isEmpty()) {
-            connect(m_fields.last(), &QLineEdit::returnPressed, field,
-                    [field] { field->setFocus(); });
-        }
-        m_fields.push_back(field);
+        // Enter goes on to the next link.
+        auto *field =
+            profileTextField({.name = QString::fromLatin1(row.name),
+                              .hint = QString::fromUtf8(row.hint),
+                              .heading = QString::fromUtf8(row.label),
+                              .type = KeyboardType::Url,
+                              .action = &row == &rows[std::size(rows) - 1] ? TextInputAction::Done
+                                                                           : TextInputAction::Next},
+                             content);
+        m_fields.push_back(field->field());
         column->addWidget(field);
     }
 
@@ -54,16 +58,17 @@ BusinessSocialMedia::BusinessSocialMedia(QWidget *parent) : QWidget(parent) {
 
     const std::pair<const char *, const char *> kinds[] = {{"Cash", "cash"}, {"UPI", "upi"}};
     for (const auto &[label, word] : kinds) {
-        auto *box = new QCheckBox(QString::fromLatin1(label), content);
-        box->setObjectName(QString::fromLatin1(word));
         const QString kind = QString::fromLatin1(word);
-        connect(box, &QCheckBox::toggled, this, [this, kind](bool on) {
-            m_paymentKinds.removeAll(kind);
-            if (on) {
-                m_paymentKinds.push_back(kind);
-            }
-        });
-        column->addWidget(box);
+        column->addWidget(profileCheck(
+            kind, QString::fromLatin1(label), false,
+            [this, kind](CustomeCheckbox *box, bool on) {
+                m_paymentKinds.removeAll(kind);
+                if (on) {
+                    m_paymentKinds.push_back(kind);
+                }
+                box->setValue(on);
+            },
+            content));
     }
     column->addStretch(1);
     scroll->setWidget(content);

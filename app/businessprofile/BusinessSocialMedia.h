@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <QWidget>
 
-class QLineEdit;
+class FormTextField;
 
 // The wizard's social media page: links to the business's pages and the payment kinds it
 // takes.
@@ -16,9 +16,9 @@ public:
 
     // "cash" and "upi", in the order they were ticked.
     const QStringList &paymentKinds() const { return m_paymentKinds; }
-    const QList<QLineEdit *> &linkFields() const { return m_fields; }
+    const QList<FormTextField *> &linkFields() const { return m_fields; }
 
 private:
     QStringList m_paymentKinds;
-    QList<QLineEdit *> m_fields;
+    QList<FormTextField *> m_fields;
 };

@@ -48,6 +48,7 @@ CustomBackButton::CustomBackButton(Params params, QWidget *parent)
                                        .radius = 4});
     m_wide->setObjectName(QStringLiteral("CustomBackButtonWide"));
     m_wide->layout()->setAlignment(arrow, Qt::AlignCenter);
+    static_cast<RoundedConatiner *>(m_wide)->followAccent();
     row->addWidget(m_wide);
     row->addSpacing(10);
     row->addStretch(1);

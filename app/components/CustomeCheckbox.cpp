@@ -13,6 +13,11 @@ namespace {
 // The box itself: filled and ticked, or outlined.
 class CheckSquare final : public QWidget {
 public:
+    void setTicked(bool ticked) {
+        m_ticked = ticked;
+        update();
+    }
+
     CheckSquare(bool ticked, std::function<void()> onTap, QWidget *parent)
         : QWidget(parent), m_ticked(ticked), m_onTap(std::move(onTap)) {
         setFixedSize(18, 18);
@@ -102,4 +107,9 @@ CustomeCheckbox::CustomeCheckbox(bool value, const QString &label,
         inner->addWidget(m_label);
     }
     layout->addWidget(row);
+}
+
+void CustomeCheckbox::setValue(bool value) {
+    m_value = value;
+    static_cast<CheckSquare *>(m_box)->setTicked(value);
 }

@@ -13,6 +13,8 @@ public:
                     QWidget *parent = nullptr);
 
     bool value() const { return m_value; }
+    // The caller's new value, shown at once.
+    void setValue(bool value);
     QWidget *box() const { return m_box; }
     QWidget *labelWidget() const { return m_label; }
 

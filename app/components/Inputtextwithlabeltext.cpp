@@ -5,6 +5,7 @@
 #include "core/container/AppGlobals.h"
 #include "core/theme/AppFonts.h"
 #include "core/theme/HexColor.h"
+#include "core/theme/ThemeNotifier.h"
 
 Inputtextwithlabeltext::Inputtextwithlabeltext(TextInputAction textInputAction,
                                                TextEditingController *controller,
@@ -44,4 +45,10 @@ Inputtextwithlabeltext::Inputtextwithlabeltext(TextInputAction textInputAction,
     behaviour.onTapOutside = std::move(params.onTapOutside);
     m_field = new FormTextField(controller, std::move(look), std::move(behaviour), this);
     layout->addWidget(m_field);
+    ThemeNotifier::follow(m_field, [field = m_field] {
+        FieldLook colours = field->look();
+        colours.textColor = appIsDark ? QColor(Qt::white) : QColor(Qt::black);
+        colours.labelColor = colours.textColor;
+        field->setColours(colours);
+    });
 }

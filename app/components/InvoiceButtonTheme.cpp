@@ -43,8 +43,10 @@ InvoiceButtonTheme::InvoiceButtonTheme(const QString &text, const QString &title
         m_trailing = params.trailing;
     } else {
         auto *arrow = new MaterialIcon(QStringLiteral("arrow_forward_ios_rounded"), 30, Qt::white);
-        m_trailing = new RoundedConatiner(
-            50, {.child = arrow, .color = appPrimaryColor, .onclick = params.onclick});
+        m_trailing =
+            (new RoundedConatiner(
+                 50, {.child = arrow, .color = appPrimaryColor, .onclick = params.onclick}))
+                ->followAccent();
         m_trailing->setObjectName(QStringLiteral("InvoiceButtonThemeArrow"));
         static_cast<RoundedConatiner *>(m_trailing)->layout()->setAlignment(arrow, Qt::AlignCenter);
     }

@@ -25,6 +25,7 @@ LoadFailed::LoadFailed(const QString &message, std::function<void()> retry, QWid
     params.height = 40;
     auto *button = new MyButton(appPrimaryColor, QStringLiteral("Retry"), QStringLiteral("#FFFFFF"),
                                 params, this);
+    button->followAccent();
     button->setObjectName(QStringLiteral("retryLoad"));
     button->setCursor(Qt::PointingHandCursor);
     column->addWidget(button, 0, Qt::AlignHCenter);

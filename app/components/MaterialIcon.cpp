@@ -3,11 +3,18 @@
 #include <QPainter>
 
 #include "core/theme/MaterialIcons.h"
+#include "core/theme/ThemeNotifier.h"
 
 MaterialIcon::MaterialIcon(const QString &name, qreal size, const QColor &color, QWidget *parent)
     : QWidget(parent), m_name(name), m_size(size), m_color(color) {
     setFixedSize(sizeHint());
     setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+MaterialIcon *MaterialIcon::followThemeColor(std::function<QColor()> color) {
+    setColor(color());
+    ThemeNotifier::follow(this, [this, color = std::move(color)] { setColor(color()); });
+    return this;
 }
 
 void MaterialIcon::setColor(const QColor &color) {

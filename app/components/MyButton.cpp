@@ -10,6 +10,7 @@
 #include "components/TapLog.h"
 #include "core/container/AppGlobals.h"
 #include "core/theme/HexColor.h"
+#include "core/theme/ThemeNotifier.h"
 
 namespace {
 
@@ -39,11 +40,9 @@ QColor MyButton::labelColor(const QColor &fill, const QString &textcolor) {
 
 MyButton::MyButton(const QString &color, const QString &text, const QString &textcolor,
                    Params params, QWidget *parent)
-    : QWidget(parent), m_params(std::move(params)), m_fill(HexColor(color)) {
+    : QWidget(parent), m_params(std::move(params)), m_textcolor(textcolor) {
     setObjectName(QStringLiteral("MyButton"));
-    m_fill.setAlphaF(float(qBound(0.0, m_params.opacity, 1.0)));
-    m_border = m_params.border.value_or(
-        BoxBorder{HexColor(m_params.bordercolor.isEmpty() ? color : m_params.bordercolor), 1});
+    setFill(color);
 
     setFixedHeight(qMax(0, qRound(m_params.height)));
     if (m_params.width) {
@@ -60,8 +59,7 @@ MyButton::MyButton(const QString &color, const QString &text, const QString &tex
                               .fontWeight = m_params.fontWeight};
         auto *caption = new Regular(text, m_params.textsize, label, this);
         // The fill is the caller's; the ink that reads on it depends on the theme.
-        caption->followThemeColor(
-            [fill = m_fill, textcolor] { return labelColor(fill, textcolor); });
+        caption->followThemeColor([this] { return labelColor(m_fill, m_textcolor); });
         m_label = caption;
         m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(m_label);
@@ -94,6 +92,31 @@ MyButton::MyButton(const QString &color, const QString &text, const QString &tex
     if (along & (Qt::AlignHCenter | Qt::AlignLeft)) {
         row->addStretch(1);
     }
+}
+
+void MyButton::setFill(const QString &color) {
+    m_fill = HexColor(color);
+    m_fill.setAlphaF(float(qBound(0.0, m_params.opacity, 1.0)));
+    m_border = m_params.border.value_or(
+        BoxBorder{HexColor(m_params.bordercolor.isEmpty() ? color : m_params.bordercolor), 1});
+}
+
+void MyButton::followFill(std::function<QString()> color) {
+    const auto apply = [this, color = std::move(color)] {
+        setFill(color());
+        // The label's own follower may have run before the fill changed.
+        if (m_params.icon == nullptr && m_label != nullptr) {
+            m_label->setColor(labelColor(m_fill, m_textcolor));
+        }
+        update();
+    };
+    apply();
+    ThemeNotifier::follow(this, apply);
+}
+
+MyButton *MyButton::followAccent() {
+    followFill([] { return appPrimaryColor; });
+    return this;
 }
 
 QSize MyButton::sizeHint() const {

@@ -44,6 +44,12 @@ public:
     // read on it, where the dark palette's contrasting black is taken.
     static QColor labelColor(const QColor &fill, const QString &textcolor);
 
+    // For a fill the theme gives (the accent): fill, its default border and the label's
+    // ink are taken from color now and on every theme change.
+    void followFill(std::function<QString()> color);
+    // The common case: the theme's accent.
+    MyButton *followAccent();
+
     // Room for the whole label and an inset on each side; a layout that shares a row by
     // stretch cannot squeeze the text below that.
     QSize sizeHint() const override;
@@ -55,7 +61,10 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    void setFill(const QString &color);
+
     Params m_params;
+    QString m_textcolor;
     QColor m_fill;
     BoxBorder m_border;
     TextElement *m_label = nullptr;

@@ -10,9 +10,10 @@
 #include <functional>
 #include <optional>
 
+#include "components/WindowOverlay.h"
+
 class QListView;
 class QVariantAnimation;
-class WindowOverlay;
 class OrvRowsModel;
 
 // The look of the closed field and its list.

@@ -25,4 +25,8 @@ public:
     using Params = RoundedConatinerParams;
 
     explicit RoundedConatiner(qreal size, Params params = {}, QWidget *parent = nullptr);
+
+    // For a box filled with the theme's accent: fill and border take it again on every
+    // theme change.
+    RoundedConatiner *followAccent();
 };

@@ -15,7 +15,9 @@ Roundedsvgimg::Roundedsvgimg(qreal size, const QString &icon, Params params, QWi
       m_iconSize(params.iconSize),
       m_background(HexColor(params.backgroundColor.isEmpty() ? QStringLiteral("#EAEAFF")
                                                              : params.backgroundColor)),
-      m_iconColor(HexColor(params.iconColor.isEmpty() ? appPrimaryColor : params.iconColor)) {
+      m_givenIconColor(params.iconColor.isEmpty()
+                           ? std::optional<QColor>()
+                           : std::optional<QColor>(HexColor(params.iconColor))) {
     setFixedSize(qMax(0, qRound(size)), qMax(0, qRound(size)));
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
@@ -25,11 +27,16 @@ void Roundedsvgimg::paintEvent(QPaintEvent *) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillPath(roundedBoxPath(rect(), CornerRadii::all(m_size)), m_background);
     const QSizeF iconSize = m_iconSize ? QSizeF(*m_iconSize, *m_iconSize) : svgNaturalSize(m_path);
-    const QImage icon = tintedSvg(m_path, iconSize, m_iconColor, devicePixelRatioF());
+    const QImage icon = tintedSvg(m_path, iconSize, iconColor(), devicePixelRatioF());
     if (icon.isNull()) {
         return;
     }
     QRectF target(QPointF(), iconSize);
     target.moveCenter(QRectF(rect()).center());
     painter.drawImage(target, icon);
+}
+
+QColor Roundedsvgimg::iconColor() const {
+    // Without a colour of its own the icon takes the accent as it paints.
+    return m_givenIconColor.value_or(HexColor(appPrimaryColor));
 }

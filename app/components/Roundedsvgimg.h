@@ -20,7 +20,7 @@ public:
 
     Roundedsvgimg(qreal size, const QString &icon, Params params = {}, QWidget *parent = nullptr);
 
-    QColor iconColor() const { return m_iconColor; }
+    QColor iconColor() const;
     QColor background() const { return m_background; }
 
 protected:
@@ -31,5 +31,5 @@ private:
     QString m_path;
     std::optional<qreal> m_iconSize;
     QColor m_background;
-    QColor m_iconColor;
+    std::optional<QColor> m_givenIconColor;
 };

@@ -18,8 +18,9 @@ SimpleContainer::SimpleContainer(QWidget *child, const QString &color, std::func
       m_fill(HexColor(color)),
       m_border(options.border),
       m_radii(options.borderRadius.value_or(CornerRadii::all(radius))),
+      m_opacity(qBound(0.0, options.opacity, 1.0)),
       m_onTap(std::move(onTap)) {
-    m_fill.setAlphaF(float(qBound(0.0, options.opacity, 1.0)));
+    m_fill.setAlphaF(float(m_opacity));
     setFixedSize(qMax(0, qRound(width)), qMax(0, qRound(height)));
     if (m_onTap) {
         setCursor(Qt::PointingHandCursor);
@@ -30,6 +31,13 @@ SimpleContainer::SimpleContainer(QWidget *child, const QString &color, std::func
     if (m_child) {
         layout->addWidget(m_child);
     }
+}
+
+void SimpleContainer::setColours(const QString &color, std::optional<BoxBorder> border) {
+    m_fill = HexColor(color);
+    m_fill.setAlphaF(float(m_opacity));
+    m_border = border;
+    update();
 }
 
 void SimpleContainer::paintEvent(QPaintEvent *) {

@@ -31,6 +31,8 @@ public:
     std::optional<BoxBorder> border() const { return m_border; }
     CornerRadii radii() const { return m_radii; }
     QWidget *child() const { return m_child; }
+    // New colours (a theme change); the fill keeps the box's opacity.
+    void setColours(const QString &color, std::optional<BoxBorder> border);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -42,6 +44,7 @@ private:
     QColor m_fill;
     std::optional<BoxBorder> m_border;
     CornerRadii m_radii;
+    qreal m_opacity;
     std::function<void()> m_onTap;
     bool m_pressed = false;
 };

@@ -22,6 +22,21 @@ void follow(QWidget *widget, const QColor &lightGround, const QColor &darkGround
     ThemeNotifier::follow(widget, apply);
 }
 
+void followInk(QWidget *widget, std::function<QColor()> ink) {
+    const auto apply = [widget, ink = std::move(ink)] {
+        const QColor colour = ink();
+        QPalette palette = widget->palette();
+        for (const QPalette::ColorRole role :
+             {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+            palette.setColor(QPalette::Active, role, colour);
+            palette.setColor(QPalette::Inactive, role, colour);
+        }
+        widget->setPalette(palette);
+    };
+    apply();
+    ThemeNotifier::follow(widget, apply);
+}
+
 QColor inkOn(const QColor &fill) {
     return qGray(fill.rgb()) < 128 ? QColor(Qt::white) : QColor(Qt::black);
 }

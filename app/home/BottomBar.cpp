@@ -15,6 +15,7 @@
 #include "components/PanelPageScope.h"
 #include "components/Regular.h"
 #include "components/Semibold.h"
+#include "components/ThemePalette.h"
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
 #include "core/i18n/TranslateX.h"
@@ -78,9 +79,7 @@ QWidget *buildExitSheet(QWidget *parent) {
     auto *sheet = new QWidget(parent);
     sheet->setObjectName(QStringLiteral("ExitSheet"));
     sheet->setAutoFillBackground(true);
-    QPalette palette = sheet->palette();
-    palette.setColor(QPalette::Window, appIsDark ? QColor(0x1D, 0x26, 0x2C) : QColor(Qt::white));
-    sheet->setPalette(palette);
+    ThemePalette::follow(sheet, Qt::white, QColor(0x1D, 0x26, 0x2C));
     auto *column = new QVBoxLayout(sheet);
     column->setContentsMargins(20, 10, 20, 20);
     column->setSpacing(12);
@@ -89,11 +88,14 @@ QWidget *buildExitSheet(QWidget *parent) {
     handle->setStyleSheet(QStringLiteral("background:#C8CDD2;border-radius:2px;"));
     column->addWidget(handle, 0, Qt::AlignHCenter);
     column->addWidget(
-        new MaterialIcon(QStringLiteral("exit_to_app"), 40, QColor(appPrimaryColor), sheet), 0,
-        Qt::AlignHCenter);
+        (new MaterialIcon(QStringLiteral("exit_to_app"), 40, {}, sheet))->followThemeColor([] {
+            return QColor(appPrimaryColor);
+        }),
+        0, Qt::AlignHCenter);
     auto *title =
         new Semibold(QStringLiteral("Exit app?"), 18,
                      appIsDark ? QStringLiteral("#FFFFFF") : QStringLiteral("#000000"), {}, sheet);
+    title->followThemeColor([] { return appIsDark ? QColor(Qt::white) : QColor(Qt::black); });
     title->setObjectName(QStringLiteral("ExitSheetTitle"));
     column->addWidget(title);
     auto *text = new Regular(QStringLiteral("Are you sure you want to exit?"), 14, {}, sheet);
@@ -123,6 +125,8 @@ QWidget *buildExitSheet(QWidget *parent) {
          .height = 46,
          .bordercolor = QStringLiteral("#C8CDD2")},
         sheet);
+    cancel->followFill(
+        [] { return appIsDark ? QStringLiteral("#1D262C") : QStringLiteral("#FFFFFF"); });
     cancel->setObjectName(QStringLiteral("ExitSheetCancel"));
     column->addWidget(cancel);
     return sheet;

@@ -20,6 +20,7 @@
 #include "core/gateway/Urls.h"
 #include "core/shell/WindowsUpdater.h"
 #include "core/theme/HexColor.h"
+#include "core/theme/ThemeNotifier.h"
 #include "home/BottomBar.h"
 #include "models/rules/JsonInstances.h"
 #include "ui/AdaptiveSheet.h"
@@ -111,6 +112,8 @@ ForceUpdateScreen::ForceUpdateScreen(QWidget *parent)
     setObjectName(QStringLiteral("ForceUpdateScreen"));
     m_column->setContentsMargins(24, 24, 24, 24);
     rebuild();
+    // The page stays white; its accent is read as it is built.
+    ThemeNotifier::followLater(this, [this] { rebuild(); });
     // The notes are read once the page is up.
     QMetaObject::invokeMethod(this, &ForceUpdateScreen::readReleaseNotes, Qt::QueuedConnection);
 }

@@ -32,6 +32,7 @@
 #include "core/preferences/PrefUtils.h"
 #include "core/shell/PackageInfo.h"
 #include "core/theme/HexColor.h"
+#include "core/theme/ThemeNotifier.h"
 #include "home/BottomBar.h"
 #include "home/ShellPanes.h"
 #include "state/CommonProvider.h"
@@ -289,6 +290,8 @@ LoginScreen::LoginScreen(bool flag, QWidget *parent)
     _loadVersion();
     buildMobileView();
     m_column->addStretch(1);
+    // The form reads the theme as it is made; the typed number lives in its controller.
+    ThemeNotifier::followLater(this, [this] { buildMobileView(); });
     // The stage and the number start afresh each time the screen opens.
     QMetaObject::invokeMethod(this, &LoginScreen::getdata, Qt::QueuedConnection);
 }

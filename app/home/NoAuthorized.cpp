@@ -32,6 +32,11 @@
 
 namespace {
 
+// The accent reads on the light page; the dark palette's accent is black, so white there.
+QColor noAuthAccentInk() {
+    return QColor(appIsDark ? QStringLiteral("#FFFFFF") : appPrimaryColor);
+}
+
 // An icon that runs an action when clicked.
 class NoAuthIconAction final : public TapArea {
 public:
@@ -39,8 +44,8 @@ public:
         : TapArea(std::move(tap), parent) {
         auto *layout = new QHBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(new MaterialIcon(
-            name, 24, QColor(appIsDark ? QStringLiteral("#FFFFFF") : appPrimaryColor), this));
+        layout->addWidget(
+            (new MaterialIcon(name, 24, {}, this))->followThemeColor(noAuthAccentInk));
     }
 };
 
@@ -69,7 +74,8 @@ NoAuthorized::NoAuthorized(QWidget *parent) : QWidget(parent) {
     picture->setFixedHeight(200);
     picture->setAlignment(Qt::AlignCenter);
     body->addWidget(picture);
-    auto *text = new Regular(message(), 20, {.color = appPrimaryColor}, this);
+    auto *text = new Regular(message(), 20, {.color = noAuthAccentInk().name()}, this);
+    text->followThemeColor(noAuthAccentInk);
     text->setObjectName(QStringLiteral("NoAuthorizedText"));
     body->addWidget(text);
     body->addStretch(1);
@@ -81,6 +87,7 @@ NoAuthorized::NoAuthorized(QWidget *parent) : QWidget(parent) {
                                        }
                                    }},
                               this);
+    back->followAccent();
     back->setObjectName(QStringLiteral("NoAuthorizedBack"));
     body->addWidget(back);
     column->addLayout(body, 1);

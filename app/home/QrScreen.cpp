@@ -11,10 +11,12 @@
 #include "components/MaterialIcon.h"
 #include "components/MyButton.h"
 #include "components/Tappable.h"
+#include "components/ThemePalette.h"
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
 #include "core/theme/AppFonts.h"
 #include "core/theme/HexColor.h"
+#include "core/theme/ThemeNotifier.h"
 #include "home/QrImageStable.h"
 #include "home/QrTimerText.h"
 #include "link/ChatUserListProvider.h"
@@ -32,7 +34,8 @@ QLabel *qrText(const QString &text, qreal size, int weight, QWidget *parent,
                Qt::Alignment align = Qt::AlignHCenter) {
     auto *label = new QLabel(text, parent);
     label->setFont(AppFonts::font(QStringLiteral("Poppins"), size, weight));
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(qrInk()));
+    label->setStyleSheet(QStringLiteral("background: transparent;"));
+    ThemePalette::followInk(label, [] { return QColor(qrInk()); });
     label->setAlignment(align);
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -67,11 +70,9 @@ QrScreen::QrScreen(QWidget *parent)
     m_scroll = new QScrollArea(this);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
-    QPalette page = m_scroll->palette();
-    page.setColor(QPalette::Window, appIsDark ? QColor(Qt::black) : QColor(Qt::white));
-    m_scroll->setPalette(page);
+    ThemePalette::follow(m_scroll, Qt::white, Qt::black);
     auto *content = new QWidget(m_scroll);
-    content->setPalette(page);
+    ThemePalette::follow(content, Qt::white, Qt::black);
     content->setAutoFillBackground(true);
     m_body = new QBoxLayout(QBoxLayout::TopToBottom, content);
     m_body->setContentsMargins(20, 20, 20, 0);
@@ -105,10 +106,11 @@ QWidget *QrScreen::buildHeader() {
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(12, 0, 16, 0);
     row->setSpacing(8);
-    const QColor arrow = appIsDark ? QColor(Qt::white) : HexColor(appPrimaryColor);
+    auto *arrow = (new MaterialIcon(QStringLiteral("arrow_back"), 24, {}))->followThemeColor([] {
+        return appIsDark ? QColor(Qt::white) : HexColor(appPrimaryColor);
+    });
     auto *back = new Tappable(
-        new MaterialIcon(QStringLiteral("arrow_back"), 24, arrow), [this] { close(); }, header,
-        QMargins(6, 6, 6, 6));
+        arrow, [this] { close(); }, header, QMargins(6, 6, 6, 6));
     back->setObjectName(QStringLiteral("QrBack"));
     back->setCursor(Qt::PointingHandCursor);
     row->addWidget(back);
@@ -148,6 +150,7 @@ QWidget *QrScreen::buildCodeColumn() {
                       .icon = icon,
                       .isiconfirst = true},
                      m_card);
+    static_cast<MyButton *>(m_refresh)->followAccent();
     m_refresh->setObjectName(QStringLiteral("QrRefresh"));
     m_refresh->setFixedSize(150, 40);
     column->addWidget(m_card, 0, Qt::AlignHCenter);
@@ -162,9 +165,13 @@ QWidget *QrScreen::buildStepsCard() {
     auto *card = new QWidget(this);
     card->setObjectName(QStringLiteral("QrSteps"));
     card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(
-        QStringLiteral("#QrSteps { background: %1; border-radius: 12px; }")
-            .arg(appIsDark ? QStringLiteral("#1C1C1E") : QStringLiteral("#F4F6F8")));
+    const auto cardLook = [card] {
+        card->setStyleSheet(
+            QStringLiteral("#QrSteps { background: %1; border-radius: 12px; }")
+                .arg(appIsDark ? QStringLiteral("#1C1C1E") : QStringLiteral("#F4F6F8")));
+    };
+    cardLook();
+    ThemeNotifier::follow(card, cardLook);
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(10);

@@ -8,6 +8,7 @@
 #include "components/Loading.h"
 #include "components/MaterialIcon.h"
 #include "components/MyButton.h"
+#include "components/ThemePalette.h"
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
 #include "core/i18n/TranslateX.h"
@@ -22,9 +23,8 @@ namespace {
 QLabel *signOutLabel(const QString &text, int size, int weight, QWidget *parent) {
     auto *label = new QLabel(text, parent);
     label->setFont(AppFonts::font(QStringLiteral("Manrope"), size, weight));
-    label->setStyleSheet(QStringLiteral("color:") +
-                         (appIsDark ? QStringLiteral("#FFFFFF") : QStringLiteral("#1D262C")) +
-                         QLatin1Char(';'));
+    ThemePalette::followInk(
+        label, [] { return appIsDark ? QColor(Qt::white) : QColor(0x1D, 0x26, 0x2C); });
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
     return label;
@@ -37,15 +37,13 @@ SignOutDialog::SignOutDialog(const Names &names, const Sizes &sizes, bool stacke
     : QWidget(parent), m_finished(std::move(finished)) {
     setObjectName(names.dialog);
     setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, appIsDark ? QColor(0x1D, 0x26, 0x2C) : QColor(Qt::white));
-    setPalette(palette);
+    ThemePalette::follow(this, Qt::white, QColor(0x1D, 0x26, 0x2C));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(12);
-    column->addWidget(
-        new MaterialIcon(QStringLiteral("exit_to_app"), sizes.icon, QColor(appPrimaryColor), this),
-        0, Qt::AlignHCenter);
+    column->addWidget((new MaterialIcon(QStringLiteral("exit_to_app"), sizes.icon, {}, this))
+                          ->followThemeColor([] { return QColor(appPrimaryColor); }),
+                      0, Qt::AlignHCenter);
     column->addWidget(signOutLabel(QStringLiteral("Logout"), sizes.title, 700, this));
     column->addWidget(
         signOutLabel(QStringLiteral("Are you sure you want to logout?"), sizes.message, 400, this));
@@ -59,6 +57,7 @@ SignOutDialog::SignOutDialog(const Names &names, const Sizes &sizes, bool stacke
     m_yes = new MyButton(appPrimaryColor, TranslateX::tr(QStringLiteral("yes")),
                          QStringLiteral("#FFFFFF"),
                          {.onclick = [this] { signOut(); }, .height = qreal(sizes.button)}, this);
+    m_yes->followAccent();
     m_yes->setObjectName(names.buttons + QStringLiteral("Yes"));
     m_spinner = new Loading(32, this);
     m_spinner->setObjectName(names.buttons + QStringLiteral("Spinner"));

@@ -37,6 +37,13 @@ QString introInk() {
     return appIsDark ? QStringLiteral("#FFFFFF") : QStringLiteral("#1D262C");
 }
 
+Semibold *introHeading(const QString &text, qreal size, const Semibold::Params &params,
+                       QWidget *parent) {
+    auto *heading = new Semibold(text, size, introInk(), params, parent);
+    heading->followThemeColor([] { return QColor(introInk()); });
+    return heading;
+}
+
 // The feature icon: the SVG tinted in the palette's ink on a small tile with a soft shadow.
 class IntroFeatureIcon final : public QWidget {
 public:
@@ -82,8 +89,7 @@ QWidget *featureRow(const FeatureItem &item, QWidget *parent) {
     layout->addWidget(new IntroFeatureIcon(item.icon, row), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout();
     texts->setSpacing(4);
-    texts->addWidget(
-        new Semibold(item.title, 20, introInk(), {.fontWeight = 700, .start = true}, row));
+    texts->addWidget(introHeading(item.title, 20, {.fontWeight = 700, .start = true}, row));
     texts->addWidget(new Regular(item.description, 16, {.start = true}, row));
     layout->addLayout(texts, 1);
     return row;
@@ -102,8 +108,9 @@ InvoiceIntroScreen::InvoiceIntroScreen(PageType pageType, bool isRoot, QWidget *
     QList<QWidget *> actions;
     if (m_isRoot) {
         auto *logout = new Tappable(
-            new MaterialIcon(QStringLiteral("exit_to_app"), 24,
-                             QColor(appIsDark ? QStringLiteral("#FFFFFF") : appPrimaryColor)),
+            (new MaterialIcon(QStringLiteral("exit_to_app"), 24, {}))->followThemeColor([] {
+                return QColor(appIsDark ? QStringLiteral("#FFFFFF") : appPrimaryColor);
+            }),
             [this] { _showLogoutDialog(); });
         logout->setObjectName(QStringLiteral("IntroLogout"));
         actions << logout;
@@ -129,12 +136,12 @@ InvoiceIntroScreen::InvoiceIntroScreen(PageType pageType, bool isRoot, QWidget *
     auto *list = new QVBoxLayout(body);
     list->setContentsMargins(20, 24, 20, 24);
     list->setSpacing(0);
-    list->addWidget(new Semibold(TranslateContextX::tr(this, QStringLiteral("welcome")), 16,
-                                 introInk(), {.start = true}, body));
+    list->addWidget(introHeading(TranslateContextX::tr(this, QStringLiteral("welcome")), 16,
+                                 {.start = true}, body));
     list->addSpacing(6);
     list->addWidget(
-        new Semibold(TranslateContextX::tr(this, QStringLiteral("yourbusiness\nstartshere")), 40,
-                     introInk(), {.start = true}, body));
+        introHeading(TranslateContextX::tr(this, QStringLiteral("yourbusiness\nstartshere")), 40,
+                     {.start = true}, body));
     list->addSpacing(32);
     const QList<FeatureItem> items = features(this);
     for (int i = 0; i < items.size(); ++i) {

@@ -36,6 +36,7 @@
 #include "core/container/ProviderContainer.h"
 #include "core/gateway/Urls.h"
 #include "core/text/TextHelpers.h"
+#include "core/theme/ThemeNotifier.h"
 #include "engine/LogCategory.h"
 #include "media/viewer/PictureView.h"
 #include "models/rules/DateTime.h"
@@ -56,6 +57,12 @@ namespace {
 
 QString registrerInk() {
     return appIsDark ? QStringLiteral("#FFFFFF") : QStringLiteral("#1D262C");
+}
+
+Semibold *registrerHeading(const QString &text, qreal size, QWidget *parent) {
+    auto *heading = new Semibold(text, size, registrerInk(), {.start = true}, parent);
+    heading->followThemeColor([] { return QColor(registrerInk()); });
+    return heading;
 }
 
 // Digits only, at most ten of them: a typed blank or letter, or an eleventh digit, is
@@ -89,8 +96,12 @@ public:
         caption->setStyleSheet(QStringLiteral("color: #8A8F94; font-size: 11px;"));
         texts->addWidget(caption);
         m_text = new QLabel(this);
-        m_text->setStyleSheet(
-            QStringLiteral("color: %1; font-size: 14px; font-weight: 600;").arg(registrerInk()));
+        const auto textLook = [text = m_text] {
+            text->setStyleSheet(QStringLiteral("color: %1; font-size: 14px; font-weight: 600;")
+                                    .arg(registrerInk()));
+        };
+        textLook();
+        ThemeNotifier::follow(m_text, textLook);
         texts->addWidget(m_text);
         row->addLayout(texts, 1);
         *text = m_text;
@@ -247,8 +258,7 @@ QWidget *InvoiceRegistrer::buildForm() {
 
     auto *intro = new QVBoxLayout();
     intro->setSpacing(2);
-    intro->addWidget(new Semibold(TranslateContextX::tr(this, QStringLiteral("sd")), 16,
-                                  registrerInk(), {.start = true}, body));
+    intro->addWidget(registrerHeading(TranslateContextX::tr(this, QStringLiteral("sd")), 16, body));
     intro->addWidget(new Regular(TranslateContextX::tr(this, QStringLiteral("letstart")), 12,
                                  {.color = QStringLiteral("#8A8F94"), .start = true}, body));
     list->addLayout(intro);
@@ -265,8 +275,9 @@ QWidget *InvoiceRegistrer::buildForm() {
     auto *logoColumn = new QVBoxLayout();
     logoColumn->setSpacing(4);
     logoColumn->addWidget(m_logoHolder, 0, Qt::AlignHCenter);
+    // The form's light grey that still reads on white.
     logoColumn->addWidget(new Regular(TranslateContextX::tr(this, QStringLiteral("shoplogo")), 14,
-                                      {.color = QStringLiteral("#9AA0A6")}, body),
+                                      {.color = QStringLiteral("#8A8F94")}, body),
                           0, Qt::AlignHCenter);
     list->addLayout(logoColumn);
 
@@ -280,8 +291,8 @@ QWidget *InvoiceRegistrer::buildForm() {
     gstRow->setContentsMargins(12, 10, 12, 10);
     auto *gstTexts = new QVBoxLayout();
     gstTexts->setSpacing(2);
-    gstTexts->addWidget(new Semibold(TranslateContextX::tr(this, QStringLiteral("gstreg")), 14,
-                                     registrerInk(), {.start = true}, gstBox));
+    gstTexts->addWidget(
+        registrerHeading(TranslateContextX::tr(this, QStringLiteral("gstreg")), 14, gstBox));
     gstTexts->addWidget(new Regular(TranslateContextX::tr(this, QStringLiteral("enable")), 12,
                                     {.start = true}, gstBox));
     gstRow->addLayout(gstTexts, 1);

@@ -39,8 +39,9 @@ SupportTicket::SupportTicket(QWidget *parent)
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *box = new SheetBox(appIsDark ? QColor(Qt::black) : QColor(Qt::white),
-                             CornerRadii{20, 20, 0, 0}, this);
+    auto *box = (new SheetBox({}, CornerRadii{20, 20, 0, 0}, this))->followFill([] {
+        return appIsDark ? QColor(Qt::black) : QColor(Qt::white);
+    });
     outer->addWidget(box);
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 12, 0, 16);
@@ -48,19 +49,22 @@ SupportTicket::SupportTicket(QWidget *parent)
 
     auto *header = new QHBoxLayout();
     header->setContentsMargins(12, 0, 12, 0);
-    auto *closer = new Tappable(
-        new MaterialIcon(QStringLiteral("close"), 26, QColor(ticketInk())),
-        [this] {
-            if (NavRoute *route = NavRoute::of(this)) {
-                route->close();
-            }
-        },
-        box);
+    auto *closer =
+        new Tappable((new MaterialIcon(QStringLiteral("close"), 26, {}))->followThemeColor([] {
+            return QColor(ticketInk());
+        }),
+                     [this] {
+                         if (NavRoute *route = NavRoute::of(this)) {
+                             route->close();
+                         }
+                     },
+                     box);
     closer->setObjectName(QStringLiteral("TicketClose"));
     header->addWidget(closer);
-    header->addWidget(new Semibold(TranslateContextX::tr(this, QStringLiteral("chatsupporttitle")),
-                                   16, ticketInk(), {}, box),
-                      1);
+    auto *title = new Semibold(TranslateContextX::tr(this, QStringLiteral("chatsupporttitle")), 16,
+                               ticketInk(), {}, box);
+    title->followThemeColor([] { return QColor(ticketInk()); });
+    header->addWidget(title, 1);
     header->addSpacing(26);
     column->addLayout(header);
     column->addSpacing(10);
@@ -102,6 +106,7 @@ SupportTicket::SupportTicket(QWidget *parent)
     fields->addSpacing(12);
     m_submit = new MyButton(appPrimaryColor, TranslateContextX::tr(this, QStringLiteral("submit")),
                             QStringLiteral("#FFFFFF"), {.onclick = [this] { submit(); }}, box);
+    m_submit->followAccent();
     m_submit->setObjectName(QStringLiteral("TicketSubmit"));
     fields->addWidget(m_submit);
     m_spinner = new Loading(40, box);

@@ -26,6 +26,11 @@ QString pageInk() {
     return appIsDark ? QStringLiteral("#FFFFFF") : QStringLiteral("#000000");
 }
 
+// The accent in the light palette; the dark one's accent is black, so white there.
+QColor accentInk() {
+    return appIsDark ? QColor(Qt::white) : HexColor(appPrimaryColor);
+}
+
 }  // namespace
 
 AllDropdown::AllDropdown(AllDropdownSetup setup, QWidget *parent)
@@ -50,19 +55,18 @@ AllDropdown::AllDropdown(AllDropdownSetup setup, QWidget *parent)
     bar->setSpacing(8);
     m_back = new CustomBackButton({.onTap = [this] { close({}); }, .showOnWide = true}, header);
     bar->addWidget(m_back);
-    bar->addWidget(new Regular(m_setup.title, 14,
-                               {.color = appIsDark ? QStringLiteral("#FFFFFF") : appPrimaryColor,
-                                .fontWeight = 600,
-                                .lines = 1,
-                                .start = true},
-                               header),
-                   1);
+    auto *title = new Regular(
+        m_setup.title, 14,
+        {.color = accentInk().name(), .fontWeight = 600, .lines = 1, .start = true}, header);
+    title->followThemeColor(accentInk);
+    bar->addWidget(title, 1);
     if (m_setup.multiple) {
         for (QWidget *unused : m_setup.actions) {
             delete unused;
         }
         auto *label = new Regular(QStringLiteral("Done"), 14,
-                                  {.color = appPrimaryColor, .fontWeight = 600}, nullptr);
+                                  {.color = accentInk().name(), .fontWeight = 600}, nullptr);
+        label->followThemeColor(accentInk);
         m_done = new Tappable(
             label, [this] { done(); }, header, QMargins(8, 8, 8, 8));
         m_done->setObjectName(QStringLiteral("AllDropdownDone"));
@@ -74,9 +78,11 @@ AllDropdown::AllDropdown(AllDropdownSetup setup, QWidget *parent)
         }
     }
     m_setup.actions.clear();
-    m_close = new Tappable(
-        new MaterialIcon(QStringLiteral("close"), 24, HexColor(pageInk())), [this] { close({}); },
-        header, QMargins(4, 4, 4, 4));
+    m_close =
+        new Tappable((new MaterialIcon(QStringLiteral("close"), 24, {}))->followThemeColor([] {
+            return HexColor(pageInk());
+        }),
+                     [this] { close({}); }, header, QMargins(4, 4, 4, 4));
     m_close->setObjectName(QStringLiteral("AllDropdownClose"));
     m_close->setToolTip(QStringLiteral("Close"));
     bar->addWidget(m_close);

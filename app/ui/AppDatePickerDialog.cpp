@@ -13,6 +13,7 @@
 #include "core/container/AppGlobals.h"
 #include "core/theme/AppFonts.h"
 #include "core/theme/HexColor.h"
+#include "core/theme/ThemeNotifier.h"
 #include "ui/ScreenNotices.h"
 
 namespace {
@@ -28,6 +29,22 @@ PickerColours pickerColours() {
             appIsDark ? QColor(Qt::white) : QColor(Qt::black)};
 }
 
+QPalette pickerPalette(const QPalette &base) {
+    const PickerColours c = pickerColours();
+    QPalette p = base;
+    p.setColor(QPalette::Window, c.surface);
+    p.setColor(QPalette::Base, c.surface);
+    p.setColor(QPalette::AlternateBase, c.surface);
+    p.setColor(QPalette::Button, c.surface);
+    p.setColor(QPalette::WindowText, c.onSurface);
+    p.setColor(QPalette::Text, c.onSurface);
+    // The dark palette's accent is black, which would not read on its surface.
+    p.setColor(QPalette::ButtonText, appIsDark ? c.onSurface : c.primary);
+    p.setColor(QPalette::Highlight, c.primary);
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    return p;
+}
+
 }  // namespace
 
 AppDatePickerDialog::AppDatePickerDialog(QDate initialDate, QDate firstDate, QDate lastDate,
@@ -35,19 +52,6 @@ AppDatePickerDialog::AppDatePickerDialog(QDate initialDate, QDate firstDate, QDa
     : QDialog(parent) {
     setObjectName(QStringLiteral("appDatePicker"));
     setWindowTitle(QStringLiteral("Select date"));
-    const PickerColours c = pickerColours();
-
-    QPalette p = palette();
-    p.setColor(QPalette::Window, c.surface);
-    p.setColor(QPalette::Base, c.surface);
-    p.setColor(QPalette::AlternateBase, c.surface);
-    p.setColor(QPalette::Button, c.surface);
-    p.setColor(QPalette::WindowText, c.onSurface);
-    p.setColor(QPalette::Text, c.onSurface);
-    p.setColor(QPalette::ButtonText, c.primary);
-    p.setColor(QPalette::Highlight, c.primary);
-    p.setColor(QPalette::HighlightedText, Qt::white);
-    setPalette(p);
     setAutoFillBackground(true);
 
     auto *layout = new QVBoxLayout(this);
@@ -56,10 +60,6 @@ AppDatePickerDialog::AppDatePickerDialog(QDate initialDate, QDate firstDate, QDa
 
     auto *header = new QWidget(this);
     header->setObjectName(QStringLiteral("datePickerHeader"));
-    QPalette hp = header->palette();
-    hp.setColor(QPalette::Window, c.primary);
-    hp.setColor(QPalette::WindowText, Qt::white);
-    header->setPalette(hp);
     header->setAutoFillBackground(true);
     auto *headerLayout = new QVBoxLayout(header);
     headerLayout->setContentsMargins(24, 16, 24, 16);
@@ -85,7 +85,6 @@ AppDatePickerDialog::AppDatePickerDialog(QDate initialDate, QDate firstDate, QDa
     m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     m_calendar->setDateRange(first, last);
     m_calendar->setSelectedDate(initial);
-    m_calendar->setPalette(p);
     layout->addWidget(m_calendar);
 
     m_buttons = new QDialogButtonBox(QDialogButtonBox::Cancel | QDialogButtonBox::Ok, this);
@@ -94,9 +93,23 @@ AppDatePickerDialog::AppDatePickerDialog(QDate initialDate, QDate firstDate, QDa
         if (auto *push = qobject_cast<QPushButton *>(button)) {
             push->setFlat(true);
         }
-        button->setPalette(p);
     }
     layout->addWidget(m_buttons);
+
+    const auto colours = [this, header] {
+        const QPalette p = pickerPalette(palette());
+        setPalette(p);
+        QPalette hp = header->palette();
+        hp.setColor(QPalette::Window, pickerColours().primary);
+        hp.setColor(QPalette::WindowText, Qt::white);
+        header->setPalette(hp);
+        m_calendar->setPalette(p);
+        for (QAbstractButton *button : m_buttons->buttons()) {
+            button->setPalette(p);
+        }
+    };
+    colours();
+    ThemeNotifier::follow(this, colours);
 
     connect(m_buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -7,6 +7,7 @@
 
 #include "core/container/AppGlobals.h"
 #include "core/theme/HexColor.h"
+#include "core/theme/ThemeNotifier.h"
 #include "ui/NavRoute.h"
 
 QWidget *printerQuestionSheet(QWidget *parent, const PrinterQuestion &question) {
@@ -37,8 +38,14 @@ QWidget *printerQuestionSheet(QWidget *parent, const PrinterQuestion &question) 
     QFont semi = action->font();
     semi.setWeight(QFont::DemiBold);
     action->setFont(semi);
-    action->setStyleSheet(
-        QStringLiteral("color: %1;").arg(HexColor::hexToColor(appPrimaryColor).name()));
+    // The dark palette's accent is black: its sheet takes white ink instead.
+    const auto actionLook = [action] {
+        action->setStyleSheet(QStringLiteral("color: %1;")
+                                  .arg(appIsDark ? QStringLiteral("#FFFFFF")
+                                                 : HexColor::hexToColor(appPrimaryColor).name()));
+    };
+    actionLook();
+    ThemeNotifier::follow(action, actionLook);
     for (const auto &[button, answer] : {std::pair{later, false}, std::pair{action, true}}) {
         QObject::connect(button, &QPushButton::clicked, body, [body, answer = answer] {
             if (NavRoute *route = NavRoute::of(body)) {

@@ -9,10 +9,16 @@
 #include "components/ThemePalette.h"
 #include "core/container/AppGlobals.h"
 #include "core/theme/HexColor.h"
+#include "core/theme/ThemeNotifier.h"
 #include "ui/NavRoute.h"
 
 SheetBox::SheetBox(QColor fill, CornerRadii radii, QWidget *parent)
-    : QWidget(parent), m_fill(std::move(fill)), m_radii(radii) {
+    : QWidget(parent), m_radii(radii) {
+    setFill(fill);
+}
+
+void SheetBox::setFill(const QColor &fill) {
+    m_fill = fill;
     // Labels of plain widgets on the box (radio buttons, check boxes) write in ink that
     // reads on it; fields and buttons keep their own grounds and ink.
     if (m_fill.alpha() >= 128) {
@@ -22,6 +28,13 @@ SheetBox::SheetBox(QColor fill, CornerRadii radii, QWidget *parent)
         palette.setColor(QPalette::Inactive, QPalette::WindowText, ink);
         setPalette(palette);
     }
+    update();
+}
+
+SheetBox *SheetBox::followFill(std::function<QColor()> fill) {
+    setFill(fill());
+    ThemeNotifier::follow(this, [this, fill = std::move(fill)] { setFill(fill()); });
+    return this;
 }
 
 SheetBox *SheetBox::actionBox(QWidget *tile, QWidget *parent) {
@@ -41,10 +54,11 @@ void SheetBox::closeSheet(QWidget *sheet) {
 }
 
 QWidget *SheetBox::closeIcon(QWidget *sheet) {
-    auto *icon = new Tappable(
-        new MaterialIcon(QStringLiteral("close"), 24,
-                         appIsDark ? QColor(Qt::white) : QColor(Qt::black)),
-        [sheet] { closeSheet(sheet); }, sheet);
+    auto *icon =
+        new Tappable((new MaterialIcon(QStringLiteral("close"), 24, {}))->followThemeColor([] {
+            return appIsDark ? QColor(Qt::white) : QColor(Qt::black);
+        }),
+                     [sheet] { closeSheet(sheet); }, sheet);
     icon->setObjectName(QStringLiteral("SheetClose"));
     return icon;
 }

@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QWidget>
 
+#include <functional>
+
 #include "components/BoxShape.h"
 
 // The filled, rounded box the confirmation sheets and their grey action tiles are
@@ -14,6 +16,10 @@ public:
     SheetBox(QColor fill, CornerRadii radii, QWidget *parent = nullptr);
 
     QColor fill() const { return m_fill; }
+    // A new fill, with the ink of the plain labels on it.
+    void setFill(const QColor &fill);
+    // For a fill the theme gives: taken from fill now and on every theme change.
+    SheetBox *followFill(std::function<QColor()> fill);
     // The grey box of a sheet's action tiles: "D9D9D9" at 20 %, corners 10, spacing 8.
     static SheetBox *actionBox(QWidget *tile, QWidget *parent = nullptr);
     // The sheets' close icon: closes the route the sheet stands on.

@@ -2,7 +2,6 @@
 #include <QDialog>
 #include <QDir>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -17,6 +16,9 @@
 #include "businessprofile/BusinessProvider.h"
 #include "businessprofile/BusinessSocialMedia.h"
 #include "businessprofile/ContactRules.h"
+#include "components/CustomeCheckbox.h"
+#include "components/FieldEditor.h"
+#include "components/FormTextField.h"
 #include "core/container/ProviderContainer.h"
 #include "core/preferences/PrefStore.h"
 #include "shared/WidgetWaits.h"
@@ -232,10 +234,11 @@ private Q_SLOTS:
         QVERIFY(widgetwaits::drawn(host.get()));
         auto *contacts = qobject_cast<BusineesContactAdd *>(host->page(1));
         QVERIFY(contacts);
-        auto *name = child<QLineEdit>(contacts, QStringLiteral("name"));
-        QTest::keyClicks(name, QStringLiteral("Asha"));
-        QTest::keyClicks(child<QLineEdit>(contacts, QStringLiteral("phone")),
-                         QStringLiteral("1111111111"));
+        auto *name = child<FormTextField>(contacts, QStringLiteral("name"));
+        QTest::keyClicks(name->editor(), QStringLiteral("Asha"));
+        // The phone number holds ten digits at most.
+        QTest::keyClicks(child<FormTextField>(contacts, QStringLiteral("phone"))->editor(),
+                         QStringLiteral("11111111119"));
         auto *error = child<QLabel>(contacts, QStringLiteral("phoneError"));
         QVERIFY(error->isVisible());
         QCOMPARE(error->text(), QStringLiteral("Invalid phone number"));
@@ -248,9 +251,9 @@ private Q_SLOTS:
         QTest::mouseClick(host->backButton(), Qt::LeftButton);
         QTest::mouseClick(host->backButton(), Qt::LeftButton);
         QCOMPARE(host->page(1), contacts);
-        QCOMPARE(child<QLineEdit>(contacts, QStringLiteral("name"))->text(),
+        QCOMPARE(child<FormTextField>(contacts, QStringLiteral("name"))->text(),
                  QStringLiteral("Asha"));
-        QCOMPARE(child<QLineEdit>(contacts, QStringLiteral("phone"))->text(),
+        QCOMPARE(child<FormTextField>(contacts, QStringLiteral("phone"))->text(),
                  QStringLiteral("1111111111"));
         QCOMPARE(appContainer().read(businessProvider)->firstContactName(), QStringLiteral("Asha"));
         clickNext(host.get(), 2);
@@ -337,13 +340,15 @@ private Q_SLOTS:
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
         QCOMPARE(page.linkFields().size(), 6);
-        auto *upi = child<QWidget>(&page, QStringLiteral("upi"));
-        auto *cash = child<QWidget>(&page, QStringLiteral("cash"));
-        QTest::mouseClick(upi, Qt::LeftButton, {}, QPoint(6, upi->height() / 2));
-        QTest::mouseClick(cash, Qt::LeftButton, {}, QPoint(6, cash->height() / 2));
+        auto *upi = child<CustomeCheckbox>(&page, QStringLiteral("upi"));
+        auto *cash = child<CustomeCheckbox>(&page, QStringLiteral("cash"));
+        QTest::mouseClick(upi->box(), Qt::LeftButton);
+        QTest::mouseClick(cash->box(), Qt::LeftButton);
         QCOMPARE(page.paymentKinds(), (QStringList{"upi", "cash"}));
-        QTest::mouseClick(upi, Qt::LeftButton, {}, QPoint(6, upi->height() / 2));
+        QVERIFY(upi->value() && cash->value());
+        QTest::mouseClick(upi->box(), Qt::LeftButton);
         QCOMPARE(page.paymentKinds(), QStringList{"cash"});
+        QVERIFY(!upi->value());
         shoot(&page, QStringLiteral("wizard-social"));
     }
 

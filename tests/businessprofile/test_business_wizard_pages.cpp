@@ -1,7 +1,6 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QCalendarWidget>
-#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
@@ -9,7 +8,6 @@
 #include <QGeoPositionInfoSource>
 #include <QImage>
 #include <QLabel>
-#include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -35,7 +33,10 @@
 #include "businessprofile/EditBusinessCategories.h"
 #include "businessprofile/MapCoordinates.h"
 #include "businessprofile/ProfilePictures.h"
+#include "components/FieldEditor.h"
+#include "components/FormTextField.h"
 #include "components/ORV_Dropdown.h"
+#include "components/TextEditingController.h"
 #include "components/WindowOverlay.h"
 #include "core/async/OneShotSignal.h"
 #include "core/container/AppGlobals.h"
@@ -242,11 +243,11 @@ private Q_SLOTS:
             if (step == 2) {
                 auto *map = qobject_cast<BusinessMaps *>(page);
                 QVERIFY(QTest::qWaitFor([map] { return !map->isLoading(); }, 2000));
-                map->latitudeField()->selectAll();
-                QTest::keyClicks(map->latitudeField(), QStringLiteral("19.0760"));
-                map->longitudeField()->selectAll();
-                QTest::keyClicks(map->longitudeField(), QStringLiteral("72.8777"));
-                QTest::keyClick(map->longitudeField(), Qt::Key_Return);
+                map->latitudeField()->editor()->selectAll();
+                QTest::keyClicks(map->latitudeField()->editor(), QStringLiteral("19.0760"));
+                map->longitudeField()->editor()->selectAll();
+                QTest::keyClicks(map->longitudeField()->editor(), QStringLiteral("72.8777"));
+                QTest::keyClick(map->longitudeField()->editor(), Qt::Key_Return);
                 QVERIFY(QTest::qWaitFor([map] { return !map->mapView()->isAnimating(); }, 2000));
                 QCOMPARE(map->latitudeField()->text(), QStringLiteral("19.076000"));
                 QCOMPARE(map->longitudeField()->text(), QStringLiteral("72.877700"));
@@ -475,12 +476,14 @@ private Q_SLOTS:
         QTRY_VERIFY(page->findChild<QWidget *>(QStringLiteral("bannerUpload")) != nullptr);
 
         // "Upload Banner" hides the discount; the text comes back with it.
-        auto *discount = page->findChild<QLineEdit *>(QStringLiteral("discount"));
-        QTest::keyClicks(discount, QStringLiteral("15"));
-        auto *type = page->findChild<QComboBox *>(QStringLiteral("discountType"));
-        type->setCurrentText(QStringLiteral("Upload Banner"));
+        auto *discount = page->findChild<FormTextField *>(QStringLiteral("discount"));
+        QTest::keyClicks(discount->editor(), QStringLiteral("15"));
+        auto *type = page->findChild<OrvDropdownBase *>(QStringLiteral("discountType"));
+        const QStringList &types = BusinessAddoffer::discountTypes();
+        type->onItemSelect(int(types.indexOf(QStringLiteral("Upload Banner"))));
+        QCOMPARE(page->discountType(), QStringLiteral("Upload Banner"));
         QVERIFY(!discount->isVisible());
-        type->setCurrentText(QStringLiteral("Select discountype"));
+        type->onItemSelect(int(types.indexOf(QStringLiteral("Select discountype"))));
         QVERIFY(discount->isVisible());
         QCOMPARE(discount->text(), QStringLiteral("15"));
 
@@ -539,11 +542,17 @@ private Q_SLOTS:
         const auto block = [&page](int row) {
             return page->findChild<QWidget *>(QStringLiteral("award%1").arg(row));
         };
-        QTest::keyClicks(block(1)->findChild<QLineEdit *>(QStringLiteral("awardName")),
-                         QStringLiteral("Best Sweets 2019"));
-        QTest::keyClicks(block(2)->findChild<QLineEdit *>(QStringLiteral("awardName")),
-                         QStringLiteral("Clean Kitchen"));
-        block(2)->findChild<QComboBox *>(QStringLiteral("awardMonth"))->setCurrentText("March");
+        QTest::keyClicks(
+            block(1)->findChild<FormTextField *>(QStringLiteral("awardName"))->editor(),
+            QStringLiteral("Best Sweets 2019"));
+        QTest::keyClicks(
+            block(2)->findChild<FormTextField *>(QStringLiteral("awardName"))->editor(),
+            QStringLiteral("Clean Kitchen"));
+        block(2)
+            ->findChild<OrvDropdownBase *>(QStringLiteral("awardMonth"))
+            ->onItemSelect(
+                int(BusinessAwardRecognition::months().indexOf(QStringLiteral("March"))));
+        QCOMPARE(page->rows()[2].month, QStringLiteral("March"));
         QCOMPARE(page->rows()[1].month, QStringLiteral("June"));
         QCOMPARE(page->rows()[2].year, QStringLiteral("2004"));
         m_nextPicture = fileOf(ProfilePictures::kMaxBytes);
@@ -563,10 +572,11 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&page] { return page->rows().size() == 2; }, 1000));
         QTRY_COMPARE(block(1)->findChild<QLabel *>(QStringLiteral("awardTitle"))->text(),
                      QStringLiteral("Award & Recognition 2"));
-        QTRY_COMPARE(block(1)->findChild<QLineEdit *>(QStringLiteral("awardName"))->text(),
+        QTRY_COMPARE(block(1)->findChild<FormTextField *>(QStringLiteral("awardName"))->text(),
                      QStringLiteral("Clean Kitchen"));
-        QTRY_COMPARE(block(1)->findChild<QComboBox *>(QStringLiteral("awardMonth"))->currentText(),
-                     QStringLiteral("March"));
+        QTRY_COMPARE(
+            block(1)->findChild<OrvDropdownBase *>(QStringLiteral("awardMonth"))->shownText(),
+            QStringLiteral("March"));
         QTRY_VERIFY(block(1)->findChild<ProfileThumbnail *>(QStringLiteral("awardPhoto0")) !=
                     nullptr);
         QTRY_VERIFY(block(2) == nullptr);
@@ -619,17 +629,17 @@ private Q_SLOTS:
         auto page = showPage<BusinessMaps>();
         QVERIFY(page);
         QVERIFY(QTest::qWaitFor([&page] { return !page->isLoading(); }, 2000));
-        QLineEdit *lat = page->latitudeField();
-        QLineEdit *lng = page->longitudeField();
+        FormTextField *lat = page->latitudeField();
+        FormTextField *lng = page->longitudeField();
         QCOMPARE(lat->text(), QStringLiteral("12.971600"));
         QCOMPARE(lng->text(), QStringLiteral("77.594600"));
         QVERIFY(snackBarOf(page.get()).isEmpty());
 
         const auto submit = [&](const QString &latText, const QString &lngText) {
-            lat->setText(latText);
-            lng->clear();
-            QTest::keyClicks(lng, lngText);
-            QTest::keyClick(lng, Qt::Key_Return);
+            page->latitudeText()->setText(latText);
+            page->longitudeText()->clear();
+            QTest::keyClicks(lng->editor(), lngText);
+            QTest::keyClick(lng->editor(), Qt::Key_Return);
         };
         for (const auto &[latText, lngText] :
              {std::pair{"91", "77"}, {"12", "-181"}, {"abc", "77"}, {"inf", "77"}, {"12", ""}}) {
@@ -645,7 +655,7 @@ private Q_SLOTS:
         QCOMPARE(lng->text(), QStringLiteral("-180.000000"));
 
         // Typed text is replaced as soon as the map moves.
-        lat->setText(QStringLiteral("1"));
+        page->latitudeText()->setText(QStringLiteral("1"));
         BusinessMapView *map = page->mapView();
         const QPoint middle = map->rect().center();
         QTest::mousePress(map, Qt::LeftButton, {}, middle);

@@ -1,3 +1,4 @@
+#include <QLabel>
 #include <QTest>
 
 #include <functional>
@@ -8,14 +9,21 @@
 #include "components/CustomeCheckbox.h"
 #include "components/FormTextField.h"
 #include "components/HeadingTextFormField.h"
+#include "components/Inputtextwithlabeltext.h"
 #include "components/InvoiceButtonTheme.h"
 #include "components/MaterialIcon.h"
 #include "components/MyButton.h"
 #include "components/Regular.h"
+#include "components/RoundedConatiner.h"
+#include "components/Roundedsvgimg.h"
 #include "components/TextEditingController.h"
 #include "components/TextElement.h"
+#include "components/ThemePalette.h"
 #include "core/container/AppGlobals.h"
 #include "core/theme/LiveTheme.h"
+#include "core/theme/ThemeNotifier.h"
+#include "ui/AppDatePickerDialog.h"
+#include "ui/SheetBox.h"
 
 namespace {
 
@@ -107,6 +115,60 @@ private Q_SLOTS:
             return field;
         }) << Probe([](QWidget *w) { return textIn(w, QStringLiteral("Name")); })
                                        << QColor(0x0B, 0x14, 0x1B) << white;
+        // Fills and ink that read the accent or the dark flag when made, given to follow.
+        QTest::newRow("accent button fill") << Maker([] {
+            return (new MyButton(appPrimaryColor, QStringLiteral("Save"),
+                                 QStringLiteral("#FFFFFF")))
+                ->followAccent();
+        }) << Probe([](QWidget *w) { return static_cast<MyButton *>(w)->fillColor(); })
+                                            << QColor(accent) << black;
+        QTest::newRow("accent button label on a light fill") << Maker([] {
+            auto *button = new MyButton(QStringLiteral("#FFFFFF"), QStringLiteral("Cancel"),
+                                        QStringLiteral("#1D262C"));
+            button->followFill(
+                [] { return appIsDark ? QStringLiteral("#1D262C") : QStringLiteral("#FFFFFF"); });
+            return button;
+        }) << Probe([](QWidget *w) { return static_cast<MyButton *>(w)->label()->color(); })
+                                                             << QColor(0x1D, 0x26, 0x2C) << white;
+        QTest::newRow("accent box") << Maker([] {
+            return (new RoundedConatiner(30, {.color = appPrimaryColor}))->followAccent();
+        }) << Probe([](QWidget *w) { return static_cast<SimpleContainer *>(w)->fillColor(); })
+                                    << QColor(accent) << black;
+        QTest::newRow("box outlined in the accent")
+            << Maker([] { return new RoundedConatiner(30); })
+            << Probe([](QWidget *w) { return static_cast<SimpleContainer *>(w)->border()->color; })
+            << QColor(accent) << white;
+        QTest::newRow("tile icon in the accent")
+            << Maker([] { return new Roundedsvgimg(30, QStringLiteral("svg/staricon.svg")); })
+            << Probe([](QWidget *w) { return static_cast<Roundedsvgimg *>(w)->iconColor(); })
+            << QColor(accent) << black;
+        QTest::newRow("sheet fill") << Maker([] {
+            return (new SheetBox({}, CornerRadii::all(10)))->followFill([] {
+                return appIsDark ? QColor(Qt::black) : QColor(Qt::white);
+            });
+        }) << Probe([](QWidget *w) {
+            return static_cast<SheetBox *>(w)->palette().color(QPalette::WindowText);
+        }) << black << white;
+        QTest::newRow("plain label ink") << Maker([] {
+            auto *label = new QLabel(QStringLiteral("Logout"));
+            ThemePalette::followInk(label, [] { return appIsDark ? white : black; });
+            return label;
+        }) << Probe([](QWidget *w) { return w->palette().color(QPalette::WindowText); })
+                                         << black << white;
+        QTest::newRow("labelled field label") << Maker([] {
+            auto *controller = new TextEditingController();
+            auto *field =
+                new Inputtextwithlabeltext(TextInputAction::Done, controller, {},
+                                           QStringLiteral("Shop name"), KeyboardType::Text);
+            controller->setParent(field);
+            return field;
+        }) << Probe([](QWidget *w) {
+            return static_cast<Inputtextwithlabeltext *>(w)->field()->look().labelColor;
+        }) << black << white;
+        QTest::newRow("date picker buttons")
+            << Maker([] { return new AppDatePickerDialog({}, {}, {}); })
+            << Probe([](QWidget *w) { return w->palette().color(QPalette::ButtonText); })
+            << QColor(accent) << white;
     }
 
     void follows() {
@@ -127,6 +189,22 @@ private Q_SLOTS:
         QCOMPARE(probe(madeDark.get()), dark);
         LiveTheme::apply(false, accent);
         QCOMPARE(probe(madeDark.get()), light);
+    }
+
+    // A screen's rebuild runs once after any number of notices, on a later turn, and not
+    // after the screen has gone.
+    void rebuildOnALaterTurn() {
+        auto screen = std::make_unique<QObject>();
+        int rebuilds = 0;
+        ThemeNotifier::followLater(screen.get(), [&rebuilds] { ++rebuilds; });
+        LiveTheme::apply(true, QStringLiteral("#000000"));
+        LiveTheme::apply(false, accent);
+        QCOMPARE(rebuilds, 0);
+        QTRY_COMPARE(rebuilds, 1);
+        LiveTheme::apply(true, QStringLiteral("#000000"));
+        screen.reset();
+        QCoreApplication::processEvents();
+        QCOMPARE(rebuilds, 1);
     }
 };
 

@@ -501,6 +501,23 @@ class LiveThemeTest : public QObject {
              [this] {
                  return openFromMore(QStringLiteral("Label printer"), "LabelPrinterListScreen");
              }},
+            // The home pages: linked devices from the settings, the business form from the
+            // More menu.
+            {QStringLiteral("linkedDevices"),
+             [this] {
+                 QWidget *settings = openSettings();
+                 if (settings == nullptr) {
+                     return static_cast<QWidget *>(nullptr);
+                 }
+                 click(waitShown(settings, QStringLiteral("SettingsRow:linkedDevices")));
+                 return waitTop("LinkedDevices");
+             }},
+            {QStringLiteral("businessEdit"),
+             [this] {
+                 return openFromMore(
+                     TranslationService::instance().translate(QStringLiteral("businessedit")),
+                     "InvoiceRegistrer");
+             }},
         };
         return openers.value(screen);
     }
@@ -618,6 +635,12 @@ private Q_SLOTS:
                 << QString::fromLatin1(screen) << true;
         }
         for (const char *screen : {"reportPage", "expenseBook", "kitchen", "labelSettings"}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1 from light").arg(screen)))
+                << QString::fromLatin1(screen) << false;
+            QTest::newRow(qPrintable(QStringLiteral("%1 from dark").arg(screen)))
+                << QString::fromLatin1(screen) << true;
+        }
+        for (const char *screen : {"linkedDevices", "businessEdit"}) {
             QTest::newRow(qPrintable(QStringLiteral("%1 from light").arg(screen)))
                 << QString::fromLatin1(screen) << false;
             QTest::newRow(qPrintable(QStringLiteral("%1 from dark").arg(screen)))

@@ -19,6 +19,10 @@ public:
 
     // Runs restyle after every theme change for as long as context lives.
     static void follow(QObject *context, std::function<void()> restyle);
+    // Runs rebuild on a later turn of the event loop after a theme change, once however
+    // many changes came: a screen that makes its widgets anew must not do it inside the
+    // notice, while other parts are still restyling the widgets it would delete.
+    static void followLater(QObject *context, std::function<void()> rebuild);
 
     void notify() { Q_EMIT changed(); }
 

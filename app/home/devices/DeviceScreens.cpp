@@ -48,6 +48,7 @@ void openRightsRefusal(QObject *context, const QString &title, const QString &me
                                              }
                                          },
                                      .height = 44});
+            ok->followAccent();
             ok->setObjectName(QStringLiteral("RefusalOk"));
             auto *sheet =
                 new ChildbottomsheetConfirmation(title, message, 0, maxHeight, ok, nullptr, parent);

@@ -26,6 +26,7 @@
 #include "core/container/ProviderContainer.h"
 #include "core/theme/HexColor.h"
 #include "core/theme/MaterialIcons.h"
+#include "core/theme/ThemeNotifier.h"
 #include "home/devices/LinkedFiltterBottomSheet.h"
 #include "home/devices/LinkedSignOutSheet.h"
 #include "home/devices/PermissionPage.h"
@@ -53,12 +54,14 @@ QWidget *deviceSymbol(const QString &deviceos, QWidget *parent) {
     const QString os = deviceos.toLower();
     QString icon = QStringLiteral("laptop");
     QColor colour = HexColor(QStringLiteral("#3B7DD8"));
+    // Each glyph reads on its tinted box in both palettes (the rows are made again on a
+    // theme change).
     if (os == QLatin1String("android")) {
         icon = QStringLiteral("phone_android");
-        colour = HexColor(QStringLiteral("#53C28B"));
+        colour = HexColor(appIsDark ? QStringLiteral("#53C28B") : QStringLiteral("#2E8B57"));
     } else if (os == QLatin1String("ios")) {
         icon = QStringLiteral("phone_iphone");
-        colour = HexColor(QStringLiteral("#1D262C"));
+        colour = HexColor(devicesTextColour());
     }
     auto *box = new QWidget(parent);
     box->setFixedSize(40, 40);
@@ -124,17 +127,21 @@ LinkedDevices::LinkedDevices(QWidget *parent) : QWidget(parent), m_pages(new QSt
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    const QColor iconColour = HexColor(appIsDark ? QStringLiteral("#FFFFFF") : appPrimaryColor);
+    const auto iconColour = [] {
+        return HexColor(appIsDark ? QStringLiteral("#FFFFFF") : appPrimaryColor);
+    };
     auto *scan = new TapArea([this] { scanQR(); });
     scan->setObjectName(QStringLiteral("LinkDeviceScan"));
     auto *scanIcon = new QHBoxLayout(scan);
     scanIcon->setContentsMargins(6, 6, 6, 6);
-    scanIcon->addWidget(new MaterialIcon(QStringLiteral("add"), 24, iconColour, scan));
+    scanIcon->addWidget(
+        (new MaterialIcon(QStringLiteral("add"), 24, {}, scan))->followThemeColor(iconColour));
     auto *filter = new TapArea([this] { openFilter(); });
     filter->setObjectName(QStringLiteral("LinkDeviceFilter"));
     auto *filterIcon = new QHBoxLayout(filter);
     filterIcon->setContentsMargins(6, 6, 12, 6);
-    filterIcon->addWidget(new MaterialIcon(QStringLiteral("filter_list"), 24, iconColour, filter));
+    filterIcon->addWidget((new MaterialIcon(QStringLiteral("filter_list"), 24, {}, filter))
+                              ->followThemeColor(iconColour));
     m_scan = scan;
     m_filter = filter;
     column->addWidget(
@@ -182,8 +189,11 @@ LinkedDevices::LinkedDevices(QWidget *parent) : QWidget(parent), m_pages(new QSt
                     .pictureWidth = 160},
                    empty),
         0, Qt::AlignHCenter);
-    auto *learn = new Regular(TranslateContextX::tr(this, QStringLiteral("learnmore")), 14,
-                              {.color = appPrimaryColor, .fontWeight = 600, .start = true}, empty);
+    // The dark palette's accent is black: white reads on its page.
+    auto *learn =
+        new Regular(TranslateContextX::tr(this, QStringLiteral("learnmore")), 14,
+                    {.color = iconColour().name(), .fontWeight = 600, .start = true}, empty);
+    learn->followThemeColor(iconColour);
     emptyColumn->addWidget(learn, 0, Qt::AlignHCenter);
     emptyColumn->addStretch(2);
     m_pages->addWidget(empty);
@@ -202,6 +212,7 @@ LinkedDevices::LinkedDevices(QWidget *parent) : QWidget(parent), m_pages(new QSt
     // Every opening starts without ticks, and the list comes again from the server.
     deviceList()->setAllSelected(false);
     rebuild();
+    ThemeNotifier::followLater(this, [this] { rebuild(); });
     runAfterFirstFrame(this, [this] {
         deviceList()->getlinkeddevice(std::nullopt, this, [this](bool) {
             m_opening = false;

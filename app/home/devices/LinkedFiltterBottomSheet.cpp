@@ -80,11 +80,26 @@ QString systemChipLabel(int code) {
 
 const char *const kPeriodKeys[] = {"day", "days", "month", "months"};
 
+QColor filterInk() {
+    return appIsDark ? QColor(Qt::white) : QColor(0x1D, 0x26, 0x2C);
+}
+
+// The dark palette's accent is black, which would not read on the dark sheet.
+QColor filterAccentInk() {
+    return appIsDark ? QColor(Qt::white) : HexColor(appPrimaryColor);
+}
+
+Regular *filterText(const QString &text, qreal size, QWidget *parent) {
+    auto *label = new Regular(
+        text, size, {.color = filterInk().name(), .fontWeight = 600, .start = true}, parent);
+    label->followThemeColor(filterInk);
+    return label;
+}
+
 }  // namespace
 
 LinkedFiltter::LinkedFiltter(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("LinkedFiltter"));
-    const QString textColour = appIsDark ? QStringLiteral("#FFFFFF") : QStringLiteral("#1D262C");
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 10, 16, 16);
     column->setSpacing(0);
@@ -106,25 +121,26 @@ LinkedFiltter::LinkedFiltter(QWidget *parent) : QWidget(parent) {
     auto *closeIcon = new QHBoxLayout(close);
     closeIcon->setContentsMargins(0, 0, 0, 0);
     closeIcon->addWidget(
-        new MaterialIcon(QStringLiteral("close"), 22, HexColor(textColour), close));
+        (new MaterialIcon(QStringLiteral("close"), 22, {}, close))->followThemeColor(filterInk));
     header->addWidget(close);
-    header->addWidget(new Regular(TranslateContextX::tr(this, QStringLiteral("filter")), 17,
-                                  {.color = textColour, .fontWeight = 600, .start = true}, this),
+    header->addWidget(filterText(TranslateContextX::tr(this, QStringLiteral("filter")), 17, this),
                       1, Qt::AlignCenter);
     auto *resetTap = new TapArea([this] { reset(); });
     resetTap->setObjectName(QStringLiteral("FilterReset"));
     auto *resetText = new QHBoxLayout(resetTap);
     resetText->setContentsMargins(8, 4, 4, 4);
-    resetText->addWidget(new Regular(TranslateContextX::tr(this, QStringLiteral("reset")), 14,
-                                     {.color = appPrimaryColor, .fontWeight = 600, .start = true},
-                                     resetTap));
+    auto *resetLabel = new Regular(
+        TranslateContextX::tr(this, QStringLiteral("reset")), 14,
+        {.color = filterAccentInk().name(), .fontWeight = 600, .start = true}, resetTap);
+    resetLabel->followThemeColor(filterAccentInk);
+    resetText->addWidget(resetLabel);
     m_reset = resetTap;
     header->addWidget(resetTap);
     column->addLayout(header);
     column->addSpacing(16);
 
-    column->addWidget(new Regular(TranslateContextX::tr(this, QStringLiteral("filterdevice")), 14,
-                                  {.color = textColour, .fontWeight = 600, .start = true}, this));
+    column->addWidget(
+        filterText(TranslateContextX::tr(this, QStringLiteral("filterdevice")), 14, this));
     column->addSpacing(8);
     auto *systems = new QHBoxLayout();
     systems->setSpacing(6);
@@ -143,8 +159,8 @@ LinkedFiltter::LinkedFiltter(QWidget *parent) : QWidget(parent) {
     column->addLayout(systems);
     column->addSpacing(16);
 
-    column->addWidget(new Regular(TranslateContextX::tr(this, QStringLiteral("Activesince")), 14,
-                                  {.color = textColour, .fontWeight = 600, .start = true}, this));
+    column->addWidget(
+        filterText(TranslateContextX::tr(this, QStringLiteral("Activesince")), 14, this));
     column->addSpacing(8);
     auto *periods = new QHBoxLayout();
     periods->setSpacing(6);
@@ -168,6 +184,7 @@ LinkedFiltter::LinkedFiltter(QWidget *parent) : QWidget(parent) {
         new MyButton(appPrimaryColor, TranslateContextX::tr(this, QStringLiteral("filter")),
                      QStringLiteral("#FFFFFF"),
                      {.onclick = [this] { apply(); }, .height = 46, .borderRadius = 23}, this);
+    applyButton->followAccent();
     applyButton->setObjectName(QStringLiteral("FilterApply"));
     m_apply = applyButton;
     column->addWidget(applyButton);

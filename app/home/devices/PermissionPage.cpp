@@ -24,11 +24,13 @@
 #include "components/Regular.h"
 #include "components/TapArea.h"
 #include "components/TextEditingController.h"
+#include "components/ThemePalette.h"
 #include "core/async/AfterFirstFrame.h"
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
 #include "core/theme/AppFonts.h"
 #include "core/theme/HexColor.h"
+#include "core/theme/ThemeNotifier.h"
 #include "home/SettingsCard.h"
 #include "state/AddBusinesProvider.h"
 #include "state/PermissionProvider.h"
@@ -47,6 +49,13 @@ AddBusinesProvider *businessState() {
 
 QString editorText() {
     return appIsDark ? QStringLiteral("#FFFFFF") : QStringLiteral("#1D262C");
+}
+
+Regular *editorHeading(const QString &text, qreal size, int weight, QWidget *parent) {
+    auto *heading = new Regular(
+        text, size, {.color = editorText(), .fontWeight = weight, .start = true}, parent);
+    heading->followThemeColor([] { return HexColor(editorText()); });
+    return heading;
 }
 
 qint64 wholeOf(const Json &value) {
@@ -219,29 +228,32 @@ PermissionPage::PermissionPage(const LinkedDeviceDatum &device, QWidget *parent)
     auto *identity = new QHBoxLayout();
     auto *iconBox = new QWidget(m_card);
     iconBox->setFixedSize(40, 40);
-    QColor tint = HexColor(appPrimaryColor);
-    tint.setAlphaF(0.12);
-    iconBox->setStyleSheet(
-        QStringLiteral("background-color:%1;border-radius:10px;").arg(tint.name(QColor::HexArgb)));
+    const auto iconBoxLook = [iconBox] {
+        QColor tint = HexColor(appPrimaryColor);
+        tint.setAlphaF(0.12);
+        iconBox->setStyleSheet(QStringLiteral("background-color:%1;border-radius:10px;")
+                                   .arg(tint.name(QColor::HexArgb)));
+    };
+    iconBoxLook();
+    ThemeNotifier::follow(iconBox, iconBoxLook);
     auto *iconLine = new QHBoxLayout(iconBox);
     iconLine->setContentsMargins(0, 0, 0, 0);
     iconLine->addWidget(
-        new MaterialIcon(QStringLiteral("devices"), 22, HexColor(appPrimaryColor), iconBox), 0,
-        Qt::AlignCenter);
+        (new MaterialIcon(QStringLiteral("devices"), 22, {}, iconBox))->followThemeColor([] {
+            return HexColor(appPrimaryColor);
+        }),
+        0, Qt::AlignCenter);
     identity->addWidget(iconBox);
     auto *identityTexts = new QVBoxLayout();
     identityTexts->setSpacing(2);
-    identityTexts->addWidget(new Regular(QStringLiteral("Identity"), 16,
-                                         {.color = editorText(), .fontWeight = 700, .start = true},
-                                         m_card));
+    identityTexts->addWidget(editorHeading(QStringLiteral("Identity"), 16, 700, m_card));
     identityTexts->addWidget(new Regular(QStringLiteral("Name and identify this linked device"), 12,
                                          {.color = QStringLiteral("#797C7B"), .start = true},
                                          m_card));
     identity->addLayout(identityTexts, 1);
     card->addLayout(identity);
     card->addSpacing(14);
-    card->addWidget(new Regular(QStringLiteral("Device Name"), 13,
-                                {.color = editorText(), .fontWeight = 600, .start = true}, m_card));
+    card->addWidget(editorHeading(QStringLiteral("Device Name"), 13, 600, m_card));
     card->addSpacing(6);
     FieldLook look;
     look.enabled = {FieldBorderStyle::Kind::Outline, HexColor(QStringLiteral("#BDBDBD")), 1, 10};
@@ -254,6 +266,12 @@ PermissionPage::PermissionPage(const LinkedDeviceDatum &device, QWidget *parent)
     look.padding = {12, 12, 12, 12};
     auto *nameField = new FormTextField(m_name, look, {.type = KeyboardType::Name}, m_card);
     nameField->setObjectName(QStringLiteral("DeviceNameField"));
+    ThemeNotifier::follow(nameField, [nameField] {
+        FieldLook colours = nameField->look();
+        colours.focused.color = HexColor(appPrimaryColor);
+        colours.textColor = HexColor(editorText());
+        nameField->setColours(colours);
+    });
     card->addWidget(nameField);
     stack->addWidget(m_card);
     stack->addSpacing(16);
@@ -300,16 +318,18 @@ PermissionPage::PermissionPage(const LinkedDeviceDatum &device, QWidget *parent)
     m_pinned = new QWidget(m_body);
     m_pinned->setObjectName(QStringLiteral("PinnedBlock"));
     m_pinned->setAutoFillBackground(true);
-    QPalette pinnedPalette = m_pinned->palette();
-    pinnedPalette.setColor(QPalette::Window,
-                           appIsDark ? QColor(0x1D, 0x26, 0x2C) : QColor(Qt::white));
-    m_pinned->setPalette(pinnedPalette);
+    const auto pinnedLook = [pinnedBlock = m_pinned] {
+        QPalette pinnedPalette = pinnedBlock->palette();
+        pinnedPalette.setColor(QPalette::Window,
+                               appIsDark ? QColor(0x1D, 0x26, 0x2C) : QColor(Qt::white));
+        pinnedBlock->setPalette(pinnedPalette);
+    };
+    pinnedLook();
+    ThemeNotifier::follow(m_pinned, pinnedLook);
     auto *pinned = new QVBoxLayout(m_pinned);
     pinned->setContentsMargins(16, 4, 16, 4);
     pinned->setSpacing(6);
-    pinned->addWidget(new Regular(QStringLiteral("Access Control"), 16,
-                                  {.color = editorText(), .fontWeight = 700, .start = true},
-                                  m_pinned));
+    pinned->addWidget(editorHeading(QStringLiteral("Access Control"), 16, 700, m_pinned));
     m_chipScroll = new QScrollArea(m_pinned);
     m_chipScroll->setFrameShape(QFrame::NoFrame);
     m_chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -343,7 +363,7 @@ PermissionPage::PermissionPage(const LinkedDeviceDatum &device, QWidget *parent)
     m_failure->setWordWrap(true);
     m_failure->setAlignment(Qt::AlignCenter);
     m_failure->setFont(AppFonts::font(QStringLiteral("Manrope"), 14, 500));
-    m_failure->setStyleSheet(QStringLiteral("color:") + editorText() + QLatin1Char(';'));
+    ThemePalette::followInk(m_failure, [] { return HexColor(editorText()); });
     failedColumn->addWidget(m_failure);
     failedColumn->addStretch(2);
     m_pages->addWidget(failed);
@@ -354,6 +374,7 @@ PermissionPage::PermissionPage(const LinkedDeviceDatum &device, QWidget *parent)
     m_save = new MyButton(appPrimaryColor, QStringLiteral("Update Permissions"),
                           QStringLiteral("#FFFFFF"),
                           {.onclick = [this] { save(); }, .height = 40, .borderRadius = 20}, this);
+    static_cast<MyButton *>(m_save)->followAccent();
     m_save->setObjectName(QStringLiteral("UpdatePermissions"));
     saveRow->addStretch(1);
     saveRow->addWidget(m_save, 8);
@@ -366,6 +387,8 @@ PermissionPage::PermissionPage(const LinkedDeviceDatum &device, QWidget *parent)
     // What was read for the device edited before is not this one's.
     rightsState()->clearEditableRights();
     rebuild();
+    // The chips and the blocks read the theme as they are made.
+    ThemeNotifier::followLater(this, [this] { rebuild(); });
     runAfterFirstFrame(this, [this] { loadInitialData(); });
 }
 

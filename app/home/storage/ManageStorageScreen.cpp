@@ -23,6 +23,7 @@
 #include "core/container/AppGlobals.h"
 #include "core/theme/AppFonts.h"
 #include "core/theme/HexColor.h"
+#include "core/theme/ThemeNotifier.h"
 #include "home/SettingsCard.h"
 #include "home/scanner/Haptics.h"
 #include "ui/ModalOptions.h"
@@ -35,6 +36,11 @@ constexpr int kStorageBarHeight = 76;
 
 QString storageText() {
     return appIsDark ? QStringLiteral("#FFFFFF") : QStringLiteral("#1D262C");
+}
+
+// The accent's symbols; the dark palette's accent is black, so white there.
+QColor storageAccent() {
+    return appIsDark ? QColor(Qt::white) : HexColor(appPrimaryColor);
 }
 
 QLabel *storageLabel(const QString &text, qreal size, int weight, const QString &colour,
@@ -164,10 +170,14 @@ ManageStorageScreen::ManageStorageScreen(QWidget *parent, QString appFolder, QSt
     m_selectionHeader->setObjectName(QStringLiteral("SelectionBar"));
     m_selectionHeader->setFixedHeight(56);
     m_selectionHeader->setAutoFillBackground(true);
-    QPalette barPalette = m_selectionHeader->palette();
-    barPalette.setColor(QPalette::Window,
-                        HexColor(appIsDark ? QStringLiteral("#0B141B") : appPrimaryColor));
-    m_selectionHeader->setPalette(barPalette);
+    const auto selectionLook = [bar = m_selectionHeader] {
+        QPalette barPalette = bar->palette();
+        barPalette.setColor(QPalette::Window,
+                            HexColor(appIsDark ? QStringLiteral("#0B141B") : appPrimaryColor));
+        bar->setPalette(barPalette);
+    };
+    selectionLook();
+    ThemeNotifier::follow(m_selectionHeader, selectionLook);
     auto *selectionLine = new QHBoxLayout(m_selectionHeader);
     selectionLine->setContentsMargins(8, 0, 16, 0);
     auto *close = new TapArea([this] { exitSelection(); });
@@ -246,6 +256,11 @@ ManageStorageScreen::ManageStorageScreen(QWidget *parent, QString appFolder, QSt
     m_barAnim->setCurrentTime(0);
 
     rebuild();
+    // The list reads the theme as it is made; the bar's count is made once.
+    ThemeNotifier::followLater(this, [this] {
+        m_barCount->setStyleSheet(QStringLiteral("color:") + storageText() + QLatin1Char(';'));
+        rebuild();
+    });
     // One frame first, so the spinner shows while the tree is walked.
     QTimer::singleShot(0, this, [this] { scanSizes(); });
 }
@@ -512,7 +527,7 @@ void ManageStorageScreen::rebuild() {
     auto *bannerLine = new QHBoxLayout(banner);
     bannerLine->setContentsMargins(14, 12, 14, 12);
     bannerLine->addWidget(
-        new MaterialIcon(QStringLiteral("info_outline"), 20, HexColor(appPrimaryColor), banner), 0,
+        new MaterialIcon(QStringLiteral("info_outline"), 20, storageAccent(), banner), 0,
         Qt::AlignTop);
     auto *bannerText =
         storageLabel(QStringLiteral("Long press any category to select and clear it. "
@@ -527,8 +542,7 @@ void ManageStorageScreen::rebuild() {
     auto *totalLine = new QHBoxLayout(total);
     totalLine->setContentsMargins(16, 16, 16, 16);
     totalLine->setSpacing(14);
-    totalLine->addWidget(
-        storageSymbol(QStringLiteral("storage"), HexColor(appPrimaryColor), 44, total));
+    totalLine->addWidget(storageSymbol(QStringLiteral("storage"), storageAccent(), 44, total));
     auto *totalTexts = new QVBoxLayout();
     totalTexts->addWidget(storageLabel(QStringLiteral("Total media size"), 13, 500,
                                        QStringLiteral("#797C7B"), total));
