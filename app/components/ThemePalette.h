@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QColor>
+#include <QString>
+
+#include <functional>
 
 class QWidget;
 
@@ -10,7 +13,18 @@ namespace ThemePalette {
 
 void follow(QWidget *widget, const QColor &lightGround = {}, const QColor &darkGround = {});
 
+// For a page whose light look is the application's own: in the dark theme a dark ground
+// filled behind it and white window and button ink, kept through theme changes.
+void followGround(QWidget *widget);
+
 // Ink that reads on fill: white on a dark fill, black on a light one.
 QColor inkOn(const QColor &fill);
+
+// The accent as ink on the theme's surface: the dark theme's accent is black, so white
+// there.
+QColor accentInk();
+
+// A style sheet made from the theme: set now and made again on every theme change.
+void followStyle(QWidget *widget, std::function<QString()> sheet);
 
 }  // namespace ThemePalette

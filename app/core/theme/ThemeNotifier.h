@@ -19,6 +19,9 @@ public:
 
     // Runs restyle after every theme change for as long as context lives.
     static void follow(QObject *context, std::function<void()> restyle);
+    // As follow, but run from the event loop after the change: for a part that makes its
+    // widgets anew, which must not happen while the notice is still being sent.
+    static void followQueued(QObject *context, std::function<void()> rebuild);
 
     void notify() { Q_EMIT changed(); }
 
