@@ -6,6 +6,8 @@
 
 #include "components/CustomAppBar.h"
 #include "components/CustomBackButton.h"
+#include "components/ThemePalette.h"
+#include "core/container/AppGlobals.h"
 
 BillEditorFrame makeBillEditorFrame(QWidget *editor, const BillEditorFrameNames &names) {
     BillEditorFrame frame;
@@ -17,9 +19,13 @@ BillEditorFrame makeBillEditorFrame(QWidget *editor, const BillEditorFrameNames 
     frame.dateButton->setObjectName(names.dateButton);
     frame.dateButton->setFlat(true);
     frame.dateButton->setCursor(Qt::PointingHandCursor);
-    frame.dateButton->setStyleSheet(QStringLiteral(
-        "QPushButton{border:1px solid #C9C9D6;border-radius:8px;padding:4px 10px;font-size:"
-        "14px;background:transparent}"));
+    // In the header, on the theme's ground.
+    ThemePalette::followStyle(frame.dateButton, [] {
+        return QStringLiteral(
+                   "QPushButton{border:1px solid #C9C9D6;border-radius:8px;padding:4px 10px;"
+                   "font-size:14px;background:transparent;color:%1}")
+            .arg(appIsDark ? QStringLiteral("#FFFFFF") : QStringLiteral("#212121"));
+    });
     CustomAppBarParams header;
     header.title = names.title;
     header.title_center = false;

@@ -24,6 +24,7 @@
 #include "components/CustomBackButton.h"
 #include "components/Nodata.h"
 #include "components/TextEditingController.h"
+#include "components/ThemePalette.h"
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
 #include "core/i18n/TranslateX.h"
@@ -238,18 +239,7 @@ void InvoiceCreateBill::buildFrame() {
     m_scroll->setWidget(content);
     m_root->addWidget(m_scroll, 1);
     // The scroll area fills the editor with the light window colour otherwise.
-    const auto ground = [this] {
-        QPalette look = QGuiApplication::palette();
-        if (appIsDark) {
-            look.setColor(QPalette::Window, QColor(0x1D, 0x26, 0x2C));
-            look.setColor(QPalette::WindowText, Qt::white);
-            look.setColor(QPalette::ButtonText, Qt::white);
-        }
-        setPalette(look);
-        setAutoFillBackground(appIsDark);
-    };
-    ground();
-    ThemeNotifier::follow(this, ground);
+    ThemePalette::followGround(this);
 
     m_bottomBar = new QWidget(this);
     m_bottomBar->setObjectName(QStringLiteral("bottomBar"));

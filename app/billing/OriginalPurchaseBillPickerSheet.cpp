@@ -12,6 +12,7 @@
 #include "components/Nodata.h"
 #include "components/SearchField.h"
 #include "components/TextEditingController.h"
+#include "components/ThemePalette.h"
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
 #include "models/rules/Converters.h"
@@ -90,8 +91,13 @@ OriginalPurchaseBillPickerSheet::OriginalPurchaseBillPickerSheet(qint64 supplier
       m_supplierId(supplierId) {
     setObjectName(QStringLiteral("OriginalPurchaseBillPickerSheet"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#OriginalPurchaseBillPickerSheet { background: %1; }")
-                      .arg(appIsDark ? QStringLiteral("#1E1E1E") : QStringLiteral("white")));
+    ThemePalette::followStyle(this, [] {
+        return QStringLiteral(
+                   "#OriginalPurchaseBillPickerSheet { background: %1; } QLabel { color: %2; } "
+                   "#pickerRows { background: transparent; }")
+            .arg(appIsDark ? QStringLiteral("#1E1E1E") : QStringLiteral("white"),
+                 appIsDark ? QStringLiteral("white") : QStringLiteral("#212121"));
+    });
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 12, 16, 12);
     column->setSpacing(10);

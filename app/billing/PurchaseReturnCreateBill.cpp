@@ -18,8 +18,10 @@
 #include "billview/figures/BillFigures.h"
 #include "components/Nodata.h"
 #include "components/TextEditingController.h"
+#include "components/ThemePalette.h"
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
+#include "core/theme/ThemeNotifier.h"
 #include "models/rules/Converters.h"
 #include "state/AddBusinesProvider.h"
 #include "state/business/CartFigures.h"
@@ -37,6 +39,17 @@ QString returnCardFill() {
     return appIsDark ? QStringLiteral("#1E1E1E") : QStringLiteral("#FFFFFF");
 }
 
+// The ink of the cards' texts: a style sheet on a card sets its labels' palette, so the
+// editor's own ink does not reach them.
+QString returnInk() {
+    return appIsDark ? QStringLiteral("#FFFFFF") : QStringLiteral("#212121");
+}
+
+// The indigo of the return's controls, lighter on the dark ground so it reads there.
+QString returnIndigo() {
+    return appIsDark ? QStringLiteral("#9FA8DA") : QStringLiteral("#3F51B5");
+}
+
 QLabel *returnText(const QString &text, int pixelSize, bool bold, QWidget *parent,
                    const QString &name = {}) {
     return billfooter::text(text, pixelSize, bold ? QFont::Bold : QFont::Normal, parent, name);
@@ -45,9 +58,12 @@ QLabel *returnText(const QString &text, int pixelSize, bool bold, QWidget *paren
 QFrame *returnCard(const QString &name, QWidget *parent) {
     auto *card = new QFrame(parent);
     card->setObjectName(name);
-    card->setStyleSheet(QStringLiteral("QFrame#%1{border:1px solid #E0E0E8;border-radius:12px;"
-                                       "background:%2}")
-                            .arg(name, returnCardFill()));
+    ThemePalette::followStyle(card, [name] {
+        return QStringLiteral(
+                   "QFrame#%1{border:1px solid #E0E0E8;border-radius:12px;"
+                   "background:%2} QLabel{color:%3}")
+            .arg(name, returnCardFill(), returnInk());
+    });
     return card;
 }
 
@@ -68,9 +84,10 @@ QPushButton *returnStepButton(const QString &sign, const QString &name, QWidget 
     button->setObjectName(name);
     button->setFixedSize(28, 28);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral(
-        "QPushButton{border:1px solid #3F51B5;border-radius:14px;color:#3F51B5;background:"
-        "transparent;font-size:16px;font-weight:700}"));
+    button->setStyleSheet(
+        QStringLiteral("QPushButton{border:1px solid %1;border-radius:14px;color:%1;"
+                       "background:transparent;font-size:16px;font-weight:700}")
+            .arg(returnIndigo()));
     return button;
 }
 
@@ -128,6 +145,10 @@ PurchaseReturnCreateBill::PurchaseReturnCreateBill(const BillEditorArgs &args, Q
     connect(&m_business, &AddBusinesProvider::changed, this,
             &PurchaseReturnCreateBill::requestRebuild);
     buildFrame();
+    // The dark ground and its ink, else the light window colour fills the editor.
+    ThemePalette::followGround(this);
+    // The line rows bake the theme in: a theme change makes them anew.
+    ThemeNotifier::follow(this, [this] { linesChanged(); });
     rebuild();
     QTimer::singleShot(0, this, &PurchaseReturnCreateBill::runStartup);
 }
@@ -217,9 +238,12 @@ void PurchaseReturnCreateBill::buildFrame() {
     auto *change = new QPushButton(QStringLiteral("Change"), supplier);
     change->setObjectName(QStringLiteral("changeSupplier"));
     change->setFixedSize(84, 30);
-    change->setStyleSheet(QStringLiteral(
-        "QPushButton{border:1px solid #3F51B5;border-radius:15px;color:#3F51B5;background:"
-        "transparent}"));
+    ThemePalette::followStyle(change, [] {
+        return QStringLiteral(
+                   "QPushButton{border:1px solid %1;border-radius:15px;color:%1;background:"
+                   "transparent}")
+            .arg(returnIndigo());
+    });
     connect(change, &QPushButton::clicked, this, &PurchaseReturnCreateBill::openSupplierPicker);
     supplierRow->addWidget(change);
     column->addWidget(supplier);
@@ -229,9 +253,12 @@ void PurchaseReturnCreateBill::buildFrame() {
     billCard->setObjectName(QStringLiteral("purchaseBillCard"));
     billCard->setCursor(Qt::PointingHandCursor);
     billCard->setMinimumHeight(58);
-    billCard->setStyleSheet(QStringLiteral("QPushButton{border:1px solid #E0E0E8;border-radius:"
-                                           "12px;background:%1;text-align:left}")
-                                .arg(returnCardFill()));
+    ThemePalette::followStyle(billCard, [] {
+        return QStringLiteral(
+                   "QPushButton{border:1px solid #E0E0E8;border-radius:"
+                   "12px;background:%1;text-align:left} QLabel{color:%2}")
+            .arg(returnCardFill(), returnInk());
+    });
     auto *billRow = new QHBoxLayout(billCard);
     billRow->setContentsMargins(14, 8, 14, 8);
     auto *billTexts = new QVBoxLayout;
@@ -261,8 +288,10 @@ void PurchaseReturnCreateBill::buildFrame() {
     addItem->setObjectName(QStringLiteral("addItem"));
     addItem->setFlat(true);
     addItem->setCursor(Qt::PointingHandCursor);
-    addItem->setStyleSheet(
-        QStringLiteral("QPushButton{color:#3F51B5;border:none;font-weight:600}"));
+    ThemePalette::followStyle(addItem, [] {
+        return QStringLiteral("QPushButton{color:%1;border:none;font-weight:600}")
+            .arg(returnIndigo());
+    });
     connect(addItem, &QPushButton::clicked, this,
             &PurchaseReturnCreateBill::_pickOriginalBillThenFetchItems);
     itemsHead->addWidget(addItem);
@@ -320,8 +349,9 @@ void PurchaseReturnCreateBill::rebuildLineRows() {
                                         QLatin1Char('_') + QString::number(i));
         row->setStyleSheet(
             QStringLiteral("QFrame#returnLine{border:1px solid #EEEEF2;border-radius:10px;"
-                           "background:%1}")
-                .arg(appIsDark ? QStringLiteral("#262626") : QStringLiteral("#FAFAFD")));
+                           "background:%1} QLabel{color:%2}")
+                .arg(appIsDark ? QStringLiteral("#262626") : QStringLiteral("#FAFAFD"),
+                     returnInk()));
         auto *rowColumn = new QVBoxLayout(row);
         rowColumn->setContentsMargins(12, 8, 12, 8);
         rowColumn->setSpacing(6);

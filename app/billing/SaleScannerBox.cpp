@@ -9,6 +9,7 @@
 
 #include "billing/SaleCodeScan.h"
 #include "billing/SaleScanHooks.h"
+#include "components/ThemePalette.h"
 #include "core/container/AppGlobals.h"
 #include "core/theme/MaterialIcons.h"
 #include "ui/Responsive.h"
@@ -49,9 +50,12 @@ SaleScannerBox::SaleScannerBox(SaleCodeScan &scan, QWidget *parent, bool phoneOn
     m_activate->setIcon(QIcon(icon));
     m_activate->setIconSize(QSize(18, 18));
     m_activate->setText(QStringLiteral("Activate Scanner"));
-    m_activate->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;"
-                                             "border-radius:19px;font-size:13px}")
-                                  .arg(appPrimaryColor));
+    ThemePalette::followStyle(m_activate, [] {
+        return QStringLiteral(
+                   "QPushButton{background:%1;color:white;border:none;"
+                   "border-radius:19px;font-size:13px}")
+            .arg(appPrimaryColor);
+    });
     connect(m_activate, &QPushButton::clicked, this, &SaleScannerBox::onActivate);
     centre->addWidget(m_activate, 0, Qt::AlignCenter);
 

@@ -1,5 +1,6 @@
 #include "components/ThemePalette.h"
 
+#include <QGuiApplication>
 #include <QPalette>
 #include <QWidget>
 
@@ -37,8 +38,33 @@ void followInk(QWidget *widget, std::function<QColor()> ink) {
     ThemeNotifier::follow(widget, apply);
 }
 
+void followGround(QWidget *widget) {
+    const auto apply = [widget] {
+        QPalette look = QGuiApplication::palette();
+        if (appIsDark) {
+            look.setColor(QPalette::Window, QColor(0x1D, 0x26, 0x2C));
+            look.setColor(QPalette::WindowText, Qt::white);
+            look.setColor(QPalette::ButtonText, Qt::white);
+        }
+        widget->setPalette(look);
+        widget->setAutoFillBackground(appIsDark);
+    };
+    apply();
+    ThemeNotifier::follow(widget, apply);
+}
+
 QColor inkOn(const QColor &fill) {
     return qGray(fill.rgb()) < 128 ? QColor(Qt::white) : QColor(Qt::black);
+}
+
+QColor accentInk() {
+    return appIsDark ? QColor(Qt::white) : QColor(appPrimaryColor);
+}
+
+void followStyle(QWidget *widget, std::function<QString()> sheet) {
+    widget->setStyleSheet(sheet());
+    ThemeNotifier::follow(widget,
+                          [widget, sheet = std::move(sheet)] { widget->setStyleSheet(sheet()); });
 }
 
 }  // namespace ThemePalette

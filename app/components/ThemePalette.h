@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QString>
 
 #include <functional>
 
@@ -16,7 +17,18 @@ void follow(QWidget *widget, const QColor &lightGround = {}, const QColor &darkG
 // every theme change; the rest of its palette stays its parent's.
 void followInk(QWidget *widget, std::function<QColor()> ink);
 
+// For a page whose light look is the application's own: in the dark theme a dark ground
+// filled behind it and white window and button ink, kept through theme changes.
+void followGround(QWidget *widget);
+
 // Ink that reads on fill: white on a dark fill, black on a light one.
 QColor inkOn(const QColor &fill);
+
+// The accent as ink on the theme's surface: the dark theme's accent is black, so white
+// there.
+QColor accentInk();
+
+// A style sheet made from the theme: set now and made again on every theme change.
+void followStyle(QWidget *widget, std::function<QString()> sheet);
 
 }  // namespace ThemePalette

@@ -15,12 +15,14 @@
 #include "components/MaterialIcon.h"
 #include "components/MyButton.h"
 #include "components/TapArea.h"
+#include "components/ThemePalette.h"
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
 #include "core/i18n/TranslateX.h"
 #include "core/preferences/PrefUtils.h"
 #include "core/text/TextHelpers.h"
 #include "core/theme/AppFonts.h"
+#include "core/theme/ThemeNotifier.h"
 #include "dashboard/NewInvoiceDashboard.h"
 #include "home/SessionReset.h"
 #include "home/SignOutDialog.h"
@@ -41,11 +43,26 @@ QString sheetTextColor() {
     return appIsDark ? QStringLiteral("#FFFFFF") : QStringLiteral("#1D262C");
 }
 
-QLabel *sheetLabel(const QString &text, qreal size, int weight, const QString &color,
+// The accent as ink on the sheet.
+QString sheetAccent() {
+    return ThemePalette::accentInk().name();
+}
+
+QString sheetReview() {
+    return QStringLiteral("#FF8D28");
+}
+
+QString sheetSuspended() {
+    return QStringLiteral("#EC3B10");
+}
+
+// A label in a colour the theme gives, kept through theme changes.
+QLabel *sheetLabel(const QString &text, qreal size, int weight, QString (*color)(),
                    QWidget *parent) {
     auto *label = new QLabel(text, parent);
     label->setFont(AppFonts::font(QStringLiteral("Manrope"), size, weight));
-    label->setStyleSheet(QStringLiteral("color:") + color + QLatin1Char(';'));
+    ThemePalette::followStyle(
+        label, [color] { return QStringLiteral("color:") + color() + QLatin1Char(';'); });
     return label;
 }
 
@@ -66,23 +83,23 @@ public:
             business.bussiness_logo.value_or(QString()), name, {}, this));
         auto *lines = new QVBoxLayout();
         lines->setSpacing(2);
-        lines->addWidget(sheetLabel(name, 15, 600, sheetTextColor(), this));
+        lines->addWidget(sheetLabel(name, 15, 600, sheetTextColor, this));
         const QStringList phones = NewInvoiceDashboard::_extractPhones(business.contact_details);
         if (!phones.isEmpty()) {
             auto *detail = new QHBoxLayout();
             detail->setSpacing(10);
-            detail->addWidget(sheetLabel(phones.first(), 12, 400, sheetTextColor(), this));
+            detail->addWidget(sheetLabel(phones.first(), 12, 400, sheetTextColor, this));
             QString word;
-            QString color;
+            QString (*color)() = nullptr;
             if (business.status == 1) {
                 word = QStringLiteral("Active");
-                color = appPrimaryColor;
+                color = sheetAccent;
             } else if (business.status == 2) {
                 word = QStringLiteral("Under Review");
-                color = QStringLiteral("#FF8D28");
+                color = sheetReview;
             } else if (business.status == 3) {
                 word = QStringLiteral("Suspended");
-                color = QStringLiteral("#EC3B10");
+                color = sheetSuspended;
             }
             if (!word.isEmpty()) {
                 auto *status = sheetLabel(word, 12, 700, color, this);
@@ -192,9 +209,14 @@ BusinessSwitcher::BusinessSwitcher(QList<MybusinessDatum> businesses, bool staff
     : QWidget(parent), m_businesses(std::move(businesses)), m_onChoose(std::move(onChoose)) {
     setObjectName(QStringLiteral("BusinessSwitcher"));
     setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, appIsDark ? QColor(0x1D, 0x26, 0x2C) : QColor(Qt::white));
-    setPalette(palette);
+    const auto ground = [this] {
+        QPalette palette = this->palette();
+        palette.setColor(QPalette::Window,
+                         appIsDark ? QColor(0x1D, 0x26, 0x2C) : QColor(Qt::white));
+        setPalette(palette);
+    };
+    ground();
+    ThemeNotifier::follow(this, ground);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(12);
@@ -203,17 +225,18 @@ BusinessSwitcher::BusinessSwitcher(QList<MybusinessDatum> businesses, bool staff
     auto *titles = new QVBoxLayout();
     titles->setSpacing(2);
     titles->addWidget(sheetLabel(TranslateX::tr(QStringLiteral("changebusiness")), 18, 700,
-                                 sheetTextColor(), this));
+                                 sheetTextColor, this));
     titles->addWidget(sheetLabel(TranslateX::tr(QStringLiteral("choosebusiness")), 13, 400,
-                                 sheetTextColor(), this));
+                                 sheetTextColor, this));
     top->addLayout(titles, 1);
     auto *close = new TapArea([this] { closeRouteOf(this); }, this);
     close->setObjectName(QStringLiteral("SwitcherClose"));
     close->setFixedSize(32, 32);
     auto *closeLayout = new QVBoxLayout(close);
     closeLayout->setContentsMargins(0, 0, 0, 0);
-    closeLayout->addWidget(
-        new MaterialIcon(QStringLiteral("close"), 22, QColor(sheetTextColor()), close));
+    auto *cross = new MaterialIcon(QStringLiteral("close"), 22, QColor(sheetTextColor()), close);
+    cross->followThemeColor([] { return QColor(sheetTextColor()); });
+    closeLayout->addWidget(cross);
     top->addWidget(close, 0, Qt::AlignTop);
     column->addLayout(top);
 
@@ -248,7 +271,7 @@ BusinessSwitcher::BusinessSwitcher(QList<MybusinessDatum> businesses, bool staff
     column->addWidget(scroll, 1);
 
     auto *none =
-        sheetLabel(TranslateX::tr(QStringLiteral("nobusiness")), 14, 400, sheetTextColor(), this);
+        sheetLabel(TranslateX::tr(QStringLiteral("nobusiness")), 14, 400, sheetTextColor, this);
     none->setAlignment(Qt::AlignCenter);
     none->setObjectName(QStringLiteral("SwitcherNoBusiness"));
     m_none = none;
@@ -266,16 +289,19 @@ BusinessSwitcher::BusinessSwitcher(QList<MybusinessDatum> businesses, bool staff
             this);
         add->setObjectName(QStringLiteral("SwitcherAddNew"));
         add->setFixedHeight(46);
-        add->setStyleSheet(QStringLiteral("#SwitcherAddNew{border:1px solid ") + appPrimaryColor +
-                           QStringLiteral(";border-radius:10px;}"));
+        ThemePalette::followStyle(add, [] {
+            return QStringLiteral("#SwitcherAddNew{border:1px solid ") + sheetAccent() +
+                   QStringLiteral(";border-radius:10px;}");
+        });
         add->setAttribute(Qt::WA_StyledBackground);
         auto *addRow = new QHBoxLayout(add);
         addRow->setContentsMargins(12, 0, 12, 0);
         addRow->addStretch(1);
+        auto *plus = new MaterialIcon(QStringLiteral("add"), 20, QColor(sheetAccent()), add);
+        plus->followThemeColor([] { return QColor(sheetAccent()); });
+        addRow->addWidget(plus);
         addRow->addWidget(
-            new MaterialIcon(QStringLiteral("add"), 20, QColor(appPrimaryColor), add));
-        addRow->addWidget(
-            sheetLabel(TranslateX::tr(QStringLiteral("addnew")), 14, 600, appPrimaryColor, add));
+            sheetLabel(TranslateX::tr(QStringLiteral("addnew")), 14, 600, sheetAccent, add));
         addRow->addStretch(1);
         m_addNew = add;
         column->addWidget(add);

@@ -482,10 +482,10 @@ NewInvoiceDashboard::NewInvoiceDashboard(bool isRoot, QWidget *parent)
             &NewInvoiceDashboard::_onScroll);
     connect(dashBusiness(), &AddBusinesProvider::changed, this, [this] {
         rebuild();
-        if (!m_followQueued) {
-            m_followQueued = true;
+        if (!m_followLater) {
+            m_followLater = true;
             QTimer::singleShot(0, this, [this] {
-                m_followQueued = false;
+                m_followLater = false;
                 afterBusinessChange();
             });
         }

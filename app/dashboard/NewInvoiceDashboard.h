@@ -116,7 +116,7 @@ private:
     bool m_started = false;
     bool m_refreshing = false;
     bool m_defaultQueued = false;
-    bool m_followQueued = false;
+    bool m_followLater = false;
     std::optional<PosRestriction> m_appliedTarget;
     Page m_page = Page::empty;
     Body m_body = Body::none;

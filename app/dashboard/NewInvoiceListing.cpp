@@ -21,6 +21,7 @@
 #include "core/text/TextHelpers.h"
 #include "core/theme/AppFonts.h"
 #include "core/theme/MaterialIcons.h"
+#include "core/theme/ThemeNotifier.h"
 #include "dashboard/AllInvoicesScreen.h"
 #include "dashboard/DashboardSheets.h"
 #include "dashboard/NewInvoiceTab.h"
@@ -185,6 +186,8 @@ NewInvoiceListing::NewInvoiceListing(QWidget *parent)
             });
         }
     });
+    // The header's ink and avatar are set with the business.
+    ThemeNotifier::followLater(this, [this] { rebuildHeader(); });
     rebuild();
 }
 

@@ -63,8 +63,10 @@ ContactList::ContactList(ContactAddType addType, QWidget *parent)
     column->setSpacing(10);
     // Inside the party picker the picker's tab bar stands above the list.
     if (m_addType != ContactAddType::partycreate) {
-        m_header = new Semibold(tr("contacts"), 18, contactListInk(), {.start = true}, this);
-        m_header->setObjectName(QStringLiteral("contactListHeader"));
+        auto *header = new Semibold(tr("contacts"), 18, contactListInk(), {.start = true}, this);
+        header->setObjectName(QStringLiteral("contactListHeader"));
+        header->followThemeColor([] { return QColor(contactListInk()); });
+        m_header = header;
         column->addWidget(m_header);
     }
 
@@ -90,9 +92,11 @@ ContactList::ContactList(ContactAddType addType, QWidget *parent)
     column->addWidget(search);
     connect(m_search, &TextEditingController::changed, this, &ContactList::redraw);
 
-    m_heading = new Regular(tr("contacton") + QLatin1Char(' ') + tr("appname"), 13,
-                            {.color = contactListInk(), .start = true}, this);
-    m_heading->setObjectName(QStringLiteral("contactHeading"));
+    auto *heading = new Regular(tr("contacton") + QLatin1Char(' ') + tr("appname"), 13,
+                                {.color = contactListInk(), .start = true}, this);
+    heading->setObjectName(QStringLiteral("contactHeading"));
+    heading->followThemeColor([] { return QColor(contactListInk()); });
+    m_heading = heading;
     column->addWidget(m_heading);
 
     auto *bodyHost = new QWidget(this);
@@ -103,8 +107,9 @@ ContactList::ContactList(ContactAddType addType, QWidget *parent)
     empty->addStretch(1);
     empty->addWidget(new ContactListEmptyIcon(m_empty), 0, Qt::AlignHCenter);
     empty->addSpacing(12);
-    empty->addWidget(new Semibold(tr("contactnot"), 15, contactListInk(), {}, m_empty), 0,
-                     Qt::AlignHCenter);
+    auto *none = new Semibold(tr("contactnot"), 15, contactListInk(), {}, m_empty);
+    none->followThemeColor([] { return QColor(contactListInk()); });
+    empty->addWidget(none, 0, Qt::AlignHCenter);
     empty->addWidget(new Regular(tr("contactnot_sub"), 12, {.opacity = 0.7}, m_empty), 0,
                      Qt::AlignHCenter);
     empty->addStretch(2);

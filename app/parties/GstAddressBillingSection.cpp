@@ -53,6 +53,7 @@ QString gstInk() {
 
 QWidget *gstRupeePrefix(QWidget *parent) {
     auto *label = new Semibold(QStringLiteral("\u20B9 "), 14, gstInk(), {}, parent);
+    label->followThemeColor([] { return QColor(gstInk()); });
     return label;
 }
 
@@ -83,8 +84,9 @@ GstAddressBillingSection::GstAddressBillingSection(
     header->setObjectName(QStringLiteral("gstSectionHeader"));
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(0, 6, 0, 6);
-    headerRow->addWidget(
-        new Semibold(tr("gstaddressBillingTerms"), 14, gstInk(), {.start = true}, header), 1);
+    auto *title = new Semibold(tr("gstaddressBillingTerms"), 14, gstInk(), {.start = true}, header);
+    title->followThemeColor([] { return QColor(gstInk()); });
+    headerRow->addWidget(title, 1);
     auto *chevron = new GstSectionChevron(header);
     m_chevron = chevron;
     headerRow->addWidget(chevron);

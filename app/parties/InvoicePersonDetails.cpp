@@ -104,11 +104,14 @@ InvoicePersonDetails::InvoicePersonDetails(Args args, QWidget *parent)
         close->setFixedSize(28, 28);
         auto *closeRow = new QHBoxLayout(close);
         closeRow->setContentsMargins(0, 0, 0, 0);
-        closeRow->addWidget(new MaterialIcon(QStringLiteral("close"), 22, partyFormInk(), close));
+        auto *cross = new MaterialIcon(QStringLiteral("close"), 22, partyFormInk(), close);
+        cross->followThemeColor([] { return QColor(partyFormInk()); });
+        closeRow->addWidget(cross);
         header->addWidget(close);
     }
-    header->addWidget(new Semibold(tr("addnewparty"), 18, partyFormInk(), {.start = true}, this),
-                      1);
+    auto *title = new Semibold(tr("addnewparty"), 18, partyFormInk(), {.start = true}, this);
+    title->followThemeColor([] { return QColor(partyFormInk()); });
+    header->addWidget(title, 1);
     outer->addLayout(header);
 
     // The fields scroll, so a short window squeezes none of them.

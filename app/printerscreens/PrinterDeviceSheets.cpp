@@ -11,6 +11,7 @@
 #include "components/Loading.h"
 #include "components/MaterialIcon.h"
 #include "components/PrimaryAction.h"
+#include "components/ThemePalette.h"
 #include "core/i18n/TranslateX.h"
 #include "printerscreens/PrinterSettingsParts.h"
 #include "printerscreens/PrinterSettingsScreen.h"
@@ -86,10 +87,12 @@ QPushButton *connectButton(QWidget *parent) {
     auto *button = new QPushButton(QStringLiteral("Connect"), parent);
     button->setObjectName(QStringLiteral("connect"));
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: white; border: none;"
-                       " border-radius: 8px; padding: 6px 14px; font-weight: 600; }")
-            .arg(pparts::primary().name()));
+    ThemePalette::followStyle(button, [] {
+        return QStringLiteral(
+                   "QPushButton { background: %1; color: white; border: none;"
+                   " border-radius: 8px; padding: 6px 14px; font-weight: 600; }")
+            .arg(pparts::primary().name());
+    });
     return button;
 }
 
@@ -118,13 +121,16 @@ QPushButton *sheetButton(const QString &name, const QString &label, bool filled,
     button->setObjectName(name);
     button->setMinimumHeight(42);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(
-        filled ? QStringLiteral("QPushButton { background: %1; color: white; border: none;"
-                                " border-radius: 10px; font-weight: 600; }")
-                     .arg(pparts::primary().name())
-               : QStringLiteral("QPushButton { background: white; color: %1; border: 1px solid %1;"
-                                " border-radius: 10px; font-weight: 600; }")
-                     .arg(pparts::primary().name()));
+    ThemePalette::followStyle(button, [filled] {
+        return filled ? QStringLiteral(
+                            "QPushButton { background: %1; color: white; border: none;"
+                            " border-radius: 10px; font-weight: 600; }")
+                            .arg(pparts::primary().name())
+                      : QStringLiteral(
+                            "QPushButton { background: white; color: %1; border: 1px "
+                            "solid %1; border-radius: 10px; font-weight: 600; }")
+                            .arg(pparts::primary().name());
+    });
     return button;
 }
 

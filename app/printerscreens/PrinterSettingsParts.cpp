@@ -77,6 +77,7 @@ QPushButton *addBox(const QString &name, const QString &label, QWidget *parent) 
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(14, 8, 14, 8);
     auto *plus = new MaterialIcon(QStringLiteral("add"), 22, primary(), box);
+    plus->followThemeColor(primary);
     plus->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(plus);
     auto *line = text(label, 14, kInk, box, true);

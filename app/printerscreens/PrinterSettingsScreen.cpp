@@ -21,6 +21,7 @@
 #include "core/i18n/TranslateX.h"
 #include "core/preferences/PrefStore.h"
 #include "core/shell/NativeChannels.h"
+#include "core/theme/ThemeNotifier.h"
 #include "engine/ChannelNames.h"
 #include "engine/LogCategory.h"
 #include "printerscreens/PrinterDeviceSheets.h"
@@ -180,6 +181,8 @@ PrinterSettingsScreen::PrinterSettingsScreen(QWidget *parent) : QWidget(parent) 
     ProviderContainer &container = appContainer();
     container.watch(permissionProvider, this, [this] { rebuild(); });
     container.watch(addBusinesProvider, this, [this] { rebuild(); });
+    // The content takes the accent as it is made.
+    ThemeNotifier::followLater(this, [this] { rebuild(); });
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
             [this](Qt::ApplicationState state) {
                 if (state == Qt::ApplicationActive) {

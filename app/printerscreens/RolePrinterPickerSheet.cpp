@@ -7,8 +7,8 @@
 #include <QVBoxLayout>
 
 #include "components/MaterialIcon.h"
+#include "components/ThemePalette.h"
 #include "core/container/AppGlobals.h"
-#include "core/theme/HexColor.h"
 #include "ui/AdaptiveSheet.h"
 #include "ui/NavRoute.h"
 
@@ -18,7 +18,7 @@ const QColor kPickerGrey(0x75, 0x75, 0x75);
 const QColor kPickerBorderGrey(0xE0, 0xE0, 0xE0);
 
 QColor pickerAccent() {
-    return HexColor::hexToColor(appPrimaryColor);
+    return ThemePalette::accentInk();
 }
 
 QString pickerIconName(PrinterIcon icon) {
@@ -42,15 +42,19 @@ public:
         setProperty("current", current);
         setCursor(Qt::PointingHandCursor);
         const QColor accent = pickerAccent();
-        setStyleSheet(QStringLiteral("#printerTile { border: %1px solid %2; border-radius: 12px; }"
-                                     "QLabel { background: transparent; border: none; }")
-                          .arg(current ? 2 : 1)
-                          .arg((current ? accent : kPickerBorderGrey).name()));
+        ThemePalette::followStyle(this, [current] {
+            return QStringLiteral(
+                       "#printerTile { border: %1px solid %2; border-radius: 12px; }"
+                       "QLabel { background: transparent; border: none; }")
+                .arg(current ? 2 : 1)
+                .arg((current ? pickerAccent() : kPickerBorderGrey).name());
+        });
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(12, 10, 12, 10);
         row->setSpacing(12);
         auto *icon = new MaterialIcon(pickerIconName(printerIcon(printer)), 24, accent, this);
         icon->setObjectName(QStringLiteral("typeIcon"));
+        icon->followThemeColor(pickerAccent);
         row->addWidget(icon);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
@@ -72,6 +76,9 @@ public:
             current ? QStringLiteral("check_circle") : QStringLiteral("chevron_right"), 22,
             current ? accent : kPickerGrey, this);
         trailing->setObjectName(QStringLiteral("trailingIcon"));
+        if (current) {
+            trailing->followThemeColor(pickerAccent);
+        }
         row->addWidget(trailing);
     }
 
@@ -95,6 +102,11 @@ RolePrinterPickerSheet::RolePrinterPickerSheet(const std::optional<QString> &cur
                                                const QString &label, QWidget *parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("rolePrinterPicker"));
+    // Written on the sheet's surface, which follows the theme.
+    ThemePalette::followStyle(this, [] {
+        return QStringLiteral("QLabel { color: %1; }")
+            .arg(appIsDark ? QStringLiteral("white") : QStringLiteral("#212121"));
+    });
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 12, 20, 20);
     layout->setSpacing(10);
@@ -111,7 +123,8 @@ RolePrinterPickerSheet::RolePrinterPickerSheet(const std::optional<QString> &cur
     titleFont.setPixelSize(18);
     titleFont.setBold(true);
     title->setFont(titleFont);
-    title->setStyleSheet(QStringLiteral("color: %1;").arg(pickerAccent().name()));
+    ThemePalette::followStyle(
+        title, [] { return QStringLiteral("color: %1;").arg(pickerAccent().name()); });
     layout->addWidget(title);
 
     auto *note = new QLabel(QStringLiteral("Will always print from this printer."), this);

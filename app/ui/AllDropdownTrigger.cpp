@@ -170,8 +170,10 @@ void AllDropdownTrigger::rebuild() {
     } else {
         column->setContentsMargins(0, 8, 0, 8);
         if (!m_e.heading.isEmpty()) {
-            inner->addWidget(
-                new Regular(m_e.heading, 14, {.color = triggerInk(), .start = true}, m_content));
+            auto *heading =
+                new Regular(m_e.heading, 14, {.color = triggerInk(), .start = true}, m_content);
+            heading->followThemeColor([] { return HexColor(triggerInk()); });
+            inner->addWidget(heading);
             inner->addSpacing(6);
         }
         m_box = new TriggerBox(m_displayLabel, m_hasSelection, m_e.enabled,

@@ -18,6 +18,7 @@
 #include <numeric>
 
 #include "RealShellSetup.h"
+#include "billview/settle/BillInvoiceCard.h"
 #include "boot/AppScreens.h"
 #include "boot/SettingsProviderSeams.h"
 #include "businessprofile/BusinessCreate.h"
@@ -32,6 +33,7 @@
 #include "core/preferences/PrefUtils.h"
 #include "core/realtime/SocketManager.h"
 #include "core/theme/AppFonts.h"
+#include "dashboard/DashboardLists.h"
 #include "dashboard/PosMoreScreen.h"
 #include "home/BottomBar.h"
 #include "home/HomeRoutes.h"
@@ -687,6 +689,111 @@ private Q_SLOTS:
             QVERIFY2(shown(open), qPrintable(screen + QStringLiteral(" left the window")));
             for (const QString &fault : unreadable(name, nullptr, open)) {
                 faults << (dark == startDark ? start : other) + QStringLiteral(": ") + fault;
+            }
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+
+private:
+    // --- The purchase return editor, the collect sheet and the stock audit
+
+    // The debit note's editor, opened by the edit badge of its card on the dashboard.
+    QWidget *openPurchaseReturn() {
+        auto *bills = qobject_cast<BillCardsView *>(
+            waitShown(shell()->rootScreen(), QStringLiteral("BillCardsView")));
+        int row = -1;
+        static_cast<void>(QTest::qWaitFor(
+            [&] {
+                for (int i = 0; bills != nullptr && i < bills->count(); ++i) {
+                    row = bills->billAt(i).order_id == QLatin1String("D735-2") ? i : row;
+                }
+                return row >= 0;
+            },
+            8000));
+        if (row < 0) {
+            return nullptr;
+        }
+        const QRect edit = BillInvoiceCard::badgeRect(bills->cardRect(row), bills->faceAt(row),
+                                                      BillInvoiceCard::Badge::edit);
+        for (QWidget *w = bills->parentWidget(); w != nullptr; w = w->parentWidget()) {
+            if (auto *scroll = qobject_cast<QScrollArea *>(w)) {
+                const QPoint at = bills->mapTo(scroll->widget(), edit.center());
+                scroll->ensureVisible(at.x(), at.y(), 20, 80);
+                break;
+            }
+        }
+        QTest::mouseClick(bills, Qt::LeftButton, {}, edit.center());
+        return waitTop(QStringLiteral("PurchaseReturnCreateBill"));
+    }
+
+    // The collect sheet over a party's ledger.
+    QWidget *openPayRecovery() {
+        QWidget *ledger = openPartyLedger();
+        if (ledger == nullptr) {
+            return nullptr;
+        }
+        click(waitShown(ledger, QStringLiteral("collectButton")));
+        return waitShown(&m_window, QStringLiteral("PayRecovery"));
+    }
+
+    QWidget *openStockAudit() {
+        auto *more = qobject_cast<PosMoreScreen *>(
+            openFromTile(QStringLiteral("QuickAction:more"), QStringLiteral("PosMoreScreen")));
+        if (more == nullptr) {
+            return nullptr;
+        }
+        for (const auto &entry : more->_buildEntries()) {
+            if (!entry.title.contains(QLatin1String("audit"), Qt::CaseInsensitive)) {
+                continue;
+            }
+            QWidget *row = waitShown(more, QStringLiteral("MoreRow:") + entry.title);
+            if (row == nullptr) {
+                return nullptr;
+            }
+            more->scrollArea()->ensureWidgetVisible(row);
+            click(row);
+            return waitTop("StockAudit");
+        }
+        return nullptr;
+    }
+
+private Q_SLOTS:
+    void readableBillsAndStock_data() {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<bool>("startDark");
+        for (const char *screen : {"purchaseReturn", "payRecovery", "stockAudit"}) {
+            for (const bool dark : {false, true}) {
+                QTest::addRow("%s from %s", screen, dark ? "dark" : "light")
+                    << QString::fromLatin1(screen) << dark;
+            }
+        }
+    }
+
+    // As readable: opened in one theme, switched to the other and back while open.
+    void readableBillsAndStock() {
+        QFETCH(QString, screen);
+        QFETCH(bool, startDark);
+        home();
+        setTheme(startDark);
+        const QHash<QString, Opener> openers{
+            {QStringLiteral("purchaseReturn"), [this] { return openPurchaseReturn(); }},
+            {QStringLiteral("payRecovery"), [this] { return openPayRecovery(); }},
+            {QStringLiteral("stockAudit"), [this] { return openStockAudit(); }},
+        };
+        const QPointer<QWidget> open = openers.value(screen)();
+        QVERIFY2(open != nullptr, qPrintable(screen + QStringLiteral(" did not open")));
+        const QString start = startDark ? QStringLiteral("dark") : QStringLiteral("light");
+        QStringList faults;
+        for (const bool dark : {!startDark, startDark}) {
+            setTheme(dark);
+            QVERIFY2(shown(open), qPrintable(screen + QStringLiteral(" left the window")));
+            const QString now = dark ? QStringLiteral("dark") : QStringLiteral("light");
+            // A sheet is measured on its own: the page under it is dimmed.
+            QWidget *within = screen == QLatin1String("payRecovery") ? open.data() : nullptr;
+            for (const QString &fault :
+                 unreadable(screen + QStringLiteral("-from-") + start + QLatin1Char('-') + now,
+                            within, open)) {
+                faults << now + QStringLiteral(": ") + fault;
             }
         }
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));

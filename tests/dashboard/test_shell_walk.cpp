@@ -14,6 +14,7 @@
 #include <QWheelEvent>
 
 #include "RealShellSetup.h"
+#include "billview/settle/BillInvoiceCard.h"
 #include "boot/AppScreens.h"
 #include "boot/MyApp.h"
 #include "boot/SettingsProviderSeams.h"
@@ -30,6 +31,7 @@
 #include "core/preferences/PrefUtils.h"
 #include "core/realtime/SocketManager.h"
 #include "core/theme/AppFonts.h"
+#include "dashboard/DashboardLists.h"
 #include "dashboard/PosMoreScreen.h"
 #include "home/BottomBar.h"
 #include "home/HomeRoutes.h"
@@ -281,7 +283,8 @@ private:
 
     // One step of an opener, the way a user takes it: "tile:<name>" (a dashboard tile),
     // "more:<entry>" (a More menu row), "click:<name>" (a shown widget that opens something),
-    // "tap:<name>" (one that changes the page in place), and for the
+    // "tap:<name>" (one that changes the page in place), "edit:<order id>" (a bill card's
+    // edit badge on the dashboard), and for the
     // screens no page of the app opens, "wizard" and "route:<name>".
     bool step(const QString &how) {
         QWidget *from = topScreen();
@@ -329,6 +332,37 @@ private:
                 return false;
             }
             QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(&m_window, at));
+        } else if (how.startsWith(QLatin1String("edit:"))) {
+            // "edit:<order id>": the edit badge of that bill's card on the dashboard,
+            // scrolled into view first.
+            BillCardsView *bills = nullptr;
+            int row = -1;
+            if (!QTest::qWaitFor(
+                    [&] {
+                        bills = qobject_cast<BillCardsView *>(
+                            shownNamed(QStringLiteral("BillCardsView")));
+                        for (int i = 0; bills != nullptr && i < bills->count(); ++i) {
+                            row = bills->billAt(i).order_id == arg ? i : row;
+                        }
+                        return row >= 0;
+                    },
+                    8000)) {
+                return false;
+            }
+            const QRect edit = BillInvoiceCard::badgeRect(bills->cardRect(row), bills->faceAt(row),
+                                                          BillInvoiceCard::Badge::edit);
+            if (edit.isEmpty()) {
+                return false;
+            }
+            for (QWidget *w = bills->parentWidget(); w != nullptr; w = w->parentWidget()) {
+                if (auto *scroll = qobject_cast<QScrollArea *>(w)) {
+                    const QPoint at = bills->mapTo(scroll->widget(), edit.center());
+                    scroll->ensureVisible(at.x(), at.y(), 20, 80);
+                    break;
+                }
+            }
+            settle();
+            QTest::mouseClick(bills, Qt::LeftButton, {}, edit.center());
         } else if (how == QLatin1String("goto:offer")) {
             AppRoutes::gotoBusinessAddoffer(from);
         } else if (how == QLatin1String("goto:awards")) {
@@ -572,6 +606,7 @@ private Q_SLOTS:
             {"feedback",
              {"click:DashboardSettings", "click:SettingsRow:FeedBack"},
              "FeedBackScreen"},
+            {"purchase return editor", {"edit:D735-2"}, "PurchaseReturnCreateBill"},
             {"recovery", {"tile:QuickAction:ledger", "row:partyRows:0"}, "RecoveryDashboard"},
             {"pay recovery",
              {"tile:QuickAction:ledger", "row:partyRows:0", "click:collectButton"},

@@ -11,10 +11,10 @@
 #include "components/DropdownTextfield.h"
 #include "components/MaterialIcon.h"
 #include "components/TextEditingController.h"
+#include "components/ThemePalette.h"
 #include "core/async/AfterFirstFrame.h"
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
-#include "core/theme/HexColor.h"
 #include "state/AddBusinesProvider.h"
 #include "ui/AdaptiveSheet.h"
 #include "ui/NavRoute.h"
@@ -83,9 +83,11 @@ CashPartyBottomSheet::CashPartyBottomSheet(QWidget *parent)
     : QWidget(parent), m_mobile(new TextEditingController(QString(), this)) {
     setObjectName(QStringLiteral("cashPartySheet"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#cashPartySheet { background: %1; } QLabel { color: %2; }")
-                      .arg(appIsDark ? QStringLiteral("#1E1E1E") : QStringLiteral("white"),
-                           appIsDark ? QStringLiteral("white") : QStringLiteral("#212121")));
+    ThemePalette::followStyle(this, [] {
+        return QStringLiteral("#cashPartySheet { background: %1; } QLabel { color: %2; }")
+            .arg(appIsDark ? QStringLiteral("#1E1E1E") : QStringLiteral("white"),
+                 appIsDark ? QStringLiteral("white") : QStringLiteral("#212121"));
+    });
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 10, 20, 20);
     column->setSpacing(12);
@@ -113,21 +115,23 @@ CashPartyBottomSheet::CashPartyBottomSheet(QWidget *parent)
     fields->setContentsMargins(0, 0, 0, 0);
     fields->setSpacing(12);
 
+    auto *person = new MaterialIcon(QStringLiteral("person"), 22, ThemePalette::accentInk());
+    person->followThemeColor(ThemePalette::accentInk);
     using Field = DropdownTextfield<PartyListDatum>;
-    m_mobileField = new Field(
-        {
-            .controller = m_mobile,
-            .heading = QStringLiteral("Mobile Number"),
-            .hint = QStringLiteral("10-digit Phone Number"),
-            .inputFormatters = {std::make_shared<CashPartyPhoneFormatter>()},
-            .suffix = new MaterialIcon(QStringLiteral("person"), 22, HexColor(appPrimaryColor)),
-            .onChanged = [this](const QString &text) { _onMobileChanged(text); },
-            .validator = [](const QString &text) -> std::optional<QString> {
-                // Only outlined: an empty number is allowed on Save.
-                return text.isEmpty() ? std::optional<QString>(QString()) : std::nullopt;
-            },
-        },
-        this);
+    m_mobileField =
+        new Field({
+                      .controller = m_mobile,
+                      .heading = QStringLiteral("Mobile Number"),
+                      .hint = QStringLiteral("10-digit Phone Number"),
+                      .inputFormatters = {std::make_shared<CashPartyPhoneFormatter>()},
+                      .suffix = person,
+                      .onChanged = [this](const QString &text) { _onMobileChanged(text); },
+                      .validator = [](const QString &text) -> std::optional<QString> {
+                          // Only outlined: an empty number is allowed on Save.
+                          return text.isEmpty() ? std::optional<QString>(QString()) : std::nullopt;
+                      },
+                  },
+                  this);
     m_mobileField->setObjectName(QStringLiteral("cashPartyMobile"));
     fields->addWidget(m_mobileField);
 
@@ -168,16 +172,21 @@ CashPartyBottomSheet::CashPartyBottomSheet(QWidget *parent)
     auto *save = new QPushButton(QStringLiteral("Save"), this);
     save->setObjectName(QStringLiteral("cashPartySave"));
     save->setMinimumHeight(44);
-    save->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; "
-                                       "border-radius: 10px; font-weight: 600; }")
-                            .arg(appPrimaryColor));
+    ThemePalette::followStyle(save, [] {
+        return QStringLiteral(
+                   "QPushButton { background: %1; color: white; border: none; "
+                   "border-radius: 10px; font-weight: 600; }")
+            .arg(appPrimaryColor);
+    });
     connect(save, &QPushButton::clicked, this, [this] { close(result()); });
     column->addWidget(save);
     auto *skip = new QPushButton(QStringLiteral("Skip"), this);
     skip->setObjectName(QStringLiteral("cashPartySkip"));
     skip->setFlat(true);
-    skip->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; font-weight: 600; }")
-                            .arg(appPrimaryColor));
+    ThemePalette::followStyle(skip, [] {
+        return QStringLiteral("QPushButton { color: %1; border: none; font-weight: 600; }")
+            .arg(ThemePalette::accentInk().name());
+    });
     connect(skip, &QPushButton::clicked, this, [this] {
         Q_EMIT skipped();
         close(QVariant());

@@ -17,6 +17,7 @@
 #include "components/Loading.h"
 #include "components/MaterialIcon.h"
 #include "components/Tappable.h"
+#include "components/ThemePalette.h"
 #include "core/async/AfterFirstFrame.h"
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
@@ -51,14 +52,17 @@ QPushButton *settleSheetButton(const QString &text, bool filled, QWidget *parent
     auto *button = new QPushButton(text, parent);
     button->setMinimumHeight(44);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(
-        filled
-            ? QStringLiteral("QPushButton { background: %1; color: white; border: none; "
-                             "border-radius: 10px; font-weight: 600; padding: 0 16px; }")
-                  .arg(appPrimaryColor)
-            : QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px "
-                             "solid %1; border-radius: 10px; font-weight: 600; padding: 0 16px; }")
-                  .arg(appPrimaryColor));
+    ThemePalette::followStyle(button, [filled] {
+        return filled ? QStringLiteral(
+                            "QPushButton { background: %1; color: white; border: none; "
+                            "border-radius: 10px; font-weight: 600; padding: 0 16px; }")
+                            .arg(appPrimaryColor)
+                      : QStringLiteral(
+                            "QPushButton { background: transparent; color: %1; border: "
+                            "1px solid %1; border-radius: 10px; font-weight: 600; "
+                            "padding: 0 16px; }")
+                            .arg(ThemePalette::accentInk().name());
+    });
     return button;
 }
 
@@ -110,9 +114,11 @@ SettleBillSheet::SettleBillSheet(SettleBillSheetArgs args, QWidget *parent)
     : QWidget(parent), m_args(std::move(args)) {
     setObjectName(QStringLiteral("settleBillSheet"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#settleBillSheet { background: %1; } QLabel { color: %2; }")
-                      .arg(appIsDark ? QStringLiteral("#1E1E1E") : QStringLiteral("white"),
-                           appIsDark ? QStringLiteral("white") : QStringLiteral("#212121")));
+    ThemePalette::followStyle(this, [] {
+        return QStringLiteral("#settleBillSheet { background: %1; } QLabel { color: %2; }")
+            .arg(appIsDark ? QStringLiteral("#1E1E1E") : QStringLiteral("white"),
+                 appIsDark ? QStringLiteral("white") : QStringLiteral("#212121"));
+    });
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 16, 20, 16);
     column->setSpacing(10);
@@ -474,7 +480,7 @@ void SettleBillSheet::rebuildRows() {
         fields->setSpacing(8);
         auto *amount = new QLineEdit(box);
         amount->setPlaceholderText(QStringLiteral("Amount"));
-        amount->setStyleSheet(settleFieldStyle());
+        ThemePalette::followStyle(amount, settleFieldStyle);
         amount->setValidator(new QRegularExpressionValidator(amountPattern, amount));
         amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
         auto *rupee = new QLabel(QStringLiteral("₹"), box);
@@ -485,7 +491,7 @@ void SettleBillSheet::rebuildRows() {
         if (!cash) {
             auto *reference = new QLineEdit(box);
             reference->setPlaceholderText(QStringLiteral("UTR / Reference"));
-            reference->setStyleSheet(settleFieldStyle());
+            ThemePalette::followStyle(reference, settleFieldStyle);
             connect(reference, &QLineEdit::textEdited, reference, [reference](const QString &text) {
                 const int caret = reference->cursorPosition();
                 reference->setText(text.toUpper());

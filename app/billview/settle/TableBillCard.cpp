@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "billview/figures/BillFigures.h"
+#include "components/ThemePalette.h"
 #include "core/container/AppGlobals.h"
 #include "models/SettlementListModel.h"
 
@@ -37,12 +38,14 @@ TableBillCard::TableBillCard(TableBillCardValues values, QWidget *parent)
     : QWidget(parent), m_values(std::move(values)) {
     setObjectName(QStringLiteral("TableBillCard"));
     setAttribute(Qt::WA_StyledBackground);
-    const QColor text = appIsDark ? QColor(Qt::white) : QColor(0x21, 0x21, 0x21);
-    setStyleSheet(QStringLiteral("#TableBillCard { background: %1; border: 1px solid %2; "
-                                 "border-radius: 12px; } QLabel { color: %3; }")
-                      .arg(appIsDark ? QStringLiteral("#263238") : QStringLiteral("white"),
-                           appIsDark ? QStringLiteral("#37474F") : QStringLiteral("#E5E7EB"),
-                           text.name()));
+    ThemePalette::followStyle(this, [] {
+        const QColor text = appIsDark ? QColor(Qt::white) : QColor(0x21, 0x21, 0x21);
+        return QStringLiteral(
+                   "#TableBillCard { background: %1; border: 1px solid %2; "
+                   "border-radius: 12px; } QLabel { color: %3; }")
+            .arg(appIsDark ? QStringLiteral("#263238") : QStringLiteral("white"),
+                 appIsDark ? QStringLiteral("#37474F") : QStringLiteral("#E5E7EB"), text.name());
+    });
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(14, 12, 14, 12);
     column->setSpacing(8);
@@ -79,10 +82,13 @@ TableBillCard::TableBillCard(TableBillCardValues values, QWidget *parent)
     auto *view = new QPushButton(QStringLiteral("View Bill"), this);
     view->setObjectName(QStringLiteral("tableCardView"));
     view->setCursor(Qt::PointingHandCursor);
-    view->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: 1px solid %1; "
-                                       "border-radius: 12px; padding: 3px 12px; font-weight: 600; "
-                                       "background: transparent; }")
-                            .arg(appPrimaryColor));
+    ThemePalette::followStyle(view, [] {
+        return QStringLiteral(
+                   "QPushButton { color: %1; border: 1px solid %1; "
+                   "border-radius: 12px; padding: 3px 12px; font-weight: 600; "
+                   "background: transparent; }")
+            .arg(ThemePalette::accentInk().name());
+    });
     connect(view, &QPushButton::clicked, this, [this] {
         if (m_values.onViewBill) {
             m_values.onViewBill();
@@ -93,10 +99,13 @@ TableBillCard::TableBillCard(TableBillCardValues values, QWidget *parent)
         auto *settle = new QPushButton(QStringLiteral("Settle"), this);
         settle->setObjectName(QStringLiteral("tableCardSettle"));
         settle->setCursor(Qt::PointingHandCursor);
-        settle->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: "
-                                             "none; border-radius: 8px; padding: 4px 14px; "
-                                             "font-weight: 600; }")
-                                  .arg(appPrimaryColor));
+        ThemePalette::followStyle(settle, [] {
+            return QStringLiteral(
+                       "QPushButton { color: white; background: %1; border: "
+                       "none; border-radius: 8px; padding: 4px 14px; "
+                       "font-weight: 600; }")
+                .arg(appPrimaryColor);
+        });
         connect(settle, &QPushButton::clicked, this, [this] {
             if (m_values.onSettle) {
                 m_values.onSettle();

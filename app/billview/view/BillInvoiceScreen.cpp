@@ -21,6 +21,7 @@
 #include "components/MaterialIcon.h"
 #include "components/MyButton.h"
 #include "components/Tappable.h"
+#include "components/ThemePalette.h"
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
 #include "core/gateway/Urls.h"
@@ -453,15 +454,22 @@ void BillInvoiceScreen::openPrintSheet() {
         auto *row = new QHBoxLayout();
         auto *yes = new QPushButton(QStringLiteral("Yes"), buttons);
         yes->setObjectName(QStringLiteral("printYes"));
-        yes->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; "
-                                          "border-radius: 8px; padding: 10px; }")
-                               .arg(appPrimaryColor));
+        ThemePalette::followStyle(yes, [] {
+            return QStringLiteral(
+                       "QPushButton { background: %1; color: white; "
+                       "border-radius: 8px; padding: 10px; }")
+                .arg(appPrimaryColor);
+        });
         auto *no = new QPushButton(QStringLiteral("No"), buttons);
         no->setObjectName(QStringLiteral("printNo"));
-        no->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; color: %1; "
-                                         "border-radius: 8px; padding: 10px; background: "
-                                         "transparent; }")
-                              .arg(appPrimaryColor));
+        // On the sheet's surface: the accent as ink, white in the dark.
+        ThemePalette::followStyle(no, [] {
+            return QStringLiteral(
+                       "QPushButton { border: 1px solid %1; color: %1; "
+                       "border-radius: 8px; padding: 10px; background: "
+                       "transparent; }")
+                .arg(ThemePalette::accentInk().name());
+        });
         row->addWidget(yes, 1);
         row->addWidget(no, 1);
         column->addLayout(row);
@@ -469,7 +477,11 @@ void BillInvoiceScreen::openPrintSheet() {
         auto *change = new QPushButton(QStringLiteral("Change Printer && Print"), buttons);
         change->setObjectName(QStringLiteral("printChange"));
         change->setFlat(true);
-        MaterialIcon swap(QStringLiteral("swap_horiz"), 18, HexColor::hexToColor(appPrimaryColor));
+        ThemePalette::followStyle(change, [] {
+            return QStringLiteral("QPushButton { color: %1; border: none; padding: 6px; }")
+                .arg(appIsDark ? QStringLiteral("white") : QStringLiteral("#212121"));
+        });
+        MaterialIcon swap(QStringLiteral("swap_horiz"), 18, ThemePalette::accentInk());
         QPixmap swapPicture(swap.size() * buttons->devicePixelRatio());
         swapPicture.setDevicePixelRatio(buttons->devicePixelRatio());
         swapPicture.fill(Qt::transparent);

@@ -7,8 +7,8 @@
 #include <QVBoxLayout>
 
 #include "components/MaterialIcon.h"
+#include "components/ThemePalette.h"
 #include "core/container/AppGlobals.h"
-#include "core/theme/HexColor.h"
 #include "ui/NavRoute.h"
 
 namespace {
@@ -43,8 +43,11 @@ ChoosePrinterTypeSheet::ChoosePrinterTypeSheet(QWidget *parent) : QWidget(parent
     setObjectName(QStringLiteral("choosePrinterType"));
     // The sheet's frame paints nothing itself.
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#choosePrinterType { background: %1; }")
-                      .arg(appIsDark ? QStringLiteral("#1E1E1E") : QStringLiteral("white")));
+    ThemePalette::followStyle(this, [] {
+        return QStringLiteral("#choosePrinterType { background: %1; } QLabel { color: %2; }")
+            .arg(appIsDark ? QStringLiteral("#1E1E1E") : QStringLiteral("white"),
+                 appIsDark ? QStringLiteral("white") : QStringLiteral("#212121"));
+    });
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 12, 20, 20);
     column->setSpacing(10);
@@ -96,7 +99,9 @@ QWidget *ChoosePrinterTypeSheet::_printerTypeTile(const QString &icon, std::func
     auto *row = new QHBoxLayout(tile);
     row->setContentsMargins(14, 12, 14, 12);
     row->setSpacing(12);
-    row->addWidget(new MaterialIcon(icon, 24, HexColor::hexToColor(appPrimaryColor), tile));
+    auto *glyph = new MaterialIcon(icon, 24, ThemePalette::accentInk(), tile);
+    glyph->followThemeColor(ThemePalette::accentInk);
+    row->addWidget(glyph);
     auto *text = new QLabel(label, tile);
     text->setObjectName(QStringLiteral("tileLabel"));
     QFont semi = text->font();

@@ -14,9 +14,11 @@
 #include "components/Loading.h"
 #include "components/MaterialIcon.h"
 #include "components/Tappable.h"
+#include "components/ThemePalette.h"
 #include "core/async/AfterFirstFrame.h"
 #include "core/container/AppGlobals.h"
 #include "core/theme/HexColor.h"
+#include "core/theme/ThemeNotifier.h"
 #include "state/business/PartiesGroup.h"
 #include "ui/NavRoute.h"
 #include "ui/Util.h"
@@ -52,9 +54,11 @@ CollectPaymentSheet::CollectPaymentSheet(CollectSheetRequest request, BillInvoic
     : QWidget(parent), m_request(std::move(request)), m_services(std::move(services)) {
     setObjectName(QStringLiteral("collectPaymentSheet"));
     setAttribute(Qt::WA_StyledBackground);
-    const QString text = appIsDark ? QStringLiteral("white") : QStringLiteral("#212121");
-    setStyleSheet(QStringLiteral("#collectPaymentSheet { background: %1; } QLabel { color: %2; }")
-                      .arg(appIsDark ? QStringLiteral("#1E1E1E") : QStringLiteral("white"), text));
+    ThemePalette::followStyle(this, [] {
+        return QStringLiteral("#collectPaymentSheet { background: %1; } QLabel { color: %2; }")
+            .arg(appIsDark ? QStringLiteral("#1E1E1E") : QStringLiteral("white"),
+                 appIsDark ? QStringLiteral("white") : QStringLiteral("#212121"));
+    });
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 10, 20, 20);
     column->setSpacing(12);
@@ -64,9 +68,11 @@ CollectPaymentSheet::CollectPaymentSheet(CollectSheetRequest request, BillInvoic
     column->addWidget(handle, 0, Qt::AlignHCenter);
 
     auto *header = new QHBoxLayout();
+    auto *closeGlyph =
+        new MaterialIcon(QStringLiteral("close"), 22, appIsDark ? Qt::white : Qt::black);
+    closeGlyph->followThemeColor([] { return appIsDark ? Qt::white : Qt::black; });
     auto *closeIcon = new Tappable(
-        new MaterialIcon(QStringLiteral("close"), 22, appIsDark ? Qt::white : Qt::black),
-        [this] { close(); }, this);
+        closeGlyph, [this] { close(); }, this);
     closeIcon->setObjectName(QStringLiteral("collectClose"));
     header->addWidget(closeIcon);
     header->addWidget(collectLabel(QStringLiteral("Collect payment"), this, 17, 700), 1,
@@ -74,8 +80,10 @@ CollectPaymentSheet::CollectPaymentSheet(CollectSheetRequest request, BillInvoic
     auto *skip = new QPushButton(QStringLiteral("Skip"), this);
     skip->setObjectName(QStringLiteral("skip"));
     skip->setFlat(true);
-    skip->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; font-weight: 600; }")
-                            .arg(appPrimaryColor));
+    ThemePalette::followStyle(skip, [] {
+        return QStringLiteral("QPushButton { color: %1; border: none; font-weight: 600; }")
+            .arg(ThemePalette::accentInk().name());
+    });
     connect(skip, &QPushButton::clicked, this, [this] { close(); });
     header->addWidget(skip);
     column->addLayout(header);
@@ -105,6 +113,8 @@ CollectPaymentSheet::CollectPaymentSheet(CollectSheetRequest request, BillInvoic
     m_bodyLayout->setSpacing(10);
     column->addWidget(m_body, 1);
     redraw();
+    // The body bakes the accent in: a theme change draws it anew.
+    ThemeNotifier::followLater(this, [this] { redraw(); });
 
     runAfterFirstFrame(this, [this] { _initUpiSelection(); });
 }
@@ -248,7 +258,7 @@ void CollectPaymentSheet::redraw() {
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(14, 12, 14, 12);
         line->addWidget(new MaterialIcon(QStringLiteral("add_circle_outline"), 22,
-                                         HexColor::hexToColor(appPrimaryColor), row));
+                                         ThemePalette::accentInk(), row));
         line->addWidget(
             collectLabel(QStringLiteral("Please add payment method first"), row, 14, 600), 1);
         line->addWidget(new MaterialIcon(QStringLiteral("chevron_right"), 22, grey, row));

@@ -14,6 +14,7 @@
 
 #include "components/Loading.h"
 #include "components/MaterialIcon.h"
+#include "components/ThemePalette.h"
 #include "core/container/AppGlobals.h"
 #include "core/preferences/PrefStore.h"
 #include "core/theme/HexColor.h"
@@ -38,8 +39,10 @@ public:
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(8, 8, 8, 8);
         row->setSpacing(12);
-        row->addWidget(new MaterialIcon(QStringLiteral("print"), 22,
-                                        HexColor::hexToColor(appPrimaryColor), this));
+        auto *glyph =
+            new MaterialIcon(QStringLiteral("print"), 22, ThemePalette::accentInk(), this);
+        glyph->followThemeColor(ThemePalette::accentInk);
+        row->addWidget(glyph);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
         auto *title =
@@ -81,8 +84,11 @@ InvoiceWifiPickerSheet::InvoiceWifiPickerSheet(const BillInvoiceServices &servic
     setObjectName(QStringLiteral("invoiceWifiPicker"));
     // The sheet's frame paints nothing itself.
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#invoiceWifiPicker { background: %1; }")
-                      .arg(appIsDark ? QStringLiteral("#1E1E1E") : QStringLiteral("white")));
+    ThemePalette::followStyle(this, [] {
+        return QStringLiteral("#invoiceWifiPicker { background: %1; } QLabel { color: %2; }")
+            .arg(appIsDark ? QStringLiteral("#1E1E1E") : QStringLiteral("white"),
+                 appIsDark ? QStringLiteral("white") : QStringLiteral("#212121"));
+    });
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 16, 20, 20);
     column->setSpacing(10);
@@ -105,8 +111,10 @@ InvoiceWifiPickerSheet::InvoiceWifiPickerSheet(const BillInvoiceServices &servic
     m_refresh->setAutoRaise(true);
     auto *refreshIcon = new QHBoxLayout(m_refresh);
     refreshIcon->setContentsMargins(2, 2, 2, 2);
-    refreshIcon->addWidget(new MaterialIcon(QStringLiteral("refresh"), 20,
-                                            HexColor::hexToColor(appPrimaryColor), m_refresh));
+    auto *refreshGlyph =
+        new MaterialIcon(QStringLiteral("refresh"), 20, ThemePalette::accentInk(), m_refresh);
+    refreshGlyph->followThemeColor(ThemePalette::accentInk);
+    refreshIcon->addWidget(refreshGlyph);
     m_refresh->setFixedSize(28, 28);
     connect(m_refresh, &QToolButton::clicked, this, &InvoiceWifiPickerSheet::scan);
     header->addWidget(m_refresh);
@@ -143,10 +151,12 @@ InvoiceWifiPickerSheet::InvoiceWifiPickerSheet(const BillInvoiceServices &servic
 
     auto *connectButton = new QPushButton(QStringLiteral("Connect && Print"), this);
     connectButton->setObjectName(QStringLiteral("connectAndPrint"));
-    connectButton->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: white; border-radius: 8px; "
-                       "padding: 10px; font-weight: 600; }")
-            .arg(HexColor::hexToColor(appPrimaryColor).name()));
+    ThemePalette::followStyle(connectButton, [] {
+        return QStringLiteral(
+                   "QPushButton { background: %1; color: white; border-radius: 8px; "
+                   "padding: 10px; font-weight: 600; }")
+            .arg(HexColor::hexToColor(appPrimaryColor).name());
+    });
     connect(connectButton, &QPushButton::clicked, this, [this] {
         const QString typed = m_field->text().trimmed();
         if (typed.isEmpty()) {

@@ -12,9 +12,10 @@
 #include "components/Loading.h"
 #include "components/MaterialIcon.h"
 #include "components/Tappable.h"
+#include "components/ThemePalette.h"
 #include "core/container/AppGlobals.h"
 #include "core/preferences/PrefStore.h"
-#include "core/theme/HexColor.h"
+#include "core/theme/ThemeNotifier.h"
 #include "engine/LogCategory.h"
 #include "printing/SavedPrintersStore.h"
 #include "ui/AdaptiveSheet.h"
@@ -65,8 +66,13 @@ void printerListSettings(QWidget *context) {
 PrinterListSheet::PrinterListSheet(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("printerListSheet"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#printerListSheet { background: %1; }")
-                      .arg(appIsDark ? QStringLiteral("#1E1E1E") : QStringLiteral("white")));
+    ThemePalette::followStyle(this, [] {
+        const QString ink = appIsDark ? QStringLiteral("white") : QStringLiteral("#212121");
+        return QStringLiteral(
+                   "#printerListSheet { background: %1; } QLabel { color: %2; } "
+                   "QPushButton:flat { color: %2; }")
+            .arg(appIsDark ? QStringLiteral("#1E1E1E") : QStringLiteral("white"), ink);
+    });
     // Opens at about half the window, so a list that arrives later has its room.
     if (parent != nullptr && parent->window() != nullptr) {
         setMinimumHeight(qMax(360, int(parent->window()->height() * 0.55)));
@@ -87,8 +93,11 @@ PrinterListSheet::PrinterListSheet(QWidget *parent) : QWidget(parent) {
     m_refresh->setFlat(true);
     connect(m_refresh, &QPushButton::clicked, this, [this] { _loadDevices(); });
     title->addWidget(m_refresh);
+    auto *closeGlyph =
+        new MaterialIcon(QStringLiteral("close"), 22, appIsDark ? Qt::white : Qt::black);
+    closeGlyph->followThemeColor([] { return appIsDark ? Qt::white : Qt::black; });
     auto *closeIcon = new Tappable(
-        new MaterialIcon(QStringLiteral("close"), 22, appIsDark ? Qt::white : Qt::black),
+        closeGlyph,
         [this] {
             if (NavRoute *route = NavRoute::of(this)) {
                 route->close();
@@ -100,9 +109,10 @@ PrinterListSheet::PrinterListSheet(QWidget *parent) : QWidget(parent) {
     column->addLayout(title);
 
     auto *band = printerListLabel(QStringLiteral("Paired Devices"), this, 13, 600);
-    band->setStyleSheet(
-        QStringLiteral("background: %1; padding: 6px 10px;")
-            .arg(appIsDark ? QStringLiteral("#2A2A2A") : QStringLiteral("#F5F5F5")));
+    ThemePalette::followStyle(band, [] {
+        return QStringLiteral("background: %1; padding: 6px 10px;")
+            .arg(appIsDark ? QStringLiteral("#2A2A2A") : QStringLiteral("#F5F5F5"));
+    });
     column->addWidget(band);
 
     m_body = new QWidget(this);
@@ -119,6 +129,8 @@ PrinterListSheet::PrinterListSheet(QWidget *parent) : QWidget(parent) {
     connect(settings, &QPushButton::clicked, this, [this] { printerListSettings(this); });
     column->addWidget(settings);
     redraw();
+    // The rows bake the accent in: a theme change draws them anew.
+    ThemeNotifier::followLater(this, [this] { redraw(); });
 }
 
 PrinterListSheet::~PrinterListSheet() = default;
@@ -321,7 +333,7 @@ void PrinterListSheet::failed(const QString &why) {
 
 QWidget *PrinterListSheet::deviceRow(const BluetoothDevice &device, QWidget *parent) {
     const bool isConnected = m_connected && device.address.trimmed() == m_connected->trimmed();
-    const QColor primary = HexColor::hexToColor(appPrimaryColor);
+    const QColor primary = ThemePalette::accentInk();
     const QColor grey(0x75, 0x75, 0x75);
     auto *inner = new QWidget();
     auto *row = new QHBoxLayout(inner);

@@ -16,6 +16,18 @@ QColor red() {
     return QColor(0xE0, 0x20, 0x20);
 }
 
+QColor blueInk() {
+    return appIsDark ? QColor(0x7F, 0xB0, 0xF0) : blue();
+}
+
+QColor greenInk() {
+    return appIsDark ? QColor(0x4A, 0xD2, 0x76) : green();
+}
+
+QColor redInk() {
+    return appIsDark ? QColor(0xFF, 0x7A, 0x7A) : red();
+}
+
 QColor background() {
     return appIsDark ? QColor(0x1D, 0x26, 0x2C) : QColor(0xF5, 0xF7, 0xFA);
 }

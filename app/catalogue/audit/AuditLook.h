@@ -16,6 +16,10 @@ QColor line();
 QColor fill();
 QColor text();
 QColor grey();
+// The figure colours as ink on a card: lighter in the dark, where the fills stay as they are.
+QColor blueInk();
+QColor greenInk();
+QColor redInk();
 // "#RRGGBB" of a colour, for style sheets.
 QString css(const QColor &colour);
 

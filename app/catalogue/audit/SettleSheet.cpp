@@ -12,8 +12,10 @@
 #include "components/FormTextField.h"
 #include "components/MaterialIcon.h"
 #include "components/TextEditingController.h"
+#include "components/ThemePalette.h"
 #include "core/async/AfterFirstFrame.h"
 #include "core/container/ProviderContainer.h"
+#include "core/theme/ThemeNotifier.h"
 #include "state/AddBusinesProvider.h"
 #include "ui/AllDropdownTrigger.h"
 #include "ui/NavRoute.h"
@@ -35,15 +37,17 @@ public:
     }
 };
 
-QLabel *settleLabel(const QString &text, int pixelSize, int weight, const QColor &colour,
+// A label in one of the audit's colours, kept through theme changes.
+QLabel *settleLabel(const QString &text, int pixelSize, int weight, QColor (*colour)(),
                     QWidget *parent) {
     auto *label = new QLabel(text, parent);
     QFont font = label->font();
     font.setPixelSize(pixelSize);
     font.setWeight(QFont::Weight(weight));
     label->setFont(font);
-    label->setStyleSheet(
-        QStringLiteral("color: %1; background: transparent;").arg(auditlook::css(colour)));
+    ThemePalette::followStyle(label, [colour] {
+        return QStringLiteral("color: %1; background: transparent;").arg(auditlook::css(colour()));
+    });
     return label;
 }
 
@@ -64,18 +68,29 @@ FieldLook settleFieldLook(const QString &hint, int lines) {
     return look;
 }
 
+// A field in the audit's look, kept through theme changes.
+FormTextField *settleField(TextEditingController *controller, const QString &hint, int lines,
+                           const FieldBehaviour &behaviour, QWidget *parent) {
+    auto *field = new FormTextField(controller, settleFieldLook(hint, lines), behaviour, parent);
+    ThemeNotifier::follow(
+        field, [field, hint, lines] { field->setColours(settleFieldLook(hint, lines)); });
+    return field;
+}
+
 // A framed box with a caption over its content.
 QWidget *settleStockBox(const QString &caption, QWidget *content, QWidget *parent) {
     auto *box = new QFrame(parent);
     box->setObjectName(QStringLiteral("SettleStockBox"));
-    box->setStyleSheet(
-        QStringLiteral("#SettleStockBox { background: %1; border: 1px solid %2; border-radius: "
-                       "10px; }")
-            .arg(auditlook::css(auditlook::card()), auditlook::css(auditlook::line())));
+    ThemePalette::followStyle(box, [] {
+        return QStringLiteral(
+                   "#SettleStockBox { background: %1; border: 1px solid %2; "
+                   "border-radius: 10px; }")
+            .arg(auditlook::css(auditlook::card()), auditlook::css(auditlook::line()));
+    });
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(10, 8, 10, 8);
     column->setSpacing(6);
-    column->addWidget(settleLabel(caption, 12, 400, auditlook::grey(), box));
+    column->addWidget(settleLabel(caption, 12, 400, auditlook::grey, box));
     content->setParent(box);
     column->addWidget(content);
     // The sheet is sized from its content's hints; the field's own comes late.
@@ -139,7 +154,7 @@ SettleSheet::SettleSheet(const StockRow &preselected, QWidget *parent)
     }
     auto *titleRow = new QHBoxLayout();
     titleRow->addWidget(
-        settleLabel(QStringLiteral("Settle Product Stock"), 18, 600, auditlook::text(), this), 1);
+        settleLabel(QStringLiteral("Settle Product Stock"), 18, 600, auditlook::text, this), 1);
     if (narrow) {
         auto *close = new QPushButton(this);
         close->setObjectName(QStringLiteral("SettleSheetClose"));
@@ -148,6 +163,7 @@ SettleSheet::SettleSheet(const StockRow &preselected, QWidget *parent)
         close->setStyleSheet(
             QStringLiteral("QPushButton { border: none; background: transparent; }"));
         auto *cross = new MaterialIcon(QStringLiteral("close"), 22, auditlook::text(), close);
+        cross->followThemeColor(auditlook::text);
         cross->setAttribute(Qt::WA_TransparentForMouseEvents);
         cross->move(4, 4);
         connect(close, &QPushButton::clicked, this, [this] {
@@ -160,7 +176,7 @@ SettleSheet::SettleSheet(const StockRow &preselected, QWidget *parent)
     column->addLayout(titleRow);
 
     column->addWidget(
-        settleLabel(QStringLiteral("Select Product"), 13, 600, auditlook::text(), this));
+        settleLabel(QStringLiteral("Select Product"), 13, 600, auditlook::text, this));
     m_productField = new AllDropdownTrigger(AllDropdownTriggerParams<StockRow>{}, this);
     m_productField->setObjectName(QStringLiteral("SettleProductField"));
     m_productField->setMinimumHeight(52);
@@ -168,21 +184,21 @@ SettleSheet::SettleSheet(const StockRow &preselected, QWidget *parent)
 
     auto *boxes = new QHBoxLayout();
     boxes->setSpacing(10);
-    m_portal = settleLabel(QStringLiteral("-"), 16, 600, auditlook::text(), nullptr);
+    m_portal = settleLabel(QStringLiteral("-"), 16, 600, auditlook::text, nullptr);
     m_portal->setObjectName(QStringLiteral("SettlePortal"));
     m_portal->setMinimumHeight(44);
     boxes->addWidget(settleStockBox(QStringLiteral("Portal Stock (System)"), m_portal, this), 1);
     FieldBehaviour actual;
     actual.type = KeyboardType::Decimal;
     actual.inputFormatters = {std::make_shared<SettleActualFormatter>()};
-    m_actualField = new FormTextField(m_actual, settleFieldLook(QStringLiteral("0"), 1), actual);
+    m_actualField = settleField(m_actual, QStringLiteral("0"), 1, actual, nullptr);
     m_actualField->setObjectName(QStringLiteral("SettleActualField"));
     boxes->addWidget(settleStockBox(QStringLiteral("Actual Stock (in Shop)"), m_actualField, this),
                      1);
     column->addLayout(boxes);
 
     column->addWidget(
-        settleLabel(QStringLiteral("Adjustment Reason"), 13, 600, auditlook::text(), this));
+        settleLabel(QStringLiteral("Adjustment Reason"), 13, 600, auditlook::text, this));
     m_reasonField = new AllDropdownTrigger(AllDropdownTriggerParams<StockAuditReasonDatum>{}, this);
     m_reasonField->setObjectName(QStringLiteral("SettleReasonField"));
     m_reasonField->setMinimumHeight(52);
@@ -192,9 +208,9 @@ SettleSheet::SettleSheet(const StockRow &preselected, QWidget *parent)
     m_banner->setObjectName(QStringLiteral("SettleBanner"));
     auto *bannerRow = new QHBoxLayout(m_banner);
     bannerRow->setContentsMargins(12, 10, 12, 10);
-    m_bannerLeft = settleLabel(QString(), 12, 400, auditlook::blue(), m_banner);
+    m_bannerLeft = settleLabel(QString(), 12, 400, auditlook::blue, m_banner);
     m_bannerLeft->setWordWrap(true);
-    m_bannerRight = settleLabel(QString(), 13, 600, auditlook::blue(), m_banner);
+    m_bannerRight = settleLabel(QString(), 13, 600, auditlook::blue, m_banner);
     bannerRow->addWidget(m_bannerLeft, 1);
     bannerRow->addWidget(m_bannerRight);
     // Its place is kept while hidden: the sheet is sized once, when it opens.
@@ -206,15 +222,14 @@ SettleSheet::SettleSheet(const StockRow &preselected, QWidget *parent)
 
     auto *noteRow = new QHBoxLayout();
     noteRow->setSpacing(0);
-    noteRow->addWidget(settleLabel(QStringLiteral("Note "), 13, 600, auditlook::text(), this));
-    noteRow->addWidget(settleLabel(QStringLiteral("(Optional)"), 11, 400, auditlook::grey(), this));
+    noteRow->addWidget(settleLabel(QStringLiteral("Note "), 13, 600, auditlook::text, this));
+    noteRow->addWidget(settleLabel(QStringLiteral("(Optional)"), 11, 400, auditlook::grey, this));
     noteRow->addStretch(1);
     column->addLayout(noteRow);
     FieldBehaviour note;
     note.type = KeyboardType::Multiline;
     note.textInputAction = TextInputAction::Newline;
-    auto *noteField =
-        new FormTextField(m_note, settleFieldLook(QStringLiteral("Write Here"), 3), note, this);
+    auto *noteField = settleField(m_note, QStringLiteral("Write Here"), 3, note, this);
     noteField->setObjectName(QStringLiteral("SettleNoteField"));
     noteField->setMinimumHeight(96);
     column->addWidget(noteField);
@@ -223,10 +238,12 @@ SettleSheet::SettleSheet(const StockRow &preselected, QWidget *parent)
     m_submitButton->setObjectName(QStringLiteral("SettleSubmit"));
     m_submitButton->setMinimumHeight(46);
     m_submitButton->setCursor(Qt::PointingHandCursor);
-    m_submitButton->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: "
-                       "10px; font-size: 15px; font-weight: 600; }")
-            .arg(auditlook::css(auditlook::blue())));
+    ThemePalette::followStyle(m_submitButton, [] {
+        return QStringLiteral(
+                   "QPushButton { background: %1; color: white; border: none; "
+                   "border-radius: 10px; font-size: 15px; font-weight: 600; }")
+            .arg(auditlook::css(auditlook::blue()));
+    });
     connect(m_submitButton, &QPushButton::clicked, this, &SettleSheet::_submit);
     column->addWidget(m_submitButton);
     column->addStretch(1);
@@ -234,6 +251,8 @@ SettleSheet::SettleSheet(const StockRow &preselected, QWidget *parent)
     // The banner follows every change of the count, typed or set.
     connect(m_actual, &TextEditingController::changed, this, &SettleSheet::rebuild);
     connect(m_state, &AddBusinesProvider::changed, this, &SettleSheet::rebuild);
+    // The banner keeps its own colour over the labels' theme ink.
+    ThemeNotifier::followLater(this, [this] { rebuild(); });
     rebuild();
     runAfterFirstFrame(this, [this] {
         if (m_state->auditReasons().isEmpty()) {

@@ -21,23 +21,27 @@
 #include "components/InvoiceCustomAppBar.h"
 #include "components/Loading.h"
 #include "components/MaterialIcon.h"
+#include "components/ThemePalette.h"
 #include "core/async/AfterFirstFrame.h"
 #include "core/container/ProviderContainer.h"
 #include "core/i18n/TranslateX.h"
+#include "core/theme/ThemeNotifier.h"
 #include "state/AddBusinesProvider.h"
 #include "ui/AdaptiveSheet.h"
 
 namespace {
 
-QLabel *stockAuditLabel(const QString &text, int pixelSize, int weight, const QColor &colour,
+// A label in one of the audit's colours, kept through theme changes.
+QLabel *stockAuditLabel(const QString &text, int pixelSize, int weight, QColor (*colour)(),
                         QWidget *parent) {
     auto *label = new QLabel(text, parent);
     QFont font = label->font();
     font.setPixelSize(pixelSize);
     font.setWeight(QFont::Weight(weight));
     label->setFont(font);
-    label->setStyleSheet(
-        QStringLiteral("color: %1; background: transparent;").arg(auditlook::css(colour)));
+    ThemePalette::followStyle(label, [colour] {
+        return QStringLiteral("color: %1; background: transparent;").arg(auditlook::css(colour()));
+    });
     return label;
 }
 
@@ -162,23 +166,25 @@ StockAudit::StockAudit(QWidget *parent, TimerSource *timers)
     stats->setSpacing(10);
     const struct {
         const char *caption;
-        QColor colour;
-    } figures[] = {{"Total Items", auditlook::blue()},
-                   {"Surplus (+)", auditlook::green()},
-                   {"Shortage (-)", auditlook::red()}};
+        QColor (*colour)();
+    } figures[] = {{"Total Items", auditlook::blueInk},
+                   {"Surplus (+)", auditlook::greenInk},
+                   {"Shortage (-)", auditlook::redInk}};
     for (int i = 0; i < 3; ++i) {
         auto *card = new QFrame(body);
         card->setObjectName(QStringLiteral("StockAuditStat%1").arg(i));
-        card->setStyleSheet(
-            QStringLiteral("#StockAuditStat%1 { background: %2; border: 1px solid "
-                           "%3; border-radius: 10px; }")
+        ThemePalette::followStyle(card, [i] {
+            return QStringLiteral(
+                       "#StockAuditStat%1 { background: %2; border: 1px solid "
+                       "%3; border-radius: 10px; }")
                 .arg(i)
-                .arg(auditlook::css(auditlook::card()), auditlook::css(auditlook::line())));
+                .arg(auditlook::css(auditlook::card()), auditlook::css(auditlook::line()));
+        });
         auto *inside = new QVBoxLayout(card);
         inside->setContentsMargins(12, 10, 12, 10);
         inside->setSpacing(4);
         inside->addWidget(stockAuditLabel(QString::fromLatin1(figures[i].caption), 12, 400,
-                                          auditlook::grey(), card));
+                                          auditlook::grey, card));
         m_stats[i] = stockAuditLabel(QStringLiteral("0"), 20, 600, figures[i].colour, card);
         inside->addWidget(m_stats[i]);
         stats->addWidget(card, 1);
@@ -188,9 +194,10 @@ StockAudit::StockAudit(QWidget *parent, TimerSource *timers)
     // Tabs.
     auto *switcher = new QFrame(body);
     switcher->setObjectName(QStringLiteral("StockAuditTabs"));
-    switcher->setStyleSheet(
-        QStringLiteral("#StockAuditTabs { background: %1; border-radius: 10px; }")
-            .arg(auditlook::css(auditlook::fill())));
+    ThemePalette::followStyle(switcher, [] {
+        return QStringLiteral("#StockAuditTabs { background: %1; border-radius: 10px; }")
+            .arg(auditlook::css(auditlook::fill()));
+    });
     auto *segments = new QHBoxLayout(switcher);
     segments->setContentsMargins(4, 4, 4, 4);
     segments->setSpacing(4);
@@ -207,21 +214,26 @@ StockAudit::StockAudit(QWidget *parent, TimerSource *timers)
     // Search.
     auto *searchBox = new QFrame(body);
     searchBox->setObjectName(QStringLiteral("StockAuditSearch"));
-    searchBox->setStyleSheet(
-        QStringLiteral("#StockAuditSearch { background: %1; border: 1px solid "
-                       "%2; border-radius: 10px; }")
-            .arg(auditlook::css(auditlook::card()), auditlook::css(auditlook::line())));
+    ThemePalette::followStyle(searchBox, [] {
+        return QStringLiteral(
+                   "#StockAuditSearch { background: %1; border: 1px solid "
+                   "%2; border-radius: 10px; }")
+            .arg(auditlook::css(auditlook::card()), auditlook::css(auditlook::line()));
+    });
     auto *searchRow = new QHBoxLayout(searchBox);
     searchRow->setContentsMargins(12, 4, 8, 4);
-    searchRow->addWidget(
-        new MaterialIcon(QStringLiteral("search"), 20, auditlook::grey(), searchBox));
+    auto *glass = new MaterialIcon(QStringLiteral("search"), 20, auditlook::grey(), searchBox);
+    glass->followThemeColor(auditlook::grey);
+    searchRow->addWidget(glass);
     m_searchField = new QLineEdit(searchBox);
     m_searchField->setObjectName(QStringLiteral("StockAuditSearchField"));
     m_searchField->setPlaceholderText(QStringLiteral("Search Product or SKU..."));
     m_searchField->setFrame(false);
     m_searchField->setMinimumHeight(34);
-    m_searchField->setStyleSheet(QStringLiteral("background: transparent; color: %1;")
-                                     .arg(auditlook::css(auditlook::text())));
+    ThemePalette::followStyle(m_searchField, [] {
+        return QStringLiteral("background: transparent; color: %1;")
+            .arg(auditlook::css(auditlook::text()));
+    });
     connect(m_searchField, &QLineEdit::textEdited, this, &StockAudit::_onSearchChanged);
     searchRow->addWidget(m_searchField, 1);
     auto *clear = new QPushButton(searchBox);
@@ -231,6 +243,7 @@ StockAudit::StockAudit(QWidget *parent, TimerSource *timers)
     clear->setCursor(Qt::PointingHandCursor);
     clear->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
     auto *cross = new MaterialIcon(QStringLiteral("close"), 18, auditlook::grey(), clear);
+    cross->followThemeColor(auditlook::grey);
     cross->setAttribute(Qt::WA_TransparentForMouseEvents);
     cross->move(5, 5);
     connect(clear, &QPushButton::clicked, this, [this] {
@@ -251,22 +264,24 @@ StockAudit::StockAudit(QWidget *parent, TimerSource *timers)
     productColumn->setSpacing(8);
     auto *productHeader = new QHBoxLayout();
     productHeader->addWidget(stockAuditLabel(QStringLiteral("Products Stock List"), 15, 600,
-                                             auditlook::text(), productTab));
+                                             auditlook::text, productTab));
     productHeader->addStretch(1);
     auto *settle = new QPushButton(QStringLiteral("+  Settle Stock"), productTab);
     settle->setObjectName(QStringLiteral("StockAuditSettleStock"));
     settle->setCursor(Qt::PointingHandCursor);
-    settle->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: "
-                       "8px; padding: 6px 12px; font-size: 12px; font-weight: 600; }")
-            .arg(auditlook::css(auditlook::blue())));
+    ThemePalette::followStyle(settle, [] {
+        return QStringLiteral(
+                   "QPushButton { background: %1; color: white; border: none; border-radius: "
+                   "8px; padding: 6px 12px; font-size: 12px; font-weight: 600; }")
+            .arg(auditlook::css(auditlook::blue()));
+    });
     connect(settle, &QPushButton::clicked, this, [this] { _openSettleSheet(nullptr); });
     productHeader->addWidget(settle);
     productColumn->addLayout(productHeader);
     m_productBody = new QStackedWidget(productTab);
     m_productBody->addWidget(stockAuditCentred(new Loading(48), m_productBody));
     m_productBody->addWidget(stockAuditCentred(
-        stockAuditLabel(QStringLiteral("No products found"), 14, 400, auditlook::grey(), nullptr),
+        stockAuditLabel(QStringLiteral("No products found"), 14, 400, auditlook::grey, nullptr),
         m_productBody));
     m_products = stockAuditList(m_productBody);
     m_products->setObjectName(QStringLiteral("StockAuditProducts"));
@@ -284,7 +299,7 @@ StockAudit::StockAudit(QWidget *parent, TimerSource *timers)
     logColumn->setContentsMargins(0, 0, 0, 0);
     logColumn->setSpacing(8);
     logColumn->addWidget(
-        stockAuditLabel(QStringLiteral("Recent Audit Log"), 15, 600, auditlook::text(), logTab));
+        stockAuditLabel(QStringLiteral("Recent Audit Log"), 15, 600, auditlook::text, logTab));
     m_logBody = new QStackedWidget(logTab);
     m_logBody->addWidget(stockAuditCentred(new Loading(48), m_logBody));
     // The empty state is a list of its own so that the pull still reaches it.
@@ -292,7 +307,7 @@ StockAudit::StockAudit(QWidget *parent, TimerSource *timers)
     noRecords->setObjectName(QStringLiteral("StockAuditNoRecords"));
     noRecords->viewport()->installEventFilter(this);
     auto *noRecordsText =
-        stockAuditLabel(QStringLiteral("No audit records"), 14, 400, auditlook::grey(), noRecords);
+        stockAuditLabel(QStringLiteral("No audit records"), 14, 400, auditlook::grey, noRecords);
     auto *noRecordsLayout = new QVBoxLayout(noRecords->viewport());
     noRecordsLayout->addStretch(1);
     noRecordsLayout->addWidget(noRecordsText, 0, Qt::AlignCenter);
@@ -313,6 +328,7 @@ StockAudit::StockAudit(QWidget *parent, TimerSource *timers)
     connect(m_logs->verticalScrollBar(), &QScrollBar::valueChanged, this,
             &StockAudit::_onLogScroll);
     connect(m_state, &AddBusinesProvider::changed, this, &StockAudit::rebuild);
+    ThemeNotifier::follow(this, [this] { styleTabs(); });
     rebuild();
 
     runAfterFirstFrame(this, [this] {

@@ -11,6 +11,7 @@
 #include "components/CustomBackButton.h"
 #include "components/Loading.h"
 #include "components/MaterialIcon.h"
+#include "components/ThemePalette.h"
 #include "core/container/AppGlobals.h"
 #include "core/theme/HexColor.h"
 
@@ -40,15 +41,16 @@ QString css(const QColor &colour) {
     return colour.name(QColor::HexRgb);
 }
 
-QLabel *label(const QString &text, int pixelSize, int weight, const QColor &colour,
-              QWidget *parent) {
+QLabel *label(const QString &text, int pixelSize, int weight, QColor (*colour)(), QWidget *parent) {
     auto *made = new QLabel(text, parent);
     QFont font = made->font();
     font.setPixelSize(pixelSize);
     font.setWeight(QFont::Weight(weight));
     made->setFont(font);
-    made->setStyleSheet(
-        QStringLiteral("color: %1; background: transparent; border: none;").arg(css(colour)));
+    ThemePalette::followStyle(made, [colour] {
+        return QStringLiteral("color: %1; background: transparent; border: none;")
+            .arg(css(colour()));
+    });
     return made;
 }
 
@@ -79,17 +81,24 @@ QString primaryButtonStyle() {
 QLineEdit *searchBox(const QString &hint, QWidget **clear, QWidget *parent) {
     auto *box = new QFrame(parent);
     box->setObjectName(QStringLiteral("PickerSearchBox"));
-    box->setStyleSheet(QStringLiteral("#PickerSearchBox { border: 1px solid %1; border-radius: "
-                                      "10px; background: transparent; }")
-                           .arg(css(line())));
+    ThemePalette::followStyle(box, [] {
+        return QStringLiteral(
+                   "#PickerSearchBox { border: 1px solid %1; border-radius: "
+                   "10px; background: transparent; }")
+            .arg(css(line()));
+    });
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(12, 4, 8, 4);
-    row->addWidget(new MaterialIcon(QStringLiteral("search"), 20, grey(), box));
+    auto *glass = new MaterialIcon(QStringLiteral("search"), 20, grey(), box);
+    glass->followThemeColor(grey);
+    row->addWidget(glass);
     auto *field = new QLineEdit(box);
     field->setPlaceholderText(hint);
     field->setFrame(false);
     field->setMinimumHeight(34);
-    field->setStyleSheet(QStringLiteral("background: transparent; color: %1;").arg(css(text())));
+    ThemePalette::followStyle(field, [] {
+        return QStringLiteral("background: transparent; color: %1;").arg(css(text()));
+    });
     row->addWidget(field, 1);
     auto *button = new QPushButton(box);
     button->setObjectName(QStringLiteral("PickerSearchClear"));
@@ -98,6 +107,7 @@ QLineEdit *searchBox(const QString &hint, QWidget **clear, QWidget *parent) {
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
     auto *cross = new MaterialIcon(QStringLiteral("close"), 18, grey(), button);
+    cross->followThemeColor(grey);
     cross->setAttribute(Qt::WA_TransparentForMouseEvents);
     cross->move(5, 5);
     button->hide();

@@ -19,8 +19,8 @@ QColor text();
 QColor grey();
 QColor primary();
 QString css(const QColor &colour);
-QLabel *label(const QString &text, int pixelSize, int weight, const QColor &colour,
-              QWidget *parent);
+// A label in one of the colours above, kept through theme changes.
+QLabel *label(const QString &text, int pixelSize, int weight, QColor (*colour)(), QWidget *parent);
 QString checkStyle();
 // A scroll area and its content that show the page behind them.
 void clearScrollBackground(QWidget *scrollArea, QWidget *content);

@@ -19,6 +19,7 @@
 #include "components/MaterialIcon.h"
 #include "core/async/AfterFirstFrame.h"
 #include "core/container/ProviderContainer.h"
+#include "core/theme/ThemeNotifier.h"
 #include "state/AddBusinesProvider.h"
 #include "ui/PanelNavigationProvider.h"
 #include "ui/Util.h"
@@ -39,7 +40,7 @@ ServiceCategory::ServiceCategory(QWidget *parent)
             [this] { m_search->clear(); });
     rows->addWidget(m_search->parentWidget());
 
-    m_heading = pickerlook::label(QString(), 15, 600, pickerlook::text(), body);
+    m_heading = pickerlook::label(QString(), 15, 600, pickerlook::text, body);
     m_heading->setObjectName(QStringLiteral("ServiceCategoryHeading"));
     rows->addWidget(m_heading);
 
@@ -56,11 +57,12 @@ ServiceCategory::ServiceCategory(QWidget *parent)
     auto *empty = new QWidget(m_body);
     auto *emptyColumn = new QVBoxLayout(empty);
     emptyColumn->addSpacing(60);
-    emptyColumn->addWidget(new MaterialIcon(QStringLiteral("search_off"), 48, pickerlook::grey()),
-                           0, Qt::AlignHCenter);
-    emptyColumn->addWidget(pickerlook::label(QStringLiteral("No categories found"), 14, 400,
-                                             pickerlook::grey(), empty),
-                           0, Qt::AlignHCenter);
+    auto *none = new MaterialIcon(QStringLiteral("search_off"), 48, pickerlook::grey());
+    none->followThemeColor(pickerlook::grey);
+    emptyColumn->addWidget(none, 0, Qt::AlignHCenter);
+    emptyColumn->addWidget(
+        pickerlook::label(QStringLiteral("No categories found"), 14, 400, pickerlook::grey, empty),
+        0, Qt::AlignHCenter);
     emptyColumn->addStretch(1);
     m_body->addWidget(empty);
     rows->addWidget(m_body, 1);
@@ -71,6 +73,7 @@ ServiceCategory::ServiceCategory(QWidget *parent)
     rows->addWidget(m_footerHost);
 
     connect(m_state, &AddBusinesProvider::changed, this, &ServiceCategory::rebuild);
+    ThemeNotifier::follow(this, [this] { restylePills(); });
     rebuild();
     runAfterFirstFrame(this, [this] {
         emptyChosen();

@@ -17,6 +17,7 @@
 #include "components/CustomBackButton.h"
 #include "components/Loading.h"
 #include "components/MaterialIcon.h"
+#include "components/ThemePalette.h"
 #include "core/async/AfterFirstFrame.h"
 #include "core/base/Notices.h"
 #include "core/container/ProviderContainer.h"
@@ -44,11 +45,11 @@ UnitList::UnitList(QWidget *parent)
     selectLine->setContentsMargins(4, 0, 4, 0);
     m_selectAll = new QCheckBox(QStringLiteral("Select all"), m_selectRow);
     m_selectAll->setObjectName(QStringLiteral("UnitListSelectAll"));
-    m_selectAll->setStyleSheet(pickerlook::checkStyle());
+    ThemePalette::followStyle(m_selectAll, pickerlook::checkStyle);
     connect(m_selectAll, &QCheckBox::clicked, this, [this](bool on) { _toggleAll(m_shown, on); });
     selectLine->addWidget(m_selectAll);
     selectLine->addStretch(1);
-    m_count = pickerlook::label(QString(), 13, 500, pickerlook::grey(), m_selectRow);
+    m_count = pickerlook::label(QString(), 13, 500, pickerlook::grey, m_selectRow);
     m_count->setObjectName(QStringLiteral("UnitListCount"));
     selectLine->addWidget(m_count);
     rows->addWidget(m_selectRow);
@@ -68,7 +69,7 @@ UnitList::UnitList(QWidget *parent)
     auto *empty = new QWidget(m_body);
     auto *emptyColumn = new QVBoxLayout(empty);
     emptyColumn->setContentsMargins(0, 0, 0, 0);
-    m_empty = pickerlook::label(QString(), 14, 400, pickerlook::grey(), empty);
+    m_empty = pickerlook::label(QString(), 14, 400, pickerlook::grey, empty);
     m_empty->setObjectName(QStringLiteral("UnitListEmpty"));
     m_emptyGap = new QWidget(empty);
     emptyColumn->addWidget(m_emptyGap);
@@ -82,7 +83,7 @@ UnitList::UnitList(QWidget *parent)
     m_done->setObjectName(QStringLiteral("UnitListDone"));
     m_done->setMinimumHeight(48);
     m_done->setCursor(Qt::PointingHandCursor);
-    m_done->setStyleSheet(pickerlook::primaryButtonStyle());
+    ThemePalette::followStyle(m_done, pickerlook::primaryButtonStyle);
     connect(m_done, &QPushButton::clicked, this, &UnitList::_onDone);
     rows->addWidget(m_done);
 
@@ -255,19 +256,21 @@ void UnitList::rebuildRows() {
     for (const UniListDatum &unit : std::as_const(m_shown)) {
         auto *line = new QFrame(m_rowsHost);
         line->setObjectName(QStringLiteral("UnitListRow"));
-        line->setStyleSheet(
-            QStringLiteral("#UnitListRow { border: none; border-bottom: 1px solid %1; "
-                           "background: transparent; }")
-                .arg(pickerlook::css(pickerlook::line())));
+        ThemePalette::followStyle(line, [] {
+            return QStringLiteral(
+                       "#UnitListRow { border: none; border-bottom: 1px solid %1; "
+                       "background: transparent; }")
+                .arg(pickerlook::css(pickerlook::line()));
+        });
         auto *layout = new QHBoxLayout(line);
         layout->setContentsMargins(4, 10, 4, 10);
         auto *box = new QCheckBox(unit.unit_name.value_or(QString()), line);
-        box->setStyleSheet(pickerlook::checkStyle());
+        ThemePalette::followStyle(box, pickerlook::checkStyle);
         connect(box, &QCheckBox::clicked, this, [this, unit](bool on) { _toggle(unit, on); });
         layout->addWidget(box, 1);
         const QString code = unit.unit_code.value_or(QString());
         if (!code.isEmpty()) {
-            layout->addWidget(pickerlook::label(code, 12, 400, pickerlook::grey(), line));
+            layout->addWidget(pickerlook::label(code, 12, 400, pickerlook::grey, line));
         }
         if (unit.id) {
             m_boxes.insert(*unit.id, box);

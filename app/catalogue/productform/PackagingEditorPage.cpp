@@ -17,6 +17,7 @@
 #include "components/MaterialIcon.h"
 #include "components/Tappable.h"
 #include "components/TextEditingController.h"
+#include "components/ThemePalette.h"
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
 #include "core/i18n/TranslateX.h"
@@ -44,8 +45,10 @@ PackagingEditorPage::PackagingEditorPage(int itemKind, int trackingKind, QWidget
     : QWidget(parent), m_itemKind(itemKind), m_trackingKind(trackingKind) {
     setObjectName(QStringLiteral("PackagingEditorPage"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#PackagingEditorPage { background: %1; }")
-                      .arg(appIsDark ? QStringLiteral("#121212") : QStringLiteral("#F4F6FA")));
+    ThemePalette::followStyle(this, [] {
+        return QStringLiteral("#PackagingEditorPage { background: %1; }")
+            .arg(appIsDark ? QStringLiteral("#121212") : QStringLiteral("#F4F6FA"));
+    });
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

@@ -10,6 +10,7 @@
 #include "components/MaterialIcon.h"
 #include "components/Tappable.h"
 #include "components/TextEditingController.h"
+#include "components/ThemePalette.h"
 
 namespace productpages {
 
@@ -37,7 +38,7 @@ QWidget *pageCard(QWidget *parent, QVBoxLayout **layout, const QString &objectNa
     const QString name = objectName.isEmpty() ? QStringLiteral("pageCard") : objectName;
     box->setObjectName(name);
     box->setAttribute(Qt::WA_StyledBackground);
-    box->setStyleSheet(productcolours::card(name));
+    ThemePalette::followStyle(box, [name] { return productcolours::card(name); });
     *layout = new QVBoxLayout(box);
     (*layout)->setContentsMargins(12, 10, 12, 12);
     (*layout)->setSpacing(8);
@@ -46,15 +47,19 @@ QWidget *pageCard(QWidget *parent, QVBoxLayout **layout, const QString &objectNa
 
 QLabel *pageHeading(const QString &text, QWidget *parent) {
     auto *label = new QLabel(text, parent);
-    label->setStyleSheet(
-        QStringLiteral("font-size: 14px; font-weight: 600; color: %1;").arg(productcolours::ink()));
+    ThemePalette::followStyle(label, [] {
+        return QStringLiteral("font-size: 14px; font-weight: 600; color: %1;")
+            .arg(productcolours::ink());
+    });
     return label;
 }
 
 QLabel *pageHint(const QString &text, QWidget *parent) {
     auto *label = new QLabel(text, parent);
     label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(productcolours::hint()));
+    ThemePalette::followStyle(label, [] {
+        return QStringLiteral("font-size: 12px; color: %1;").arg(productcolours::hint());
+    });
     return label;
 }
 

@@ -39,6 +39,7 @@
 #include "components/MaterialIcon.h"
 #include "components/Tappable.h"
 #include "components/TextEditingController.h"
+#include "components/ThemePalette.h"
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
 #include "core/gateway/NetworkImageCache.h"
@@ -72,8 +73,10 @@ const QStringList kControllerNames = {
 
 QLabel *formHeading(const QString &text, QWidget *parent) {
     auto *label = new QLabel(text, parent);
-    label->setStyleSheet(
-        QStringLiteral("font-size: 14px; font-weight: 600; color: %1;").arg(productcolours::ink()));
+    ThemePalette::followStyle(label, [] {
+        return QStringLiteral("font-size: 14px; font-weight: 600; color: %1;")
+            .arg(productcolours::ink());
+    });
     return label;
 }
 

@@ -29,9 +29,11 @@
 #include "components/MaterialIcon.h"
 #include "components/Tappable.h"
 #include "components/TextEditingController.h"
+#include "components/ThemePalette.h"
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
 #include "core/gateway/NetworkImageCache.h"
+#include "core/theme/ThemeNotifier.h"
 #include "state/AddBusinesProvider.h"
 #include "state/PermissionProvider.h"
 #include "ui/AllDropdownTrigger.h"
@@ -49,15 +51,19 @@ void stripLayout(QWidget *strip) {
 
 QLabel *layoutHeading(const QString &text, QWidget *parent) {
     auto *label = new QLabel(text, parent);
-    label->setStyleSheet(
-        QStringLiteral("font-size: 14px; font-weight: 600; color: %1;").arg(productcolours::ink()));
+    ThemePalette::followStyle(label, [] {
+        return QStringLiteral("font-size: 14px; font-weight: 600; color: %1;")
+            .arg(productcolours::ink());
+    });
     return label;
 }
 
 QLabel *layoutHint(const QString &text, QWidget *parent) {
     auto *label = new QLabel(text, parent);
     label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(productcolours::hint()));
+    ThemePalette::followStyle(label, [] {
+        return QStringLiteral("font-size: 12px; color: %1;").arg(productcolours::hint());
+    });
     return label;
 }
 
@@ -65,7 +71,7 @@ QWidget *layoutCard(QWidget *parent, QVBoxLayout **layout) {
     auto *box = new QWidget(parent);
     box->setAttribute(Qt::WA_StyledBackground);
     box->setObjectName(QStringLiteral("formCard"));
-    box->setStyleSheet(productcolours::card(QStringLiteral("formCard")));
+    ThemePalette::followStyle(box, [] { return productcolours::card(QStringLiteral("formCard")); });
     *layout = new QVBoxLayout(box);
     (*layout)->setContentsMargins(12, 10, 12, 12);
     (*layout)->setSpacing(8);
@@ -93,7 +99,7 @@ QWidget *collapsible(const QString &title, const QString &objectName, QWidget **
     QVBoxLayout *column = nullptr;
     QWidget *card = layoutCard(parent, &column);
     card->setObjectName(objectName);
-    card->setStyleSheet(productcolours::card(objectName));
+    ThemePalette::followStyle(card, [objectName] { return productcolours::card(objectName); });
     auto *titleRow = new QWidget;
     auto *row = new QHBoxLayout(titleRow);
     row->setContentsMargins(0, 0, 0, 0);
@@ -139,7 +145,9 @@ QWidget *ServiceAdd::switchRow(const QString &objectName, const QString &title,
     layout->setContentsMargins(4, 2, 4, 2);
     auto *label = new QLabel(title, row);
     label->setObjectName(objectName + QStringLiteral("Label"));
-    label->setStyleSheet(QStringLiteral("font-size: 13px; color: %1;").arg(productcolours::ink()));
+    ThemePalette::followStyle(label, [] {
+        return QStringLiteral("font-size: 13px; color: %1;").arg(productcolours::ink());
+    });
     layout->addWidget(label, 1);
     CustomToggleSwitch::Params params;
     params.value = false;
@@ -174,13 +182,18 @@ void ServiceAdd::buildUi() {
     list->setSpacing(12);
     m_scroll->setWidget(form);
     m_body->addWidget(m_scroll);
-    if (appIsDark) {
-        // The scroll area fills the form with the light window colour otherwise.
-        QPalette dark = palette();
-        dark.setColor(QPalette::Window, QColor(0x1D, 0x26, 0x2C));
-        setPalette(dark);
-        setAutoFillBackground(true);
-    }
+    // The scroll area fills the form with the light window colour otherwise.
+    const QPalette light = palette();
+    const auto ground = [this, light] {
+        QPalette look = light;
+        if (appIsDark) {
+            look.setColor(QPalette::Window, QColor(0x1D, 0x26, 0x2C));
+        }
+        setPalette(look);
+        setAutoFillBackground(appIsDark);
+    };
+    ground();
+    ThemeNotifier::follow(this, ground);
     column->addWidget(m_body, 1);
 
     // 1. Item type.

@@ -19,6 +19,7 @@
 #include "components/MaterialIcon.h"
 #include "components/Tappable.h"
 #include "components/TextEditingController.h"
+#include "components/ThemePalette.h"
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
 #include "core/theme/HexColor.h"
@@ -359,7 +360,8 @@ void ServiceAdd::buildPackagingInlineCard(QVBoxLayout *column, QWidget *card) {
         first->addWidget(unitPicker, 2);
         if (base) {
             auto *baseLabel = new QLabel(QStringLiteral("Base Unit"), levelBox);
-            baseLabel->setStyleSheet(QStringLiteral("color: %1;").arg(productcolours::hint()));
+            ThemePalette::followStyle(
+                baseLabel, [] { return QStringLiteral("color: %1;").arg(productcolours::hint()); });
             first->addWidget(baseLabel, 1);
         } else {
             first->addWidget(new QLabel(QStringLiteral("="), levelBox));
@@ -431,10 +433,13 @@ void ServiceAdd::buildPackagingInlineCard(QVBoxLayout *column, QWidget *card) {
     add->setObjectName(QStringLiteral("addBiggerPackaging"));
     // A dashed outline in the primary colour, not a bare system button.
     add->setCursor(Qt::PointingHandCursor);
-    add->setStyleSheet(QStringLiteral("QPushButton#addBiggerPackaging { color: %1; background: "
-                                      "transparent; border: 1px dashed %1; border-radius: 8px; "
-                                      "padding: 9px; font-weight: 600; }")
-                           .arg(HexColor::hexToColor(appPrimaryColor).name()));
+    ThemePalette::followStyle(add, [] {
+        return QStringLiteral(
+                   "QPushButton#addBiggerPackaging { color: %1; background: "
+                   "transparent; border: 1px dashed %1; border-radius: 8px; "
+                   "padding: 9px; font-weight: 600; }")
+            .arg(ThemePalette::accentInk().name());
+    });
     connect(add, &QPushButton::clicked, this, [this] { _addPackagingVariant(); });
     column->addWidget(add);
     if (m_isStockTracked && m_trackingType == 0) {

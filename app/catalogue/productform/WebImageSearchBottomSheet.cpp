@@ -19,6 +19,7 @@
 #include "components/MaterialIcon.h"
 #include "components/Tappable.h"
 #include "components/TextEditingController.h"
+#include "components/ThemePalette.h"
 #include "core/container/AppGlobals.h"
 #include "core/gateway/NetworkImageCache.h"
 #include "ui/NavRoute.h"
@@ -130,10 +131,16 @@ WebImageSearchBottomSheet::WebImageSearchBottomSheet(Params params, QWidget *par
 
     auto *header = new QHBoxLayout;
     auto *title = new QLabel(QStringLiteral("Select Web Images"), this);
-    title->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 600;"));
+    // Written on the sheet's surface, which follows the theme.
+    ThemePalette::followStyle(title, [] {
+        return QStringLiteral("font-size: 16px; font-weight: 600; color: %1;")
+            .arg(appIsDark ? QStringLiteral("white") : QStringLiteral("black"));
+    });
     header->addWidget(title, 1);
+    auto *cross = new MaterialIcon(QStringLiteral("close"), 22, appIsDark ? Qt::white : Qt::black);
+    cross->followThemeColor([] { return appIsDark ? Qt::white : Qt::black; });
     auto *closeIcon = new Tappable(
-        new MaterialIcon(QStringLiteral("close"), 22, Qt::black), [this] { close(); }, this);
+        cross, [this] { close(); }, this);
     closeIcon->setObjectName(QStringLiteral("closeWebImages"));
     header->addWidget(closeIcon);
     column->addLayout(header);

@@ -13,6 +13,7 @@
 #include "components/Semibold.h"
 #include "components/SheetScrollArea.h"
 #include "components/TextEditingController.h"
+#include "components/ThemePalette.h"
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
 #include "dues/rules/PaymentAccountRules.h"
@@ -29,9 +30,9 @@ QString bankSheetTextColour() {
 QString bankSheetTypeStyle() {
     return QStringLiteral(
                "QPushButton { border: 1px solid #BDBDBD; border-radius: 8px; padding: 8px 18px; "
-               "font-weight: 600; background: transparent; }"
+               "font-weight: 600; background: transparent; color: %2; }"
                "QPushButton:checked { border: 1.5px solid %1; color: %1; }")
-        .arg(appPrimaryColor);
+        .arg(ThemePalette::accentInk().name(), bankSheetTextColour());
 }
 
 }  // namespace
@@ -55,6 +56,7 @@ BankAddFunction::BankAddFunction(PaymentCollection *page, bool editing, QWidget 
                                          : QStringLiteral("Add New Bank Account Details"),
                                  17, bankSheetTextColour(), {.start = true}, body);
     heading->setObjectName(QStringLiteral("bankSheetHeading"));
+    heading->followThemeColor([] { return QColor(bankSheetTextColour()); });
     column->addWidget(heading);
 
     const PaymentCollection::BankForm &form = page->bankForm();
@@ -85,7 +87,10 @@ BankAddFunction::BankAddFunction(PaymentCollection *page, bool editing, QWidget 
     field(form.branch, QStringLiteral("Branch Name"), QStringLiteral("branch"),
           {.type = KeyboardType::Name, .textInputAction = TextInputAction::Next});
 
-    column->addWidget(new QLabel(QStringLiteral("Account Type"), body));
+    auto *typeHeading = new QLabel(QStringLiteral("Account Type"), body);
+    ThemePalette::followStyle(
+        typeHeading, [] { return QStringLiteral("color: %1;").arg(bankSheetTextColour()); });
+    column->addWidget(typeHeading);
     auto *types = new QHBoxLayout();
     m_savings = new QPushButton(QStringLiteral("Savings"), body);
     m_savings->setObjectName(QStringLiteral("accountTypeSavings"));
@@ -95,7 +100,7 @@ BankAddFunction::BankAddFunction(PaymentCollection *page, bool editing, QWidget 
     for (QPushButton *button : {m_savings, m_current}) {
         button->setCheckable(true);
         button->setCursor(Qt::PointingHandCursor);
-        button->setStyleSheet(bankSheetTypeStyle());
+        ThemePalette::followStyle(button, bankSheetTypeStyle);
         group->addButton(button);
         types->addWidget(button);
     }
@@ -123,6 +128,8 @@ BankAddFunction::BankAddFunction(PaymentCollection *page, bool editing, QWidget 
     scanIcon->setContentsMargins(4, 4, 4, 4);
     auto *glyph = new MaterialIcon(QStringLiteral("camera_alt"), 22,
                                    appIsDark ? QColor(Qt::white) : QColor(0x42, 0x42, 0x42), scan);
+    glyph->followThemeColor(
+        [] { return appIsDark ? QColor(Qt::white) : QColor(0x42, 0x42, 0x42); });
     glyph->setAttribute(Qt::WA_TransparentForMouseEvents);
     scanIcon->addWidget(glyph);
     connect(scan, &QToolButton::clicked, this, [this] {
@@ -156,11 +163,13 @@ BankAddFunction::BankAddFunction(PaymentCollection *page, bool editing, QWidget 
     m_save->setObjectName(QStringLiteral("saveBankAccount"));
     m_save->setMinimumHeight(46);
     m_save->setCursor(Qt::PointingHandCursor);
-    m_save->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: white; border: none; "
-                       "border-radius: 10px; font-weight: 600; font-size: 15px; }"
-                       "QPushButton:disabled { background: #9E9E9E; }")
-            .arg(appPrimaryColor));
+    ThemePalette::followStyle(m_save, [] {
+        return QStringLiteral(
+                   "QPushButton { background: %1; color: white; border: none; "
+                   "border-radius: 10px; font-weight: 600; font-size: 15px; }"
+                   "QPushButton:disabled { background: #9E9E9E; }")
+            .arg(appPrimaryColor);
+    });
     auto *saveRow = new QHBoxLayout(m_save);
     saveRow->setContentsMargins(0, 0, 16, 0);
     saveRow->addStretch(1);

@@ -26,6 +26,7 @@
 #include "components/Loading.h"
 #include "components/MaterialIcon.h"
 #include "components/TextEditingController.h"
+#include "components/ThemePalette.h"
 #include "components/UpperCaseTextFormatter.h"
 #include "core/async/AfterFirstFrame.h"
 #include "core/base/Notices.h"
@@ -33,6 +34,7 @@
 #include "core/container/ProviderContainer.h"
 #include "core/i18n/TranslateX.h"
 #include "core/theme/HexColor.h"
+#include "core/theme/ThemeNotifier.h"
 #include "dues/rules/DuesSubmission.h"
 #include "dues/rules/DuesText.h"
 #include "dues/rules/PayableBills.h"
@@ -81,6 +83,38 @@ QLabel *collectLabel(const QString &text, const QString &name, int size, int wei
 
 QString collectInk() {
     return appIsDark ? QStringLiteral("#FFFFFF") : QStringLiteral("#0B141B");
+}
+
+// The accent as ink on the sheet.
+QString collectAccent() {
+    return ThemePalette::accentInk().name();
+}
+
+// A label in a colour the theme gives, kept through theme changes.
+QLabel *collectThemedLabel(const QString &text, const QString &name, int size, int weight,
+                           QString (*colour)(), QWidget *parent) {
+    QLabel *label = collectLabel(text, name, size, weight, colour(), parent);
+    ThemePalette::followStyle(label, [colour, size, weight] {
+        return QStringLiteral(
+                   "color: %1; font-size: %2px; font-weight: %3; background: transparent;")
+            .arg(colour())
+            .arg(size)
+            .arg(weight);
+    });
+    return label;
+}
+
+QLabel *collectInkLabel(const QString &text, const QString &name, int size, int weight,
+                        QWidget *parent) {
+    return collectThemedLabel(text, name, size, weight, collectInk, parent);
+}
+
+// An icon in a colour the theme gives, kept through theme changes.
+MaterialIcon *collectThemedIcon(const QString &name, qreal size, QString (*colour)(),
+                                QWidget *parent) {
+    auto *icon = new MaterialIcon(name, size, HexColor::hexToColor(colour()), parent);
+    icon->followThemeColor([colour] { return HexColor::hexToColor(colour()); });
+    return icon;
 }
 
 QString collectRupees(double value) {
@@ -135,10 +169,12 @@ PayRecovery::PayRecovery(ScreenKey::PayRecovery request, QWidget *parent) : QWid
     column->setContentsMargins(0, 0, 0, 0);
     auto *panel = new QFrame(this);
     panel->setObjectName(QStringLiteral("payRecoveryPanel"));
-    panel->setStyleSheet(
-        QStringLiteral("#payRecoveryPanel { background: %1; border-top-left-radius: 20px; "
-                       "border-top-right-radius: 20px; }")
-            .arg(appIsDark ? QStringLiteral("#1D262C") : QStringLiteral("#FFFFFF")));
+    ThemePalette::followStyle(panel, [] {
+        return QStringLiteral(
+                   "#payRecoveryPanel { background: %1; border-top-left-radius: 20px; "
+                   "border-top-right-radius: 20px; }")
+            .arg(appIsDark ? QStringLiteral("#1D262C") : QStringLiteral("#FFFFFF"));
+    });
     column->addWidget(panel);
     auto *inner = new QVBoxLayout(panel);
     inner->setContentsMargins(16, 8, 16, 12);
@@ -241,17 +277,16 @@ PayRecoveryDetails::PayRecoveryDetails(ScreenKey::PayRecovery request,
     close->setCursor(Qt::PointingHandCursor);
     auto *closeIcon = new QHBoxLayout(close);
     closeIcon->setContentsMargins(0, 0, 0, 0);
-    closeIcon->addWidget(
-        new MaterialIcon(QStringLiteral("close"), 22, HexColor::hexToColor(collectInk()), close), 0,
-        Qt::AlignCenter);
+    closeIcon->addWidget(collectThemedIcon(QStringLiteral("close"), 22, collectInk, close), 0,
+                         Qt::AlignCenter);
     connect(close, &QPushButton::clicked, this, [this] {
         if (NavRoute *route = NavRoute::of(this)) {
             route->close();
         }
     });
     header->addWidget(close);
-    header->addWidget(collectLabel(TranslateX::tr(QStringLiteral("collect_payment_form")),
-                                   QStringLiteral("sheetTitle"), 18, 600, collectInk(), body),
+    header->addWidget(collectInkLabel(TranslateX::tr(QStringLiteral("collect_payment_form")),
+                                      QStringLiteral("sheetTitle"), 18, 600, body),
                       1);
     bodyColumn->addLayout(header);
 
@@ -262,11 +297,14 @@ PayRecoveryDetails::PayRecoveryDetails(ScreenKey::PayRecovery request,
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     auto *upper = new QWidget(scroll);
-    upper->setAutoFillBackground(false);
     auto *form = new QVBoxLayout(upper);
     form->setContentsMargins(0, 4, 4, 4);
     form->setSpacing(12);
     scroll->setWidget(upper);
+    // The panel shows through: setWidget fills the form with the light window colour, and
+    // the viewport fills with it too.
+    upper->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
     bodyColumn->addWidget(scroll, 1);
 
     auto *dueBox = new QFrame(upper);
@@ -334,10 +372,10 @@ PayRecoveryDetails::PayRecoveryDetails(ScreenKey::PayRecovery request,
     bodyColumn->addWidget(divider);
     const auto summaryRow = [body, bodyColumn](QLabel *&label, QLabel *&value, const char *name) {
         auto *row = new QHBoxLayout();
-        label = collectLabel({}, QString::fromLatin1(name) + QStringLiteral("Label"), 14, 400,
-                             collectInk(), body);
-        value = collectLabel({}, QString::fromLatin1(name) + QStringLiteral("Value"), 14, 700,
-                             collectInk(), body);
+        label =
+            collectInkLabel({}, QString::fromLatin1(name) + QStringLiteral("Label"), 14, 400, body);
+        value =
+            collectInkLabel({}, QString::fromLatin1(name) + QStringLiteral("Value"), 14, 700, body);
         row->addWidget(label, 1);
         row->addWidget(value);
         bodyColumn->addLayout(row);
@@ -355,10 +393,14 @@ PayRecoveryDetails::PayRecoveryDetails(ScreenKey::PayRecovery request,
     m_save->setObjectName(QStringLiteral("saveCollection"));
     m_save->setFixedHeight(44);
     m_save->setCursor(Qt::PointingHandCursor);
-    m_save->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: "
-                                         "none; border-radius: 8px; font-weight: 600; }"
-                                         "QPushButton:disabled { background: #A8A8A8; }")
-                              .arg(appPrimaryColor));
+    ThemePalette::followStyle(m_save, [] {
+        return QStringLiteral(
+                   "QPushButton { background: %1; color: white; border: "
+                   "none; border-radius: 8px; font-weight: 600; }"
+                   // Greyed, its label still legible.
+                   "QPushButton:disabled { background: #D6D6D6; color: #5F5F5F; }")
+            .arg(appPrimaryColor);
+    });
     connect(m_save, &QPushButton::clicked, this, [this] {
         if (saveEnabled()) {
             _submit();
@@ -368,9 +410,12 @@ PayRecoveryDetails::PayRecoveryDetails(ScreenKey::PayRecovery request,
     cancel->setObjectName(QStringLiteral("cancelCollection"));
     cancel->setFixedHeight(44);
     cancel->setCursor(Qt::PointingHandCursor);
-    cancel->setStyleSheet(QStringLiteral("QPushButton { background: white; color: %1; border: "
-                                         "1px solid %1; border-radius: 8px; font-weight: 600; }")
-                              .arg(appPrimaryColor));
+    ThemePalette::followStyle(cancel, [] {
+        return QStringLiteral(
+                   "QPushButton { background: white; color: %1; border: "
+                   "1px solid %1; border-radius: 8px; font-weight: 600; }")
+            .arg(appPrimaryColor);
+    });
     connect(cancel, &QPushButton::clicked, this, [this] {
         if (NavRoute *route = NavRoute::of(this)) {
             route->close();
@@ -387,6 +432,8 @@ PayRecoveryDetails::PayRecoveryDetails(ScreenKey::PayRecovery request,
     rebuildMethods();
     rebuildInvoiceRows();
     refreshSummary();
+    // The remaining figure's ink is set with the figures.
+    ThemeNotifier::follow(this, [this] { refreshSummary(); });
     runAfterFirstFrame(this, [this] { start(); });
 }
 
@@ -627,16 +674,16 @@ void PayRecoveryDetails::rebuildInvoiceRows() {
         auto *line = new QHBoxLayout();
         const auto orderIt = bill.find("order_id");
         line->addWidget(
-            collectLabel(
+            collectInkLabel(
                 orderIt == bill.end() || orderIt->is_null() ? QString() : rules::textForm(*orderIt),
-                QStringLiteral("invoiceOrderId"), 14, 600, collectInk(), row),
+                QStringLiteral("invoiceOrderId"), 14, 600, row),
             1);
         HeadingTextFormFieldParams amount;
         amount.type = KeyboardType::Decimal;
         amount.inputFormatters = {std::make_shared<DecimalInputFormatter>()};
         amount.validateOnInteraction = false;
-        amount.prefix = collectLabel(QStringLiteral("\u20B9"), QStringLiteral("rupee"), 14, 400,
-                                     collectInk(), nullptr);
+        amount.prefix =
+            collectInkLabel(QStringLiteral("\u20B9"), QStringLiteral("rupee"), 14, 400, nullptr);
         amount.alwaysShowPrefix = true;
         amount.validator = [due](const QString &text) -> std::optional<QString> {
             const QString trimmed = text.trimmed();
@@ -676,8 +723,8 @@ QWidget *PayRecoveryDetails::methodRow(const PaymentMethodResult &account) {
     auto *column = new QVBoxLayout(row);
     column->setContentsMargins(0, 0, 0, 0);
     auto *titleLine = new QHBoxLayout();
-    auto *title = collectLabel(methodTitle(account), QStringLiteral("methodTitle"), 12, 700,
-                               collectInk(), row);
+    auto *title =
+        collectInkLabel(methodTitle(account), QStringLiteral("methodTitle"), 12, 700, row);
     title->setWordWrap(true);
     titleLine->addWidget(title, 1);
     if (!cash) {
@@ -693,8 +740,7 @@ QWidget *PayRecoveryDetails::methodRow(const PaymentMethodResult &account) {
             copy->setCursor(Qt::PointingHandCursor);
             auto *icon = new QHBoxLayout(copy);
             icon->setContentsMargins(0, 0, 0, 0);
-            icon->addWidget(new MaterialIcon(QStringLiteral("file_copy"), 16,
-                                             HexColor::hexToColor(appPrimaryColor), copy),
+            icon->addWidget(collectThemedIcon(QStringLiteral("file_copy"), 16, collectAccent, copy),
                             0, Qt::AlignCenter);
             connect(copy, &QPushButton::clicked, this, [this, copied, label] {
                 QGuiApplication::clipboard()->setText(copied);
@@ -714,8 +760,8 @@ QWidget *PayRecoveryDetails::methodRow(const PaymentMethodResult &account) {
     amount.headingtext = QStringLiteral("Amount");
     amount.type = KeyboardType::Decimal;
     amount.inputFormatters = {std::make_shared<CollectAmountFilter>()};
-    amount.prefix = collectLabel(QStringLiteral("\u20B9"), QStringLiteral("rupee"), 14, 400,
-                                 collectInk(), nullptr);
+    amount.prefix =
+        collectInkLabel(QStringLiteral("\u20B9"), QStringLiteral("rupee"), 14, 400, nullptr);
     amount.alwaysShowPrefix = true;
     amount.onChanged = [this](const QString &) { refreshSummary(); };
     auto *amountField = new HeadingTextFormField(amountText, QStringLiteral("0.00"), amount, row);
@@ -776,20 +822,18 @@ void PayRecoveryDetails::rebuildMethods() {
         add->setCursor(Qt::PointingHandCursor);
         add->setMinimumHeight(40);
         auto *line = new QHBoxLayout(add);
-        const QColor accent =
-            HexColor::hexToColor(appIsDark ? QStringLiteral("#FFFFFF") : appPrimaryColor);
-        line->addWidget(new MaterialIcon(QStringLiteral("add"), 20, accent, add));
-        line->addWidget(collectLabel(QStringLiteral("Please add payment method first"),
-                                     QStringLiteral("addPaymentMethodText"), 14, 600,
-                                     appIsDark ? QStringLiteral("#FFFFFF") : appPrimaryColor, add),
-                        1);
-        line->addWidget(new MaterialIcon(QStringLiteral("chevron_right"), 20, accent, add));
+        line->addWidget(collectThemedIcon(QStringLiteral("add"), 20, collectAccent, add));
+        line->addWidget(
+            collectThemedLabel(QStringLiteral("Please add payment method first"),
+                               QStringLiteral("addPaymentMethodText"), 14, 600, collectAccent, add),
+            1);
+        line->addWidget(collectThemedIcon(QStringLiteral("chevron_right"), 20, collectAccent, add));
         connect(add, &QPushButton::clicked, this, &PayRecoveryDetails::_openPaymentCollection);
         m_methodsLayout->addWidget(add);
     } else {
-        m_methodsLayout->addWidget(collectLabel(QStringLiteral("Payment Methods"),
-                                                QStringLiteral("methodsHeading"), 12, 600,
-                                                collectInk(), m_methods));
+        m_methodsLayout->addWidget(collectInkLabel(QStringLiteral("Payment Methods"),
+                                                   QStringLiteral("methodsHeading"), 12, 600,
+                                                   m_methods));
         for (const PaymentMethodResult &account : list) {
             m_methodsLayout->addWidget(methodRow(account));
         }

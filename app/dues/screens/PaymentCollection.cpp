@@ -16,6 +16,7 @@
 #include "components/Semibold.h"
 #include "components/Tappable.h"
 #include "components/TextEditingController.h"
+#include "components/ThemePalette.h"
 #include "components/WheelPull.h"
 #include "core/async/AfterFirstFrame.h"
 #include "core/container/AppGlobals.h"
@@ -67,8 +68,11 @@ PaymentCollection::PaymentCollection(QWidget *parent) : QWidget(parent) {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
+    // In the header, on the theme's ground: the accent as ink.
+    auto *plus = new MaterialIcon(QStringLiteral("add"), 28, ThemePalette::accentInk());
+    plus->followThemeColor(ThemePalette::accentInk);
     auto *add = new Tappable(
-        new MaterialIcon(QStringLiteral("add"), 28, HexColor::hexToColor(appPrimaryColor)),
+        plus,
         [this] {
             clearForm();
             openSheet(false);

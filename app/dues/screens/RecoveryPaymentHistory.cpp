@@ -15,6 +15,7 @@
 #include "core/async/AfterFirstFrame.h"
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
+#include "core/theme/ThemeNotifier.h"
 #include "dues/rules/LedgerRules.h"
 #include "dues/screens/LeadingRows.h"
 #include "state/AddBusinesProvider.h"
@@ -72,6 +73,12 @@ RecoveryPaymentHistory::RecoveryPaymentHistory(QString partyId, QWidget *parent)
             &RecoveryPaymentHistory::_onScroll);
 
     connect(&business(), &AddBusinesProvider::changed, this, &RecoveryPaymentHistory::rebuild);
+    // The rows take the theme's card as they are made.
+    ThemeNotifier::followLater(this, [this] {
+        duesscreens::dropLeadingRows(m_rowsLayout, 2);
+        m_rows.clear();
+        rebuild();
+    });
     rebuild();
     runAfterFirstFrame(this, [this] { refresh(); });
 }

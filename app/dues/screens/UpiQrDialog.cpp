@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "billview/figures/UpiQr.h"
+#include "components/ThemePalette.h"
 #include "core/container/AppGlobals.h"
 #include "dues/rules/PaymentAccountRules.h"
 #include "ui/NavRoute.h"
@@ -48,9 +49,12 @@ UpiQrDialog::UpiQrDialog(const QString &upiId, QWidget *parent)
     close->setObjectName(QStringLiteral("upiQrClose"));
     close->setFlat(true);
     close->setCursor(Qt::PointingHandCursor);
-    close->setStyleSheet(
-        QStringLiteral("QPushButton { color: %1; border: none; font-weight: 600; padding: 8px; }")
-            .arg(appPrimaryColor));
+    // The dialog stays white in both themes, so the accent reads on it as it is.
+    ThemePalette::followStyle(close, [] {
+        return QStringLiteral(
+                   "QPushButton { color: %1; border: none; font-weight: 600; padding: 8px; }")
+            .arg(appPrimaryColor);
+    });
     connect(close, &QPushButton::clicked, this, [this] {
         if (NavRoute *route = NavRoute::of(this)) {
             route->close();

@@ -2,6 +2,8 @@
 // The dashboard's paging business: business_id "735" has 35 bills, generated here with
 // parties, dates and every bill state, so a tall dashboard pages through four pages.
 // Other businesses fall through to bills.js. Loaded before it (file names sort).
+// D735-2 is a debit note (a purchase return, bill_type 4) with something still due, so its
+// card offers the edit badge; GET bills/getbill/D735-2 answers it with one returned item.
 //
 // Test-only endpoints below /api/test/dashboard/:
 //   GET  seen?token=T   {pages: [page, ...]}  the pages of business 735 asked for, in order
@@ -10,6 +12,7 @@
 const PAGING_BUSINESS = '735';
 const PAGING_COUNT = 35;
 const PARTIES = ['Ravi Traders', 'Meena Stores', '', null, 'Anil Kumar Sharma'];
+const DEBIT_NOTE = 2;
 
 function pagingBills() {
   const bills = [];
@@ -23,7 +26,7 @@ function pagingBills() {
       invoice_prefix: 'INV-',
       order_id: `D735-${n}`,
       bussiness_id: 735,
-      bill_type: 1,
+      bill_type: n === DEBIT_NOTE ? 4 : 1,
       balance_due_amount: due,
       payment_status: due === '0.00' ? 'paid' : 'due',
       invoice_date: `2024-05-${String((n % 28) + 1).padStart(2, '0')}T10:15:00.000Z`,
@@ -61,6 +64,26 @@ module.exports = function dashboard(ctx) {
         limit,
         total: all.length,
         totalPages: Math.ceil(all.length / limit),
+      },
+    });
+  });
+
+  ctx.app.get('/api/bills/getbill/:id', (req, res, next) => {
+    if (String(req.params.id) !== `D735-${DEBIT_NOTE}`) {
+      next();
+      return;
+    }
+    const listed = pagingBills()[DEBIT_NOTE - 1];
+    res.json({
+      status: true,
+      message: 'Bill',
+      data: {
+        bill: Object.assign({}, listed, {
+          party_id: null, gst_type: 'cgst_sgst', invoice_time: '10:15', note: null,
+          extra_charges: [], payments: [],
+          bill_items: [{ id: 1, stock_id: 101, unit_id: 1, gst_pct: 0, product_name: 'Tea',
+                         qty: 1, rate: Number(listed.total_amount) }],
+        }),
       },
     });
   });

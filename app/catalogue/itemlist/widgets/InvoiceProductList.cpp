@@ -28,6 +28,7 @@
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
 #include "core/preferences/PrefUtils.h"
+#include "core/theme/ThemeNotifier.h"
 #include "state/AddBusinesProvider.h"
 #include "ui/AppRoutes.h"
 #include "ui/Dialogs.h"
@@ -85,7 +86,6 @@ InvoiceProductList::InvoiceProductList(std::optional<MybusinessDatum> business,
           *m_model, [this](const StockListDatum &item, int row) { return contextFor(item, row); },
           this)) {
     setObjectName(QStringLiteral("InvoiceProductList"));
-    const QColor theme = itemListTheme();
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(8, 8, 8, 8);
     column->setSpacing(8);
@@ -100,7 +100,7 @@ InvoiceProductList::InvoiceProductList(std::optional<MybusinessDatum> business,
     if (m_mode != StockType::GenerateBarcode) {
         auto *add = new QPushButton(QStringLiteral("+"), this);
         add->setObjectName(QStringLiteral("addProduct"));
-        add->setStyleSheet(itemListButtonStyle(theme, true));
+        ThemePalette::followStyle(add, [] { return itemListButtonStyle(itemListTheme(), true); });
         connect(add, &QPushButton::clicked, this, &InvoiceProductList::onAddProduct);
         bar.actions = {add};
     }
@@ -133,7 +133,10 @@ InvoiceProductList::InvoiceProductList(std::optional<MybusinessDatum> business,
     connect(m_clearSearch, &QPushButton::clicked, m_search, &QLineEdit::clear);
     m_layoutToggle = new QPushButton(this);
     m_layoutToggle->setObjectName(QStringLiteral("layoutToggle"));
-    m_layoutToggle->setStyleSheet(itemListButtonStyle(theme, false));
+    ThemePalette::followStyle(m_layoutToggle,
+                              [] { return itemListButtonStyle(itemListTheme(), false); });
+    // The chips take the accent as they are made.
+    ThemeNotifier::followLater(this, [this] { rebuildMenuChips(); });
     connect(m_layoutToggle, &QPushButton::clicked, this, [this] {
         setGridView(!m_grid);
         PrefUtils::setIsGridView(m_grid);
@@ -207,9 +210,12 @@ InvoiceProductList::InvoiceProductList(std::optional<MybusinessDatum> business,
                                                         ? QStringLiteral("makebarcode")
                                                         : QStringLiteral("addtobill")) +
                         QStringLiteral("  →"));
-    m_continue->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;"
-                                             "border-radius:10px;padding:12px;font-weight:bold;}")
-                                  .arg(theme.name()));
+    ThemePalette::followStyle(m_continue, [] {
+        return QStringLiteral(
+                   "QPushButton{background:%1;color:white;border:none;"
+                   "border-radius:10px;padding:12px;font-weight:bold;}")
+            .arg(itemListTheme().name());
+    });
     m_continue->hide();
     connect(m_continue, &QPushButton::clicked, this, &InvoiceProductList::onContinue);
     column->addWidget(m_continue);

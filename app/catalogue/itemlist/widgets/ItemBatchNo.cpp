@@ -9,8 +9,10 @@
 #include <QVBoxLayout>
 
 #include "catalogue/itemlist/rules/BatchPickerRules.h"
+#include "components/ThemePalette.h"
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
+#include "core/theme/ThemeNotifier.h"
 #include "state/AddBusinesProvider.h"
 #include "state/business/ReceivedBatches.h"
 #include "ui/NavRoute.h"
@@ -56,7 +58,6 @@ ItemBatchNo::ItemBatchNo(StockRow row, QWidget *parent)
         m_unit = unit - m_row->units.constData();
     }
     m_steppedIn = steppedUnitIndices(*m_row, m_unit);
-    const QColor theme = batchSheetTheme();
     setStyleSheet(QStringLiteral("#ItemBatchNo{background:white;}"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(14, 12, 14, 12);
@@ -102,7 +103,9 @@ ItemBatchNo::ItemBatchNo(StockRow row, QWidget *parent)
     auto *qtyBox = new QVBoxLayout;
     qtyBox->addWidget(
         batchLabel(QStringLiteral("Total Qty"), this, false, QStringLiteral("color:#666;")));
-    m_totalQty = batchLabel(QString(), this, true, QStringLiteral("color:%1;").arg(theme.name()));
+    m_totalQty = batchLabel(QString(), this, true);
+    ThemePalette::followStyle(
+        m_totalQty, [] { return QStringLiteral("color:%1;").arg(batchSheetTheme().name()); });
     m_totalQty->setObjectName(QStringLiteral("totalQty"));
     qtyBox->addWidget(m_totalQty);
     auto *amountBox = new QVBoxLayout;
@@ -118,26 +121,30 @@ ItemBatchNo::ItemBatchNo(StockRow row, QWidget *parent)
     column->addLayout(footer);
     m_addToBill = new QPushButton(QStringLiteral("Add to Bill"), this);
     m_addToBill->setObjectName(QStringLiteral("addToBill"));
-    m_addToBill->setStyleSheet(
-        QStringLiteral(
-            "QPushButton{background:%1;color:white;border:none;border-radius:10px;padding:12px;"
-            "font-weight:bold;}QPushButton:disabled{background:#c5cbd3;}")
-            .arg(theme.name()));
+    ThemePalette::followStyle(m_addToBill, [] {
+        return QStringLiteral(
+                   "QPushButton{background:%1;color:white;border:none;border-radius:10px;"
+                   "padding:12px;font-weight:bold;}QPushButton:disabled{background:#c5cbd3;}")
+            .arg(batchSheetTheme().name());
+    });
     connect(m_addToBill, &QPushButton::clicked, this, &ItemBatchNo::onAddToBill);
     // A purchase brings batches the stock does not hold yet.
     if (m_state.billMode() == 3) {
         auto *newBatch = new QPushButton(QStringLiteral("+ New Batch"), this);
         newBatch->setObjectName(QStringLiteral("newBatch"));
         newBatch->setFlat(true);
-        newBatch->setStyleSheet(
-            QStringLiteral("QPushButton{color:%1;font-weight:bold;border:none;padding:6px;}")
-                .arg(theme.name()));
+        ThemePalette::followStyle(newBatch, [] {
+            return QStringLiteral("QPushButton{color:%1;font-weight:bold;border:none;padding:6px;}")
+                .arg(batchSheetTheme().name());
+        });
         connect(newBatch, &QPushButton::clicked, this, &ItemBatchNo::openBatchEntry);
         column->addWidget(newBatch, 0, Qt::AlignLeft);
     }
     column->addWidget(m_addToBill);
 
     connect(&m_state, &AddBusinesProvider::changed, this, &ItemBatchNo::rebuild);
+    // The rows take the accent as they are made.
+    ThemeNotifier::followLater(this, [this] { rebuild(); });
     rebuild();
 }
 

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "components/Loading.h"
+#include "components/ThemePalette.h"
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
 #include "state/AddBusinesProvider.h"
@@ -33,7 +34,6 @@ ItemSerialNo::ItemSerialNo(StockRow row, QWidget *parent)
       m_picker(m_state, std::move(row)) {
     setObjectName(QStringLiteral("ItemSerialNo"));
     setStyleSheet(QStringLiteral("#ItemSerialNo{background:white;}"));
-    const QColor theme = serialSheetTheme();
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(14, 8, 14, 12);
     auto *handle = new QFrame(this);
@@ -94,10 +94,12 @@ ItemSerialNo::ItemSerialNo(StockRow row, QWidget *parent)
     footer->addLayout(countBox, 1);
     auto *add = new QPushButton(QStringLiteral("Add"), this);
     add->setObjectName(QStringLiteral("add"));
-    add->setStyleSheet(
-        QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;"
-                       "padding:10px 36px;font-weight:bold;}")
-            .arg(theme.name()));
+    ThemePalette::followStyle(add, [] {
+        return QStringLiteral(
+                   "QPushButton{background:%1;color:white;border:none;border-radius:10px;"
+                   "padding:10px 36px;font-weight:bold;}")
+            .arg(serialSheetTheme().name());
+    });
     connect(add, &QPushButton::clicked, this, &ItemSerialNo::applyAndClose);
     footer->addWidget(add);
     column->addLayout(footer);

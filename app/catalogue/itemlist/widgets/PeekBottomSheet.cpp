@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "core/container/AppGlobals.h"
+#include "core/theme/ThemeNotifier.h"
 #include "ui/NavRoute.h"
 #include "ui/ScreenRegistry.h"
 
@@ -14,9 +15,13 @@ PeekBottomSheet::PeekBottomSheet(std::optional<MybusinessDatum> business, itemli
     : QWidget(parent), m_business(std::move(business)), m_product(std::move(product)) {
     setObjectName(QStringLiteral("PeekBottomSheet"));
     setAutoFillBackground(true);
-    QPalette surface = palette();
-    surface.setColor(QPalette::Window, appIsDark ? QColor(0x12, 0x12, 0x12) : Qt::white);
-    setPalette(surface);
+    const auto surface = [this] {
+        QPalette look = palette();
+        look.setColor(QPalette::Window, appIsDark ? QColor(0x12, 0x12, 0x12) : Qt::white);
+        setPalette(look);
+    };
+    surface();
+    ThemeNotifier::follow(this, surface);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     // The form saves for the business it is given here, not only for the current one.
