@@ -46,6 +46,7 @@
 #include "dashboard/NewInvoiceDashboard.h"
 #include "engine/BinaryMessenger.h"
 #include "printing/NetworkPrinter.h"
+#include "printing/PrinterDiscovery.h"
 #include "shared/ScreenLooks.h"
 #include "state/AddBusinesProvider.h"
 #include "state/CommonProvider.h"
@@ -184,6 +185,11 @@ private Q_SLOTS:
         m_printer = std::make_unique<dispatchtest::LoopbackPrinter>();
         QVERIFY(m_printer->listening());
         NetworkPrinter::setPort(m_printer->port());
+        // No scan of a real network: this machine has no Wi-Fi address to the app.
+        PrinterDiscovery::setEnvironment(
+            {.ownAddress = [] { return std::optional<QString>(); },
+             .targets = [](const QString &) { return std::optional<QStringList>(); },
+             .timers = nullptr});
         const QString error = m_app.start();
         QVERIFY2(error.isEmpty(), qPrintable(error));
         m_stockAtStart = stockRows();
