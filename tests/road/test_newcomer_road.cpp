@@ -23,14 +23,17 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "billdispatch/support/DispatchTestSupport.h"
 #include "billing/InvoiceCreateBill.h"
+#include "billing/SaleReturnCreateBill.h"
 #include "billview/settle/BillInvoiceCard.h"
 #include "billview/view/BillInvoiceScreen.h"
 #include "billview/view/BillPreview.h"
 #include "boot/StartupSequence.h"
+#include "catalogue/itemlist/rules/ItemListRules.h"
 #include "catalogue/itemlist/widgets/InvoiceProductList.h"
 #include "components/CustomToggleSwitch.h"
 #include "components/CustomeCheckbox.h"
@@ -43,6 +46,7 @@
 #include "dashboard/NewInvoiceDashboard.h"
 #include "engine/BinaryMessenger.h"
 #include "printing/NetworkPrinter.h"
+#include "printing/PrinterDiscovery.h"
 #include "shared/ScreenLooks.h"
 #include "state/AddBusinesProvider.h"
 #include "state/CommonProvider.h"
@@ -61,9 +65,12 @@ private:
     QString m_saleOrder;                        // the sold bill's order id, "ORD-60048"
     QString m_saleInvoice;                      // the number printed on it, "INV-47"
     QString m_seededReturn;                     // the newest sale return before the road's
+    qint64 m_saleId = 0;                        // the sold bill's id
+    QString m_returnOrder;                      // the road's credit note's order id
     QHash<qint64, QJsonObject> m_stockAtStart;  // the stock rows before the road
     qint64 m_riceId = 0;                        // the rice sold, and returned
     double m_riceSold = 0;
+    double m_riceReturned = 0;
 
     bool shot(const QString &name) { return m_app.shot(name); }
     QWidget *openFromMore(const QString &entry, const QString &screen) {
@@ -84,16 +91,111 @@ private:
 
     static QString documents() { return RoadApp::documents(); }
 
+    // On the dashboard's recent bills, the edit badge of the bill with that order id, scrolled
+    // into view and tapped; the editor it opens on the saved bill, or null.
+    template <class Editor>
+    Editor *openEditor(const QString &orderId) {
+        auto *dashboard = shownOf<NewInvoiceDashboard>(15000);
+        if (dashboard == nullptr) {
+            return nullptr;
+        }
+        BillCardsView *bills = dashboard->billsView();
+        int row = -1;
+        const auto listed = [&] {
+            row = -1;
+            for (int i = 0; i < bills->count(); ++i) {
+                if (bills->billAt(i).order_id == orderId) {
+                    row = i;
+                }
+            }
+            return row >= 0 && bills->isVisible() && !bills->cardRect(row).isEmpty() &&
+                   !BillInvoiceCard::badgeRect(bills->cardRect(row), bills->faceAt(row),
+                                               BillInvoiceCard::Badge::edit)
+                        .isEmpty();
+        };
+        if (!QTest::qWaitFor(listed, 15000)) {
+            qWarning() << orderId << "has no edit badge among" << bills->count() << "bills";
+            return nullptr;
+        }
+        const auto badge = [&] {
+            return BillInvoiceCard::badgeRect(bills->cardRect(row), bills->faceAt(row),
+                                              BillInvoiceCard::Badge::edit);
+        };
+        // The card's row scrolled into view, as a user would.
+        for (QWidget *w = bills->parentWidget(); w != nullptr; w = w->parentWidget()) {
+            if (auto *scroll = qobject_cast<QScrollArea *>(w)) {
+                const QPoint at = bills->mapTo(scroll->widget(), badge().center());
+                scroll->ensureVisible(at.x(), at.y(), 20, 80);
+                break;
+            }
+        }
+        if (!m_app.shot(QStringLiteral("recent-bills")) || !listed()) {
+            return nullptr;
+        }
+        QTest::mouseClick(bills, Qt::LeftButton, {}, badge().center());
+        // The editor of the saved bill (the counter's own new bill stays apart).
+        Editor *editor = nullptr;
+        static_cast<void>(QTest::qWaitFor(
+            [&] {
+                for (QWidget *top : QApplication::topLevelWidgets()) {
+                    for (auto *e : top->findChildren<Editor *>()) {
+                        if (e->isVisible() && e->isEdit()) {
+                            editor = e;
+                        }
+                    }
+                }
+                return editor != nullptr;
+            },
+            15000));
+        return editor;
+    }
+
+    // The rice's stock as the stock list, opened from the dashboard, shows it on its card,
+    // waited for until it is the one expected; -1 when the list does not show it.
+    double riceOnScreen(const QString &shotName, double expected) {
+        auto *list = qobject_cast<InvoiceProductList *>(
+            m_app.openQuickAction(QStringLiteral("stockin"), QStringLiteral("InvoiceProductList")));
+        if (list == nullptr) {
+            return -1;
+        }
+        QLineEdit *search = list->searchField();
+        search->setFocus();
+        search->selectAll();
+        QTest::keyClicks(search, QStringLiteral("Basmati Rice"));
+        double shownQty = -1;
+        static_cast<void>(QTest::qWaitFor(
+            [&] {
+                for (const StockRow &item : list->shownItems()) {
+                    if (item->stock_id == m_riceId) {
+                        shownQty =
+                            itemlist::stockFigure(*item).value_or(QStringLiteral("-1")).toDouble();
+                        return shownQty == expected;
+                    }
+                }
+                return false;
+            },
+            10000));
+        static_cast<void>(m_app.shot(shotName));
+        return shownQty;
+    }
+
 private Q_SLOTS:
     void initTestCase() {
         // The network printer is a listener of ours on this machine; the app prints to its port.
         m_printer = std::make_unique<dispatchtest::LoopbackPrinter>();
         QVERIFY(m_printer->listening());
         NetworkPrinter::setPort(m_printer->port());
+        // No scan of a real network: this machine has no Wi-Fi address to the app.
+        PrinterDiscovery::setEnvironment(
+            {.ownAddress = [] { return std::optional<QString>(); },
+             .targets = [](const QString &) { return std::optional<QStringList>(); },
+             .timers = nullptr});
         const QString error = m_app.start();
         QVERIFY2(error.isEmpty(), qPrintable(error));
         m_stockAtStart = stockRows();
         QVERIFY(m_stockAtStart.size() > 200);
+        m_seededReturn =
+            newestBill(QStringLiteral("2")).value(QStringLiteral("order_id")).toString();
     }
 
     void signIn() {
@@ -181,6 +283,7 @@ private Q_SLOTS:
                      .arg(kept.value(QStringLiteral("invoice_id")).toInt()));
         QCOMPARE(kept.value(QStringLiteral("bill_items")).toArray().size(), 3);
         QCOMPARE(subtotal, QStringLiteral("₹") + kept.value(QStringLiteral("subtotal")).toString());
+        m_saleId = kept.value(QStringLiteral("id")).toInteger();
         // Each line took its quantity out of stock, once.
         const QHash<qint64, QJsonObject> now = stockRows();
         for (const QJsonValue &value : kept.value(QStringLiteral("bill_items")).toArray()) {
@@ -284,49 +387,8 @@ private Q_SLOTS:
     void saleEdited() {
         for (const int step : {2, -1}) {
             QVERIFY(m_app.backToDashboard());
-            auto *dashboard = shownOf<NewInvoiceDashboard>(15000);
-            QVERIFY(dashboard);
-            BillCardsView *bills = dashboard->billsView();
-            int row = -1;
-            QTRY_VERIFY_WITH_TIMEOUT(
-                [&] {
-                    row = -1;
-                    for (int i = 0; i < bills->count(); ++i) {
-                        if (bills->billAt(i).order_id == m_saleOrder) {
-                            row = i;
-                        }
-                    }
-                    return row >= 0 && bills->isVisible() && !bills->cardRect(row).isEmpty();
-                }(),
-                15000);
-            const QRect edit = BillInvoiceCard::badgeRect(bills->cardRect(row), bills->faceAt(row),
-                                                          BillInvoiceCard::Badge::edit);
-            QVERIFY(!edit.isEmpty());
-            // The card's row scrolled into view, as a user would.
-            for (QWidget *w = bills->parentWidget(); w != nullptr; w = w->parentWidget()) {
-                if (auto *scroll = qobject_cast<QScrollArea *>(w)) {
-                    const QPoint at = bills->mapTo(scroll->widget(), edit.center());
-                    scroll->ensureVisible(at.x(), at.y(), 20, 80);
-                    break;
-                }
-            }
-            QTest::qWait(200);
-            QVERIFY(m_app.shot(QStringLiteral("recent-bills")));
-            QTest::mouseClick(bills, Qt::LeftButton, {}, edit.center());
-            // The editor of the saved bill (the counter's own new bill stays apart).
-            QPointer<InvoiceCreateBill> editor;
-            QTRY_VERIFY_WITH_TIMEOUT(
-                [&] {
-                    for (QWidget *top : QApplication::topLevelWidgets()) {
-                        for (auto *e : top->findChildren<InvoiceCreateBill *>()) {
-                            if (e->isVisible() && e->isEdit()) {
-                                editor = e;
-                            }
-                        }
-                    }
-                    return editor != nullptr;
-                }(),
-                15000);
+            QPointer<InvoiceCreateBill> editor = openEditor<InvoiceCreateBill>(m_saleOrder);
+            QVERIFY(editor);
             QPointer<QWidget> rice;
             QTRY_VERIFY_WITH_TIMEOUT(
                 [&] {
@@ -342,9 +404,12 @@ private Q_SLOTS:
                 15000);
             const QString button =
                 step > 0 ? QStringLiteral("qtyPlus") : QStringLiteral("qtyMinus");
+            auto *qty = rice->findChild<QLineEdit *>(QStringLiteral("qtyField"));
+            QVERIFY(qty);
+            const int before = qty->text().toInt();
             for (int i = 0; i < std::abs(step); ++i) {
                 QVERIFY(click(rice->findChild<QWidget *>(button)));
-                QTest::qWait(150);
+                QTRY_COMPARE(qty->text().toInt(), before + (step > 0 ? i + 1 : -(i + 1)));
             }
             QVERIFY(m_app.shot(step > 0 ? QStringLiteral("sale-edit-up")
                                         : QStringLiteral("sale-edit-down")));
@@ -405,7 +470,8 @@ private Q_SLOTS:
         QVERIFY(shot(QStringLiteral("purchase-view")));
     }
 
-    // A sale return of the bill sold above, from the More menu, kept by the server.
+    // A sale return of the bill sold above, from the More menu, its refund left due (set off
+    // against what the party owes), kept by the server.
     void saleReturn() {
         QVERIFY(
             openFromMore(QStringLiteral("Sale return"), QStringLiteral("SaleReturnCreateBill")));
@@ -414,6 +480,13 @@ private Q_SLOTS:
         auto *party = shown<QLabel>(QStringLiteral("partyName"));
         QVERIFY(party);
         QTRY_COMPARE_WITH_TIMEOUT(party->text(), QStringLiteral("Ravi Traders"), 5000);
+        QVERIFY(clickNamed(QStringLiteral("refundChange")));
+        QVERIFY(clickNamed(QStringLiteral("refund_due")));
+        auto *refund = shown<QLabel>(QStringLiteral("refundMethod"));
+        QVERIFY(refund);
+        QTRY_COMPARE_WITH_TIMEOUT(refund->text(), QStringLiteral("Due"), 5000);
+        QVERIFY(QTest::qWaitFor(
+            [] { return visibleNamed(QStringLiteral("refundMethodSheet")).isEmpty(); }, 5000));
         QVERIFY(clickNamed(QStringLiteral("originalBillCard")));
         QWidget *sold = nullptr;
         QVERIFY(QTest::qWaitFor(
@@ -428,10 +501,9 @@ private Q_SLOTS:
                 return sold != nullptr;
             },
             10000));
-        QTest::qWait(400);
         QVERIFY(shot(QStringLiteral("return-bill-picker")));
         QVERIFY(clickThrough(sold));
-        // The sold bill's items: the rice comes back.
+        // The sold bill's items: the rice comes back, all of it.
         QWidget *rice = nullptr;
         QVERIFY(QTest::qWaitFor(
             [&] {
@@ -444,12 +516,10 @@ private Q_SLOTS:
                 return rice != nullptr;
             },
             10000));
-        QTest::qWait(400);
         QVERIFY(shot(QStringLiteral("return-items")));
         QVERIFY(click(rice->findChild<QCheckBox *>(QStringLiteral("itemTick"))));
         QVERIFY(clickNamed(QStringLiteral("addSelectedItems")));
         QVERIFY(shown(QStringLiteral("returnLine")));
-        QTest::qWait(400);
         QVERIFY(shot(QStringLiteral("sale-return")));
         QVERIFY(clickNamed(QStringLiteral("saveCreditNote")));
         QJsonObject kept;
@@ -462,6 +532,11 @@ private Q_SLOTS:
         QCOMPARE(kept.value(QStringLiteral("party_name")).toString(),
                  QStringLiteral("Ravi Traders"));
         QCOMPARE(kept.value(QStringLiteral("invoice_prefix")).toString(), QStringLiteral("SR-"));
+        QCOMPARE(kept.value(QStringLiteral("ref_bill_id")).toInteger(), m_saleId);
+        // Left due: nothing refunded yet.
+        QCOMPARE(kept.value(QStringLiteral("balance_due_amount")).toString(),
+                 kept.value(QStringLiteral("total_amount")).toString());
+        m_returnOrder = kept.value(QStringLiteral("order_id")).toString();
         const QJsonArray items = kept.value(QStringLiteral("bill_items")).toArray();
         QCOMPARE(items.size(), 1);
         QVERIFY(items.first()
@@ -472,11 +547,74 @@ private Q_SLOTS:
         // What came back is in stock again.
         const QJsonObject back = items.first().toObject();
         QCOMPARE(back.value(QStringLiteral("stock_id")).toInteger(), m_riceId);
+        m_riceReturned = baseQtyOf(back, m_stockAtStart.value(m_riceId));
+        QCOMPARE(m_riceReturned, m_riceSold);
         QCOMPARE(onHandOf(stockRows().value(m_riceId)),
-                 onHandOf(m_stockAtStart.value(m_riceId)) - m_riceSold +
-                     baseQtyOf(back, m_stockAtStart.value(m_riceId)));
-        QTest::qWait(300);
+                 onHandOf(m_stockAtStart.value(m_riceId)) - m_riceSold + m_riceReturned);
+        QVERIFY(shown<BillInvoiceScreen>(QStringLiteral("BillInvoiceScreen"), 15000));
         QVERIFY(shot(QStringLiteral("return-saved")));
+        const double returned = std::round(onHandOf(stockRows().value(m_riceId)));
+        QCOMPARE(riceOnScreen(QStringLiteral("stock-returned"), returned), returned);
+    }
+
+    // The credit note edited from the dashboard's recent bills, the rice down by one: the
+    // server keeps the one credit note with its line changed, and the stock follows.
+    void returnEdited() {
+        QVERIFY(!m_returnOrder.isEmpty());
+        QVERIFY(m_app.backToDashboard());
+        QPointer<QWidget> line;
+        QPointer<SaleReturnCreateBill> editor = openEditor<SaleReturnCreateBill>(m_returnOrder);
+        QVERIFY(editor);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (QWidget *row : editor->findChildren<QWidget *>(QStringLiteral("returnLine"))) {
+                    auto *name = row->findChild<QLabel *>(QStringLiteral("lineName"));
+                    if (name != nullptr && name->text().startsWith(u"Basmati")) {
+                        line = row;
+                    }
+                }
+                return line != nullptr;
+            }(),
+            15000);
+        auto *qty = line->findChild<QLabel *>(QStringLiteral("lineQty"));
+        QVERIFY(qty);
+        QCOMPARE(qty->text(), QString::number(m_riceReturned));
+        // The saved return keeps its refund left due.
+        QCOMPARE(editor->findChild<QLabel *>(QStringLiteral("refundMethod"))->text(),
+                 QStringLiteral("Due"));
+        QVERIFY(click(line->findChild<QWidget *>(QStringLiteral("lineMinus"))));
+        QTRY_COMPARE(qty->text(), QString::number(m_riceReturned - 1));
+        QVERIFY(m_app.shot(QStringLiteral("return-edit-down")));
+        QVERIFY(click(editor->findChild<QWidget *>(QStringLiteral("saveCreditNote"))));
+        m_riceReturned -= 1;
+        QTRY_COMPARE_WITH_TIMEOUT(
+            onHandOf(stockRows().value(m_riceId)),
+            onHandOf(m_stockAtStart.value(m_riceId)) - m_riceSold + m_riceReturned, 15000);
+        // One credit note against the sale, its line changed.
+        QJsonArray against;
+        for (const QJsonValue &bill :
+             serverGet(QStringLiteral("bills?business_id=42&bill_type=2&page=1&limit=500"))
+                 .value(QStringLiteral("data"))
+                 .toObject()
+                 .value(QStringLiteral("bills"))
+                 .toArray()) {
+            if (bill.toObject().value(QStringLiteral("ref_bill_id")).toInteger() == m_saleId) {
+                against.append(bill);
+            }
+        }
+        QCOMPARE(against.size(), 1);
+        QCOMPARE(against.first().toObject().value(QStringLiteral("order_id")).toString(),
+                 m_returnOrder);
+        const QJsonObject kept = newestBill(QStringLiteral("2"));
+        QCOMPARE(kept.value(QStringLiteral("order_id")).toString(), m_returnOrder);
+        const QJsonArray items = kept.value(QStringLiteral("bill_items")).toArray();
+        QCOMPARE(items.size(), 1);
+        QCOMPARE(baseQtyOf(items.first().toObject(), m_stockAtStart.value(m_riceId)),
+                 m_riceReturned);
+        QVERIFY(shown<BillInvoiceScreen>(QStringLiteral("BillInvoiceScreen"), 15000));
+        QVERIFY(m_app.shot(QStringLiteral("return-edited")));
+        const double edited = std::round(onHandOf(stockRows().value(m_riceId)));
+        QCOMPARE(riceOnScreen(QStringLiteral("stock-return-edited"), edited), edited);
     }
 
     // A product added from the More menu, then found in the product list.

@@ -8,8 +8,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTest>
+
+#include <cmath>
 
 #include "components/ChoiceList.h"
 #include "components/FieldEditor.h"
@@ -63,6 +66,56 @@ class RoadBackOfficeTest : public QObject {
         return 0;
     }
 
+    // What the party's bills at the server leave due, its open returns set off against it.
+    static double billsLeaveDue(qint64 partyId, double *openReturns = nullptr) {
+        double due = 0;
+        double returns = 0;
+        for (const QJsonValue &value :
+             serverGet(
+                 QStringLiteral("bills?business_id=42&party_id=%1&page=1&limit=500").arg(partyId))
+                 .value(QStringLiteral("data"))
+                 .toObject()
+                 .value(QStringLiteral("bills"))
+                 .toArray()) {
+            const QJsonObject bill = value.toObject();
+            if (bill.value(QStringLiteral("status")).toString() != QLatin1String("1")) {
+                continue;
+            }
+            const double left =
+                bill.value(QStringLiteral("balance_due_amount")).toString().toDouble();
+            const int type = bill.value(QStringLiteral("bill_type")).toInt();
+            due += type == 2 || type == 4 ? -left : left;
+            returns += type == 2 || type == 4 ? left : 0;
+        }
+        if (openReturns != nullptr) {
+            *openReturns = returns;
+        }
+        return std::round(due * 100) / 100;
+    }
+
+    // The parties with a credit note still to be refunded.
+    static QSet<qint64> partiesOwedARefund() {
+        QSet<qint64> parties;
+        for (const QJsonValue &bill :
+             serverGet(QStringLiteral("bills?business_id=42&bill_type=2&page=1&limit=500"))
+                 .value(QStringLiteral("data"))
+                 .toObject()
+                 .value(QStringLiteral("bills"))
+                 .toArray()) {
+            if (bill.toObject().value(QStringLiteral("balance_due_amount")).toString().toDouble() >
+                0) {
+                parties << bill.toObject().value(QStringLiteral("party_id")).toInteger();
+            }
+        }
+        return parties;
+    }
+
+    // The number in a label of the ledger, once it shows.
+    static double ledgerFigure(QWidget *ledger, const QString &name) {
+        auto *label = ledger->findChild<QLabel *>(name);
+        return label != nullptr && label->isVisible() ? amountOf(label->text()) : -1;
+    }
+
     // The numbers printed on the sales the server dates today ("INV-46").
     static QSet<QString> todaysSales() {
         QSet<QString> todays;
@@ -110,8 +163,10 @@ private Q_SLOTS:
         QVERIFY(m_app.signIn(QStringLiteral("9800000000")));
     }
 
-    // From the dashboard's due list: the party's ledger, collect, two bills picked, cash for
-    // what they leave due; the server marks both paid and the due list owes that much less.
+    // From the dashboard's due list, a party owing on two bills with a credit note left due:
+    // what it owes nets the return, in the list and the ledger alike. Its ledger, collect, two
+    // bills picked, cash for what they leave due; the server marks both paid and the party
+    // owes that much less.
     void dueAgainstTwoBills() {
         auto *dashboard = shownOf<NewInvoiceDashboard>(15000);
         QVERIFY(dashboard);
@@ -121,23 +176,32 @@ private Q_SLOTS:
                 return dues->isVisible() && dues->count() > 0 && !dues->cardRect(0).isEmpty();
             },
             15000));
-        // A party owing on two bills or more.
+        // A party owing on two bills or more, owed a refund on a return.
+        const QSet<qint64> owedARefund = partiesOwedARefund();
         int row = -1;
         for (int i = 0; i < dues->count() && row < 0; ++i) {
             if (dues->parties().at(i).pending_bills_count.value_or(0) >= 2 &&
-                dues->parties().at(i).id.value_or(0) > 0) {
+                owedARefund.contains(dues->parties().at(i).id.value_or(0))) {
                 row = i;
             }
         }
-        QVERIFY2(row >= 0, "no party owes on two bills");
+        QVERIFY2(row >= 0, "no party owes on two bills with a credit note left due");
         const qint64 partyId = dues->parties().at(row).id.value_or(0);
         const double owedBefore = dueAtServer(partyId);
+        double openReturns = 0;
+        QCOMPARE(billsLeaveDue(partyId, &openReturns), owedBefore);
+        QVERIFY(openReturns > 0);
         QCOMPARE(amountOf(dues->parties().at(row).total_due.value_or(QString())), owedBefore);
         scrollTo(dues);
         QTest::mouseClick(dues, Qt::LeftButton, {}, dues->cardRect(row).center());
         auto *ledger = shownOf<RecoveryDashboard>(15000);
         QVERIFY(ledger);
         QTRY_COMPARE_WITH_TIMEOUT(ledger->partyIdText(), QString::number(partyId), 10000);
+        // The ledger nets the return as the list does.
+        QTRY_COMPARE_WITH_TIMEOUT(ledgerFigure(ledger, QStringLiteral("netDue")), owedBefore,
+                                  10000);
+        QCOMPARE(ledgerFigure(ledger, QStringLiteral("saleReturns:due")), openReturns);
+        const double salesDueBefore = ledgerFigure(ledger, QStringLiteral("sales:due"));
         QVERIFY(m_app.shot(QStringLiteral("ledger")));
 
         QVERIFY(click(ledger->findChild<QWidget *>(QStringLiteral("collectButton"))));
@@ -181,15 +245,16 @@ private Q_SLOTS:
         for (const qint64 id : bills) {
             QCOMPARE(billAtServer(id).value("balance_due_amount").toString().toDouble(), 0.0);
         }
-        QCOMPARE(dueAtServer(partyId), owedBefore - owedOnThem);
-        // The ledger reloads: its sales tile owes that much less.
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                auto *due = ledger->findChild<QLabel *>(QStringLiteral("sales:due"));
-                return due != nullptr && due->isVisible() &&
-                       qAbs(amountOf(due->text()) - (owedBefore - owedOnThem)) < 0.005;
-            }(),
-            15000);
+        const double owedAfter = std::round((owedBefore - owedOnThem) * 100) / 100;
+        QCOMPARE(dueAtServer(partyId), owedAfter);
+        QCOMPARE(billsLeaveDue(partyId), owedAfter);
+        // The ledger reloads: its sales tile and its net due owe that much less, the return
+        // still set off.
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(ledgerFigure(ledger, QStringLiteral("sales:due")) -
+                                      (salesDueBefore - owedOnThem)) < 0.005,
+                                 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(ledgerFigure(ledger, QStringLiteral("netDue")), owedAfter, 10000);
+        QCOMPARE(ledgerFigure(ledger, QStringLiteral("saleReturns:due")), openReturns);
         QVERIFY(m_app.shot(QStringLiteral("due-collected")));
     }
 

@@ -41,6 +41,14 @@ class RoadEveningTest : public QObject {
         return {};
     }
 
+    // The colour of the status dot on a table's card of the floor; empty when not shown.
+    static QString dotOf(const QString &tableId) {
+        QWidget *card = shown(QStringLiteral("TableCard:") + tableId, 100);
+        QWidget *dot =
+            card != nullptr ? card->findChild<QWidget *>(QStringLiteral("StatusDot")) : nullptr;
+        return dot != nullptr ? dot->property("statusColor").toString() : QString();
+    }
+
     // Waits for the widget of that name, then taps it.
     static bool tap(const QString &name) {
         QPointer<QWidget> w = shown(name, 10000);
@@ -82,13 +90,19 @@ private Q_SLOTS:
         QCOMPARE(t2.value(QStringLiteral("guests")).toArray().size(), 0);
         const QString tableId = QString::number(t2.value(QStringLiteral("id")).toInteger());
         QVERIFY(shown(QStringLiteral("AddGuest:") + tableId, 15000));
-        QTest::qWait(300);
+        // A free table's dot is green, a table with one guest red (the seeded T1).
+        const QJsonObject t1 = tableAtServer(QStringLiteral("T1"));
+        QCOMPARE(t1.value(QStringLiteral("guests")).toArray().size(), 1);
+        QCOMPARE(dotOf(QString::number(t1.value(QStringLiteral("id")).toInteger())),
+                 QStringLiteral("#EC3B10"));
+        QCOMPARE(dotOf(tableId), QStringLiteral("#16A34A"));
         QVERIFY(m_app.shot(QStringLiteral("floor")));
         QVERIFY(tap(QStringLiteral("AddGuest:") + tableId));
         QVERIFY(shown(QStringLiteral("RestroOrderPane"), 15000));
         QTRY_COMPARE_WITH_TIMEOUT(
             tableAtServer(QStringLiteral("T2")).value(QStringLiteral("guests")).toArray().size(), 1,
             10000);
+        QTRY_COMPARE_WITH_TIMEOUT(dotOf(tableId), QStringLiteral("#EC3B10"), 10000);
 
         // The Starters, and their first dish that takes one tap.
         QPointer<QPushButton> starters;

@@ -1,6 +1,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -13,7 +14,9 @@
 #include "labels/screens/GenerateBarcode.h"
 #include "labels/screens/PreviewBarcodeScreen.h"
 #include "labels/support/LabelStreamDump.h"
+#include "printerscreens/PrinterSettingsScreen.h"
 #include "printing/NetworkPrinter.h"
+#include "printing/PrinterDiscovery.h"
 #include "printing/SavedPrintersStore.h"
 #include "road/support/RoadSupport.h"
 
@@ -35,19 +38,80 @@ private Q_SLOTS:
         m_printer = std::make_unique<dispatchtest::LoopbackPrinter>();
         QVERIFY(m_printer->listening());
         NetworkPrinter::setPort(m_printer->port());
+        // A printer scan looks at this machine only.
+        PrinterDiscovery::setEnvironment(
+            {.ownAddress = [] { return std::optional<QString>(QStringLiteral("127.0.0.1")); },
+             .targets =
+                 [](const QString &) {
+                     return std::optional<QStringList>(QStringList{QStringLiteral("127.0.0.1")});
+                 },
+             .timers = nullptr});
         const QString error = m_app.start();
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QVERIFY(m_app.signIn(QStringLiteral("9800000000")));
-        // The shop's label printer, on this machine, set up as the printer settings keep it.
-        bool saved = false;
-        SavedPrintersStore::upsert(
-            QStringLiteral("Shelf printer"), QStringLiteral("wifi"),
-            {.ip = QString("127.0.0.1"), .mac = std::nullopt, .sysName = std::nullopt},
-            [&saved](const SavedPrinter &printer) {
-                SavedPrintersStore::setRolePrinterId(QStringLiteral("label"), printer.id,
-                                                     [&saved] { saved = true; });
+    }
+
+    // The shop's label printer, on this machine, added as a user adds it: the More menu's
+    // printer settings, a network printer by its address typed in, then given the label role.
+    void labelPrinterAdded() {
+        auto *settings = qobject_cast<PrinterSettingsScreen *>(m_app.openFromMore(
+            QStringLiteral("Printer settings"), PrinterSettingsScreen::pageName()));
+        QVERIFY(settings);
+        QVERIFY(click(shown(QStringLiteral("type_wifi"))));
+        QTRY_VERIFY(shown(QStringLiteral("openWifiSheet"), 100) != nullptr);
+        QVERIFY(click(shown(QStringLiteral("openWifiSheet"))));
+        QVERIFY(shown(QStringLiteral("wifiDeviceSheet")));
+        QTRY_VERIFY_WITH_TIMEOUT(!settings->isWifiScanning(), 10000);
+        QVERIFY(m_app.shot(QStringLiteral("label-printer-scan")));
+        QVERIFY(clickNamed(QStringLiteral("enterIpManually")));
+        QVERIFY(typeInto(QStringLiteral("ipField"), QStringLiteral("127.0.0.1")));
+        QVERIFY(m_app.shot(QStringLiteral("label-printer-address")));
+        QVERIFY(click(shown<QWidget>(QStringLiteral("manualIpSheet"))
+                          ->findChild<QPushButton *>(QStringLiteral("connect"))));
+        const QString id = QStringLiteral("wifi:127.0.0.1");
+        QTRY_VERIFY_WITH_TIMEOUT(settings->activePrinterId() == id, 10000);
+
+        // The label role: "Change" on its card, the printer just added picked.
+        QWidget *labelCard = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                labelCard = nullptr;
+                for (QWidget *card : visibleNamed(QStringLiteral("card"))) {
+                    if (card->property("role").toString() == QLatin1String("label")) {
+                        labelCard = card;
+                    }
+                }
+                return labelCard != nullptr;
+            }(),
+            10000);
+        scrollTo(labelCard);
+        QVERIFY(click(labelCard->findChild<QPushButton *>(QStringLiteral("change"))));
+        QVERIFY(shown(QStringLiteral("rolePrinterPicker")));
+        QVERIFY(m_app.shot(QStringLiteral("label-printer-picker")));
+        QVERIFY(clickNamed(QStringLiteral("printerTile")));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (QWidget *card : visibleNamed(QStringLiteral("card"))) {
+                    auto *printer = card->findChild<QLabel *>(QStringLiteral("rolePrinter"));
+                    if (card->property("role").toString() == QLatin1String("label") &&
+                        printer != nullptr) {
+                        return printer->text() == QLatin1String("WiFi Printer (127.0.0.1)");
+                    }
+                }
+                return false;
+            }(),
+            10000);
+        // Kept as the printer settings keep it.
+        std::optional<QString> kept;
+        bool read = false;
+        SavedPrintersStore::getRolePrinter(
+            QStringLiteral("label"), [&](const std::optional<SavedPrinter> &printer) {
+                kept = printer ? std::optional(printer->id) : std::nullopt;
+                read = true;
             });
-        QVERIFY(QTest::qWaitFor([&saved] { return saved; }, 5000));
+        QTRY_VERIFY(read);
+        QCOMPARE(kept, std::optional<QString>(id));
+        QVERIFY(m_app.shot(QStringLiteral("label-printer-set")));
     }
 
     void stickersPrintTheSavedCode() {
@@ -96,16 +160,22 @@ private Q_SLOTS:
             !(saved = rowAtServer(stockId).value(QStringLiteral("barcode")).toString()).isEmpty(),
             10000);
         QTRY_VERIFY_WITH_TIMEOUT(shown(QStringLiteral("printBar"), 100) != nullptr, 10000);
-        QTest::qWait(300);
         QVERIFY(m_app.shot(QStringLiteral("sticker-preview")));
         QVERIFY(click(shown(QStringLiteral("printBar"))));
         QTRY_VERIFY_WITH_TIMEOUT(!m_printer->jobs().isEmpty(), 15000);
-        QTest::qWait(500);
-        const QByteArray label = m_printer->jobs().first();
-        // The label as the printer would draw it, at 8 dots a millimetre, read back.
-        const labelstream::TsplPicture picture = labelstream::renderTspl(label, 8);
-        QVERIFY2(!picture.image.isNull(), qPrintable(labelstream::dump(label).left(400)));
-        QCOMPARE(labelstream::decodeBarcode(picture.image), saved);
+        // The label as the printer would draw it, at 8 dots a millimetre, read back once all
+        // of it came.
+        QString printed;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                const labelstream::TsplPicture picture =
+                    labelstream::renderTspl(m_printer->jobs().first(), 8);
+                printed =
+                    picture.image.isNull() ? QString() : labelstream::decodeBarcode(picture.image);
+                return printed == saved;
+            }(),
+            10000);
+        QCOMPARE(printed, saved);
         QVERIFY(m_app.shot(QStringLiteral("stickers-printed")));
     }
 };

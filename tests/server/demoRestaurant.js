@@ -169,7 +169,10 @@ function routes(app, { storeOf, keepBill, findBill, clock, formFields }) {
     const guests = seated(store, restaurant).filter((g) => g.table_id === table.id);
     const group = table.merge_group_id ? restaurant.tables.filter((t) => t.merge_group_id === table.merge_group_id) : [table];
     const used = guests.reduce((t, g) => t + (Number(g.seats) || 0), 0);
-    return { ...table, current_session_id: guests.length ? guests[0].session_id : null, usedSeats: used,
+    // In use (2) while guests sit there, free (1) when none; a reserved, cleaning or out of
+    // service table keeps its status.
+    const status = [1, 2].includes(Number(table.status)) ? (guests.length ? 2 : 1) : table.status;
+    return { ...table, status, current_session_id: guests.length ? guests[0].session_id : null, usedSeats: used,
       availableSeats: Math.max(0, group.reduce((t, g) => t + g.capacity, 0) - used), guests };
   };
 

@@ -416,6 +416,77 @@ test('dues follow the bills: the due list, a due collected against two bills, th
   }
 });
 
+test('dues net the open returns: the due list and the ledger agree, a refund paid out nets nothing', async () => {
+  const server = await demoServer();
+  try {
+    const { ctx, origin } = server;
+    const dueList = async () => (await json(origin, 'POST', 'bussiness/party/due-list', undefined, { bussiness_id: '42' })).data;
+    const ledger = async (id) => (await json(origin, 'GET', `bills/getledger?party_id=${id}&bussiness_id=42`)).data.ledger;
+    // The ledger's net due, as the ledger screen works it out.
+    const netOf = (l) => Math.round(((Number(l.total_sale_due) - Number(l.total_sale_return_due)) +
+      (Number(l.total_purchase_due) - Number(l.total_purchase_return_due))) * 100) / 100;
+    const billsOf = async (id) => (await json(origin, 'GET', `bills?business_id=42&party_id=${id}&page=1&limit=100`)).data.bills;
+
+    // The seed: a customer owing on two bills has a credit note left due; what it owes nets it.
+    const seeded = [...ctx.state.demo.bills.values()].find((b) => b.bill_type === 2 && Number(b.balance_due_amount) > 0);
+    assert.ok(seeded, 'an open credit note in the seed');
+    const row = (await dueList()).find((r) => r.id === seeded.party_id);
+    assert.ok(row && row.pending_bills_count >= 2, 'its party owes on two bills');
+    const owed = (await billsOf(seeded.party_id)).reduce((t, b) => t + (b.bill_type === 1 ? 1 : b.bill_type === 2 ? -1 : 0) *
+      Math.round(Number(b.balance_due_amount) * 100), 0);
+    assert.equal(row.total_due, (owed / 100).toFixed(2));
+    assert.equal(netOf(await ledger(seeded.party_id)), Number(row.total_due));
+
+    // A new sale, then returns against it by each refund: only the one left due nets.
+    const party = ctx.state.demo.parties.find((p) => p.party_name === 'Meena Joshi');
+    const products = (qty) => JSON.stringify([{ stock_id: 5008, quantity: String(qty), rate: 100, gst_pct: 0 }]);
+    const sale = (await save(origin, { bussiness_id: '42', bill_type: '1', party_id: String(party.id), invoice_date: TODAY,
+      total_amount: '300.00', received_amount: '0',
+      products: JSON.stringify([{ stock_id: 5008, quantity: '3', rate: 100, gst_pct: 0, stock_reduce_qty: 3 }]) })).data;
+    const dueOf = async () => Number(((await dueList()).find((r) => r.id === party.id) || { total_due: '0' }).total_due);
+    const before = await dueOf();
+    const CASES = [
+      { refund: 'cash', qty: 1, due: '0.00', nets: 0 },
+      { refund: 'cash', qty: 2, due: '0.00', nets: 0, edit: true },
+      { refund: 'due', qty: 2, due: '200.00', nets: 200, edit: true },
+      { refund: 'due', qty: 1, due: '100.00', nets: 100, edit: true },
+    ];
+    let creditNote = null;
+    for (const c of CASES) {
+      const fields = { bussiness_id: '42', bill_type: '2', party_id: String(party.id), ref_bill_id: String(sale),
+        payment_mode: '1', payment_status: c.refund, received_amount: '0', invoice_date: TODAY,
+        total_amount: (c.qty * 100).toFixed(2), products: products(c.qty) };
+      if (c.edit) fields.order_id = String(creditNote);
+      const saved = (await save(origin, fields)).data;
+      if (c.edit) assert.equal(saved, creditNote, 'the change replaces the credit note');
+      creditNote = saved;
+      const kept = await getBill(origin, creditNote);
+      assert.equal(kept.balance_due_amount, c.due, `${c.refund} ${c.qty}`);
+      // A refund paid out is one payment for the whole, whatever the edits.
+      assert.equal(kept.payments.length, c.refund === 'due' ? 0 : 1);
+      assert.equal(Math.round((before - await dueOf()) * 100) / 100, c.nets, `${c.refund} ${c.qty}`);
+      assert.equal(netOf(await ledger(party.id)), await dueOf());
+    }
+    const returns = (await billsOf(party.id)).filter((b) => b.bill_type === 2 && b.ref_bill_id === sale);
+    assert.deepEqual(returns.map((b) => b.id), [creditNote]);
+
+    // A due collected against two bills after the return: the list owes that much less.
+    const open = (await billsOf(party.id)).filter((b) => b.bill_type === 1 && Number(b.balance_due_amount) > 0).slice(0, 2);
+    assert.equal(open.length, 2);
+    const netBefore = await dueOf();
+    let collected = 0;
+    for (const bill of open) {
+      collected += Number(bill.balance_due_amount);
+      assert.equal((await json(origin, 'POST', 'bills/multipayment/add', { payment_date: TODAY, bill_id: bill.id,
+        payment: [{ payment_mode: 11, amount: Number(bill.balance_due_amount) }] })).status, true);
+    }
+    assert.equal(Math.round((netBefore - await dueOf()) * 100) / 100, Math.round(collected * 100) / 100);
+    assert.equal(netOf(await ledger(party.id)), await dueOf());
+  } finally {
+    stop(server);
+  }
+});
+
 test('the expense book keeps what is entered and sums the period from it', async () => {
   const server = await demoServer();
   try {
@@ -552,7 +623,11 @@ test('a restaurant evening: floor, guests, a kitchen ticket, its status, merge, 
     const added = await json(origin, 'POST', 'pos/session/open', { business_id: '42', table_id: String(t2.id), guest_count: '3', guest_label: 'Guest 1' });
     const guest = added.data.guest;
     assert.ok(guest.session_id, 'a session for the guest');
-    assert.equal((await floor()).find((t) => t.id === t2.id).guests[0].id, guest.id);
+    const seatedFloor = await floor();
+    assert.equal(seatedFloor.find((t) => t.id === t2.id).guests[0].id, guest.id);
+    // In use while a guest sits there, so the floor shows it occupied; a table without guests is free.
+    assert.equal(seatedFloor.find((t) => t.id === t2.id).status, 2);
+    assert.ok(seatedFloor.filter((t) => !t.guests.length).every((t) => t.status === 1));
     const naan = stock.find((r) => r.product_name === 'Butter Naan');
     const tikka = stock.find((r) => r.product_name === 'Paneer Tikka');
     const kot = await json(origin, 'POST', 'pos/kot', { business_id: 42, party_id: 0, session_id: guest.session_id, description: 'no onion',
@@ -594,7 +669,8 @@ test('a restaurant evening: floor, guests, a kitchen ticket, its status, merge, 
     assert.ok(pending.some((b) => b.order_id === done.data.data), 'waits at the counter');
     assert.ok((await floor()).find((t) => t.id === t2.id).guests.length, 'the guest stays until settled');
     await json(origin, 'PUT', `bills/settle/${done.data.data}`, { business_id: 42, payments: [{ payment_mode: 11, amount: 336 }] });
-    assert.equal((await floor()).find((t) => t.id === t2.id).guests.length, 0);
+    const left = (await floor()).find((t) => t.id === t2.id);
+    assert.deepEqual([left.guests.length, left.status], [0, 1]);
     assert.equal(await kitchen(), undefined);
   } finally {
     listener.ws.close();

@@ -24,6 +24,14 @@
 // payment status follow from its total and its payments. A walk-in bill with something due
 // waits to be settled at the counter (need_settlement 1); a party's bill is paid through
 // its dues (need_settlement 2).
+//
+// Refunds. A return names its refund in payment_status: "cash", "upi" or "card" is paid out
+// as the return is saved (the return is settled for its whole total), "due" leaves it open,
+// to be netted against what the party owes.
+//
+// Dues. What a party owes is what its sales and purchases leave due less what its open
+// credit notes and debit notes leave due; the due list and the party's ledger both read it
+// from partyDues.
 
 const TAKES_OUT = (billType) => Number(billType) === 1 || Number(billType) === 4;
 
@@ -144,7 +152,38 @@ function paidFigures(totalPaise, payments) {
 // need_settlement of a bill: 1 waits at the counter, 2 is paid through the party's dues.
 const needSettlement = (partyId) => (partyId && String(partyId) !== '0' ? 2 : 1);
 
+const IS_RETURN = (billType) => Number(billType) === 2 || Number(billType) === 4;
+
+// The refund a return pays out as it is saved ("cash", "upi", "card"), or null when it is
+// left due (or the bill is no return).
+function refundPaidOut(billType, paymentStatus) {
+  if (!IS_RETURN(billType)) return null;
+  const method = String(paymentStatus || '').trim().toLowerCase();
+  return ['cash', 'upi', 'card'].includes(method) ? method : null;
+}
+
+// A party's figures over its published bills, in paise: per kind {amount, due, count}, the
+// net due (sales and purchases less their returns, as the ledger nets them) and the bills
+// still to be paid (sales and purchases with something due).
+function partyDues(bills) {
+  const kinds = { 1: 'sale', 2: 'saleReturn', 3: 'purchase', 4: 'purchaseReturn' };
+  const figures = {};
+  for (const kind of Object.values(kinds)) figures[kind] = { amount: 0, due: 0, count: 0 };
+  let openBills = 0;
+  for (const bill of bills) {
+    const kind = kinds[Number(bill.bill_type)];
+    if (!kind || String(bill.status) !== '1') continue;
+    const due = paiseOf(bill.balance_due_amount);
+    figures[kind].amount += paiseOf(bill.total_amount);
+    figures[kind].due += due;
+    figures[kind].count += 1;
+    if (!IS_RETURN(bill.bill_type) && due > 0) openBills += 1;
+  }
+  const net = (figures.sale.due - figures.saleReturn.due) + (figures.purchase.due - figures.purchaseReturn.due);
+  return { ...figures, net, openBills };
+}
+
 module.exports = {
-  TAKES_OUT, stockMoves, holdingsOf, holdingChanges, replacedBill, paiseOf, paymentShare, paidFigures,
-  needSettlement,
+  TAKES_OUT, IS_RETURN, stockMoves, holdingsOf, holdingChanges, replacedBill, paiseOf, paymentShare, paidFigures,
+  needSettlement, refundPaidOut, partyDues,
 };

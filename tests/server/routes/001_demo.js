@@ -119,6 +119,7 @@ function newDemoStore(fixturesDir, business, offset, shared) {
     bills: new Map(),
     held: new Map(), // bill id -> what its return lines held (rulebook.stockMoves)
     holdings: new Map(), // bill id -> its batches and serials (rulebook.holdingsOf)
+    refunds: new Map(), // return id -> the payment that refunded it (refundOf)
     // The restaurant's switch 7 too: a table's bill goes to the counter.
     switches: [...settings.data, { permission_id: 7, key: 'counter_bill', name: 'Send table bills to the counter',
       description: 'A table bill asked for goes to the counter to be settled there', status: 1, default_status: 1 }],
@@ -142,7 +143,32 @@ function newDemoStore(fixturesDir, business, offset, shared) {
     fields.total_amount = money(total);
     keepBill(store, fields, bill.products, new Date(`${fields.invoice_date}T${fields.invoice_time}+05:30`));
   }
+  seedOpenReturn(store);
   return store;
+}
+
+// A credit note left due: a customer owing on two bills or more brought one item of the
+// latest back in the evening, so its due nets the return.
+function seedOpenReturn(store) {
+  const owing = new Map();
+  for (const bill of store.bills.values()) {
+    if (bill.bill_type !== 1 || !bill.party_id || paiseOf(bill.balance_due_amount) <= 0) continue;
+    if (!owing.has(bill.party_id)) owing.set(bill.party_id, []);
+    owing.get(bill.party_id).push(bill);
+  }
+  const plain = (item) => !item.imei_id && !item.batch_id;
+  const [, bills] = [...owing].find(([, list]) => list.length >= 2 && list.some((b) => b.bill_items.some(plain))) || [];
+  if (!bills) return;
+  const sale = bills.filter((b) => b.bill_items.some(plain)).sort(newestFirst)[0];
+  const item = sale.bill_items.find(plain);
+  const products = [{ stock_id: item.stock_id, quantity: '1', product_name: item.product_name, rate: Number(item.rate),
+    hsn: item.hsn_code, gst_pct: Number(item.gst_pct), unit_id: item.unit_id, imei_items: [], batch: [] }];
+  const fields = { bussiness_id: String(store.businessId), bill_type: '2', is_gst: '1', status: '1',
+    products: JSON.stringify(products), party_id: String(sale.party_id), ref_bill_id: String(sale.id),
+    payment_mode: '1', payment_status: 'due', gst_type: 'cgst_sgst', received_amount: '0',
+    invoice_date: sale.invoice_date, invoice_time: '20:30:00' };
+  fields.total_amount = money(totalsOf(store, fields, products).total);
+  keepBill(store, fields, products, new Date(`${fields.invoice_date}T${fields.invoice_time}+05:30`));
 }
 
 // Taxable value, tax and total of a bill's lines and charges, in paise.
@@ -247,7 +273,8 @@ function modeLabel(store, modeId, fallback) {
   const account = accounts.find((a) => String(a.id) === String(modeId));
   const kind = account ? String(account.type || '').toUpperCase() : '';
   if (KIND_LABEL[kind]) return KIND_LABEL[kind];
-  return String(fallback || '').toLowerCase() === 'upi' ? 'UPI' : 'Cash';
+  const named = String(fallback || '').toUpperCase();
+  return KIND_LABEL[named] || 'Cash';
 }
 
 function paymentOf(store, bill, amountPaise, modeId, label, date, at, utr) {
@@ -280,6 +307,23 @@ function takePayment(store, bill, askedPaise, modeId, label, date, utr) {
   bill.payments.push(paymentOf(store, bill, amount, modeId, label, date || day(at), at, utr));
   refigure(bill);
   return amount;
+}
+
+// A return's refund (rulebook.js): paid out in full as it is saved, again for its new total
+// when it is changed, or left due to be netted against the party's dues.
+function refundOf(store, bill, fields, at) {
+  const earlier = store.refunds.get(String(bill.id));
+  if (earlier !== undefined) bill.payments = bill.payments.filter((p) => p.id !== earlier);
+  store.refunds.delete(String(bill.id));
+  refigure(bill);
+  const method = rulebook.refundPaidOut(bill.bill_type, fields.payment_status);
+  if (!method) return;
+  const accounts = store.accounts ? store.accounts() : [];
+  const account = accounts.find((a) => String(a.type || '').toLowerCase() === method);
+  if (takePayment(store, bill, paiseOf(bill.total_amount), account ? account.id : null, method,
+    fields.invoice_date || day(at)) > 0) {
+    store.refunds.set(String(bill.id), bill.payments[bill.payments.length - 1].id);
+  }
 }
 
 // Keeps a bill as the server does (rulebook.js), and answers its id.
@@ -381,6 +425,7 @@ function keepBill(store, fields, products, at, removed = []) {
   if (!replaced && received > 0) {
     takePayment(store, bill, received, fields.payment_mode, fields.payment_status, fields.invoice_date || day(at), fields.utr);
   }
+  if (rulebook.IS_RETURN(billType)) refundOf(store, bill, fields, at);
   // A sale with a credit note against it is no longer offered for a return.
   if (billType === 2 && bill.ref_bill_id) {
     const sale = findBill(store, bill.ref_bill_id);
@@ -746,48 +791,49 @@ module.exports = function demo(ctx) {
     res.json({ status: true, message: 'Payment settled' });
   });
 
-  // Dues: what each party still owes (or is owed) over its published bills.
-  const openBills = (store) => [...store.bills.values()]
-    .filter((b) => b.status === '1' && (b.bill_type === 1 || b.bill_type === 3) && paiseOf(b.balance_due_amount) > 0);
+  // Dues: what each party still owes (or is owed) over its published bills, its open
+  // returns netted (rulebook.partyDues); the ledger reads the same figures.
+  const billsByParty = (store) => {
+    const byParty = new Map();
+    for (const bill of store.bills.values()) {
+      const key = String(bill.party_id || 0);
+      if (!byParty.has(key)) byParty.set(key, []);
+      byParty.get(key).push(bill);
+    }
+    return byParty;
+  };
   app.post('/api/bussiness/party/due-list', async (req, res) => {
     const fields = await formFields(req);
     const store = storeOf(fields, req.query);
-    const rows = new Map();
-    for (const bill of openBills(store)) {
-      const key = String(bill.party_id || 0);
-      const party = store.parties.find((p) => String(p.id) === key);
-      if (!rows.has(key)) {
-        rows.set(key, party
-          ? { id: party.id, party_name: party.party_name, contact_number: party.contact_number, party_type: party.party_type,
-            city: party.city, state: party.state, bussiness_id: store.businessId, total_due: 0, pending_bills_count: 0 }
-          : { id: 0, party_name: 'Walk In Customer', contact_number: '0', party_type: 1, city: null, state: null,
-            bussiness_id: store.businessId, total_due: 0, pending_bills_count: 0 });
-      }
-      const row = rows.get(key);
-      row.total_due += paiseOf(bill.balance_due_amount);
-      row.pending_bills_count += 1;
+    const partiesById = new Map(store.parties.map((p) => [String(p.id), p]));
+    const data = [];
+    for (const [key, bills] of billsByParty(store)) {
+      const dues = rulebook.partyDues(bills);
+      if (dues.net === 0) continue;
+      const party = partiesById.get(key);
+      data.push(party
+        ? { id: party.id, party_name: party.party_name, contact_number: party.contact_number, party_type: party.party_type,
+          city: party.city, state: party.state, bussiness_id: store.businessId, total_due: money(dues.net),
+          pending_bills_count: dues.openBills }
+        : { id: 0, party_name: 'Walk In Customer', contact_number: '0', party_type: 1, city: null, state: null,
+          bussiness_id: store.businessId, total_due: money(dues.net), pending_bills_count: dues.openBills });
     }
-    const data = [...rows.values()].map((row) => ({ ...row, total_due: money(row.total_due) }));
     res.json({ success: true, message: 'Due party list', total: data.length, data });
   });
 
   // A party's ledger, in the keys the ledger reads.
   app.get('/api/bills/getledger', (req, res) => {
     const store = storeOf(req.query);
-    const bills = [...store.bills.values()].filter((b) => b.status === '1' && String(b.party_id) === String(req.query.party_id));
-    const of = (type) => bills.filter((b) => b.bill_type === type);
-    const sum = (list, key) => money(list.reduce((total, b) => total + paiseOf(b[key]), 0));
-    const [sales, saleReturns, purchases, purchaseReturns] = [of(1), of(2), of(3), of(4)];
+    const dues = rulebook.partyDues([...store.bills.values()].filter((b) => String(b.party_id) === String(req.query.party_id)));
     res.json({ status: true, message: 'Ledger', data: { ledger: {
-      total_sale_amount: sum(sales, 'total_amount'), total_sale_due: sum(sales, 'balance_due_amount'),
-      sale_invoice_count: sales.length,
-      total_sale_return_amount: sum(saleReturns, 'total_amount'), total_sale_return_due: sum(saleReturns, 'balance_due_amount'),
-      sale_return_count: saleReturns.length,
-      total_purchase_amount: sum(purchases, 'total_amount'), total_purchase_due: sum(purchases, 'balance_due_amount'),
-      purchase_invoice_count: purchases.length,
-      total_purchase_return_amount: sum(purchaseReturns, 'total_amount'),
-      total_purchase_return_due: sum(purchaseReturns, 'balance_due_amount'), purchase_return_count: purchaseReturns.length,
-      total_due_bill_count: bills.filter((b) => paiseOf(b.balance_due_amount) > 0).length,
+      total_sale_amount: money(dues.sale.amount), total_sale_due: money(dues.sale.due), sale_invoice_count: dues.sale.count,
+      total_sale_return_amount: money(dues.saleReturn.amount), total_sale_return_due: money(dues.saleReturn.due),
+      sale_return_count: dues.saleReturn.count,
+      total_purchase_amount: money(dues.purchase.amount), total_purchase_due: money(dues.purchase.due),
+      purchase_invoice_count: dues.purchase.count,
+      total_purchase_return_amount: money(dues.purchaseReturn.amount),
+      total_purchase_return_due: money(dues.purchaseReturn.due), purchase_return_count: dues.purchaseReturn.count,
+      total_due_bill_count: dues.openBills,
     } } });
   });
 
