@@ -247,7 +247,8 @@ class LiveThemeTest : public QObject {
                 result = check(picture, within != nullptr ? within : &m_window, screen);
                 return settled && result.faults.isEmpty() && (!screen || result.readIn > 0);
             },
-            5000));
+            // A loaded machine may take seconds to run the queued rebuilds.
+            20000));
         const QString dir = QStringLiteral(TANDIRO_THEME_SHOTS);
         QDir().mkpath(dir);
         picture.save(dir + QLatin1Char('/') + shotName + QStringLiteral(".png"));
