@@ -54,7 +54,9 @@ const BluetoothDevice kNameless{QString(), QStringLiteral("AA:BB:CC:00:00:03")};
 const BluetoothDevice kCounter{QStringLiteral("Counter RPP02N"),
                                QStringLiteral("AA:BB:CC:00:00:04")};
 
-constexpr PrinterListSheet::Delays kTestDelays{10, 400, 50};
+// The check's wait is long beside the rest, so that a check too many shows in the time
+// even on a loaded machine.
+constexpr PrinterListSheet::Delays kTestDelays{10, 1000, 50};
 
 }  // namespace
 
@@ -201,7 +203,7 @@ private Q_SLOTS:
             << "Counter RPP02N";
         QTest::newRow("first refused, second connects")
             << true << kCounter.address << QList<bool>{false, true} << QList<bool>{false, true} << 2
-            << between + check << check + between + check << ""
+            << between + check << between + check + check / 2 << ""
             << "Counter RPP02N";
         QTest::newRow("no name: stored under its address")
             << true << kNameless.address << QList<bool>{true} << QList<bool>{true} << 1 << check
