@@ -764,7 +764,8 @@ private Q_SLOTS:
         const int lists = int(expensestest::seen(m_token, "payment/list").size());
         clickIn(sheet, "rangeClose");
         QVERIFY(sheetGone(sheet));
-        // Nothing can be waited for here: a reload would follow within a few turns.
+        // Nothing can be waited for here: a reload would follow within a few turns (a
+        // bounded look).
         QTest::qWait(200);
         QCOMPARE(int(expensestest::seen(m_token, "payment/list").size()), lists);
         QCOMPARE(textOf(m_screen, "periodText"),
