@@ -161,10 +161,14 @@ bool EdgeSwipeBackDetector::eventFilter(QObject *watched, QEvent *event) {
     }
     const auto *mouse = static_cast<QMouseEvent *>(event);
     const qreal x = mapFromGlobal(mouse->globalPosition()).x();
-    const qint64 now = m_clock.elapsed();
+    const bool pressed = type == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton;
+    if (pressed) {
+        m_eventTimes = mouse->timestamp() != 0;
+    }
+    const qint64 now = m_eventTimes ? qint64(mouse->timestamp()) : m_clock.elapsed();
     // A pointer event reaches the filter once per widget it propagates to: only a change
     // of position counts.
-    if (type == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
+    if (pressed) {
         forget();
         m_tracking = x <= edgeWidth;
         m_lastX = x;

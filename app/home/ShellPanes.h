@@ -92,8 +92,11 @@ private:
     bool m_tracking = false;
     qreal m_distance = 0;
     std::optional<qreal> m_lastX;
-    // Recent pointer positions (time, x), for the speed at the end of the drag.
+    // Recent pointer positions (time, x), for the speed at the end of the drag. The times
+    // are the events' own, when the pointer moved however late a busy loop reads them; a
+    // drag made of events without one is timed by the clock.
     QElapsedTimer m_clock;
+    bool m_eventTimes = false;
     QList<QPair<qint64, qreal>> m_recent;
 };
 

@@ -212,7 +212,7 @@ private Q_SLOTS:
             QCOMPARE(BusinessStepDots::dotSize(dot, 3), dot <= 3 ? 16 : 10);
             QCOMPARE(BusinessStepDots::dotTicked(dot, 3), dot < 3);
         }
-        QTest::qWait(300);
+        QVERIFY(widgetwaits::settled(host->dots()));
         // The picture: large ticked dots, the current one, then small grey ones.
         const QImage dots = host->dots()->grab().toImage();
         const int mid = dots.height() / 2;

@@ -8,6 +8,7 @@
 #include "components/TextEditingController.h"
 #include "components/WindowOverlay.h"
 #include "core/container/AppGlobals.h"
+#include "shared/WidgetWaits.h"
 #include "ui/AllDropdown.h"
 #include "ui/AllDropdownTrigger.h"
 #include "ui/AppRoutes.h"
@@ -72,7 +73,7 @@ class ChoiceFieldsTest : public QObject {
         auto *trigger = new AllDropdownTrigger(std::move(params), m_form);
         static_cast<QVBoxLayout *>(m_form->layout())->insertWidget(0, trigger);
         trigger->show();
-        QTest::qWait(20);
+        (void)widgetwaits::laidOut(trigger);
         return trigger;
     }
 

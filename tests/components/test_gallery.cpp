@@ -9,6 +9,7 @@
 #include "core/base/AppPaths.h"
 #include "core/container/AppGlobals.h"
 #include "core/theme/AppFonts.h"
+#include "shared/WidgetWaits.h"
 #include "ui/ComponentGallery.h"
 #include "ui/GalleryChoiceSections.h"
 #include "ui/HeaderServicesInstall.h"
@@ -104,11 +105,11 @@ private Q_SLOTS:
         gallery.show();
         QVERIFY(QTest::qWaitForWindowExposed(&gallery));
         // The entrance animations run their course: the last row ends after 1350 ms.
-        QTest::qWait(1500);
+        QVERIFY(widgetwaits::settled(&gallery));
         QWidget *content = gallery.content();
         const int height = content->sizeHint().height();
         content->resize(content->width(), qMax(height, content->height()));
-        QTest::qWait(50);
+        QVERIFY(widgetwaits::drawn(content));
         const QImage page = content->grab().toImage();
         qInstallMessageHandler(s_previous);
         QVERIFY2(s_warnings.isEmpty(), qPrintable(s_warnings.join(QLatin1Char('\n'))));

@@ -18,6 +18,7 @@
 #include "components/Semibold.h"
 #include "components/TextEditingController.h"
 #include "core/container/AppGlobals.h"
+#include "shared/WidgetWaits.h"
 
 namespace {
 
@@ -218,7 +219,7 @@ private Q_SLOTS:
         window.resize(width, 200);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QTest::qWait(1);  // the first frame reads the stored sign-in kind
+        widgetwaits::runQueued();  // the first frame reads the stored sign-in kind
         CustomBackButton::isLinkedDevice = linked;
         QCOMPARE(button->introLocked(), introLocked && !linked);
         QWidget *target = width >= 450

@@ -349,7 +349,8 @@ private Q_SLOTS:
         auto *list = m_screen->findChild<QScrollArea *>(QStringLiteral("expensesList"));
         QVERIFY(list != nullptr);
         QScrollBar *bar = list->verticalScrollBar();
-        QVERIFY(bar->maximum() > 0);
+        // The list's range follows the new height on a later turn.
+        QTRY_VERIFY_WITH_TIMEOUT(bar->maximum() > 0, 10000);
         const QRect viewport(list->viewport()->mapTo(&m_window, QPoint(0, 0)),
                              list->viewport()->size());
         // The first delete to come into view rises at the list's foot, where the button is.
@@ -764,7 +765,8 @@ private Q_SLOTS:
         const int lists = int(expensestest::seen(m_token, "payment/list").size());
         clickIn(sheet, "rangeClose");
         QVERIFY(sheetGone(sheet));
-        // Nothing can be waited for here: a reload would follow within a few turns.
+        // Nothing can be waited for here: a reload would follow within a few turns (a
+        // bounded look).
         QTest::qWait(200);
         QCOMPARE(int(expensestest::seen(m_token, "payment/list").size()), lists);
         QCOMPARE(textOf(m_screen, "periodText"),

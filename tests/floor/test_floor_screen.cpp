@@ -29,6 +29,7 @@
 #include "shared/CatalogueTestSupport.h"
 #include "shared/CommonTestSupport.h"
 #include "shared/RestaurantTestSupport.h"
+#include "shared/WidgetWaits.h"
 #include "state/AddBusinesProvider.h"
 #include "state/restaurant/RestaurantProvider.h"
 #include "ui/Navigator.h"
@@ -51,7 +52,8 @@ class FloorScreenTest : public QObject {
     AddBusinesProvider *business() { return appContainer().read(addBusinesProvider); }
     RestaurantProvider *restaurant() { return appContainer().read(restaurantProvider); }
     PanelNavigationProvider *panel() { return appContainer().read(panelNavProvider); }
-    static void settle(int ms = 40) { QTest::qWait(ms); }
+    // Runs what the last step queued; no time passes.
+    static void settle() { widgetwaits::runQueued(); }
 
     int seenCount(const QString &route) { return int(restauranttest::seen(m_token, route).size()); }
 
@@ -73,7 +75,7 @@ class FloorScreenTest : public QObject {
         panel()->reset();
         while (m_navigator->count() > 1) {
             m_navigator->pop();
-            settle(10);
+            settle();
         }
         settle();
     }
@@ -111,7 +113,7 @@ class FloorScreenTest : public QObject {
     void shot(const QString &name) {
         const QString dir = QStringLiteral(TANDIRO_FLOOR_SHOTS);
         QDir().mkpath(dir);
-        settle(150);
+        QVERIFY(widgetwaits::drawn(&m_window));
         m_window.grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
     }
 
@@ -194,9 +196,9 @@ private Q_SLOTS:
         click(find(QStringLiteral("TickRow:3")));
         QVERIFY(sheet->actionButton()->isEnabled());
         click(sheet->actionButton());
-        settle(200);
-        auto *message = find<QLabel>(QStringLiteral("ConfirmMessage"));
-        QVERIFY(message != nullptr);
+        QLabel *message = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (message = find<QLabel>(QStringLiteral("ConfirmMessage"))) != nullptr, 10000);
         QCOMPARE(message->text(), QStringLiteral("Split T2, T3 off from T1 + T2 + T3?"));
         click(find(QStringLiteral("ConfirmSheetConfirm")));
         QVERIFY(
@@ -252,7 +254,7 @@ private Q_SLOTS:
             },
             5000));
         // The group is one table now: nothing is left to merge it with.
-        settle(100);
+        settle();
         click(find(QStringLiteral("TableLink:11")));
         auto *again = find<FloorSheets::TickListContent>(QStringLiteral("TickListSheet"));
         QVERIFY(again != nullptr);
@@ -287,7 +289,7 @@ private Q_SLOTS:
         // A notice that changes nothing keeps the cards.
         const int built = floor->floorView()->cardsBuilt();
         Q_EMIT restaurant()->changed();
-        settle(60);
+        QTest::qWait(60);  // no card is to be made again: a bounded look
         QCOMPARE(floor->floorView()->cardsBuilt(), built);
 
         click(find(QStringLiteral("FloorViewToggle")));
@@ -295,8 +297,7 @@ private Q_SLOTS:
         QTRY_VERIFY(find(QStringLiteral("TableCard:2"))
                         ->findChild<QLabel *>(QStringLiteral("StatusBadge")));
         shot(QStringLiteral("floor-1280-list"));
-        m_window.resize(400, 800);
-        settle(200);
+        QVERIFY(widgetwaits::resizedTo(&m_window, QSize(400, 800)));
         floor->floorView()->refresh();
         shot(QStringLiteral("floor-400-list"));
         click(find(QStringLiteral("FloorViewToggle")));
@@ -407,7 +408,7 @@ private Q_SLOTS:
         // A forced load keeps the floor on screen.
         QVERIFY(restauranttest::script(m_token, QStringLiteral("tablelist"), {.delayMs = 2000}));
         other->state()._loadTables(true);
-        settle(100);
+        QTest::qWait(100);  // the spinner is not to cover the floor: a bounded look
         QVERIFY(other->views()->currentWidget() != other->spinner());
         QVERIFY(waitLoaded(other));
 
@@ -425,7 +426,9 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(seenCount(QStringLiteral("kitchen-display")), kitchenNow + 1,
                                   15000);
         business()->setSelectedBusiness(first);
-        settle(600);
+        // The next test starts from the first business's tables.
+        QTRY_COMPARE_WITH_TIMEOUT(seenCount(QStringLiteral("tablelist")), tables + 2, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!restaurant()->isKitchenLoading(), 15000);
     }
 
     // The floor's menu is the restaurant's dishes even after the shop's items were loaded.
@@ -457,7 +460,7 @@ private Q_SLOTS:
         const int loads = int(seen.size());
         m_navigator->pop();
         openFloor();
-        settle(300);
+        QTest::qWait(300);  // nothing is to be loaded: a bounded look
         QCOMPARE(int(cataloguetest::seen(m_token, QStringLiteral("stock_list")).size()), loads);
     }
 

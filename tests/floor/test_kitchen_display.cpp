@@ -28,6 +28,7 @@
 #include "shared/CatalogueTestSupport.h"
 #include "shared/CommonTestSupport.h"
 #include "shared/RestaurantTestSupport.h"
+#include "shared/WidgetWaits.h"
 #include "state/AddBusinesProvider.h"
 #include "state/restaurant/RestaurantProvider.h"
 #include "ui/Navigator.h"
@@ -49,7 +50,8 @@ class KitchenDisplayTest : public QObject {
     AddBusinesProvider *business() { return appContainer().read(addBusinesProvider); }
     RestaurantProvider *restaurant() { return appContainer().read(restaurantProvider); }
     PanelNavigationProvider *panel() { return appContainer().read(panelNavProvider); }
-    static void settle(int ms = 40) { QTest::qWait(ms); }
+    // Runs what the last step queued; no time passes.
+    static void settle() { widgetwaits::runQueued(); }
 
     ordered_json seen(const QString &route) { return restauranttest::seen(m_token, route); }
 
@@ -72,7 +74,7 @@ class KitchenDisplayTest : public QObject {
         panel()->reset();
         while (m_navigator->count() > 1) {
             m_navigator->pop();
-            settle(10);
+            settle();
         }
         settle();
     }
@@ -86,7 +88,7 @@ class KitchenDisplayTest : public QObject {
     void shot(const QString &name) {
         const QString dir = QStringLiteral(TANDIRO_FLOOR_SHOTS);
         QDir().mkpath(dir);
-        settle(150);
+        QVERIFY(widgetwaits::drawn(&m_window));
         m_window.grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
     }
 
@@ -209,8 +211,9 @@ private Q_SLOTS:
         restaurant()->KitchenDisplayList(business()->selectedBusinessId(), true,
                                          Completion<bool>([&reloaded](bool) { reloaded = true; }));
         QVERIFY(QTest::qWaitFor([&reloaded] { return reloaded; }, 15000));
-        // Nothing to wait for: a card made again would come within a few turns.
-        settle(100);
+        // Nothing to wait for: a card made again would come within a few turns (a bounded
+        // look).
+        QTest::qWait(100);
         QVERIFY(cardsMade(screen));
         QCOMPARE(screen->cardsBuilt(), built);
 
@@ -325,7 +328,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor(
             [&] { return seen(QStringLiteral("kitchen-display")).size() == loads + 1; }, 15000));
         QVERIFY(restaurant()->isKitchenLoading());
-        settle(100);
+        QTest::qWait(100);  // no spinner is to show while it reloads: a bounded look
         QVERIFY(!screen->spinner()->isVisible());
         QCOMPARE(shownCards(screen).size(), 6);
         QVERIFY(QTest::qWaitFor([this] { return !restaurant()->isKitchenLoading(); }, 15000));
@@ -338,8 +341,7 @@ private Q_SLOTS:
         QCOMPARE(screen->_columnCount(), 1);
         QCOMPARE(shownCards(screen).size(), 6);
         shot(QStringLiteral("kitchen-420-list"));
-        m_window.resize(1280, 900);
-        settle(100);
+        QVERIFY(widgetwaits::resizedTo(&m_window, QSize(1280, 900)));
     }
 
     // Without a current business nothing is asked for and no spinner shows.
@@ -374,11 +376,11 @@ private Q_SLOTS:
         QVERIFY(floor != nullptr);
         m_navigator->pushPage(QStringLiteral("floor"), [floor](QWidget *) { return floor; });
         QVERIFY(QTest::qWaitFor([floor] { return floor->state().tablesLoaded(); }, 8000));
-        settle(100);
+        QVERIFY(widgetwaits::laidOut(floor));
         click(floor->findChild<QPushButton *>(QStringLiteral("MiniTab:running")));
         QVERIFY(
             QTest::qWaitFor([this] { return !restaurant()->kitchenSessions().isEmpty(); }, 5000));
-        settle(100);
+        settle();
         RunningView *running = floor->runningView();
         QTRY_COMPARE(floor->views()->currentWidget(), running);
         const auto titles = [running] {
@@ -456,7 +458,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([floor] { return floor->state().tablesLoaded(); }, 8000));
         // Opened on the running tab, the screen loads no kitchen view by itself; the
         // tab's refresh does.
-        settle(200);
+        QTest::qWait(200);  // nothing is to be asked: a bounded look
         QVERIFY(seen(QStringLiteral("kitchen-display")).empty());
         click(floor->runningView()->findChild<QWidget *>(QStringLiteral("RunningRefresh")));
         QPushButton *open = nullptr;
@@ -480,8 +482,7 @@ private Q_SLOTS:
             [floor] { return floor->state().miniTab() == QLatin1String("order"); }, 5000));
         QCOMPARE(floor->state().selectedGuestId(), std::optional<qint64>(601));
         QVERIFY(!floor->state()._isOrderPaneOpen());
-        m_window.resize(1280, 900);
-        settle(100);
+        QVERIFY(widgetwaits::resizedTo(&m_window, QSize(1280, 900)));
     }
 
     // With no open session, blanks in the search still say nothing is running.
@@ -498,7 +499,8 @@ private Q_SLOTS:
         click(floor->findChild<QPushButton *>(QStringLiteral("MiniTab:running")));
         QVERIFY(QTest::qWaitFor([this] { return !seen(QStringLiteral("kitchen-display")).empty(); },
                                 5000));
-        settle(100);
+        QVERIFY(QTest::qWaitFor([this] { return !restaurant()->isKitchenLoading(); }, 15000));
+        settle();
         RunningView *running = floor->runningView();
         QTest::keyClicks(running->findChild<QLineEdit *>(QStringLiteral("RunningSearch")),
                          QStringLiteral("   "));

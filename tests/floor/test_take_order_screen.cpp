@@ -40,6 +40,7 @@
 #include "shared/CommonTestSupport.h"
 #include "shared/FakePlatformChannel.h"
 #include "shared/RestaurantTestSupport.h"
+#include "shared/WidgetWaits.h"
 #include "state/AddBusinesProvider.h"
 #include "state/CommonProvider.h"
 #include "state/restaurant/RestaurantProvider.h"
@@ -98,7 +99,8 @@ class TakeOrderScreenTest : public QObject {
     AddBusinesProvider *business() { return appContainer().read(addBusinesProvider); }
     RestaurantProvider *restaurant() { return appContainer().read(restaurantProvider); }
     PanelNavigationProvider *panel() { return appContainer().read(panelNavProvider); }
-    static void settle(int ms = 40) { QTest::qWait(ms); }
+    // Runs what the last step queued; no time passes.
+    static void settle() { widgetwaits::runQueued(); }
 
     ordered_json kots() { return restauranttest::seen(m_token, QStringLiteral("kot")); }
 
@@ -142,8 +144,15 @@ class TakeOrderScreenTest : public QObject {
 
     // Clicks the named widget once it is on screen (rebuilt rows show on the next turn).
     void tap(const QString &name) {
-        (void)QTest::qWaitFor([&] { return find(name) != nullptr; }, 3000);
+        (void)QTest::qWaitFor([&] { return find(name) != nullptr; }, 10000);
         click(find(name));
+    }
+
+    // The named order view once it is on screen and laid out; null if it never comes.
+    TakeOrderView *shownView(const QString &name) {
+        TakeOrderView *view = nullptr;
+        (void)QTest::qWaitFor([&] { return (view = find<TakeOrderView>(name)) != nullptr; }, 10000);
+        return view != nullptr && widgetwaits::laidOut(view) ? view : nullptr;
     }
 
     bool waitFor(const QString &name, int ms = 5000) {
@@ -153,7 +162,7 @@ class TakeOrderScreenTest : public QObject {
     void shot(const QString &name) {
         const QString dir = QStringLiteral(TANDIRO_FLOOR_SHOTS);
         QDir().mkpath(dir);
-        settle(150);
+        QVERIFY(widgetwaits::drawn(&m_window));
         m_window.grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
     }
 
@@ -211,7 +220,7 @@ class TakeOrderScreenTest : public QObject {
         (void)QTest::qWaitFor(
             [floor] { return floor->state().tablesLoaded() && !floor->state().loadingTables(); },
             8000);
-        settle(100);
+        (void)widgetwaits::laidOut(floor);
         return floor;
     }
 
@@ -227,11 +236,9 @@ class TakeOrderScreenTest : public QObject {
                                           [pane](QWidget *) { return pane.data(); });
                 }
             }
-            settle(100);
-            return find<TakeOrderView>(QStringLiteral("RestroOrderPane"));
+            return shownView(QStringLiteral("RestroOrderPane"));
         }
-        settle(100);
-        return find<TakeOrderView>(QStringLiteral("TakeOrderView"));
+        return shownView(QStringLiteral("TakeOrderView"));
     }
 
     void sendWithNote(const QString &note) {
@@ -251,7 +258,7 @@ class TakeOrderScreenTest : public QObject {
         panel()->reset();
         while (m_navigator->count() > 1) {
             m_navigator->pop();
-            settle(10);
+            settle();
         }
         settle();
     }
@@ -497,7 +504,7 @@ private Q_SLOTS:
         sendWithNote(QStringLiteral("first"));
         QVERIFY(QTest::qWaitFor([this] { return kots().size() == 1; }, 5000));
         QTRY_VERIFY(snacks().contains(QStringLiteral("Kitchen closed")));
-        settle(200);
+        QTest::qWait(200);  // no printer question is to follow: a bounded look
         QCOMPARE(state._getGuestOrder(QStringLiteral("1"), 51).size(), 1);
         QVERIFY(find(QStringLiteral("KotPrinterTypeSheet")) == nullptr);
         QVERIFY(!state.sendingKot());
@@ -550,13 +557,13 @@ private Q_SLOTS:
 
         // A guest without a session sends nothing.
         state.select(QStringLiteral("2"), 61);
-        settle(100);
+        settle();
         state._changeQty(business()->stockList().first(), 1);
-        settle(100);
+        settle();
         const int sends = int(kots().size());
         state._sendKOT(QStringLiteral("x"));
         QVERIFY(snacks().contains(QStringLiteral("No active session for this guest/table")));
-        settle(200);
+        QTest::qWait(200);  // nothing is to be sent: a bounded look
         QCOMPARE(int(kots().size()), sends);
     }
 
@@ -705,7 +712,7 @@ private Q_SLOTS:
         QTest::keyClick(menu, Qt::Key_Escape);
         // A temporary id is never sent.
         state.updateKitchenStatus({-4}, QStringLiteral("4"));
-        settle(200);
+        QTest::qWait(200);  // nothing is to be sent: a bounded look
         QCOMPARE(restauranttest::seen(m_token, QStringLiteral("kot/bulk/update")).size(), 1u);
 
         // Guest 2's bill is in settlement: plus refuses, the banner shows. The section
@@ -724,8 +731,7 @@ private Q_SLOTS:
         // The list-or-grid switch lasts for the screen.
         tap(QStringLiteral("MenuViewToggle"));
         QTRY_VERIFY(find(QStringLiteral("MenuGrid")) != nullptr);
-        m_window.resize(1100 + 0, 900);
-        settle(200);
+        QVERIFY(widgetwaits::resizedTo(&m_window, QSize(1100, 900)));
         m_window.resize(400, 800);
     }
 };

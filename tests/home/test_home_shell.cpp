@@ -463,9 +463,9 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&host));
         QPoint at(startX, 150);
         QTest::mousePress(screen, Qt::LeftButton, {}, at);
+        // The pace is in the events' times, so a busy machine does not change it.
         for (int i = 1; i <= steps; ++i) {
-            QTest::qWait(stepMs);
-            QTest::mouseMove(screen, QPoint(startX + distance * i / steps, 150));
+            QTest::mouseMove(screen, QPoint(startX + distance * i / steps, 150), stepMs);
         }
         QTest::mouseRelease(screen, Qt::LeftButton, {}, QPoint(startX + distance, 150));
         QCOMPARE(backs, goesBack ? 1 : 0);

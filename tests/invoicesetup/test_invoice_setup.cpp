@@ -15,6 +15,7 @@
 #include "invoicesetup/LicenseNumberCheck.h"
 #include "invoicesetup/TermsBottomSheet.h"
 #include "shared/CommonTestSupport.h"
+#include "shared/WidgetWaits.h"
 #include "state/AddBusinesProvider.h"
 #include "ui/Navigator.h"
 
@@ -41,7 +42,8 @@ TextEditingController *controllerOf(QWidget *root, const QString &name) {
 }
 
 void savePicture(QWidget *widget, const QString &name) {
-    QTest::qWait(100);  // rows added to a shown sheet appear on a later turn
+    // Rows added to a shown sheet appear on a later turn.
+    QVERIFY(widgetwaits::drawn(widget));
     const QString path = QDir::current().absoluteFilePath(name);
     widget->grab().save(path);
     qInfo().noquote() << "picture" << path;
@@ -70,7 +72,7 @@ class InvoiceSetupTest : public QObject {
         if (!loaded) {
             qWarning("the invoice settings did not load");
         }
-        QTest::qWait(50);
+        (void)widgetwaits::laidOut(screen);
         return screen;
     }
 
@@ -192,7 +194,7 @@ private Q_SLOTS:
         controllerOf(screen, "saleReturnPrefix")->setText(QStringLiteral("RET-"));
         screen->save();
         QTRY_COMPARE(setupSeen()["upserts"].size(), size_t(1));
-        QTest::qWait(300);
+        QTest::qWait(300);  // the refused save is to keep the screen: a bounded look
         QCOMPARE(controllerOf(screen, "saleReturnPrefix")->text(), QStringLiteral("RET-"));
         QVERIFY(m_navigator->findChild<InvoiceSetup *>() == screen);
     }
@@ -217,14 +219,14 @@ private:
         QCOMPARE(legal->rows().size(), 2);
         QVERIFY(legal->rows()[0].unmatched.has_value());
         legal->_save();
-        QTest::qWait(400);
-        const ordered_json licenses = setupSeen()["licenses"];
         if (typesDown) {
-            QCOMPARE(licenses.size(), size_t(0));
+            QTest::qWait(400);  // nothing is to be sent: a bounded look
+            QCOMPARE(setupSeen()["licenses"].size(), size_t(0));
             QCOMPARE(screen->legalRows().size(), 2);
             return;
         }
-        QCOMPARE(licenses.size(), size_t(1));
+        QTRY_COMPARE_WITH_TIMEOUT(setupSeen()["licenses"].size(), size_t(1), 10000);
+        const ordered_json licenses = setupSeen()["licenses"];
         const ordered_json sent = licenses[0]["licenses"];
         QCOMPARE(sent.size(), size_t(2));
         QCOMPARE(sent[0]["license_type_id"], ordered_json(99));

@@ -58,7 +58,7 @@ std::optional<bool> sendAndWait(const LabelTarget &target, const QByteArray &byt
     if (!QTest::qWaitFor([answer] { return answer->has_value(); }, ms)) {
         return std::nullopt;
     }
-    QTest::qWait(20);
+    QTest::qWait(20);  // a second answer would show by now: a bounded look
     if (*calls > 1) {
         qWarning("answered %d times", *calls);
         return std::nullopt;

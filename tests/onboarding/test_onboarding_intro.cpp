@@ -17,6 +17,7 @@
 #include "onboarding/InvoiceRegistrer.h"
 #include "onboarding/OnboardingScreens.h"
 #include "shared/OnboardingTestSupport.h"
+#include "shared/WidgetWaits.h"
 #include "state/AddBusinesProvider.h"
 #include "ui/AppRoutes.h"
 #include "ui/Navigator.h"
@@ -173,7 +174,7 @@ private Q_SLOTS:
         intro.resize(420, 820);
         intro.show();
         QVERIFY(QTest::qWaitForWindowExposed(&intro));
-        QTest::qWait(50);
+        QVERIFY(widgetwaits::drawn(&intro));
         const QString path = onboardingtest::shoot(
             &intro, dark ? QStringLiteral("intro_dark.png") : QStringLiteral("intro_light.png"));
         QVERIFY(QFile::exists(path));

@@ -37,6 +37,7 @@
 #include "onboarding/OnboardingScreens.h"
 #include "shared/FakePlatformChannel.h"
 #include "shared/OnboardingTestSupport.h"
+#include "shared/WidgetWaits.h"
 #include "state/AddBusinesProvider.h"
 #include "state/CommonProvider.h"
 #include "ui/AllDropdownTrigger.h"
@@ -393,7 +394,7 @@ private Q_SLOTS:
         }
         form->save();
         QTRY_COMPARE(snackBarText(), message);
-        QTest::qWait(200);
+        QTest::qWait(200);  // nothing is to be sent: a bounded look
         QCOMPARE(onboardingtest::seen(kFormToken)["adds"].size(), 0u);
     }
 
@@ -622,7 +623,7 @@ private Q_SLOTS:
         InvoiceRegistrer *form = openForm();
         fillValid(form);
         settleForm();
-        QTest::qWait(50);
+        QVERIFY(widgetwaits::drawn(m_nav.get()));
         onboardingtest::shoot(m_nav.get(), dark ? QStringLiteral("registration_dark.png")
                                                 : QStringLiteral("registration_light.png"));
     }

@@ -18,6 +18,7 @@
 #include "onboarding/BusinessUnderReview.h"
 #include "onboarding/SupportTicket.h"
 #include "shared/OnboardingTestSupport.h"
+#include "shared/WidgetWaits.h"
 #include "state/AddBusinesProvider.h"
 #include "state/CommonProvider.h"
 #include "ui/NavRoute.h"
@@ -187,7 +188,7 @@ private Q_SLOTS:
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
         page.pulseAnimation()->pause();
-        QTest::qWait(50);
+        QVERIFY(widgetwaits::drawn(&page));
         onboardingtest::shoot(
             &page, QStringLiteral("review_%1_%2.png")
                        .arg(status == 3 ? "suspended" : "review", dark ? "dark" : "light"));
@@ -211,7 +212,7 @@ private Q_SLOTS:
         sheet->_chooseSubject(QStringLiteral("Account suspended"));
         QCOMPARE(sheet->topicId(), QStringLiteral("12"));
         sheet->submit();
-        QTest::qWait(200);
+        QTest::qWait(200);  // nothing is to be sent: a bounded look
         QCOMPARE(onboardingtest::seen(kSupportToken)["tickets"].size(), 0u);
         // A back request leaves the sheet and its texts alone.
         QVERIFY(!NavRoute::of(sheet)->maybeClose());
@@ -238,7 +239,7 @@ private Q_SLOTS:
         QVERIFY(sheet);
         QTRY_COMPARE(common()->topics().size(), 3);
         const int loads = onboardingtest::seen(kSupportToken)["topicLoads"].get<int>();
-        QTest::qWait(1400);  // the sheet's entrance
+        QVERIFY(widgetwaits::settled(sheet));  // the sheet's entrance
         onboardingtest::shoot(m_nav.get(), QStringLiteral("support_ticket.png"));
         sheet->_chooseSubject(QStringLiteral("Billing"));
         sheet->description()->setText(QStringLiteral("  Cannot print bills"));
@@ -258,7 +259,7 @@ private Q_SLOTS:
         QVERIFY(!again->chosenSubject());
         QCOMPARE(again->description()->text(), QString());
         QCOMPARE(common()->descriptionController(), QString());
-        QTest::qWait(100);
+        QTest::qWait(100);  // the topics are not to be asked again: a bounded look
         QCOMPARE(onboardingtest::seen(kSupportToken)["topicLoads"].get<int>(), loads);
     }
 };

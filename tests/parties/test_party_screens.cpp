@@ -163,7 +163,7 @@ class PartyScreensTest : public QObject {
 
     void shoot(QWidget *widget, const QString &name) {
         QDir().mkpath(QStringLiteral(TANDIRO_PARTY_SHOTS));
-        QTest::qWait(260);  // past the chevron's turn
+        QVERIFY(widgetwaits::settled(widget));  // past the chevron's turn
         widget->grab().save(QStringLiteral(TANDIRO_PARTY_SHOTS "/") + name + ".png");
     }
 
@@ -190,7 +190,7 @@ private Q_SLOTS:
     void cleanup() {
         m_nav.reset();
         InvoicePersonDetails::setTimers(nullptr);
-        QTest::qWait(20);
+        widgetwaits::runQueued();
     }
 
     // The search waits 400 ms after the last keystroke and filters the loaded list by name,
@@ -564,7 +564,8 @@ private Q_SLOTS:
         QCOMPARE(opened.at(0).contact_number, std::optional<QString>("0"));
         QCOMPARE(panel->current()->name, QStringLiteral("name"));
         panel->pop();
-        QTest::qWait(700);  // past the panel's repeat guard
+        // Past the panel's repeat guard: only time passing lifts it, and more is no harm.
+        QTest::qWait(700);
         clickRow(screen->rows(), 1);
         QVERIFY(QTest::qWaitFor([&] { return opened.size() == 2; }));
         QCOMPARE(opened.at(1).id, std::optional<qint64>(311));

@@ -19,6 +19,7 @@
 #include "printing/PrinterDiscovery.h"
 #include "printing/SavedPrintersStore.h"
 #include "shared/ManualTimers.h"
+#include "shared/WidgetWaits.h"
 #include "support/PrintingTestSupport.h"
 #include "ui/Navigator.h"
 #include "ui/NavigatorKey.h"
@@ -51,7 +52,8 @@ QString pictureFolder() {
 }
 
 void savePicture(QWidget *widget, const QString &name) {
-    QTest::qWait(80);  // rows rebuilt on this turn are laid out on the next
+    // Rows rebuilt on this turn are laid out on the next.
+    QVERIFY(widgetwaits::drawn(widget));
     const QString path = QDir(pictureFolder()).filePath(name);
     QVERIFY(widget->grab().save(path));
     qInfo().noquote() << "picture" << path;
@@ -117,7 +119,7 @@ class PrinterSettingsTest : public QObject {
                              6000)) {
             qWarning("the printer settings did not load");
         }
-        QTest::qWait(30);
+        (void)widgetwaits::laidOut(m_screen);
         return m_screen;
     }
 

@@ -119,8 +119,8 @@ private slots:
         RolePrinterResolver::resolveRolePrinter(
             screen, "kot", "KOT", false,
             Completion<MaybePrinter>([&](const MaybePrinter &) { ++answers; }));
-        delete screen;  // before the saved list has been read
-        QTest::qWait(50);
+        delete screen;     // before the saved list has been read
+        QTest::qWait(50);  // nothing is to be shown: a bounded look
         QVERIFY(m_picker.shown.isEmpty());
         QCOMPARE(answers, 1);  // a completion without a context still hears none
     }

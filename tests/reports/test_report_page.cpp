@@ -441,7 +441,7 @@ private Q_SLOTS:
         QVERIFY(choosePeriod(page, QStringLiteral("Today")));
         QVERIFY(choosePeriod(page, QStringLiteral("This Year")));
         QTRY_COMPARE(seen("purchase/report").size(), size_t(4));
-        QTest::qWait(900);  // the late reply of "Today" has come and gone
+        QTest::qWait(900);  // the late reply of "Today" has come and gone: a bounded look
         QCOMPARE(QString::fromStdString(business()->purchaseReportFilters().dump()),
                  QStringLiteral(R"({"year":"2026"})"));
         QVERIFY(!business()->purchaseReportLoading());

@@ -254,7 +254,7 @@ private Q_SLOTS:
         QVERIFY(again.wait() && !*again.value);
         QCOMPARE(m_closed, m_opened);
         QTRY_COMPARE(m_heard.size(), 1);
-        QTest::qWait(100);
+        QTest::qWait(100);  // a second notice would show by now: a bounded look
         QCOMPARE(m_heard.size(), 1);
     }
 
@@ -322,7 +322,7 @@ private Q_SLOTS:
         QCOMPARE(m_opened, 1);
         QCOMPARE(m_closed, 1);
         QVERIFY(restauranttest::seen(kToken, QStringLiteral("kitchen-display")).empty());
-        QTest::qWait(100);
+        QTest::qWait(100);  // no notice is to follow: a bounded look
         QVERIFY(m_heard.isEmpty());
     }
 };

@@ -73,7 +73,7 @@ class RestaurantWritesTest : public QObject {
         if (!QTest::qWaitFor([&] { return m_heard.size() >= count; }, 8000)) {
             return {};
         }
-        QTest::qWait(100);  // nothing more follows
+        QTest::qWait(100);  // nothing more is to follow: a bounded look
         QStringList texts;
         for (const ordered_json &notice : std::as_const(m_heard)) {
             texts << dumped(notice);
@@ -375,7 +375,7 @@ private Q_SLOTS:
                                         {}, "45", {}, again.completion());
         QVERIFY(again.wait());
         QCOMPARE(again.value->message, QStringLiteral("Failed to settle bill"));
-        QTest::qWait(300);
+        QTest::qWait(300);  // no notice and no reload are to follow: a bounded look
         QVERIFY(m_heard.isEmpty());
         QVERIFY(m_finalized.isEmpty());
         QVERIFY(restauranttest::seen(kToken, "tablelist").empty());
@@ -494,7 +494,7 @@ private Q_SLOTS:
                  "payments[1][payment_mode_id]=2", "payments[1][amount]=50.5",
                  "payments[1][utr]=UTR7", "business_id=4601",
                  "payment_date=" + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))}));
-        QTest::qWait(200);
+        QTest::qWait(200);  // no notice is to follow: a bounded look
         QVERIFY(m_heard.isEmpty());
     }
 

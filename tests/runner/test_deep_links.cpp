@@ -139,7 +139,7 @@ private Q_SLOTS:
         QVERIFY(ownChecked);
         QCOMPARE(role, SingleInstance::Role::Failed);
         QVERIFY2(error.contains("another account"), qPrintable(error));
-        QTest::qWait(200);
+        QTest::qWait(200);  // nothing is to be handed over: a bounded look
         QCOMPARE(handed.size(), 0);
     }
 
@@ -285,7 +285,7 @@ private Q_SLOTS:
 
         plugin.deliver({"pellumo://chat?phone=8", "not a link"});
         plugin.reportError("a hand-over could not be read");
-        QTest::qWait(30);
+        QTest::qWait(30);  // nothing is to be sent before listen: a bounded look
         QVERIFY(app.events.isEmpty());
         QVERIFY(app.call("listen").ok());
         QVERIFY(QTest::qWaitFor([&] { return app.events.size() == 2; }, 2000));

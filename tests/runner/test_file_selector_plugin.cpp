@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -131,6 +132,7 @@ private Q_SLOTS:
                 },
                 5000));
             QCOMPARE(dialog->nameFilters(), QStringList{"Images (*.png)"});
+            const QPointer<QFileDialog> gone(dialog);
             if (accept) {
                 // Typed into the name field, as a user would.
                 auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
@@ -143,7 +145,7 @@ private Q_SLOTS:
             QVERIFY2(QTest::qWaitFor([&] { return done; }, 5000), accept ? "accepted" : "rejected");
             QVERIFY(response.ok());
             QVERIFY(response.value == (accept ? Json(file.toStdString()) : Json()));
-            QTest::qWait(50);  // the dialog deletes itself
+            QTRY_VERIFY_WITH_TIMEOUT(gone.isNull(), 5000);  // the dialog deletes itself
         }
     }
 };

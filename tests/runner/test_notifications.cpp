@@ -208,7 +208,7 @@ private Q_SLOTS:
         emitActionInvoked(spoofer, id, "default");
         emitActionInvoked(service, id, "Open-other");
         emitActionInvoked(service, id + 100, "default");
-        QTest::qWait(300);
+        QTest::qWait(300);  // none of them is to tap: a bounded look
         QVERIFY(app.taps.isEmpty());
 
         emitActionInvoked(service, id, "default");

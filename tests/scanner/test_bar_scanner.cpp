@@ -19,6 +19,7 @@
 #include "home/scanner/ScannerOverlay.h"
 #include "home/scanner/ScannerPictures.h"
 #include "shared/ServerCall.h"
+#include "shared/WidgetWaits.h"
 #include "ui/NoticeHost.h"
 
 using nlohmann::ordered_json;
@@ -260,7 +261,7 @@ private Q_SLOTS:
         QCOMPARE(m_screen->sentCount(), 1);
 
         m_screen->scanner()->feedFrame(QImage(fixture("no_code.png")).scaled(420, 800));
-        QTest::qWait(50);
+        QVERIFY(widgetwaits::drawn(m_screen));
         const QString out = QDir(qEnvironmentVariable("TANDIRO_BIN"))
                                 .absoluteFilePath(QStringLiteral("../screens"));
         QDir().mkpath(out);

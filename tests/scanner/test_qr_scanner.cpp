@@ -15,6 +15,7 @@
 #include "home/scanner/QRScannerScreen.h"
 #include "home/scanner/ScannerOverlay.h"
 #include "home/scanner/ScannerPictures.h"
+#include "shared/WidgetWaits.h"
 #include "ui/Navigator.h"
 #include "ui/NavigatorKey.h"
 #include "ui/NoticeHost.h"
@@ -143,7 +144,7 @@ private Q_SLOTS:
         decoder.offer(picture("device_link_qr.png"));
         QVERIFY(decoder.busy());
         QVERIFY(QTest::qWaitFor([&results] { return results.size() == 2; }, 5000));
-        QTest::qWait(50);
+        QTest::qWait(50);  // no third result is to come: a bounded look
         QCOMPARE(results.size(), 2);
         QCOMPARE(decoder.droppedFrames(), 1);
         QVERIFY(results.first().barcodes.isEmpty());
@@ -159,7 +160,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&reports] { return reports == 1; }, 5000));
         scanner.feedFrame(picture("device_link_qr.png"));
         scanner.feedFrame(picture("device_link_qr.png"));
-        QTest::qWait(400);
+        QTest::qWait(400);  // the same code is not to be told again: a bounded look
         QCOMPARE(reports, 1);
         scanner.feedFrame(picture("ean13.png"));
         QVERIFY(QTest::qWaitFor([&reports] { return reports == 2; }, 5000));
@@ -180,7 +181,7 @@ private Q_SLOTS:
         if (m_opened->screen) {
             m_opened->screen->_onDetect(second);
         }
-        QTest::qWait(50);
+        QTest::qWait(50);  // nothing more is to open: a bounded look
         QCOMPARE(m_opened->calls, 1);
     }
 
@@ -190,7 +191,7 @@ private Q_SLOTS:
         capture.barcodes.append({std::nullopt, {}, QStringLiteral("QRCode")});
         capture.barcodes.append({QStringLiteral("second"), {}, QStringLiteral("QRCode")});
         m_opened->screen->_onDetect(capture);
-        QTest::qWait(50);
+        QTest::qWait(50);  // nothing is to open: a bounded look
         QCOMPARE(m_opened->calls, 0);
         QVERIFY(!m_opened->screen->done());
     }
@@ -255,7 +256,7 @@ private Q_SLOTS:
         const QRectF window = screen->overlay()->windowRect();
         QCOMPARE(window.size(), QSizeF(260, 260));
         QCOMPARE(window.center(), QRectF(screen->overlay()->rect()).center());
-        QTest::qWait(100);
+        QVERIFY(widgetwaits::drawn(screen));
         const QString out = QDir(qEnvironmentVariable("TANDIRO_BIN"))
                                 .absoluteFilePath(QStringLiteral("../screens"));
         QDir().mkpath(out);
@@ -263,7 +264,8 @@ private Q_SLOTS:
         FakePicker picker;
         picker.install();
         screen->_pickFromGallery();
-        QTest::qWait(50);
+        QTRY_VERIFY_WITH_TIMEOUT(screen->picking(), 5000);
+        QVERIFY(widgetwaits::drawn(screen));
         QVERIFY(screen->grab().save(out + QStringLiteral("/qr-scanner-picking.png")));
         picker.answer(QString());
     }

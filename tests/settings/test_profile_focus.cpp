@@ -8,6 +8,7 @@
 #include "settings/ProfileTab.h"
 #include "settings/SettingScreen.h"
 #include "settings/support/SettingsTestSupport.h"
+#include "shared/WidgetWaits.h"
 #include "state/CommonProvider.h"
 #include "ui/NavRoute.h"
 
@@ -48,7 +49,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(page));
         // The editor clears its flags after its first frames.
         QTRY_VERIFY(shown(page, QStringLiteral("ProfilePencil_") + key) != nullptr);
-        QTest::qWait(200);
+        QVERIFY(widgetwaits::drawn(page));
         click(shown(page, QStringLiteral("ProfilePencil_") + key));
         FormTextField *field = nullptr;
         QTRY_VERIFY((field = shown<FormTextField>(page, QStringLiteral("ProfileInput_") + key)) !=

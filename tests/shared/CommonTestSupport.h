@@ -248,7 +248,7 @@ struct Outcome {
     // limit is generous: a loaded machine running the suite side by side is slow.
     bool wait(int timeoutMs = 15000) {
         const bool done = QTest::qWaitFor([this] { return calls > 0; }, timeoutMs);
-        QTest::qWait(20);
+        QTest::qWait(20);  // a second call would show by now: a bounded look
         return done;
     }
 };
@@ -260,7 +260,7 @@ struct Done {
     }
     bool wait(int timeoutMs = 15000) {
         const bool done = QTest::qWaitFor([this] { return calls > 0; }, timeoutMs);
-        QTest::qWait(20);
+        QTest::qWait(20);  // a second call would show by now: a bounded look
         return done;
     }
 };

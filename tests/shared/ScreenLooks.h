@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "core/container/AppGlobals.h"
+#include "shared/WidgetWaits.h"
 
 // A screen drawn in both palettes at a phone width and a desktop width, kept in the build
 // folder's "screens" directory as <name>-<light|dark>-<width>.png for a look.
@@ -50,10 +51,9 @@ inline QStringList render(const QString &name, QWidget &window, const std::funct
     const bool wasDark = appIsDark;
     for (const Look &look : kLooks) {
         appIsDark = look.dark;
-        window.resize(look.width, height);
-        QTest::qWait(20);
+        (void)widgetwaits::resizedTo(&window, QSize(look.width, height));
         open();
-        QTest::qWait(1500);
+        (void)widgetwaits::settled(&window);
         const QImage picture = window.grab().toImage();
         const QString file =
             QStringLiteral("%1/%2-%3-%4.png")
@@ -63,7 +63,7 @@ inline QStringList render(const QString &name, QWidget &window, const std::funct
             faults << file;
         }
         close();
-        QTest::qWait(30);
+        widgetwaits::runQueued();
     }
     appIsDark = wasDark;
     return faults;

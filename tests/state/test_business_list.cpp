@@ -236,7 +236,7 @@ private Q_SLOTS:
         QCOMPARE(toString(m_provider->businessFetchState()), toString(BusinessFetchState::loaded));
         QCOMPARE(productsOf(*m_provider), qint64(312));
         QVERIFY(!m_provider->posDashboardLoading());
-        QTest::qWait(50);
+        QTest::qWait(50);  // no completion is to come: a bounded look
         QCOMPARE(loaded.calls, 0);
     }
 

@@ -189,9 +189,11 @@ private Q_SLOTS:
         QVERIFY(scriptPage(stockRows(1, 5), 400));
         QVERIFY(scriptPage(stockRows(100, 2)));
         Outcome<bool> stale;
+        const std::size_t asked = seen(kToken, kStock).size();
         m_provider->getStock_list(false, QStringLiteral("1"), QStringLiteral("42"), nullptr,
                                   stale.completion());
-        QTest::qWait(50);
+        // The slow page is the one the server took first.
+        QTRY_COMPARE_WITH_TIMEOUT(seen(kToken, kStock).size(), asked + 1, 10000);
         QVERIFY(loadStock(false));
         QCOMPARE(idsOf(m_provider->stockList()), QList<qint64>({100, 101}));
         QVERIFY(stale.wait());

@@ -351,7 +351,7 @@ private Q_SLOTS:
         QVERIFY(deliver(sent));
         QCOMPARE(kitchenBill(51)->items.size(), 7);
         m_timers->advance(std::chrono::milliseconds(1999));
-        QTest::qWait(100);
+        QTest::qWait(100);  // nothing is to load before the pause is over: a bounded look
         QCOMPARE(kitchenLoads(), std::size_t(0));
         m_timers->advance(std::chrono::milliseconds(1));
         QTRY_COMPARE(kitchenLoads(), std::size_t(2));
@@ -359,7 +359,7 @@ private Q_SLOTS:
         QVERIFY(deliver(sent));
         m_mounted = false;
         m_timers->advance(std::chrono::seconds(2));
-        QTest::qWait(100);
+        QTest::qWait(100);  // nothing is to load: a bounded look
         QCOMPARE(kitchenLoads(), std::size_t(2));
     }
 };

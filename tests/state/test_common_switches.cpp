@@ -229,7 +229,7 @@ private Q_SLOTS:
         m_provider->getpossetting(screen.get(), loaded.completion());
         screen.reset();
         QVERIFY(QTest::qWaitFor([this] { return !m_provider->isPosSettingLoading(); }, 5000));
-        QTest::qWait(20);
+        QTest::qWait(20);  // no completion is to come: a bounded look
         QCOMPARE(loaded.calls, 0);
         QCOMPARE(m_provider->permissions().size(), 6);
     }

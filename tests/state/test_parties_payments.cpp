@@ -258,7 +258,7 @@ private Q_SLOTS:
         QVERIFY(paid.wait());
         QCOMPARE(paid.value, false);
         QCOMPARE(toasts(), QStringList({shown}));
-        QTest::qWait(100);
+        QTest::qWait(100);  // nothing is to be reloaded: a bounded look
         QVERIFY(billstest::seen(kToken, QStringLiteral("bills")).empty());
         QVERIFY(billstest::seen(kToken, QStringLiteral("getledger")).empty());
         QVERIFY(businesstest::seen(kToken, QStringLiteral("due-list")).empty());

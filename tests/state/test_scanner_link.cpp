@@ -159,7 +159,7 @@ private Q_SLOTS:
                           {"event", "prodoct_scan_result"},
                           {"args", ordered_json::array({ordered_json{
                                        {"request_id", requestNo(2).toStdString()}}})}});
-        QTest::qWait(200);
+        QTest::qWait(200);            // nothing is to be heard: a bounded look
         QCOMPARE(m_arrived, before);  // stopListening took the counter too: nothing heard
         QCOMPARE(m_results.size(), 1);
     }
@@ -183,7 +183,7 @@ private Q_SLOTS:
         m_provider->closeScan();
         m_provider->closeScan();  // nothing left to close
         QTRY_COMPARE(closesSeen(), closings({1, 2}));
-        QTest::qWait(100);
+        QTest::qWait(100);  // no third close is to come: a bounded look
         QCOMPARE(phoneScanSeen()["closes"].size(), 2u);
         QVERIFY(!m_provider->scanRequestId());
     }

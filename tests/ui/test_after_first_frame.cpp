@@ -45,7 +45,7 @@ private Q_SLOTS:
         QElapsedTimer clock;
         clock.start();
         runAfterFirstFrame(&context, [&] { ran = true; });
-        QTest::qWait(300);
+        QTest::qWait(300);  // not before the limit: a bounded look
         QVERIFY(!ran);
         QVERIFY(QTest::qWaitFor([&] { return ran; }, 3000));
         QVERIFY(clock.elapsed() >= 900);
@@ -58,7 +58,7 @@ private Q_SLOTS:
         context.reset();
         QWidget window;
         window.show();
-        QTest::qWait(1300);
+        QTest::qWait(1300);  // past the limit, nothing is to run: a bounded look
         QVERIFY(!ran);
     }
 };

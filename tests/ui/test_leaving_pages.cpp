@@ -22,6 +22,7 @@
 #include "components/TextEditingController.h"
 #include "components/WheelGuard.h"
 #include "core/container/ProviderContainer.h"
+#include "shared/WidgetWaits.h"
 #include "support/DemoShell.h"
 #include "ui/AdaptiveSheet.h"
 #include "ui/HeaderServicesInstall.h"
@@ -87,7 +88,7 @@ private:
     int m_exitSheets = 0;
 
     PanelNavigationProvider *panel() { return appContainer().read(panelNavProvider); }
-    void settle() { QTest::qWait(20); }
+    void settle() { widgetwaits::runQueued(); }
 
     NavRoute *pushWindowPage(const QString &name, CustomBackButton::Params back = {}) {
         NavRoute *route =

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QVariantAnimation>
 
+#include "shared/WidgetWaits.h"
 #include "support/ResultProbe.h"
 #include "ui/AdaptiveSheet.h"
 #include "ui/AnimatedSheet.h"
@@ -55,6 +56,7 @@ void dragDown(QWidget *content, int dy, int ms) {
         QApplication::sendEvent(content, &event);
     };
     send(QEvent::MouseButtonPress, start, Qt::LeftButton);
+    // The pace of the drag itself: a busy machine only makes it slower.
     QTest::qWait(ms);
     send(QEvent::MouseMove, start + QPointF(0, dy), Qt::LeftButton);
     QTest::qWait(ms);
@@ -205,7 +207,7 @@ private Q_SLOTS:
             return content;
         });
         settle();
-        QTest::qWait(50);
+        QVERIFY(widgetwaits::settled(sheet->content()));
         const auto buttons = sheet->content()->findChildren<QAbstractButton *>();
         QCOMPARE(int(buttons.size()), closeButtons);
         const QRect box = sheet->content()->geometry();

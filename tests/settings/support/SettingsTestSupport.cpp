@@ -10,6 +10,7 @@
 #include "core/preferences/PrefStore.h"
 #include "core/preferences/PrefUtils.h"
 #include "home/HomeRoutes.h"
+#include "shared/WidgetWaits.h"
 #include "ui/NavigatorKey.h"
 #include "ui/PanelNavigationProvider.h"
 #include "ui/PlaceholderPage.h"
@@ -103,7 +104,8 @@ void shot(SettingsWindow &app, QWidget *screen, const QString &name) {
     }
     QWidget *parent = screen->parentWidget();
     app.navigator->pushPage(QStringLiteral("shot"), [screen](QWidget *) { return screen; });
-    QTest::qWait(900);
+    // Past the page's entrance.
+    (void)widgetwaits::settled(screen);
     shotWindow(app, name);
     screen->hide();
     screen->setParent(parent);
