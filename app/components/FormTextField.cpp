@@ -114,7 +114,14 @@ FormTextField::FormTextField(TextEditingController *controller, FieldLook look,
     connect(m_editor, &QPlainTextEdit::textChanged, this, &FormTextField::onEdited);
     connect(m_editor, &FieldEditor::actionKey, this, [this] {
         if (m_behaviour.textInputAction == TextInputAction::Next) {
-            m_editor->nextInFocusChain()->setFocus(Qt::TabFocusReason);
+            // The next part that takes the keyboard, as Tab would reach it: the chain also
+            // holds labels and frames that take no focus.
+            QWidget *next = m_editor->nextInFocusChain();
+            while (next != m_editor && (!(next->focusPolicy() & Qt::TabFocus) ||
+                                        !next->isEnabled() || !next->isVisibleTo(window()))) {
+                next = next->nextInFocusChain();
+            }
+            next->setFocus(Qt::TabFocusReason);
         }
         // A field whose screen answers Enter itself keeps it; else Enter is the form's.
         const bool answered = isSignalConnected(QMetaMethod::fromSignal(&FormTextField::submitted));

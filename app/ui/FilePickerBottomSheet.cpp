@@ -27,7 +27,8 @@ public:
         setFixedSize(50, 50);
         auto *layout = new QHBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(new MaterialIcon(icon, 30, ink(), this), 0, Qt::AlignCenter);
+        layout->addWidget((new MaterialIcon(icon, 30, {}, this))->followThemeColor(ink), 0,
+                          Qt::AlignCenter);
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
     static QColor ink() { return appIsDark ? QColor(Qt::white) : QColor(Qt::black); }
@@ -123,15 +124,18 @@ FilePickerBottomSheet::FilePickerBottomSheet(bool remove,
     setFixedHeight(200);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *box = new SheetBox(appIsDark ? QColor(Qt::black) : QColor(Qt::white),
-                             CornerRadii{20, 20, 0, 0}, this);
+    auto *box = (new SheetBox({}, CornerRadii{20, 20, 0, 0}, this))->followFill([] {
+        return appIsDark ? QColor(Qt::black) : QColor(Qt::white);
+    });
     outer->addWidget(box);
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 8, 0, 0);
     column->setSpacing(0);
-    const QString ink = appIsDark ? QStringLiteral("#FFFFFF") : QStringLiteral("#000000");
-    column->addWidget(
-        new Semibold(TranslateContextX::tr(this, QStringLiteral("action")), 16, ink, {}, box));
+    auto *title =
+        new Semibold(TranslateContextX::tr(this, QStringLiteral("action")), 16,
+                     appIsDark ? QStringLiteral("#FFFFFF") : QStringLiteral("#000000"), {}, box);
+    title->followThemeColor([] { return appIsDark ? QColor(Qt::white) : QColor(Qt::black); });
+    column->addWidget(title);
     auto *divider = new QWidget(box);
     divider->setFixedHeight(1);
     divider->setStyleSheet(QStringLiteral("background: rgba(128,128,128,90);"));

@@ -16,8 +16,9 @@ MultiActionBottomSheet::MultiActionBottomSheet(const QString &message, QList<Act
     setFixedHeight(270);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *box = new SheetBox(appIsDark ? HexColor(QStringLiteral("#0B141B")) : QColor(Qt::white),
-                             CornerRadii::all(20), this);
+    auto *box = (new SheetBox({}, CornerRadii::all(20), this))->followFill([] {
+        return appIsDark ? HexColor(QStringLiteral("#0B141B")) : QColor(Qt::white);
+    });
     outer->addWidget(box);
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(14, 14, 14, 14);

@@ -340,6 +340,10 @@ private Q_SLOTS:
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
         QCOMPARE(page.linkFields().size(), 6);
+        // Enter in a link goes on to the next one.
+        page.linkFields().at(0)->editor()->setFocus();
+        QTest::keyClick(page.linkFields().at(0)->editor(), Qt::Key_Return);
+        QTRY_COMPARE(page.focusWidget(), page.linkFields().at(1)->editor());
         auto *upi = child<CustomeCheckbox>(&page, QStringLiteral("upi"));
         auto *cash = child<CustomeCheckbox>(&page, QStringLiteral("cash"));
         QTest::mouseClick(upi->box(), Qt::LeftButton);

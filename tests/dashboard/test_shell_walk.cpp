@@ -22,6 +22,7 @@
 #include "components/CustomAppBar.h"
 #include "components/CustomBackButton.h"
 #include "components/MyButton.h"
+#include "components/ORV_Dropdown.h"
 #include "components/TextElement.h"
 #include "core/base/AppPaths.h"
 #include "core/container/AppGlobals.h"
@@ -888,16 +889,27 @@ private Q_SLOTS:
         if (QWidget *focus = QApplication::focusWidget()) {
             focus->clearFocus();
         }
+        // The stock combo boxes and the kit's drop-downs.
         const auto choices = [form] {
             QStringList texts;
             for (QComboBox *combo : form->findChildren<QComboBox *>()) {
                 texts << combo->objectName() + QLatin1Char('=') + combo->currentText();
             }
+            for (OrvDropdownBase *dropdown : form->findChildren<OrvDropdownBase *>()) {
+                texts << dropdown->objectName() + QLatin1Char('=') + dropdown->shownText();
+            }
             return texts;
         };
+        QList<QWidget *> closed;
+        for (QComboBox *combo : form->findChildren<QComboBox *>()) {
+            closed << combo;
+        }
+        for (OrvDropdownBase *dropdown : form->findChildren<OrvDropdownBase *>()) {
+            closed << dropdown;
+        }
         const QStringList before = choices();
         int turned = 0;
-        for (QComboBox *combo : form->findChildren<QComboBox *>()) {
+        for (QWidget *combo : std::as_const(closed)) {
             if (!shown(combo)) {
                 continue;
             }
