@@ -1,9 +1,12 @@
 // A day at the counter in the real home shell: signed in against the server named by
 // TANDIRO_SERVER_ORIGIN, the day's screens opened from their openers by clicks and left by
-// Escape, round after round. After each round it prints "round <n> resident_kb <kb>";
-// with TANDIRO_DAY_WALK_COUNTS set, also the classes whose live objects grew since round 1.
+// Escape, round after round (TANDIRO_DAY_WALK_LEAVE=back: by the back control a page shows;
+// TANDIRO_DAY_WALK_SIZE=449x800: a narrow window). After each round it prints
+// "round <n> resident_kb <kb>"; with TANDIRO_DAY_WALK_COUNTS set, also the classes whose
+// live objects grew since round 1.
 // Ends with 0 when every round walked, else 1 with the reason on standard error.
 #include <QApplication>
+#include <QFile>
 #include <QHash>
 #include <QLoggingCategory>
 #include <QMutex>
