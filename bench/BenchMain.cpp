@@ -39,6 +39,7 @@ int main(int argc, char **argv) {
     bench::registerBookBenchmarks();
     bench::registerExportBenchmarks();
     bench::registerLedgerBenchmarks();
+    bench::registerDayBenchmarks();
 
     using bench::TableRow;
     const std::vector<TableRow> rows = {
@@ -231,6 +232,13 @@ int main(int argc, char **argv) {
          "ms",
          0,
          1.2},
+        {"a day's walk, 7 screens x 10: resident",
+         {"day/counter_walk", "resident_mb"},
+         {"day/counter_walk", "first_round_mb"},
+         "after round 1",
+         "MB",
+         150,
+         1.1},
     };
     bool failed = false;
     if (ownFormat) {

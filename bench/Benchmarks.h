@@ -20,6 +20,7 @@ void registerScreenBenchmarks();
 void registerBookBenchmarks();
 void registerExportBenchmarks();
 void registerLedgerBenchmarks();
+void registerDayBenchmarks();
 
 // The screens' surroundings, made once: preferences in a scratch folder, a sign-in token,
 // the app's assets and faces, and a current business.

@@ -2,14 +2,11 @@
 
 #include <QByteArray>
 
-#include <openssl/evp.h>
 #include <memory>
 
-namespace {
+#include "core/crypto/LibCrypto.h"
 
-struct CipherContextFree {
-    void operator()(EVP_CIPHER_CTX *context) const { EVP_CIPHER_CTX_free(context); }
-};
+namespace {
 
 EncryptResult failure(const QString &message) {
     return {false, {}, message};
@@ -24,10 +21,18 @@ EncryptResult EncryptData::encryptAES(const QString &keyText, const QString &pla
     }
     const QByteArray plain = plainText.toUtf8();
 
-    std::unique_ptr<EVP_CIPHER_CTX, CipherContextFree> context(EVP_CIPHER_CTX_new());
-    if (!context || EVP_EncryptInit_ex(context.get(), EVP_aes_256_ecb(), nullptr,
-                                       reinterpret_cast<const unsigned char *>(key.constData()),
-                                       nullptr) != 1) {
+    const LibCrypto *crypto = LibCrypto::get();
+    if (crypto == nullptr) {
+        return failure(QStringLiteral("Cipher unavailable"));
+    }
+    const auto freeContext = [crypto](EVP_CIPHER_CTX *context) {
+        crypto->cipherContextFree(context);
+    };
+    std::unique_ptr<EVP_CIPHER_CTX, decltype(freeContext)> context(crypto->cipherContextNew(),
+                                                                   freeContext);
+    if (!context || crypto->encryptInit(context.get(), crypto->aes256Ecb(), nullptr,
+                                        reinterpret_cast<const unsigned char *>(key.constData()),
+                                        nullptr) != 1) {
         return failure(QStringLiteral("Cipher unavailable"));
     }
     // Padding is on by default: one to sixteen bytes, so at most a block more.
@@ -35,10 +40,10 @@ EncryptResult EncryptData::encryptAES(const QString &keyText, const QString &pla
     auto *out = reinterpret_cast<unsigned char *>(cipher.data());
     int written = 0;
     int finalWritten = 0;
-    if (EVP_EncryptUpdate(context.get(), out, &written,
-                          reinterpret_cast<const unsigned char *>(plain.constData()),
-                          int(plain.size())) != 1 ||
-        EVP_EncryptFinal_ex(context.get(), out + written, &finalWritten) != 1) {
+    if (crypto->encryptUpdate(context.get(), out, &written,
+                              reinterpret_cast<const unsigned char *>(plain.constData()),
+                              int(plain.size())) != 1 ||
+        crypto->encryptFinal(context.get(), out + written, &finalWritten) != 1) {
         return failure(QStringLiteral("Encryption failed"));
     }
     cipher.resize(written + finalWritten);
