@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "core/theme/MaterialIcons.h"
+#include "core/theme/ThemeNotifier.h"
 
 MaterialIcon::MaterialIcon(const QString &name, qreal size, const QColor &color, QWidget *parent)
     : QWidget(parent), m_name(name), m_size(size), m_color(color) {
@@ -15,6 +16,10 @@ void MaterialIcon::setColor(const QColor &color) {
         m_color = color;
         update();
     }
+}
+
+void MaterialIcon::followThemeColor(std::function<QColor()> color) {
+    ThemeNotifier::follow(this, [this, color = std::move(color)] { setColor(color()); });
 }
 
 QSize MaterialIcon::sizeHint() const {

@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QWidget>
 
+#include <functional>
+
 // One Material icon glyph, centred in a square of its size.
 class MaterialIcon final : public QWidget {
     Q_OBJECT
@@ -13,6 +15,8 @@ public:
     QString name() const { return m_name; }
     QColor color() const { return m_color; }
     void setColor(const QColor &color);
+    // For a glyph whose colour comes from the theme (the accent, the dark flag).
+    void followThemeColor(std::function<QColor()> color);
 
     QSize sizeHint() const override;
 

@@ -10,6 +10,7 @@
 #include "components/TapLog.h"
 #include "core/container/AppGlobals.h"
 #include "core/theme/HexColor.h"
+#include "core/theme/ThemeNotifier.h"
 
 namespace {
 
@@ -39,7 +40,10 @@ QColor MyButton::labelColor(const QColor &fill, const QString &textcolor) {
 
 MyButton::MyButton(const QString &color, const QString &text, const QString &textcolor,
                    Params params, QWidget *parent)
-    : QWidget(parent), m_params(std::move(params)), m_fill(HexColor(color)) {
+    : QWidget(parent),
+      m_params(std::move(params)),
+      m_textcolor(textcolor),
+      m_fill(HexColor(color)) {
     setObjectName(QStringLiteral("MyButton"));
     m_fill.setAlphaF(float(qBound(0.0, m_params.opacity, 1.0)));
     m_border = m_params.border.value_or(
@@ -51,6 +55,8 @@ MyButton::MyButton(const QString &color, const QString &text, const QString &tex
     }
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
+    // The ink that reads on the fill depends on the theme.
+    ThemeNotifier::follow(this, [this] { restyle(); });
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -59,9 +65,6 @@ MyButton::MyButton(const QString &color, const QString &text, const QString &tex
         Regular::Params label{.color = labelColor(m_fill, textcolor).name(QColor::HexArgb),
                               .fontWeight = m_params.fontWeight};
         auto *caption = new Regular(text, m_params.textsize, label, this);
-        // The fill is the caller's; the ink that reads on it depends on the theme.
-        caption->followThemeColor(
-            [fill = m_fill, textcolor] { return labelColor(fill, textcolor); });
         m_label = caption;
         m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(m_label);
@@ -93,6 +96,25 @@ MyButton::MyButton(const QString &color, const QString &text, const QString &tex
     }
     if (along & (Qt::AlignHCenter | Qt::AlignLeft)) {
         row->addStretch(1);
+    }
+}
+
+void MyButton::followThemeFill(std::function<QString()> color) {
+    m_fillSource = std::move(color);
+}
+
+void MyButton::restyle() {
+    if (m_fillSource) {
+        const QString color = m_fillSource();
+        m_fill = HexColor(color);
+        m_fill.setAlphaF(float(qBound(0.0, m_params.opacity, 1.0)));
+        if (!m_params.border && m_params.bordercolor.isEmpty()) {
+            m_border.color = HexColor(color);
+        }
+        update();
+    }
+    if (m_params.icon == nullptr && m_label != nullptr) {
+        m_label->setColor(labelColor(m_fill, m_textcolor));
     }
 }
 

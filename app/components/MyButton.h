@@ -38,6 +38,9 @@ public:
     QColor fillColor() const { return m_fill; }
     BoxBorder border() const { return m_border; }
     TextElement *label() const { return m_label; }
+    // For a fill the theme gives (the accent): the fill, a border drawn in the fill's
+    // colour and the label's ink follow every theme change.
+    void followThemeFill(std::function<QString()> color);
 
     // The label colour of a button without an icon: the given one in the light palette;
     // in the dark palette white, unless the fill is light enough that white would not
@@ -55,7 +58,11 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    void restyle();
+
     Params m_params;
+    QString m_textcolor;
+    std::function<QString()> m_fillSource;
     QColor m_fill;
     BoxBorder m_border;
     TextElement *m_label = nullptr;

@@ -48,10 +48,12 @@ void TextElement::followTheme(std::function<TextStyle()> style) {
 }
 
 void TextElement::followThemeColor(std::function<QColor()> color) {
-    ThemeNotifier::follow(this, [this, color = std::move(color)] {
-        m_style.color = color();
-        update();
-    });
+    ThemeNotifier::follow(this, [this, color = std::move(color)] { setColor(color()); });
+}
+
+void TextElement::setColor(const QColor &color) {
+    m_style.color = color;
+    update();
 }
 
 int TextElement::flags() const {

@@ -35,6 +35,7 @@ public:
     // For a text whose colour alone comes from the theme.
     void followThemeColor(std::function<QColor()> color);
     QColor color() const { return m_style.color; }
+    void setColor(const QColor &color);
     Qt::Alignment alignment() const { return m_style.alignment; }
     std::optional<int> lines() const { return m_style.lines; }
     // The lines as drawn at the current width, ellipses included.

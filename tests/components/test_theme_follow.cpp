@@ -1,3 +1,4 @@
+#include <QLabel>
 #include <QTest>
 
 #include <functional>
@@ -14,8 +15,10 @@
 #include "components/Regular.h"
 #include "components/TextEditingController.h"
 #include "components/TextElement.h"
+#include "components/ThemePalette.h"
 #include "core/container/AppGlobals.h"
 #include "core/theme/LiveTheme.h"
+#include "core/theme/ThemeNotifier.h"
 
 namespace {
 
@@ -107,6 +110,54 @@ private Q_SLOTS:
             return field;
         }) << Probe([](QWidget *w) { return textIn(w, QStringLiteral("Name")); })
                                        << QColor(0x0B, 0x14, 0x1B) << white;
+        QTest::newRow("button on the accent") << Maker([] {
+            auto *button = new MyButton(appPrimaryColor, QStringLiteral("Save"),
+                                        QStringLiteral("#FFFFFF"), {.opacity = 0.5});
+            button->followThemeFill([] { return appPrimaryColor; });
+            return button;
+        }) << Probe([](QWidget *w) { return static_cast<MyButton *>(w)->fillColor(); })
+                                              << colorWithOpacity(accent, 0.5)
+                                              << colorWithOpacity(QStringLiteral("#000000"), 0.5);
+        QTest::newRow("border of a button on the accent") << Maker([] {
+            auto *button =
+                new MyButton(appPrimaryColor, QStringLiteral("Save"), QStringLiteral("#FFFFFF"));
+            button->followThemeFill([] { return appPrimaryColor; });
+            return button;
+        }) << Probe([](QWidget *w) { return static_cast<MyButton *>(w)->border().color; })
+                                                          << QColor(accent) << black;
+        QTest::newRow("accent glyph") << Maker([] {
+            auto *icon = new MaterialIcon(QStringLiteral("add"), 20, QColor(appPrimaryColor));
+            icon->followThemeColor([] { return QColor(appPrimaryColor); });
+            return icon;
+        }) << Probe([](QWidget *w) { return static_cast<MaterialIcon *>(w)->color(); })
+                                      << QColor(accent) << black;
+        QTest::newRow("style sheet from the theme") << Maker([] {
+            auto *label = new QLabel(QStringLiteral("Select"));
+            ThemePalette::followSheet(
+                label, [] { return QStringLiteral("color: %1;").arg(appPrimaryColor); });
+            return label;
+        }) << Probe([](QWidget *w) {
+            return QColor(w->styleSheet().section(QLatin1Char(' '), 1).chopped(1));
+        }) << QColor(accent) << black;
+        QTest::newRow("ground") << Maker([] {
+            auto *box = new QWidget();
+            ThemePalette::followGround(box, white, QColor(0x1D, 0x26, 0x2C));
+            return box;
+        }) << Probe([](QWidget *w) { return w->palette().color(QPalette::Window); })
+                                << white << QColor(0x1D, 0x26, 0x2C);
+    }
+
+    // A rebuild that replaces widgets runs once the notice has been handled, never inside
+    // it, and once per change.
+    void rebuildAfterTheNotice() {
+        QObject context;
+        int rebuilds = 0;
+        ThemeNotifier::followLater(&context, [&rebuilds] { ++rebuilds; });
+        LiveTheme::apply(true, QStringLiteral("#000000"));
+        QCOMPARE(rebuilds, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(rebuilds, 1, 2000);
+        LiveTheme::apply(false, accent);
+        QTRY_COMPARE_WITH_TIMEOUT(rebuilds, 2, 2000);
     }
 
     void follows() {

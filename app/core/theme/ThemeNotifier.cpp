@@ -10,3 +10,8 @@ ThemeNotifier &ThemeNotifier::instance() {
 void ThemeNotifier::follow(QObject *context, std::function<void()> restyle) {
     QObject::connect(&instance(), &ThemeNotifier::changed, context, std::move(restyle));
 }
+
+void ThemeNotifier::followLater(QObject *context, std::function<void()> rebuild) {
+    QObject::connect(&instance(), &ThemeNotifier::changed, context, std::move(rebuild),
+                     Qt::QueuedConnection);
+}

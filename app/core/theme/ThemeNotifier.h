@@ -19,6 +19,9 @@ public:
 
     // Runs restyle after every theme change for as long as context lives.
     static void follow(QObject *context, std::function<void()> restyle);
+    // For a rebuild that deletes widgets: it runs once the notice has been handled, so it
+    // never replaces a widget while that widget is still restyling from the notice.
+    static void followLater(QObject *context, std::function<void()> rebuild);
 
     void notify() { Q_EMIT changed(); }
 

@@ -25,8 +25,10 @@
 #include "components/WheelPull.h"
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
+#include "core/theme/ThemeNotifier.h"
 #include "expenses/rules/ExpenseMoney.h"
 #include "expenses/rules/ExpensesProvider.h"
+#include "expenses/screens/SheetSurface.h"
 #include "ui/AppDatePickerDialog.h"
 
 namespace {
@@ -124,10 +126,7 @@ void DonutPainter::mouseReleaseEvent(QMouseEvent *event) {
 ExpenseStatsPage::ExpenseStatsPage(bool isMobile, QWidget *parent)
     : QWidget(parent), m_book(appContainer().read(expensesProvider)), m_isMobile(isMobile) {
     setObjectName(QStringLiteral("ExpenseStatsPage"));
-    setAutoFillBackground(true);
-    QPalette colours = QWidget::palette();
-    colours.setColor(QPalette::Window, QColor(appIsDark ? "#1D262C" : "#FFFFFF"));
-    setPalette(colours);
+    expenseSheetSurface(this);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -152,6 +151,7 @@ ExpenseStatsPage::ExpenseStatsPage(bool isMobile, QWidget *parent)
             QTimer::singleShot(0, this, [this] { rebuild(); });
         }
     });
+    ThemeNotifier::followLater(this, [this] { rebuild(); });
     rebuild();
 }
 
