@@ -62,7 +62,7 @@ WebViewPage::WebViewPage(const QString &address, const QString &title, QWidget *
     QFont dots = more->font();
     dots.setPixelSize(24);
     more->setFont(dots);
-    ThemePalette::followSheet(more, [=] {
+    ThemePalette::followSheet(more, [] {
         return QStringLiteral("QToolButton{color:%1;border:none;}")
             .arg(appIsDark ? QStringLiteral("#FFFFFF") : QStringLiteral("#1D262C"));
     });
@@ -89,7 +89,7 @@ WebViewPage::WebViewPage(const QString &address, const QString &title, QWidget *
     m_progress->setRange(0, 100);
     m_progress->setTextVisible(false);
     m_progress->setFixedHeight(3);
-    ThemePalette::followSheet(m_progress, [=] {
+    ThemePalette::followSheet(m_progress, [] {
         return QStringLiteral(
                    "QProgressBar{border:none;background:transparent;}"
                    "QProgressBar::chunk{background:%1;}")

@@ -528,7 +528,11 @@ class LiveThemeTest : public QObject {
                      return nullptr;
                  }
                  click(waitShown(book, QStringLiteral("openStats")));
-                 return waitTop("ExpenseStatsPage");
+                 QWidget *stats = waitTop("ExpenseStatsPage");
+                 // Its body, not only its header.
+                 return stats != nullptr && waitShown(stats, QStringLiteral("statsKind")) != nullptr
+                            ? stats
+                            : nullptr;
              }},
             {QStringLiteral("expenseEntry"),
              [this]() -> QWidget * {

@@ -460,7 +460,7 @@ QWidget *NewEntrySheet::_form() {
     auto *attach = new QPushButton(QStringLiteral("Attach"));
     attach->setObjectName(QStringLiteral("entryAttach"));
     attach->setCursor(Qt::PointingHandCursor);
-    ThemePalette::followSheet(attach, [=] {
+    ThemePalette::followSheet(attach, [] {
         return QStringLiteral(
                    "QPushButton { background: %1; color: %2; border: none; "
                    "border-radius: 6px; padding: 5px 14px; font-weight: 600; }")

@@ -258,7 +258,7 @@ GenerateBarcode::GenerateBarcode(std::optional<MybusinessDatum> businessRecord, 
     addRow->addWidget(addIcon);
     auto *addText =
         new QLabel(TranslateContextX::tr(this, QStringLiteral("addanotherproduct")), addContent);
-    ThemePalette::followSheet(addText, [=] {
+    ThemePalette::followSheet(addText, [] {
         return QStringLiteral("color: %1; font-weight: 600;").arg(appPrimaryColor);
     });
     addRow->addWidget(addText);
@@ -271,7 +271,7 @@ GenerateBarcode::GenerateBarcode(std::optional<MybusinessDatum> businessRecord, 
     m_summary = new QFrame(m_listBody);
     m_summary->setObjectName(QStringLiteral("stickerSummary"));
     m_summary->setAttribute(Qt::WA_StyledBackground, true);
-    ThemePalette::followSheet(m_summary, [=] {
+    ThemePalette::followSheet(m_summary, [] {
         return QStringLiteral(
                    "#stickerSummary { background: %1; border-radius: 12px; } QLabel { color: "
                    "white; }")

@@ -47,7 +47,7 @@ LabelFieldSlot::LabelFieldSlot(const QString &caption, bool numeric, QWidget *pa
     small.setPixelSize(12);
     label->setFont(small);
     ThemePalette::followSheet(label,
-                              [=] { return QStringLiteral("color: %1;").arg(appPrimaryColor); });
+                              [] { return QStringLiteral("color: %1;").arg(appPrimaryColor); });
     m_column->addWidget(label);
     setObjectName(caption);
 }
@@ -68,7 +68,7 @@ void LabelFieldSlot::sync(const QString &identity, const QString &text) {
     if (m_numeric) {
         m_editor->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     }
-    ThemePalette::followSheet(m_editor, [=] {
+    ThemePalette::followSheet(m_editor, [] {
         return QStringLiteral(
                    "QLineEdit { border: 1px solid %1; border-radius: 10px; padding: 6px; }"
                    "QLineEdit:focus { border: 2px solid %1; }")

@@ -91,7 +91,7 @@ QPushButton *designerMainButton(const QString &text, QWidget *parent, bool prima
     auto *button = new QPushButton(text, parent);
     button->setMinimumHeight(48);
     button->setCursor(Qt::PointingHandCursor);
-    ThemePalette::followSheet(button, [=] {
+    ThemePalette::followSheet(button, [primary] {
         return primary ? QStringLiteral(
                              "QPushButton { background: %1; color: white; border-radius: 12px;"
                              " font-size: 15px; font-weight: 600; }")
@@ -110,7 +110,7 @@ QLabel *designerCaption(const QString &text, QWidget *parent) {
     small.setPixelSize(12);
     label->setFont(small);
     ThemePalette::followSheet(label,
-                              [=] { return QStringLiteral("color: %1;").arg(appPrimaryColor); });
+                              [] { return QStringLiteral("color: %1;").arg(appPrimaryColor); });
     return label;
 }
 
@@ -640,7 +640,7 @@ _NameDialog::_NameDialog(const QString &suggestion, QWidget *parent) : QWidget(p
     m_field = new QLineEdit(suggestion, this);
     m_field->setObjectName(QStringLiteral("nameField"));
     m_field->setPlaceholderText(QStringLiteral("e.g. Counter 50x25"));
-    ThemePalette::followSheet(m_field, [=] {
+    ThemePalette::followSheet(m_field, [] {
         return QStringLiteral(
                    "QLineEdit { border: 1px solid %1; border-radius: 8px;"
                    " padding: 8px; }")
@@ -661,7 +661,7 @@ _NameDialog::_NameDialog(const QString &suggestion, QWidget *parent) : QWidget(p
     for (QPushButton *button : {cancel, save}) {
         button->setFlat(true);
         button->setCursor(Qt::PointingHandCursor);
-        ThemePalette::followSheet(button, [=] {
+        ThemePalette::followSheet(button, [] {
             return QStringLiteral(
                        "QPushButton { color: %1; font-weight: 600; "
                        "padding: 8px 14px; border: none; }")

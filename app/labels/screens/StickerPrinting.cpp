@@ -64,7 +64,7 @@ public:
             button->setObjectName(result);
             button->setFlat(true);
             button->setCursor(Qt::PointingHandCursor);
-            ThemePalette::followSheet(button, [=] {
+            ThemePalette::followSheet(button, [] {
                 return QStringLiteral(
                            "QPushButton { color: %1; font-weight: 600; "
                            "padding: 8px 14px; border: none; }")

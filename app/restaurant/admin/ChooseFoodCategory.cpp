@@ -142,7 +142,7 @@ ChooseFoodCategory::ChooseFoodCategory(Args args, QWidget *parent)
     m_save->setObjectName(QStringLiteral("saveCategory"));
     m_save->setCursor(Qt::PointingHandCursor);
     m_save->setMinimumHeight(46);
-    ThemePalette::followSheet(m_save, [=] {
+    ThemePalette::followSheet(m_save, [] {
         return QStringLiteral(
                    "QPushButton { background: %1; color: white; border: none;"
                    " border-radius: 23px; font-weight: 600; }")

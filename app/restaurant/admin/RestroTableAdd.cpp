@@ -332,7 +332,7 @@ void RestroTableAdd::showTableSheet(const std::optional<RestrotableDatum> &table
         save->setObjectName(QStringLiteral("saveTable"));
         save->setCursor(Qt::PointingHandCursor);
         save->setMinimumHeight(44);
-        ThemePalette::followSheet(save, [=] {
+        ThemePalette::followSheet(save, [] {
             return QStringLiteral(
                        "QPushButton { background: %1; color: white; border: none;"
                        " border-radius: 10px; font-weight: 600; }")
@@ -420,7 +420,7 @@ void RestroTableAdd::_showDeleteTableSheet(const RestrotableDatum &table) {
         auto *cancel = new QPushButton(QStringLiteral("Cancel"), sheet);
         cancel->setObjectName(QStringLiteral("cancelDelete"));
         cancel->setMinimumHeight(42);
-        ThemePalette::followSheet(cancel, [=] {
+        ThemePalette::followSheet(cancel, [] {
             return QStringLiteral(
                        "QPushButton { background: white; color: %1; border: "
                        "1px solid %1; border-radius: 21px; }")

@@ -51,7 +51,7 @@ RunningView::RunningView(RestroTableState &state, QWidget *parent)
     reload->setAutoRaise(true);
     reload->setCursor(Qt::PointingHandCursor);
     ThemePalette::followSheet(reload,
-                              [=] { return QStringLiteral("color:%1;").arg(runningPrimary()); });
+                              [] { return QStringLiteral("color:%1;").arg(runningPrimary()); });
     connect(reload, &QToolButton::clicked, this, [this] { m_state._loadKitchenDisplay(); });
     header->addWidget(reload);
     layout->addLayout(header);
