@@ -38,7 +38,6 @@ public:
     QColor fillColor() const { return m_fill; }
     BoxBorder border() const { return m_border; }
     TextElement *label() const { return m_label; }
-
     // The label colour of a button without an icon: the given one in the light palette;
     // in the dark palette white, unless the fill is light enough that white would not
     // read on it, where the dark palette's contrasting black is taken.

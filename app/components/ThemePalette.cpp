@@ -53,6 +53,21 @@ void followGround(QWidget *widget) {
     ThemeNotifier::follow(widget, apply);
 }
 
+void followGround(QWidget *widget, const QColor &lightGround, const QColor &darkGround) {
+    widget->setAutoFillBackground(true);
+    const auto apply = [widget, lightGround, darkGround] {
+        QPalette palette = widget->palette();
+        palette.setColor(QPalette::Window, appIsDark ? darkGround : lightGround);
+        widget->setPalette(palette);
+    };
+    apply();
+    ThemeNotifier::follow(widget, apply);
+}
+
+QColor ink() {
+    return appIsDark ? QColor(Qt::white) : QColor(Qt::black);
+}
+
 QColor inkOn(const QColor &fill) {
     return qGray(fill.rgb()) < 128 ? QColor(Qt::white) : QColor(Qt::black);
 }

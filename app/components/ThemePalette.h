@@ -21,6 +21,13 @@ void followInk(QWidget *widget, std::function<QColor()> ink);
 // filled behind it and white window and button ink, kept through theme changes.
 void followGround(QWidget *widget);
 
+// With colours given, only the ground: the window colour of the theme in force, filled behind the
+// widget and kept through theme changes; the ink stays the widget's own.
+void followGround(QWidget *widget, const QColor &lightGround, const QColor &darkGround);
+
+// The theme's own ink for texts on its ground: white in dark, black in light.
+QColor ink();
+
 // Ink that reads on fill: white on a dark fill, black on a light one.
 QColor inkOn(const QColor &fill);
 

@@ -7,6 +7,7 @@
 #include "core/realtime/SocketAck.h"
 #include "core/realtime/SocketIoClient.h"
 #include "core/text/TextHelpers.h"
+#include "core/theme/LiveTheme.h"
 #include "engine/LogCategory.h"
 #include "models/rules/KeyReaders.h"
 #include "storage/LocalDbProvider.h"
@@ -67,7 +68,10 @@ void ChatUserListProvider::themeupdate(const Json &payload) {
     if (isValidHex(color)) {
         const QString six = sixDigitColor(color);
         PrefUtils::setprimarycolor(six);
-        appPrimaryColor = six;
+        // Open screens take the new accent at once; the dark theme keeps its own.
+        if (!appIsDark) {
+            LiveTheme::apply(false, six);
+        }
     }
     Q_EMIT changed();
 }

@@ -279,11 +279,13 @@ QWidget *EditProfileScreen::buildField(const QString &key, TextEditingController
         tap->setFixedSize(28, 28);
         auto *icon = new QHBoxLayout(tap);
         icon->setContentsMargins(0, 0, 0, 0);
-        icon->addWidget(
-            new MaterialIcon(
-                editable ? QStringLiteral("check") : QStringLiteral("edit"), 18,
-                editable ? HexColor(appPrimaryColor) : HexColor(QStringLiteral("#8E8E93")), tap),
-            0, Qt::AlignCenter);
+        auto *glyph = new MaterialIcon(
+            editable ? QStringLiteral("check") : QStringLiteral("edit"), 18,
+            editable ? HexColor(appPrimaryColor) : HexColor(QStringLiteral("#8E8E93")), tap);
+        if (editable) {
+            glyph->followThemeColor([] { return HexColor(appPrimaryColor); });
+        }
+        icon->addWidget(glyph, 0, Qt::AlignCenter);
         suffix = tap;
     }
     FieldValidator validator;

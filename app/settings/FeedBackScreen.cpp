@@ -66,6 +66,7 @@ FeedBackScreen::FeedBackScreen(QWidget *parent) : QWidget(parent) {
     m_submit = new MyButton(appPrimaryColor, QStringLiteral("Submit"), QStringLiteral("#FFFFFF"),
                             {.onclick = [this] { submit(); }, .height = 40}, this);
     m_submit->setObjectName(QStringLiteral("FeedbackSubmit"));
+    m_submit->followAccent();
     m_spinner = new Loading(32, this);
     m_spinner->setObjectName(QStringLiteral("FeedbackSpinner"));
     body->addWidget(m_submit, 0, Qt::AlignHCenter);

@@ -19,6 +19,7 @@
 #include "core/async/AfterFirstFrame.h"
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
+#include "core/theme/ThemeNotifier.h"
 #include "settings/ServerHealthPages.h"
 #include "state/CommonProvider.h"
 #include "ui/Shimmer.h"
@@ -194,6 +195,7 @@ ServerHealth::ServerHealth(QWidget *parent) : QWidget(parent) {
     connect(healthSource(), &CommonProvider::changed, this, &ServerHealth::rebuild);
     rebuild();
     runAfterFirstFrame(this, [this] { refresh(); });
+    ThemeNotifier::followLater(this, [this] { rebuild(); });
 }
 
 ServerHealth::~ServerHealth() {

@@ -25,6 +25,7 @@
 #include "core/container/ProviderContainer.h"
 #include "core/preferences/PrefUtils.h"
 #include "core/theme/HexColor.h"
+#include "core/theme/ThemeNotifier.h"
 #include "models/CoinHistoryListModel.h"
 #include "state/AddBusinesProvider.h"
 #include "ui/InviteShare.h"
@@ -110,6 +111,7 @@ ShareandInvite::ShareandInvite(QWidget *parent)
     m_tabAnimation->setStartValue(0.0);
     m_tabAnimation->setEndValue(1.0);
     connect(inviteBusiness(), &AddBusinesProvider::changed, this, &ShareandInvite::rebuild);
+    ThemeNotifier::followLater(this, [this] { rebuild(); });
     rebuild();
     runAfterFirstFrame(this, [this] {
         m_code = PrefUtils::getreferralcode().value_or(QString());
@@ -182,8 +184,11 @@ void ShareandInvite::rebuild() {
     auto *amountLine = new QHBoxLayout();
     amountLine->addStretch(1);
     const qint64 points = reply && reply->coin_balance ? *reply->coin_balance : 0;
-    auto *amount = new Regular(groupedPoints(points) + QLatin1Char(' '), 30,
-                               {.color = appPrimaryColor, .fontWeight = 700}, balance);
+    // The dark theme's accent is black, as its balance card.
+    auto *amount = new Regular(
+        groupedPoints(points) + QLatin1Char(' '), 30,
+        {.color = appIsDark ? QStringLiteral("#FFFFFF") : appPrimaryColor, .fontWeight = 700},
+        balance);
     amount->setObjectName(QStringLiteral("InviteBalance"));
     amountLine->addWidget(amount, 0, Qt::AlignBottom);
     amountLine->addWidget(new Regular(QStringLiteral(" PTS"), 16, {}, balance), 0, Qt::AlignBottom);
@@ -227,11 +232,12 @@ QWidget *ShareandInvite::buildInviteTab() {
     auto *banner = new InviteBox(inviteTint(QStringLiteral("#16A34A"), 0.1), {}, list);
     auto *bannerLine = new QHBoxLayout(banner);
     bannerLine->setContentsMargins(12, 10, 12, 10);
+    // A deeper green than the tint's: the thin glyph reads on it.
     bannerLine->addWidget(new MaterialIcon(QStringLiteral("celebration"), 22,
-                                           HexColor(QStringLiteral("#16A34A")), banner));
+                                           HexColor(QStringLiteral("#15803D")), banner));
     auto *bannerText = new Regular(
         QStringLiteral("Earn +%1 PTS instantly for every friend who joins!").arg(reward), 14,
-        {.color = QStringLiteral("#16A34A"), .fontWeight = 600, .start = true}, banner);
+        {.color = QStringLiteral("#15803D"), .fontWeight = 600, .start = true}, banner);
     bannerText->setObjectName(QStringLiteral("InviteBanner"));
     bannerLine->addWidget(bannerText, 1);
     column->addWidget(banner);
@@ -290,7 +296,7 @@ QWidget *ShareandInvite::buildInviteTab() {
     copyIcon->setContentsMargins(6, 6, 6, 6);
     copyIcon->addWidget(new MaterialIcon(
         QStringLiteral("content_copy"), 22,
-        m_code.isEmpty() ? HexColor(QStringLiteral("#BDBDBD")) : HexColor(appPrimaryColor), copy));
+        m_code.isEmpty() ? HexColor(QStringLiteral("#7A7A7A")) : HexColor(appPrimaryColor), copy));
     codeLine->addWidget(copy);
     column->addWidget(new DotedContainer({.height = 80, .child = codeContent}, list));
 

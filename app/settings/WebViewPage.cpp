@@ -16,6 +16,7 @@
 #include "components/MyButton.h"
 #include "components/Regular.h"
 #include "components/TapArea.h"
+#include "components/ThemePalette.h"
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
 #include "core/gateway/PolicySite.h"
@@ -61,9 +62,10 @@ WebViewPage::WebViewPage(const QString &address, const QString &title, QWidget *
     QFont dots = more->font();
     dots.setPixelSize(24);
     more->setFont(dots);
-    more->setStyleSheet(
-        QStringLiteral("QToolButton{color:%1;border:none;}")
-            .arg(appIsDark ? QStringLiteral("#FFFFFF") : QStringLiteral("#1D262C")));
+    ThemePalette::followStyle(more, [] {
+        return QStringLiteral("QToolButton{color:%1;border:none;}")
+            .arg(appIsDark ? QStringLiteral("#FFFFFF") : QStringLiteral("#1D262C"));
+    });
     m_menu = new QMenu(more);
     QAction *browser = m_menu->addAction(QStringLiteral("Open in Browser"));
     browser->setData(QStringLiteral("browser"));
@@ -87,9 +89,12 @@ WebViewPage::WebViewPage(const QString &address, const QString &title, QWidget *
     m_progress->setRange(0, 100);
     m_progress->setTextVisible(false);
     m_progress->setFixedHeight(3);
-    m_progress->setStyleSheet(QStringLiteral("QProgressBar{border:none;background:transparent;}"
-                                             "QProgressBar::chunk{background:%1;}")
-                                  .arg(appPrimaryColor));
+    ThemePalette::followStyle(m_progress, [] {
+        return QStringLiteral(
+                   "QProgressBar{border:none;background:transparent;}"
+                   "QProgressBar::chunk{background:%1;}")
+            .arg(appPrimaryColor);
+    });
     m_progress->hide();
     column->addWidget(m_progress);
 
@@ -142,6 +147,7 @@ QWidget *WebViewPage::buildFallback(const QString &shownAddress) {
         appPrimaryColor, QStringLiteral("Open in Browser"), QStringLiteral("#FFFFFF"),
         {.onclick = [this] { openInBrowser(); }, .height = 44, .width = 220}, fallback);
     open->setObjectName(QStringLiteral("WebViewOpenInBrowser"));
+    open->followAccent();
     inner->addWidget(open, 0, Qt::AlignHCenter);
     inner->addStretch(2);
     return fallback;
@@ -164,12 +170,14 @@ QWidget *WebViewPage::buildFailure() {
         new MyButton(appPrimaryColor, QStringLiteral("Retry"), QStringLiteral("#FFFFFF"),
                      {.onclick = [this] { reload(); }, .height = 44, .width = 220}, failure);
     retry->setObjectName(QStringLiteral("WebViewRetry"));
+    retry->followAccent();
     inner->addWidget(retry, 0, Qt::AlignHCenter);
     inner->addSpacing(8);
     auto *open =
         new MyButton(appPrimaryColor, QStringLiteral("Open in Browser"), QStringLiteral("#FFFFFF"),
                      {.onclick = [this] { openInBrowser(); }, .height = 44, .width = 220}, failure);
     open->setObjectName(QStringLiteral("WebViewOpenInBrowser"));
+    open->followAccent();
     inner->addWidget(open, 0, Qt::AlignHCenter);
     inner->addStretch(2);
     return failure;

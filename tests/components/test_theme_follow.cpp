@@ -169,6 +169,41 @@ private Q_SLOTS:
             << Maker([] { return new AppDatePickerDialog({}, {}, {}); })
             << Probe([](QWidget *w) { return w->palette().color(QPalette::ButtonText); })
             << QColor(accent) << white;
+        QTest::newRow("button on the accent") << Maker([] {
+            auto *button = new MyButton(appPrimaryColor, QStringLiteral("Save"),
+                                        QStringLiteral("#FFFFFF"), {.opacity = 0.5});
+            button->followAccent();
+            return button;
+        }) << Probe([](QWidget *w) { return static_cast<MyButton *>(w)->fillColor(); })
+                                              << colorWithOpacity(accent, 0.5)
+                                              << colorWithOpacity(QStringLiteral("#000000"), 0.5);
+        QTest::newRow("border of a button on the accent") << Maker([] {
+            auto *button =
+                new MyButton(appPrimaryColor, QStringLiteral("Save"), QStringLiteral("#FFFFFF"));
+            button->followAccent();
+            return button;
+        }) << Probe([](QWidget *w) { return static_cast<MyButton *>(w)->border().color; })
+                                                          << QColor(accent) << black;
+        QTest::newRow("accent glyph") << Maker([] {
+            auto *icon = new MaterialIcon(QStringLiteral("add"), 20, QColor(appPrimaryColor));
+            icon->followThemeColor([] { return QColor(appPrimaryColor); });
+            return icon;
+        }) << Probe([](QWidget *w) { return static_cast<MaterialIcon *>(w)->color(); })
+                                      << QColor(accent) << black;
+        QTest::newRow("style sheet from the theme") << Maker([] {
+            auto *label = new QLabel(QStringLiteral("Select"));
+            ThemePalette::followStyle(
+                label, [] { return QStringLiteral("color: %1;").arg(appPrimaryColor); });
+            return label;
+        }) << Probe([](QWidget *w) {
+            return QColor(w->styleSheet().section(QLatin1Char(' '), 1).chopped(1));
+        }) << QColor(accent) << black;
+        QTest::newRow("ground") << Maker([] {
+            auto *box = new QWidget();
+            ThemePalette::followGround(box, white, QColor(0x1D, 0x26, 0x2C));
+            return box;
+        }) << Probe([](QWidget *w) { return w->palette().color(QPalette::Window); })
+                                << white << QColor(0x1D, 0x26, 0x2C);
     }
 
     void follows() {

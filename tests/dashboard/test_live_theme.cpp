@@ -521,6 +521,57 @@ class LiveThemeTest : public QObject {
                      TranslationService::instance().translate(QStringLiteral("businessedit")),
                      "InvoiceRegistrer");
              }},
+            // The label designer, the restaurant's admin pages, the book's statistics and
+            // entry sheet, and the invitation page.
+            {QStringLiteral("labelDesigner"),
+             [this]() -> QWidget * {
+                 QWidget *list =
+                     openFromMore(QStringLiteral("Label printer"), "LabelPrinterListScreen");
+                 if (list == nullptr) {
+                     return nullptr;
+                 }
+                 click(waitShown(list, QStringLiteral("newSetting")));
+                 return waitTop("LabelDesignerScreen");
+             }},
+            {QStringLiteral("tableAdmin"),
+             [this] { return openFromMore(QStringLiteral("Tables"), "RestroTableAdd"); }},
+            {QStringLiteral("foodMenu"),
+             [this] {
+                 return openFromMore(
+                     TranslationService::instance().translate(QStringLiteral("Productcatalogue")),
+                     "FoodCategoryAdd");
+             }},
+            {QStringLiteral("expenseStats"),
+             [this]() -> QWidget * {
+                 QWidget *book = openQuickAction(QStringLiteral("expense"), "ExpensesDashboard");
+                 if (book == nullptr) {
+                     return nullptr;
+                 }
+                 click(waitShown(book, QStringLiteral("openStats")));
+                 QWidget *stats = waitTop("ExpenseStatsPage");
+                 // Its body, not only its header.
+                 return stats != nullptr && waitShown(stats, QStringLiteral("statsKind")) != nullptr
+                            ? stats
+                            : nullptr;
+             }},
+            {QStringLiteral("expenseEntry"),
+             [this]() -> QWidget * {
+                 QWidget *book = openQuickAction(QStringLiteral("expense"), "ExpensesDashboard");
+                 if (book == nullptr) {
+                     return nullptr;
+                 }
+                 click(waitShown(book, QStringLiteral("addEntry")));
+                 return waitShown(&m_window, QStringLiteral("NewEntrySheet"));
+             }},
+            {QStringLiteral("shareInvite"),
+             [this]() -> QWidget * {
+                 QWidget *settings = openSettings();
+                 if (settings == nullptr) {
+                     return nullptr;
+                 }
+                 click(waitShown(settings, QStringLiteral("SettingsRow:share")));
+                 return waitTop("ShareandInvite");
+             }},
         };
         return openers.value(screen);
     }
@@ -643,7 +694,8 @@ private Q_SLOTS:
             QTest::newRow(qPrintable(QStringLiteral("%1 from dark").arg(screen)))
                 << QString::fromLatin1(screen) << true;
         }
-        for (const char *screen : {"linkedDevices", "businessEdit"}) {
+        for (const char *screen : {"linkedDevices", "businessEdit", "labelDesigner", "tableAdmin",
+                                   "foodMenu", "expenseStats", "expenseEntry", "shareInvite"}) {
             QTest::newRow(qPrintable(QStringLiteral("%1 from light").arg(screen)))
                 << QString::fromLatin1(screen) << false;
             QTest::newRow(qPrintable(QStringLiteral("%1 from dark").arg(screen)))
@@ -677,6 +729,8 @@ private Q_SLOTS:
         QVERIFY2(open != nullptr, qPrintable(screen + QStringLiteral(" did not open")));
         const QString start = startDark ? QStringLiteral("dark") : QStringLiteral("light");
         const QString other = startDark ? QStringLiteral("light") : QStringLiteral("dark");
+        // A sheet is read on its own: the page under it is not what the user reads.
+        QWidget *const within = open == topScreen() ? nullptr : open.data();
         QStringList faults;
         for (const bool dark : {!startDark, startDark}) {
             setTheme(dark);
@@ -688,7 +742,7 @@ private Q_SLOTS:
                 QCOMPARE(qGray(open->palette().color(QPalette::Window).rgb()) < 128, dark);
             }
             QVERIFY2(shown(open), qPrintable(screen + QStringLiteral(" left the window")));
-            for (const QString &fault : unreadable(name, nullptr, open)) {
+            for (const QString &fault : unreadable(name, within, open)) {
                 faults << (dark == startDark ? start : other) + QStringLiteral(": ") + fault;
             }
         }

@@ -13,6 +13,8 @@
 #include "core/realtime/SocketIoClient.h"
 #include "core/realtime/SocketIoOptions.h"
 #include "core/realtime/SocketManager.h"
+#include "core/theme/LiveTheme.h"
+#include "core/theme/ThemeNotifier.h"
 #include "home/HomeRoutes.h"
 #include "home/LoginScreen.h"
 #include "link/ChatUserListProvider.h"
@@ -699,6 +701,28 @@ private Q_SLOTS:
         QCOMPARE(acceptedNames(took), accepted);
         QCOMPARE(appPrimaryColor, colour);
         QVERIFY(desktop()->connected());
+    }
+
+    // A colour the server pushes is the light theme's accent at once, so open screens hear
+    // the theme notice; the dark theme keeps its own accent and only stores the colour.
+    void pushedColourRestylesOpenScreens() {
+        const QString before = appPrimaryColor;
+        const bool wasDark = appIsDark;
+        QSignalSpy notices(&ThemeNotifier::instance(), &ThemeNotifier::changed);
+        LiveTheme::apply(false, before);
+        notices.clear();
+        QVERIFY(pushAndSettle(QStringLiteral("theme_change"), {{"data", {{"app_color", "#3a6"}}}}));
+        QCOMPARE(appPrimaryColor, QStringLiteral("#33aa66"));
+        QCOMPARE(notices.count(), 1);
+
+        LiveTheme::apply(true, QStringLiteral("#000000"));
+        notices.clear();
+        QVERIFY(
+            pushAndSettle(QStringLiteral("theme_change"), {{"data", {{"app_color", "#123456"}}}}));
+        QCOMPARE(appPrimaryColor, QStringLiteral("#000000"));
+        QCOMPARE(notices.count(), 0);
+        QCOMPARE(PrefUtils::getprimarycolor().value_or(QString()), QStringLiteral("#123456"));
+        LiveTheme::apply(wasDark, before);
     }
 
     // Every acknowledgement the link reads, with each hostile value under each key: nothing

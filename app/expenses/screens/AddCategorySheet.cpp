@@ -25,15 +25,13 @@ AddCategorySheet::AddCategorySheet(QString transactionType, QWidget *parent)
     column->setSpacing(12);
     auto *header = new QHBoxLayout();
     header->addSpacing(24);
-    header->addWidget(
-        new Semibold(QStringLiteral("Add New Category"), 16, QStringLiteral("#000000")), 1,
-        Qt::AlignCenter);
-    auto *close =
-        new Tappable(new MaterialIcon(QStringLiteral("close"), 24, QColor("#000000")), [this] {
-            if (NavRoute *route = NavRoute::of(this)) {
-                route->close();
-            }
-        });
+    header->addWidget(expenseSheetTitle(QStringLiteral("Add New Category"), 16), 1,
+                      Qt::AlignCenter);
+    auto *close = new Tappable(expenseSheetClose(), [this] {
+        if (NavRoute *route = NavRoute::of(this)) {
+            route->close();
+        }
+    });
     close->setObjectName(QStringLiteral("categoryClose"));
     header->addWidget(close);
     column->addLayout(header);
@@ -65,6 +63,7 @@ AddCategorySheet::AddCategorySheet(QString transactionType, QWidget *parent)
         new MyButton(appPrimaryColor, QStringLiteral("Submit"), QStringLiteral("#FFFFFF"),
                      {.onclick = [this] { _submit(); }, .height = 46, .textsize = 14});
     submit->setObjectName(QStringLiteral("categorySubmit"));
+    submit->followAccent();
     column->addWidget(submit);
 }
 

@@ -31,12 +31,11 @@ AttachmentViewerSheet::AttachmentViewerSheet(QList<AttachmentItem> items, int in
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 12, 16, 16);
     column->setSpacing(10);
-    auto *close =
-        new Tappable(new MaterialIcon(QStringLiteral("close"), 24, QColor("#000000")), [this] {
-            if (NavRoute *route = NavRoute::of(this)) {
-                route->close();
-            }
-        });
+    auto *close = new Tappable(expenseSheetClose(), [this] {
+        if (NavRoute *route = NavRoute::of(this)) {
+            route->close();
+        }
+    });
     close->setObjectName(QStringLiteral("attachmentsClose"));
     close->setCursor(Qt::PointingHandCursor);
     auto *header = new QHBoxLayout();

@@ -13,6 +13,7 @@
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
 #include "core/theme/HexColor.h"
+#include "core/theme/ThemeNotifier.h"
 #include "expenses/rules/ExpensesProvider.h"
 #include "expenses/screens/AddCategorySheet.h"
 #include "expenses/screens/SheetSurface.h"
@@ -32,15 +33,12 @@ CategoryPickerSheet::CategoryPickerSheet(bool isExpense, std::optional<qint64> m
     column->setSpacing(10);
     auto *header = new QHBoxLayout();
     header->addSpacing(24);
-    header->addWidget(
-        new Semibold(QStringLiteral("Select Category"), 16, QStringLiteral("#000000")), 1,
-        Qt::AlignCenter);
-    auto *close =
-        new Tappable(new MaterialIcon(QStringLiteral("close"), 24, QColor("#000000")), [this] {
-            if (NavRoute *route = NavRoute::of(this)) {
-                route->close();
-            }
-        });
+    header->addWidget(expenseSheetTitle(QStringLiteral("Select Category"), 16), 1, Qt::AlignCenter);
+    auto *close = new Tappable(expenseSheetClose(), [this] {
+        if (NavRoute *route = NavRoute::of(this)) {
+            route->close();
+        }
+    });
     close->setObjectName(QStringLiteral("categoryPickerClose"));
     close->setCursor(Qt::PointingHandCursor);
     header->addWidget(close);
@@ -64,9 +62,11 @@ CategoryPickerSheet::CategoryPickerSheet(bool isExpense, std::optional<qint64> m
         new MyButton(appPrimaryColor, QStringLiteral("Add New Category"), QStringLiteral("#FFFFFF"),
                      {.onclick = [this] { _openAddCategory(); }, .height = 44, .textsize = 14});
     add->setObjectName(QStringLiteral("addNewCategory"));
+    add->followAccent();
     column->addWidget(add);
 
     connect(m_book, &ExpensesProvider::changed, this, [this] { rebuild(); });
+    ThemeNotifier::followLater(this, [this] { rebuild(); });
     rebuild();
 }
 
@@ -109,8 +109,7 @@ void CategoryPickerSheet::rebuild() {
         auto *line = new QWidget();
         auto *row = new QHBoxLayout(line);
         row->setContentsMargins(4, 12, 4, 12);
-        row->addWidget(new Regular(name, 14, {.color = QStringLiteral("#000000"), .start = true}),
-                       1);
+        row->addWidget(new Regular(name, 14, {.start = true}), 1);
         if (m_markedId && category.id == m_markedId) {
             row->addWidget(new MaterialIcon(QStringLiteral("check"), 20,
                                             HexColor::hexToColor(appPrimaryColor)));

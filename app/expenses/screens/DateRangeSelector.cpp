@@ -15,6 +15,7 @@
 #include "components/Tappable.h"
 #include "core/base/Notices.h"
 #include "core/container/AppGlobals.h"
+#include "core/theme/ThemeNotifier.h"
 #include "expenses/screens/SheetSurface.h"
 #include "ui/AdaptiveSheet.h"
 #include "ui/AppDatePickerDialog.h"
@@ -64,6 +65,7 @@ DateRangeBottomSheet::DateRangeBottomSheet(const QStringList &financialYears,
     m_content = new QVBoxLayout(this);
     m_content->setContentsMargins(16, 14, 16, 16);
     rebuild();
+    ThemeNotifier::followLater(this, [this] { rebuild(); });
 }
 
 void DateRangeBottomSheet::rebuild() {
@@ -76,11 +78,9 @@ void DateRangeBottomSheet::rebuild() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     auto *header = new QHBoxLayout();
-    header->addWidget(new Semibold(QStringLiteral("Select Date Range"), 16,
-                                   QStringLiteral("#000000"), {.start = true}),
+    header->addWidget(expenseSheetTitle(QStringLiteral("Select Date Range"), 16, {.start = true}),
                       1);
-    auto *close = new Tappable(new MaterialIcon(QStringLiteral("close"), 24, QColor("#000000")),
-                               [this] { closeWith(std::nullopt); });
+    auto *close = new Tappable(expenseSheetClose(), [this] { closeWith(std::nullopt); });
     close->setObjectName(QStringLiteral("rangeClose"));
     header->addWidget(close);
     column->addLayout(header);
@@ -156,9 +156,8 @@ QWidget *DateRangeBottomSheet::fyTab() {
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     auto *head = new QHBoxLayout();
-    head->addWidget(new Semibold(QStringLiteral("Financial Year Selection"), 13,
-                                 QStringLiteral("#000000"), {.start = true}),
-                    1);
+    head->addWidget(
+        expenseSheetTitle(QStringLiteral("Financial Year Selection"), 13, {.start = true}), 1);
     head->addWidget(new Regular(QStringLiteral("Apr - Mar Cycle"), 11, {.color = appPrimaryColor}));
     column->addLayout(head);
     auto *row = new QHBoxLayout();
@@ -191,8 +190,7 @@ QWidget *DateRangeBottomSheet::weekTab() {
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     auto *head = new QHBoxLayout();
-    head->addWidget(new Semibold(QStringLiteral("Week-Wise Selector"), 13,
-                                 QStringLiteral("#000000"), {.start = true}),
+    head->addWidget(expenseSheetTitle(QStringLiteral("Week-Wise Selector"), 13, {.start = true}),
                     1);
     head->addWidget(
         new Regular(QStringLiteral("Target Specific Weeks"), 11, {.color = appPrimaryColor}));
@@ -247,8 +245,7 @@ QWidget *DateRangeBottomSheet::quickTab() {
     auto *box = new QWidget();
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(new Semibold(QStringLiteral("Quick Presets"), 13, QStringLiteral("#000000"),
-                                   {.start = true}));
+    column->addWidget(expenseSheetTitle(QStringLiteral("Quick Presets"), 13, {.start = true}));
     const QDate t = m_model.today();
     const QDate monthStart(t.year(), t.month(), 1);
     const QDate monthEnd(t.year(), t.month(), t.daysInMonth());
@@ -271,8 +268,7 @@ QWidget *DateRangeBottomSheet::quickTab() {
                         i / 2, i % 2);
     }
     column->addLayout(grid);
-    column->addWidget(new Semibold(QStringLiteral("Custom Date Range"), 13,
-                                   QStringLiteral("#000000"), {.start = true}));
+    column->addWidget(expenseSheetTitle(QStringLiteral("Custom Date Range"), 13, {.start = true}));
     auto *fields = new QHBoxLayout();
     for (const bool from : {true, false}) {
         const std::optional<QDate> day = from ? m_model.customFrom() : m_model.customTo();

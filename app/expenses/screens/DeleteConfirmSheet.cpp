@@ -19,10 +19,8 @@ DeleteConfirmSheet::DeleteConfirmSheet(QWidget *parent) : QWidget(parent) {
     column->setSpacing(10);
     auto *header = new QHBoxLayout();
     header->addSpacing(24);
-    header->addWidget(new Semibold(QStringLiteral("Delete Entry?"), 16, QStringLiteral("#000000")),
-                      1, Qt::AlignCenter);
-    auto *close = new Tappable(new MaterialIcon(QStringLiteral("close"), 24, QColor("#000000")),
-                               [this] { closeWith(false); });
+    header->addWidget(expenseSheetTitle(QStringLiteral("Delete Entry?"), 16), 1, Qt::AlignCenter);
+    auto *close = new Tappable(expenseSheetClose(), [this] { closeWith(false); });
     close->setObjectName(QStringLiteral("deleteClose"));
     header->addWidget(close);
     column->addLayout(header);

@@ -73,9 +73,10 @@ EntryAttachmentsSheet::EntryAttachmentsSheet(QStringList addresses, QWidget *par
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 12, 16, 16);
     column->setSpacing(10);
-    auto *button = new Tappable(new MaterialIcon(QStringLiteral("file_download"), 24,
-                                                 HexColor::hexToColor(appPrimaryColor)),
-                                [this] { _downloadCurrent(); });
+    auto *download = new MaterialIcon(QStringLiteral("file_download"), 24,
+                                      HexColor::hexToColor(appPrimaryColor));
+    download->followThemeColor([] { return HexColor::hexToColor(appPrimaryColor); });
+    auto *button = new Tappable(download, [this] { _downloadCurrent(); });
     button->setObjectName(QStringLiteral("attachmentDownload"));
     button->setCursor(Qt::PointingHandCursor);
     button->setToolTip(QStringLiteral("Save to gallery"));
@@ -84,12 +85,11 @@ EntryAttachmentsSheet::EntryAttachmentsSheet(QStringList addresses, QWidget *par
     m_download->addWidget(button);
     m_download->addWidget(busy);
     m_download->setFixedSize(28, 28);
-    auto *close =
-        new Tappable(new MaterialIcon(QStringLiteral("close"), 24, QColor("#000000")), [this] {
-            if (NavRoute *route = NavRoute::of(this)) {
-                route->close();
-            }
-        });
+    auto *close = new Tappable(expenseSheetClose(), [this] {
+        if (NavRoute *route = NavRoute::of(this)) {
+            route->close();
+        }
+    });
     close->setObjectName(QStringLiteral("attachmentsClose"));
     close->setCursor(Qt::PointingHandCursor);
     auto *header = new QHBoxLayout();

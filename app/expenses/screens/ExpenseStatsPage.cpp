@@ -25,8 +25,10 @@
 #include "components/WheelPull.h"
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
+#include "core/theme/ThemeNotifier.h"
 #include "expenses/rules/ExpenseMoney.h"
 #include "expenses/rules/ExpensesProvider.h"
+#include "expenses/screens/SheetSurface.h"
 #include "ui/AppDatePickerDialog.h"
 
 namespace {
@@ -124,10 +126,7 @@ void DonutPainter::mouseReleaseEvent(QMouseEvent *event) {
 ExpenseStatsPage::ExpenseStatsPage(bool isMobile, QWidget *parent)
     : QWidget(parent), m_book(appContainer().read(expensesProvider)), m_isMobile(isMobile) {
     setObjectName(QStringLiteral("ExpenseStatsPage"));
-    setAutoFillBackground(true);
-    QPalette colours = QWidget::palette();
-    colours.setColor(QPalette::Window, QColor(appIsDark ? "#1D262C" : "#FFFFFF"));
-    setPalette(colours);
+    expenseSheetSurface(this);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -152,6 +151,7 @@ ExpenseStatsPage::ExpenseStatsPage(bool isMobile, QWidget *parent)
             QTimer::singleShot(0, this, [this] { rebuild(); });
         }
     });
+    ThemeNotifier::followLater(this, [this] { rebuild(); });
     rebuild();
 }
 
@@ -184,7 +184,8 @@ QWidget *ExpenseStatsPage::dateBox(const QString &label, const std::optional<QDa
         new MaterialIcon(QStringLiteral("calendar_today"), 14, date ? primary : QColor("#727272")));
     auto *texts = new QVBoxLayout();
     texts->setSpacing(0);
-    texts->addWidget(new Regular(label, 9, {.color = QStringLiteral("#727272"), .start = true}));
+    // A deeper grey than the hint's: the small caption reads on the grey box.
+    texts->addWidget(new Regular(label, 9, {.color = QStringLiteral("#555555"), .start = true}));
     auto *value = new Semibold(date ? fmtDate(*date) : QStringLiteral("DD-MM-YYYY"), 11,
                                date ? QStringLiteral("#000000") : QStringLiteral("#727272"),
                                {.lines = 1, .start = true});
@@ -350,8 +351,8 @@ void ExpenseStatsPage::rebuild() {
     } else if (!segments.isEmpty() && anyAmount) {
         m_bodyLayout->addWidget(_breakdownCard(segments));
         m_bodyLayout->addSpacing(18);
-        m_bodyLayout->addWidget(new Semibold(QStringLiteral("Top Categories"), 13,
-                                             QStringLiteral("#000000"), {.start = true}));
+        m_bodyLayout->addWidget(
+            expenseSheetTitle(QStringLiteral("Top Categories"), 13, {.start = true}));
         m_bodyLayout->addSpacing(8);
         QList<qsizetype> order(rows.size());
         std::iota(order.begin(), order.end(), 0);
@@ -474,7 +475,9 @@ QWidget *ExpenseStatsPage::_topCategoryCard(const QString &name, const Decimal &
     money->setObjectName(QStringLiteral("topAmount"));
     line->addWidget(money);
     line->addSpacing(10);
-    auto *percent = new Semibold(QString::number(share) + QLatin1Char('%'), 12, colour);
+    // The category's colour, deepened so that the figure reads on the white card.
+    auto *percent = new Semibold(QString::number(share) + QLatin1Char('%'), 12,
+                                 QColor(colour).darker(140).name());
     percent->setObjectName(QStringLiteral("topShare"));
     line->addWidget(percent);
     column->addLayout(line);

@@ -22,6 +22,7 @@
 #include "components/Roundedsvgimg.h"
 #include "components/Semibold.h"
 #include "components/Tappable.h"
+#include "components/ThemePalette.h"
 #include "components/WheelPull.h"
 #include "core/base/Notices.h"
 #include "core/container/AppGlobals.h"
@@ -252,9 +253,12 @@ ExpensesDashboard::ExpensesDashboard(QWidget *parent)
     m_add->setCursor(Qt::PointingHandCursor);
     m_add->setFixedSize(kAddButtonSize, kAddButtonSize);
     m_add->setToolTip(QStringLiteral("New Entry"));
-    m_add->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: #FFFFFF; "
-                                        "border: none; border-radius: 28px; font-size: 28px; }")
-                             .arg(appPrimaryColor));
+    ThemePalette::followStyle(m_add, [] {
+        return QStringLiteral(
+                   "QPushButton { background: %1; color: #FFFFFF; "
+                   "border: none; border-radius: 28px; font-size: 28px; }")
+            .arg(appPrimaryColor);
+    });
     connect(m_add, &QPushButton::clicked, this, [this] { openNewEntry(); });
     m_add->raise();
 

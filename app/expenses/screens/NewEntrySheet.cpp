@@ -19,11 +19,13 @@
 #include "components/Regular.h"
 #include "components/Semibold.h"
 #include "components/Tappable.h"
+#include "components/ThemePalette.h"
 #include "core/base/Notices.h"
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
 #include "core/gateway/Urls.h"
 #include "core/theme/HexColor.h"
+#include "core/theme/ThemeNotifier.h"
 #include "expenses/rules/AttachmentItem.h"
 #include "expenses/rules/ExpenseMoney.h"
 #include "expenses/rules/ExpensesProvider.h"
@@ -113,6 +115,7 @@ NewEntrySheet::NewEntrySheet(std::optional<ExpensesIncomeDatum> entry, QWidget *
                      QStringLiteral("#FFFFFF"),
                      {.onclick = [this] { _submit(); }, .height = 46, .textsize = 14});
     submit->setObjectName(QStringLiteral("entrySubmit"));
+    submit->followAccent();
     column->addWidget(submit);
 
     m_amount->setText(amount);
@@ -280,13 +283,11 @@ QWidget *NewEntrySheet::_header() {
     }
     auto *row = new QHBoxLayout();
     row->addSpacing(24);
-    auto *title =
-        new Semibold(_isEdit() ? QStringLiteral("Edit Entry") : QStringLiteral("New Entry"), 16,
-                     QStringLiteral("#000000"));
+    auto *title = expenseSheetTitle(
+        _isEdit() ? QStringLiteral("Edit Entry") : QStringLiteral("New Entry"), 16);
     title->setObjectName(QStringLiteral("entrySheetTitle"));
     row->addWidget(title, 1, Qt::AlignCenter);
-    auto *close = new Tappable(new MaterialIcon(QStringLiteral("close"), 24, QColor("#000000")),
-                               [this] { this->close(); });
+    auto *close = new Tappable(expenseSheetClose(), [this] { this->close(); });
     close->setObjectName(QStringLiteral("entrySheetClose"));
     close->setCursor(Qt::PointingHandCursor);
     row->addWidget(close);
@@ -322,11 +323,16 @@ QWidget *NewEntrySheet::_typeToggle() {
         bar->setGraphicsEffect(faded);
     }
     paintToggle();
+    ThemeNotifier::follow(bar, [this] { paintToggle(); });
     return bar;
 }
 
 QWidget *NewEntrySheet::heading(const QString &text) {
-    return new Regular(text, 11, {.color = QStringLiteral("#727272"), .start = true});
+    // The light theme's grey does not read on the dark surface.
+    const auto grey = [] { return QColor(appIsDark ? "#A0A7AD" : "#727272"); };
+    auto *label = new Regular(text, 11, {.color = grey().name(), .start = true});
+    label->followThemeColor(grey);
+    return label;
 }
 
 QWidget *NewEntrySheet::fieldBox(const QString &name, QLabel **text, const QString &icon,
@@ -450,16 +456,16 @@ QWidget *NewEntrySheet::_form() {
 
     column->addWidget(heading(QStringLiteral("Receipt/Bill Attachment")));
     auto *attachRow = new QHBoxLayout();
-    attachRow->addWidget(new Regular(QStringLiteral("Receipt"), 13,
-                                     {.color = QStringLiteral("#000000"), .start = true}),
-                         1);
+    attachRow->addWidget(new Regular(QStringLiteral("Receipt"), 13, {.start = true}), 1);
     auto *attach = new QPushButton(QStringLiteral("Attach"));
     attach->setObjectName(QStringLiteral("entryAttach"));
     attach->setCursor(Qt::PointingHandCursor);
-    attach->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: %2; border: none; "
-                       "border-radius: 6px; padding: 5px 14px; font-weight: 600; }")
-            .arg(HexColor::hexToColor(appPrimaryColor).lighter(185).name(), appPrimaryColor));
+    ThemePalette::followStyle(attach, [] {
+        return QStringLiteral(
+                   "QPushButton { background: %1; color: %2; border: none; "
+                   "border-radius: 6px; padding: 5px 14px; font-weight: 600; }")
+            .arg(HexColor::hexToColor(appPrimaryColor).lighter(185).name(), appPrimaryColor);
+    });
     connect(attach, &QPushButton::clicked, this, [this] { _pickAttachment(); });
     attachRow->addWidget(attach);
     column->addLayout(attachRow);
@@ -566,7 +572,9 @@ void NewEntrySheet::refreshFiles() {
         auto *layout = new QHBoxLayout(line);
         layout->setContentsMargins(8, 6, 8, 6);
         layout->setSpacing(8);
-        layout->addWidget(new MaterialIcon(icon, 18, HexColor::hexToColor(appPrimaryColor)));
+        auto *glyph = new MaterialIcon(icon, 18, HexColor::hexToColor(appPrimaryColor));
+        glyph->followThemeColor([] { return HexColor::hexToColor(appPrimaryColor); });
+        layout->addWidget(glyph);
         layout->addWidget(
             new Regular(text, 12, {.color = QStringLiteral("#000000"), .lines = 1, .start = true}),
             1);

@@ -21,10 +21,12 @@
 #include "components/MaterialIcon.h"
 #include "components/Nodata.h"
 #include "components/Roundedimage.h"
+#include "components/ThemePalette.h"
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
 #include "core/gateway/Urls.h"
 #include "core/theme/HexColor.h"
+#include "core/theme/ThemeNotifier.h"
 #include "engine/LogCategory.h"
 #include "labels/StickerValues.h"
 #include "labels/screens/PreviewBarcodeScreen.h"
@@ -56,7 +58,17 @@ _StepperButton::_StepperButton(const QString &icon, const QColor &background,
     // Drawn here rather than by a style sheet, which the owner's object name would unhook.
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new MaterialIcon(icon, 16, iconColor, this), 0, Qt::AlignCenter);
+    auto *glyph = new MaterialIcon(icon, 16, iconColor, this);
+    layout->addWidget(glyph, 0, Qt::AlignCenter);
+    // The accent is the glyph of an outlined button and the fill of a filled one.
+    ThemeNotifier::follow(this, [this, glyph] {
+        if (m_outlined) {
+            glyph->setColor(stickerPrimary());
+        } else {
+            m_background = stickerPrimary();
+            update();
+        }
+    });
 }
 
 void _StepperButton::mouseReleaseEvent(QMouseEvent *event) {
@@ -241,10 +253,14 @@ GenerateBarcode::GenerateBarcode(std::optional<MybusinessDatum> businessRecord, 
     auto *addRow = new QHBoxLayout(addContent);
     addRow->setContentsMargins(0, 0, 0, 0);
     addRow->addStretch(1);
-    addRow->addWidget(new MaterialIcon(QStringLiteral("add"), 20, stickerPrimary(), addContent));
+    auto *addIcon = new MaterialIcon(QStringLiteral("add"), 20, stickerPrimary(), addContent);
+    addIcon->followThemeColor(stickerPrimary);
+    addRow->addWidget(addIcon);
     auto *addText =
         new QLabel(TranslateContextX::tr(this, QStringLiteral("addanotherproduct")), addContent);
-    addText->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(appPrimaryColor));
+    ThemePalette::followStyle(addText, [] {
+        return QStringLiteral("color: %1; font-weight: 600;").arg(appPrimaryColor);
+    });
     addRow->addWidget(addText);
     addRow->addStretch(1);
     auto *addTile = new DottedBorderContainer(
@@ -255,10 +271,12 @@ GenerateBarcode::GenerateBarcode(std::optional<MybusinessDatum> businessRecord, 
     m_summary = new QFrame(m_listBody);
     m_summary->setObjectName(QStringLiteral("stickerSummary"));
     m_summary->setAttribute(Qt::WA_StyledBackground, true);
-    m_summary->setStyleSheet(
-        QStringLiteral("#stickerSummary { background: %1; border-radius: 12px; } QLabel { color: "
-                       "white; }")
-            .arg(appPrimaryColor));
+    ThemePalette::followStyle(m_summary, [] {
+        return QStringLiteral(
+                   "#stickerSummary { background: %1; border-radius: 12px; } QLabel { color: "
+                   "white; }")
+            .arg(appPrimaryColor);
+    });
     auto *summary = new QHBoxLayout(m_summary);
     summary->setContentsMargins(16, 12, 16, 12);
     const auto figure = [this](const QString &captionKey, QLabel *&value, Qt::Alignment align) {

@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "components/ThemePalette.h"
 #include "core/container/AppGlobals.h"
 #include "core/theme/HexColor.h"
 #include "labels/screens/LabelDesignerScreen.h"
@@ -45,7 +46,8 @@ LabelFieldSlot::LabelFieldSlot(const QString &caption, bool numeric, QWidget *pa
     QFont small = label->font();
     small.setPixelSize(12);
     label->setFont(small);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(appPrimaryColor));
+    ThemePalette::followStyle(label,
+                              [] { return QStringLiteral("color: %1;").arg(appPrimaryColor); });
     m_column->addWidget(label);
     setObjectName(caption);
 }
@@ -66,10 +68,12 @@ void LabelFieldSlot::sync(const QString &identity, const QString &text) {
     if (m_numeric) {
         m_editor->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     }
-    m_editor->setStyleSheet(
-        QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 10px; padding: 6px; }"
-                       "QLineEdit:focus { border: 2px solid %1; }")
-            .arg(appPrimaryColor));
+    ThemePalette::followStyle(m_editor, [] {
+        return QStringLiteral(
+                   "QLineEdit { border: 1px solid %1; border-radius: 10px; padding: 6px; }"
+                   "QLineEdit:focus { border: 2px solid %1; }")
+            .arg(appPrimaryColor);
+    });
     m_column->addWidget(m_editor);
     connect(m_editor, &QLineEdit::textEdited, this, &LabelFieldSlot::edited);
     if (hadFocus) {

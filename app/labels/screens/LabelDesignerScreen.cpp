@@ -19,6 +19,7 @@
 #include "components/CustomAppBar.h"
 #include "components/CustomBackButton.h"
 #include "components/MaterialIcon.h"
+#include "components/ThemePalette.h"
 #include "core/container/AppGlobals.h"
 #include "core/preferences/PrefStore.h"
 #include "core/theme/AppFonts.h"
@@ -70,16 +71,19 @@ QPushButton *designerPill(const QString &text, QWidget *parent, const QString &c
     auto *pill = new QPushButton(text, parent);
     pill->setObjectName(QStringLiteral("pill:") + text);
     pill->setCursor(Qt::PointingHandCursor);
-    const QString tint = color.isEmpty() ? appPrimaryColor : color;
-    pill->setStyleSheet(
-        filled ? QStringLiteral("QPushButton { background: %1; color: white; border-radius: 14px;"
-                                " padding: 5px 12px; font-weight: 600; font-size: 13px; }")
-                     .arg(appPrimaryColor)
-               : QStringLiteral("QPushButton { background: transparent; color: %1; border: 1.2px "
-                                "solid %1; border-radius: 14px; padding: 5px 12px; font-weight: "
-                                "600; font-size: 13px; } QPushButton:disabled { color: %2; "
-                                "border-color: %2; }")
-                     .arg(tint, QColor(tint).lighter(170).name()));
+    ThemePalette::followStyle(pill, [color, filled] {
+        const QString tint = color.isEmpty() ? appPrimaryColor : color;
+        return filled ? QStringLiteral(
+                            "QPushButton { background: %1; color: white; border-radius: 14px;"
+                            " padding: 5px 12px; font-weight: 600; font-size: 13px; }")
+                            .arg(appPrimaryColor)
+                      : QStringLiteral(
+                            "QPushButton { background: transparent; color: %1; border: 1.2px "
+                            "solid %1; border-radius: 14px; padding: 5px 12px; font-weight: "
+                            "600; font-size: 13px; } QPushButton:disabled { color: %2; "
+                            "border-color: %2; }")
+                            .arg(tint, QColor(tint).lighter(170).name());
+    });
     return pill;
 }
 
@@ -87,13 +91,16 @@ QPushButton *designerMainButton(const QString &text, QWidget *parent, bool prima
     auto *button = new QPushButton(text, parent);
     button->setMinimumHeight(48);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(
-        primary ? QStringLiteral("QPushButton { background: %1; color: white; border-radius: 12px;"
-                                 " font-size: 15px; font-weight: 600; }")
-                      .arg(appPrimaryColor)
-                : QStringLiteral("QPushButton { background: #F3F4F6; color: %1; border: 1px solid "
-                                 "%1; border-radius: 12px; font-size: 15px; font-weight: 600; }")
-                      .arg(appPrimaryColor));
+    ThemePalette::followStyle(button, [primary] {
+        return primary ? QStringLiteral(
+                             "QPushButton { background: %1; color: white; border-radius: 12px;"
+                             " font-size: 15px; font-weight: 600; }")
+                             .arg(appPrimaryColor)
+                       : QStringLiteral(
+                             "QPushButton { background: #F3F4F6; color: %1; border: 1px solid "
+                             "%1; border-radius: 12px; font-size: 15px; font-weight: 600; }")
+                             .arg(appPrimaryColor);
+    });
     return button;
 }
 
@@ -102,7 +109,8 @@ QLabel *designerCaption(const QString &text, QWidget *parent) {
     QFont small = label->font();
     small.setPixelSize(12);
     label->setFont(small);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(appPrimaryColor));
+    ThemePalette::followStyle(label,
+                              [] { return QStringLiteral("color: %1;").arg(appPrimaryColor); });
     return label;
 }
 
@@ -632,9 +640,12 @@ _NameDialog::_NameDialog(const QString &suggestion, QWidget *parent) : QWidget(p
     m_field = new QLineEdit(suggestion, this);
     m_field->setObjectName(QStringLiteral("nameField"));
     m_field->setPlaceholderText(QStringLiteral("e.g. Counter 50x25"));
-    m_field->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 8px;"
-                                          " padding: 8px; }")
-                               .arg(appPrimaryColor));
+    ThemePalette::followStyle(m_field, [] {
+        return QStringLiteral(
+                   "QLineEdit { border: 1px solid %1; border-radius: 8px;"
+                   " padding: 8px; }")
+            .arg(appPrimaryColor);
+    });
     column->addWidget(m_field);
     connect(m_field, &QLineEdit::returnPressed, this, [this] {
         if (NavRoute *route = NavRoute::of(this)) {
@@ -650,9 +661,12 @@ _NameDialog::_NameDialog(const QString &suggestion, QWidget *parent) : QWidget(p
     for (QPushButton *button : {cancel, save}) {
         button->setFlat(true);
         button->setCursor(Qt::PointingHandCursor);
-        button->setStyleSheet(QStringLiteral("QPushButton { color: %1; font-weight: 600; "
-                                             "padding: 8px 14px; border: none; }")
-                                  .arg(appPrimaryColor));
+        ThemePalette::followStyle(button, [] {
+            return QStringLiteral(
+                       "QPushButton { color: %1; font-weight: 600; "
+                       "padding: 8px 14px; border: none; }")
+                .arg(appPrimaryColor);
+        });
         buttons->addWidget(button);
     }
     column->addLayout(buttons);
@@ -940,6 +954,9 @@ void LabelDesignerScreen::buildPrinterCard(QVBoxLayout *column) {
     row->setSpacing(12);
     m_printerIcon =
         new MaterialIcon(QStringLiteral("print"), 26, HexColor::hexToColor(appPrimaryColor), card);
+    m_printerIcon->followThemeColor([this] {
+        return _target ? QColor(kDesignerGreen) : HexColor::hexToColor(appPrimaryColor);
+    });
     row->addWidget(m_printerIcon);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);

@@ -14,6 +14,7 @@
 #include "components/CustomBackButton.h"
 #include "components/WheelPull.h"
 #include "core/container/AppGlobals.h"
+#include "core/theme/ThemeNotifier.h"
 #include "labels/screens/LabelDesignerScreen.h"
 #include "labels/screens/LabelScreenParts.h"
 #include "state/LabelPrinterProvider.h"
@@ -130,6 +131,7 @@ LabelPrinterDetailScreen::LabelPrinterDetailScreen(qint64 settingId, qint64 busi
     });
     connect(detailProvider(), &LabelPrinterProvider::changed, this,
             &LabelPrinterDetailScreen::rebuild);
+    ThemeNotifier::followLater(this, [this] { rebuild(); });
     rebuild();
     QTimer::singleShot(0, this, &LabelPrinterDetailScreen::load);
 }

@@ -9,6 +9,7 @@
 #include "components/MaterialIcon.h"
 #include "core/container/AppGlobals.h"
 #include "core/theme/HexColor.h"
+#include "core/theme/ThemeNotifier.h"
 #include "labels/screens/LabelScreenParts.h"
 #include "state/LabelPrinterProvider.h"
 #include "ui/ModalOptions.h"
@@ -57,6 +58,7 @@ LabelSettingPickerSheet::LabelSettingPickerSheet(qint64 business, QWidget *paren
             &LabelSettingPickerSheet::maybeLoadMore);
     connect(pickerProvider(), &LabelPrinterProvider::changed, this,
             &LabelSettingPickerSheet::rebuild);
+    ThemeNotifier::followLater(this, [this] { rebuild(); });
     rebuild();
 }
 

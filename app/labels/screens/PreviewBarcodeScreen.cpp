@@ -18,6 +18,7 @@
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
 #include "core/theme/HexColor.h"
+#include "core/theme/ThemeNotifier.h"
 #include "labels/StickerValues.h"
 #include "labels/screens/LabelImagePreview.h"
 #include "labels/screens/LabelScreenParts.h"
@@ -68,6 +69,7 @@ PreviewBarcodeScreen::PreviewBarcodeScreen(std::optional<MybusinessDatum> busine
     bar.title = TranslateContextX::tr(this, QStringLiteral("viewbar"));
     bar.title_center = true;
     m_column->addWidget(new CustomAppBar(new CustomBackButton(), bar, this));
+    ThemeNotifier::followLater(this, [this] { rebuild(); });
     connect(previewLabels(), &LabelPrinterProvider::changed, this, &PreviewBarcodeScreen::rebuild);
     _loadAssignedPrinter();
     rebuild();

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "components/ThemePalette.h"
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
 #include "engine/LogCategory.h"
@@ -63,9 +64,12 @@ public:
             button->setObjectName(result);
             button->setFlat(true);
             button->setCursor(Qt::PointingHandCursor);
-            button->setStyleSheet(QStringLiteral("QPushButton { color: %1; font-weight: 600; "
-                                                 "padding: 8px 14px; border: none; }")
-                                      .arg(appPrimaryColor));
+            ThemePalette::followStyle(button, [] {
+                return QStringLiteral(
+                           "QPushButton { color: %1; font-weight: 600; "
+                           "padding: 8px 14px; border: none; }")
+                    .arg(appPrimaryColor);
+            });
             const QString answer = result;
             connect(button, &QPushButton::clicked, this, [this, answer] {
                 if (NavRoute *route = NavRoute::of(this)) {

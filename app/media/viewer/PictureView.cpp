@@ -35,6 +35,7 @@
 #include "core/container/ProviderContainer.h"
 #include "core/shell/PictureAlbum.h"
 #include "core/theme/HexColor.h"
+#include "core/theme/ThemeNotifier.h"
 #include "engine/LogCategory.h"
 #include "media/camera/CameraScreens.h"
 #include "media/editor/EditorFlatten.h"
@@ -186,6 +187,8 @@ PictureView::PictureView(PictureViewArgs args, QWidget *parent)
     m_bodyColumn->setContentsMargins(0, 0, 0, 0);
     m_bodyColumn->setSpacing(0);
     rebuildHeader();
+    // The header icons take the theme's ink when they are made.
+    ThemeNotifier::followLater(this, [this] { rebuildHeader(); });
     m_column->addWidget(m_body, 1);
     m_body->installEventFilter(this);
     rebuildPages();

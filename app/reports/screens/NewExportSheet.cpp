@@ -10,10 +10,12 @@
 
 #include "components/MaterialIcon.h"
 #include "components/Tappable.h"
+#include "components/ThemePalette.h"
 #include "core/async/AfterFirstFrame.h"
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
 #include "core/theme/HexColor.h"
+#include "core/theme/ThemeNotifier.h"
 #include "reports/rules/ReportPeriod.h"
 #include "reports/screens/ReportPieces.h"
 #include "state/AddBusinesProvider.h"
@@ -73,6 +75,9 @@ NewExportSheet::NewExportSheet(QString billType, QWidget *parent)
         sheetText(QStringLiteral("Date Range"), 13, 600, QStringLiteral("#000000")));
     rangeRow->addStretch(1);
     m_resolvedLabel = sheetText({}, 12, 400, appPrimaryColor, QStringLiteral("resolvedDates"));
+    ThemePalette::followStyle(m_resolvedLabel, [] {
+        return QStringLiteral("color: %1; background: transparent;").arg(appPrimaryColor);
+    });
     rangeRow->addWidget(m_resolvedLabel);
     column->addLayout(rangeRow);
 
@@ -128,17 +133,20 @@ NewExportSheet::NewExportSheet(QString billType, QWidget *parent)
     m_action->setObjectName(QStringLiteral("exportSubmit"));
     m_action->setFixedHeight(48);
     m_action->setCursor(Qt::PointingHandCursor);
-    QColor faded = HexColor(appPrimaryColor);
-    faded.setAlphaF(0.4);
-    m_action->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: #FFFFFF; border: none; "
-                       "border-radius: 24px; font-size: 14px; font-weight: 600; }"
-                       "QPushButton:disabled { background: %2; }")
-            .arg(appPrimaryColor, faded.name(QColor::HexArgb)));
+    ThemePalette::followStyle(m_action, [] {
+        QColor faded = HexColor(appPrimaryColor);
+        faded.setAlphaF(0.4);
+        return QStringLiteral(
+                   "QPushButton { background: %1; color: #FFFFFF; border: none; "
+                   "border-radius: 24px; font-size: 14px; font-weight: 600; }"
+                   "QPushButton:disabled { background: %2; }")
+            .arg(appPrimaryColor, faded.name(QColor::HexArgb));
+    });
     connect(m_action, &QPushButton::clicked, this, &NewExportSheet::_submit);
     column->addWidget(m_action);
     column->addStretch(1);
 
+    ThemeNotifier::follow(this, [this] { redraw(); });
     redraw();
     runAfterFirstFrame(this, [this] { _fetchPreview(); });
 }
@@ -198,8 +206,10 @@ QWidget *NewExportSheet::_dateField(const QString &label, const QString &name) {
                              name + QStringLiteral("Text"));
     texts->addWidget(date);
     row->addLayout(texts, 1);
-    row->addWidget(
-        new MaterialIcon(QStringLiteral("calendar_today"), 18, HexColor(appPrimaryColor)));
+    auto *calendar =
+        new MaterialIcon(QStringLiteral("calendar_today"), 18, HexColor(appPrimaryColor));
+    calendar->followThemeColor([] { return HexColor(appPrimaryColor); });
+    row->addWidget(calendar);
     (name == QLatin1String("fromDate") ? m_fromText : m_toText) = date;
     auto *tap = new Tappable(box, [this] { _pickCustomDates(); });
     tap->setObjectName(name + QStringLiteral("Field"));

@@ -18,6 +18,7 @@
 #include "components/MaterialIcon.h"
 #include "components/MonoRopeText.h"
 #include "components/Tappable.h"
+#include "components/ThemePalette.h"
 #include "components/TintedSvg.h"
 #include "core/base/AppPaths.h"
 #include "core/container/AppGlobals.h"
@@ -76,6 +77,7 @@ QPushButton *headerIcon(const QString &icon, const QString &name, QWidget *paren
     button->setFixedSize(36, 36);
     button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
     auto *glyph = new MaterialIcon(icon, 22, HexColor(viewerInk()), button);
+    glyph->followThemeColor([] { return HexColor(viewerInk()); });
     glyph->setAttribute(Qt::WA_TransparentForMouseEvents);
     glyph->move(7, 7);
     return button;
@@ -87,11 +89,13 @@ QPushButton *confirmButton(const QString &text, bool filled, QWidget *parent) {
     button->setObjectName(QStringLiteral("confirm:") + text);
     button->setCursor(Qt::PointingHandCursor);
     button->setFixedHeight(40);
-    button->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; "
-                       "border-radius: 10px; font-size: 14px; font-weight: 700; }")
+    ThemePalette::followStyle(button, [filled] {
+        return QStringLiteral(
+                   "QPushButton { background: %1; color: %2; border: 1px solid %3; "
+                   "border-radius: 10px; font-size: 14px; font-weight: 700; }")
             .arg(filled ? appPrimaryColor : QStringLiteral("#FFFFFF"),
-                 filled ? QStringLiteral("#FFFFFF") : appPrimaryColor, appPrimaryColor));
+                 filled ? QStringLiteral("#FFFFFF") : appPrimaryColor, appPrimaryColor);
+    });
     return button;
 }
 
@@ -112,8 +116,10 @@ PdfViewerScreen::PdfViewerScreen(QByteArray bytes, QString title, QWidget *paren
       m_document(new QPdfDocument(this)) {
     setObjectName(QStringLiteral("PdfViewerScreen"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#PdfViewerScreen { background: %1; }")
-                      .arg(appIsDark ? QStringLiteral("#1D262C") : QStringLiteral("#FFFFFF")));
+    ThemePalette::followStyle(this, [] {
+        return QStringLiteral("#PdfViewerScreen { background: %1; }")
+            .arg(appIsDark ? QStringLiteral("#1D262C") : QStringLiteral("#FFFFFF"));
+    });
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -134,6 +140,7 @@ PdfViewerScreen::PdfViewerScreen(QByteArray bytes, QString title, QWidget *paren
     titleStyle.start = true;
     auto *titleText = new MonoRopeText(m_title, 16, titleStyle, bar);
     titleText->setObjectName(QStringLiteral("pdfTitle"));
+    titleText->followThemeColor([] { return HexColor(viewerInk()); });
     titleText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(titleText, 1);
     m_share = headerIcon(QStringLiteral("share"), QStringLiteral("pdfShare"), bar);
@@ -152,8 +159,8 @@ PdfViewerScreen::PdfViewerScreen(QByteArray bytes, QString title, QWidget *paren
     loadingColumn->addStretch(1);
     loadingColumn->addWidget(new Loading(), 0, Qt::AlignHCenter);
     loadingColumn->addSpacing(16);
-    loadingColumn->addWidget(reportText(QStringLiteral("Generating Statement..."), 14, 400,
-                                        viewerInk(), QStringLiteral("pdfLoadingText")),
+    loadingColumn->addWidget(reportText(QStringLiteral("Generating Statement..."), 14, 400, {},
+                                        QStringLiteral("pdfLoadingText")),
                              0, Qt::AlignHCenter);
     loadingColumn->addStretch(1);
     m_body->addWidget(loading);
@@ -379,8 +386,7 @@ void PdfViewerScreen::_openShareSheet() {
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(20);
-    column->addWidget(reportText(QStringLiteral("Share"), 16, 600, viewerInk()), 0,
-                      Qt::AlignHCenter);
+    column->addWidget(reportText(QStringLiteral("Share"), 16, 600, {}), 0, Qt::AlignHCenter);
     auto *choice = new QWidget();
     auto *choiceColumn = new QVBoxLayout(choice);
     choiceColumn->setContentsMargins(0, 0, 0, 0);
@@ -392,8 +398,7 @@ void PdfViewerScreen::_openShareSheet() {
     image.setDevicePixelRatio(dpr);
     picture->setPixmap(QPixmap::fromImage(image));
     choiceColumn->addWidget(picture, 0, Qt::AlignHCenter);
-    choiceColumn->addWidget(reportText(QStringLiteral("Other"), 14, 400, viewerInk()), 0,
-                            Qt::AlignHCenter);
+    choiceColumn->addWidget(reportText(QStringLiteral("Other"), 14, 400, {}), 0, Qt::AlignHCenter);
     QPointer<PdfViewerScreen> self(this);
     auto *other = new Tappable(choice, [self, content] {
         if (NavRoute *route = NavRoute::of(content)) {

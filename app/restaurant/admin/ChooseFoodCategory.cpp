@@ -12,6 +12,7 @@
 #include "components/MaterialIcon.h"
 #include "components/Nodata.h"
 #include "components/Tappable.h"
+#include "components/ThemePalette.h"
 #include "core/async/AfterFirstFrame.h"
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
@@ -50,9 +51,8 @@ ChooseFoodCategory::ChooseFoodCategory(Args args, QWidget *parent)
     : QWidget(parent), m_args(std::move(args)) {
     setObjectName(QStringLiteral("ChooseFoodCategory"));
     setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, appIsDark ? QColor(0x1D, 0x26, 0x2C) : QColor(Qt::white));
-    setPalette(palette);
+    // Plain labels write in the theme's ink on its ground.
+    ThemePalette::follow(this, QColor(Qt::white), QColor(0x1D, 0x26, 0x2C));
     for (const qint64 id : std::as_const(m_args.productIds)) {
         if (!m_selected.contains(id)) {
             m_selected.insert(id);
@@ -74,10 +74,15 @@ ChooseFoodCategory::ChooseFoodCategory(Args args, QWidget *parent)
         this);
     title->setObjectName(QStringLiteral("categoryTitle"));
     title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(QStringLiteral("font-weight: 600; font-size: 16px;"));
+    ThemePalette::followStyle(title, [] {
+        return QStringLiteral("font-weight: 600; font-size: 16px; color: %1;")
+            .arg(ThemePalette::ink().name());
+    });
     header->addWidget(title, 1);
+    auto *cross = new MaterialIcon(QStringLiteral("close"), 22, appIsDark ? Qt::white : Qt::black);
+    cross->followThemeColor([] { return appIsDark ? QColor(Qt::white) : QColor(Qt::black); });
     auto *close = new Tappable(
-        new MaterialIcon(QStringLiteral("close"), 22, appIsDark ? Qt::white : Qt::black),
+        cross,
         [this] {
             if (NavRoute *route = NavRoute::of(this)) {
                 route->close();
@@ -89,7 +94,9 @@ ChooseFoodCategory::ChooseFoodCategory(Args args, QWidget *parent)
     column->addLayout(header);
 
     auto *heading = new QLabel(QStringLiteral("Category Name"), this);
-    heading->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    ThemePalette::followStyle(heading, [] {
+        return QStringLiteral("font-weight: 600; color: %1;").arg(ThemePalette::ink().name());
+    });
     column->addWidget(heading);
     m_name = new QLineEdit(this);
     m_name->setObjectName(QStringLiteral("categoryName"));
@@ -115,7 +122,10 @@ ChooseFoodCategory::ChooseFoodCategory(Args args, QWidget *parent)
     auto *question = new QLabel(
         QStringLiteral("Which products should be placed in this category? (Optional)"), this);
     question->setWordWrap(true);
-    question->setStyleSheet(QStringLiteral("font-weight: 600; font-size: 12px;"));
+    ThemePalette::followStyle(question, [] {
+        return QStringLiteral("font-weight: 600; font-size: 12px; color: %1;")
+            .arg(ThemePalette::ink().name());
+    });
     column->addWidget(question);
 
     m_items = new QStackedWidget(this);
@@ -132,9 +142,12 @@ ChooseFoodCategory::ChooseFoodCategory(Args args, QWidget *parent)
     m_save->setObjectName(QStringLiteral("saveCategory"));
     m_save->setCursor(Qt::PointingHandCursor);
     m_save->setMinimumHeight(46);
-    m_save->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none;"
-                                         " border-radius: 23px; font-weight: 600; }")
-                              .arg(appPrimaryColor));
+    ThemePalette::followStyle(m_save, [] {
+        return QStringLiteral(
+                   "QPushButton { background: %1; color: white; border: none;"
+                   " border-radius: 23px; font-weight: 600; }")
+            .arg(appPrimaryColor);
+    });
     connect(m_save, &QPushButton::clicked, this, &ChooseFoodCategory::_onSave);
     column->addWidget(m_save);
 

@@ -17,12 +17,14 @@
 #include "components/MaterialIcon.h"
 #include "components/Nodata.h"
 #include "components/Tappable.h"
+#include "components/ThemePalette.h"
 #include "components/WheelPull.h"
 #include "core/async/AfterFirstFrame.h"
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
 #include "core/i18n/TranslateX.h"
 #include "core/theme/HexColor.h"
+#include "core/theme/ThemeNotifier.h"
 #include "models/rules/Converters.h"
 #include "restaurant/admin/ChooseFoodCategory.h"
 #include "restaurant/admin/DishList.h"
@@ -77,9 +79,8 @@ QList<MenuListDatum> FoodCategoryAdd::_sortedCategories(const QList<MenuListDatu
 FoodCategoryAdd::FoodCategoryAdd(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("FoodCategoryAdd"));
     setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, appIsDark ? QColor(0x1D, 0x26, 0x2C) : QColor(Qt::white));
-    setPalette(palette);
+    // Plain labels write in the theme's ink on its ground.
+    ThemePalette::follow(this, QColor(Qt::white), QColor(0x1D, 0x26, 0x2C));
     m_hold.setSingleShot(true);
     m_hold.setInterval(kMenuAdminHoldMs);
     connect(&m_hold, &QTimer::timeout, this, [this] {
@@ -97,9 +98,14 @@ FoodCategoryAdd::FoodCategoryAdd(QWidget *parent) : QWidget(parent) {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    // On the dark header the black accent would not show.
+    const auto plusInk = [] {
+        return appIsDark ? QColor(Qt::white) : HexColor::hexToColor(appPrimaryColor);
+    };
+    auto *plus = new MaterialIcon(QStringLiteral("add"), 26, plusInk());
+    plus->followThemeColor(plusInk);
     auto *add = new Tappable(
-        new MaterialIcon(QStringLiteral("add"), 26, HexColor::hexToColor(appPrimaryColor)),
-        [this] { _onAddCategoryTap(); }, nullptr, QMargins(8, 8, 8, 8));
+        plus, [this] { _onAddCategoryTap(); }, nullptr, QMargins(8, 8, 8, 8));
     add->setObjectName(QStringLiteral("addCategory"));
     add->setCursor(Qt::PointingHandCursor);
     column->addWidget(new CustomAppBar(new CustomBackButton(),
@@ -143,7 +149,10 @@ FoodCategoryAdd::FoodCategoryAdd(QWidget *parent) : QWidget(parent) {
     });
     body->addWidget(m_searchField);
     auto *menu = new QLabel(QStringLiteral("Menu"), this);
-    menu->setStyleSheet(QStringLiteral("font-weight: 600; font-size: 15px;"));
+    ThemePalette::followStyle(menu, [] {
+        return QStringLiteral("font-weight: 600; font-size: 15px; color: %1;")
+            .arg(ThemePalette::ink().name());
+    });
     body->addWidget(menu);
 
     m_dishesOrNone = new QStackedWidget(this);
@@ -160,6 +169,7 @@ FoodCategoryAdd::FoodCategoryAdd(QWidget *parent) : QWidget(parent) {
     body->addWidget(m_dishesOrNone, 1);
 
     connect(menuAdminRestaurant(), &RestaurantProvider::changed, this, &FoodCategoryAdd::rebuild);
+    ThemeNotifier::followLater(this, [this] { rebuild(); });
     connect(menuAdminBusiness(), &AddBusinesProvider::changed, this,
             &FoodCategoryAdd::_filteredItems);
     rebuild();
@@ -208,13 +218,16 @@ QWidget *FoodCategoryAdd::_buildCategoryChip(const QString &label, const QString
     chip->setObjectName(QStringLiteral("chip:") + label);
     chip->setProperty("categoryKey", key);
     chip->setCursor(Qt::PointingHandCursor);
-    const QString primary = appPrimaryColor;
+    // The dark theme's accent is black, which would vanish on its ground: there the chips
+    // are drawn in white.
+    const QString primary = appIsDark ? QStringLiteral("#FFFFFF") : appPrimaryColor;
     const QString background = appIsDark ? QStringLiteral("#1D262C") : QStringLiteral("#FFFFFF");
-    chip->setStyleSheet(QStringLiteral("QFrame { border: 1px solid %1; border-radius: 15px; "
-                                       "background: %2; } QLabel { border: none; color: %3; "
-                                       "font-size: 12px; background: transparent; }")
-                            .arg(primary, selected ? primary : background,
-                                 selected ? QStringLiteral("#FFFFFF") : primary));
+    const QString chosenInk = appIsDark ? QStringLiteral("#000000") : QStringLiteral("#FFFFFF");
+    chip->setStyleSheet(
+        QStringLiteral("QFrame { border: 1px solid %1; border-radius: 15px; "
+                       "background: %2; } QLabel { border: none; color: %3; "
+                       "font-size: 12px; background: transparent; }")
+            .arg(primary, selected ? primary : background, selected ? chosenInk : primary));
     auto *line = new QHBoxLayout(chip);
     line->setContentsMargins(12, 4, 10, 4);
     line->setSpacing(6);
@@ -225,7 +238,7 @@ QWidget *FoodCategoryAdd::_buildCategoryChip(const QString &label, const QString
         const MenuListDatum copy = *editable;
         auto *edit = new Tappable(
             new MaterialIcon(QStringLiteral("edit"), 13,
-                             selected ? QColor(Qt::white) : HexColor::hexToColor(primary)),
+                             HexColor::hexToColor(selected ? chosenInk : primary)),
             [this, copy] { _onEditCategoryTap(copy); }, chip);
         edit->setObjectName(QStringLiteral("editCategory"));
         line->addWidget(edit);

@@ -17,11 +17,13 @@
 #include "components/MaterialIcon.h"
 #include "components/Nodata.h"
 #include "components/Tappable.h"
+#include "components/ThemePalette.h"
 #include "components/WheelPull.h"
 #include "core/async/AfterFirstFrame.h"
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
 #include "core/theme/HexColor.h"
+#include "core/theme/ThemeNotifier.h"
 #include "state/AddBusinesProvider.h"
 #include "state/restaurant/RestaurantProvider.h"
 #include "ui/AdaptiveSheet.h"
@@ -95,9 +97,8 @@ QString tableAdminSuccessor(const QString &s) {
 // The card behind a sheet's content.
 void tableAdminCard(QWidget *sheet) {
     sheet->setAutoFillBackground(true);
-    QPalette palette = sheet->palette();
-    palette.setColor(QPalette::Window, appIsDark ? QColor(0x1D, 0x26, 0x2C) : QColor(Qt::white));
-    sheet->setPalette(palette);
+    // Plain labels write in the theme's ink on its ground.
+    ThemePalette::follow(sheet, QColor(Qt::white), QColor(0x1D, 0x26, 0x2C));
 }
 
 const char *const kTableAdminSheetStyle =
@@ -150,16 +151,20 @@ QString RestroTableAdd::_nextTableLabel(const QList<RestrotableDatum> &tables) {
 RestroTableAdd::RestroTableAdd(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("RestroTableAdd"));
     setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, appIsDark ? QColor(0x1D, 0x26, 0x2C) : QColor(Qt::white));
-    setPalette(palette);
+    // Plain labels write in the theme's ink on its ground.
+    ThemePalette::follow(this, QColor(Qt::white), QColor(0x1D, 0x26, 0x2C));
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    // On the dark header the black accent would not show.
+    const auto plusInk = [] {
+        return appIsDark ? QColor(Qt::white) : HexColor::hexToColor(appPrimaryColor);
+    };
+    auto *plus = new MaterialIcon(QStringLiteral("add"), 26, plusInk());
+    plus->followThemeColor(plusInk);
     auto *add = new Tappable(
-        new MaterialIcon(QStringLiteral("add"), 26, HexColor::hexToColor(appPrimaryColor)),
-        [this] { _showAddTableSheet(); }, nullptr, QMargins(8, 8, 8, 8));
+        plus, [this] { _showAddTableSheet(); }, nullptr, QMargins(8, 8, 8, 8));
     add->setObjectName(QStringLiteral("addTable"));
     add->setCursor(Qt::PointingHandCursor);
     add->setToolTip(QStringLiteral("Add table"));
@@ -185,6 +190,7 @@ RestroTableAdd::RestroTableAdd(QWidget *parent) : QWidget(parent) {
     column->addWidget(m_body, 1);
 
     connect(tableAdminRestaurant(), &RestaurantProvider::changed, this, &RestroTableAdd::rebuild);
+    ThemeNotifier::followLater(this, [this] { rebuild(); });
     rebuild();
     runAfterFirstFrame(this, [this] { _loadTables(); });
 }
@@ -247,7 +253,8 @@ QWidget *RestroTableAdd::_buildTableRow(const RestrotableDatum &table) {
     texts->setSpacing(2);
     auto *title = new QLabel(name.isEmpty() ? QStringLiteral("Table") : name, row);
     title->setObjectName(QStringLiteral("tableName"));
-    title->setStyleSheet(QStringLiteral("font-weight: 600; font-size: 14px;"));
+    title->setStyleSheet(QStringLiteral("font-weight: 600; font-size: 14px; color: %1;")
+                             .arg(ThemePalette::ink().name()));
     texts->addWidget(title);
     auto *seatsLine = new QHBoxLayout();
     seatsLine->setSpacing(4);
@@ -263,7 +270,8 @@ QWidget *RestroTableAdd::_buildTableRow(const RestrotableDatum &table) {
     line->addLayout(texts, 1);
     const RestrotableDatum copy = table;
     auto *edit = new Tappable(
-        new MaterialIcon(QStringLiteral("edit"), 20, HexColor::hexToColor(appPrimaryColor)),
+        new MaterialIcon(QStringLiteral("edit"), 20,
+                         appIsDark ? QColor(Qt::white) : HexColor::hexToColor(appPrimaryColor)),
         [this, copy] { _showEditTableSheet(copy); }, row, QMargins(6, 6, 6, 6));
     edit->setObjectName(QStringLiteral("editTable"));
     edit->setCursor(Qt::PointingHandCursor);
@@ -298,7 +306,10 @@ void RestroTableAdd::showTableSheet(const std::optional<RestrotableDatum> &table
         auto *title = new QLabel(
             table ? QStringLiteral("Edit Table Details") : QStringLiteral("Add New Table"), sheet);
         title->setObjectName(QStringLiteral("sheetTitle"));
-        title->setStyleSheet(QStringLiteral("font-weight: 600; font-size: 16px;"));
+        ThemePalette::followStyle(title, [] {
+            return QStringLiteral("font-weight: 600; font-size: 16px; color: %1;")
+                .arg(ThemePalette::ink().name());
+        });
         column->addWidget(title);
         column->addWidget(new QLabel(QStringLiteral("Table Name"), sheet));
         auto *name = new QLineEdit(sheet);
@@ -321,10 +332,12 @@ void RestroTableAdd::showTableSheet(const std::optional<RestrotableDatum> &table
         save->setObjectName(QStringLiteral("saveTable"));
         save->setCursor(Qt::PointingHandCursor);
         save->setMinimumHeight(44);
-        save->setStyleSheet(
-            QStringLiteral("QPushButton { background: %1; color: white; border: none;"
-                           " border-radius: 10px; font-weight: 600; }")
-                .arg(appPrimaryColor));
+        ThemePalette::followStyle(save, [] {
+            return QStringLiteral(
+                       "QPushButton { background: %1; color: white; border: none;"
+                       " border-radius: 10px; font-weight: 600; }")
+                .arg(appPrimaryColor);
+        });
         auto *spinner = new Loading(32, sheet);
         column->addSpacing(6);
         column->addWidget(save);
@@ -387,7 +400,10 @@ void RestroTableAdd::_showDeleteTableSheet(const RestrotableDatum &table) {
         column->setContentsMargins(20, 16, 20, 20);
         column->setSpacing(12);
         auto *title = new QLabel(QStringLiteral("Delete Table"), sheet);
-        title->setStyleSheet(QStringLiteral("font-weight: 600; font-size: 16px;"));
+        ThemePalette::followStyle(title, [] {
+            return QStringLiteral("font-weight: 600; font-size: 16px; color: %1;")
+                .arg(ThemePalette::ink().name());
+        });
         column->addWidget(title, 0, Qt::AlignHCenter);
         const QString name = tableAdminName(table);
         auto *question = new QLabel(QStringLiteral("Are you sure you want to delete \"") +
@@ -404,9 +420,12 @@ void RestroTableAdd::_showDeleteTableSheet(const RestrotableDatum &table) {
         auto *cancel = new QPushButton(QStringLiteral("Cancel"), sheet);
         cancel->setObjectName(QStringLiteral("cancelDelete"));
         cancel->setMinimumHeight(42);
-        cancel->setStyleSheet(QStringLiteral("QPushButton { background: white; color: %1; border: "
-                                             "1px solid %1; border-radius: 21px; }")
-                                  .arg(appPrimaryColor));
+        ThemePalette::followStyle(cancel, [] {
+            return QStringLiteral(
+                       "QPushButton { background: white; color: %1; border: "
+                       "1px solid %1; border-radius: 21px; }")
+                .arg(appPrimaryColor);
+        });
         auto *remove = new QPushButton(QStringLiteral("Delete"), sheet);
         remove->setObjectName(QStringLiteral("confirmDelete"));
         remove->setMinimumHeight(42);

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "components/CustomeCheckbox.h"
+#include "components/ThemePalette.h"
 #include "core/container/AppGlobals.h"
 #include "ui/NavRoute.h"
 
@@ -63,11 +64,13 @@ QPushButton *filledButton(const QString &text, const QString &objectName, QWidge
     button->setObjectName(objectName);
     button->setCursor(Qt::PointingHandCursor);
     button->setMinimumHeight(38);
-    button->setStyleSheet(
-        QStringLiteral("QPushButton{background:%1;color:white;border:none;"
-                       "border-radius:8px;font-weight:600;padding:0 14px;}"
-                       "QPushButton:disabled{background:rgba(139,92,246,0.4);}")
-            .arg(appPrimaryColor.isEmpty() ? QStringLiteral("#8B5CF6") : appPrimaryColor));
+    ThemePalette::followStyle(button, [] {
+        return QStringLiteral(
+                   "QPushButton{background:%1;color:white;border:none;"
+                   "border-radius:8px;font-weight:600;padding:0 14px;}"
+                   "QPushButton:disabled{background:rgba(139,92,246,0.4);}")
+            .arg(appPrimaryColor.isEmpty() ? QStringLiteral("#8B5CF6") : appPrimaryColor);
+    });
     return button;
 }
 

@@ -8,9 +8,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "components/ThemePalette.h"
 #include "components/WheelPull.h"
 #include "core/container/AppGlobals.h"
 #include "core/theme/MaterialIcons.h"
+#include "core/theme/ThemeNotifier.h"
 #include "restaurant/floor/RestroTableState.h"
 #include "restaurant/rules/OrderTaking.h"
 #include "state/restaurant/RestaurantProvider.h"
@@ -48,7 +50,8 @@ RunningView::RunningView(RestroTableState &state, QWidget *parent)
     reload->setText(QString(MaterialIcons::codepoint(QStringLiteral("refresh"))));
     reload->setAutoRaise(true);
     reload->setCursor(Qt::PointingHandCursor);
-    reload->setStyleSheet(QStringLiteral("color:%1;").arg(runningPrimary()));
+    ThemePalette::followStyle(reload,
+                              [] { return QStringLiteral("color:%1;").arg(runningPrimary()); });
     connect(reload, &QToolButton::clicked, this, [this] { m_state._loadKitchenDisplay(); });
     header->addWidget(reload);
     layout->addLayout(header);
@@ -87,6 +90,11 @@ RunningView::RunningView(RestroTableState &state, QWidget *parent)
     m_scroll->setWidget(m_area);
     layout->addWidget(m_scroll, 1);
     WheelPull::attach(m_scroll, [this] { m_state._loadKitchenDisplay(); });
+    // The cards take the accent when they are made.
+    ThemeNotifier::followLater(this, [this] {
+        m_shown.clear();
+        refresh();
+    });
     refresh();
 }
 

@@ -14,7 +14,9 @@
 #include "components/Loading.h"
 #include "components/MaterialIcon.h"
 #include "components/Tappable.h"
+#include "components/ThemePalette.h"
 #include "core/container/AppGlobals.h"
+#include "core/theme/ThemeNotifier.h"
 #include "media/gallery/library/GalleryHolders.h"
 #include "media/gallery/library/GallerySelection.h"
 #include "media/gallery/screens/AssetCell.h"
@@ -88,9 +90,13 @@ AlbumView::AlbumView(GalleryHolders *holders, GalleryType galleryType, bool isAl
         m_header = new QWidget(this);
         m_header->setFixedHeight(56);
         m_header->setAutoFillBackground(true);
-        QPalette palette = m_header->palette();
-        palette.setColor(QPalette::Window, QColor(appPrimaryColor));
-        m_header->setPalette(palette);
+        const auto accent = [header = m_header] {
+            QPalette palette = header->palette();
+            palette.setColor(QPalette::Window, QColor(appPrimaryColor));
+            header->setPalette(palette);
+        };
+        accent();
+        ThemeNotifier::follow(m_header, accent);
         auto *row = new QHBoxLayout(m_header);
         row->setContentsMargins(4, 0, 8, 0);
         row->addWidget(iconButton(
@@ -142,11 +148,7 @@ AlbumView::AlbumView(GalleryHolders *holders, GalleryType galleryType, bool isAl
     m_footer = new QWidget(this);
     m_footer->setObjectName(QStringLiteral("gallerySelectionBar"));
     m_footer->setFixedHeight(60);
-    m_footer->setAutoFillBackground(true);
-    QPalette footerPalette = m_footer->palette();
-    footerPalette.setColor(QPalette::Window,
-                           appIsDark ? QColor(0x12, 0x1B, 0x22) : QColor(0x0B, 0x14, 0x1B));
-    m_footer->setPalette(footerPalette);
+    ThemePalette::followGround(m_footer, QColor(0x0B, 0x14, 0x1B), QColor(0x12, 0x1B, 0x22));
     auto *footerRow = new QHBoxLayout(m_footer);
     footerRow->setContentsMargins(10, 0, 10, 0);
     auto *thumbs = new QWidget(m_footer);

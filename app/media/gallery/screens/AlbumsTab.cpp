@@ -3,6 +3,7 @@
 #include <QGridLayout>
 #include <QResizeEvent>
 
+#include "components/ThemePalette.h"
 #include "core/container/AppGlobals.h"
 #include "media/gallery/library/GalleryHolders.h"
 #include "media/gallery/screens/AlbumCard.h"
@@ -14,10 +15,7 @@ AlbumsTab::AlbumsTab(GalleryHolders *holders, GalleryType type, bool default_clo
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    viewport()->setAutoFillBackground(true);
-    QPalette page = viewport()->palette();
-    page.setColor(QPalette::Window, appIsDark ? QColor(0x0B, 0x14, 0x1B) : QColor(Qt::white));
-    viewport()->setPalette(page);
+    ThemePalette::followGround(viewport(), QColor(Qt::white), QColor(0x0B, 0x14, 0x1B));
     m_grid = new QWidget();
     m_layout = new QGridLayout(m_grid);
     m_layout->setContentsMargins(4, 4, 4, 4);

@@ -14,6 +14,7 @@
 
 #include "components/MaterialIcon.h"
 #include "components/Tappable.h"
+#include "components/ThemePalette.h"
 #include "core/container/AppGlobals.h"
 #include "media/gallery/library/GalleryHolders.h"
 #include "media/gallery/screens/AlbumView.h"
@@ -65,10 +66,12 @@ private:
     bool m_current = false;
 };
 
-QWidget *iconTap(const QString &icon, const QColor &color, const QString &name,
+// The colour is asked again on every theme change.
+QWidget *iconTap(const QString &icon, std::function<QColor()> color, const QString &name,
                  std::function<void()> action, QWidget *parent) {
-    auto *tap = new Tappable(new MaterialIcon(icon, 24, color), std::move(action), parent,
-                             QMargins(10, 10, 10, 10));
+    auto *glyph = new MaterialIcon(icon, 24, color());
+    glyph->followThemeColor(std::move(color));
+    auto *tap = new Tappable(glyph, std::move(action), parent, QMargins(10, 10, 10, 10));
     tap->setObjectName(name);
     tap->setCursor(Qt::PointingHandCursor);
     return tap;
@@ -98,7 +101,8 @@ Gallery::Gallery(GalleryType galleryType, bool isAddMore, const QStringList &pre
     row->setContentsMargins(6, 0, 6, 0);
     if (m_type == GalleryType::forReels) {
         row->addWidget(iconTap(
-            QStringLiteral("arrow_back"), appIsDark ? QColor(Qt::white) : QColor(appPrimaryColor),
+            QStringLiteral("arrow_back"),
+            [] { return appIsDark ? QColor(Qt::white) : QColor(appPrimaryColor); },
             QStringLiteral("galleryClose"), [this] { close(); }, header));
         auto *title = new QLabel(QStringLiteral("Select Video"), header);
         title->setObjectName(QStringLiteral("galleryTitle"));
@@ -106,8 +110,8 @@ Gallery::Gallery(GalleryType galleryType, bool isAddMore, const QStringList &pre
         row->addWidget(title, 1);
     } else {
         row->addWidget(iconTap(
-            QStringLiteral("close"), QColor(0x0B, 0x14, 0x1B), QStringLiteral("galleryClose"),
-            [this] { close(); }, header));
+            QStringLiteral("close"), [] { return QColor(0x0B, 0x14, 0x1B); },
+            QStringLiteral("galleryClose"), [this] { close(); }, header));
         row->addStretch(1);
         m_pills = new QWidget(header);
         m_pills->setObjectName(QStringLiteral("galleryPills"));
@@ -128,7 +132,7 @@ Gallery::Gallery(GalleryType galleryType, bool isAddMore, const QStringList &pre
         row->addWidget(m_pills, 0, Qt::AlignVCenter);
         row->addStretch(1);
         m_selectButton = iconTap(
-            QStringLiteral("check_box"), QColor(appPrimaryColor),
+            QStringLiteral("check_box"), [] { return QColor(appPrimaryColor); },
             QStringLiteral("gallerySelectMode"),
             [this] { m_holders->selection()->toggleCanSelect(); }, header);
         row->addWidget(m_selectButton);
@@ -142,26 +146,31 @@ Gallery::Gallery(GalleryType galleryType, bool isAddMore, const QStringList &pre
     m_denied->setObjectName(QStringLiteral("galleryAccessDenied"));
     auto *deniedColumn = new QVBoxLayout(m_denied);
     deniedColumn->addStretch(1);
-    deniedColumn->addWidget(
-        new MaterialIcon(QStringLiteral("photo_library"), 64, QColor(appPrimaryColor), m_denied), 0,
-        Qt::AlignHCenter);
-    const QString ink = appIsDark ? QStringLiteral("white") : QStringLiteral("#0B141B");
+    auto *deniedIcon =
+        new MaterialIcon(QStringLiteral("photo_library"), 64, QColor(appPrimaryColor), m_denied);
+    deniedIcon->followThemeColor([] { return QColor(appPrimaryColor); });
+    deniedColumn->addWidget(deniedIcon, 0, Qt::AlignHCenter);
+    const auto ink = [] { return appIsDark ? QStringLiteral("white") : QStringLiteral("#0B141B"); };
     auto *deniedTitle = new QLabel(QStringLiteral("Photo access is required"), m_denied);
-    deniedTitle->setStyleSheet(
-        QStringLiteral("font-size: 18px; font-weight: 700; color: %1").arg(ink));
+    ThemePalette::followStyle(deniedTitle, [ink] {
+        return QStringLiteral("font-size: 18px; font-weight: 700; color: %1").arg(ink());
+    });
     deniedColumn->addWidget(deniedTitle, 0, Qt::AlignHCenter);
     auto *deniedText = new QLabel(
         QStringLiteral("Please allow access to your photos and videos to continue."), m_denied);
     deniedText->setWordWrap(true);
     deniedText->setAlignment(Qt::AlignCenter);
-    deniedText->setStyleSheet(QStringLiteral("font-size: 14px; color: %1").arg(ink));
+    ThemePalette::followStyle(
+        deniedText, [ink] { return QStringLiteral("font-size: 14px; color: %1").arg(ink()); });
     deniedColumn->addWidget(deniedText);
     auto *settings = new QPushButton(QStringLiteral("Open Settings"), m_denied);
     settings->setObjectName(QStringLiteral("galleryOpenSettings"));
-    settings->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: white; border: none;"
-                       " border-radius: 8px; padding: 10px 20px; font-weight: 600 }")
-            .arg(appPrimaryColor));
+    ThemePalette::followStyle(settings, [] {
+        return QStringLiteral(
+                   "QPushButton { background: %1; color: white; border: none;"
+                   " border-radius: 8px; padding: 10px 20px; font-weight: 600 }")
+            .arg(appPrimaryColor);
+    });
     connect(settings, &QPushButton::clicked, this,
             [this] { m_holders->library()->openSettings(); });
     deniedColumn->addWidget(settings, 0, Qt::AlignHCenter);
