@@ -24,10 +24,6 @@ void MaterialIcon::setColor(const QColor &color) {
     }
 }
 
-void MaterialIcon::followThemeColor(std::function<QColor()> color) {
-    ThemeNotifier::follow(this, [this, color = std::move(color)] { setColor(color()); });
-}
-
 QSize MaterialIcon::sizeHint() const {
     const int side = qMax(0, qRound(m_size));
     return QSize(side, side);
