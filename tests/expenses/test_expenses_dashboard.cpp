@@ -349,7 +349,8 @@ private Q_SLOTS:
         auto *list = m_screen->findChild<QScrollArea *>(QStringLiteral("expensesList"));
         QVERIFY(list != nullptr);
         QScrollBar *bar = list->verticalScrollBar();
-        QVERIFY(bar->maximum() > 0);
+        // The resize makes the cards anew, a few a turn.
+        QTRY_VERIFY(cards().size() == book()->filteredEntries().size() && bar->maximum() > 0);
         const QRect viewport(list->viewport()->mapTo(&m_window, QPoint(0, 0)),
                              list->viewport()->size());
         // The first delete to come into view rises at the list's foot, where the button is.

@@ -1,8 +1,16 @@
 #include "expenses/screens/EntryCardColumn.h"
 
+#include <QElapsedTimer>
 #include <QResizeEvent>
+#include <QTimer>
 
 #include <algorithm>
+
+namespace {
+
+constexpr qint64 kDeleteBudgetMs = 3;
+
+}  // namespace
 
 EntryCardColumn::EntryCardColumn(int spacing, QWidget *parent)
     : QWidget(parent), m_spacing(spacing) {
@@ -17,7 +25,9 @@ int EntryCardColumn::heightOf(QWidget *card) const {
 }
 
 void EntryCardColumn::append(QWidget *card) {
-    card->setParent(this);
+    if (card->parentWidget() != this) {
+        card->setParent(this);
+    }
     const int top = m_cards.isEmpty() ? 0 : m_height + m_spacing;
     const int height = heightOf(card);
     card->setGeometry(0, top, width(), height);
@@ -53,5 +63,24 @@ void EntryCardColumn::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
     if (event->size().width() != event->oldSize().width()) {
         placeAll();
+    }
+}
+
+void EntryCardColumn::retire() {
+    hide();
+    // Never inside the caller: a card may hold the button whose click is being handled.
+    QTimer::singleShot(1, this, [this] { deleteSomeCards(); });
+}
+
+void EntryCardColumn::deleteSomeCards() {
+    QElapsedTimer budget;
+    budget.start();
+    while (!m_cards.isEmpty() && budget.elapsed() < kDeleteBudgetMs) {
+        delete m_cards.takeLast();
+    }
+    if (m_cards.isEmpty()) {
+        deleteLater();
+    } else {
+        QTimer::singleShot(1, this, [this] { deleteSomeCards(); });
     }
 }

@@ -16,6 +16,9 @@ public:
     // Takes the card, puts it under the last one and shows it.
     void append(QWidget *card);
     qsizetype count() const { return m_cards.size(); }
+    // Hides the column and deletes it a few cards a turn: hundreds of cards take longer
+    // than a frame to delete at once.
+    void retire();
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -26,6 +29,7 @@ protected:
 private:
     int heightOf(QWidget *card) const;
     void placeAll();
+    void deleteSomeCards();
 
     int m_spacing;
     int m_height = 0;

@@ -325,7 +325,9 @@ void ExpensesDashboard::rebuild() {
         periodLayout->addWidget(grid);
     }
     while (QLayoutItem *item = m_dynamicLayout->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
+        if (auto *column = qobject_cast<EntryCardColumn *>(item->widget())) {
+            column->retire();
+        } else if (QWidget *widget = item->widget()) {
             widget->hide();
             widget->deleteLater();
         }
@@ -370,7 +372,9 @@ void ExpensesDashboard::drawMoreCards() {
             m_dynamicLayout->addWidget(m_cardColumn);
         }
         QWidget *card = _entryCard(m_shownEntries[m_cardsDrawn]);
-        // Its style sheets are applied now, inside the budget, not when it is shown.
+        // Its style sheets are applied now, inside the budget, not when it is shown; in its
+        // place already, since a card given a new parent is polished all over again.
+        card->setParent(m_cardColumn);
         card->ensurePolished();
         m_cardColumn->append(card);
         ++m_cardsDrawn;
