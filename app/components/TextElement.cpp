@@ -1,5 +1,6 @@
 #include "components/TextElement.h"
 
+#include <QEvent>
 #include <QPainter>
 
 #include <cmath>
@@ -32,6 +33,7 @@ void TextElement::setText(const QString &text) {
         return;
     }
     m_text = text;
+    forgetSizes();
     updateGeometry();
     update();
 }
@@ -39,6 +41,7 @@ void TextElement::setText(const QString &text) {
 void TextElement::setStyle(const TextStyle &style) {
     m_style = style;
     setFont(style.font);
+    forgetSizes();
     updateGeometry();
     update();
 }
@@ -54,6 +57,19 @@ void TextElement::followThemeColor(std::function<QColor()> color) {
 void TextElement::setColor(const QColor &color) {
     m_style.color = color;
     update();
+}
+
+void TextElement::forgetSizes() {
+    m_sizeHint.reset();
+    m_heightForWidthOf = -1;
+}
+
+void TextElement::changeEvent(QEvent *event) {
+    // A font given from outside (the application's own among them) may measure otherwise.
+    if (event->type() == QEvent::FontChange) {
+        forgetSizes();
+    }
+    QWidget::changeEvent(event);
 }
 
 int TextElement::flags() const {
@@ -103,6 +119,9 @@ QStringList TextElement::shownLines() const {
 }
 
 QSize TextElement::sizeHint() const {
+    if (m_sizeHint) {
+        return *m_sizeHint;
+    }
     const QFontMetricsF metrics(m_style.font);
     if (m_style.lines) {
         const QStringList all = m_text.split(QLatin1Char('\n'));
@@ -111,11 +130,13 @@ QSize TextElement::sizeHint() const {
         for (int i = 0; i < count; ++i) {
             widest = qMax(widest, metrics.horizontalAdvance(all.at(i)));
         }
-        return QSize(int(std::ceil(widest)), int(std::ceil(metrics.lineSpacing() * count)));
+        m_sizeHint = QSize(int(std::ceil(widest)), int(std::ceil(metrics.lineSpacing() * count)));
+        return *m_sizeHint;
     }
     const QRect natural =
         metrics.boundingRect(QRectF(0, 0, 100000, 100000), flags(), m_text).toAlignedRect();
-    return QSize(natural.width(), qMax(natural.height(), int(std::ceil(metrics.height()))));
+    m_sizeHint = QSize(natural.width(), qMax(natural.height(), int(std::ceil(metrics.height()))));
+    return *m_sizeHint;
 }
 
 QSize TextElement::minimumSizeHint() const {
@@ -128,10 +149,15 @@ bool TextElement::hasHeightForWidth() const {
 }
 
 int TextElement::heightForWidth(int width) const {
+    if (width == m_heightForWidthOf) {
+        return m_heightForWidth;
+    }
     const QFontMetricsF metrics(m_style.font);
     const QRectF bound = metrics.boundingRect(QRectF(0, 0, qMax(1, width), 100000),
                                               flags() | Qt::TextWordWrap, m_text);
-    return qMax(int(std::ceil(bound.height())), int(std::ceil(metrics.height())));
+    m_heightForWidthOf = width;
+    m_heightForWidth = qMax(int(std::ceil(bound.height())), int(std::ceil(metrics.height())));
+    return m_heightForWidth;
 }
 
 void TextElement::paintEvent(QPaintEvent *) {

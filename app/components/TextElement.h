@@ -50,13 +50,20 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     QStringList limitedLines(const QFontMetricsF &metrics, qreal width) const;
     int flags() const;
 
+    void forgetSizes();
+
     QString m_text;
     TextStyle m_style;
+    // Layouts ask the same sizes many times a pass; each answer shapes the whole text.
+    mutable std::optional<QSize> m_sizeHint;
+    mutable int m_heightForWidthOf = -1;
+    mutable int m_heightForWidth = 0;
 };
 
 // The colour of a hex text with its alpha replaced by an opacity from 0 to 1.

@@ -47,6 +47,7 @@ struct KitchenItem {
 
     static rules::ReadResult<KitchenItem> fromJson(const rules::Json &json);
     rules::Json toJson() const;
+    friend bool operator==(const KitchenItem &, const KitchenItem &) = default;
 };
 
 // The bill of one guest. Amounts travel as texts.
@@ -91,6 +92,7 @@ struct KitchenBill {
 
     static rules::ReadResult<KitchenBill> fromJson(const rules::Json &json);
     rules::Json toJson() const;
+    friend bool operator==(const KitchenBill &, const KitchenBill &) = default;
 };
 
 // A guest at a table: a sub-bill of the table with its own bill. The floor's and the
@@ -110,6 +112,7 @@ struct TableGuest {
 
     static rules::ReadResult<TableGuest> fromJson(const rules::Json &json);
     rules::Json toJson() const;
+    friend bool operator==(const TableGuest &, const TableGuest &) = default;
 };
 using KitchenGuest = TableGuest;
 
@@ -185,6 +188,7 @@ struct RestrotableDatum {
 
     static rules::ReadResult<RestrotableDatum> fromJson(const rules::Json &json);
     rules::Json toJson() const;
+    friend bool operator==(const RestrotableDatum &, const RestrotableDatum &) = default;
 };
 
 struct RestroTableListModel {

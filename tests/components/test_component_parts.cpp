@@ -51,6 +51,23 @@ private Q_SLOTS:
     void init() { appIsDark = false; }
     void cleanup() { settle(); }
 
+    // Sizes are kept between layout passes: a new text or style measures again.
+    void textSizesFollowTheirText() {
+        TextStyle style;
+        style.font.setPixelSize(14);
+        TextElement text(QStringLiteral("Tea"), style);
+        const int shortWidth = text.sizeHint().width();
+        const int oneLine = text.heightForWidth(200);
+        text.setText(QStringLiteral("Tea for the counter, paid from the drawer at noon"));
+        QVERIFY(text.sizeHint().width() > shortWidth);
+        QVERIFY(text.heightForWidth(200) > oneLine);
+        QCOMPARE(text.heightForWidth(2000), oneLine);
+        style.font.setPixelSize(28);
+        text.setStyle(style);
+        QVERIFY(text.heightForWidth(2000) > oneLine);
+        QVERIFY(text.sizeHint().height() > oneLine);
+    }
+
     void dashRule_data() {
         QTest::addColumn<qreal>("length");
         QTest::addColumn<int>("count");

@@ -349,8 +349,9 @@ private Q_SLOTS:
         auto *list = m_screen->findChild<QScrollArea *>(QStringLiteral("expensesList"));
         QVERIFY(list != nullptr);
         QScrollBar *bar = list->verticalScrollBar();
-        // The list's range follows the new height on a later turn.
-        QTRY_VERIFY_WITH_TIMEOUT(bar->maximum() > 0, 10000);
+        // The resize makes the cards anew, a few a turn.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            cards().size() == book()->filteredEntries().size() && bar->maximum() > 0, 10000);
         const QRect viewport(list->viewport()->mapTo(&m_window, QPoint(0, 0)),
                              list->viewport()->size());
         // The first delete to come into view rises at the list's foot, where the button is.

@@ -6,6 +6,9 @@
 #include <QPointer>
 #include <QRegularExpression>
 
+#include <algorithm>
+
+#include "core/async/ReleaseOffThread.h"
 #include "core/base/Notices.h"
 #include "core/gateway/Api.h"
 #include "core/gateway/ApiEndPoints.h"
@@ -257,13 +260,23 @@ const ExpensesProvider::InRange &ExpensesProvider::inRange() const {
         m_inRange->source.size() != m_entries.size() || m_inRange->from != from ||
         m_inRange->to != to) {
         InRange made{m_entries, from, to, {}, {}};
-        made.entries.reserve(m_entries.size());
         made.days.reserve(m_entries.size());
-        for (const ExpensesIncomeDatum &entry : m_entries) {
-            const std::optional<QDate> day = entry.paymentDay();
+        QList<qsizetype> kept;
+        kept.reserve(m_entries.size());
+        for (qsizetype i = 0; i < m_entries.size(); ++i) {
+            const std::optional<QDate> day = m_entries[i].paymentDay();
             if (!day || (*day >= from && *day <= to)) {
-                made.entries.append(entry);
+                kept.append(i);
                 made.days.append(day);
+            }
+        }
+        // A period that holds the whole book shares its list instead of copying every entry.
+        if (kept.size() == m_entries.size()) {
+            made.entries = m_entries;
+        } else {
+            made.entries.reserve(kept.size());
+            for (const qsizetype i : std::as_const(kept)) {
+                made.entries.append(m_entries[i]);
             }
         }
         m_inRange = std::move(made);
@@ -358,7 +371,12 @@ void ExpensesProvider::getExpensesIncomeList(QObject *context, Completion<bool> 
     run->years = _yearsToFetch();
     run->screen = context;
     run->done = std::move(done);
-    m_entries.clear();
+    // A book of thousands of entries takes longer than a frame to free.
+    releaseOffThread(std::exchange(m_entries, {}));
+    if (m_inRange) {
+        releaseOffThread(std::move(*m_inRange));
+        m_inRange.reset();
+    }
     m_isListLoading = true;
     Q_EMIT changed();
     fetchListPage(run);
@@ -375,11 +393,25 @@ void ExpensesProvider::fetchListPage(const std::shared_ptr<ListRun> &run) {
     }
     const QString path = ApiEndPoints::ExpensesIncomeList(_businessId(), run->years[run->year],
                                                           run->page, kExpensePageSize);
+    using PageRead = rules::ReadResult<ExpensesIncomeModel>;
+    // A page of a hundred entries is read where the reply is decoded, off the UI thread for
+    // a large one: a year of the book comes as many pages one after another.
+    const auto reader = [](ApiReply &answer) {
+        if (answer.isObject()) {
+            answer.read =
+                std::make_shared<const PageRead>(ExpensesIncomeModel::fromJson(answer.json));
+        }
+    };
     auto reply = [this, run](const ApiReply &answer) {
         if (run->id != m_listRequestId) {
             // Overtaken by a newer load: this one stores nothing.
             run->done(false);
             return;
+        }
+        const auto *read = static_cast<const PageRead *>(answer.read.get());
+        std::optional<PageRead> here;
+        if (read == nullptr && answer.isObject()) {
+            read = &here.emplace(ExpensesIncomeModel::fromJson(answer.json));
         }
         if (!answer.isObject()) {
             run->pageCount = 0;
@@ -388,13 +420,20 @@ void ExpensesProvider::fetchListPage(const std::shared_ptr<ListRun> &run) {
             run->pageCount = 0;
             expenseSnack(run->screen,
                          expenseMessageOr(answer, QStringLiteral("Failed to load entries")));
-        } else if (auto read = ExpensesIncomeModel::fromJson(answer.json); !read) {
+        } else if (!*read) {
             run->pageCount = 0;
             qCWarning(lcExpenses).noquote()
-                << "ExpensesIncomeList parse error: " << read.errorText();
+                << "ExpensesIncomeList parse error: " << read->errorText();
         } else {
-            run->collected.append(std::move(read.value().data));
-            run->pageCount = read->totalPages.value_or(1);
+            run->pageCount = read->value().totalPages.value_or(1);
+            // Room for every page at the first: a list grown page by page now and then
+            // copies all it holds in one turn.
+            if (run->page == 1) {
+                run->collected.reserve(run->collected.size() +
+                                       qsizetype(std::clamp<qint64>(run->pageCount, 1, 1000)) *
+                                           kExpensePageSize);
+            }
+            run->collected.append(read->value().data);
             run->result = true;
         }
         if (++run->page > run->pageCount) {
@@ -405,7 +444,7 @@ void ExpensesProvider::fetchListPage(const std::shared_ptr<ListRun> &run) {
         fetchListPage(run);
     };
     Api::request(QStringLiteral("ExpensesIncomeList Api"), HttpMethod::get,
-                 ApiHandler(this, std::move(reply)), ExpenseJson(), path);
+                 ApiHandler(this, std::move(reply)), ExpenseJson(), path, reader);
 }
 
 void ExpensesProvider::finishListRun(const std::shared_ptr<ListRun> &run) {

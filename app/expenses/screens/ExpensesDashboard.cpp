@@ -24,6 +24,7 @@
 #include "components/Tappable.h"
 #include "components/ThemePalette.h"
 #include "components/WheelPull.h"
+#include "core/async/ReleaseOffThread.h"
 #include "core/base/Notices.h"
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
@@ -37,6 +38,7 @@
 #include "expenses/screens/DateRangeSelector.h"
 #include "expenses/screens/DeleteConfirmSheet.h"
 #include "expenses/screens/EntryAttachmentsSheet.h"
+#include "expenses/screens/EntryCardColumn.h"
 #include "expenses/screens/ExpenseStatsPage.h"
 #include "expenses/screens/NewEntrySheet.h"
 #include "ui/AdaptiveSheet.h"
@@ -50,7 +52,6 @@ constexpr qreal kOverviewBarMax = 130;
 // Entry cards made ahead of the last one on screen, and the time one turn may spend.
 constexpr qsizetype kCardsAhead = 40;
 constexpr qint64 kCardBudgetMs = 4;
-constexpr qsizetype kCardsPerGroup = 20;
 // The "+" button's own strip under the list, so that it never lies over a card's buttons.
 constexpr int kAddButtonSize = 56;
 constexpr int kAddButtonInset = 20;
@@ -328,7 +329,9 @@ void ExpensesDashboard::rebuild() {
         periodLayout->addWidget(grid);
     }
     while (QLayoutItem *item = m_dynamicLayout->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
+        if (auto *column = qobject_cast<EntryCardColumn *>(item->widget())) {
+            column->retire();
+        } else if (QWidget *widget = item->widget()) {
             widget->hide();
             widget->deleteLater();
         }
@@ -353,8 +356,9 @@ void ExpensesDashboard::rebuild() {
         none->setObjectName(QStringLiteral("noEntries"));
         m_dynamicLayout->addWidget(none, 0, Qt::AlignHCenter);
     }
-    m_shownEntries = entries;
-    m_cardGroup = nullptr;
+    // The last hold on a book replaced may be this one: it is let go on a worker.
+    releaseOffThread(std::exchange(m_shownEntries, entries));
+    m_cardColumn = nullptr;
     m_cardsDrawn = 0;
     m_cardsWanted = kCardsAhead;
     drawMoreCards();
@@ -365,19 +369,18 @@ void ExpensesDashboard::drawMoreCards() {
     QElapsedTimer budget;
     budget.start();
     while (m_cardsDrawn < wanted && budget.elapsed() < kCardBudgetMs) {
-        // Cards go in groups of their own: a new card lays out its group again, not every
-        // card the list holds, so the thousandth card costs what the first did.
-        if (m_cardsDrawn % kCardsPerGroup == 0 || m_cardGroup == nullptr) {
-            auto *group = new QWidget();
-            m_cardGroup = new QVBoxLayout(group);
-            m_cardGroup->setContentsMargins(0, 0, 0, 0);
-            m_cardGroup->setSpacing(m_dynamicLayout->spacing());
-            m_dynamicLayout->addWidget(group);
+        if (m_cardColumn == nullptr) {
+            m_cardColumn = new EntryCardColumn(m_dynamicLayout->spacing());
+            // Its cards are measured at the width they will have from the first.
+            m_cardColumn->resize(m_dynamic->width(), 0);
+            m_dynamicLayout->addWidget(m_cardColumn);
         }
         QWidget *card = _entryCard(m_shownEntries[m_cardsDrawn]);
-        // Its style sheets are applied now, inside the budget, not when it is shown.
+        // Its style sheets are applied now, inside the budget, not when it is shown; in its
+        // place already, since a card given a new parent is polished all over again.
+        card->setParent(m_cardColumn);
         card->ensurePolished();
-        m_cardGroup->addWidget(card);
+        m_cardColumn->append(card);
         ++m_cardsDrawn;
     }
     if (m_cardsDrawn < wanted && !m_moreCardsQueued) {

@@ -8,6 +8,7 @@
 #include "expenses/rules/DateRangeResult.h"
 #include "expenses/rules/ExpensesRecords.h"
 
+class EntryCardColumn;
 class ExpensesProvider;
 class QPushButton;
 class QScrollArea;
@@ -90,7 +91,7 @@ private:
     // Cards are made up to `wanted`, a few milliseconds a turn, further as the list
     // scrolls towards the last of them.
     QList<ExpensesIncomeDatum> m_shownEntries;
-    QVBoxLayout *m_cardGroup = nullptr;  // where the next card goes
+    EntryCardColumn *m_cardColumn = nullptr;  // where the next card goes
     qsizetype m_cardsDrawn = 0;
     qsizetype m_cardsWanted = 0;
     bool m_moreCardsQueued = false;

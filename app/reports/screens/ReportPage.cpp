@@ -610,6 +610,7 @@ void ReportPage::addBodyPieces(QWidget *host, QList<BodyPiece> pieces) {
         budget.start();
         while (m_piecesHost && !m_bodyPieces.isEmpty() && budget.elapsed() < kTileBudgetMs) {
             QWidget *piece = m_bodyPieces.takeFirst()();
+            piece->setParent(m_piecesHost);
             piece->ensurePolished();
             m_piecesHost->layout()->addWidget(piece);
         }
@@ -949,7 +950,9 @@ void ReportPage::drawMoreEntries() {
     budget.start();
     while (m_entriesDrawn < wanted && budget.elapsed() < kTileBudgetMs) {
         QWidget *tile = _entryTile(state.entries[m_entriesDrawn], isReturn);
-        // Its style sheets are applied now, inside the budget, not when it is shown.
+        // Its style sheets are applied now, inside the budget, not when it is shown; in its
+        // place already, since a tile given a new parent is polished all over again.
+        tile->setParent(m_entryTiles->parentWidget());
         tile->ensurePolished();
         m_entryTiles->addWidget(tile);
         ++m_entriesDrawn;

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -62,6 +63,11 @@ QString kitchenRgba(const QString &hex, int percent) {
 }
 
 QIcon kitchenGlyph(const QString &name, int size) {
+    // Drawn once per glyph and theme, not once per card of hundreds.
+    const QString key = QStringLiteral("kitchen:%1@%2:%3").arg(name).arg(size).arg(appIsDark);
+    if (QPixmap kept; QPixmapCache::find(key, &kept)) {
+        return QIcon(kept);
+    }
     QPixmap pixmap(size * 2, size * 2);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
@@ -70,6 +76,7 @@ QIcon kitchenGlyph(const QString &name, int size) {
     painter.drawText(pixmap.rect(), Qt::AlignCenter, QString(MaterialIcons::codepoint(name)));
     painter.end();
     pixmap.setDevicePixelRatio(2);
+    QPixmapCache::insert(key, pixmap);
     return QIcon(pixmap);
 }
 

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -33,6 +34,11 @@ RestaurantProvider &floorScreenRestaurant() {
 }
 
 QIcon floorSvgIcon(const QString &name, int size = 20) {
+    // Every card has its link buttons: the picture is drawn once, not read and drawn per card.
+    const QString key = QStringLiteral("floor:") + name + QLatin1Char('@') + QString::number(size);
+    if (QPixmap kept; QPixmapCache::find(key, &kept)) {
+        return QIcon(kept);
+    }
     QSvgRenderer renderer(AppPaths::asset(QStringLiteral("svg/") + name));
     QPixmap pixmap(size * 2, size * 2);
     pixmap.fill(Qt::transparent);
@@ -40,6 +46,7 @@ QIcon floorSvgIcon(const QString &name, int size = 20) {
     renderer.render(&painter);
     painter.end();
     pixmap.setDevicePixelRatio(2);
+    QPixmapCache::insert(key, pixmap);
     return QIcon(pixmap);
 }
 
@@ -69,20 +76,17 @@ QLabel *floorText(const QString &text, const QString &style, QWidget *parent) {
     return label;
 }
 
-QString floorSignature(const RestroTableState &state, const RestrotableDatum &primary,
-                       const QList<RestrotableDatum> &group, bool grid) {
+// What a card shows beyond its tables' records: the selection, the layout and the totals.
+QString floorSignature(const RestroTableState &state, const QList<RestrotableDatum> &group,
+                       bool grid) {
     QString sig = grid ? QStringLiteral("g|") : QStringLiteral("l|");
     sig += state.selectedTableKey().value_or(QString()) + QLatin1Char('|') +
            QString::number(state.selectedGuestId().value_or(-1)) + QLatin1Char('|');
-    for (const RestrotableDatum &t : group) {
-        sig += QString::fromStdString(t.toJson().dump());
-    }
     if (!grid) {
         for (const restro::GuestRef &ref : restro::mergedGuestRefs(group)) {
             sig += state._getGuestBillTotal(ref.tableId, ref.guest.id).toString();
         }
     }
-    Q_UNUSED(primary)
     return sig;
 }
 
@@ -295,12 +299,15 @@ void FloorView::refresh() {
         const QList<RestrotableDatum> group = m_state._groupMembers(table);
         // List rows lay their guests out by the width they have.
         const int perLine = grid ? 0 : std::max(1, (m_scroll->viewport()->width() - 92 + 6) / 226);
-        const QString sig = floorSignature(m_state, table, group, grid) + QString::number(perLine);
+        const QString sig = floorSignature(m_state, group, grid) + QString::number(perLine);
         Card &card = m_cards[key];
-        if (!card.widget || card.signature != sig) {
+        // The records are compared as they are: a notice every few moments compares a
+        // hundred tables, and most of them have not changed.
+        if (!card.widget || card.signature != sig || card.records != group) {
             delete card.widget.data();
             card.widget = buildCard(table, grid);
             card.signature = sig;
+            card.records = group;
             ++m_built;
         }
         order << card.widget;

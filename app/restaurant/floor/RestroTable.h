@@ -6,6 +6,8 @@
 
 #include <optional>
 
+#include "models/RestaurantModels.h"
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -17,7 +19,6 @@ class MasonryLayout;
 class RestroTableState;
 class RunningView;
 class TakeOrderView;
-struct RestrotableDatum;
 
 // The floor tab: the tables of the business with their status, seats and guests, as a
 // grid of cards or a list of rows, filtered by status and searched by table or guest.
@@ -60,6 +61,7 @@ private:
     struct Card {
         QPointer<QWidget> widget;
         QString signature;
+        QList<RestrotableDatum> records;  // the card's tables as it shows them
     };
     QHash<QString, Card> m_cards;
     int m_built = 0;

@@ -167,26 +167,43 @@ void RestaurantProvider::RestroTableList(const QString &businessId, QObject *con
     }
     Q_EMIT changed();
     const QPointer<QObject> screen(context);
+    using TablesRead = rules::ReadResult<RestroTableListModel>;
+    // A floor of a hundred tables with their guests' bills is read where the reply is
+    // decoded, off the UI thread for a large one: a notice may bring it every few moments.
+    const auto reader = [](ApiReply &answer) {
+        if (!restaurantUnreadable(answer) && answer.isTrue("success")) {
+            answer.read =
+                std::make_shared<const TablesRead>(RestroTableListModel::fromJson(answer.json));
+        }
+    };
     auto reply = [this, screen, done](const ApiReply &answer) {
+        const auto *read = static_cast<const TablesRead *>(answer.read.get());
+        std::optional<TablesRead> here;
         if (restaurantUnreadable(answer)) {
             qCWarning(lcRestaurant) << "RestroTableList reply not read";
             restaurantSnack(screen, QStringLiteral("Restro Table List Something went wrong"));
         } else if (!answer.isTrue("success")) {
             restaurantSnack(
                 screen, restaurantMessageOr(answer, QStringLiteral("Failed to load table list")));
-        } else if (auto read = RestroTableListModel::fromJson(answer.json); !read) {
-            qCWarning(lcRestaurant).noquote() << "RestroTableList not read:" << read.errorText();
-            restaurantSnack(screen, QStringLiteral("Restro Table List Something went wrong"));
         } else {
-            m_tables = std::move(read.value().data);
-            m_lastCallSucceeded = true;
+            if (read == nullptr) {
+                read = &here.emplace(RestroTableListModel::fromJson(answer.json));
+            }
+            if (!*read) {
+                qCWarning(lcRestaurant).noquote()
+                    << "RestroTableList not read:" << read->errorText();
+                restaurantSnack(screen, QStringLiteral("Restro Table List Something went wrong"));
+            } else {
+                m_tables = read->value().data;
+                m_lastCallSucceeded = true;
+            }
         }
         Q_EMIT changed();
         done(m_lastCallSucceeded);
     };
     Api::request(QStringLiteral("RestroTableList Api"), HttpMethod::get,
                  ApiHandler(this, std::move(reply)), RestroJson(),
-                 QStringLiteral("pos/tablelist?business_id=") + businessId);
+                 QStringLiteral("pos/tablelist?business_id=") + businessId, reader);
 }
 
 void RestaurantProvider::Foodmenu_labels(const QString &businessId, QObject *context,

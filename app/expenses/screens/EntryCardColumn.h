@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QList>
+#include <QWidget>
+
+// The book's entry cards one under another, placed by hand instead of by a layout: a card
+// is measured once at the column's width when it comes, so adding cards to a long list
+// costs what the new cards cost, never a pass over the cards already there. A change of
+// width measures them all again.
+class EntryCardColumn final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(EntryCardColumn)
+public:
+    explicit EntryCardColumn(int spacing, QWidget *parent = nullptr);
+
+    // Takes the card, puts it under the last one and shows it.
+    void append(QWidget *card);
+    qsizetype count() const { return m_cards.size(); }
+    // Hides the column and deletes it a few cards a turn: hundreds of cards take longer
+    // than a frame to delete at once.
+    void retire();
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    int heightOf(QWidget *card) const;
+    void placeAll();
+    void deleteSomeCards();
+
+    int m_spacing;
+    int m_height = 0;
+    QList<QWidget *> m_cards;
+};
