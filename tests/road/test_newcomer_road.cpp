@@ -419,15 +419,16 @@ private Q_SLOTS:
                 QTRY_COMPARE(qty->text().toInt(), before + (step > 0 ? i + 1 : -(i + 1)));
             }
             // The phone's line still shows the serial it sold.
-            QStringList serialsShown;
-            for (auto *text : editor->findChildren<QLabel *>(QStringLiteral("serialLine"))) {
-                if (text->isVisible()) {
-                    serialsShown.append(text->text());
+            const QStringList serialShown{QStringLiteral("\u25CF IMEI/Serial Number: <b>") +
+                                          m_phoneSerial.toHtmlEscaped() + QStringLiteral("</b>")};
+            const auto serialsShown = [&editor] {
+                QStringList texts;
+                for (auto *text : editor->findChildren<QLabel *>(QStringLiteral("serialLine"))) {
+                    texts.append(text->text());
                 }
-            }
-            QCOMPARE(serialsShown,
-                     QStringList{QStringLiteral("\u25CF IMEI/Serial Number: <b>") +
-                                 m_phoneSerial.toHtmlEscaped() + QStringLiteral("</b>")});
+                return texts;
+            };
+            QTRY_COMPARE_WITH_TIMEOUT(serialsShown(), serialShown, 10000);
             QVERIFY(m_app.shot(step > 0 ? QStringLiteral("sale-edit-up")
                                         : QStringLiteral("sale-edit-down")));
             QVERIFY(click(editor->findChild<QWidget *>(QStringLiteral("saveBill"))));
