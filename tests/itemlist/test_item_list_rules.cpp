@@ -447,6 +447,35 @@ private Q_SLOTS:
         QCOMPARE(phone->imei.size(), 4);
     }
 
+    // On a saved bill opened for edit, unticking one of its serials takes one phone off the
+    // line: the save sends the other serial and one phone back to stock.
+    void untickingASerialOfAnEditedLineLowersItsQuantity() {
+        QVERIFY(carttest::scriptSave(kToken, QStringLiteral("getbill"),
+                                     carttest::twoSerialPhoneBill()));
+        commontest::Outcome<bool> loaded;
+        m_state->getgetbill(QStringLiteral("4410"), nullptr, loaded.completion());
+        QVERIFY(loaded.wait() && loaded.value == true && m_state->billDetails());
+        m_state->prefillInvoiceForEdit(*m_state->billDetails());
+
+        const StockRow phone = carttest::cartRow(*m_state, 106);
+        const auto at = std::find_if(phone->imei.cbegin(), phone->imei.cend(),
+                                     [](const ImeiDatum &s) { return s.id == 65; });
+        QVERIFY(at != phone->imei.cend() && at->isSelected);
+        SerialPicker picker(*m_state, phone);
+        picker.toggleSelection(at - phone->imei.cbegin());
+        QCOMPARE(phone->qtyController, QStringLiteral("1"));
+        const SerialPicker::Applied applied = picker.apply();
+        QVERIFY(applied.ok);
+        QCOMPARE(applied.numbers, QStringList{"3566-2"});
+
+        const QList<ordered_json> products = m_state->productsForApi();
+        QCOMPARE(products.size(), 1);
+        QCOMPARE(QString::fromStdString(products[0]["imei_items"].dump()),
+                 QStringLiteral(R"([{"imei_id":62,"imei_number":"3566-2"}])"));
+        QCOMPARE(QString::fromStdString(products[0]["stock_reduce_qty"].dump()),
+                 QStringLiteral("-1"));
+    }
+
     // Plus on a serial item's stepper adds a blank entry only when every unit is ticked.
     void serialStepperPlusAddsABlankOnlyWhenAllAreTicked() {
         const StockRow phone = carttest::cartRow(*m_state, 106);

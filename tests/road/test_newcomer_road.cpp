@@ -71,6 +71,8 @@ private:
     qint64 m_riceId = 0;                        // the rice sold, and returned
     double m_riceSold = 0;
     double m_riceReturned = 0;
+    qint64 m_phoneId = 0;   // the phone sold by its serial number
+    QString m_phoneSerial;  // that serial number
 
     bool shot(const QString &name) { return m_app.shot(name); }
     QWidget *openFromMore(const QString &entry, const QString &screen) {
@@ -296,8 +298,13 @@ private Q_SLOTS:
                 m_riceId = id;
                 m_riceSold = baseQtyOf(line, before);
             }
+            if (!line.value(QStringLiteral("imei_number")).toString().isEmpty()) {
+                m_phoneId = id;
+                m_phoneSerial = line.value(QStringLiteral("imei_number")).toString();
+            }
         }
         QVERIFY(m_riceId != 0);
+        QVERIFY(m_phoneId != 0);
         int backs = 0;
         for (const char *name : {"backAction", "CustomAppBarBack"}) {
             backs += int(visibleNamed(QLatin1String(name)).size());
@@ -411,6 +418,17 @@ private Q_SLOTS:
                 QVERIFY(click(rice->findChild<QWidget *>(button)));
                 QTRY_COMPARE(qty->text().toInt(), before + (step > 0 ? i + 1 : -(i + 1)));
             }
+            // The phone's line still shows the serial it sold.
+            const QStringList serialShown{QStringLiteral("\u25CF IMEI/Serial Number: <b>") +
+                                          m_phoneSerial.toHtmlEscaped() + QStringLiteral("</b>")};
+            const auto serialsShown = [&editor] {
+                QStringList texts;
+                for (auto *text : editor->findChildren<QLabel *>(QStringLiteral("serialLine"))) {
+                    texts.append(text->text());
+                }
+                return texts;
+            };
+            QTRY_COMPARE_WITH_TIMEOUT(serialsShown(), serialShown, 10000);
             QVERIFY(m_app.shot(step > 0 ? QStringLiteral("sale-edit-up")
                                         : QStringLiteral("sale-edit-down")));
             QVERIFY(click(editor->findChild<QWidget *>(QStringLiteral("saveBill"))));
@@ -422,6 +440,25 @@ private Q_SLOTS:
             const QJsonObject kept = newestBill(QStringLiteral("1"));
             QCOMPARE(kept.value(QStringLiteral("order_id")).toString(), m_saleOrder);
             QCOMPARE(kept.value(QStringLiteral("bill_items")).toArray().size(), 3);
+            // The bill still sells that serial, and it stays out of stock.
+            QStringList keptSerials;
+            for (const QJsonValue &line : kept.value(QStringLiteral("bill_items")).toArray()) {
+                if (line.toObject().value(QStringLiteral("stock_id")).toInteger() == m_phoneId) {
+                    keptSerials.append(
+                        line.toObject().value(QStringLiteral("imei_number")).toString());
+                }
+            }
+            QCOMPARE(keptSerials, QStringList{m_phoneSerial});
+            const QJsonObject phone = stockRows().value(m_phoneId);
+            QCOMPARE(onHandOf(phone), onHandOf(m_stockAtStart.value(m_phoneId)) - 1);
+            QStringList status;
+            for (const QJsonValue &serial : phone.value(QStringLiteral("imei")).toArray()) {
+                if (serial.toObject().value(QStringLiteral("imei_number")).toString() ==
+                    m_phoneSerial) {
+                    status.append(serial.toObject().value(QStringLiteral("status")).toString());
+                }
+            }
+            QCOMPARE(status, QStringList{QStringLiteral("sold")});
         }
         QVERIFY(m_app.shot(QStringLiteral("sale-edited")));
     }

@@ -103,8 +103,9 @@ test('demoRemembers', async () => {
     assert.equal(bill.payments[0].amount, '500.00');
     assert.equal(bill.bill_items.length, 2);
     assert.deepEqual(bill.bill_items.map((i) => [i.qty, i.rate, i.total_amount]), [['2', '100.00', '210.00'], ['1', '1000.00', '1180.00']]);
-    assert.equal(bill.bill_items[0].inovicebatch[0].batch_number, batch.batch_number);
-    assert.equal(bill.bill_items[1].item[0].imei_number, serial.imei_number);
+    // One row per batch and per serial unit, their own fields on the row.
+    assert.deepEqual(bill.bill_items.map((i) => [i.batch_id ?? null, i.batch_number ?? null, i.imei_id ?? null, i.imei_number ?? null, 'item' in i]),
+      [[batch.batch_id, batch.batch_number, null, null, false], [null, null, serial.id, serial.imei_number, false]]);
 
     // The bill is listed first, and its stock moved.
     const list = await json(origin, 'GET', 'bills?business_id=42&page=1&limit=5');
@@ -284,7 +285,7 @@ describe('stock follows the rulebook', () => {
           assert.ok(batch, 'the purchase made the batch');
           assert.equal(batch.qty_remaining, 10);
           const kept = await getBill(server.origin, ids.purchase);
-          assert.equal(kept.bill_items[0].inovicebatch[0].batch_id, batch.batch_id);
+          assert.equal(kept.bill_items[0].batch_id, batch.batch_id);
         });
       }
     });

@@ -86,6 +86,18 @@ inline ordered_json cartRows() {
     return ordered_json::array({tea, soap, rice, sugar, loose, phone});
 }
 
+// Sale bill 4410 as the single-bill reply carries it: two phones, one row per serial unit;
+// 3566-2 is still listed on the cart row, 3566-5 (sold) no longer is.
+inline ordered_json twoSerialPhoneBill() {
+    return {
+        {"status", true},
+        {"data", {{"bill", {{"id", 4410}, {"bill_type", 1}, {"bill_items", ordered_json::parse(R"([
+        {"id":1,"stock_id":106,"qty":"1","rate":"400.00","gst_pct":"18","imei_id":62,
+         "imei_number":"3566-2"},
+        {"id":2,"stock_id":106,"qty":"1","rate":"400.00","gst_pct":"18","imei_id":65,
+         "imei_number":"3566-5"}])")}}}}}};
+}
+
 // Loads rows as the first stock page of provider.
 inline bool loadCart(AddBusinesProvider &provider, const QString &token,
                      const ordered_json &rows = cartRows()) {

@@ -636,6 +636,35 @@ private Q_SLOTS:
         QCOMPARE(phone->qty_on_hand, QStringLiteral("1"));
     }
 
+    // A saved bill's serial units come back chosen on its line (an abandoned tick dropped),
+    // and an unchanged re-save sends them again with no stock moved.
+    void anEditedBillKeepsItsSerials() {
+        StockRow phone = row(106);
+        phone->imei[0].isSelected = true;
+        QVERIFY(scriptSave(kToken, QStringLiteral("getbill"), twoSerialPhoneBill()));
+        QVERIFY(loadForEdit(QStringLiteral("4410")));
+        QCOMPARE(m_provider->billItems().size(), 1);
+        QCOMPARE(m_provider->billItems().first().get(), phone.get());
+        QCOMPARE(phone->qtyController, QStringLiteral("2"));
+        QStringList chosen;
+        for (const ImeiDatum &serial : phone->imei) {
+            if (serial.isSelected) {
+                chosen.append(QString::number(serial.id.value_or(-1)) + QLatin1Char(':') +
+                              serial.cutomimeino);
+            }
+        }
+        QCOMPARE(chosen, (QStringList{"62:3566-2", "65:3566-5"}));
+
+        InvoiceAddRequest request = saleRequest();
+        request.id = m_provider->editingBillId();
+        QVERIFY(save(request));
+        const ordered_json line = productsOf(lastSave())[0];
+        QCOMPARE(dump(line["imei_items"]), dump(ordered_json::parse(R"([
+            {"imei_id":62,"imei_number":"3566-2"},{"imei_id":65,"imei_number":"3566-5"}])")));
+        QCOMPARE(dump(line["quantity"]), QStringLiteral("\"2\""));
+        QCOMPARE(dump(line["stock_reduce_qty"]), QStringLiteral("0"));
+    }
+
     // A refused change stays in the editor with its cart, says why, and keeps what the
     // bill held, so that the retry still sends the difference and not the whole amount.
     void aRefusedEditKeepsTheEditorAndItsRetrySendsTheDelta() {

@@ -84,6 +84,59 @@ void clearCartOf(StockListDatum &row) {
     }
 }
 
+// The serial units a loaded line sold become the row's chosen ones, so that the edit shows
+// them and its save sends them again (else the server takes them back into stock). Units
+// sold are mostly no longer listed on the row: they are added to it.
+void restoreSerialsOf(StockListDatum &row, const QList<Item> &sold) {
+    if (sold.isEmpty()) {
+        return;
+    }
+    QHash<qint64, qsizetype> byId;
+    QHash<QString, qsizetype> byNumber;
+    for (qsizetype i = 0; i < row.imei.size(); ++i) {
+        ImeiDatum &serial = row.imei[i];
+        serial.isSelected = false;
+        if (serial.id.value_or(0) != 0) {
+            byId.insert(*serial.id, i);
+        }
+        if (serial.imei_number && !serial.imei_number->isEmpty()) {
+            byNumber.insert(*serial.imei_number, i);
+        }
+    }
+    for (const Item &unit : sold) {
+        const bool hasId = unit.imei_id.value_or(0) != 0;
+        const QString number = unit.imei_number.value_or(QString());
+        if (!hasId && number.isEmpty()) {
+            continue;
+        }
+        qsizetype at = hasId ? byId.value(*unit.imei_id, -1) : -1;
+        if (at < 0 && !number.isEmpty()) {
+            at = byNumber.value(number, -1);
+        }
+        if (at < 0) {
+            ImeiDatum serial;
+            serial.id = hasId ? unit.imei_id : std::optional<qint64>(0);
+            serial.imei_number = unit.imei_number;
+            serial.serial_number = unit.serial_number;
+            serial.warranty_expiry = unit.warranty_expiry;
+            serial.status = unit.imei_status;
+            row.imei.append(std::move(serial));
+            at = row.imei.size() - 1;
+            if (hasId) {
+                byId.insert(*unit.imei_id, at);
+            }
+            if (!number.isEmpty()) {
+                byNumber.insert(number, at);
+            }
+        }
+        ImeiDatum &serial = row.imei[at];
+        if (!number.isEmpty()) {
+            serial.cutomimeino = number;
+        }
+        serial.isSelected = true;
+    }
+}
+
 std::optional<QString> nonEmptyText(const Json &value) {
     if (value.is_null()) {
         return std::nullopt;
@@ -278,6 +331,10 @@ void BillEditGroup::prefillInvoiceForEdit(const BillDetailsModel &details) {
             // Another unit of a stock already written: a line of its own.
             auto copy = std::make_shared<StockListDatum>(*row);
             clearCartOf(*copy);
+            // The units the first line chose stay that line's.
+            for (ImeiDatum &serial : copy->imei) {
+                serial.isSelected = false;
+            }
             catalogue.m_stockList.prepend(copy);
             catalogue.m_displayedStockList.prepend(copy);
             m_editRows.append(copy);
@@ -298,6 +355,10 @@ void BillEditGroup::prefillInvoiceForEdit(const BillDetailsModel &details) {
             row->product_name = line.product_name;
             row->isSelected = true;
             row->qtyController = qtyText;
+            if (!line.item.isEmpty()) {
+                row->tracking_type = QStringLiteral("imei_serial");
+                restoreSerialsOf(*row, line.item);
+            }
             catalogue.m_stockList.prepend(row);
             catalogue.m_displayedStockList.prepend(row);
             base = qty;
@@ -315,6 +376,7 @@ void BillEditGroup::prefillInvoiceForEdit(const BillDetailsModel &details) {
                 factor = unit->base_qty.value_or(0) > 0 ? *unit->base_qty : 1;
             }
             base = qty * Decimal::fromWhole(factor);
+            restoreSerialsOf(*row, line.item);
             if (row->tracking_type == QLatin1String("batch") && !row->batches.isEmpty()) {
                 for (const InvoiceBatch &entry : line.inovicebatch) {
                     auto found = std::find_if(

@@ -22,7 +22,8 @@ class BusinessServices;
 // One saved bill loaded for the bill view, the edit action and the return editors, with
 // the server's item rows merged into one line per stock and unit; and writing such a bill
 // back into the cart for an edit, recording what each line already holds so that the save
-// sends stock deltas.
+// sends stock deltas. A line's serial units come back chosen on its row, so that an
+// unchanged save sells the same units again.
 //
 // Lines of one stock in several units become one cart row each: the first keeps the
 // catalogue row, the others are copies of it placed at the top of both stock lists for the

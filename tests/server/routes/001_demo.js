@@ -327,6 +327,32 @@ function refundOf(store, bill, fields, at) {
 }
 
 // Keeps a bill as the server does (rulebook.js), and answers its id.
+// A kept bill's lines as the single-bill reply lists them: one row per serial unit or batch
+// a line took, that unit's or batch's fields on the row itself, the app merging the rows of
+// a stock and unit back into one line. Every row keeps its line's amounts: the app reads
+// them from the first row of the line.
+function replyRowsOf(lines) {
+  const rows = [];
+  for (const line of lines) {
+    const { item: serials = [], inovicebatch: batches = [], ...base } = line;
+    if (serials.length) {
+      const each = qtyText((Number(line.qty) || 0) / serials.length);
+      for (const s of serials) {
+        rows.push({ ...base, qty: each, imei_id: s.imei_id, imei_number: s.imei_number, serial_number: s.serial_number,
+          imei_status: s.imei_status, warranty_expiry: s.warranty_expiry });
+      }
+    } else if (batches.length) {
+      for (const b of batches) {
+        rows.push({ ...base, qty: b.batch_qty, rate: b.batch_rate, batch_id: b.batch_id, batch_number: b.batch_number,
+          unit_short_name: b.unit_short_name || base.unit_short_name, mfg_date: b.mfg_date, expiry_date: b.expiry_date });
+      }
+    } else {
+      rows.push({ ...base });
+    }
+  }
+  return rows.map((row, i) => ({ ...row, id: i + 1 }));
+}
+
 function keepBill(store, fields, products, at, removed = []) {
   const billType = Number(fields.bill_type) || 1;
   const replaced = rulebook.replacedBill(fields, (key) => findBill(store, key));
@@ -715,7 +741,8 @@ module.exports = function demo(ctx) {
       res.status(404).json({ status: false, message: 'Bill not found' });
       return;
     }
-    res.json({ status: true, message: 'Bill fetched successfully', data: { bill: found.bill } });
+    const bill = { ...found.bill, bill_items: replyRowsOf(found.bill.bill_items) };
+    res.json({ status: true, message: 'Bill fetched successfully', data: { bill } });
   });
 
   app.get('/api/bills', (req, res) => {
