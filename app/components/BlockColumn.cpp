@@ -9,9 +9,6 @@ BlockColumn::BlockColumn(int spacing, QWidget *parent, int blockRows)
     m_blocks = new QVBoxLayout(this);
     m_blocks->setContentsMargins(0, 0, 0, 0);
     m_blocks->setSpacing(spacing);
-    // Always the height of its rows: room to spare or short would be shared out among all
-    // the blocks, laying out every row again.
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     // Empty, the column takes no place (and no spacing) in the layout it stands in.
     hide();
 }
@@ -34,7 +31,6 @@ std::pair<int, int> BlockColumn::locate(int index) const {
 
 BlockColumn::Block BlockColumn::makeBlock(int at) {
     auto *host = new QWidget(this);
-    host->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto *rows = new QVBoxLayout(host);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(m_spacing);

@@ -192,12 +192,11 @@ void SaleRecoveryPage::scheduleFillCheck() {
         return;
     }
     m_fillCheckQueued = true;
+    // After the layout the cards just got.
     QTimer::singleShot(0, this, [this] {
         m_fillCheckQueued = false;
-        // The cards' height, not the scroll bar's: the blocks of cards lay out on later
-        // turns, and a bar not yet told of them would ask for a page too many.
-        const bool fills = m_scroll->widget()->sizeHint().height() > m_scroll->viewport()->height();
-        if (isVisible() && m_states->currentWidget() == m_scroll && !fills) {
+        if (isVisible() && m_states->currentWidget() == m_scroll &&
+            m_scroll->verticalScrollBar()->maximum() <= 0) {
             _loadMoreIfNeeded();
         }
     });
