@@ -27,7 +27,13 @@ namespace bench {
 
 namespace {
 
+#ifdef NDEBUG
 constexpr int kJobs = 1000;
+#else
+// A debug build only shows the path runs (the smoke run of the tests): listing 1,000 jobs
+// page by page takes it a minute on a busy machine.
+constexpr int kJobs = 200;
+#endif
 constexpr int kPageSize = 10;
 constexpr int kPages = kJobs / kPageSize;
 
@@ -135,8 +141,8 @@ void historyPolled(benchmark::State &state) {
     settleScreens(300);
     if (!listed || screen->_visibleItems().size() != kJobs) {
         const std::string error = "the manager listed " +
-                                  std::to_string(business->exportJobs().size()) +
-                                  " jobs, not the 1,000";
+                                  std::to_string(business->exportJobs().size()) + " jobs, not " +
+                                  std::to_string(kJobs);
         state.SkipWithError(error.c_str());
         return;
     }

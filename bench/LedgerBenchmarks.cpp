@@ -21,10 +21,12 @@
 #include "ReplyServer.h"
 #include "TickGap.h"
 #include "core/container/ProviderContainer.h"
-#include "core/gateway/ApiReply.h"
+#include "core/gateway/Api.h"
 #include "core/gateway/Urls.h"
 #include "dues/screens/SaleRecoveryPage.h"
+#include "models/rules/Json.h"
 #include "state/AddBusinesProvider.h"
+#include "state/business/PartyBillRows.h"
 
 // A party's dues ledger of 5,000 sale bills, paged ten at a time as its list nears the end:
 // the longest stall of the UI thread while it is opened and flung to the end, and the bills
@@ -202,18 +204,24 @@ void ledgerPlain(benchmark::State &state) {
     state.counters["stall_ms"] = worst;
 }
 
-// The 500 pages' bytes to the rows the party's list keeps: each reply decoded as the
-// gateway does, each bill held as its own shared row as the state stores it.
+// The 500 pages' bytes to the rows the party's list keeps: each page read as the state's
+// reader reads it where the gateway decodes it (the pages as the gateway hands them over,
+// with the parser's room behind their bytes), each bill its own shared row.
 void ledgerRead(benchmark::State &state) {
-    const std::vector<QByteArray> &pages = ledgerSetup().pages;
+    std::vector<QByteArray> delivered;
+    for (const QByteArray &bytes : ledgerSetup().pages) {
+        QByteArray body;
+        body.reserve(bytes.size() + rules::parsePadding());
+        body.append(bytes);
+        delivered.push_back(std::move(body));
+    }
     for (auto _ : state) {
-        std::vector<std::shared_ptr<const nlohmann::ordered_json>> rows;
+        std::vector<business::PartyBillRow> rows;
         rows.reserve(kBills);
-        for (const QByteArray &bytes : pages) {
-            const ApiReply reply = ApiReply::decode(bytes);
-            const auto &bills = reply.json["data"]["bills"];
-            for (const auto &bill : bills) {
-                rows.push_back(std::make_shared<const nlohmann::ordered_json>(bill));
+        for (const QByteArray &bytes : delivered) {
+            const Api::BodyRead read = business::readPartyBillPage(bytes, false);
+            for (const business::PartyBillRow &row : business::partyBillRows(read.reply)) {
+                rows.push_back(row);
             }
         }
         if (rows.size() != size_t(kBills)) {

@@ -31,7 +31,7 @@ QStringList idsOf(const std::shared_ptr<const business::PartyBillPage> &entry) {
     QStringList ids;
     if (entry && entry->list) {
         for (const business::PartyBillRow &row : *entry->list) {
-            ids << QString::fromStdString(row->value("id", ordered_json()).dump());
+            ids << QString::fromStdString(row->json().value("id", ordered_json()).dump());
         }
     }
     return ids;

@@ -497,7 +497,7 @@ QList<Json> PayRecoveryDetails::dueInvoices() const {
         payablebills::SourceList list{QString::fromLatin1(source), {}};
         list.bills.reserve(entry->list->size());
         for (const business::PartyBillRow &row : *entry->list) {
-            list.bills << row.get();
+            list.bills << &row->json();
         }
         lists << std::move(list);
     }
@@ -942,8 +942,8 @@ std::optional<Json> PayRecoveryDetails::cachedBill(const QString &key) const {
             continue;
         }
         for (const business::PartyBillRow &row : *entry->list) {
-            if (payablebills::_invoiceKey(*row) == key) {
-                return *row;
+            if (payablebills::_invoiceKey(row->json()) == key) {
+                return row->json();
             }
         }
     }

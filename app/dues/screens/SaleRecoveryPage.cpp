@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "components/BlockColumn.h"
 #include "components/Loading.h"
 #include "components/Nodata.h"
 #include "components/WheelPull.h"
@@ -21,7 +22,6 @@
 #include "dues/rules/DuesText.h"
 #include "dues/rules/LedgerRules.h"
 #include "dues/screens/DuesScreens.h"
-#include "dues/screens/LeadingRows.h"
 #include "models/rules/Converters.h"
 #include "state/AddBusinesProvider.h"
 #include "ui/PanelNavigationProvider.h"
@@ -80,11 +80,6 @@ QLabel *billStatusBadge(const QString &status, QWidget *parent) {
     return badge;
 }
 
-// Removes the bill cards, leaving the spinner and the stretch that close the column.
-void dropCards(QVBoxLayout *cards) {
-    duesscreens::dropLeadingRows(cards, 2);
-}
-
 }  // namespace
 
 SaleRecoveryPage::SaleRecoveryPage(QString partyId, QString billType, QString listType,
@@ -113,14 +108,16 @@ SaleRecoveryPage::SaleRecoveryPage(QString partyId, QString billType, QString li
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *host = new QWidget(m_scroll);
     host->setAutoFillBackground(false);
-    m_cards = new QVBoxLayout(host);
-    m_cards->setContentsMargins(10, 10, 10, 10);
-    m_cards->setSpacing(10);
+    auto *hostColumn = new QVBoxLayout(host);
+    hostColumn->setContentsMargins(10, 10, 10, 10);
+    hostColumn->setSpacing(10);
+    m_cards = new BlockColumn(10, host);
+    hostColumn->addWidget(m_cards);
     m_moreSpinner = new Loading(30, host);
     m_moreSpinner->setObjectName(QStringLiteral("loadingMore"));
     m_moreSpinner->hide();
-    m_cards->addWidget(m_moreSpinner, 0, Qt::AlignHCenter);
-    m_cards->addStretch(1);
+    hostColumn->addWidget(m_moreSpinner, 0, Qt::AlignHCenter);
+    hostColumn->addStretch(1);
     m_scroll->setWidget(host);
     m_scroll->viewport()->setAutoFillBackground(false);
     m_states->addWidget(m_scroll);
@@ -135,7 +132,7 @@ SaleRecoveryPage::SaleRecoveryPage(QString partyId, QString billType, QString li
     connect(&business(), &AddBusinesProvider::changed, this, &SaleRecoveryPage::rebuild);
     // The cards take the theme's colours when made: a theme change makes them again.
     ThemeNotifier::follow(this, [this] {
-        dropCards(m_cards);
+        m_cards->clear();
         m_rows.clear();
         rebuild();
     });
@@ -216,20 +213,17 @@ void SaleRecoveryPage::rebuild() {
     if (rows.isEmpty()) {
         m_states->setCurrentIndex(1);
         m_rows.clear();
-        dropCards(m_cards);
+        m_cards->clear();
         return;
     }
     const bool extends =
         rows.size() >= m_rows.size() && std::equal(m_rows.cbegin(), m_rows.cend(), rows.cbegin());
     if (!extends) {
-        dropCards(m_cards);
+        m_cards->clear();
         m_rows.clear();
     }
-    QWidget *host = m_scroll->widget();
     for (qsizetype i = m_rows.size(); i < rows.size(); ++i) {
-        QWidget *card = _buildBillCard(*rows.at(i));
-        card->setParent(host);
-        m_cards->insertWidget(m_cards->count() - 2, card);
+        m_cards->appendRow(_buildBillCard(rows.at(i)));
     }
     m_rows = rows;
     m_moreSpinner->setVisible(entry && entry->is_loading_more);
@@ -237,7 +231,8 @@ void SaleRecoveryPage::rebuild() {
     scheduleFillCheck();
 }
 
-QWidget *SaleRecoveryPage::_buildBillCard(const nlohmann::ordered_json &bill) {
+QWidget *SaleRecoveryPage::_buildBillCard(const business::PartyBillRow &row) {
+    const BillJson &bill = row->json();
     auto *card = new QFrame();
     card->setObjectName(QStringLiteral("billCard"));
     card->setStyleSheet(
@@ -326,7 +321,7 @@ QWidget *SaleRecoveryPage::_buildBillCard(const nlohmann::ordered_json &bill) {
                                           "solid %2; border-radius: 4px; font-size: 14px; "
                                           "font-weight: 700; }")
                                .arg(fill.name(QColor::HexArgb), appPrimaryColor));
-        connect(pay, &QPushButton::clicked, this, [this, bill] { payBill(bill); });
+        connect(pay, &QPushButton::clicked, this, [this, row] { payBill(row); });
         lower->addWidget(pay);
     }
     column->addLayout(lower);
@@ -345,9 +340,9 @@ void SaleRecoveryPage::openBill(const QString &orderId) {
                ScreenRegistry::make(key, "SaleRecoveryPage view_bill"));
 }
 
-void SaleRecoveryPage::payBill(const nlohmann::ordered_json &bill) {
+void SaleRecoveryPage::payBill(const business::PartyBillRow &row) {
     ScreenKey::PayRecovery request;
-    request.bill = bill;
+    request.bill = row->json();
     request.billTypes = m_billType;
     request.partyId = m_partyId;
     request.refreshPartyPayments = false;

@@ -9,9 +9,9 @@
 #include "state/business/BillListsGroup.h"
 
 class AddBusinesProvider;
+class BlockColumn;
 class QScrollArea;
 class QStackedWidget;
-class QVBoxLayout;
 class Loading;
 
 // One section of the party dues ledger: the party's bills of one type from the business
@@ -42,9 +42,9 @@ protected:
 
 private:
     void rebuild();
-    QWidget *_buildBillCard(const nlohmann::ordered_json &bill);
+    QWidget *_buildBillCard(const business::PartyBillRow &row);
     void openBill(const QString &orderId);
-    void payBill(const nlohmann::ordered_json &bill);
+    void payBill(const business::PartyBillRow &row);
     // After a layout: a list that does not fill the view asks for more.
     void scheduleFillCheck();
     AddBusinesProvider &business() const;
@@ -54,7 +54,7 @@ private:
     QString m_listType;
     QStackedWidget *m_states;
     QScrollArea *m_scroll;
-    QVBoxLayout *m_cards;
+    BlockColumn *m_cards;
     Loading *m_moreSpinner;
     QList<business::PartyBillRow> m_rows;
     std::function<void()> m_refresh;

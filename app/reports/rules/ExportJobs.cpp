@@ -91,6 +91,13 @@ ExportItem ExportItem::fromApi(const Export &row) {
     return item;
 }
 
+bool ExportItem::readsAlike(const Export &a, const Export &b) {
+    return a.id == b.id && a.report_name == b.report_name && a.from_date == b.from_date &&
+           a.to_date == b.to_date && a.created_at == b.created_at && a.file_type == b.file_type &&
+           a.bill_count == b.bill_count && a.file_name == b.file_name && a.status == b.status &&
+           a.can_download == b.can_download && a.error_message == b.error_message;
+}
+
 bool ExportItem::isPending() const {
     return status == QLatin1String("pending");
 }

@@ -46,6 +46,9 @@ struct ExportItem {
     std::optional<QString> errorMessage;
 
     static ExportItem fromApi(const Export &row);
+    // Whether fromApi gives the same item for both rows on the same day: every key it
+    // reads is alike.
+    static bool readsAlike(const Export &a, const Export &b);
 
     bool isPending() const;
     bool isProcessing() const;

@@ -11,6 +11,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "components/BlockColumn.h"
 #include "components/CustomAppBar.h"
 #include "components/CustomBackButton.h"
 #include "components/Loading.h"
@@ -24,6 +25,7 @@
 #include "core/theme/ThemeNotifier.h"
 #include "dashboard/DesktopLinks.h"
 #include "reports/rules/ExportFiles.h"
+#include "reports/rules/ReportPeriod.h"
 #include "reports/screens/ExportTile.h"
 #include "reports/screens/NewExportSheet.h"
 #include "reports/screens/ReportPieces.h"
@@ -162,9 +164,8 @@ ExportDownloadManagerPage::ExportDownloadManagerPage(QString billType, QWidget *
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setContentsMargins(0, 40, 0, 40);
     list->addWidget(m_empty);
-    m_tiles = new QVBoxLayout();
-    m_tiles->setSpacing(0);
-    list->addLayout(m_tiles);
+    m_tiles = new BlockColumn(0, content);
+    list->addWidget(m_tiles);
     m_loadingMore = spinnerRow(16, QStringLiteral("exportLoadingMore"));
     list->addWidget(m_loadingMore);
     list->addStretch(1);
@@ -349,17 +350,23 @@ void ExportDownloadManagerPage::redraw() {
     m_redraw->done();
     for (const auto &[format, chip] : std::as_const(m_chips)) {
         const bool current = format == m_filter;
-        chip->setStyleSheet(
-            current ? QStringLiteral("QPushButton { background: %1; color: #FFFFFF; border: none; "
-                                     "border-radius: 16px; padding: 0 16px; font-size: 12px; "
-                                     "font-weight: 600; }")
+        const QString sheet =
+            current ? QStringLiteral(
+                          "QPushButton { background: %1; color: #FFFFFF; border: none; "
+                          "border-radius: 16px; padding: 0 16px; font-size: 12px; "
+                          "font-weight: 600; }")
                           .arg(appPrimaryColor)
-                    : QStringLiteral("QPushButton { background: #FFFFFF; color: #676767; border: "
-                                     "1px solid #E3E3E3; border-radius: 16px; padding: 0 16px; "
-                                     "font-size: 12px; }"));
+                    : QStringLiteral(
+                          "QPushButton { background: #FFFFFF; color: #676767; border: "
+                          "1px solid #E3E3E3; border-radius: 16px; padding: 0 16px; "
+                          "font-size: 12px; }");
+        // A sheet set again polishes the chip again, on every poll.
+        if (chip->styleSheet() != sheet) {
+            chip->setStyleSheet(sheet);
+        }
     }
     const bool loading = m_provider->exportHistoryLoading();
-    const QList<ExportItem> items = loading ? QList<ExportItem>() : _visibleItems();
+    const QList<ExportItem> items = loading ? QList<ExportItem>() : shownItems();
     m_loading->setVisible(loading);
     m_empty->setVisible(!loading && items.isEmpty());
     m_loadingMore->setVisible(m_provider->exportHistoryLoadingMore());
@@ -371,16 +378,18 @@ void ExportDownloadManagerPage::redraw() {
     order.reserve(items.size());
     for (const ExportItem &item : items) {
         const bool downloading = m_downloading.contains(item.id);
-        QString stamp = tileStamp(item, downloading);
+        const auto heldItem = m_items.constFind(item.id);
+        QString stamp = heldItem != m_items.constEnd() ? heldItem->stamp : tileStamp(item);
         auto kept = m_drawn.find(item.id);
         ExportTile *tile = nullptr;
-        if (kept != m_drawn.end() && kept->tile && kept->stamp == stamp) {
+        if (kept != m_drawn.end() && kept->tile && kept->stamp == stamp &&
+            kept->downloading == downloading) {
             tile = kept->tile;
             m_drawn.erase(kept);
         } else {
             tile = makeTile(item, downloading);
         }
-        drawn.insert(item.id, DrawnTile{tile, std::move(stamp)});
+        drawn.insert(item.id, DrawnTile{tile, std::move(stamp), downloading});
         order.append(tile);
     }
     // What is left are tiles of jobs gone or changed. Later: the tap that led here may come
@@ -395,13 +404,37 @@ void ExportDownloadManagerPage::redraw() {
     placeTiles(order);
 }
 
-QString ExportDownloadManagerPage::tileStamp(const ExportItem &item, bool downloading) {
+QList<ExportItem> ExportDownloadManagerPage::shownItems() {
+    // An item's texts hold the day ("Today, ..."): a new day makes them all again.
+    const QDate day = reportclock::today();
+    const QList<Export> &rows = m_provider->exportJobs();
+    if (day != m_itemsDay || m_items.size() > 2 * rows.size() + 64) {
+        m_items.clear();
+        m_itemsDay = day;
+    }
+    QList<ExportItem> items;
+    items.reserve(rows.size());
+    for (const Export &row : rows) {
+        const qint64 id = row.id.value_or(0);  // as the item has it
+        auto held = m_items.find(id);
+        if (held == m_items.end() || !ExportItem::readsAlike(held->row, row)) {
+            ExportItem item = ExportItem::fromApi(row);
+            QString stamp = tileStamp(item);
+            held = m_items.insert(id, HeldItem{row, std::move(item), std::move(stamp)});
+        }
+        if (!m_filter || held->item.format == *m_filter) {
+            items.append(held->item);
+        }
+    }
+    return items;
+}
+
+QString ExportDownloadManagerPage::tileStamp(const ExportItem &item) {
     return item.status + QLatin1Char('|') + QString::number(item.canDownload) + QLatin1Char('|') +
            item.reportName + QLatin1Char('|') + item.requestedText + QLatin1Char('|') +
            item.rangeText + QLatin1Char('|') + QString::number(item.billCount) + QLatin1Char('|') +
            item.errorMessage.value_or(QString()) + QLatin1Char('|') + item.fileName +
-           QLatin1Char('|') + QString::number(int(item.format)) + QLatin1Char('|') +
-           QString::number(downloading);
+           QLatin1Char('|') + QString::number(int(item.format));
 }
 
 ExportTile *ExportDownloadManagerPage::makeTile(const ExportItem &item, bool downloading) {
@@ -421,23 +454,24 @@ ExportTile *ExportDownloadManagerPage::makeTile(const ExportItem &item, bool dow
 }
 
 void ExportDownloadManagerPage::placeTiles(const QList<QWidget *> &order) {
-    // Only the stretch between the runs that already stand in place is laid again.
+    // Only the stretch between the runs that already stand in place is placed again, and
+    // only the blocks of the column it touches are laid out.
     const int count = m_tiles->count();
     const int wanted = int(order.size());
     int head = 0;
-    while (head < count && head < wanted && m_tiles->itemAt(head)->widget() == order[head]) {
+    while (head < count && head < wanted && m_tiles->rowAt(head) == order[head]) {
         ++head;
     }
     int tail = 0;
     while (tail < count - head && tail < wanted - head &&
-           m_tiles->itemAt(count - 1 - tail)->widget() == order[wanted - 1 - tail]) {
+           m_tiles->rowAt(count - 1 - tail) == order[wanted - 1 - tail]) {
         ++tail;
     }
     for (int i = count - tail - 1; i >= head; --i) {
-        delete m_tiles->takeAt(i);
+        m_tiles->takeRow(i);
     }
     for (int i = head; i < wanted - tail; ++i) {
-        m_tiles->insertWidget(i, order[i]);
+        m_tiles->insertRow(i, order[i]);
     }
 }
 

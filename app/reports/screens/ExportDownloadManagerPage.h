@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDate>
 #include <QHash>
 #include <QList>
 #include <QPointer>
@@ -12,16 +13,17 @@
 #include <optional>
 
 #include "models/ExportFile.h"
+#include "models/ExportHistoryModel.h"
 #include "reports/rules/ExportJobs.h"
 
 class AddBusinesProvider;
+class BlockColumn;
 class CoalescedCall;
 class ExportTile;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QScrollArea;
-class QVBoxLayout;
 
 // "Export & Download Manager": the export jobs of one bill type, searched and narrowed to
 // a format, polled while some still run; a new export through "+", and a finished file
@@ -63,7 +65,9 @@ private:
     void _openExcelExternally(const ExportFile &file);
     void setFilter(std::optional<ExportFormat> filter);
     void redraw();
-    static QString tileStamp(const ExportItem &item, bool downloading);
+    // The items the list shows, each job's item made again only when its row changed.
+    QList<ExportItem> shownItems();
+    static QString tileStamp(const ExportItem &item);
     ExportTile *makeTile(const ExportItem &item, bool downloading);
     void placeTiles(const QList<QWidget *> &order);
     void placeAddButton();
@@ -71,6 +75,12 @@ private:
     struct DrawnTile {
         QPointer<ExportTile> tile;
         QString stamp;  // what the tile shows, to tell a changed job
+        bool downloading = false;
+    };
+    struct HeldItem {
+        Export row;
+        ExportItem item;
+        QString stamp;
     };
 
     QString m_billType;
@@ -88,7 +98,9 @@ private:
     QWidget *m_loading = nullptr;
     QLabel *m_empty = nullptr;
     QWidget *m_loadingMore = nullptr;
-    QVBoxLayout *m_tiles = nullptr;
+    BlockColumn *m_tiles = nullptr;
     QHash<qint64, DrawnTile> m_drawn;
+    QHash<qint64, HeldItem> m_items;
+    QDate m_itemsDay;  // the day the held items' texts were made on ("Today, ...")
     QPushButton *m_add = nullptr;
 };

@@ -10,6 +10,7 @@
 #include "models/rules/Converters.h"
 #include "models/rules/LenientRows.h"
 #include "state/AddBusinesProvider.h"
+#include "state/business/PartyBillRows.h"
 
 TANDIRO_LOGGING_CATEGORY(lcBillLists, "tandiro.business.bills")
 
@@ -313,19 +314,20 @@ void BillListsGroup::loadPartyPage(const QString &businessId, const BillListQuer
                            {"limit", query.limit}};
     BillListQuery asked = query;
     asked.business_id = businessId;
-    m_services.send(QStringLiteral("getbilllist Api"), HttpMethod::get, params,
-                    QStringLiteral("bills"),
-                    [this, key, asked, ticket, generation, page, done](const ApiReply &reply) {
-                        if (generation != m_billsGeneration ||
-                            !m_partyBillRequestSeq.isLatest(key.seqKey(), ticket)) {
-                            done(false);
-                            return;
-                        }
-                        const bool applied = applyPartyPage(reply, key, asked, page);
-                        m_billListBusy = false;
-                        m_services.notify();
-                        done(applied);
-                    });
+    m_services.sendReadingBody(
+        QStringLiteral("getbilllist Api"), HttpMethod::get, params, QStringLiteral("bills"),
+        readPartyBillPage,
+        [this, key, asked, ticket, generation, page, done](const ApiReply &reply) {
+            if (generation != m_billsGeneration ||
+                !m_partyBillRequestSeq.isLatest(key.seqKey(), ticket)) {
+                done(false);
+                return;
+            }
+            const bool applied = applyPartyPage(reply, key, asked, page);
+            m_billListBusy = false;
+            m_services.notify();
+            done(applied);
+        });
 }
 
 bool BillListsGroup::applyPartyPage(const ApiReply &reply, const PartyKey &key,
@@ -338,7 +340,6 @@ bool BillListsGroup::applyPartyPage(const ApiReply &reply, const PartyKey &key,
         return false;
     }
     const BillsJson &data = billsMember(reply.json, "data");
-    const BillsJson &bills = billsMember(data, "bills");
     const QStringList wantedList = billListTypeParts(query.bill_type);
     const QSet<QString> wanted(wantedList.cbegin(), wantedList.cend());
 
@@ -348,28 +349,22 @@ bool BillListsGroup::applyPartyPage(const ApiReply &reply, const PartyKey &key,
     if (query.loadMore) {
         listed.reserve(list.size());
         for (const PartyBillRow &row : std::as_const(list)) {
-            listed.insert(rules::textForm(billsMember(*row, "id")));
+            listed.insert(row->id());
         }
     }
     int ofWantedType = 0;
-    if (bills.is_array()) {
-        for (const BillsJson &bill : bills) {
-            const BillsJson &typed = billsMember(bill, "bill_type").is_null()
-                                         ? billsMember(bill, "type")
-                                         : billsMember(bill, "bill_type");
-            if (!wanted.contains(rules::textForm(typed))) {
+    for (PartyBillRow &bill : partyBillRows(reply)) {
+        if (!wanted.contains(bill->type())) {
+            continue;
+        }
+        ++ofWantedType;
+        if (query.loadMore) {
+            if (listed.contains(bill->id())) {
                 continue;
             }
-            ++ofWantedType;
-            if (query.loadMore) {
-                const QString id = rules::textForm(billsMember(bill, "id"));
-                if (listed.contains(id)) {
-                    continue;
-                }
-                listed.insert(id);
-            }
-            list.append(std::make_shared<const BillsJson>(bill));
+            listed.insert(bill->id());
         }
+        list.append(std::move(bill));
     }
     const bool hasMore = page < billsPageCount(data);
     const qint64 total = rules::lenientWhole(billsMember(data, "total")).value_or(list.size());

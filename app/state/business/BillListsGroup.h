@@ -16,16 +16,13 @@
 #include "models/BillInvoiceListModel.h"
 #include "models/InvoiceList.h"
 #include "models/rules/JsonInstances.h"
+#include "state/business/PartyBillRows.h"
 
 class AddBusinesProvider;
 
 namespace business {
 
 class BusinessServices;
-
-// One bill of a party's page, kept as the server sent it. Shared and never changed, so an
-// entry is replaced without copying its bills.
-using PartyBillRow = std::shared_ptr<const nlohmann::ordered_json>;
 
 // One party's bills of one type, as the dues screens page through them. A new entry is
 // stored on every change: one a screen still holds does not see later ones.

@@ -1,0 +1,108 @@
+#include <QTest>
+
+#include <array>
+#include <string_view>
+
+#include "core/gateway/Api.h"
+#include "models/rules/Converters.h"
+#include "models/rules/Json.h"
+#include "models/rules/RowStream.h"
+#include "state/business/PartyBillRows.h"
+
+using nlohmann::ordered_json;
+
+namespace {
+
+constexpr std::array<std::string_view, 2> kBills{"data", "bills"};
+
+QByteArray padded(const QByteArray &bytes) {
+    QByteArray body;
+    body.reserve(bytes.size() + rules::parsePadding());
+    body.append(bytes);
+    return body;
+}
+
+}  // namespace
+
+// A party's bill page read row by row from the parser's index must give what decoding the
+// whole reply gives: the same rest, the same bills in order, each with its id and type.
+class PartyBillRowsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void readsAsTheWholeReply_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QStringList>("ids");
+        QTest::addColumn<QStringList>("types");
+        QTest::newRow("page")
+            << QByteArray(
+                   R"({"status":true,"data":{"bills":[{"id":7,"bill_type":"1","total_amount":"10.50",)"
+                   R"("extra_data":null},{"id":"8","bill_type":null,"type":3,"items":[1,{"a":2}]}],)"
+                   R"("total":12,"totalPages":2}})")
+            << QStringList{"7", "8"} << QStringList{"1", "3"};
+        QTest::newRow("no bills") << QByteArray(R"({"status":true,"data":{"bills":[],"total":0}})")
+                                  << QStringList() << QStringList();
+        QTest::newRow("a row that is no object")
+            << QByteArray(R"({"status":true,"data":{"bills":[3,{"id":9,"bill_type":2}]}})")
+            << QStringList{"null", "9"} << QStringList{"null", "2"};
+        QTest::newRow("negative zeros")
+            << QByteArray(R"({"status":true,"data":{"bills":[{"id":-0,"bill_type":"1"},)"
+                          R"({"id":-0.0,"bill_type":"1"}]}})")
+            << QStringList{rules::textForm(*rules::decode(std::string_view("-0"))),
+                           rules::textForm(*rules::decode(std::string_view("-0.0")))}
+            << QStringList{"1", "1"};
+        QTest::newRow("a key given twice")
+            << QByteArray(R"({"status":true,"data":{"bills":[{"id":1,"id":2,"bill_type":"4"}]}})")
+            << QStringList{"2"} << QStringList{"4"};
+        QTest::newRow("the path given twice")
+            << QByteArray(R"({"status":true,"data":{"bills":[{"id":1}]},"data":{"bills":[]}})")
+            << QStringList() << QStringList();
+        QTest::newRow("refused") << QByteArray(R"({"status":false,"message":"No party"})")
+                                 << QStringList() << QStringList();
+        QTest::newRow("a list") << QByteArray("[1,2]") << QStringList() << QStringList();
+    }
+    void readsAsTheWholeReply() {
+        QFETCH(QByteArray, body);
+        QFETCH(QStringList, ids);
+        QFETCH(QStringList, types);
+        const ApiReply whole = ApiReply::decode(body);
+        for (const QByteArray &bytes : {body, padded(body)}) {
+            const Api::BodyRead read = business::readPartyBillPage(bytes, false);
+            QCOMPARE(int(read.reply.kind), int(whole.kind));
+            const QList<business::PartyBillRow> rows = business::partyBillRows(read.reply);
+            QStringList readIds;
+            QStringList readTypes;
+            ordered_json trees = ordered_json::array();
+            for (const business::PartyBillRow &row : rows) {
+                readIds << row->id();
+                readTypes << row->type();
+                trees.push_back(row->json());
+            }
+            QCOMPARE(readIds, ids);
+            QCOMPARE(readTypes, types);
+            const ordered_json rebuilt = rules::withRows(read.reply.json, kBills, trees);
+            QCOMPARE(QString::fromStdString(rebuilt.dump()),
+                     QString::fromStdString(whole.json.dump()));
+        }
+    }
+
+    void logShowsTheBills() {
+        const QByteArray body = padded(
+            R"({"status":true,"data":{"bills":[{"id":1,"bill_type":"1"},{"id":2,"bill_type":"1"}]}})");
+        const Api::BodyRead read = business::readPartyBillPage(body, true);
+        QVERIFY(read.logged.has_value());
+        QCOMPARE(QString::fromStdString(read.logged->dump()),
+                 QString::fromStdString(ApiReply::decode(body).json.dump()));
+    }
+
+    void bodiesThatAreNoJson() {
+        const Api::BodyRead empty = business::readPartyBillPage(QByteArray(), false);
+        QCOMPARE(int(empty.reply.kind), int(ApiReply::Kind::Absent));
+        const Api::BodyRead page = business::readPartyBillPage("<html>502</html>", false);
+        QCOMPARE(int(page.reply.kind), int(ApiReply::Kind::Text));
+        QCOMPARE(page.reply.text, QStringLiteral("<html>502</html>"));
+        QVERIFY(business::partyBillRows(page.reply).isEmpty());
+    }
+};
+
+QTEST_MAIN(PartyBillRowsTest)
+#include "test_party_bill_rows.moc"
