@@ -6,7 +6,14 @@
 #include "catalogue/itemlist/rules/FoldedTextIndex.h"
 #include "models/StockListModel.h"
 
+class QProcessEnvironment;
+class QTemporaryDir;
+
 namespace bench {
+
+// This process's environment with HOME and the XDG folders fresh under home, as a first
+// start of the app has them.
+QProcessEnvironment freshHome(const QTemporaryDir &home);
 
 // Registration, in the order the runs go: memory first, while the process is still fresh.
 void registerMemoryBenchmarks();

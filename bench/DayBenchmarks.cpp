@@ -24,20 +24,6 @@ constexpr int kRounds = 10;
 constexpr int kRounds = 2;
 #endif
 
-// The fresh home folders a first start has.
-QProcessEnvironment freshHome(const QTemporaryDir &home) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), home.path());
-    for (const char *name :
-         {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
-        const QString dir = home.filePath(QString::fromLatin1(name));
-        QDir().mkpath(dir);
-        QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        env.insert(QString::fromLatin1(name), dir);
-    }
-    return env;
-}
-
 // The test server with its demo data on a free port of 127.0.0.1, ended with this object.
 class DemoServer {
 public:

@@ -12,6 +12,19 @@
 
 namespace bench {
 
+QProcessEnvironment freshHome(const QTemporaryDir &home) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home.path());
+    for (const char *name :
+         {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
+        const QString dir = home.filePath(QString::fromLatin1(name));
+        QDir().mkpath(dir);
+        QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        env.insert(QString::fromLatin1(name), dir);
+    }
+    return env;
+}
+
 namespace {
 
 // An origin on 127.0.0.1 where nothing listens: the app starts against nothing.
@@ -27,20 +40,12 @@ QString closedOrigin() {
 // platform with fresh home folders. Negative on failure, with the reason in `error`.
 double firstPaintMs(const QString &program, QString &error) {
     QTemporaryDir home;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = freshHome(home);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("TANDIRO_TRACE_FIRST_PAINT"), QStringLiteral("1"));
     env.insert(QStringLiteral("TANDIRO_SERVER_ORIGIN"), closedOrigin());
     env.insert(QStringLiteral("TANDIRO_PROBE_HOST"), QStringLiteral("localhost"));
     env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("tandiro.*.debug=false"));
-    env.insert(QStringLiteral("HOME"), home.path());
-    for (const char *name :
-         {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
-        const QString dir = home.filePath(QString::fromLatin1(name));
-        QDir().mkpath(dir);
-        QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        env.insert(QString::fromLatin1(name), dir);
-    }
     QProcess process;
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::MergedChannels);

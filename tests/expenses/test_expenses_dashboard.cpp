@@ -14,6 +14,7 @@
 #include <QTextDocumentFragment>
 #include <QUuid>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "boot/AppScreens.h"
 #include "boot/SettingsProviderSeams.h"
@@ -116,6 +117,10 @@ class ExpensesDashboardTest : public QObject {
                 found << card;
             }
         }
+        // In the order the user sees them, whatever order they were made in.
+        std::stable_sort(found.begin(), found.end(), [this](QWidget *a, QWidget *b) {
+            return a->mapTo(m_screen, QPoint(0, 0)).y() < b->mapTo(m_screen, QPoint(0, 0)).y();
+        });
         return found;
     }
 

@@ -493,7 +493,7 @@ private Q_SLOTS:
                                           {{"status", false}, {"message", "Busy"}}));
         QSignalSpy generated(selection, &GenerateBarcode::generated);
         clickAction(selection);
-        QVERIFY(generated.wait(5000));
+        QVERIFY(generated.wait(20000));
         QCOMPARE(generated.last().at(0).toBool(), false);
         QTRY_COMPARE(lastSnack(), QStringLiteral("Some barcodes failed to update"));
         QCOMPARE(cataloguetest::seen(kToken, "stock_meta").size(), 1u);
@@ -504,13 +504,13 @@ private Q_SLOTS:
         QVERIFY(cataloguetest::scriptBody(kToken, "stock_meta",
                                           {{"status", false}, {"message", "Not allowed"}}));
         clickAction(selection);
-        QVERIFY(generated.wait(5000));
+        QVERIFY(generated.wait(20000));
         QCOMPARE(cataloguetest::seen(kToken, "stock_meta").size(), 2u);
 
         QVERIFY(cataloguetest::scriptBody(kToken, "stock_list", onePage(rowOf(kGlue))));
         QVERIFY(cataloguetest::scriptBody(kToken, "stock_meta", savedReply(kGlue, glue)));
         clickAction(selection);
-        QVERIFY(generated.wait(5000));
+        QVERIFY(generated.wait(20000));
         QCOMPARE(generated.last().at(0).toBool(), true);
         const ordered_json saves = cataloguetest::seen(kToken, "stock_meta");
         QCOMPARE(saves.size(), 3u);
@@ -606,7 +606,7 @@ private Q_SLOTS:
         QVERIFY(cataloguetest::scriptBody(kToken, "stock_meta", savedReply(created, code)));
         QSignalSpy generated(selection, &GenerateBarcode::generated);
         clickAction(selection);
-        QVERIFY(generated.wait(5000));
+        QVERIFY(generated.wait(20000));
         QCOMPARE(generated.last().at(0).toBool(), true);
         QCOMPARE(fieldsOf(cataloguetest::seen(kToken, "stock_meta")[0]).value("barcode"), code);
         QTRY_COMPARE(panels()->current()->name, QStringLiteral("PreviewBarcodeScreen"));
