@@ -9,7 +9,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "components/BlockColumn.h"
 #include "components/Loading.h"
 #include "components/Nodata.h"
 #include "components/WheelPull.h"
@@ -22,6 +21,7 @@
 #include "dues/rules/DuesText.h"
 #include "dues/rules/LedgerRules.h"
 #include "dues/screens/DuesScreens.h"
+#include "dues/screens/LeadingRows.h"
 #include "models/rules/Converters.h"
 #include "state/AddBusinesProvider.h"
 #include "ui/PanelNavigationProvider.h"
@@ -80,6 +80,11 @@ QLabel *billStatusBadge(const QString &status, QWidget *parent) {
     return badge;
 }
 
+// Removes the bill cards, leaving the spinner and the stretch that close the column.
+void dropCards(QVBoxLayout *cards) {
+    duesscreens::dropLeadingRows(cards, 2);
+}
+
 }  // namespace
 
 SaleRecoveryPage::SaleRecoveryPage(QString partyId, QString billType, QString listType,
@@ -108,16 +113,14 @@ SaleRecoveryPage::SaleRecoveryPage(QString partyId, QString billType, QString li
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *host = new QWidget(m_scroll);
     host->setAutoFillBackground(false);
-    auto *hostColumn = new QVBoxLayout(host);
-    hostColumn->setContentsMargins(10, 10, 10, 10);
-    hostColumn->setSpacing(10);
-    m_cards = new BlockColumn(10, host);
-    hostColumn->addWidget(m_cards);
+    m_cards = new QVBoxLayout(host);
+    m_cards->setContentsMargins(10, 10, 10, 10);
+    m_cards->setSpacing(10);
     m_moreSpinner = new Loading(30, host);
     m_moreSpinner->setObjectName(QStringLiteral("loadingMore"));
     m_moreSpinner->hide();
-    hostColumn->addWidget(m_moreSpinner, 0, Qt::AlignHCenter);
-    hostColumn->addStretch(1);
+    m_cards->addWidget(m_moreSpinner, 0, Qt::AlignHCenter);
+    m_cards->addStretch(1);
     m_scroll->setWidget(host);
     m_scroll->viewport()->setAutoFillBackground(false);
     m_states->addWidget(m_scroll);
@@ -132,7 +135,7 @@ SaleRecoveryPage::SaleRecoveryPage(QString partyId, QString billType, QString li
     connect(&business(), &AddBusinesProvider::changed, this, &SaleRecoveryPage::rebuild);
     // The cards take the theme's colours when made: a theme change makes them again.
     ThemeNotifier::follow(this, [this] {
-        m_cards->clear();
+        dropCards(m_cards);
         m_rows.clear();
         rebuild();
     });
@@ -213,17 +216,20 @@ void SaleRecoveryPage::rebuild() {
     if (rows.isEmpty()) {
         m_states->setCurrentIndex(1);
         m_rows.clear();
-        m_cards->clear();
+        dropCards(m_cards);
         return;
     }
     const bool extends =
         rows.size() >= m_rows.size() && std::equal(m_rows.cbegin(), m_rows.cend(), rows.cbegin());
     if (!extends) {
-        m_cards->clear();
+        dropCards(m_cards);
         m_rows.clear();
     }
+    QWidget *host = m_scroll->widget();
     for (qsizetype i = m_rows.size(); i < rows.size(); ++i) {
-        m_cards->appendRow(_buildBillCard(rows.at(i)));
+        QWidget *card = _buildBillCard(rows.at(i));
+        card->setParent(host);
+        m_cards->insertWidget(m_cards->count() - 2, card);
     }
     m_rows = rows;
     m_moreSpinner->setVisible(entry && entry->is_loading_more);

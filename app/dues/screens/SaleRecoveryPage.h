@@ -9,8 +9,8 @@
 #include "state/business/BillListsGroup.h"
 
 class AddBusinesProvider;
-class BlockColumn;
 class QScrollArea;
+class QVBoxLayout;
 class QStackedWidget;
 class Loading;
 
@@ -54,7 +54,7 @@ private:
     QString m_listType;
     QStackedWidget *m_states;
     QScrollArea *m_scroll;
-    BlockColumn *m_cards;
+    QVBoxLayout *m_cards;
     Loading *m_moreSpinner;
     QList<business::PartyBillRow> m_rows;
     std::function<void()> m_refresh;
