@@ -4,7 +4,10 @@
 // tests/fixtures/common/, sent byte for byte. What arrived is recorded per scope, so
 // tests that run side by side against one server do not see each other's requests.
 // The scope is the business id the request carries ("" for the routes without one);
-// for server/health it is the request's token. server/health answers only the tokens of
+// for server/health it is the request's token. Scripts and account stores set with a
+// sign-in token (the test endpoints' own bearer token) answer only that token's requests
+// of the scope, so two tests scripting one business side by side do not answer each
+// other; without a token they answer every request of the scope. server/health answers only the tokens of
 // the administrator's sign-ins (auth.js) and refuses every other with 403 {status: false,
 // message}, before any script; the refusal is recorded.
 //
@@ -161,11 +164,22 @@ module.exports = function common(ctx) {
   const scopes = new Map(); // scope -> {scripts: Map(route -> script), seen: Map(route -> [])}
   ctx.state.common = scopes;
 
+  const keyOf = (value) => (value === undefined || value === null ? '' : String(value));
   const scopeOf = (value) => {
-    const key = value === undefined || value === null ? '' : String(value);
+    const key = keyOf(value);
     if (!scopes.has(key)) scopes.set(key, { scripts: new Map(), seen: new Map() });
     return scopes.get(key);
   };
+  // One sign-in's own scripts and account store within a scope.
+  const tokenScopes = new Map(); // token \n scope -> {scripts, accounts}
+  const ownKey = (token, value) => `${token}\n${keyOf(value)}`;
+  const ownScopeOf = (token, value) => {
+    const key = ownKey(token, value);
+    if (!tokenScopes.has(key)) tokenScopes.set(key, { scripts: new Map() });
+    return tokenScopes.get(key);
+  };
+  // Where the test endpoints keep what a caller sets: its own scope when it is signed in.
+  const settingScopeOf = (req, value) => (tokenOf(req) ? ownScopeOf(tokenOf(req), value) : scopeOf(value));
 
   for (const [method, route, scopeKey] of ROUTES) {
     ctx.app[method](`/api/${route}`, (req, res) => {
@@ -182,14 +196,18 @@ module.exports = function common(ctx) {
         res.status(403).json({ status: false, message: 'Only administrators may see this' });
         return;
       }
-      const script = scope.scripts.get(route);
+      // The sign-in's own script or store first, then the scope's.
+      const own = tokenScopes.get(ownKey(tokenOf(req), scopeKey(req)));
+      const scripted = own && own.scripts.has(route) ? own : scope;
+      const script = scripted.scripts.get(route);
       if (script && script.times !== null) {
         script.times -= 1;
-        if (script.times <= 0) scope.scripts.delete(route);
+        if (script.times <= 0) scripted.scripts.delete(route);
       }
-      if (!script && scope.accounts && accountRoutes[route]) {
-        const answer = () => accountRoutes[route](scope.accounts, req, res);
-        const delay = Number(scope.accounts.delays[route]) || 0;
+      const accounts = own && own.accounts ? own.accounts : scope.accounts;
+      if (!script && accounts && accountRoutes[route]) {
+        const answer = () => accountRoutes[route](accounts, req, res);
+        const delay = Number(accounts.delays[route]) || 0;
         if (delay > 0) setTimeout(answer, delay);
         else answer();
         return;
@@ -228,7 +246,7 @@ module.exports = function common(ctx) {
       res.status(400).json({ status: false, message: `Unknown route ${route}` });
       return;
     }
-    scopeOf(scope).scripts.set(route, {
+    settingScopeOf(req, scope).scripts.set(route, {
       fixture: fixture || null,
       status: Number.isInteger(status) ? status : 200,
       kind: kind === 'empty' || kind === 'text' ? kind : 'json',
@@ -244,7 +262,7 @@ module.exports = function common(ctx) {
       res.status(400).json({ status: false, message: 'accounts must be a list' });
       return;
     }
-    scopeOf(scope).accounts = newAccountStore(accounts, delays);
+    settingScopeOf(req, scope).accounts = newAccountStore(accounts, delays);
     res.json({ status: true });
   });
 
@@ -254,7 +272,9 @@ module.exports = function common(ctx) {
   });
 
   ctx.app.post('/api/test/common/reset', (req, res) => {
-    scopes.delete(String((req.body || {}).scope === undefined ? '' : req.body.scope));
+    const scope = (req.body || {}).scope;
+    scopes.delete(keyOf(scope));
+    if (tokenOf(req)) tokenScopes.delete(ownKey(tokenOf(req), scope));
     res.json({ status: true });
   });
 };
