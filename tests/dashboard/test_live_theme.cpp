@@ -44,6 +44,7 @@
 #include "shared/BusinessTestSupport.h"
 #include "shared/CommonTestSupport.h"
 #include "shared/RestaurantTestSupport.h"
+#include "shared/TestShards.h"
 #include "state/AddBusinesProvider.h"
 #include "state/restaurant/RestaurantProvider.h"
 #include "ui/AppRoutes.h"
@@ -620,6 +621,9 @@ private Q_SLOTS:
     // On the dark sheet the choosers' option labels read; a language chosen on the open
     // sheet retitles it and the page under it at once.
     void choosers() {
+        if (!testshards::first()) {
+            QSKIP("the choosers run in the first shard");
+        }
         home();
         setTheme(true);
         QWidget *page = openSettingsPage();
@@ -680,26 +684,19 @@ private Q_SLOTS:
     void readable_data() {
         QTest::addColumn<QString>("screen");
         QTest::addColumn<bool>("startDark");
+        int row = 0;
         for (const char *screen :
-             {"dashboard", "settings", "settingsPage", "floor", "bill", "itemList", "wizard",
-              "saleEditor", "partyList", "partyLedger", "printerSettings"}) {
-            QTest::newRow(qPrintable(QStringLiteral("%1 from light").arg(screen)))
-                << QString::fromLatin1(screen) << false;
-            QTest::newRow(qPrintable(QStringLiteral("%1 from dark").arg(screen)))
-                << QString::fromLatin1(screen) << true;
-        }
-        for (const char *screen : {"reportPage", "expenseBook", "kitchen", "labelSettings"}) {
-            QTest::newRow(qPrintable(QStringLiteral("%1 from light").arg(screen)))
-                << QString::fromLatin1(screen) << false;
-            QTest::newRow(qPrintable(QStringLiteral("%1 from dark").arg(screen)))
-                << QString::fromLatin1(screen) << true;
-        }
-        for (const char *screen : {"linkedDevices", "businessEdit", "labelDesigner", "tableAdmin",
-                                   "foodMenu", "expenseStats", "expenseEntry", "shareInvite"}) {
-            QTest::newRow(qPrintable(QStringLiteral("%1 from light").arg(screen)))
-                << QString::fromLatin1(screen) << false;
-            QTest::newRow(qPrintable(QStringLiteral("%1 from dark").arg(screen)))
-                << QString::fromLatin1(screen) << true;
+             {"dashboard",       "settings",     "settingsPage",  "floor",      "bill",
+              "itemList",        "wizard",       "saleEditor",    "partyList",  "partyLedger",
+              "printerSettings", "reportPage",   "expenseBook",   "kitchen",    "labelSettings",
+              "linkedDevices",   "businessEdit", "labelDesigner", "tableAdmin", "foodMenu",
+              "expenseStats",    "expenseEntry", "shareInvite"}) {
+            for (const bool dark : {false, true}) {
+                if (testshards::mine(row++)) {
+                    QTest::addRow("%s from %s", screen, dark ? "dark" : "light")
+                        << QString::fromLatin1(screen) << dark;
+                }
+            }
         }
     }
 
@@ -816,10 +813,14 @@ private Q_SLOTS:
     void readableBillsAndStock_data() {
         QTest::addColumn<QString>("screen");
         QTest::addColumn<bool>("startDark");
+        // Numbered on from the rows of readable, so the shards share both lists evenly.
+        int row = 46;
         for (const char *screen : {"purchaseReturn", "payRecovery", "stockAudit"}) {
             for (const bool dark : {false, true}) {
-                QTest::addRow("%s from %s", screen, dark ? "dark" : "light")
-                    << QString::fromLatin1(screen) << dark;
+                if (testshards::mine(row++)) {
+                    QTest::addRow("%s from %s", screen, dark ? "dark" : "light")
+                        << QString::fromLatin1(screen) << dark;
+                }
             }
         }
     }
