@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QLayout>
 #include <QTimer>
 
@@ -20,9 +19,6 @@ Engine::Engine(EngineProject project, QString baseDir, QWidget *window)
       m_messenger(new BinaryMessenger(this)) {}
 
 Engine::~Engine() {
-    if (m_fontList.joinable()) {
-        m_fontList.join();
-    }
     // The view belongs to the window's widget tree; the application's screens go with it.
     delete m_view.data();
     // The library stays mapped: state objects created by it live until the process ends.
@@ -47,13 +43,7 @@ bool Engine::start(QString *error) {
         return false;
     }
     m_library = std::make_unique<QLibrary>(libraryPath);
-    // Loading the library is mostly the dynamic loader binding its symbols; the first frame
-    // also waits for the system's font list. Neither needs the other, so the list is read
-    // on a second thread meanwhile, until the entry point has built its first screen (the
-    // font database locks itself, so a screen that needs a font first waits for it).
-    m_fontList = std::thread([]() { QFontDatabase::families(); });
     if (!m_library->load()) {
-        m_fontList.join();
         *error = QStringLiteral("the application library %1 cannot be loaded: %2")
                      .arg(libraryPath, m_library->errorString());
         return false;
@@ -78,9 +68,6 @@ bool Engine::launch(QString *error) {
     }
     const auto entry = reinterpret_cast<TandiroAppEntry>(m_entry);
     const int code = entry(this);
-    if (m_fontList.joinable()) {
-        m_fontList.join();
-    }
     if (code != 0) {
         *error = QStringLiteral("the application's entry point failed with code %1").arg(code);
         return false;

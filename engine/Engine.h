@@ -8,7 +8,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "engine/EngineExport.h"
@@ -59,7 +58,6 @@ private:
     BinaryMessenger *m_messenger;
     QPointer<EngineView> m_view;
     std::unique_ptr<QLibrary> m_library;
-    std::thread m_fontList;  // reads the system's font list while the library loads
     void *m_entry = nullptr;
     std::map<QString, std::unique_ptr<PluginRegistrar>> m_registrars;
     std::vector<std::function<void()>> m_frameCallbacks;

@@ -19,6 +19,10 @@ void EngineView::setContent(QWidget *content) {
         return;
     }
     if (m_content) {
+        // Out of the layout at once: until it is deleted it would share the view with the
+        // new content for a frame.
+        layout()->removeWidget(m_content);
+        m_content->hide();
         m_content->deleteLater();
     }
     m_content = content;

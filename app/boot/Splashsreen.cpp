@@ -1,8 +1,5 @@
 #include "boot/Splashsreen.h"
 
-#include <QGraphicsDropShadowEffect>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLoggingCategory>
 #include <QVBoxLayout>
 
@@ -16,9 +13,9 @@
 #include "core/preferences/PrefUtils.h"
 #include "core/realtime/SocketManager.h"
 #include "core/shell/SystemChrome.h"
-#include "core/theme/AppFonts.h"
 #include "engine/LogCategory.h"
 #include "link/ChatUserListProvider.h"
+#include "splash/SplashLook.h"
 #include "state/CommonProvider.h"
 #include "state/PermissionProvider.h"
 #include "storage/LocalDbProvider.h"
@@ -31,14 +28,6 @@ namespace {
 const Provider<std::chrono::milliseconds> splashBootDelay{
     "splashBootDelay", [] { return new std::chrono::milliseconds(Splashsreen::kBootDelay); }};
 
-QLabel *label(const QString &text, const QFont &f, const char *colour, QWidget *parent) {
-    auto *l = new QLabel(text, parent);
-    l->setFont(f);
-    l->setStyleSheet(
-        QStringLiteral("color: %1; background: transparent;").arg(QLatin1String(colour)));
-    return l;
-}
-
 }  // namespace
 
 void Splashsreen::setBootDelay(std::chrono::milliseconds delay) {
@@ -48,71 +37,11 @@ std::chrono::milliseconds Splashsreen::bootDelay() {
     return *appContainer().read(splashBootDelay);
 }
 
-QStringList Splashsreen::brandLetters() {
-    return {QStringLiteral("T"), QStringLiteral("A"), QStringLiteral("N"), QStringLiteral("D"),
-            QStringLiteral("I"), QStringLiteral("R"), QStringLiteral("O"), QStringLiteral(".")};
-}
-
-QString Splashsreen::publisherName() {
-    return QStringLiteral("Tandiro Software\nPrivate Limited");
-}
-
 Splashsreen::Splashsreen(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("Splashsreen"));
-    setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, QColor(QStringLiteral("#FFFFFF")));
-    setPalette(p);
-
-    m_centre = new QWidget(this);
-    auto *column = new QVBoxLayout(m_centre);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    auto *mark = new QHBoxLayout();
-    mark->setSpacing(0);
-    const QStringList letters = brandLetters();
-    for (int i = 0; i < letters.size(); ++i) {
-        const bool stop = i == letters.size() - 1;
-        QLabel *letter = label(letters.at(i), AppFonts::systemFont(56, QFont::ExtraBold),
-                               stop ? "#FF6B35" : "#336FBF", m_centre);
-        letter->setObjectName(QStringLiteral("brandLetter"));
-        if (stop) {
-            auto *glow = new QGraphicsDropShadowEffect(letter);
-            glow->setOffset(0, 0);
-            glow->setBlurRadius(12);
-            QColor colour(QStringLiteral("#FF6B35"));
-            colour.setAlphaF(0.25);
-            glow->setColor(colour);
-            letter->setGraphicsEffect(glow);
-        }
-        // The letters stand side by side: a gap inside the mark would split the name.
-        mark->addWidget(letter, 0, Qt::AlignBottom);
-    }
-    column->addLayout(mark);
-    column->addSpacing(14);
-    QLabel *tagline = label(QStringLiteral("Connect, Communicate and Grow"),
-                            AppFonts::systemFont(10, QFont::DemiBold, 3.5), "#A0AEC0", m_centre);
-    tagline->setObjectName(QStringLiteral("splashTagline"));
-    tagline->setAlignment(Qt::AlignCenter);
-    column->addWidget(tagline);
-
-    m_footer = new QWidget(this);
-    auto *footer = new QVBoxLayout(m_footer);
-    footer->setContentsMargins(0, 0, 0, 0);
-    footer->setSpacing(6);
-    QLabel *powered = label(QStringLiteral("POWERED BY"),
-                            AppFonts::systemFont(9, QFont::DemiBold, 4), "#B0B8C8", m_footer);
-    powered->setAlignment(Qt::AlignCenter);
-    footer->addWidget(powered);
-    QString company = publisherName().toHtmlEscaped();
-    company.replace(QLatin1Char('\n'), QLatin1String("<br>"));
-    QLabel *publisher = label(
-        QStringLiteral("<div style=\"line-height: 150%;\" align=\"center\">%1</div>").arg(company),
-        AppFonts::systemFont(13, QFont::Bold, 0.3), "#1A202C", m_footer);
-    publisher->setObjectName(QStringLiteral("splashPublisher"));
-    publisher->setTextFormat(Qt::RichText);
-    publisher->setAlignment(Qt::AlignCenter);
-    footer->addWidget(publisher);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new SplashLook(this));
 
     styleSystemBars();
     m_timer.setSingleShot(true);
@@ -132,20 +61,6 @@ void Splashsreen::styleSystemBars() {
 void Splashsreen::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
     styleSystemBars();
-    placeChildren();
-}
-
-void Splashsreen::resizeEvent(QResizeEvent *event) {
-    QWidget::resizeEvent(event);
-    placeChildren();
-}
-
-void Splashsreen::placeChildren() {
-    const QSize centre = m_centre->sizeHint();
-    m_centre->setGeometry((width() - centre.width()) / 2, (height() - centre.height()) / 2,
-                          centre.width(), centre.height());
-    const QSize footer = m_footer->sizeHint();
-    m_footer->setGeometry(0, height() - 50 - footer.height(), width(), footer.height());
 }
 
 namespace {

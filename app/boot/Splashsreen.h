@@ -7,7 +7,9 @@
 #include <chrono>
 #include <optional>
 
-// The first screen. While it shows the brand mark it starts the link handling, hands
+#include "splash/SplashLook.h"
+
+// The first screen. While it shows the brand mark (SplashLook) it starts the link handling, hands
 // the stored token to the realtime connection (opening it when a token is stored),
 // and after a short wait opens the home shell for a signed-in user (a stored token
 // that is not empty) or the sign-in screen. The next screen opens on top of it.
@@ -21,8 +23,8 @@ public:
     static std::chrono::milliseconds bootDelay();
 
     // The letters of the brand mark, the full stop last.
-    static QStringList brandLetters();
-    static QString publisherName();
+    static QStringList brandLetters() { return SplashLook::brandLetters(); }
+    static QString publisherName() { return SplashLook::publisherName(); }
 
     explicit Splashsreen(QWidget *parent = nullptr);
 
@@ -32,17 +34,13 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void afterFirstFrame();
     void afterNextFrame();
     void decide();
-    void placeChildren();
     static void styleSystemBars();
 
-    QWidget *m_centre = nullptr;
-    QWidget *m_footer = nullptr;
     QTimer m_timer;
     std::optional<QString> m_token;
 };

@@ -16,7 +16,7 @@ class PlatformHost {
 public:
     virtual ~PlatformHost() = default;
 
-    // Console and COM on Windows; nothing to do elsewhere.
+    // Console and COM on Windows; on Linux the font configuration, read ahead on a thread.
     virtual void prepareProcess() = 0;
     virtual void finishProcess() = 0;
     // Once the application object exists: opens the connections the native plugins use

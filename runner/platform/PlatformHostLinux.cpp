@@ -10,6 +10,9 @@
 #include <QWidget>
 
 #include <csignal>
+#include <thread>
+
+#include <fontconfig/fontconfig.h>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -68,8 +71,19 @@ private:
 
 class LinuxPlatformHost final : public PlatformHost {
 public:
+    ~LinuxPlatformHost() override {
+        if (m_fontConfig.joinable()) {
+            m_fontConfig.join();
+        }
+    }
+
     // Linux has no console to attach to and no COM; output goes where the parent sent it.
-    void prepareProcess() override {}
+    // The first frame's text needs fontconfig's configuration files and caches read, and
+    // nothing before it does, so they are read on a thread from the start. Fontconfig
+    // guards its configuration itself; Qt finds it loaded.
+    void prepareProcess() override {
+        m_fontConfig = std::thread([] { FcInit(); });
+    }
     // The first sessionBus() connects and waits for the bus's answer; every later call,
     // the notification plugin's among them, gets that same connection.
     void startServiceConnections() override {
@@ -130,6 +144,9 @@ public:
 
     // The window manager draws the title bar on Linux; it follows the desktop theme itself.
     void applyTitleBarTheme(QWidget *) override {}
+
+private:
+    std::thread m_fontConfig;
 };
 
 }  // namespace

@@ -49,10 +49,26 @@ private Q_SLOTS:
         QCOMPARE(tandiro.exitCode(), 0);
     }
 
+    // The first library, or the body it loads after the splash has painted.
+    void missingAppLibraryEndsWithCodeOne_data() {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QByteArrayList>("told");
+        QTest::newRow("first library") << QStringList{"Tandiro", "libtandiro_engine.so"}
+                                       << QByteArrayList{"application library", "missing"};
+        QTest::newRow("body") << QStringList{"Tandiro", "libtandiro_engine.so",
+                                             "libtandiro_channels.so", "data/libapp.so"}
+                              << QByteArrayList{"application library", "app_body",
+                                                "cannot be loaded"};
+    }
+
     void missingAppLibraryEndsWithCodeOne() {
+        QFETCH(QStringList, files);
+        QFETCH(QByteArrayList, told);
         QTemporaryDir dir;
-        for (const char *file : {"Tandiro", "libtandiro_engine.so"}) {
-            QVERIFY(QFile::copy(QDir(binDir()).filePath(file), dir.filePath(file)));
+        QVERIFY(QDir(dir.path()).mkpath("data"));
+        for (const QString &file : files) {
+            QVERIFY2(QFile::copy(QDir(binDir()).filePath(file), dir.filePath(file)),
+                     qPrintable(file));
         }
         QFile::setPermissions(dir.filePath("Tandiro"),
                               QFile::permissions(QDir(binDir()).filePath("Tandiro")));
@@ -62,7 +78,9 @@ private Q_SLOTS:
         QCOMPARE(tandiro.exitStatus(), QProcess::NormalExit);
         QCOMPARE(tandiro.exitCode(), 1);
         const QByteArray err = tandiro.readAllStandardError();
-        QVERIFY2(err.contains("application library") && err.contains("missing"), err.constData());
+        for (const QByteArray &text : told) {
+            QVERIFY2(err.contains(text), err.constData());
+        }
     }
 
     void executableIsNotLinkedAgainstTheApp() {

@@ -8,6 +8,7 @@
 
 #include "core/container/ProviderContainer.h"
 #include "engine/LogCategory.h"
+#include "faces/ShippedFaces.h"
 
 TANDIRO_LOGGING_CATEGORY(lcFonts, "tandiro.fonts")
 
@@ -57,7 +58,8 @@ void registerPendingFaces(const QString &requested) {
             ++it;
             continue;
         }
-        if (QFontDatabase::addApplicationFont(it.value()) < 0) {
+        // The splash's faces may be in already, registered by the first library.
+        if (!ShippedFaces::add(it.value())) {
             qCWarning(lcFonts).noquote() << "face file not readable:" << it.value();
         }
         it = pending.erase(it);

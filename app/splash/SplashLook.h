@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+
+// The splash screen's picture: white, the brand mark letters T A N D I R O with the orange
+// full stop and its glow, the tagline, and "POWERED BY" with the publisher 50 px above the
+// bottom, in the application's default face (Manrope). The first library shows it before
+// the rest of the app is loaded and the splash screen shows it after, so the hand-over
+// between them changes no pixel.
+class SplashLook final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SplashLook)
+public:
+    // The letters of the brand mark, the full stop last.
+    static QStringList brandLetters();
+    static QString publisherName();
+    // The shipped face files the look draws with, in the folder of the shipped faces.
+    static QStringList faceFiles(const QString &folder);
+
+    explicit SplashLook(QWidget *parent = nullptr);
+
+    // Runs once, on the turn after the look's first paint.
+    void setOnFirstPaint(std::function<void()> callback) { m_onFirstPaint = std::move(callback); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void placeChildren();
+
+    QWidget *m_centre = nullptr;
+    QWidget *m_footer = nullptr;
+    std::function<void()> m_onFirstPaint;
+};
