@@ -8,6 +8,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "Benchmarks.h"
 
 namespace bench {
@@ -72,30 +75,40 @@ double firstPaintMs(const QString &program, QString &error) {
     return elapsed;
 }
 
-void coldStart(benchmark::State &state, const QString &program) {
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The app and the bare window started in turn, so a change of the machine's load falls on
+// both alike; the figures are the medians of each.
+void coldStarts(benchmark::State &state) {
+    constexpr int kPairs = 15;
+    std::vector<double> app;
+    std::vector<double> bare;
     for (auto _ : state) {
-        QString error;
-        const double ms = firstPaintMs(program, error);
-        if (ms < 0) {
-            state.SkipWithError(error.toStdString().c_str());
-            return;
+        for (int i = 0; i < kPairs; ++i) {
+            QString error;
+            const double appMs = firstPaintMs(QStringLiteral(TANDIRO_BIN_DIR "/Tandiro"), error);
+            const double bareMs =
+                appMs < 0 ? -1 : firstPaintMs(QStringLiteral(TANDIRO_BARE_WINDOW), error);
+            if (appMs < 0 || bareMs < 0) {
+                state.SkipWithError(error.toStdString().c_str());
+                return;
+            }
+            app.push_back(appMs);
+            bare.push_back(bareMs);
         }
-        state.SetIterationTime(ms / 1e3);
     }
+    state.counters["tandiro_ms"] = median(app);
+    state.counters["bare_window_ms"] = median(bare);
 }
 
 }  // namespace
 
 void registerStartupBenchmarks() {
-    benchmark::RegisterBenchmark(
-        "startup/tandiro_first_paint",
-        [](benchmark::State &s) { coldStart(s, QStringLiteral(TANDIRO_BIN_DIR "/Tandiro")); })
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(
-        "startup/bare_window_first_paint",
-        [](benchmark::State &s) { coldStart(s, QStringLiteral(TANDIRO_BARE_WINDOW)); })
-        ->UseManualTime()
+    benchmark::RegisterBenchmark("startup/first_paint", coldStarts)
+        ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
 }
 
