@@ -41,7 +41,7 @@ protected:
 
 private:
     QWidget *buildCard(const RestrotableDatum &table, bool grid);
-    QWidget *buildGuestRow(const RestrotableDatum &table, const QString &tableId,
+    QWidget *buildGuestRow(QWidget *parent, const RestrotableDatum &table, const QString &tableId,
                            const struct TableGuest &guest, int width);
     QPushButton *buildFilterChip(const QString &label, const QString &key,
                                  const QString &statusColor);
