@@ -218,6 +218,16 @@ FloorView::FloorView(RestroTableState &state, QWidget *parent) : QWidget(parent)
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setStyleSheet(QStringLiteral("color:#858597;font-size:14px;"));
     layout->addWidget(m_empty, 1);
+    // A timer rather than a queued call: the frame of this turn's changes and the timers
+    // waiting meanwhile come before the changed cards are swapped in.
+    m_swap = new QTimer(this);
+    m_swap->setSingleShot(true);
+    m_swap->setInterval(0);
+    connect(m_swap, &QTimer::timeout, this, [this] {
+        m_swapping = true;
+        refresh();
+        m_swapping = false;
+    });
     refresh();
 }
 
@@ -320,6 +330,10 @@ void FloorView::refresh() {
             delete card.widget.data();
         }
         m_cards.clear();
+        for (Card &card : m_fresh) {
+            delete card.widget.data();
+        }
+        m_fresh.clear();
         delete m_area->layout();
         m_grid = nullptr;
         m_list = nullptr;
@@ -347,11 +361,29 @@ void FloorView::refresh() {
         // The records are compared as they are: a notice every few moments compares a
         // hundred tables, and most of them have not changed.
         if (!card.widget || card.signature != sig || card.records != group) {
-            delete card.widget.data();
-            card.widget = buildCard(table, grid);
-            card.signature = sig;
-            card.records = group;
-            ++m_built;
+            Card &fresh = m_fresh[key];
+            if (!fresh.widget || fresh.signature != sig || fresh.records != group) {
+                delete fresh.widget.data();
+                fresh.widget = buildCard(table, grid);
+                fresh.signature = sig;
+                fresh.records = group;
+                ++m_built;
+                if (card.widget) {
+                    // Polished and measured at the width it is to take, while hidden.
+                    fresh.widget->ensurePolished();
+                    const int width = card.widget->width();
+                    fresh.widget->resize(width, fresh.widget->heightForWidth(width));
+                }
+            }
+            // A table new to the floor shows at once; a changed card is put in its place
+            // on the next turn, so that making the new cards and the frame that shows them
+            // do not fall in one turn.
+            if (!card.widget || m_swapping) {
+                delete card.widget.data();
+                card = m_fresh.take(key);
+            } else if (!m_swap->isActive()) {
+                m_swap->start();
+            }
         }
         order << card.widget;
     }
@@ -359,6 +391,14 @@ void FloorView::refresh() {
         if (!keep.contains(it.key())) {
             delete it->widget.data();
             it = m_cards.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = m_fresh.begin(); it != m_fresh.end();) {
+        if (!keep.contains(it.key())) {
+            delete it->widget.data();
+            it = m_fresh.erase(it);
         } else {
             ++it;
         }

@@ -13,6 +13,7 @@ class QLineEdit;
 class QPushButton;
 class QScrollArea;
 class QStackedWidget;
+class QTimer;
 class QVBoxLayout;
 class QHBoxLayout;
 class MasonryLayout;
@@ -64,6 +65,11 @@ private:
         QList<RestrotableDatum> records;  // the card's tables as it shows them
     };
     QHash<QString, Card> m_cards;
+    // Changed cards made and measured while their old ones still show, and the turn that
+    // swaps them in.
+    QHash<QString, Card> m_fresh;
+    QTimer *m_swap = nullptr;
+    bool m_swapping = false;
     int m_built = 0;
 };
 
