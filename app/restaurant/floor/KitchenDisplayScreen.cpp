@@ -21,7 +21,9 @@
 #include "core/container/AppGlobals.h"
 #include "core/theme/MaterialIcons.h"
 #include "core/theme/ThemeNotifier.h"
+#include "restaurant/floor/KitchenTicketLines.h"
 #include "restaurant/floor/MasonryLayout.h"
+#include "restaurant/floor/StaticLabel.h"
 #include "state/AddBusinesProvider.h"
 #include "state/restaurant/RestaurantProvider.h"
 #include "ui/Responsive.h"
@@ -60,6 +62,34 @@ QString kitchenRgba(const QString &hex, int percent) {
         .arg(c.green())
         .arg(c.blue())
         .arg(QString::number(percent / 100.0));
+}
+
+// The cards' looks, set once on the area for the theme rather than on every part of every
+// card: a style sheet of its own is parsed and matched for each widget, hundreds of times.
+QString kitchenAreaSheet(const QString &ground) {
+    const QString compact = QStringLiteral("QFrame#KitchenCard[compact=\"true\"] ");
+    QString sheet =
+        QStringLiteral(
+            "QWidget#KitchenArea{background:%1;}"
+            "QFrame#KitchenCard{background:%2;border:1px solid #E2E8F0;border-radius:12px;}"
+            "QFrame#KitchenCard[compact=\"true\"]{border-radius:10px;}"
+            "QLabel#KitchenCardTable,QLabel#KitchenCardGuest{color:%3;font-weight:600;"
+            "font-size:14px;border:none;}"
+            "%5QLabel#KitchenCardTable,%5QLabel#KitchenCardGuest{font-size:12px;}"
+            "QLabel#KitchenCardNote{color:#FF0000;font-weight:600;font-size:10px;border:none;}"
+            "%5QLabel#KitchenCardNote{font-size:9px;}"
+            "QPushButton#KitchenCardButton{background:%3;color:%4;border:none;border-radius:8px;"
+            "font-weight:600;font-size:12px;}"
+            "%5QPushButton#KitchenCardButton{font-size:10px;}"
+            "QLabel#KitchenCardDot{border-radius:3px;border:none;}")
+            .arg(ground, kitchenCardGround(), kitchenAccent(),
+                 appIsDark ? QStringLiteral("black") : QStringLiteral("white"), compact);
+    for (const restro::KotStatus status : {restro::KotStatus::pending, restro::KotStatus::preparing,
+                                           restro::KotStatus::ready, restro::KotStatus::served}) {
+        sheet += QStringLiteral("QLabel#KitchenCardDot[laneColor=\"%1\"]{background:%1;}")
+                     .arg(restro::laneColor(status));
+    }
+    return sheet;
 }
 
 QIcon kitchenGlyph(const QString &name, int size) {
@@ -220,7 +250,7 @@ KitchenDisplayScreen::KitchenDisplayScreen(QWidget *parent) : QWidget(parent) {
             QStringLiteral("QWidget#KitchenChipRow{background:%1;}").arg(colour));
         m_scroll->viewport()->setStyleSheet(
             QStringLiteral("QWidget#KitchenViewport{background:%1;}").arg(colour));
-        m_area->setStyleSheet(QStringLiteral("QWidget#KitchenArea{background:%1;}").arg(colour));
+        m_area->setStyleSheet(kitchenAreaSheet(colour));
     };
     ground();
     // The cards bake the theme in: a theme change makes every one anew.
@@ -384,6 +414,10 @@ void KitchenDisplayScreen::rebuild() {
     if (m_isDisposed) {
         return;
     }
+    // The turn's budget counts from here: reading the orders of a full kitchen takes a few
+    // milliseconds of it already, and the cards made after that wait for the next turn.
+    QElapsedTimer budget;
+    budget.start();
     const RestaurantProvider &restaurant = kitchenRestaurant();
     if (restaurant.isKitchenLoading() && !m_hasLoaded) {
         m_pages->setCurrentWidget(m_spinner);
@@ -429,8 +463,6 @@ void KitchenDisplayScreen::rebuild() {
     // Cards are made for a few milliseconds a turn, in order, so that a kitchen of
     // hundreds of tickets never holds up a frame; the rest follow on the next turns, and
     // a card still to be remade shows what it showed until then.
-    QElapsedTimer budget;
-    budget.start();
     bool pending = false;
     QSet<QString> keep;
     QList<QWidget *> order;
@@ -509,14 +541,13 @@ void KitchenDisplayScreen::rebuild() {
 
 QWidget *KitchenDisplayScreen::_buildOrderCard(const restro::KitchenOrderGroup &group,
                                                bool compact) {
+    // Its looks come from the area's style sheet, by the parts' names and the card's
+    // compactness, which is set before any part is polished.
     const QString key = restro::laneKey(group);
     auto *card = new QFrame(m_area);
     card->setObjectName(QStringLiteral("KitchenCard"));
     card->setProperty("laneKey", key);
-    card->setStyleSheet(QStringLiteral("QFrame#KitchenCard{background:%1;border:1px solid "
-                                       "#E2E8F0;border-radius:%2px;}")
-                            .arg(kitchenCardGround())
-                            .arg(compact ? 10 : 12));
+    card->setProperty("compact", compact);
     const int pad = compact ? 8 : 12;
     auto *body = new QVBoxLayout(card);
     body->setContentsMargins(pad, pad, pad, pad);
@@ -525,27 +556,20 @@ QWidget *KitchenDisplayScreen::_buildOrderCard(const restro::KitchenOrderGroup &
     auto *header = new QHBoxLayout();
     auto *names = new QVBoxLayout();
     names->setSpacing(1);
-    const QString nameStyle = QStringLiteral("color:%1;font-weight:600;font-size:%2px;border:none;")
-                                  .arg(kitchenAccent())
-                                  .arg(compact ? 12 : 14);
     const KitchenDisplayTable &table = group.order.table;
-    auto *tableName = new QLabel(
+    auto *tableName = new StaticLabel(
         table.table_name.value_or(table.table_code.value_or(QStringLiteral("Table"))), card);
     tableName->setObjectName(QStringLiteral("KitchenCardTable"));
-    tableName->setStyleSheet(nameStyle);
     names->addWidget(tableName);
-    auto *guest = new QLabel(group.order.guest.guest_label.value_or(QStringLiteral("Guest")), card);
+    auto *guest =
+        new StaticLabel(group.order.guest.guest_label.value_or(QStringLiteral("Guest")), card);
     guest->setObjectName(QStringLiteral("KitchenCardGuest"));
-    guest->setStyleSheet(nameStyle);
     names->addWidget(guest);
     const QString note = group.batchDescription.value_or(QString()).trimmed();
     if (!note.isEmpty()) {
-        auto *noteLabel = new QLabel(note, card);
+        auto *noteLabel = new StaticLabel(note, card);
         noteLabel->setObjectName(QStringLiteral("KitchenCardNote"));
         noteLabel->setWordWrap(true);
-        noteLabel->setStyleSheet(
-            QStringLiteral("color:#FF0000;font-weight:600;font-size:%1px;border:none;")
-                .arg(compact ? 9 : 10));
         names->addWidget(noteLabel);
     }
     header->addLayout(names, 1);
@@ -553,35 +577,29 @@ QWidget *KitchenDisplayScreen::_buildOrderCard(const restro::KitchenOrderGroup &
     dot->setObjectName(QStringLiteral("KitchenCardDot"));
     dot->setFixedSize(10, 10);
     dot->setProperty("laneColor", restro::laneColor(group.status));
-    dot->setStyleSheet(QStringLiteral("background:%1;border-radius:3px;border:none;")
-                           .arg(restro::laneColor(group.status)));
     header->addWidget(dot, 0, Qt::AlignTop);
     body->addLayout(header);
 
     const int gap = compact ? 6 : 8;
     body->addSpacing(gap);
-    auto *divider = new QFrame(card);
-    divider->setFixedHeight(1);
-    divider->setStyleSheet(QStringLiteral("background:#E2E8F0;border:none;"));
-    body->addWidget(divider);
-    body->addSpacing(gap);
-
+    QStringList lines;
     for (const KitchenItem &line : group.items) {
         const restro::KotItem item = restro::toKotItem(line);
         QString text = item.quantity + QStringLiteral(" x ") + item.name;
         if (!item.unit.isEmpty()) {
             text += QStringLiteral(" (") + item.unit + QLatin1Char(')');
         }
-        auto *label = new QLabel(text, card);
-        label->setObjectName(QStringLiteral("KitchenCardLine"));
-        label->setWordWrap(true);
-        label->setStyleSheet(
-            QStringLiteral("color:%1;font-size:%2px;border:none;")
-                .arg(appIsDark ? QStringLiteral("#E2E8F0") : QStringLiteral("#1E293B"))
-                .arg(compact ? 11 : 12));
-        body->addWidget(label);
-        body->addSpacing(compact ? 3 : 6);
+        lines << text;
     }
+    KitchenTicketLines::Look look;
+    look.pixelSize = compact ? 11 : 12;
+    look.ink = QColor(appIsDark ? QStringLiteral("#E2E8F0") : QStringLiteral("#1E293B"));
+    look.rule = QColor(QStringLiteral("#E2E8F0"));
+    look.gap = gap;
+    look.spacing = compact ? 3 : 6;
+    auto *ticket = new KitchenTicketLines(lines, look, card);
+    ticket->setObjectName(QStringLiteral("KitchenCardLines"));
+    body->addWidget(ticket);
 
     const bool busy = m_updatingLanes.contains(key);
     auto *button =
@@ -594,11 +612,6 @@ QWidget *KitchenDisplayScreen::_buildOrderCard(const restro::KitchenOrderGroup &
         button->setIcon(kitchenGlyph(laneButtonIcon(group.status), icon));
         button->setIconSize(QSize(icon, icon));
     }
-    button->setStyleSheet(
-        QStringLiteral("QPushButton{background:%1;color:%2;border:none;"
-                       "border-radius:8px;font-weight:600;font-size:%3px;}")
-            .arg(kitchenAccent(), appIsDark ? QStringLiteral("black") : QStringLiteral("white"))
-            .arg(compact ? 10 : 12));
     const restro::KitchenOrderGroup copy = group;
     connect(button, &QPushButton::clicked, this, [this, copy, key] { _advanceLane(copy, key); });
     body->addSpacing(compact ? 2 : 4);

@@ -35,6 +35,18 @@ void MasonryLayout::addCard(QWidget *card, int estimate) {
 }
 
 void MasonryLayout::setCards(const QList<QWidget *> &cards, const QList<int> &estimates) {
+    // The same cards with the same estimates: nothing to place again, so no layout pass
+    // walks every card and nothing moves or repaints.
+    if (cards.size() == m_items.size() && estimates.size() == cards.size() &&
+        estimates == m_estimates) {
+        bool same = true;
+        for (qsizetype i = 0; same && i < cards.size(); ++i) {
+            same = m_items.at(i)->widget() == cards.at(i);
+        }
+        if (same) {
+            return;
+        }
+    }
     QHash<QWidget *, QLayoutItem *> kept;
     for (QLayoutItem *item : std::as_const(m_items)) {
         if (item->widget() != nullptr && !kept.contains(item->widget())) {

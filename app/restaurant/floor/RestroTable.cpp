@@ -21,6 +21,7 @@
 #include "restaurant/floor/MasonryLayout.h"
 #include "restaurant/floor/RestroTableState.h"
 #include "restaurant/floor/RunningView.h"
+#include "restaurant/floor/StaticLabel.h"
 #include "restaurant/floor/TakeOrderView.h"
 #include "restaurant/rules/RunningOrders.h"
 #include "state/AddBusinesProvider.h"
@@ -71,9 +72,51 @@ QString floorRgba(const QString &hex, int percent) {
 }
 
 QLabel *floorText(const QString &text, const QString &style, QWidget *parent) {
-    auto *label = new QLabel(text, parent);
+    auto *label = new StaticLabel(text, parent);
     label->setStyleSheet(style);
     return label;
+}
+
+// Sets the part's name in the floor's sheet; its look comes from there.
+template <typename Part>
+Part *floorPart(Part *part, const char *role) {
+    part->setProperty("floor", QString::fromLatin1(role));
+    return part;
+}
+
+// The cards' looks, set once on the area: a style sheet on every part of every card is
+// parsed and matched for each widget, and a notice makes cards again every few moments.
+QString floorAreaSheet() {
+    QString sheet =
+        QStringLiteral(
+            "QWidget#FloorArea{background:#F8FAFC;}"
+            "QFrame[floor=\"card\"]{background:white;border:1px solid %1;border-radius:14px;}"
+            "QFrame[floor=\"card\"][grid=\"false\"]{border-radius:12px;}"
+            "QFrame[floor=\"card\"][merged=\"true\"]{border:1.5px solid #8B5CF6;}"
+            "QLabel[floor=\"name\"]{font-size:15px;font-weight:700;color:#1E293B;}"
+            "QLabel[floor=\"seats\"]{color:#858597;font-size:12px;}"
+            "QLabel[floor=\"seats\"][over=\"true\"]{color:#EC3B10;}"
+            "QLabel[floor=\"none\"]{color:#64748B;font-size:12px;}"
+            "QLabel[floor=\"dot\"]{border-radius:5px;}"
+            "QPushButton[floor=\"guest\"]{background:#F1F5F9;border:none;border-radius:8px;"
+            "text-align:left;}"
+            "QPushButton[floor=\"guest\"][selected=\"true\"]{background:#7C3AED;}"
+            "QLabel[floor=\"guestName\"]{color:#334155;font-size:12px;font-weight:600;}"
+            "QLabel[floor=\"guestSeats\"]{color:#334155;font-size:12px;}"
+            "QLabel[floor=\"guestSum\"]{color:#334155;font-size:12px;font-weight:600;}"
+            "QToolButton[floor=\"edit\"]{color:#858597;}"
+            "QToolButton[floor=\"remove\"]{color:#EC3B10;font-weight:700;}"
+            "QPushButton[floor=\"guest\"][selected=\"true\"] QLabel,"
+            "QPushButton[floor=\"guest\"][selected=\"true\"] QToolButton{color:white;}"
+            "QPushButton[floor=\"add\"]{background:white;color:#8B5CF6;border:1px solid #8B5CF6;"
+            "border-radius:8px;font-weight:600;}")
+            .arg(floorRgba(QStringLiteral("#858597"), 30));
+    for (const char *status :
+         {"available", "occupied", "split", "reserved", "cleaning", "out_of_service"}) {
+        sheet += QStringLiteral("QLabel[floor=\"dot\"][statusColor=\"%1\"]{background:%1;}")
+                     .arg(restro::statusColor(QString::fromLatin1(status)));
+    }
+    return sheet;
 }
 
 // What a card shows beyond its tables' records: the selection, the layout and the totals.
@@ -156,7 +199,7 @@ FloorView::FloorView(RestroTableState &state, QWidget *parent) : QWidget(parent)
     m_area = new QWidget(m_scroll);
     m_area->setObjectName(QStringLiteral("FloorArea"));
     m_area->setAttribute(Qt::WA_StyledBackground);
-    m_area->setStyleSheet(QStringLiteral("QWidget#FloorArea{background:#F8FAFC;}"));
+    m_area->setStyleSheet(floorAreaSheet());
     // Named, so the ground stays the viewport's: a rule without a selector would paint
     // every label on the floor (a selected guest's white text among them) in it.
     m_scroll->viewport()->setObjectName(QStringLiteral("FloorViewport"));
@@ -175,6 +218,16 @@ FloorView::FloorView(RestroTableState &state, QWidget *parent) : QWidget(parent)
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setStyleSheet(QStringLiteral("color:#858597;font-size:14px;"));
     layout->addWidget(m_empty, 1);
+    // A timer rather than a queued call: the frame of this turn's changes and the timers
+    // waiting meanwhile come before the changed cards are swapped in.
+    m_swap = new QTimer(this);
+    m_swap->setSingleShot(true);
+    m_swap->setInterval(0);
+    connect(m_swap, &QTimer::timeout, this, [this] {
+        m_swapping = true;
+        refresh();
+        m_swapping = false;
+    });
     refresh();
 }
 
@@ -277,6 +330,10 @@ void FloorView::refresh() {
             delete card.widget.data();
         }
         m_cards.clear();
+        for (Card &card : m_fresh) {
+            delete card.widget.data();
+        }
+        m_fresh.clear();
         delete m_area->layout();
         m_grid = nullptr;
         m_list = nullptr;
@@ -304,11 +361,29 @@ void FloorView::refresh() {
         // The records are compared as they are: a notice every few moments compares a
         // hundred tables, and most of them have not changed.
         if (!card.widget || card.signature != sig || card.records != group) {
-            delete card.widget.data();
-            card.widget = buildCard(table, grid);
-            card.signature = sig;
-            card.records = group;
-            ++m_built;
+            Card &fresh = m_fresh[key];
+            if (!fresh.widget || fresh.signature != sig || fresh.records != group) {
+                delete fresh.widget.data();
+                fresh.widget = buildCard(table, grid);
+                fresh.signature = sig;
+                fresh.records = group;
+                ++m_built;
+                if (card.widget) {
+                    // Polished and measured at the width it is to take, while hidden.
+                    fresh.widget->ensurePolished();
+                    const int width = card.widget->width();
+                    fresh.widget->resize(width, fresh.widget->heightForWidth(width));
+                }
+            }
+            // A table new to the floor shows at once; a changed card is put in its place
+            // on the next turn, so that making the new cards and the frame that shows them
+            // do not fall in one turn.
+            if (!card.widget || m_swapping) {
+                delete card.widget.data();
+                card = m_fresh.take(key);
+            } else if (!m_swap->isActive()) {
+                m_swap->start();
+            }
         }
         order << card.widget;
     }
@@ -316,6 +391,14 @@ void FloorView::refresh() {
         if (!keep.contains(it.key())) {
             delete it->widget.data();
             it = m_cards.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = m_fresh.begin(); it != m_fresh.end();) {
+        if (!keep.contains(it.key())) {
+            delete it->widget.data();
+            it = m_fresh.erase(it);
         } else {
             ++it;
         }
@@ -347,63 +430,53 @@ void FloorView::refresh() {
     m_empty->setVisible(tables.isEmpty());
 }
 
-QWidget *FloorView::buildGuestRow(const RestrotableDatum &table, const QString &tableId,
-                                  const TableGuest &guest, int width) {
+QWidget *FloorView::buildGuestRow(QWidget *parent, const RestrotableDatum &table,
+                                  const QString &tableId, const TableGuest &guest, int width) {
     const bool selected =
         m_state.selectedTableKey() == tableId && guest.id && m_state.selectedGuestId() == guest.id;
-    auto *row = new QPushButton(m_area);
+    auto *row = floorPart(new QPushButton(parent), "guest");
     row->setObjectName(QStringLiteral("GuestRow:") + QString::number(guest.id.value_or(0)));
+    row->setProperty("selected", selected);
     row->setCursor(Qt::PointingHandCursor);
     row->setMinimumHeight(30);
     if (width > 0) {
         row->setFixedWidth(width);
     }
     // The selected row is a deeper violet, so its small white glyphs still read.
-    row->setStyleSheet(selected ? QStringLiteral("QPushButton{background:#7C3AED;border:none;"
-                                                 "border-radius:8px;text-align:left;}")
-                                : QStringLiteral("QPushButton{background:#F1F5F9;border:none;"
-                                                 "border-radius:8px;text-align:left;}"));
     auto *h = new QHBoxLayout(row);
     h->setContentsMargins(8, 2, 4, 2);
     h->setSpacing(6);
-    const QString fg = selected ? QStringLiteral("white") : QStringLiteral("#334155");
     const QString label = guest.guest_label.value_or(QStringLiteral("Guest"));
-    auto *name =
-        floorText(label, QStringLiteral("color:%1;font-size:12px;font-weight:600;").arg(fg), row);
+    auto *name = floorPart(new StaticLabel(label, row), "guestName");
     name->setAttribute(Qt::WA_TransparentForMouseEvents);
     h->addWidget(name, 1);
     const bool compact = width > 0 && width < 150;
     if (!compact) {
-        auto *seats = floorText(QStringLiteral("🪑 ") + QString::number(guest.seats.value_or(1)),
-                                QStringLiteral("color:%1;font-size:12px;").arg(fg), row);
+        auto *seats =
+            floorPart(new StaticLabel(
+                          QStringLiteral("🪑 ") + QString::number(guest.seats.value_or(1)), row),
+                      "guestSeats");
         seats->setAttribute(Qt::WA_TransparentForMouseEvents);
         h->addWidget(seats);
         const Decimal total = m_state._getGuestBillTotal(tableId, guest.id);
         if (total > Decimal() && !m_state.isGridView()) {
-            auto *sum =
-                floorText(restro::wholeRupeeText(total),
-                          QStringLiteral("color:%1;font-size:12px;font-weight:600;").arg(fg), row);
+            auto *sum = floorPart(new StaticLabel(restro::wholeRupeeText(total), row), "guestSum");
             sum->setObjectName(QStringLiteral("GuestTotal"));
             sum->setAttribute(Qt::WA_TransparentForMouseEvents);
             h->addWidget(sum);
         }
-        auto *edit = new QToolButton(row);
+        auto *edit = floorPart(new QToolButton(row), "edit");
         edit->setObjectName(QStringLiteral("GuestEdit:") + QString::number(guest.id.value_or(0)));
         edit->setText(QStringLiteral("✎"));
         edit->setAutoRaise(true);
-        edit->setStyleSheet(
-            QStringLiteral("color:%1;")
-                .arg(selected ? QStringLiteral("white") : QStringLiteral("#858597")));
         connect(edit, &QToolButton::clicked, this,
                 [this, table, guest] { m_state._showRenameGuestSheet(table, guest); });
         h->addWidget(edit);
     }
-    auto *remove = new QToolButton(row);
+    auto *remove = floorPart(new QToolButton(row), "remove");
     remove->setObjectName(QStringLiteral("GuestRemove:") + QString::number(guest.id.value_or(0)));
     remove->setText(QStringLiteral("✕"));
     remove->setAutoRaise(true);
-    remove->setStyleSheet(QStringLiteral("color:%1;font-weight:700;")
-                              .arg(selected ? QStringLiteral("white") : QStringLiteral("#EC3B10")));
     connect(remove, &QToolButton::clicked, this,
             [this, table, guest] { m_state._removeSubBill(table, guest); });
     h->addWidget(remove);
@@ -419,14 +492,12 @@ QWidget *FloorView::buildCard(const RestrotableDatum &table, bool grid) {
     const QString status = restro::uiStatus(table);
     const QString colour = restro::statusColor(status);
 
-    auto *card = new QFrame(m_area);
+    // Its parts take their looks from the area's sheet by their names there; the card's
+    // own marks are set before any part is polished.
+    auto *card = floorPart(new QFrame(m_area), "card");
     card->setObjectName(QStringLiteral("TableCard:") + id);
-    card->setStyleSheet(
-        QStringLiteral(
-            "QFrame#TableCard\\:%1{background:white;border:%2 solid %3;border-radius:%4px;}")
-            .arg(id, merged ? QStringLiteral("1.5px") : QStringLiteral("1px"),
-                 merged ? QStringLiteral("#8B5CF6") : floorRgba(QStringLiteral("#858597"), 30),
-                 grid ? QStringLiteral("14") : QStringLiteral("12")));
+    card->setProperty("grid", grid);
+    card->setProperty("merged", merged);
     auto *outer = new QHBoxLayout(card);
     outer->setContentsMargins(10, 10, 10, 10);
     outer->setSpacing(8);
@@ -437,8 +508,7 @@ QWidget *FloorView::buildCard(const RestrotableDatum &table, bool grid) {
     auto *top = new QHBoxLayout();
     auto *nameBox = new QVBoxLayout();
     nameBox->setSpacing(2);
-    QLabel *name = floorText(m_state._mergedDisplayName(table),
-                             QStringLiteral("font-size:15px;font-weight:700;color:#1E293B;"), card);
+    QLabel *name = floorPart(new StaticLabel(m_state._mergedDisplayName(table), card), "name");
     name->setObjectName(QStringLiteral("TableName"));
     name->setWordWrap(true);
     nameBox->addWidget(name, 0, Qt::AlignLeft);
@@ -492,11 +562,11 @@ QWidget *FloorView::buildCard(const RestrotableDatum &table, bool grid) {
 
     const qint64 used = restro::mergedSeatsUsed(group);
     const qint64 capacity = restro::mergedCapacity(group);
-    const QString seatColour =
-        used > capacity ? QStringLiteral("#EC3B10") : QStringLiteral("#858597");
     auto *seatsRow = new QHBoxLayout();
-    QLabel *seats = floorText(QStringLiteral("🪑 %1/%2 seated").arg(used).arg(capacity),
-                              QStringLiteral("color:%1;font-size:12px;").arg(seatColour), card);
+    QLabel *seats = floorPart(
+        new StaticLabel(QStringLiteral("🪑 %1/%2 seated").arg(used).arg(capacity), card),
+        "seats");
+    seats->setProperty("over", used > capacity);
     seats->setObjectName(QStringLiteral("TableSeats"));
     seatsRow->addWidget(seats);
     const QList<restro::GuestRef> refs = restro::mergedGuestRefs(group);
@@ -505,22 +575,22 @@ QWidget *FloorView::buildCard(const RestrotableDatum &table, bool grid) {
                                       QStringLiteral("color:#8B5CF6;font-size:12px;"), card));
     }
     seatsRow->addStretch(1);
-    auto *dot = new QLabel(card);
+    auto *dot = floorPart(new QLabel(card), "dot");
     dot->setObjectName(QStringLiteral("StatusDot"));
     dot->setFixedSize(10, 10);
     dot->setProperty("statusColor", colour);
-    dot->setStyleSheet(QStringLiteral("background:%1;border-radius:5px;").arg(colour));
     seatsRow->addWidget(dot);
     body->addLayout(seatsRow);
 
     if (refs.isEmpty()) {
-        QLabel *none = floorText(QStringLiteral("No guest yet — tap \"Add Guest\" to start"),
-                                 QStringLiteral("color:#64748B;font-size:12px;"), card);
+        QLabel *none = floorPart(
+            new StaticLabel(QStringLiteral("No guest yet — tap \"Add Guest\" to start"), card),
+            "none");
         none->setWordWrap(true);
         body->addWidget(none);
     } else if (grid) {
         for (const restro::GuestRef &ref : refs) {
-            body->addWidget(buildGuestRow(table, ref.tableId, ref.guest, 0));
+            body->addWidget(buildGuestRow(card, table, ref.tableId, ref.guest, 0));
         }
     } else {
         // Guest rows wrap: 220 wide each where the row offers 446, else one a line.
@@ -530,25 +600,23 @@ QWidget *FloorView::buildCard(const RestrotableDatum &table, bool grid) {
         const int rowWidth = m_scroll->viewport()->width() - 32 - 60;
         const int perLine = rowWidth >= 446 ? std::max(1, (rowWidth + 6) / 226) : 1;
         for (qsizetype i = 0; i < refs.size(); ++i) {
-            flow->addWidget(
-                buildGuestRow(table, refs.at(i).tableId, refs.at(i).guest, perLine > 1 ? 220 : 0),
-                int(i / perLine), int(i % perLine), perLine > 1 ? Qt::AlignLeft : Qt::Alignment());
+            flow->addWidget(buildGuestRow(card, table, refs.at(i).tableId, refs.at(i).guest,
+                                          perLine > 1 ? 220 : 0),
+                            int(i / perLine), int(i % perLine),
+                            perLine > 1 ? Qt::AlignLeft : Qt::Alignment());
         }
         if (perLine > 1) {
             flow->setColumnStretch(perLine, 1);
         }
         body->addLayout(flow);
     }
-    auto *add = new QPushButton(QStringLiteral("+  Add Guest"), card);
+    auto *add = floorPart(new QPushButton(QStringLiteral("+  Add Guest"), card), "add");
     add->setObjectName(QStringLiteral("AddGuest:") + id);
     add->setCursor(Qt::PointingHandCursor);
     add->setFixedHeight(grid ? 30 : 28);
     if (!grid) {
         add->setFixedWidth(120);
     }
-    add->setStyleSheet(
-        QStringLiteral("QPushButton{background:white;color:#8B5CF6;"
-                       "border:1px solid #8B5CF6;border-radius:8px;font-weight:600;}"));
     connect(add, &QPushButton::clicked, this, [this, table] { m_state._showAddGuestSheet(table); });
     body->addWidget(add);
     if (!grid) {

@@ -13,6 +13,7 @@ class QLineEdit;
 class QPushButton;
 class QScrollArea;
 class QStackedWidget;
+class QTimer;
 class QVBoxLayout;
 class QHBoxLayout;
 class MasonryLayout;
@@ -41,7 +42,7 @@ protected:
 
 private:
     QWidget *buildCard(const RestrotableDatum &table, bool grid);
-    QWidget *buildGuestRow(const RestrotableDatum &table, const QString &tableId,
+    QWidget *buildGuestRow(QWidget *parent, const RestrotableDatum &table, const QString &tableId,
                            const struct TableGuest &guest, int width);
     QPushButton *buildFilterChip(const QString &label, const QString &key,
                                  const QString &statusColor);
@@ -64,6 +65,11 @@ private:
         QList<RestrotableDatum> records;  // the card's tables as it shows them
     };
     QHash<QString, Card> m_cards;
+    // Changed cards made and measured while their old ones still show, and the turn that
+    // swaps them in.
+    QHash<QString, Card> m_fresh;
+    QTimer *m_swap = nullptr;
+    bool m_swapping = false;
     int m_built = 0;
 };
 
