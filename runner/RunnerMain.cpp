@@ -130,6 +130,7 @@ int RunnerMain(int argc, char **argv) {
             return 1;
     }
 
+    host->awaitPreparation();
     auto window = std::make_unique<EngineHostWindow>(
         project, QCoreApplication::applicationDirPath(), host.get());
     QString error;

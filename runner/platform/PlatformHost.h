@@ -18,6 +18,10 @@ public:
 
     // Console and COM on Windows; on Linux the font configuration, read ahead on a thread.
     virtual void prepareProcess() = 0;
+    // Waits for what prepareProcess started on threads; before the app's library loads,
+    // whose first text needs the font configuration (a second reader while the first
+    // still reads would read it all again).
+    virtual void awaitPreparation() {}
     virtual void finishProcess() = 0;
     // Once the application object exists: opens the connections the native plugins use
     // on threads of their own, so that they are ready when the plugins are registered

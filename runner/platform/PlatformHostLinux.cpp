@@ -71,18 +71,20 @@ private:
 
 class LinuxPlatformHost final : public PlatformHost {
 public:
-    ~LinuxPlatformHost() override {
-        if (m_fontConfig.joinable()) {
-            m_fontConfig.join();
-        }
-    }
+    ~LinuxPlatformHost() override { awaitPreparation(); }
 
     // Linux has no console to attach to and no COM; output goes where the parent sent it.
     // The first frame's text needs fontconfig's configuration files and caches read, and
-    // nothing before it does, so they are read on a thread from the start. Fontconfig
-    // guards its configuration itself; Qt finds it loaded.
+    // nothing before it does, so they are read on a thread from the start. A second reader
+    // that comes while the first still reads reads it all again (fontconfig keeps one and
+    // drops the other), so the runner waits for the thread before the app's library loads.
     void prepareProcess() override {
         m_fontConfig = std::thread([] { FcInit(); });
+    }
+    void awaitPreparation() override {
+        if (m_fontConfig.joinable()) {
+            m_fontConfig.join();
+        }
     }
     // The first sessionBus() connects and waits for the bus's answer; every later call,
     // the notification plugin's among them, gets that same connection.

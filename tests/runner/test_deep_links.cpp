@@ -124,7 +124,7 @@ private Q_SLOTS:
         bool done = false;
         QThread *thread = QThread::create([&] {
             SingleInstance later(location("owner"));
-            later.setServerCheck([&](QLocalSocket &socket, QString *why) {
+            later.setServerCheck([&](qintptr socket, QString *why) {
                 ownChecked = SingleInstance::serverRunsAsThisUser(socket, why);
                 *why = QStringLiteral("it runs as another account");
                 return false;

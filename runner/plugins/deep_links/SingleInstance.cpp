@@ -1,19 +1,23 @@
 #include "runner/plugins/deep_links/SingleInstance.h"
 
 #include <QCryptographicHash>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QLocalSocket>
 #include <QLoggingCategory>
 #include <QStandardPaths>
+
+#ifdef Q_OS_WIN
+#include <QDeadlineTimer>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QThread>
 #include <QTimer>
+#else
+#include <QSocketNotifier>
+#endif
 
 #include "engine/LogCategory.h"
+#include "runner/plugins/deep_links/HandOverMessage.h"
 
 TANDIRO_LOGGING_CATEGORY(lcInstance, "tandiro.runner.instance")
 
@@ -26,31 +30,8 @@ QString windowsUserTag();
 
 namespace {
 
+#ifdef Q_OS_WIN
 constexpr int kIdleConnectionMs = 5000;
-
-QByteArray encodeHandOver(const QStringList &links) {
-    const QJsonObject message{{QStringLiteral("links"), QJsonArray::fromStringList(links)}};
-    return QJsonDocument(message).toJson(QJsonDocument::Compact) + '\n';
-}
-
-bool decodeHandOver(const QByteArray &line, QStringList *links) {
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(line, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject()) {
-        return false;
-    }
-    const QJsonValue list = document.object().value(QStringLiteral("links"));
-    if (!list.isArray()) {
-        return false;
-    }
-    for (const QJsonValue &link : list.toArray()) {
-        if (!link.isString()) {
-            return false;
-        }
-        links->append(link.toString());
-    }
-    return true;
-}
 
 // Serves one connection of a later launch: one line in, one line back.
 void serve(QLocalSocket *socket, SingleInstance *instance) {
@@ -83,6 +64,7 @@ void serve(QLocalSocket *socket, SingleInstance *instance) {
         socket->disconnectFromServer();
     });
 }
+#endif
 
 #ifndef Q_OS_WIN
 QString userTag() {
@@ -117,12 +99,6 @@ SingleInstance::Location SingleInstance::defaultLocation() {
 SingleInstance::SingleInstance(Location location, QObject *parent)
     : QObject(parent), m_location(std::move(location)) {}
 
-SingleInstance::~SingleInstance() {
-    if (m_server) {
-        m_server->close();
-    }
-}
-
 SingleInstance::Role SingleInstance::start(const QStringList &links, QString *error) {
     QDir().mkpath(QFileInfo(m_location.lockFile).path());
     m_lock = std::make_unique<InstanceLock>(m_location.lockFile);
@@ -145,6 +121,14 @@ SingleInstance::Role SingleInstance::start(const QStringList &links, QString *er
     }
     m_lock.reset();
     return handOver(links, error) ? Role::HandedOver : Role::Failed;
+}
+
+#ifdef Q_OS_WIN
+
+SingleInstance::~SingleInstance() {
+    if (m_server) {
+        m_server->close();
+    }
 }
 
 bool SingleInstance::becomePrimary(QString *error) {
@@ -185,7 +169,7 @@ bool SingleInstance::handOver(const QStringList &links, QString *error) {
     }
     // A server of another account (one that took the name first) gets nothing.
     QString why;
-    if (m_serverCheck && !m_serverCheck(socket, &why)) {
+    if (m_serverCheck && !m_serverCheck(socket.socketDescriptor(), &why)) {
         socket.abort();
         *error = QStringLiteral(
                      "Another program answers in Tandiro's place (%1); the links "
@@ -209,5 +193,7 @@ bool SingleInstance::handOver(const QStringList &links, QString *error) {
     }
     return true;
 }
+
+#endif  // Q_OS_WIN
 
 }  // namespace runner

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -12,11 +10,15 @@
 
 #include "runner/plugins/deep_links/InstanceLock.h"
 
+class QLocalServer;
+class QSocketNotifier;
+
 namespace runner {
 
 // One Tandiro per user session. The first launch holds a lock file and listens on a
 // local socket that only the same user can open; a later launch hands its links to
-// that instance and ends.
+// that instance and ends. On Unix the socket is the system's own, not Qt Network's: the
+// executable then loads no network library before its first frame.
 class SingleInstance final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SingleInstance)
@@ -32,11 +34,12 @@ public:
     static Location defaultLocation();
 
     // Whether the instance a later launch reached runs as this user; why not, when not.
-    // The links go only to such an instance.
-    using ServerCheck = std::function<bool(QLocalSocket &socket, QString *why)>;
+    // The links go only to such an instance. `socket` is the connected socket's descriptor
+    // (Unix) or the pipe's handle (Windows).
+    using ServerCheck = std::function<bool(qintptr socket, QString *why)>;
     void setServerCheck(ServerCheck check) { m_serverCheck = std::move(check); }
     // The system's answer: the peer's user id (Linux), the pipe server's account (Windows).
-    static bool serverRunsAsThisUser(QLocalSocket &socket, QString *why);
+    static bool serverRunsAsThisUser(qintptr socket, QString *why);
 
     explicit SingleInstance(Location location, QObject *parent = nullptr);
     ~SingleInstance() override;
@@ -65,7 +68,12 @@ private:
     Location m_location;
     std::chrono::milliseconds m_handOverTimeout = kDefaultHandOverTimeout;
     std::unique_ptr<InstanceLock> m_lock;
+#ifdef Q_OS_WIN
     std::unique_ptr<QLocalServer> m_server;
+#else
+    int m_listener = -1;
+    std::unique_ptr<QSocketNotifier> m_accepting;
+#endif
     ServerCheck m_serverCheck = &SingleInstance::serverRunsAsThisUser;
 };
 

@@ -51,8 +51,8 @@ QString windowsUserTag() {
 
 // The pipe's server process, by its id, must run under this process's account: a pipe of
 // the same name made first by another account is not Tandiro's.
-bool SingleInstance::serverRunsAsThisUser(QLocalSocket &socket, QString *why) {
-    const HANDLE pipe = reinterpret_cast<HANDLE>(socket.socketDescriptor());
+bool SingleInstance::serverRunsAsThisUser(qintptr socket, QString *why) {
+    const HANDLE pipe = reinterpret_cast<HANDLE>(socket);
     ULONG serverId = 0;
     if (pipe == nullptr || pipe == INVALID_HANDLE_VALUE ||
         !GetNamedPipeServerProcessId(pipe, &serverId)) {
