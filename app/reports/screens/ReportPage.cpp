@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "billview/settle/BillInvoiceCard.h"
+#include "components/BlockColumn.h"
 #include "components/CustomAppBar.h"
 #include "components/CustomBackButton.h"
 #include "components/Loading.h"
@@ -183,7 +184,12 @@ ReportPage::ReportPage(PageType pageType, QWidget *parent)
         m_entriesEmpty = _emptyState(QStringLiteral("No entries found for this period."));
         m_entriesEmpty->setObjectName(QStringLiteral("entriesEmpty"));
         section->addWidget(m_entriesEmpty);
-        auto *tiles = reportColumn(10, &m_entryTiles);
+        // The host stays, empty or not, as the section's spacing has it; the tiles stand in
+        // a column of blocks placed by hand, so a tile added lays out no tile before it.
+        auto *tiles = reportColumn(0, &m_entryHost);
+        tiles->setObjectName(QStringLiteral("entryTiles"));
+        m_entryTiles = new BlockColumn(10, tiles);
+        m_entryHost->addWidget(m_entryTiles);
         section->addWidget(tiles);
         m_loadMore = new QPushButton(QStringLiteral("Load more"));
         m_loadMore->setObjectName(QStringLiteral("loadMore"));
@@ -600,26 +606,50 @@ QWidget *ReportPage::_saleReportBody() {
 void ReportPage::addBodyPieces(QWidget *host, QList<BodyPiece> pieces) {
     m_bodyPieces = std::move(pieces);
     m_piecesHost = host;
-    if (m_piecesQueued || m_bodyPieces.isEmpty()) {
+    if (!m_bodyPieces.isEmpty()) {
+        queueSlices();
+    }
+}
+
+void ReportPage::queueSlices() {
+    if (m_slicesQueued) {
         return;
     }
-    m_piecesQueued = true;
+    m_slicesQueued = true;
     QTimer::singleShot(1, this, [this] {
-        m_piecesQueued = false;
-        QElapsedTimer budget;
-        budget.start();
-        while (m_piecesHost && !m_bodyPieces.isEmpty() && budget.elapsed() < kTileBudgetMs) {
-            QWidget *piece = m_bodyPieces.takeFirst()();
-            piece->setParent(m_piecesHost);
-            piece->ensurePolished();
-            m_piecesHost->layout()->addWidget(piece);
-        }
-        if (m_piecesHost) {
-            addBodyPieces(m_piecesHost, std::move(m_bodyPieces));
-        } else {
-            m_bodyPieces.clear();
-        }
+        m_slicesQueued = false;
+        runSlices();
     });
+}
+
+void ReportPage::runSlices() {
+    // One budget a turn for everything made or deleted a slice at a time: the pieces of the
+    // body, then the tiles, then the dropped tiles. Each with a budget of its own, their
+    // timers came due together and their slices added up in one turn.
+    QElapsedTimer budget;
+    budget.start();
+    while (m_piecesHost && !m_bodyPieces.isEmpty() && budget.elapsed() < kTileBudgetMs) {
+        QWidget *piece = m_bodyPieces.takeFirst()();
+        piece->setParent(m_piecesHost);
+        piece->ensurePolished();
+        m_piecesHost->layout()->addWidget(piece);
+    }
+    if (!m_piecesHost) {
+        m_bodyPieces.clear();
+    }
+    const bool tilesLeft = drawTiles(budget);
+    // Never inside a caller: a dropped tile may hold the button being clicked.
+    while (!m_droppedTiles.isEmpty() && budget.elapsed() < kTileBudgetMs) {
+        BlockColumn *column = m_droppedTiles.last();
+        if (column == nullptr || column->count() == 0) {
+            delete m_droppedTiles.takeLast().data();
+        } else {
+            delete column->takeRow(column->count() - 1);
+        }
+    }
+    if (!m_bodyPieces.isEmpty() || tilesLeft || !m_droppedTiles.isEmpty()) {
+        queueSlices();
+    }
 }
 
 QWidget *ReportPage::_purchaseReportBody() {
@@ -912,13 +942,13 @@ void ReportPage::redrawEntries() {
     if (!same) {
         if (!appended) {
             // Hidden at once, deleted a few a turn: a few hundred widgets are more than a
-            // frame's time to delete.
-            while (QLayoutItem *item = m_entryTiles->takeAt(0)) {
-                if (QWidget *w = item->widget()) {
-                    w->hide();
-                    m_droppedTiles.append(w);
-                }
-                delete item;
+            // frame's time to delete. The next list starts a column of its own.
+            if (m_entryTiles->count() > 0) {
+                m_entryTiles->hide();
+                m_entryHost->removeWidget(m_entryTiles);
+                m_droppedTiles.append(m_entryTiles);
+                m_entryTiles = new BlockColumn(10, m_entryHost->parentWidget());
+                m_entryHost->addWidget(m_entryTiles);
             }
             deleteDroppedTiles();
             m_entriesDrawn = 0;
@@ -935,9 +965,24 @@ void ReportPage::redrawEntries() {
 }
 
 void ReportPage::drawMoreEntries() {
-    const auto kind = kindInfo(m_pageType).entries;
-    if (!kind || m_entriesSection == nullptr) {
+    if (!kindInfo(m_pageType).entries || m_entriesSection == nullptr) {
         return;
+    }
+    // What fits in this turn's budget comes at once, with the footer under it.
+    QElapsedTimer budget;
+    budget.start();
+    if (drawTiles(budget)) {
+        queueSlices();
+    }
+    updateEntriesFooter();
+}
+
+bool ReportPage::drawTiles(const QElapsedTimer &budget) {
+    const auto kind = kindInfo(m_pageType).entries;
+    // A hidden section (the summary still loading) shows its tiles all at once when it
+    // shows: they are made once it is shown.
+    if (!kind || m_entriesSection == nullptr || m_entriesSection->isHidden()) {
+        return false;
     }
     const ReportEntriesState &state = m_business->entriesFor(*kind);
     const qsizetype count = m_entriesDrawnShown ? state.entries.size() : 0;
@@ -946,42 +991,24 @@ void ReportPage::drawMoreEntries() {
     // milliseconds a turn: a month of thousands of entries never holds up a frame, and
     // scrolling on makes the next ones.
     const qsizetype wanted = std::min(count, m_entriesWanted);
-    QElapsedTimer budget;
-    budget.start();
+    const qsizetype before = m_entriesDrawn;
     while (m_entriesDrawn < wanted && budget.elapsed() < kTileBudgetMs) {
         QWidget *tile = _entryTile(state.entries[m_entriesDrawn], isReturn);
-        // Its style sheets are applied now, inside the budget, not when it is shown; in its
-        // place already, since a tile given a new parent is polished all over again.
-        tile->setParent(m_entryTiles->parentWidget());
-        tile->ensurePolished();
-        m_entryTiles->addWidget(tile);
+        // Its style sheets are applied as it goes in, inside the budget, not when it is
+        // shown; in its place already, since a tile given a new parent is polished again.
+        m_entryTiles->appendRow(tile);
         ++m_entriesDrawn;
     }
-    if (m_entriesDrawn < wanted && !m_moreTilesQueued) {
-        m_moreTilesQueued = true;
-        QTimer::singleShot(1, this, [this] {
-            m_moreTilesQueued = false;
-            drawMoreEntries();
-        });
+    if (m_entriesDrawn != before) {
+        updateEntriesFooter();
     }
-    updateEntriesFooter();
+    return m_entriesDrawn < wanted;
 }
 
 void ReportPage::deleteDroppedTiles() {
-    // Never inside the caller: a dropped tile may hold the button being clicked.
-    if (m_deleteQueued || m_droppedTiles.isEmpty()) {
-        return;
+    if (!m_droppedTiles.isEmpty()) {
+        queueSlices();
     }
-    m_deleteQueued = true;
-    QTimer::singleShot(1, this, [this] {
-        m_deleteQueued = false;
-        QElapsedTimer budget;
-        budget.start();
-        while (!m_droppedTiles.isEmpty() && budget.elapsed() < kTileBudgetMs) {
-            delete m_droppedTiles.takeLast().data();
-        }
-        deleteDroppedTiles();
-    });
 }
 
 void ReportPage::scrolledNearEnd() {
