@@ -104,6 +104,41 @@ QString reportTitleOf(PageType type) {
     return kindInfo(type).title;
 }
 
+// The entry tiles' initial, tags, status and divider, set once on the page: a sheet of
+// each tile's own is parsed and matched again for every tile, and for every parent it
+// is given on its way into the list.
+QString entryTileStyle() {
+    const QColor accent = HexColor(accentInk());
+    const QString tint = QStringLiteral("rgba(%1,%2,%3,30)")
+                             .arg(accent.red())
+                             .arg(accent.green())
+                             .arg(accent.blue());
+    QString sheet = QStringLiteral(
+                        "QLabel#entryInitial { color: %1; background: %2; border-radius: 8px;"
+                        " font-weight: 700; font-size: 16px; }"
+                        " QLabel#entryOrder { background: #F1F1F1; color: #555555;"
+                        " border-radius: 6px; padding: 3px 8px; }"
+                        " QLabel#entryProducts { background: %2; color: %1;"
+                        " border-radius: 6px; padding: 3px 8px; }"
+                        " QFrame#entryDivider { background: #ECECEC; border: none; }")
+                        .arg(accentInk(), tint);
+    for (const char *colour : {kReportGreen, kReportOrange}) {
+        const QColor base = HexColor(QString::fromLatin1(colour));
+        // On its faint tint a status colour reads only a shade deeper in the light theme.
+        const QString ink = appIsDark ? QString::fromLatin1(colour) : base.darker(150).name();
+        sheet += QStringLiteral(
+                     " QLabel#entryPill[colour=\"%1\"] { color: %2;"
+                     " background: rgba(%3,%4,%5,%6); border-radius: 9px;"
+                     " padding: 2px 8px; font-size: 11px; font-weight: 600; }")
+                     .arg(QString::fromLatin1(colour), ink)
+                     .arg(base.red())
+                     .arg(base.green())
+                     .arg(base.blue())
+                     .arg(qRound(0.12 * 255));
+    }
+    return sheet;
+}
+
 }  // namespace
 
 ReportPage::ReportPage(PageType pageType, QWidget *parent)
@@ -114,8 +149,9 @@ ReportPage::ReportPage(PageType pageType, QWidget *parent)
     setObjectName(QStringLiteral("ReportPage"));
     setAttribute(Qt::WA_StyledBackground);
     const auto ground = [this] {
-        setStyleSheet(QStringLiteral("#ReportPage, #reportContent { background: %1; }")
-                          .arg(appIsDark ? QStringLiteral("#0B141B") : QStringLiteral("#FFFFFF")));
+        setStyleSheet(QStringLiteral("#ReportPage, #reportContent { background: %1; } ")
+                          .arg(appIsDark ? QStringLiteral("#0B141B") : QStringLiteral("#FFFFFF")) +
+                      entryTileStyle());
     };
     ground();
     // The body and the tiles bake the theme in: a theme change makes them anew.
@@ -941,18 +977,7 @@ void ReportPage::redrawEntries() {
     const bool same = shown == m_entriesDrawnShown && stored == m_entriesStoredDrawn;
     if (!same) {
         if (!appended) {
-            // Hidden at once, deleted a few a turn: a few hundred widgets are more than a
-            // frame's time to delete. The next list starts a column of its own.
-            if (m_entryTiles->count() > 0) {
-                m_entryTiles->hide();
-                m_entryHost->removeWidget(m_entryTiles);
-                m_droppedTiles.append(m_entryTiles);
-                m_entryTiles = new BlockColumn(10, m_entryHost->parentWidget());
-                m_entryHost->addWidget(m_entryTiles);
-            }
-            deleteDroppedTiles();
-            m_entriesDrawn = 0;
-            m_entriesWanted = kEntriesAhead;
+            dropTiles();
         } else {
             // A further page shows at once, as far as the screen reaches.
             m_entriesWanted = std::max(m_entriesWanted, m_entriesDrawn + kEntriesAhead);
@@ -960,8 +985,28 @@ void ReportPage::redrawEntries() {
         m_entriesStoredDrawn = stored;
         m_entriesDrawnShown = shown;
     }
+    if (summaryLoading()) {
+        // Hidden while the summary loads: tiles kept would all show at once with it, so
+        // they are made again a few a turn once it shows.
+        dropTiles();
+    }
     m_entriesSection->setVisible(!summaryLoading());
     drawMoreEntries();
+}
+
+void ReportPage::dropTiles() {
+    // Hidden at once, deleted a few a turn: a few hundred widgets are more than a frame's
+    // time to delete. The next list starts a column of its own.
+    if (m_entryTiles->count() > 0) {
+        m_entryTiles->hide();
+        m_entryHost->removeWidget(m_entryTiles);
+        m_droppedTiles.append(m_entryTiles);
+        m_entryTiles = new BlockColumn(10, m_entryHost->parentWidget());
+        m_entryHost->addWidget(m_entryTiles);
+    }
+    deleteDroppedTiles();
+    m_entriesDrawn = 0;
+    m_entriesWanted = kEntriesAhead;
 }
 
 void ReportPage::drawMoreEntries() {
@@ -1055,13 +1100,6 @@ QWidget *ReportPage::_entryTile(const ReportEntry &entry, bool isReturn) {
     initial->setObjectName(QStringLiteral("entryInitial"));
     initial->setFixedSize(38, 38);
     initial->setAlignment(Qt::AlignCenter);
-    initial->setStyleSheet(
-        QStringLiteral("QLabel { color: %1; background: rgba(%2,%3,%4,30); border-radius: 8px;"
-                       " font-weight: 700; font-size: 16px; }")
-            .arg(accentInk())
-            .arg(HexColor(accentInk()).red())
-            .arg(HexColor(accentInk()).green())
-            .arg(HexColor(accentInk()).blue()));
     top->addWidget(initial, 0, Qt::AlignTop);
     auto *lines = new QVBoxLayout();
     lines->setSpacing(4);
@@ -1072,30 +1110,31 @@ QWidget *ReportPage::_entryTile(const ReportEntry &entry, bool isReturn) {
         sub += QStringLiteral(" \u2022 ") + *entry.contact_number;
     }
     const reportfigures::Pill pill = reportfigures::entryPill(entry);
-    lines->addWidget(
-        titleRow(reportText(sub, 12, 400, QStringLiteral("#727272"), QStringLiteral("entrySub")),
-                 _pill(pill.text, pill.green ? reportGreen() : reportOrange(),
-                       QStringLiteral("entryPill"))));
+    auto *status = new QLabel(pill.text);
+    status->setObjectName(QStringLiteral("entryPill"));
+    status->setProperty("colour", pill.green ? reportGreen() : reportOrange());
+    // Statuses come as the server wrote them ("partial"), not as translation keys.
+    status->setProperty("serverText", true);
+    status->setTextFormat(Qt::PlainText);
+    status->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    lines->addWidget(titleRow(
+        reportText(sub, 12, 400, QStringLiteral("#727272"), QStringLiteral("entrySub")), status));
     top->addLayout(lines, 1);
     column->addLayout(top);
-    column->addWidget(reportDivider(QStringLiteral("#ECECEC")));
+    auto *divider = new QFrame();
+    divider->setObjectName(QStringLiteral("entryDivider"));
+    divider->setFixedHeight(1);
+    column->addWidget(divider);
 
     auto *tags = new QHBoxLayout();
     tags->setSpacing(8);
     auto *order = new QLabel(entry.order_id);
+    order->setObjectName(QStringLiteral("entryOrder"));
     order->setTextFormat(Qt::PlainText);
-    order->setStyleSheet(
-        QStringLiteral("QLabel { background: #F1F1F1; color: #555555;"
-                       " border-radius: 6px; padding: 3px 8px; }"));
     tags->addWidget(order);
     auto *products =
         new QLabel(QString::number(entry.total_products) + QStringLiteral(" Products"));
-    products->setStyleSheet(QStringLiteral("QLabel { background: rgba(%1,%2,%3,30); color: %4;"
-                                           " border-radius: 6px; padding: 3px 8px; }")
-                                .arg(HexColor(accentInk()).red())
-                                .arg(HexColor(accentInk()).green())
-                                .arg(HexColor(accentInk()).blue())
-                                .arg(accentInk()));
+    products->setObjectName(QStringLiteral("entryProducts"));
     tags->addWidget(products);
     tags->addStretch(1);
     tags->addWidget(new BillActionsRow(entry.order_id));

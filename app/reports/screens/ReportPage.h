@@ -87,6 +87,8 @@ private:
     void updateEntriesFooter();
     void drawMoreEntries();
     void deleteDroppedTiles();
+    // The tiles drawn go, to be made again from the first.
+    void dropTiles();
     // The slices of work left (pieces, tiles, deletions) run on the next turn.
     void queueSlices();
     void runSlices();
