@@ -3,17 +3,20 @@
 #include <QList>
 #include <QWidget>
 
-class QVBoxLayout;
-
 // A column of many rows (cards, tiles) kept in blocks of a few dozen, each block a widget
-// with a layout of its own. Adding, replacing or removing a row lays out its block and the
-// short column of blocks; one layout over every row would lay them all out again each time.
+// of its own, rows and blocks placed by hand instead of by layouts. A row is measured at
+// the column's width (its height for that width, else its size hint) when its block
+// changes, and no row reports a height for width upwards: a layout over every row would
+// measure them all again at each change, at each width asked. Adding, replacing or
+// removing a row places its block and moves the blocks under it; a new width measures
+// every row again.
 class BlockColumn final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(BlockColumn)
 public:
     // `spacing` between rows, blocks included; `blockRows` the rows a block holds at most.
     explicit BlockColumn(int spacing, QWidget *parent = nullptr, int blockRows = 40);
+    ~BlockColumn() override;
 
     int count() const { return m_count; }
     QWidget *rowAt(int index) const;
@@ -26,22 +29,34 @@ public:
     QWidget *takeRow(int index);
     // Deletes every row.
     void clear();
+    // Empty, the column hides itself (it takes no place nor spacing in its layout) and
+    // shows again with its first row; a column its owner hides stays hidden meanwhile.
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    bool event(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
-    struct Block {
-        QWidget *host;
-        QVBoxLayout *rows;
-    };
-    // The block holding `index` and the index within it; index count() is the last
-    // block's end.
-    std::pair<int, int> locate(int index) const;
-    Block makeBlock(int at);
+    class Block;
+    // The block holding `index`; index count() is in the last block.
+    int locate(int index) const;
+    Block *makeBlock(int at);
     void splitBlock(int block);
-    void updateShown();
+    // Counts the rows before each block from `from` on.
+    void renumber(int from);
+    // Places the rows of the blocks that changed, then the blocks, on the next turn.
+    void schedulePlace();
+    void place();
 
-    QVBoxLayout *m_blocks;
-    QList<Block> m_list;
+    QList<Block *> m_list;
     int m_spacing;
     int m_blockRows;
     int m_count = 0;
+    int m_height = 0;
+    int m_minimumWidth = 0;
+    int m_placedWidth = -1;
+    bool m_placeQueued = false;
 };

@@ -1,3 +1,4 @@
+#include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
 #include <QTest>
@@ -89,6 +90,61 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(stacked(*column, 6), 5000);
         for (QWidget *row : std::as_const(expected)) {
             QTRY_VERIFY_WITH_TIMEOUT(row->isVisible(), 5000);
+        }
+    }
+
+    // A wrapped text is as tall as its lines at the column's width, a narrower column
+    // measures it again, and nothing above the rows asks a height for width: a layout
+    // over them would measure every row at each pass.
+    void wrappedRowsFollowTheWidth() {
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *column = new BlockColumn(4, &window, 2);
+        layout->addWidget(column);
+        layout->addStretch(1);
+        window.resize(600, 800);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QList<QLabel *> texts;
+        for (int i = 0; i < 3; ++i) {
+            auto *text = new QLabel(QStringLiteral("A reason long enough to wrap. ").repeated(6));
+            text->setWordWrap(true);
+            column->appendRow(text);
+            texts << text;
+        }
+        QVERIFY(!column->hasHeightForWidth());
+        const auto fits = [&] {
+            int top = 0;
+            for (QLabel *text : std::as_const(texts)) {
+                if (text->mapTo(column, QPoint()).y() != top || text->width() != column->width() ||
+                    text->height() != text->heightForWidth(column->width())) {
+                    return false;
+                }
+                top += text->height() + 4;
+            }
+            return column->height() == top - 4;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(fits(), 5000);
+        const int wide = texts[0]->height();
+        window.resize(300, 800);
+        QTRY_VERIFY_WITH_TIMEOUT(column->width() < 300 && fits(), 5000);
+        QVERIFY(texts[0]->height() > wide);
+    }
+
+    // A column its owner hid stays hidden while its rows are taken out, as a list being
+    // retired a few rows a turn is.
+    void hiddenColumnStaysHidden() {
+        QWidget window;
+        auto *column = new BlockColumn(0, &window, 2);
+        for (int i = 0; i < 3; ++i) {
+            column->appendRow(new CountedRow(10));
+        }
+        window.show();
+        QVERIFY(column->isVisible());
+        column->hide();
+        while (column->count() > 0) {
+            delete column->takeRow(column->count() - 1);
+            QVERIFY(column->isHidden());
         }
     }
 

@@ -76,6 +76,10 @@ ExportDownloadManagerPage::ExportDownloadManagerPage(QString billType, QWidget *
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *content = new QWidget(m_scroll);
     content->setObjectName(QStringLiteral("exportContent"));
+    content->setAttribute(Qt::WA_StyledBackground);
+    // It grows and shrinks as jobs come and change: what it shows already stays where it
+    // is, so only the strip added is painted, not every tile on screen.
+    content->setAttribute(Qt::WA_StaticContents);
     auto *list = new QVBoxLayout(content);
     // The last row clears the add button.
     list->setContentsMargins(16, 12, 16, 80);
@@ -118,8 +122,9 @@ ExportDownloadManagerPage::ExportDownloadManagerPage(QString billType, QWidget *
     list->addWidget(searchBox);
     const auto ground = [this, content, searchBox] {
         content->setStyleSheet(
-            QStringLiteral("#exportContent { background: %1; }")
-                .arg(appIsDark ? QStringLiteral("#0B141B") : QStringLiteral("#FFFFFF")));
+            QStringLiteral("#exportContent { background: %1; } ")
+                .arg(appIsDark ? QStringLiteral("#0B141B") : QStringLiteral("#FFFFFF")) +
+            ExportTile::listStyle());
         searchBox->setStyleSheet(
             QStringLiteral("#exportSearch { background: %1; border-radius: 19px; }")
                 .arg(appIsDark ? QStringLiteral("#2A2A2A") : QStringLiteral("#DCE8F8")));
@@ -366,45 +371,72 @@ void ExportDownloadManagerPage::redraw() {
         }
     }
     const bool loading = m_provider->exportHistoryLoading();
-    const QList<ExportItem> items = loading ? QList<ExportItem>() : shownItems();
     m_loading->setVisible(loading);
-    m_empty->setVisible(!loading && items.isEmpty());
     m_loadingMore->setVisible(m_provider->exportHistoryLoadingMore());
 
     // Tiles are kept by job id: a poll that changes a few jobs makes only their tiles again.
-    QHash<qint64, DrawnTile> drawn;
-    drawn.reserve(items.size());
+    // The walk over the jobs makes nothing for a job alike: no item, stamp or tile copied.
+    const quint64 pass = ++m_pass;
     QList<QWidget *> order;
-    order.reserve(items.size());
-    for (const ExportItem &item : items) {
-        const bool downloading = m_downloading.contains(item.id);
-        const auto heldItem = m_items.constFind(item.id);
-        QString stamp = heldItem != m_items.constEnd() ? heldItem->stamp : tileStamp(item);
-        auto kept = m_drawn.find(item.id);
-        ExportTile *tile = nullptr;
-        if (kept != m_drawn.end() && kept->tile && kept->stamp == stamp &&
-            kept->downloading == downloading) {
-            tile = kept->tile;
-            m_drawn.erase(kept);
+    QList<QPointer<ExportTile>> spares;
+    if (!loading) {
+        refreshItems();
+        const QList<Export> &rows = m_provider->exportJobs();
+        order.reserve(rows.size());
+        for (const Export &row : rows) {
+            const HeldItem &held = *m_items.constFind(row.id.value_or(0));  // as the item has it
+            if (m_filter && held.item.format != *m_filter) {
+                continue;
+            }
+            const qint64 id = held.item.id;
+            const bool downloading = m_downloading.contains(id);
+            auto drawn = m_drawn.find(id);
+            if (drawn != m_drawn.end() && drawn->pass == pass) {
+                // A job listed twice: its second tile lives until the next redraw.
+                ExportTile *tile = makeTile(held.item, downloading);
+                spares.append(tile);
+                order.append(tile);
+                continue;
+            }
+            if (drawn == m_drawn.end()) {
+                drawn = m_drawn.insert(id, DrawnTile{});
+            }
+            if (!drawn->tile || drawn->stamp != held.stamp || drawn->downloading != downloading) {
+                retire(drawn->tile);
+                drawn->tile = makeTile(held.item, downloading);
+                drawn->stamp = held.stamp;
+                drawn->downloading = downloading;
+            }
+            drawn->pass = pass;
+            order.append(drawn->tile);
+        }
+    }
+    m_empty->setVisible(!loading && order.isEmpty());
+    // What is left are tiles of jobs gone or filtered out, and last redraw's spares.
+    for (auto drawn = m_drawn.begin(); drawn != m_drawn.end();) {
+        if (drawn->pass != pass) {
+            retire(drawn->tile);
+            drawn = m_drawn.erase(drawn);
         } else {
-            tile = makeTile(item, downloading);
-        }
-        drawn.insert(item.id, DrawnTile{tile, std::move(stamp), downloading});
-        order.append(tile);
-    }
-    // What is left are tiles of jobs gone or changed. Later: the tap that led here may come
-    // from a button of an old tile.
-    for (const DrawnTile &old : std::as_const(m_drawn)) {
-        if (old.tile) {
-            old.tile->hide();
-            old.tile->deleteLater();
+            ++drawn;
         }
     }
-    m_drawn = std::move(drawn);
+    for (const QPointer<ExportTile> &spare : std::as_const(m_spares)) {
+        retire(spare);
+    }
+    m_spares = std::move(spares);
     placeTiles(order);
 }
 
-QList<ExportItem> ExportDownloadManagerPage::shownItems() {
+void ExportDownloadManagerPage::retire(ExportTile *tile) {
+    // Later: the tap that led here may come from a button of an old tile.
+    if (tile != nullptr) {
+        tile->hide();
+        tile->deleteLater();
+    }
+}
+
+void ExportDownloadManagerPage::refreshItems() {
     // An item's texts hold the day ("Today, ..."): a new day makes them all again.
     const QDate day = reportclock::today();
     const QList<Export> &rows = m_provider->exportJobs();
@@ -412,21 +444,15 @@ QList<ExportItem> ExportDownloadManagerPage::shownItems() {
         m_items.clear();
         m_itemsDay = day;
     }
-    QList<ExportItem> items;
-    items.reserve(rows.size());
     for (const Export &row : rows) {
         const qint64 id = row.id.value_or(0);  // as the item has it
         auto held = m_items.find(id);
         if (held == m_items.end() || !ExportItem::readsAlike(held->row, row)) {
             ExportItem item = ExportItem::fromApi(row);
             QString stamp = tileStamp(item);
-            held = m_items.insert(id, HeldItem{row, std::move(item), std::move(stamp)});
-        }
-        if (!m_filter || held->item.format == *m_filter) {
-            items.append(held->item);
+            m_items.insert(id, HeldItem{row, std::move(item), std::move(stamp)});
         }
     }
-    return items;
 }
 
 QString ExportDownloadManagerPage::tileStamp(const ExportItem &item) {

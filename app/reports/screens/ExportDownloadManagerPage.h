@@ -65,10 +65,11 @@ private:
     void _openExcelExternally(const ExportFile &file);
     void setFilter(std::optional<ExportFormat> filter);
     void redraw();
-    // The items the list shows, each job's item made again only when its row changed.
-    QList<ExportItem> shownItems();
+    // Each listed job's item, made again only when its row changed.
+    void refreshItems();
     static QString tileStamp(const ExportItem &item);
     ExportTile *makeTile(const ExportItem &item, bool downloading);
+    static void retire(ExportTile *tile);
     void placeTiles(const QList<QWidget *> &order);
     void placeAddButton();
 
@@ -76,6 +77,7 @@ private:
         QPointer<ExportTile> tile;
         QString stamp;  // what the tile shows, to tell a changed job
         bool downloading = false;
+        quint64 pass = 0;  // the last redraw that showed it
     };
     struct HeldItem {
         Export row;
@@ -100,6 +102,8 @@ private:
     QWidget *m_loadingMore = nullptr;
     BlockColumn *m_tiles = nullptr;
     QHash<qint64, DrawnTile> m_drawn;
+    QList<QPointer<ExportTile>> m_spares;  // tiles of a job listed twice
+    quint64 m_pass = 0;
     QHash<qint64, HeldItem> m_items;
     QDate m_itemsDay;  // the day the held items' texts were made on ("Today, ...")
     QPushButton *m_add = nullptr;

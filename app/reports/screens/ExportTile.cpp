@@ -36,7 +36,6 @@ QPushButton *tileIcon(const QString &icon, const QString &name, bool enabled) {
     button->setFixedSize(30, 30);
     button->setCursor(Qt::PointingHandCursor);
     button->setEnabled(enabled);
-    button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
     QColor colour = HexColor(accentInk());
     if (!enabled) {
         colour.setAlphaF(0.4);
@@ -45,6 +44,14 @@ QPushButton *tileIcon(const QString &icon, const QString &name, bool enabled) {
     glyph->setAttribute(Qt::WA_TransparentForMouseEvents);
     glyph->move(5, 5);
     return button;
+}
+
+QString formatRule(ExportFormat format) {
+    const ExportFormatInfo &info = exportFormatInfo(format);
+    return QStringLiteral(
+               "QLabel#exportBadge[badge=\"%1\"] { color: %2; background: %3; "
+               "border: 1px solid %2; border-radius: 8px; }")
+        .arg(info.badge, info.badgeColour, withAlpha(info.badgeColour, 0.14));
 }
 
 }  // namespace
@@ -67,9 +74,7 @@ ExportTile::ExportTile(const ExportItem &item, bool downloading, std::function<v
         reportText(format.badge, 11, 700, format.badgeColour, QStringLiteral("exportBadge")));
     badge->setFixedSize(36, 36);
     badge->setAlignment(Qt::AlignCenter);
-    badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border: 1px solid %1; "
-                                        "border-radius: 8px;")
-                             .arg(format.badgeColour, withAlpha(format.badgeColour, 0.14)));
+    badge->setProperty("badge", format.badge);
     first->addWidget(badge);
     auto *names = new QVBoxLayout();
     names->setSpacing(2);
@@ -87,9 +92,6 @@ ExportTile::ExportTile(const ExportItem &item, bool downloading, std::function<v
         reportText(item.rangeText + QStringLiteral(" • ") + QString::number(item.billCount) +
                        QStringLiteral(" Bills"),
                    10, 400, accentInk(), QStringLiteral("exportRange")));
-    tag->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 6px; "
-                                      "padding: 4px 8px;")
-                           .arg(accentInk(), withAlpha(accentInk(), 0.10)));
     second->addWidget(fill(tag), 1);
     if (item.isCompleted()) {
         m_open = tileIcon(QStringLiteral("visibility"), QStringLiteral("exportOpen"), !downloading);
@@ -121,4 +123,16 @@ ExportTile::ExportTile(const ExportItem &item, bool downloading, std::function<v
         column->addWidget(error);
     }
     outer->addWidget(new SectionCard(content, 12));
+}
+
+QString ExportTile::listStyle() {
+    // One sheet for the whole list instead of one per badge, tag and button: each sheet of
+    // a widget is parsed and matched for that widget alone, at every tile made.
+    return formatRule(ExportFormat::excel) + QLatin1Char(' ') + formatRule(ExportFormat::pdf) +
+           QStringLiteral(
+               " QLabel#exportRange { color: %1; background: %2; border-radius: 6px; "
+               "padding: 4px 8px; }"
+               " QPushButton#exportOpen, QPushButton#exportSave { border: none; "
+               "background: transparent; }")
+               .arg(accentInk(), withAlpha(accentInk(), 0.10));
 }

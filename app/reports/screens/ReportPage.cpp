@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "billview/settle/BillInvoiceCard.h"
+#include "components/BlockColumn.h"
 #include "components/CustomAppBar.h"
 #include "components/CustomBackButton.h"
 #include "components/Loading.h"
@@ -103,6 +104,41 @@ QString reportTitleOf(PageType type) {
     return kindInfo(type).title;
 }
 
+// The entry tiles' initial, tags, status and divider, set once on the page: a sheet of
+// each tile's own is parsed and matched again for every tile, and for every parent it
+// is given on its way into the list.
+QString entryTileStyle() {
+    const QColor accent = HexColor(accentInk());
+    const QString tint = QStringLiteral("rgba(%1,%2,%3,30)")
+                             .arg(accent.red())
+                             .arg(accent.green())
+                             .arg(accent.blue());
+    QString sheet = QStringLiteral(
+                        "QLabel#entryInitial { color: %1; background: %2; border-radius: 8px;"
+                        " font-weight: 700; font-size: 16px; }"
+                        " QLabel#entryOrder { background: #F1F1F1; color: #555555;"
+                        " border-radius: 6px; padding: 3px 8px; }"
+                        " QLabel#entryProducts { background: %2; color: %1;"
+                        " border-radius: 6px; padding: 3px 8px; }"
+                        " QFrame#entryDivider { background: #ECECEC; border: none; }")
+                        .arg(accentInk(), tint);
+    for (const char *colour : {kReportGreen, kReportOrange}) {
+        const QColor base = HexColor(QString::fromLatin1(colour));
+        // On its faint tint a status colour reads only a shade deeper in the light theme.
+        const QString ink = appIsDark ? QString::fromLatin1(colour) : base.darker(150).name();
+        sheet += QStringLiteral(
+                     " QLabel#entryPill[colour=\"%1\"] { color: %2;"
+                     " background: rgba(%3,%4,%5,%6); border-radius: 9px;"
+                     " padding: 2px 8px; font-size: 11px; font-weight: 600; }")
+                     .arg(QString::fromLatin1(colour), ink)
+                     .arg(base.red())
+                     .arg(base.green())
+                     .arg(base.blue())
+                     .arg(qRound(0.12 * 255));
+    }
+    return sheet;
+}
+
 }  // namespace
 
 ReportPage::ReportPage(PageType pageType, QWidget *parent)
@@ -113,8 +149,9 @@ ReportPage::ReportPage(PageType pageType, QWidget *parent)
     setObjectName(QStringLiteral("ReportPage"));
     setAttribute(Qt::WA_StyledBackground);
     const auto ground = [this] {
-        setStyleSheet(QStringLiteral("#ReportPage, #reportContent { background: %1; }")
-                          .arg(appIsDark ? QStringLiteral("#0B141B") : QStringLiteral("#FFFFFF")));
+        setStyleSheet(QStringLiteral("#ReportPage, #reportContent { background: %1; } ")
+                          .arg(appIsDark ? QStringLiteral("#0B141B") : QStringLiteral("#FFFFFF")) +
+                      entryTileStyle());
     };
     ground();
     // The body and the tiles bake the theme in: a theme change makes them anew.
@@ -183,7 +220,12 @@ ReportPage::ReportPage(PageType pageType, QWidget *parent)
         m_entriesEmpty = _emptyState(QStringLiteral("No entries found for this period."));
         m_entriesEmpty->setObjectName(QStringLiteral("entriesEmpty"));
         section->addWidget(m_entriesEmpty);
-        auto *tiles = reportColumn(10, &m_entryTiles);
+        // The host stays, empty or not, as the section's spacing has it; the tiles stand in
+        // a column of blocks placed by hand, so a tile added lays out no tile before it.
+        auto *tiles = reportColumn(0, &m_entryHost);
+        tiles->setObjectName(QStringLiteral("entryTiles"));
+        m_entryTiles = new BlockColumn(10, tiles);
+        m_entryHost->addWidget(m_entryTiles);
         section->addWidget(tiles);
         m_loadMore = new QPushButton(QStringLiteral("Load more"));
         m_loadMore->setObjectName(QStringLiteral("loadMore"));
@@ -600,26 +642,50 @@ QWidget *ReportPage::_saleReportBody() {
 void ReportPage::addBodyPieces(QWidget *host, QList<BodyPiece> pieces) {
     m_bodyPieces = std::move(pieces);
     m_piecesHost = host;
-    if (m_piecesQueued || m_bodyPieces.isEmpty()) {
+    if (!m_bodyPieces.isEmpty()) {
+        queueSlices();
+    }
+}
+
+void ReportPage::queueSlices() {
+    if (m_slicesQueued) {
         return;
     }
-    m_piecesQueued = true;
+    m_slicesQueued = true;
     QTimer::singleShot(1, this, [this] {
-        m_piecesQueued = false;
-        QElapsedTimer budget;
-        budget.start();
-        while (m_piecesHost && !m_bodyPieces.isEmpty() && budget.elapsed() < kTileBudgetMs) {
-            QWidget *piece = m_bodyPieces.takeFirst()();
-            piece->setParent(m_piecesHost);
-            piece->ensurePolished();
-            m_piecesHost->layout()->addWidget(piece);
-        }
-        if (m_piecesHost) {
-            addBodyPieces(m_piecesHost, std::move(m_bodyPieces));
-        } else {
-            m_bodyPieces.clear();
-        }
+        m_slicesQueued = false;
+        runSlices();
     });
+}
+
+void ReportPage::runSlices() {
+    // One budget a turn for everything made or deleted a slice at a time: the pieces of the
+    // body, then the tiles, then the dropped tiles. Each with a budget of its own, their
+    // timers came due together and their slices added up in one turn.
+    QElapsedTimer budget;
+    budget.start();
+    while (m_piecesHost && !m_bodyPieces.isEmpty() && budget.elapsed() < kTileBudgetMs) {
+        QWidget *piece = m_bodyPieces.takeFirst()();
+        piece->setParent(m_piecesHost);
+        piece->ensurePolished();
+        m_piecesHost->layout()->addWidget(piece);
+    }
+    if (!m_piecesHost) {
+        m_bodyPieces.clear();
+    }
+    const bool tilesLeft = drawTiles(budget);
+    // Never inside a caller: a dropped tile may hold the button being clicked.
+    while (!m_droppedTiles.isEmpty() && budget.elapsed() < kTileBudgetMs) {
+        BlockColumn *column = m_droppedTiles.last();
+        if (column == nullptr || column->count() == 0) {
+            delete m_droppedTiles.takeLast().data();
+        } else {
+            delete column->takeRow(column->count() - 1);
+        }
+    }
+    if (!m_bodyPieces.isEmpty() || tilesLeft || !m_droppedTiles.isEmpty()) {
+        queueSlices();
+    }
 }
 
 QWidget *ReportPage::_purchaseReportBody() {
@@ -911,18 +977,7 @@ void ReportPage::redrawEntries() {
     const bool same = shown == m_entriesDrawnShown && stored == m_entriesStoredDrawn;
     if (!same) {
         if (!appended) {
-            // Hidden at once, deleted a few a turn: a few hundred widgets are more than a
-            // frame's time to delete.
-            while (QLayoutItem *item = m_entryTiles->takeAt(0)) {
-                if (QWidget *w = item->widget()) {
-                    w->hide();
-                    m_droppedTiles.append(w);
-                }
-                delete item;
-            }
-            deleteDroppedTiles();
-            m_entriesDrawn = 0;
-            m_entriesWanted = kEntriesAhead;
+            dropTiles();
         } else {
             // A further page shows at once, as far as the screen reaches.
             m_entriesWanted = std::max(m_entriesWanted, m_entriesDrawn + kEntriesAhead);
@@ -930,14 +985,49 @@ void ReportPage::redrawEntries() {
         m_entriesStoredDrawn = stored;
         m_entriesDrawnShown = shown;
     }
+    if (summaryLoading()) {
+        // Hidden while the summary loads: tiles kept would all show at once with it, so
+        // they are made again a few a turn once it shows.
+        dropTiles();
+    }
     m_entriesSection->setVisible(!summaryLoading());
     drawMoreEntries();
 }
 
+void ReportPage::dropTiles() {
+    // Hidden at once, deleted a few a turn: a few hundred widgets are more than a frame's
+    // time to delete. The next list starts a column of its own.
+    if (m_entryTiles->count() > 0) {
+        m_entryTiles->hide();
+        m_entryHost->removeWidget(m_entryTiles);
+        m_droppedTiles.append(m_entryTiles);
+        m_entryTiles = new BlockColumn(10, m_entryHost->parentWidget());
+        m_entryHost->addWidget(m_entryTiles);
+    }
+    deleteDroppedTiles();
+    m_entriesDrawn = 0;
+    m_entriesWanted = kEntriesAhead;
+}
+
 void ReportPage::drawMoreEntries() {
-    const auto kind = kindInfo(m_pageType).entries;
-    if (!kind || m_entriesSection == nullptr) {
+    if (!kindInfo(m_pageType).entries || m_entriesSection == nullptr) {
         return;
+    }
+    // What fits in this turn's budget comes at once, with the footer under it.
+    QElapsedTimer budget;
+    budget.start();
+    if (drawTiles(budget)) {
+        queueSlices();
+    }
+    updateEntriesFooter();
+}
+
+bool ReportPage::drawTiles(const QElapsedTimer &budget) {
+    const auto kind = kindInfo(m_pageType).entries;
+    // A hidden section (the summary still loading) shows its tiles all at once when it
+    // shows: they are made once it is shown.
+    if (!kind || m_entriesSection == nullptr || m_entriesSection->isHidden()) {
+        return false;
     }
     const ReportEntriesState &state = m_business->entriesFor(*kind);
     const qsizetype count = m_entriesDrawnShown ? state.entries.size() : 0;
@@ -946,42 +1036,24 @@ void ReportPage::drawMoreEntries() {
     // milliseconds a turn: a month of thousands of entries never holds up a frame, and
     // scrolling on makes the next ones.
     const qsizetype wanted = std::min(count, m_entriesWanted);
-    QElapsedTimer budget;
-    budget.start();
+    const qsizetype before = m_entriesDrawn;
     while (m_entriesDrawn < wanted && budget.elapsed() < kTileBudgetMs) {
         QWidget *tile = _entryTile(state.entries[m_entriesDrawn], isReturn);
-        // Its style sheets are applied now, inside the budget, not when it is shown; in its
-        // place already, since a tile given a new parent is polished all over again.
-        tile->setParent(m_entryTiles->parentWidget());
-        tile->ensurePolished();
-        m_entryTiles->addWidget(tile);
+        // Its style sheets are applied as it goes in, inside the budget, not when it is
+        // shown; in its place already, since a tile given a new parent is polished again.
+        m_entryTiles->appendRow(tile);
         ++m_entriesDrawn;
     }
-    if (m_entriesDrawn < wanted && !m_moreTilesQueued) {
-        m_moreTilesQueued = true;
-        QTimer::singleShot(1, this, [this] {
-            m_moreTilesQueued = false;
-            drawMoreEntries();
-        });
+    if (m_entriesDrawn != before) {
+        updateEntriesFooter();
     }
-    updateEntriesFooter();
+    return m_entriesDrawn < wanted;
 }
 
 void ReportPage::deleteDroppedTiles() {
-    // Never inside the caller: a dropped tile may hold the button being clicked.
-    if (m_deleteQueued || m_droppedTiles.isEmpty()) {
-        return;
+    if (!m_droppedTiles.isEmpty()) {
+        queueSlices();
     }
-    m_deleteQueued = true;
-    QTimer::singleShot(1, this, [this] {
-        m_deleteQueued = false;
-        QElapsedTimer budget;
-        budget.start();
-        while (!m_droppedTiles.isEmpty() && budget.elapsed() < kTileBudgetMs) {
-            delete m_droppedTiles.takeLast().data();
-        }
-        deleteDroppedTiles();
-    });
 }
 
 void ReportPage::scrolledNearEnd() {
@@ -1028,13 +1100,6 @@ QWidget *ReportPage::_entryTile(const ReportEntry &entry, bool isReturn) {
     initial->setObjectName(QStringLiteral("entryInitial"));
     initial->setFixedSize(38, 38);
     initial->setAlignment(Qt::AlignCenter);
-    initial->setStyleSheet(
-        QStringLiteral("QLabel { color: %1; background: rgba(%2,%3,%4,30); border-radius: 8px;"
-                       " font-weight: 700; font-size: 16px; }")
-            .arg(accentInk())
-            .arg(HexColor(accentInk()).red())
-            .arg(HexColor(accentInk()).green())
-            .arg(HexColor(accentInk()).blue()));
     top->addWidget(initial, 0, Qt::AlignTop);
     auto *lines = new QVBoxLayout();
     lines->setSpacing(4);
@@ -1045,30 +1110,31 @@ QWidget *ReportPage::_entryTile(const ReportEntry &entry, bool isReturn) {
         sub += QStringLiteral(" \u2022 ") + *entry.contact_number;
     }
     const reportfigures::Pill pill = reportfigures::entryPill(entry);
-    lines->addWidget(
-        titleRow(reportText(sub, 12, 400, QStringLiteral("#727272"), QStringLiteral("entrySub")),
-                 _pill(pill.text, pill.green ? reportGreen() : reportOrange(),
-                       QStringLiteral("entryPill"))));
+    auto *status = new QLabel(pill.text);
+    status->setObjectName(QStringLiteral("entryPill"));
+    status->setProperty("colour", pill.green ? reportGreen() : reportOrange());
+    // Statuses come as the server wrote them ("partial"), not as translation keys.
+    status->setProperty("serverText", true);
+    status->setTextFormat(Qt::PlainText);
+    status->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    lines->addWidget(titleRow(
+        reportText(sub, 12, 400, QStringLiteral("#727272"), QStringLiteral("entrySub")), status));
     top->addLayout(lines, 1);
     column->addLayout(top);
-    column->addWidget(reportDivider(QStringLiteral("#ECECEC")));
+    auto *divider = new QFrame();
+    divider->setObjectName(QStringLiteral("entryDivider"));
+    divider->setFixedHeight(1);
+    column->addWidget(divider);
 
     auto *tags = new QHBoxLayout();
     tags->setSpacing(8);
     auto *order = new QLabel(entry.order_id);
+    order->setObjectName(QStringLiteral("entryOrder"));
     order->setTextFormat(Qt::PlainText);
-    order->setStyleSheet(
-        QStringLiteral("QLabel { background: #F1F1F1; color: #555555;"
-                       " border-radius: 6px; padding: 3px 8px; }"));
     tags->addWidget(order);
     auto *products =
         new QLabel(QString::number(entry.total_products) + QStringLiteral(" Products"));
-    products->setStyleSheet(QStringLiteral("QLabel { background: rgba(%1,%2,%3,30); color: %4;"
-                                           " border-radius: 6px; padding: 3px 8px; }")
-                                .arg(HexColor(accentInk()).red())
-                                .arg(HexColor(accentInk()).green())
-                                .arg(HexColor(accentInk()).blue())
-                                .arg(accentInk()));
+    products->setObjectName(QStringLiteral("entryProducts"));
     tags->addWidget(products);
     tags->addStretch(1);
     tags->addWidget(new BillActionsRow(entry.order_id));

@@ -16,7 +16,9 @@
 #include "reports/rules/ReportPeriod.h"
 
 class AddBusinesProvider;
+class BlockColumn;
 class CoalescedCall;
+class QElapsedTimer;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
@@ -85,6 +87,13 @@ private:
     void updateEntriesFooter();
     void drawMoreEntries();
     void deleteDroppedTiles();
+    // The tiles drawn go, to be made again from the first.
+    void dropTiles();
+    // The slices of work left (pieces, tiles, deletions) run on the next turn.
+    void queueSlices();
+    void runSlices();
+    // Tiles made within the budget; true when more are wanted.
+    bool drawTiles(const QElapsedTimer &budget);
     void scrolledNearEnd();
 
     PageType m_pageType;
@@ -105,11 +114,12 @@ private:
     QSet<QString> m_openPayTiles;
     QList<BodyPiece> m_bodyPieces;
     QPointer<QWidget> m_piecesHost;
-    bool m_piecesQueued = false;
+    bool m_slicesQueued = false;
 
     // The entries as drawn: which stored page, how many tiles, and for which period.
     QWidget *m_entriesSection = nullptr;
-    QVBoxLayout *m_entryTiles = nullptr;
+    QVBoxLayout *m_entryHost = nullptr;
+    BlockColumn *m_entryTiles = nullptr;
     QWidget *m_entriesEmpty = nullptr;
     QWidget *m_entriesSpinner = nullptr;
     QPushButton *m_loadMore = nullptr;
@@ -119,11 +129,9 @@ private:
     static constexpr qsizetype kEntriesAhead = 40;
     static constexpr qint64 kTileBudgetMs = 3;
     qsizetype m_entriesWanted = kEntriesAhead;
-    bool m_moreTilesQueued = false;
     bool m_entriesDrawnShown = false;
-    // Tiles of an earlier list, hidden, still to be deleted.
-    QList<QPointer<QWidget>> m_droppedTiles;
-    bool m_deleteQueued = false;
+    // Columns of tiles of an earlier list, hidden, still to be deleted.
+    QList<QPointer<BlockColumn>> m_droppedTiles;
 };
 
 // A payment group of several accounts or apps: its tile opens into their list.

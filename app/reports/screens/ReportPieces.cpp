@@ -137,16 +137,20 @@ QWidget *reportText(const QString &text, int size, int weight, const QString &co
     font.setPixelSize(size);
     font.setWeight(QFont::Weight(weight));
     label->setFont(font);
-    const auto style = [label, colour] {
-        label->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
-                                 .arg(colour.isEmpty() ? textColour() : colour));
-    };
-    style();
+    // The ink through the palette, not a style sheet of its own: a sheet per label is
+    // parsed and matched for each one, and a screen of report rows holds hundreds.
+    setInk(label, colour.isEmpty() ? textColour() : colour);
     // The theme's own ink changes with the theme; a colour given stays.
     if (colour.isEmpty()) {
-        ThemeNotifier::follow(label, style);
+        ThemeNotifier::follow(label, [label] { setInk(label, textColour()); });
     }
     return label;
+}
+
+void setInk(QWidget *text, const QString &colour) {
+    QPalette palette = text->palette();
+    palette.setColor(QPalette::WindowText, HexColor(colour));
+    text->setPalette(palette);
 }
 
 QWidget *fill(QWidget *text) {
@@ -282,9 +286,7 @@ QWidget *_listSectionHeader(const QString &title, const QString &action) {
     row->addWidget(fill(reportText(title, 15, 700, {}, QStringLiteral("listHeader"))), 1);
     auto *link = static_cast<QLabel *>(reportText(action, 13, 600, accentInk()));
     // The accent's ink differs between the themes and this header outlives a redraw.
-    ThemeNotifier::follow(link, [link] {
-        link->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(accentInk()));
-    });
+    ThemeNotifier::follow(link, [link] { setInk(link, accentInk()); });
     row->addWidget(link);
     return host;
 }

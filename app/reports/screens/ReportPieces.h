@@ -24,6 +24,9 @@ QString dimInk();
 QWidget *reportText(const QString &text, int size, int weight = 400, const QString &colour = {},
                     const QString &name = {}, bool wrap = false);
 
+// Sets the colour a text (a label) is drawn in.
+void setInk(QWidget *text, const QString &colour);
+
 // text made to take what its row leaves and to give way first; returns text.
 QWidget *fill(QWidget *text);
 
