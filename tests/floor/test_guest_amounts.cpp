@@ -66,8 +66,10 @@ class GuestAmountsTest : public QObject {
         return label != nullptr ? label->text() : QString();
     }
 
+    // Some of what is tapped comes after a round trip to the server and a sheet's entrance,
+    // which a loaded machine can stretch past a few seconds.
     bool tap(const QString &name) {
-        if (!QTest::qWaitFor([&] { return find(name) != nullptr; }, 5000)) {
+        if (!QTest::qWaitFor([&] { return find(name) != nullptr; }, 15000)) {
             return false;
         }
         QWidget *w = find(name);
