@@ -32,11 +32,11 @@ public:
         m_open.clear();
         m_nesting = m_outer;
         m_negativeZero = false;
-        NodeSlot root{};
-        if (!read(value, root)) {
+        m_open.emplace_back();
+        if (!read(value, 0)) {
             return false;
         }
-        m_slots.push_back(root);
+        m_slots.push_back(m_open.front());
         return true;
     }
 
@@ -46,7 +46,11 @@ public:
     bool negativeZero() const { return m_negativeZero; }
 
 private:
-    // The members of the containers still open, innermost last.
+    using Type = simdjson::ondemand::json_type;
+
+    // The members of the containers still open, each container's after its own slot. A
+    // value is read into its slot where it lies (a slot built apart and copied in stalls
+    // on the copy).
     std::vector<NodeSlot> m_open;
     std::vector<NodeSlot> m_slots;
     int m_outer = 0;
@@ -57,8 +61,8 @@ private:
     // included) are this many or more take get_number's slow path.
     static constexpr std::size_t kShortestSlowNumber = 20;
 
-    bool read(Value value, NodeSlot &out) {
-        using Type = simdjson::ondemand::json_type;
+    // `value` into the open slot `at`.
+    bool read(Value &value, std::size_t at) {
         Type type;
         if (value.type().get(type)) {
             return false;
@@ -69,16 +73,17 @@ private:
                 if (++m_nesting > kMaxDepth || value.get_array().get(array)) {
                     return false;
                 }
-                const std::size_t start = m_open.size();
                 for (auto item : array) {
                     Value element;
-                    NodeSlot slot{};
-                    if (item.get(element) || !read(element, slot)) {
+                    if (item.get(element)) {
                         return false;
                     }
-                    m_open.push_back(slot);
+                    m_open.emplace_back();
+                    if (!read(element, m_open.size() - 1)) {
+                        return false;
+                    }
                 }
-                close(out, Node::Kind::List, start);
+                close(at, Node::Kind::List);
                 return true;
             }
             case Type::object: {
@@ -86,18 +91,27 @@ private:
                 if (++m_nesting > kMaxDepth || value.get_object().get(object)) {
                     return false;
                 }
-                const std::size_t start = m_open.size();
                 for (auto field : object) {
-                    NodeSlot slot{};
-                    if (field.error() || !keyOf(field.value_unsafe(), slot.key) ||
-                        !read(field.value_unsafe().value(), slot)) {
+                    std::string_view key;
+                    if (field.error() || !keyOf(field.value_unsafe(), key)) {
                         return false;
                     }
-                    m_open.push_back(slot);
+                    Value item = field.value_unsafe().value();
+                    m_open.emplace_back().key = key;
+                    if (!read(item, m_open.size() - 1)) {
+                        return false;
+                    }
                 }
-                close(out, Node::Kind::Object, start);
+                close(at, Node::Kind::Object);
                 return true;
             }
+            default:
+                return scalar(value, type, m_open[at]);
+        }
+    }
+
+    bool scalar(Value &value, Type type, NodeSlot &out) {
+        switch (type) {
             case Type::number:
                 return number(value, out);
             case Type::string: {
@@ -127,8 +141,9 @@ private:
                 out.kind = Node::Kind::Null;
                 return true;
             }
+            default:
+                return false;
         }
-        return false;
     }
 
     // The bytes from `from` up to the first quote, when no escape comes before it: the
@@ -156,19 +171,20 @@ private:
         return !value.get_string().get(text);
     }
 
-    // The members read since `start` become the container's, side by side.
-    void close(NodeSlot &out, Node::Kind kind, std::size_t start) {
+    // The members read after the slot `at` become its container's, side by side.
+    void close(std::size_t at, Node::Kind kind) {
         --m_nesting;
+        NodeSlot &out = m_open[at];
         out.kind = kind;
         out.first = m_slots.size();
-        out.size = std::uint32_t(m_open.size() - start);
-        m_slots.insert(m_slots.end(), m_open.begin() + std::ptrdiff_t(start), m_open.end());
-        m_open.resize(start);
+        out.size = std::uint32_t(m_open.size() - at - 1);
+        m_slots.insert(m_slots.end(), m_open.begin() + std::ptrdiff_t(at + 1), m_open.end());
+        m_open.resize(at + 1);
     }
 
     // As OnDemandTree reads numbers: the kinds nlohmann gives (-0 signed), and a long
     // fraction through get_double.
-    bool number(Value value, NodeSlot &out) {
+    bool number(Value &value, NodeSlot &out) {
         if (!readNumber(value, out)) {
             return false;
         }
@@ -178,7 +194,7 @@ private:
         return true;
     }
 
-    static bool readNumber(Value value, NodeSlot &out) {
+    static bool readNumber(Value &value, NodeSlot &out) {
         const std::string_view token = value.raw_json_token();
         if (token.size() >= kShortestSlowNumber &&
             token.find_first_of(".eE") != std::string_view::npos) {

@@ -101,13 +101,14 @@ class OnDemandOuter {
 public:
     OnDemandOuter(std::span<const std::string_view> path, detail::OnDemandTree &tree,
                   simdjson::ondemand::document &document, std::vector<std::string_view> &rowTexts,
-                  RowSink *sink, detail::NodeTape &rowNodes)
+                  RowSink *sink, detail::NodeTape &rowNodes, const char *end)
         : m_path(path),
           m_tree(tree),
           m_document(document),
           m_rowTexts(rowTexts),
           m_sink(sink),
-          m_rowNodes(rowNodes) {}
+          m_rowNodes(rowNodes),
+          m_end(end) {}
 
     bool doubt = false;
     bool negativeZero = false;  // a row holds a -0.0
@@ -148,9 +149,15 @@ public:
                     ++rows;
                     // A sink takes each row read through as nodes, whatever its kind.
                     if (m_sink) {
+                        const char *const start = row.raw_json_token().data();
                         if (!m_rowNodes.lay(row) || m_rowNodes.negativeZero()) {
                             negativeZero = m_rowNodes.negativeZero();
                             return giveUp();
+                        }
+                        const char *end = nullptr;
+                        if (rows == 1 && !m_document.current_location().get(end) && end > start) {
+                            const auto left = std::size_t(m_end - start);
+                            m_sink->expect(left / std::size_t(end - start + 1), left);
                         }
                         m_sink->row(m_rowNodes.row(), rows - 1);
                         continue;
@@ -204,6 +211,7 @@ private:
     std::vector<std::string_view> &m_rowTexts;
     RowSink *m_sink;
     detail::NodeTape &m_rowNodes;
+    const char *m_end;  // of the text
 
     // Ends the walk at once: the rest of the text is not stepped over unread.
     Json giveUp() {
@@ -335,7 +343,8 @@ bool RowStream::readOnDemand(std::span<const std::string_view> path, RowSink *si
     // Containers around a row: the top object, the objects on the path, the list.
     parsed.rowNesting = int(path.size()) + 1;
     parsed.rowNodes.setOuterNesting(parsed.rowNesting);
-    OnDemandOuter outer(path, tree, parsed.document, parsed.rowTexts, sink, parsed.rowNodes);
+    OnDemandOuter outer(path, tree, parsed.document, parsed.rowTexts, sink, parsed.rowNodes,
+                        parsed.text.data() + parsed.text.size());
     Json built = outer.build(top, 0);
     parsed.sunkNegativeZero = outer.negativeZero;
     // Anything after the top object is a fault the tree parser reports.

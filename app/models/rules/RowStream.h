@@ -42,6 +42,8 @@ public:
     // The row at `index`, its nodes valid while this runs. A row that holds a -0.0 leaves
     // the reply to the tree parser before it comes here.
     virtual void row(const Node &row, std::size_t index) = 0;
+    // After the first row: about `rows` rows come, in `bytes` of text from the first on.
+    virtual void expect(std::size_t rows, std::size_t bytes) = 0;
     // The walk gave up on the reply: the rows taken so far are void.
     virtual void drop() = 0;
 };
@@ -265,6 +267,13 @@ public:
             failure = std::move(error);
             rows.clear();
         }
+    }
+    // Room for a quarter more than the first row's size foretells, so that the list is
+    // not moved as it grows; never more than twice the text's own bytes.
+    void expect(std::size_t count, std::size_t bytes) override {
+        using Element = typename Rule::Value::value_type;
+        const std::size_t most = (2 * bytes + 4096) / sizeof(Element);
+        rows.reserve(qsizetype(std::min(most, count + count / 4 + 16)));
     }
     void drop() override {
         rows.clear();
