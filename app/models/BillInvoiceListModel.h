@@ -48,6 +48,10 @@ struct InvoiceBill {
     rules::Json toJson() const;
 };
 
+// Nothing in a bill row points into the row itself, so a list of them grows by moving its
+// bytes (a 20,000-row page is read into one list that grows as it goes).
+Q_DECLARE_TYPEINFO(InvoiceBill, Q_RELOCATABLE_TYPE);
+
 struct BillInvoiceListData {
     QList<InvoiceBill> bills{};
     std::optional<qint64> page{};

@@ -77,6 +77,10 @@ struct ProductListDatum {
     rules::Json toJson() const;
 };
 
+// Nothing in a product row points into the row itself, so a list of them grows by moving
+// its bytes (a page of thousands is read into one list that grows as it goes).
+Q_DECLARE_TYPEINFO(ProductListDatum, Q_RELOCATABLE_TYPE);
+
 struct ProductListPagination {
     std::optional<qint64> page{};
     std::optional<qint64> limit{};

@@ -159,9 +159,15 @@ std::optional<DateTime> DateTime::parseChars(const char16_t *wide, const char *b
     const QTime time(hour, minute, second, micros / 1000);
     QDateTime moment;
     if (hasZone) {
-        // The moment in UTC straight away: a zone object for the offset costs several times
-        // the rest of the parse, and a list's rows carry a few dates each.
-        moment = QDateTime(date, time, Qt::UTC).addSecs(-offsetSeconds);
+        // The moment in UTC straight from its milliseconds: a zone object for the offset, or
+        // a date and time checked again, costs several times the rest of the parse, and a
+        // list's rows carry a few dates each.
+        constexpr qint64 kEpochDay = 2440588;  // the Julian day of 1970-01-01
+        constexpr qint64 kDayMsecs = 86400000;
+        moment = QDateTime::fromMSecsSinceEpoch((date.toJulianDay() - kEpochDay) * kDayMsecs +
+                                                    time.msecsSinceStartOfDay() -
+                                                    qint64(offsetSeconds) * 1000,
+                                                Qt::UTC);
     } else {
         moment = localMoment(date, time);
     }

@@ -1,5 +1,7 @@
 #include "Node.h"
 
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <type_traits>
@@ -7,32 +9,12 @@
 #include <vector>
 
 #include "Converters.h"
-#include "TreeBuilder.h"
 
 namespace rules {
 
+using detail::NodeSlot;
+
 namespace {
-
-using Raw = std::array<std::uintptr_t, 2>;
-using Element = simdjson::dom::element;
-using ListIterator = simdjson::dom::array::iterator;
-
-static_assert(sizeof(Element) == sizeof(Raw) && std::is_trivially_copyable_v<Element>);
-static_assert(sizeof(ListIterator) == sizeof(Raw) && std::is_trivially_copyable_v<ListIterator>);
-
-template <class T>
-T from(const Raw &raw) {
-    T value;
-    std::memcpy(static_cast<void *>(&value), raw.data(), sizeof(T));
-    return value;
-}
-
-template <class T>
-Raw toRaw(const T &value) {
-    Raw raw;
-    std::memcpy(raw.data(), static_cast<const void *>(&value), sizeof(T));
-    return raw;
-}
 
 struct Watch {
     int depth = 0;
@@ -40,95 +22,92 @@ struct Watch {
 };
 thread_local Watch t_watch;
 
-struct Member {
-    std::string_view key;
-    Node value;
-};
+// A -0.0 is seen as its member or element is reached, as the tree parser meets it.
+void watch(const NodeSlot &slot) {
+    if (slot.kind == Node::Kind::Real && slot.real == 0 && std::signbit(slot.real)) {
+        t_watch.ambiguous = true;
+    }
+}
+
 // Up to this many keys a scan of the ones before is cheaper than hashing them.
 constexpr std::size_t kScannedKeys = 16;
 
-// The members of the objects being read on this thread, innermost last.
-thread_local std::vector<Member> t_members;
+// The distinct members of the objects being read on this thread that give a key twice,
+// innermost last.
+thread_local std::vector<const NodeSlot *> t_members;
 
 }  // namespace
 
-Node Node::fromRaw(const Raw &raw) {
-    using Type = simdjson::dom::element_type;
-    const Element element = from<Element>(raw);
-    Node node;
-    node.m_raw = raw;
-    switch (element.type()) {
-        case Type::ARRAY:
-            node.m_kind = Kind::List;
-            break;
-        case Type::OBJECT:
-            node.m_kind = Kind::Object;
-            break;
-        case Type::INT64:
-            node.m_kind = element.get_int64().value_unsafe() >= 0 ? Kind::Unsigned : Kind::Signed;
-            break;
-        case Type::UINT64:
-            node.m_kind = Kind::Unsigned;
-            break;
-        case Type::DOUBLE: {
-            const double value = element.get_double().value_unsafe();
-            if (value == 0 && std::signbit(value)) {
-                t_watch.ambiguous = true;
-            }
-            node.m_kind = Kind::Real;
-            break;
-        }
-        case Type::STRING: {
-            const std::string_view text = element.get_string().value_unsafe();
-            node.m_kind = Kind::Text;
-            node.m_text = text.data();
-            node.m_size = text.size();
-            break;
-        }
-        case Type::BOOL:
-            node.m_kind = Kind::Flag;
-            node.m_flag = element.get_bool().value_unsafe();
-            break;
-        case Type::NULL_VALUE:
-            break;
-    }
-    return node;
-}
-
 Json Node::toJson() const {
-    switch (m_kind) {
+    switch (kind()) {
         case Kind::Null:
             return Json();
         case Kind::Flag:
-            return Json(m_flag);
+            return Json(m_slot->flag);
         case Kind::Text:
             return Json(std::string(text()));
         case Kind::Signed:
         case Kind::Unsigned:
         case Kind::Real:
             return numberJson(*this);
-        case Kind::List:
-        case Kind::Object: {
-            detail::TreeBuilder builder;
-            Json built = builder.build(from<Element>(m_raw));
-            if (builder.ambiguous) {
-                t_watch.ambiguous = true;
+        case Kind::List: {
+            Json list(Json::value_t::array);
+            auto &items = list.get_ref<Json::array_t &>();
+            items.reserve(m_slot->size);
+            ListCursor elements(*this);
+            for (Node element; elements.next(element);) {
+                items.push_back(element.toJson());
             }
-            return built;
+            return list;
+        }
+        case Kind::Object: {
+            // A key given twice keeps its first place and its last value, as in the tree.
+            Json object(Json::value_t::object);
+            auto &fields = object.get_ref<Json::object_t &>();
+            const NodeSlot *const first = m_tape + m_slot->first;
+            const std::size_t count = m_slot->size;
+            fields.reserve(count);
+            std::unordered_map<std::string_view, std::size_t> places;
+            if (count > kScannedKeys) {
+                places.reserve(count);
+            }
+            for (std::size_t i = 0; i < count; ++i) {
+                const NodeSlot &member = first[i];
+                watch(member);
+                Json built = Node(&member, m_tape).toJson();
+                std::size_t same = fields.size();
+                if (count > kScannedKeys) {
+                    const auto [place, fresh] = places.try_emplace(member.key, fields.size());
+                    same = fresh ? fields.size() : place->second;
+                } else {
+                    for (std::size_t j = 0; j < fields.size(); ++j) {
+                        if (fields.data()[j].first == member.key) {
+                            same = j;
+                            break;
+                        }
+                    }
+                }
+                if (same < fields.size()) {
+                    fields.data()[same].second = std::move(built);
+                } else {
+                    fields.emplace_back(std::string(member.key), std::move(built));
+                }
+            }
+            return object;
         }
     }
     return Json();
 }
 
 std::size_t Node::size() const {
-    return m_kind == Kind::List ? from<Element>(m_raw).get_array().value_unsafe().size() : 0;
+    return kind() == Kind::List ? m_slot->size : 0;
 }
 
 Node::ListCursor::ListCursor(const Node &list) {
-    if (list.m_kind == Kind::List) {
-        const simdjson::dom::array array = from<Element>(list.m_raw).get_array().value_unsafe();
-        m_at = toRaw(array.begin());
-        m_end = toRaw(array.end());
+    if (list.kind() == Kind::List) {
+        m_tape = list.m_tape;
+        m_at = m_tape + list.m_slot->first;
+        m_end = m_at + list.m_slot->size;
     }
 }
 
@@ -136,66 +115,70 @@ bool Node::ListCursor::next(Node &element) {
     if (m_at == m_end) {
         return false;
     }
-    ListIterator at = from<ListIterator>(m_at);
-    element = Node::fromRaw(toRaw(Element(*at)));
-    ++at;
-    m_at = toRaw(at);
+    watch(*m_at);
+    element = Node(m_at, m_tape);
+    ++m_at;
     return true;
 }
 
 NodeFields::NodeFields(const Node &object, NodeShape &shape)
     : m_object(object), m_base(t_members.size()) {
-    if (object.is_object()) {
-        const simdjson::dom::object members =
-            from<Element>(object.m_raw).get_object().value_unsafe();
-        for (const simdjson::dom::key_value_pair member : members) {
-            t_members.push_back({member.key, Node::fromRaw(toRaw(member.value))});
-        }
+    if (!object.is_object()) {
+        return;
     }
-    m_count = t_members.size() - m_base;
-    Member *const first = t_members.data() + m_base;
+    const NodeSlot *const first = object.tape() + object.slot()->first;
+    m_count = object.slot()->size;
+    for (std::size_t i = 0; i < m_count; ++i) {
+        watch(first[i]);
+    }
     // Keys as the last object of the record had them, in their order, are distinct.
     bool asShape = m_count == shape.keys.size();
     for (std::size_t i = 0; asShape && i < m_count; ++i) {
         asShape = first[i].key == shape.keys[i];
     }
     if (asShape) {
+        m_members = first;
         return;
     }
     // A key given twice reads its last value, in its first place (as the tree holds it).
     // A few keys are checked against the ones before; past that they are hashed, so a row
     // of thousands of keys costs no K * K / 2 comparisons.
-    std::size_t kept = 0;
+    bool repeats = false;
     if (m_count <= kScannedKeys) {
-        for (std::size_t i = 0; i < m_count; ++i) {
-            std::size_t j = 0;
-            while (j < kept && first[j].key != first[i].key) {
-                ++j;
-            }
-            if (j < kept) {
-                first[j].value = first[i].value;
-            } else {
-                first[kept++] = first[i];
+        for (std::size_t i = 1; !repeats && i < m_count; ++i) {
+            for (std::size_t j = 0; j < i; ++j) {
+                if (first[j].key == first[i].key) {
+                    repeats = true;
+                    break;
+                }
             }
         }
     } else {
-        // The keys point into the parser's buffer, which outlives this.
+        std::unordered_map<std::string_view, std::size_t> places;
+        places.reserve(m_count);
+        for (std::size_t i = 0; !repeats && i < m_count; ++i) {
+            repeats = !places.try_emplace(first[i].key, i).second;
+        }
+    }
+    if (!repeats) {
+        m_members = first;
+    } else {
+        // The keys point into the reply or the parser's buffer, which outlive this.
         std::unordered_map<std::string_view, std::size_t> places;
         places.reserve(m_count);
         for (std::size_t i = 0; i < m_count; ++i) {
-            const auto [place, fresh] = places.try_emplace(first[i].key, kept);
+            const auto [place, fresh] = places.try_emplace(first[i].key, t_members.size());
             if (fresh) {
-                first[kept++] = first[i];
+                t_members.push_back(first + i);
             } else {
-                first[place->second].value = first[i].value;
+                t_members[place->second] = first + i;
             }
         }
+        m_count = t_members.size() - m_base;
     }
-    m_count = kept;
-    t_members.resize(m_base + m_count);
     shape.keys.assign(m_count, std::string());
     for (std::size_t i = 0; i < m_count; ++i) {
-        shape.keys[i].assign(first[i].key);
+        shape.keys[i].assign(member(i)->key);
     }
 }
 
@@ -203,31 +186,38 @@ NodeFields::~NodeFields() {
     t_members.resize(m_base);
 }
 
+const NodeSlot *NodeFields::member(std::size_t index) const {
+    return m_members ? m_members + index : t_members[m_base + index];
+}
+
 Node NodeFields::at(std::string_view key, std::uint32_t &hint) const {
-    const Member *const members = t_members.data() + m_base;
-    if (hint < m_count && members[hint].key == key) {
-        m_next = hint + 1;
-        return members[hint].value;
+    if (hint < m_count) {
+        const NodeSlot *const slot = member(hint);
+        if (slot->key == key) {
+            m_next = hint + 1;
+            return Node(slot, m_object.tape());
+        }
     }
     for (std::size_t step = 0; step < m_count; ++step) {
         std::size_t index = m_next + step;
         if (index >= m_count) {
             index -= m_count;
         }
-        if (members[index].key == key) {
+        const NodeSlot *const slot = member(index);
+        if (slot->key == key) {
             m_next = index + 1;
             hint = std::uint32_t(index);
-            return members[index].value;
+            return Node(slot, m_object.tape());
         }
     }
     return Node();
 }
 
 Node NodeFields::at(std::string_view key) const {
-    const Member *const members = t_members.data() + m_base;
     for (std::size_t i = 0; i < m_count; ++i) {
-        if (members[i].key == key) {
-            return members[i].value;
+        const NodeSlot *const slot = member(i);
+        if (slot->key == key) {
+            return Node(slot, m_object.tape());
         }
     }
     return Node();
@@ -251,16 +241,13 @@ QString kindName(const Node &value) {
 }
 
 Json numberJson(const Node &value) {
-    const Element element = from<Element>(value.raw());
     switch (value.kind()) {
         case Node::Kind::Signed:
-            return Json(Json::number_integer_t(element.get_int64().value_unsafe()));
+            return Json(Json::number_integer_t(value.slot()->whole));
         case Node::Kind::Unsigned:
-            return element.is_int64()
-                       ? Json(Json::number_unsigned_t(element.get_int64().value_unsafe()))
-                       : Json(Json::number_unsigned_t(element.get_uint64().value_unsafe()));
+            return Json(Json::number_unsigned_t(value.slot()->unsignedWhole));
         case Node::Kind::Real:
-            return Json(element.get_double().value_unsafe());
+            return Json(value.slot()->real);
         default:
             return Json();
     }
@@ -270,6 +257,18 @@ QString textForm(const Node &value) {
     if (value.is_string()) {
         const std::string_view text = value.text();
         return QString::fromUtf8(text.data(), qsizetype(text.size()));
+    }
+    // A whole number's digits, as the tree writes them, without writing the tree.
+    std::array<char, 24> digits{};
+    const std::to_chars_result written =
+        value.kind() == Node::Kind::Signed
+            ? std::to_chars(digits.data(), digits.data() + digits.size(), value.slot()->whole)
+        : value.kind() == Node::Kind::Unsigned
+            ? std::to_chars(digits.data(), digits.data() + digits.size(),
+                            value.slot()->unsignedWhole)
+            : std::to_chars_result{digits.data(), std::errc::invalid_argument};
+    if (written.ec == std::errc()) {
+        return QString::fromLatin1(digits.data(), qsizetype(written.ptr - digits.data()));
     }
     return textForm(value.toJson());
 }

@@ -11,8 +11,8 @@
 
 #include "Json.h"
 
-// A value read in place from the parser's index of a reply, without a tree of its own: the
-// big lists read their rows this way (rules/RowStream.h). A record with a NodeRecord is read
+// A value of a row as the reader of a reply lays it out, without a tree of its own: the big
+// lists read their rows this way (rules/RowStream.h). A record with a NodeRecord is read
 // from a node by the same schema as from a tree (rules/Schema.h), and every rule reads a
 // node as it reads the value `toJson()` gives; the common rules read it directly. A default
 // node is null, as a missing key reads.
@@ -26,26 +26,36 @@ class ReadResult;
 template <class R>
 struct NodeRecord {};
 
+namespace detail {
+struct NodeSlot;
+}
+
 class Node {
 public:
     enum class Kind : std::uint8_t { Null, Flag, Signed, Unsigned, Real, Text, List, Object };
 
     Node() = default;
+    // `slot` among the slots of its row (`tape`), where a container finds its members.
+    Node(const detail::NodeSlot *slot, const detail::NodeSlot *tape) : m_slot(slot), m_tape(tape) {}
 
-    Kind kind() const { return m_kind; }
-    bool is_null() const { return m_kind == Kind::Null; }
-    bool is_boolean() const { return m_kind == Kind::Flag; }
-    bool is_string() const { return m_kind == Kind::Text; }
-    bool is_array() const { return m_kind == Kind::List; }
-    bool is_object() const { return m_kind == Kind::Object; }
-    // Kinds as the value type tells them: whole numbers are integers, 0 and above unsigned.
-    bool is_number_integer() const { return m_kind == Kind::Signed || m_kind == Kind::Unsigned; }
-    bool is_number_float() const { return m_kind == Kind::Real; }
+    inline Kind kind() const;
+    bool is_null() const { return kind() == Kind::Null; }
+    bool is_boolean() const { return kind() == Kind::Flag; }
+    bool is_string() const { return kind() == Kind::Text; }
+    bool is_array() const { return kind() == Kind::List; }
+    bool is_object() const { return kind() == Kind::Object; }
+    // Kinds as the value type tells them: whole numbers are integers, 0 and above unsigned
+    // (-0 is signed, as nlohmann reads it).
+    bool is_number_integer() const {
+        const Kind k = kind();
+        return k == Kind::Signed || k == Kind::Unsigned;
+    }
+    bool is_number_float() const { return kind() == Kind::Real; }
     bool is_number() const { return is_number_integer() || is_number_float(); }
 
     // Only valid for their kinds.
-    bool flag() const { return m_flag; }
-    std::string_view text() const { return std::string_view(m_text, m_size); }
+    inline bool flag() const;
+    inline std::string_view text() const;
 
     // The value as the tree parser builds it.
     Json toJson() const;
@@ -58,35 +68,62 @@ public:
         bool next(Node &element);
 
     private:
-        std::array<std::uintptr_t, 2> m_at{};
-        std::array<std::uintptr_t, 2> m_end{};
+        const detail::NodeSlot *m_at = nullptr;
+        const detail::NodeSlot *m_end = nullptr;
+        const detail::NodeSlot *m_tape = nullptr;
     };
     std::size_t size() const;  // of a list
 
-    // The parser's value `raw` (a simdjson::dom::element, kept as its bytes so that
-    // simdjson stays out of this header).
-    static Node fromRaw(const std::array<std::uintptr_t, 2> &raw);
-    const std::array<std::uintptr_t, 2> &raw() const { return m_raw; }
+    const detail::NodeSlot *slot() const { return m_slot; }
+    const detail::NodeSlot *tape() const { return m_tape; }
 
 private:
-    friend class NodeFields;
-    Kind m_kind = Kind::Null;
-    bool m_flag = false;
-    std::size_t m_size = 0;
-    const char *m_text = nullptr;
-    std::array<std::uintptr_t, 2> m_raw{};
+    const detail::NodeSlot *m_slot = nullptr;  // none: a missing key, read as null
+    const detail::NodeSlot *m_tape = nullptr;
 };
 
-// The members of an object node as a record reads them, with the look-ups of ObjectFields:
-// where the key was found in the last object of the record, then after the key found last.
-// A key given twice reads its last value, as in the tree. The members are kept on a stack
-// of this thread while the object is read, so nested records cost no allocation.
+namespace detail {
+
+// One value of a row as the node reader lays it out (rules/NodeTape.h): the members or
+// elements of a container lie side by side, from `first` in the row's slots, so a record
+// reaches a member by its place.
+struct NodeSlot {
+    std::string_view key;  // a member's key; empty in a list and for the row
+    union {
+        const char *text;  // Text: its bytes (size of them)
+        std::int64_t whole;
+        std::uint64_t unsignedWhole;
+        double real;
+        std::uint64_t first;  // List, Object: the place of the first member
+    };
+    std::uint32_t size = 0;  // Text: bytes; List, Object: members
+    Node::Kind kind = Node::Kind::Null;
+    bool flag = false;
+};
+
+}  // namespace detail
+
+Node::Kind Node::kind() const {
+    return m_slot ? m_slot->kind : Kind::Null;
+}
+bool Node::flag() const {
+    return m_slot->flag;
+}
+std::string_view Node::text() const {
+    return std::string_view(m_slot->text, m_slot->size);
+}
+
 // The keys the last object of a record had, distinct and in order: objects that come with
 // them again need no search for a key given twice.
 struct NodeShape {
     std::vector<std::string> keys;
 };
 
+// The members of an object node as a record reads them, with the look-ups of ObjectFields:
+// where the key was found in the last object of the record, then after the key found last.
+// A key given twice reads its last value, as in the tree. Members are read where the row
+// holds them; only an object that gives a key twice has its distinct members listed, on a
+// stack of this thread while it is read, so nested records cost no allocation.
 class NodeFields {
 public:
     NodeFields(const Node &object, NodeShape &shape);
@@ -101,8 +138,11 @@ public:
     Node at(std::string_view key) const;
 
 private:
+    const detail::NodeSlot *member(std::size_t index) const;
+
     const Node &m_object;
-    std::size_t m_base = 0;
+    const detail::NodeSlot *m_members = nullptr;  // the row's own, when no key repeats
+    std::size_t m_base = 0;                       // else on the stack, from here
     std::size_t m_count = 0;
     mutable std::size_t m_next = 0;
 };

@@ -370,6 +370,7 @@ private:
         return !value.get_raw_json_string().get(raw);
     }
 
+public:
     // The text between a string's quotes: taken from the reply when it holds no escape,
     // else unescaped (and checked) by the parser. Either way the text is read: one left
     // unread would be stepped over as a key when a colon follows it.
@@ -387,7 +388,6 @@ private:
         return !value.get_string().get(text);
     }
 
-public:
     // A member's key: the raw key ends at its first quote when nothing before it escapes.
     static bool keyOf(simdjson::ondemand::field &field, std::string_view &key) {
         const char *const raw = field.key().raw();

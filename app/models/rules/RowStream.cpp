@@ -1,8 +1,8 @@
 #include "RowStream.h"
 
 #include <algorithm>
-#include <bit>
 
+#include "NodeTape.h"
 #include "OnDemandTree.h"
 #include "TreeBuilder.h"
 
@@ -25,6 +25,9 @@ struct RowStream::Parsed {
     int rowNesting = 0;  // containers around a row
     // Each row's text, when every row is an object.
     std::vector<std::string_view> rowTexts;
+    // The row being read, for a sink.
+    detail::NodeTape rowNodes;
+    bool sunkNegativeZero = false;  // the walk for the sink met a row with a -0.0
 
     simdjson::dom::parser parser;
     simdjson::dom::element root;
@@ -97,10 +100,18 @@ private:
 class OnDemandOuter {
 public:
     OnDemandOuter(std::span<const std::string_view> path, detail::OnDemandTree &tree,
-                  simdjson::ondemand::document &document, std::vector<std::string_view> &rowTexts)
-        : m_path(path), m_tree(tree), m_document(document), m_rowTexts(rowTexts) {}
+                  simdjson::ondemand::document &document, std::vector<std::string_view> &rowTexts,
+                  RowSink *sink, detail::NodeTape &rowNodes, const char *end)
+        : m_path(path),
+          m_tree(tree),
+          m_document(document),
+          m_rowTexts(rowTexts),
+          m_sink(sink),
+          m_rowNodes(rowNodes),
+          m_end(end) {}
 
     bool doubt = false;
+    bool negativeZero = false;  // a row holds a -0.0
     std::size_t rows = 0;
 
     Json build(simdjson::ondemand::object object, std::size_t depth) {
@@ -136,6 +147,21 @@ public:
                         return giveUp();
                     }
                     ++rows;
+                    // A sink takes each row read through as nodes, whatever its kind.
+                    if (m_sink) {
+                        const char *const start = row.raw_json_token().data();
+                        if (!m_rowNodes.lay(row) || m_rowNodes.negativeZero()) {
+                            negativeZero = m_rowNodes.negativeZero();
+                            return giveUp();
+                        }
+                        const char *end = nullptr;
+                        if (rows == 1 && !m_document.current_location().get(end) && end > start) {
+                            const auto left = std::size_t(m_end - start);
+                            m_sink->expect(left / std::size_t(end - start + 1), left);
+                        }
+                        m_sink->row(m_rowNodes.row(), rows - 1);
+                        continue;
+                    }
                     simdjson::ondemand::json_type rowType;
                     if (row.type().get(rowType)) {
                         return giveUp();
@@ -183,6 +209,9 @@ private:
     detail::OnDemandTree &m_tree;
     simdjson::ondemand::document &m_document;
     std::vector<std::string_view> &m_rowTexts;
+    RowSink *m_sink;
+    detail::NodeTape &m_rowNodes;
+    const char *m_end;  // of the text
 
     // Ends the walk at once: the rest of the text is not stepped over unread.
     Json giveUp() {
@@ -235,7 +264,8 @@ bool findOnDemandRows(simdjson::ondemand::document &document,
 }
 }  // namespace
 
-RowStream::RowStream(std::string_view text, bool padded, std::span<const std::string_view> path)
+RowStream::RowStream(std::string_view text, bool padded, std::span<const std::string_view> path,
+                     RowSink *sink)
     : m_text(text) {
     m_parsed = std::make_unique<Parsed>();
     if (padded) {
@@ -244,8 +274,20 @@ RowStream::RowStream(std::string_view text, bool padded, std::span<const std::st
         m_parsed->copy = simdjson::padded_string(text);
         m_parsed->text = std::string_view(m_parsed->copy.data(), m_parsed->copy.size());
     }
-    if (readOnDemand(path)) {
+    if (readOnDemand(path, sink)) {
         return;
+    }
+    if (sink) {
+        sink->drop();
+        // Rows with a -0.0 are read from the whole tree, wherever it lies, as without a sink.
+        if (m_parsed->sunkNegativeZero) {
+            m_parsed->onDemand = true;
+            if (auto whole = wholeTree()) {
+                m_tree = std::move(*whole);
+                m_shape = Shape::Whole;
+            }
+            return;
+        }
     }
     // The on-demand reader fails past the depth limit; the tree readers recurse, so the
     // text's nesting is counted before they run.
@@ -285,7 +327,7 @@ RowStream::RowStream(std::string_view text, bool padded, std::span<const std::st
 
 RowStream::~RowStream() = default;
 
-bool RowStream::readOnDemand(std::span<const std::string_view> path) {
+bool RowStream::readOnDemand(std::span<const std::string_view> path, RowSink *sink) {
     Parsed &parsed = *m_parsed;
     if (parsed.onDemandParser
             .iterate(parsed.text.data(), parsed.text.size(),
@@ -298,8 +340,13 @@ bool RowStream::readOnDemand(std::span<const std::string_view> path) {
         return false;
     }
     detail::OnDemandTree tree;
-    OnDemandOuter outer(path, tree, parsed.document, parsed.rowTexts);
+    // Containers around a row: the top object, the objects on the path, the list.
+    parsed.rowNesting = int(path.size()) + 1;
+    parsed.rowNodes.setOuterNesting(parsed.rowNesting);
+    OnDemandOuter outer(path, tree, parsed.document, parsed.rowTexts, sink, parsed.rowNodes,
+                        parsed.text.data() + parsed.text.size());
     Json built = outer.build(top, 0);
+    parsed.sunkNegativeZero = outer.negativeZero;
     // Anything after the top object is a fault the tree parser reports.
     const char *after = nullptr;
     const bool trailing = !parsed.document.current_location().get(after);
@@ -307,14 +354,21 @@ bool RowStream::readOnDemand(std::span<const std::string_view> path) {
         parsed.rowTexts.clear();
         return false;
     }
+    if (sink) {
+        parsed.onDemand = true;
+        parsed.onDemandRows = outer.rows;
+        parsed.onDemandRead = outer.rows;
+        m_sunk = true;
+        m_tree = std::move(built);
+        m_shape = Shape::Rows;
+        return true;
+    }
     parsed.document.rewind();
     if (!findOnDemandRows(parsed.document, path, parsed.onDemandNext)) {
         return false;
     }
     parsed.onDemand = true;
     parsed.onDemandRows = outer.rows;
-    // Containers around a row: the top object, the objects on the path, the list.
-    parsed.rowNesting = int(path.size()) + 1;
     parsed.rowTree.setOuterNesting(parsed.rowNesting);
     if (parsed.rowTexts.size() != outer.rows) {
         parsed.rowTexts.clear();
@@ -428,37 +482,39 @@ bool RowTextReader::check(std::string_view rowText) {
     return m_state->finish();
 }
 
-// Each row's text parsed on its own into the parser's index, inside the reply's padded
-// buffer. The parser is made for the deepest row the reply may hold, so a row nested too
-// deep is refused here as the tree parser refuses the reply.
+// Each row's text read on its own by the on-demand reader into nodes, inside the reply's
+// padded buffer. A row nested too deep with the containers around it is refused here as
+// the tree parser refuses the reply.
 struct RowNodeReader::State {
-    simdjson::dom::parser parser;
+    simdjson::ondemand::parser parser;
+    simdjson::ondemand::document document;
+    detail::NodeTape nodes;
     const char *end = nullptr;  // of the readable buffer, padding included
-    std::size_t depth = 0;
 };
 
 RowNodeReader::RowNodeReader(const RowStream &stream) : m_state(std::make_unique<State>()) {
     const std::string_view text = stream.m_parsed->text;
     m_state->end = text.data() + text.size() + simdjson::SIMDJSON_PADDING;
-    m_state->depth = std::size_t(std::max(1, kMaxDepth - stream.m_parsed->rowNesting));
+    m_state->nodes.setOuterNesting(stream.m_parsed->rowNesting);
 }
 
 RowNodeReader::~RowNodeReader() = default;
 
 bool RowNodeReader::read(std::string_view rowText, Node &row) {
     State &state = *m_state;
-    if (std::size_t(state.end - rowText.data()) < rowText.size() + simdjson::SIMDJSON_PADDING) {
+    const std::size_t capacity = std::size_t(state.end - rowText.data());
+    simdjson::ondemand::value value;
+    if (capacity < rowText.size() + simdjson::SIMDJSON_PADDING ||
+        state.parser.iterate(rowText.data(), rowText.size(), capacity).get(state.document) ||
+        state.document.get_value().get(value) || !state.nodes.lay(value)) {
         return false;
     }
-    if (state.parser.capacity() < rowText.size() &&
-        state.parser.allocate(std::max<std::size_t>(rowText.size(), 4096), state.depth)) {
+    // Read to its end: nothing may follow the row.
+    const char *after = nullptr;
+    if (state.document.current_location().get(after) == simdjson::SUCCESS) {
         return false;
     }
-    simdjson::dom::element root;
-    if (state.parser.parse(rowText.data(), rowText.size(), false).get(root)) {
-        return false;
-    }
-    row = Node::fromRaw(std::bit_cast<std::array<std::uintptr_t, 2>>(root));
+    row = state.nodes.row();
     return true;
 }
 

@@ -35,6 +35,19 @@ concept HasRowList = requires {
     RowList<T>::path;
 };
 
+// Takes the rows of a reply as the one walk over it meets them (RowStream with a sink).
+class RowSink {
+public:
+    virtual ~RowSink() = default;
+    // The row at `index`, its nodes valid while this runs. A row that holds a -0.0 leaves
+    // the reply to the tree parser before it comes here.
+    virtual void row(const Node &row, std::size_t index) = 0;
+    // After the first row: about `rows` rows come, in `bytes` of text from the first on.
+    virtual void expect(std::size_t rows, std::size_t bytes) = 0;
+    // The walk gave up on the reply: the rows taken so far are void.
+    virtual void drop() = 0;
+};
+
 // A reply parsed once, its tree built except for the list at `path`.
 class RowStream {
 public:
@@ -44,13 +57,20 @@ public:
         Whole,   // tree() is the whole reply: no list at the path, or it cannot be told apart
     };
 
-    // `padded`: the text may be read past its end (hasParsePadding).
-    RowStream(std::string_view text, bool padded, std::span<const std::string_view> path);
+    // `padded`: the text may be read past its end (hasParsePadding). With a `sink`, each
+    // row goes to it as the on-demand walk reads it, laid out as nodes: no row is parsed
+    // twice. The rows are then sunk (sunk()) and none comes through nextRow or rowTexts;
+    // when the walk cannot read the reply, the sink drops what it took and the rows come
+    // from the tree parser as without one.
+    RowStream(std::string_view text, bool padded, std::span<const std::string_view> path,
+              RowSink *sink = nullptr);
     ~RowStream();
     RowStream(const RowStream &) = delete;
     RowStream &operator=(const RowStream &) = delete;
 
     Shape shape() const { return m_shape; }
+    // The rows all went to the sink.
+    bool sunk() const { return m_sunk; }
     Json &tree() { return m_tree; }
     std::size_t rowCount() const;
     // The next row's tree into `row`; false when the row holds a number whose kind simdjson
@@ -70,12 +90,13 @@ private:
     friend class RowNodeReader;
     struct Parsed;
     // The clean case: the rows are read on demand; false leaves it to the tree parser.
-    bool readOnDemand(std::span<const std::string_view> path);
+    bool readOnDemand(std::span<const std::string_view> path, RowSink *sink);
     // Counted once, when a tree reader is about to recurse through the text.
     bool nestsWithinLimit();
     std::string_view m_text;
     bool m_nestingCounted = false;
     bool m_nestsWithinLimit = false;
+    bool m_sunk = false;
     std::unique_ptr<Parsed> m_parsed;
     Shape m_shape = Shape::NoJson;
     Json m_tree;
@@ -100,9 +121,9 @@ private:
     std::unique_ptr<State> m_state;
 };
 
-// Reads rows from their own texts into nodes of the parser's index, for the records that read
-// nodes (NodeRecord): no tree is built for a row. One reader a thread; a row's node lives
-// until the next row is read.
+// Reads rows from their own texts into nodes, for the records that read nodes (NodeRecord):
+// no tree is built for a row. One reader a thread; a row's node lives until the next row is
+// read.
 class RowNodeReader {
 public:
     explicit RowNodeReader(const RowStream &stream);
@@ -112,7 +133,7 @@ public:
 
     // False on a fault (the tree parser then decides what the reply is).
     bool read(std::string_view rowText, Node &row);
-    // Whether `rowText` may write a -0, which the index holds as 0.
+    // Whether `rowText` may write a -0 (the nodes keep it signed, as the tree does).
     static bool mayHoldNegativeZero(std::string_view rowText);
 
 private:
@@ -147,68 +168,23 @@ void readRowRun(const RowStream &stream, std::span<const std::string_view> texts
     using Row = typename Rule::Row;
     run.rows.reserve(qsizetype(texts.size()));
     const auto take = [&](Row &&r) { run.rows.append(Rule::wrap(std::move(r))); };
-    if constexpr (requires(const Node &node) { NodeRecord<Row>::read(node); }) {
-        // Records straight from the parser's index; a row that may write a -0 (which the
-        // index holds as 0) through its tree.
-        RowNodeReader nodes(stream);
-        RowTextReader trees(stream);
-        Node node;
-        Json tree;
-        for (std::size_t i = 0; i < texts.size(); ++i) {
-            bool ok = false;
-            if (RowNodeReader::mayHoldNegativeZero(texts[i])) {
-                if (!trees.read(texts[i], tree)) {
-                    run.fault = true;
-                    return;
-                }
-                ok = readListElement<Row>(tree, qsizetype(first + i), run.error, take);
-            } else {
-                if (!nodes.read(texts[i], node)) {
-                    run.fault = true;
-                    return;
-                }
-                const NodeWatch watch;
-                if constexpr (ReadsInPlace<Row>) {
-                    ok = appendListElement<Row>(node, qsizetype(first + i), run.error, run.rows);
-                } else {
-                    ok = readListElement<Row>(node, qsizetype(first + i), run.error, take);
-                }
-                if (watch.ambiguous()) {
-                    run.fault = true;
-                    return;
-                }
-            }
-            if (!ok) {
-                run.failed = true;
-                run.rows.clear();
-                for (++i; i < texts.size(); ++i) {
-                    if (!trees.check(texts[i])) {
-                        run.fault = true;
-                        return;
-                    }
-                }
-                return;
-            }
+    RowTextReader reader(stream);
+    Json row;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (!reader.read(texts[i], row)) {
+            run.fault = true;
+            return;
         }
-    } else {
-        RowTextReader reader(stream);
-        Json row;
-        for (std::size_t i = 0; i < texts.size(); ++i) {
-            if (!reader.read(texts[i], row)) {
-                run.fault = true;
-                return;
-            }
-            if (!readListElement<Row>(row, qsizetype(first + i), run.error, take)) {
-                run.failed = true;
-                run.rows.clear();
-                for (++i; i < texts.size(); ++i) {
-                    if (!reader.check(texts[i])) {
-                        run.fault = true;
-                        return;
-                    }
+        if (!readListElement<Row>(row, qsizetype(first + i), run.error, take)) {
+            run.failed = true;
+            run.rows.clear();
+            for (++i; i < texts.size(); ++i) {
+                if (!reader.check(texts[i])) {
+                    run.fault = true;
+                    return;
                 }
-                return;
             }
+            return;
         }
     }
 }
@@ -265,6 +241,46 @@ bool readRowsInRuns(const RowStream &stream, std::size_t threads, typename Rule:
     return true;
 }
 
+// The rows of a list read by `Rule` as the walk over the reply meets them, each record
+// built where it lies in the list. Past a row that breaks its record the rest are only read
+// through by the walk, for a fault that would make the reply no JSON.
+template <class Rule>
+class RecordSink final : public RowSink {
+public:
+    typename Rule::Value rows;
+    std::optional<ReadError> failure;
+
+    void row(const Node &node, std::size_t index) override {
+        using Row = typename Rule::Row;
+        if (failure) {
+            return;
+        }
+        ReadError error;
+        bool ok = false;
+        if constexpr (ReadsInPlace<Row>) {
+            ok = appendListElement<Row>(node, qsizetype(index), error, rows);
+        } else {
+            ok = readListElement<Row>(node, qsizetype(index), error,
+                                      [&](Row &&r) { rows.append(Rule::wrap(std::move(r))); });
+        }
+        if (!ok) {
+            failure = std::move(error);
+            rows.clear();
+        }
+    }
+    // Room for a quarter more than the first row's size foretells, so that the list is
+    // not moved as it grows; never more than twice the text's own bytes.
+    void expect(std::size_t count, std::size_t bytes) override {
+        using Element = typename Rule::Value::value_type;
+        const std::size_t most = (2 * bytes + 4096) / sizeof(Element);
+        rows.reserve(qsizetype(std::min(most, count + count / 4 + 16)));
+    }
+    void drop() override {
+        rows.clear();
+        failure.reset();
+    }
+};
+
 }  // namespace detail
 
 // What reading a reply row by row gave.
@@ -291,7 +307,13 @@ RowsRead<T> readRows(std::string_view text, bool padded, const KeepRow &keep = {
     using Rule = typename Trait::Rule;
     using Row = typename Rule::Row;
     RowsRead<T> out;
-    RowStream stream(text, padded, std::span<const std::string_view>(Trait::path));
+    // Records read from nodes take their rows as the one walk over the reply reads them.
+    constexpr bool kNodes = requires(const Node &node) {
+        NodeRecord<Row>::read(node);
+    };
+    detail::RecordSink<Rule> sink;
+    RowStream stream(text, padded, std::span<const std::string_view>(Trait::path),
+                     kNodes && !keep ? &sink : nullptr);
     const auto wholly = [&]() {
         out = RowsRead<T>();
         out.json = stream.wholeTree();
@@ -315,6 +337,23 @@ RowsRead<T> readRows(std::string_view text, bool padded, const KeepRow &keep = {
         return wholly();
     }
     typename Rule::Value &rows = Trait::rows(read.value());
+    const auto pathed = [](ReadError &error) {
+        for (auto key = std::rbegin(Trait::path); key != std::rend(Trait::path); ++key) {
+            error.inKey(*key);
+        }
+    };
+    if (stream.sunk()) {
+        if (sink.failure) {
+            pathed(*sink.failure);
+            out.record = ReadResult<T>(std::move(*sink.failure));
+        } else {
+            rows = std::move(sink.rows);
+            out.record = std::move(read);
+        }
+        out.json = std::move(stream.tree());
+        out.streamed = true;
+        return out;
+    }
     const std::size_t count = stream.rowCount();
     rows.reserve(qsizetype(count));
     // A list without rows to keep is read in runs, on several threads when it is long.

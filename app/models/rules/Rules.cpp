@@ -3,6 +3,7 @@
 #include "TextPool.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace rules {
 
@@ -400,6 +401,23 @@ bool SharedText::read(const Node &value, Value &out, ReadError &error) {
 }
 
 bool Whole::read(const Node &value, Value &out, ReadError &error) {
+    // Whole numbers within 64 bits and null, the most of a row, without the tree's value.
+    switch (value.kind()) {
+        case Node::Kind::Null:
+            out.reset();
+            return true;
+        case Node::Kind::Signed:
+            out = value.slot()->whole;
+            return true;
+        case Node::Kind::Unsigned:
+            if (value.slot()->unsignedWhole <= std::uint64_t(INT64_MAX)) {
+                out = qint64(value.slot()->unsignedWhole);
+                return true;
+            }
+            break;
+        default:
+            break;
+    }
     return read(value.toJson(), out, error);
 }
 

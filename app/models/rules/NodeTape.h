@@ -1,0 +1,233 @@
+#pragma once
+
+// Inside the rules library only: simdjson is no part of its public headers.
+#include <simdjson.h>
+
+#include <cmath>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "Node.h"
+#include "OnDemandTree.h"
+
+namespace rules::detail {
+
+// Lays one row out as nodes straight from the on-demand reader, as it walks the reply: no
+// tree and no second parse of the row. The members of each container are put side by side
+// once it closes, so a record finds them by place. Every value is read (texts, numbers,
+// literals), so nothing is stepped over unchecked; anything the reader refuses, or nesting
+// past kMaxDepth, is a fault, and the tree parser then decides what the reply is. The slots
+// and texts stay valid until the next row is laid out.
+class NodeTape {
+public:
+    using Value = simdjson::ondemand::value;
+
+    // The containers around the rows (the top object, the objects on the path, the list).
+    void setOuterNesting(int outer) { m_outer = outer; }
+
+    // `value` laid out as the row; false on a fault.
+    bool lay(Value value) {
+        m_slots.clear();
+        m_open.clear();
+        m_nesting = m_outer;
+        m_negativeZero = false;
+        m_open.emplace_back();
+        if (!read(value, 0)) {
+            return false;
+        }
+        m_slots.push_back(m_open.front());
+        return true;
+    }
+
+    Node row() const { return Node(&m_slots.back(), m_slots.data()); }
+    // Whether the row holds a -0.0 anywhere, which the value type keeps apart from 0.0 only
+    // when read from the text (the tree parser's way).
+    bool negativeZero() const { return m_negativeZero; }
+
+private:
+    using Type = simdjson::ondemand::json_type;
+
+    // The members of the containers still open, each container's after its own slot. A
+    // value is read into its slot where it lies (a slot built apart and copied in stalls
+    // on the copy).
+    std::vector<NodeSlot> m_open;
+    std::vector<NodeSlot> m_slots;
+    int m_outer = 0;
+    int m_nesting = 0;
+    bool m_negativeZero = false;
+
+    // Numbers with a fraction or exponent whose digits before the exponent (the point
+    // included) are this many or more take get_number's slow path.
+    static constexpr std::size_t kShortestSlowNumber = 20;
+
+    // `value` into the open slot `at`.
+    bool read(Value &value, std::size_t at) {
+        Type type;
+        if (value.type().get(type)) {
+            return false;
+        }
+        switch (type) {
+            case Type::array: {
+                simdjson::ondemand::array array;
+                if (++m_nesting > kMaxDepth || value.get_array().get(array)) {
+                    return false;
+                }
+                for (auto item : array) {
+                    Value element;
+                    if (item.get(element)) {
+                        return false;
+                    }
+                    m_open.emplace_back();
+                    if (!read(element, m_open.size() - 1)) {
+                        return false;
+                    }
+                }
+                close(at, Node::Kind::List);
+                return true;
+            }
+            case Type::object: {
+                simdjson::ondemand::object object;
+                if (++m_nesting > kMaxDepth || value.get_object().get(object)) {
+                    return false;
+                }
+                for (auto field : object) {
+                    std::string_view key;
+                    if (field.error() || !keyOf(field.value_unsafe(), key)) {
+                        return false;
+                    }
+                    Value item = field.value_unsafe().value();
+                    m_open.emplace_back().key = key;
+                    if (!read(item, m_open.size() - 1)) {
+                        return false;
+                    }
+                }
+                close(at, Node::Kind::Object);
+                return true;
+            }
+            default:
+                return scalar(value, type, m_open[at]);
+        }
+    }
+
+    bool scalar(Value &value, Type type, NodeSlot &out) {
+        switch (type) {
+            case Type::number:
+                return number(value, out);
+            case Type::string: {
+                std::string_view text;
+                if (!textOf(value, text)) {
+                    return false;
+                }
+                out.kind = Node::Kind::Text;
+                out.text = text.data();
+                out.size = std::uint32_t(text.size());
+                return text.size() <= UINT32_MAX;
+            }
+            case Type::boolean: {
+                bool flag = false;
+                if (value.get_bool().get(flag)) {
+                    return false;
+                }
+                out.kind = Node::Kind::Flag;
+                out.flag = flag;
+                return true;
+            }
+            case Type::null: {
+                bool null = false;
+                if (value.is_null().get(null) || !null) {
+                    return false;
+                }
+                out.kind = Node::Kind::Null;
+                return true;
+            }
+            default:
+                return false;
+        }
+    }
+
+    // The bytes from `from` up to the first quote, when no escape comes before it: the
+    // reader has matched every quote, so a text's closing one is there. Keys and texts of
+    // rows are short, and most hold no escape.
+    static bool plain(const char *from, std::string_view &text) {
+        const char *at = from;
+        while (*at != '"' && *at != '\\') {
+            ++at;
+        }
+        text = std::string_view(from, std::size_t(at - from));
+        return *at == '"';
+    }
+
+    static bool keyOf(simdjson::ondemand::field &field, std::string_view &key) {
+        return plain(field.key().raw(), key) || !field.unescaped_key().get(key);
+    }
+
+    // Read either way, so that nothing is stepped over unread.
+    static bool textOf(Value &value, std::string_view &text) {
+        if (plain(value.raw_json_token().data() + 1, text)) {
+            simdjson::ondemand::raw_json_string raw;
+            return !value.get_raw_json_string().get(raw);
+        }
+        return !value.get_string().get(text);
+    }
+
+    // The members read after the slot `at` become its container's, side by side.
+    void close(std::size_t at, Node::Kind kind) {
+        --m_nesting;
+        NodeSlot &out = m_open[at];
+        out.kind = kind;
+        out.first = m_slots.size();
+        out.size = std::uint32_t(m_open.size() - at - 1);
+        m_slots.insert(m_slots.end(), m_open.begin() + std::ptrdiff_t(at + 1), m_open.end());
+        m_open.resize(at + 1);
+    }
+
+    // As OnDemandTree reads numbers: the kinds nlohmann gives (-0 signed), and a long
+    // fraction through get_double.
+    bool number(Value &value, NodeSlot &out) {
+        if (!readNumber(value, out)) {
+            return false;
+        }
+        if (out.kind == Node::Kind::Real && out.real == 0 && std::signbit(out.real)) {
+            m_negativeZero = true;
+        }
+        return true;
+    }
+
+    static bool readNumber(Value &value, NodeSlot &out) {
+        const std::string_view token = value.raw_json_token();
+        if (token.size() >= kShortestSlowNumber &&
+            token.find_first_of(".eE") != std::string_view::npos) {
+            out.kind = Node::Kind::Real;
+            return !value.get_double().get(out.real);
+        }
+        simdjson::ondemand::number number;
+        if (value.get_number().get(number)) {
+            return false;  // beyond 64 bits or beyond double: not ours to decide
+        }
+        switch (number.get_number_type()) {
+            case simdjson::ondemand::number_type::signed_integer: {
+                const std::int64_t whole = number.get_int64();
+                if (whole > 0 || (whole == 0 && token.front() != '-')) {
+                    out.kind = Node::Kind::Unsigned;
+                    out.unsignedWhole = std::uint64_t(whole);
+                } else {
+                    out.kind = Node::Kind::Signed;
+                    out.whole = whole;
+                }
+                return true;
+            }
+            case simdjson::ondemand::number_type::unsigned_integer:
+                out.kind = Node::Kind::Unsigned;
+                out.unsignedWhole = number.get_uint64();
+                return true;
+            case simdjson::ondemand::number_type::floating_point_number:
+                out.kind = Node::Kind::Real;
+                out.real = number.get_double();
+                return true;
+        }
+        return false;
+    }
+};
+
+}  // namespace rules::detail
