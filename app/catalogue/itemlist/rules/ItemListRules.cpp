@@ -14,6 +14,9 @@ namespace {
 bool itemFieldHas(const std::optional<QString> &field, const QString &needle) {
     return field && field->contains(needle, Qt::CaseInsensitive);
 }
+bool itemFieldHas(const rules::TextRef &field, const QString &needle) {
+    return field && field->contains(needle, Qt::CaseInsensitive);
+}
 
 bool itemBarcodeHas(const rules::Json &barcode, const QString &needle) {
     if (barcode.is_string()) {
@@ -138,6 +141,9 @@ namespace {
 quint64 searchFieldData(const std::optional<QString> &field) {
     return field ? quint64(quintptr(field->constData())) : 0;
 }
+quint64 searchFieldData(const rules::TextRef &field) {
+    return quint64(field.identity());
+}
 
 // A field given a new text holds new string data: its address tells a change apart.
 FoldedTextIndex::Key searchKey(const StockListDatum *row) {
@@ -170,9 +176,9 @@ constexpr qsizetype kPrefetchBarcodes = 8;
 void prefetchSearchedFields(const QList<StockRow> &rows, qsizetype i) {
     if (i + kPrefetchRows < rows.size()) {
         if (const StockListDatum *row = rows.at(i + kPrefetchRows).get()) {
-            __builtin_prefetch(&row->barcode);
-            __builtin_prefetch(&row->variant_name);
+            // The searched fields lead the row: two lines at most.
             __builtin_prefetch(&row->product_name);
+            __builtin_prefetch(&row->barcode);
         }
     }
     if (i + kPrefetchBarcodes < rows.size()) {
