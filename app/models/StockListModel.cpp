@@ -30,19 +30,21 @@ constexpr auto kUnit = schema(
     field<Packed<Whole>>("unit_order", &Unit::order));
 
 constexpr auto kBatch =
-    schema(field<LenientDecimal>("mrp", &Batch::mrp), field<Whole>("batch_id", &Batch::batch_id),
-           field<DayDate>("mfg_date", &Batch::mfg_date), field<Whole>("qty_sold", &Batch::qty_sold),
-           field<Whole>("is_expired", &Batch::is_expired),
-           field<LenientDecimal>("sale_price", &Batch::salePrice),
+    schema(field<Packed<LenientDecimal>>("mrp", &Batch::mrp),
+           field<Packed<Whole>>("batch_id", &Batch::batch_id),
+           field<DayDate>("mfg_date", &Batch::mfg_date),
+           field<Packed<Whole>>("qty_sold", &Batch::qty_sold),
+           field<Packed<Whole>>("is_expired", &Batch::is_expired),
+           field<Packed<LenientDecimal>>("sale_price", &Batch::salePrice),
            field<DayDate>("expiry_date", &Batch::expiry_date),
            field<Text>("batch_number", &Batch::batch_number),
-           field<Whole>("qty_received", &Batch::qty_received),
+           field<Packed<Whole>>("qty_received", &Batch::qty_received),
            field<PooledList<ListOf<Unit>>>("unit_pricing", &Batch::unit_pricing),
-           field<Whole>("qty_remaining", &Batch::qty_remaining),
-           field<Whole>("days_to_expiry", &Batch::days_to_expiry),
-           field<LenientDecimal>("purchase_price", &Batch::purchasePrice),
-           field<Whole>("is_expiring_soon", &Batch::is_expiring_soon),
-           field<Whole>("received_unit_id", &Batch::received_unit_id));
+           field<Packed<Whole>>("qty_remaining", &Batch::qty_remaining),
+           field<Packed<Whole>>("days_to_expiry", &Batch::days_to_expiry),
+           field<Packed<LenientDecimal>>("purchase_price", &Batch::purchasePrice),
+           field<Packed<Whole>>("is_expiring_soon", &Batch::is_expiring_soon),
+           field<Packed<Whole>>("received_unit_id", &Batch::received_unit_id));
 
 constexpr auto kImeiDatum =
     schema(field<Whole>("id", &ImeiDatum::id), field<Text>("imei_number", &ImeiDatum::imei_number),
@@ -212,9 +214,6 @@ bool same(const std::optional<QString> &a, const std::optional<QString> &b) {
 bool same(const std::optional<qint64> &a, const std::optional<qint64> &b) {
     return a == b;
 }
-bool same(const std::optional<Decimal> &a, const std::optional<Decimal> &b) {
-    return PackedDecimal(a).sameAs(PackedDecimal(b));
-}
 bool same(const std::optional<DateTime> &a, const std::optional<DateTime> &b) {
     return a == b;
 }
@@ -257,9 +256,6 @@ std::size_t hashOf(const std::optional<QString> &value) {
 }
 std::size_t hashOf(const std::optional<qint64> &value) {
     return value ? std::size_t(*value) * 31 + 1 : 0;
-}
-std::size_t hashOf(const std::optional<Decimal> &value) {
-    return value ? std::size_t(value->units()) * 31 + std::size_t(value->scale()) + 1 : 0;
 }
 std::size_t hashOf(const Json &value) {
     if (value.is_string()) {

@@ -41,26 +41,26 @@ struct Unit {
 };
 
 struct Batch {
-    std::optional<Decimal> mrp{};
-    std::optional<qint64> batch_id{};
+    rules::PackedDecimal mrp{};
+    rules::PackedWhole batch_id{};
     std::optional<DateTime> mfg_date{};
-    std::optional<qint64> qty_sold{};
-    std::optional<qint64> is_expired{};
-    std::optional<Decimal> salePrice{};  // of one base unit
+    rules::PackedWhole qty_sold{};
+    rules::PackedWhole is_expired{};
+    rules::PackedDecimal salePrice{};  // of one base unit
     std::optional<DateTime> expiry_date{};
     std::optional<QString> batch_number{};
-    std::optional<qint64> qty_received{};
-    QList<Unit> unit_pricing{};             // the entry whose unit_id is a unit carries its prices
-    std::optional<qint64> qty_remaining{};  // in base units
-    std::optional<qint64> days_to_expiry{};
-    std::optional<Decimal> purchasePrice{};
-    std::optional<qint64> is_expiring_soon{};
-    std::optional<qint64> received_unit_id{};
+    rules::PackedWhole qty_received{};
+    QList<Unit> unit_pricing{};          // the entry whose unit_id is a unit carries its prices
+    rules::PackedWhole qty_remaining{};  // in base units
+    rules::PackedWhole days_to_expiry{};
+    rules::PackedDecimal purchasePrice{};
+    rules::PackedWhole is_expiring_soon{};
+    rules::PackedWhole received_unit_id{};
 
     // Cart state, none while the batch is not in the cart.
-    std::optional<qint64> selectedQty{};  // counted in the chosen unit
+    rules::PackedWhole selectedQty{};  // counted in the chosen unit
     std::optional<QString> selectedUnitName{};
-    std::optional<Decimal> selectedPrice{};  // of one chosen unit
+    rules::PackedDecimal selectedPrice{};  // of one chosen unit
 
     static rules::ReadResult<Batch> fromJson(const rules::Json &json);
     rules::Json toJson() const;

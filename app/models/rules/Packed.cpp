@@ -38,6 +38,11 @@ Decimal PackedDecimal::operator*() const {
     return Decimal::fromUnits(units, m_scale, form);
 }
 
+const QString &TextRef::none() {
+    static const QString empty;
+    return empty;
+}
+
 TextRef::TextRef(const QString &text) : m_box(new Box{{1}, text}) {}
 
 TextRef::TextRef(const std::optional<QString> &text) {

@@ -151,9 +151,10 @@ public:
 
     bool has_value() const { return m_box != nullptr; }
     explicit operator bool() const { return has_value(); }
-    const QString &operator*() const { return m_box->text; }
-    const QString *operator->() const { return &m_box->text; }
-    const QString &value() const { return m_box->text; }
+    // None reads as an empty text here, where std::optional would fail.
+    const QString &operator*() const { return m_box ? m_box->text : none(); }
+    const QString *operator->() const { return &**this; }
+    const QString &value() const { return **this; }
     QString value_or(const QString &fallback) const { return m_box ? m_box->text : fallback; }
     void reset() { *this = TextRef(); }
     std::optional<QString> toOptional() const {
@@ -185,6 +186,7 @@ private:
     };
     friend class TextRefPool;
     explicit TextRef(Box *box) : m_box(box) {}
+    static const QString &none();
     void retain() const {
         if (m_box) {
             m_box->refs.fetch_add(1, std::memory_order_relaxed);
