@@ -9,6 +9,7 @@
 #include "models/rules/DateTime.h"
 #include "models/rules/Decimal.h"
 #include "models/rules/Json.h"
+#include "models/rules/Packed.h"
 #include "models/rules/ReadResult.h"
 
 // One page of a business's sellable stock. Besides the server's fields, the records carry
@@ -17,21 +18,21 @@
 
 // One sale or purchase unit (packaging level) of a stock row; also a batch's per-unit price.
 struct Unit {
-    std::optional<Decimal> mrp{};
-    std::optional<qint64> isBase{};  // is_base: 1 for the base unit
-    std::optional<qint64> unitId{};
-    std::optional<qint64> base_qty{};
-    std::optional<QString> unitName{};
-    std::optional<qint64> allow_sale{};
-    std::optional<qint64> allow_purchase{};
-    std::optional<qint64> conversionQty{};  // base units in one of this unit
-    std::optional<qint64> parent_unit_id{};
-    std::optional<Decimal> salePrice{};
-    std::optional<Decimal> purchasePrice{};
-    std::optional<qint64> is_default_sale{};
-    std::optional<QString> unitShortName{};
-    std::optional<qint64> is_default_purchase{};
-    std::optional<qint64> order{};  // unit_order
+    rules::PackedDecimal mrp{};
+    rules::PackedWhole isBase{};  // is_base: 1 for the base unit
+    rules::PackedWhole unitId{};
+    rules::PackedWhole base_qty{};
+    rules::TextRef unitName{};
+    rules::PackedWhole allow_sale{};
+    rules::PackedWhole allow_purchase{};
+    rules::PackedWhole conversionQty{};  // base units in one of this unit
+    rules::PackedWhole parent_unit_id{};
+    rules::PackedDecimal salePrice{};
+    rules::PackedDecimal purchasePrice{};
+    rules::PackedWhole is_default_sale{};
+    rules::TextRef unitShortName{};
+    rules::PackedWhole is_default_purchase{};
+    rules::PackedWhole order{};  // unit_order
 
     bool selected = false;  // the unit chosen for the row in the cart
 
@@ -40,26 +41,26 @@ struct Unit {
 };
 
 struct Batch {
-    std::optional<Decimal> mrp{};
-    std::optional<qint64> batch_id{};
+    rules::PackedDecimal mrp{};
+    rules::PackedWhole batch_id{};
     std::optional<DateTime> mfg_date{};
-    std::optional<qint64> qty_sold{};
-    std::optional<qint64> is_expired{};
-    std::optional<Decimal> salePrice{};  // of one base unit
+    rules::PackedWhole qty_sold{};
+    rules::PackedWhole is_expired{};
+    rules::PackedDecimal salePrice{};  // of one base unit
     std::optional<DateTime> expiry_date{};
     std::optional<QString> batch_number{};
-    std::optional<qint64> qty_received{};
-    QList<Unit> unit_pricing{};             // the entry whose unit_id is a unit carries its prices
-    std::optional<qint64> qty_remaining{};  // in base units
-    std::optional<qint64> days_to_expiry{};
-    std::optional<Decimal> purchasePrice{};
-    std::optional<qint64> is_expiring_soon{};
-    std::optional<qint64> received_unit_id{};
+    rules::PackedWhole qty_received{};
+    QList<Unit> unit_pricing{};          // the entry whose unit_id is a unit carries its prices
+    rules::PackedWhole qty_remaining{};  // in base units
+    rules::PackedWhole days_to_expiry{};
+    rules::PackedDecimal purchasePrice{};
+    rules::PackedWhole is_expiring_soon{};
+    rules::PackedWhole received_unit_id{};
 
     // Cart state, none while the batch is not in the cart.
-    std::optional<qint64> selectedQty{};  // counted in the chosen unit
+    rules::PackedWhole selectedQty{};  // counted in the chosen unit
     std::optional<QString> selectedUnitName{};
-    std::optional<Decimal> selectedPrice{};  // of one chosen unit
+    rules::PackedDecimal selectedPrice{};  // of one chosen unit
 
     static rules::ReadResult<Batch> fromJson(const rules::Json &json);
     rules::Json toJson() const;
@@ -87,65 +88,73 @@ struct ImeiDatum {
 
 // One colour label of a stock row.
 struct StockLabel {
-    std::optional<qint64> id{};
-    std::optional<QString> color_code{};
-    std::optional<QString> labelName{};
+    rules::PackedWhole id{};
+    rules::TextRef color_code{};
+    rules::TextRef labelName{};
 
     static rules::ReadResult<StockLabel> fromJson(const rules::Json &json);
     rules::Json toJson() const;
 };
 
+// The row keeps its fields packed (rules/Packed.h): 20,000 of them stay within a few
+// megabytes. The searched fields come first, so that a search's walk over the rows reads
+// one stretch of each.
 struct StockListDatum {
-    std::optional<qint64> stock_id{};  // identifies the item in the cart and in bills
-    std::optional<qint64> shop_id{};
-    std::optional<qint64> variant_id{};
-    std::optional<qint64> menu_label_id{};
-    std::optional<QString> pos_type{};
-    std::optional<qint64> brand_id{};
-    std::optional<QString> category_id{};
-    std::optional<qint64> sub_category_id{};
-    std::optional<qint64> stock_product_id{};
-    std::optional<QString> description{};
-    std::optional<QString> tracking_type{};  // "none", "batch", "imei_serial"
-    std::optional<qint64> food_type{};       // 1 vegetarian, 2 non-vegetarian
-    std::optional<qint64> product_type{};    // 1 goods, 2 service
-    QList<ImeiDatum> imei{};
-    std::optional<QString> qty_on_hand{};  // a decimal written as text
-    rules::Json barcode{};
-    std::optional<QString> unit_type{};
-    QList<QString> images{};
-    std::optional<qint64> purchase_price_type{};  // 1 with tax, 2 without
-    // The working prices bill entry prices with, replaced when a unit is chosen.
-    std::optional<QString> CustomsalePrice{};
-    std::optional<QString> CustomsalepurchasePrice{};
-    std::optional<qint64> sale_price_type{};
-    std::optional<QString> sale_discount{};
-    std::optional<Decimal> mrp{};
-    std::optional<Decimal> salePrice{};
-    std::optional<Decimal> purchasePrice{};
-    std::optional<QString> wholesale_price{};
-    QList<Unit> units{};
-    std::optional<qint64> min_wholesale_qty{};
-    std::optional<Decimal> gst_percent{};
-    std::optional<Decimal> gstAmount{};
-    std::optional<Decimal> cess_percent{};
-    std::optional<qint64> low_stock_alert{};
-    std::optional<qint64> is_low_stock{};
-    std::optional<DateTime> last_updated{};
-    std::optional<QString> variant_name{};
-    std::optional<QString> sku{};
-    std::optional<QString> hsn{};
-    std::optional<qint64> productId{};
     std::optional<QString> product_name{};
-    QList<StockLabel> label{};
+    std::optional<QString> sku{};
+    rules::TextRef variant_name{};
+    rules::TextRef hsn{};
+    rules::Json barcode{};
+
+    QList<Unit> units{};
     QList<Batch> batches{};
-    std::optional<QString> thumbnail{};
-    std::optional<qint64> is_inventory_manage{};  // 1 tracked, 2 not
-    std::optional<qint64> iskot_allow{};          // 1 printed on kitchen order tickets
+    QList<ImeiDatum> imei{};
+    QList<StockLabel> label{};
+    QList<QString> images{};
+    std::optional<DateTime> last_updated{};
+
+    rules::TextRef pos_type{};
+    rules::TextRef category_id{};
+    rules::TextRef description{};
+    rules::TextRef tracking_type{};  // "none", "batch", "imei_serial"
+    rules::TextRef qty_on_hand{};    // a decimal written as text
+    rules::TextRef unit_type{};
+    rules::TextRef thumbnail{};
+    // The working prices bill entry prices with, replaced when a unit is chosen.
+    rules::TextRef CustomsalePrice{};
+    rules::TextRef CustomsalepurchasePrice{};
+    rules::TextRef sale_discount{};
+    rules::TextRef wholesale_price{};
 
     // Cart state. The row is a bill line while qtyController reads as a whole number above 0.
     QString qtyController = QStringLiteral("0");
-    std::optional<bool> isSelected = false;
+
+    rules::PackedDecimal mrp{};
+    rules::PackedDecimal salePrice{};
+    rules::PackedDecimal purchasePrice{};
+    rules::PackedDecimal gst_percent{};
+    rules::PackedDecimal gstAmount{};
+    rules::PackedDecimal cess_percent{};
+
+    rules::PackedWhole stock_id{};  // identifies the item in the cart and in bills
+    rules::PackedWhole shop_id{};
+    rules::PackedWhole variant_id{};
+    rules::PackedWhole menu_label_id{};
+    rules::PackedWhole brand_id{};
+    rules::PackedWhole sub_category_id{};
+    rules::PackedWhole stock_product_id{};
+    rules::PackedWhole productId{};
+    rules::PackedWhole food_type{};            // 1 vegetarian, 2 non-vegetarian
+    rules::PackedWhole product_type{};         // 1 goods, 2 service
+    rules::PackedWhole purchase_price_type{};  // 1 with tax, 2 without
+    rules::PackedWhole sale_price_type{};
+    rules::PackedWhole min_wholesale_qty{};
+    rules::PackedWhole low_stock_alert{};
+    rules::PackedWhole is_low_stock{};
+    rules::PackedWhole is_inventory_manage{};  // 1 tracked, 2 not
+    rules::PackedWhole iskot_allow{};          // 1 printed on kitchen order tickets
+
+    std::optional<bool> isSelected = false;  // cart state
 
     static rules::ReadResult<StockListDatum> fromJson(const rules::Json &json);
     rules::Json toJson() const;

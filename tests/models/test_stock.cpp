@@ -168,14 +168,67 @@ private Q_SLOTS:
         QCOMPARE(a.unit_type->constData(), b.unit_type->constData());
         QCOMPARE(a.units[0].unitName->constData(), b.units[0].unitName->constData());
         StockListDatum edited = b;
-        edited.unit_type->append(QStringLiteral("s"));
+        edited.unit_type = *edited.unit_type + QStringLiteral("s");
         QCOMPARE(*edited.unit_type, QStringLiteral("Bags"));
         QCOMPARE(*a.unit_type, QStringLiteral("Bag"));
         QCOMPARE(*readFixture().data->data[0]->unit_type, QStringLiteral("Bag"));
     }
 
+    // Nested lists read alike (the same units, labels, pictures, batches) are one copy the
+    // rows share; a row that changes its list gets its own.
+    void repeatedListsAreSharedNotLinked() {
+        const StockListModel first = readFixture();
+        const StockListModel second = readFixture();
+        const StockListDatum &a = *first.data->data[0];
+        const StockListDatum &b = *second.data->data[0];
+        QVERIFY(a.units.size() == 2 && a.label.size() == 3 && a.batches.size() == 1);
+        QCOMPARE(a.units.constData(), b.units.constData());
+        QCOMPARE(a.label.constData(), b.label.constData());
+        QCOMPARE(a.images.constData(), b.images.constData());
+        QCOMPARE(a.batches.constData(), b.batches.constData());
+        QCOMPARE(a.batches[0].unit_pricing.constData(), b.batches[0].unit_pricing.constData());
+        // Rows whose lists differ in any field keep their own.
+        const StockListDatum &phone = *first.data->data[1];
+        QVERIFY(phone.units.constData() != a.units.constData());
+
+        StockListDatum edited = b;
+        edited.units[0].selected = true;
+        edited.batches[0].selectedQty = 2;
+        QVERIFY(!a.units[0].selected && !b.units[0].selected);
+        QVERIFY(!a.batches[0].selectedQty && !b.batches[0].selectedQty);
+        const StockListModel third = readFixture();
+        const StockListDatum &again = *third.data->data[0];
+        QVERIFY(!again.units[0].selected && !again.batches[0].selectedQty);
+        QCOMPARE(QString::fromStdString(rules::dump(again.toJson())),
+                 QString::fromStdString(rules::dump(a.toJson())));
+    }
+
+    // Lists that differ only in a number's kind or a decimal's scale are not shared: each
+    // row writes back and shows what it was sent.
+    void listsDifferingInKindAreNotShared() {
+        const auto row = [](const char *mrp, const char *serial) {
+            const rules::Json json =
+                rules::Json::parse(std::string(R"({"stock_id":1,"units":[{"unit_id":2,"mrp":)") +
+                                   mrp + R"(}],"imei":[{"id":5,"serial_number":)" + serial + "}]}");
+            return std::move(StockListDatum::fromJson(json)).value();
+        };
+        const StockListDatum first = row(R"("480.0")", "5");
+        const StockListDatum scaled = row(R"("480.00")", "5.0");
+        QVERIFY(first.units.constData() != scaled.units.constData());
+        QVERIFY(first.imei.constData() != scaled.imei.constData());
+        QCOMPARE(first.units[0].mrp->toString(), QStringLiteral("480.0"));
+        QCOMPARE(scaled.units[0].mrp->toString(), QStringLiteral("480.00"));
+        QCOMPARE(QString::fromStdString(rules::dump(first.imei[0].serial_number)),
+                 QStringLiteral("5"));
+        QCOMPARE(QString::fromStdString(rules::dump(scaled.imei[0].serial_number)),
+                 QStringLiteral("5.0"));
+        const StockListDatum again = row(R"("480.0")", "5");
+        QCOMPARE(again.units.constData(), first.units.constData());
+        QCOMPARE(again.imei.constData(), first.imei.constData());
+    }
+
     void builtRowWritesEmptyLists() {
-        const StockListDatum row{.stock_id = 9, .product_name = QStringLiteral("Tea")};
+        const StockListDatum row{.product_name = QStringLiteral("Tea"), .stock_id = 9};
         const rules::Json written = row.toJson();
         QCOMPARE(written.size(), size_t(45));
         for (const char *key : {"imei", "units", "images", "label", "batches"}) {

@@ -20,7 +20,7 @@ QString itemName(const StockListDatum &row) {
 double itemPrice(const StockListDatum &row) {
     const std::optional<QString> &sale =
         row.CustomsalePrice
-            ? row.CustomsalePrice
+            ? row.CustomsalePrice.toOptional()
             : (row.salePrice ? std::optional<QString>(row.salePrice->toString()) : std::nullopt);
     if (sale) {
         return toDouble(*sale);

@@ -54,7 +54,7 @@ std::optional<qint64> BillCartGroup::rowId(const StockListDatum &row) {
     return row.stock_id ? row.stock_id : row.productId;
 }
 
-const std::optional<QString> &BillCartGroup::priceText(const StockListDatum &row) const {
+const rules::TextRef &BillCartGroup::priceText(const StockListDatum &row) const {
     return isSaleMode() ? row.CustomsalePrice : row.CustomsalepurchasePrice;
 }
 

@@ -41,7 +41,7 @@ public:
     // A row's id in the cart: its stock id, else its product id.
     static std::optional<qint64> rowId(const StockListDatum &row);
     // The row's price text in the current price mode, and the same read as a number.
-    const std::optional<QString> &priceText(const StockListDatum &row) const;
+    const rules::TextRef &priceText(const StockListDatum &row) const;
     void setPriceText(StockListDatum &row, std::optional<QString> text) const;
     Decimal rowPrice(const StockListDatum &row) const;
     // The row's chosen unit: the selected one, else the first; null without units.

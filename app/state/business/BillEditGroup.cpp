@@ -402,7 +402,7 @@ void BillEditGroup::prefillInvoiceForEdit(const BillDetailsModel &details) {
                                                             : found->salePrice.value_or(Decimal());
                     found->selectedUnitName = entry.unit_short_name ? entry.unit_short_name
                                               : entry.unit_name     ? entry.unit_name
-                                              : row->unit_type      ? row->unit_type
+                                              : row->unit_type      ? row->unit_type.toOptional()
                                                                     : QString();
                 }
                 qint64 sum = 0;

@@ -38,7 +38,7 @@ std::optional<QString> savedText(const SaveJson &value) {
 }
 
 // A value the table wants as a whole number; false when it is there with another kind.
-bool readSavedWhole(const SaveJson &value, std::optional<qint64> &into, const char *key,
+bool readSavedWhole(const SaveJson &value, rules::PackedWhole &into, const char *key,
                     QString *error) {
     if (value.is_null()) {
         into.reset();

@@ -18,7 +18,7 @@ bool FoldedTextIndex::searchable(QStringView foldedNeedle) {
     });
 }
 
-void FoldedTextIndex::rebuild(qsizetype count, const std::vector<Key> &keys,
+void FoldedTextIndex::rebuild(qsizetype count, const std::vector<quint64> &keys,
                               const std::vector<bool> &fresh,
                               const std::vector<QByteArray> &texts) {
     QByteArray text;

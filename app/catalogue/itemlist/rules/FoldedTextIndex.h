@@ -11,7 +11,8 @@ namespace itemlist {
 
 // The case-folded search texts of a list's rows, kept end to end in one buffer so that a
 // keystroke is one scan of the buffer rather than one search per row. A row's text is made
-// again only when its key (what tells its searched fields apart) changes.
+// again only when its key (what tells its searched fields apart) changes. A key is held
+// as one mixed word, so that a keystroke's walk reads 8 bytes a row of it, not 64.
 class FoldedTextIndex {
 public:
     using Key = std::array<quint64, 8>;
@@ -31,13 +32,21 @@ public:
     void forEachMatch(QStringView foldedNeedle, Hit &&hit) const;
 
 private:
-    void rebuild(qsizetype count, const std::vector<Key> &keys, const std::vector<bool> &fresh,
+    static quint64 digest(const Key &key) {
+        quint64 mixed = 0x9e3779b97f4a7c15ULL;
+        for (const quint64 part : key) {
+            mixed = (mixed ^ part) * 0xff51afd7ed558ccdULL;
+            mixed ^= mixed >> 32;
+        }
+        return mixed;
+    }
+    void rebuild(qsizetype count, const std::vector<quint64> &keys, const std::vector<bool> &fresh,
                  const std::vector<QByteArray> &texts);
     // The next place at or after from where needle starts, or -1.
     qsizetype find(const QByteArray &needle, qsizetype from) const;
     qsizetype rowAt(qsizetype offset, qsizetype from) const;
 
-    std::vector<Key> m_keys;
+    std::vector<quint64> m_keys;    // digests
     std::vector<qsizetype> m_ends;  // past the line break that closes row i's text
     QByteArray m_text;              // UTF-8
 };
@@ -45,12 +54,12 @@ private:
 template <class KeyOf, class TextOf>
 void FoldedTextIndex::update(qsizetype count, KeyOf &&keyOf, TextOf &&textOf) {
     const qsizetype held = qsizetype(m_keys.size());
-    std::vector<Key> keys;
+    std::vector<quint64> keys;
     std::vector<bool> fresh;
     std::vector<QByteArray> texts;
     bool changed = count != held;
     for (qsizetype i = 0; i < count; ++i) {
-        const Key key = keyOf(i);
+        const quint64 key = digest(keyOf(i));
         if (i < held && key == m_keys[size_t(i)]) {
             continue;
         }

@@ -1,8 +1,8 @@
 #include "catalogue/itemlist/rules/ItemListRules.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
-#include <cstring>
 
 #include "models/rules/Converters.h"
 #include "models/rules/Decimal.h"
@@ -12,6 +12,9 @@ namespace itemlist {
 namespace {
 
 bool itemFieldHas(const std::optional<QString> &field, const QString &needle) {
+    return field && field->contains(needle, Qt::CaseInsensitive);
+}
+bool itemFieldHas(const rules::TextRef &field, const QString &needle) {
     return field && field->contains(needle, Qt::CaseInsensitive);
 }
 
@@ -69,23 +72,32 @@ QString barcodeText(const rules::Json &barcode) {
 }
 
 std::array<quint64, 3> barcodeKey(const rules::Json &barcode) {
-    std::array<quint64, 3> key{};
-    if (barcode.is_string()) {
-        const std::string &code = barcode.get_ref<const std::string &>();
-        if (code.size() <= 2 * sizeof(quint64)) {
-            key[0] = 0x100 + code.size();
-            std::memcpy(key.data() + 1, code.data(), code.size());
-        } else {
-            key[0] = 1;
-            key[1] = qHash(QByteArrayView(code.data(), qsizetype(code.size())), 1);
-            key[2] = code.size();
-        }
-    } else if (barcode.is_number_integer()) {
-        key[0] = 2;
-        key[1] = quint64(barcode.get<qint64>());
-    } else if (!barcode.is_null()) {
-        key[0] = 3;
-        key[1] = qHash(QByteArray::fromStdString(barcode.dump()), 3);
+    using Json = rules::Json;
+    std::array<quint64, 3> key{quint64(barcode.type()) + 1, 0, 0};
+    switch (barcode.type()) {
+        case Json::value_t::string:
+            key[1] = quint64(quintptr(barcode.get_ptr<const Json::string_t *>()));
+            break;
+        case Json::value_t::number_integer:
+            key[1] = quint64(*barcode.get_ptr<const Json::number_integer_t *>());
+            break;
+        case Json::value_t::number_unsigned:
+            key[1] = quint64(*barcode.get_ptr<const Json::number_unsigned_t *>());
+            break;
+        case Json::value_t::number_float:
+            key[1] = std::bit_cast<quint64>(*barcode.get_ptr<const Json::number_float_t *>());
+            break;
+        case Json::value_t::boolean:
+            key[1] = *barcode.get_ptr<const Json::boolean_t *>() ? 1 : 0;
+            break;
+        case Json::value_t::object:
+            key[1] = quint64(quintptr(barcode.get_ptr<const Json::object_t *>()));
+            break;
+        case Json::value_t::array:
+            key[1] = quint64(quintptr(barcode.get_ptr<const Json::array_t *>()));
+            break;
+        default:
+            break;
     }
     return key;
 }
@@ -138,6 +150,9 @@ namespace {
 quint64 searchFieldData(const std::optional<QString> &field) {
     return field ? quint64(quintptr(field->constData())) : 0;
 }
+quint64 searchFieldData(const rules::TextRef &field) {
+    return quint64(field.identity());
+}
 
 // A field given a new text holds new string data: its address tells a change apart.
 FoldedTextIndex::Key searchKey(const StockListDatum *row) {
@@ -157,28 +172,20 @@ FoldedTextIndex::Key searchKey(const StockListDatum *row) {
 
 }  // namespace
 
-// Rows lie far apart in memory: their searched fields are fetched some rows ahead, and a
-// text barcode's own string (known once its row is in) a few rows ahead, so that the walk
-// does not wait on each row in turn.
+// Rows lie far apart in memory: their searched fields are fetched some rows ahead, so that
+// the walk does not wait on each row in turn.
 namespace {
 
 constexpr qsizetype kPrefetchRows = 16;
-constexpr qsizetype kPrefetchBarcodes = 8;
 
 }  // namespace
 
 void prefetchSearchedFields(const QList<StockRow> &rows, qsizetype i) {
     if (i + kPrefetchRows < rows.size()) {
         if (const StockListDatum *row = rows.at(i + kPrefetchRows).get()) {
-            __builtin_prefetch(&row->barcode);
-            __builtin_prefetch(&row->variant_name);
+            // The searched fields lead the row: two lines at most.
             __builtin_prefetch(&row->product_name);
-        }
-    }
-    if (i + kPrefetchBarcodes < rows.size()) {
-        const StockListDatum *row = rows.at(i + kPrefetchBarcodes).get();
-        if (row && row->barcode.is_string()) {
-            __builtin_prefetch(&row->barcode.get_ref<const std::string &>());
+            __builtin_prefetch(&row->barcode);
         }
     }
 }

@@ -26,8 +26,9 @@ QStringList menuItemLabels(const StockListDatum &item);
 // A barcode in its text form, whatever kind the server sent it as.
 QString barcodeText(const rules::Json &barcode);
 
-// What tells a barcode apart cheaply, for a search index's key: its kind and length, and
-// a short code's bytes or else a hash.
+// What tells a barcode apart without reading its text, for a search index's key: its kind,
+// and its number or where its text lies (a barcode given another text holds another; a
+// walk that read each row's text too would wait on one more place in memory a row).
 std::array<quint64, 3> barcodeKey(const rules::Json &barcode);
 
 // Asks memory early for the searched fields of the rows a walk at place i reaches soon:
