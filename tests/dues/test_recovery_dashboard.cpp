@@ -418,21 +418,29 @@ private Q_SLOTS:
         QTRY_VERIFY(panel()->current() && panel()->current()->name == "BillInvoiceScreen");
     }
 
-    // A first page too short to fill the view asks for the next at once, until the last.
+    // A first page too short to fill the view asks for the next at once, until the view is
+    // full or the pages end: two of these cards leave room in it, four do not.
     void shortPagesFillTheView() {
         RecoveryDashboard *ledger = openLedger(663, QStringLiteral("Tara"), QStringLiteral("94"));
         QVERIFY(ledger);
         SaleRecoveryPage *sales = ledger->billPage(0);
-        QTRY_COMPARE_WITH_TIMEOUT(sales->shownBills().size(), 5, 10000);
-        // The empty third page ends it: asked for, answered, and nothing after it.
-        QTRY_VERIFY_WITH_TIMEOUT(
-            pagesAsked(m_token, QStringLiteral("663"), QStringLiteral("1")).contains(3) &&
-                !loadingMore(sales),
-            10000);
-        const QList<int> pages = pagesAsked(m_token, QStringLiteral("663"), QStringLiteral("1"));
-        QVERIFY2(pages.contains(2) && pages.contains(3) && !pages.contains(4),
+        QTRY_COMPARE_WITH_TIMEOUT(sales->shownBills().size(), 4, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!loadingMore(sales), 10000);
+        QTest::qWait(300);  // no page past a full view is to be asked: a bounded look
+        QList<int> pages = pagesAsked(m_token, QStringLiteral("663"), QStringLiteral("1"));
+        QVERIFY2(pages.count(2) == 1 && !pages.contains(3),
                  qPrintable(QString::number(pages.size())));
-        QCOMPARE(pages.count(2), 1);
+        QCOMPARE(sales->shownBills().size(), 4);
+        QVERIFY(closeTop());
+
+        // The only page's two bills leave room, and no page past the last is asked.
+        ledger = openLedger(685, QStringLiteral("Neha"), QStringLiteral("97"));
+        QVERIFY(ledger);
+        sales = ledger->billPage(0);
+        QTRY_COMPARE_WITH_TIMEOUT(sales->shownBills().size(), 2, 10000);
+        QTest::qWait(300);  // a bounded look, as above
+        pages = pagesAsked(m_token, QStringLiteral("685"), QStringLiteral("1"));
+        QVERIFY2(!pages.isEmpty() && !pages.contains(2), qPrintable(QString::number(pages.size())));
     }
 
     // The payment rows as the server sent them, and paging that stops at an empty page.

@@ -258,10 +258,25 @@ private Q_SLOTS:
         m_book->getExpensesIncomeList(&m_screen, loaded.completion());
         QVERIFY(loaded.wait());
         QCOMPARE(m_book->entries().size(), 2);
+        QCOMPARE(m_book->localSummary().expense, Decimal::fromWhole(100));
         Outcome<bool> deleted;
         m_book->expensesIncomeDelete(&m_screen, "202511", deleted.completion());
         QVERIFY(deleted.wait() && *deleted.value);
         QCOMPARE(idsOf(m_book->entries()), QList<qint64>{202512});
+        // The period's figures lose the entry too, as if worked out afresh.
+        const ExpenseFigures fresh =
+            ExpenseFigures::of(m_book->entries(), m_book->rangeFrom(), m_book->rangeTo());
+        QCOMPARE(idsOf(m_book->filteredEntries()), QList<qint64>{202512});
+        QVERIFY(m_book->localSummary().expense.isZero());
+        QCOMPARE(m_book->localSummary().income, Decimal::fromWhole(200));
+        QList<Decimal> charted;
+        QList<Decimal> expected;
+        for (qsizetype i = 0; i < fresh.graph.size(); ++i) {
+            charted << m_book->localGraph().at(i).amount;
+            expected << fresh.graph.at(i).amount;
+        }
+        QCOMPARE(m_book->localGraph().size(), fresh.graph.size());
+        QCOMPARE(charted, expected);
         const ordered_json request = seen("payment/delete")[0];
         QCOMPARE(text(request["method"]), QStringLiteral("DELETE"));
         QCOMPARE(text(request["url"]), QStringLiteral("/api/payment/delete/202511"));

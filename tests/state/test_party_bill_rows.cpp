@@ -50,6 +50,13 @@ private slots:
             << QStringList{rules::textForm(*rules::decode(std::string_view("-0"))),
                            rules::textForm(*rules::decode(std::string_view("-0.0")))}
             << QStringList{"1", "1"};
+        QTest::newRow("numbers of every kind")
+            << QByteArray(R"({"status":true,"data":{"bills":[{"id":-12,"bill_type":2.5},)"
+                          R"({"id":18446744073709551615,"type":1,"bill_type":null},)"
+                          R"({"id":9223372036854775807,"bill_type":1e2}]}})")
+            << QStringList{"-12", "18446744073709551615", "9223372036854775807"}
+            << QStringList{rules::textForm(*rules::decode(std::string_view("2.5"))), "1",
+                           rules::textForm(*rules::decode(std::string_view("1e2")))};
         QTest::newRow("a key given twice")
             << QByteArray(R"({"status":true,"data":{"bills":[{"id":1,"id":2,"bill_type":"4"}]}})")
             << QStringList{"2"} << QStringList{"4"};

@@ -1,5 +1,6 @@
 #include "dues/screens/SaleRecoveryPage.h"
 
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -9,6 +10,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "components/CardColumn.h"
 #include "components/Loading.h"
 #include "components/Nodata.h"
 #include "components/WheelPull.h"
@@ -21,7 +23,6 @@
 #include "dues/rules/DuesText.h"
 #include "dues/rules/LedgerRules.h"
 #include "dues/screens/DuesScreens.h"
-#include "dues/screens/LeadingRows.h"
 #include "models/rules/Converters.h"
 #include "state/AddBusinesProvider.h"
 #include "ui/PanelNavigationProvider.h"
@@ -30,6 +31,10 @@
 namespace {
 
 using BillJson = nlohmann::ordered_json;
+
+constexpr int kCardSpacing = 10;
+// The time one turn may spend making cards.
+constexpr qint64 kCardBudgetMs = 4;
 
 const BillJson &billField(const BillJson &bill, const char *key) {
     static const BillJson none;
@@ -80,11 +85,6 @@ QLabel *billStatusBadge(const QString &status, QWidget *parent) {
     return badge;
 }
 
-// Removes the bill cards, leaving the spinner and the stretch that close the column.
-void dropCards(QVBoxLayout *cards) {
-    duesscreens::dropLeadingRows(cards, 2);
-}
-
 }  // namespace
 
 SaleRecoveryPage::SaleRecoveryPage(QString partyId, QString billType, QString listType,
@@ -113,14 +113,16 @@ SaleRecoveryPage::SaleRecoveryPage(QString partyId, QString billType, QString li
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *host = new QWidget(m_scroll);
     host->setAutoFillBackground(false);
-    m_cards = new QVBoxLayout(host);
-    m_cards->setContentsMargins(10, 10, 10, 10);
-    m_cards->setSpacing(10);
+    m_column = new QVBoxLayout(host);
+    m_column->setContentsMargins(10, 10, 10, 10);
+    m_column->setSpacing(kCardSpacing);
+    m_cards = new CardColumn(kCardSpacing, host);
+    m_column->addWidget(m_cards);
     m_moreSpinner = new Loading(30, host);
     m_moreSpinner->setObjectName(QStringLiteral("loadingMore"));
     m_moreSpinner->hide();
-    m_cards->addWidget(m_moreSpinner, 0, Qt::AlignHCenter);
-    m_cards->addStretch(1);
+    m_column->addWidget(m_moreSpinner, 0, Qt::AlignHCenter);
+    m_column->addStretch(1);
     m_scroll->setWidget(host);
     m_scroll->viewport()->setAutoFillBackground(false);
     m_states->addWidget(m_scroll);
@@ -135,8 +137,7 @@ SaleRecoveryPage::SaleRecoveryPage(QString partyId, QString billType, QString li
     connect(&business(), &AddBusinesProvider::changed, this, &SaleRecoveryPage::rebuild);
     // The cards take the theme's colours when made: a theme change makes them again.
     ThemeNotifier::follow(this, [this] {
-        dropCards(m_cards);
-        m_rows.clear();
+        dropCards();
         rebuild();
     });
     rebuild();
@@ -173,7 +174,8 @@ void SaleRecoveryPage::_fetchPage(bool loadMore) {
 
 void SaleRecoveryPage::_onScroll() {
     const QScrollBar *bar = m_scroll->verticalScrollBar();
-    if (bar->value() >= bar->maximum() - 200) {
+    // Bills still waiting for their cards lengthen the list first.
+    if (m_rows.size() == m_listed.size() && bar->value() >= bar->maximum() - 200) {
         _loadMoreIfNeeded();
     }
 }
@@ -195,51 +197,87 @@ void SaleRecoveryPage::scheduleFillCheck() {
         return;
     }
     m_fillCheckQueued = true;
-    // After the layout the cards just got.
     QTimer::singleShot(0, this, [this] {
         m_fillCheckQueued = false;
-        if (isVisible() && m_states->currentWidget() == m_scroll &&
-            m_scroll->verticalScrollBar()->maximum() <= 0) {
+        if (!isVisible() || m_states->currentWidget() != m_scroll ||
+            m_rows.size() != m_listed.size()) {
+            return;
+        }
+        // The cards' column knows its height as soon as a card is in, so the list's
+        // minimum is read here rather than the scroll range, which follows only after the
+        // layouts have run.
+        if (m_scroll->widget()->minimumSizeHint().height() <= m_scroll->viewport()->height()) {
             _loadMoreIfNeeded();
         }
     });
 }
 
+void SaleRecoveryPage::dropCards() {
+    m_rows.clear();
+    if (m_cards->count() == 0) {
+        return;
+    }
+    // Thousands of cards take longer than a frame to delete: the old column goes a few
+    // cards a turn, hidden, and a new one takes its place.
+    m_cards->retire();
+    m_cards = new CardColumn(kCardSpacing, m_scroll->widget());
+    m_column->insertWidget(0, m_cards);
+    m_cards->show();
+}
+
 void SaleRecoveryPage::rebuild() {
     const auto entry = business().partyBillPage(m_partyId, _bucket());
-    const QList<business::PartyBillRow> rows =
-        entry && entry->list ? *entry->list : QList<business::PartyBillRow>();
     if (entry && entry->is_loading) {
         m_states->setCurrentIndex(0);
         return;
     }
-    if (rows.isEmpty()) {
+    m_listed = entry && entry->list ? *entry->list : QList<business::PartyBillRow>();
+    if (m_listed.isEmpty()) {
         m_states->setCurrentIndex(1);
-        m_rows.clear();
-        dropCards(m_cards);
+        dropCards();
         return;
     }
-    const bool extends =
-        rows.size() >= m_rows.size() && std::equal(m_rows.cbegin(), m_rows.cend(), rows.cbegin());
+    const bool extends = m_listed.size() >= m_rows.size() &&
+                         std::equal(m_rows.cbegin(), m_rows.cend(), m_listed.cbegin());
     if (!extends) {
-        dropCards(m_cards);
-        m_rows.clear();
+        dropCards();
     }
-    QWidget *host = m_scroll->widget();
-    for (qsizetype i = m_rows.size(); i < rows.size(); ++i) {
-        QWidget *card = _buildBillCard(rows.at(i));
-        card->setParent(host);
-        m_cards->insertWidget(m_cards->count() - 2, card);
-    }
-    m_rows = rows;
     m_moreSpinner->setVisible(entry && entry->is_loading_more);
     m_states->setCurrentWidget(m_scroll);
+    drawMoreCards();
+}
+
+void SaleRecoveryPage::drawMoreCards() {
+    QElapsedTimer budget;
+    budget.start();
+    if (m_rows.size() < m_listed.size() && m_cards->count() == 0) {
+        // Its cards are measured at the width they will have from the first.
+        m_cards->resize(m_scroll->viewport()->width() - 2 * kCardSpacing, 0);
+    }
+    while (m_rows.size() < m_listed.size() && budget.elapsed() < kCardBudgetMs) {
+        const business::PartyBillRow &row = m_listed.at(m_rows.size());
+        // Made in its place: a card given a new parent has its styles worked out again.
+        QWidget *card = _buildBillCard(row, m_cards);
+        card->ensurePolished();
+        m_cards->append(card);
+        m_rows.append(row);
+    }
+    if (m_rows.size() < m_listed.size()) {
+        if (!m_moreCardsQueued) {
+            m_moreCardsQueued = true;
+            QTimer::singleShot(1, this, [this] {
+                m_moreCardsQueued = false;
+                drawMoreCards();
+            });
+        }
+        return;
+    }
     scheduleFillCheck();
 }
 
-QWidget *SaleRecoveryPage::_buildBillCard(const business::PartyBillRow &row) {
+QWidget *SaleRecoveryPage::_buildBillCard(const business::PartyBillRow &row, QWidget *parent) {
     const BillJson &bill = row->json();
-    auto *card = new QFrame();
+    auto *card = new QFrame(parent);
     card->setObjectName(QStringLiteral("billCard"));
     card->setStyleSheet(
         QStringLiteral("#billCard { background: %1; border-radius: 10px; "

@@ -9,6 +9,7 @@
 #include "state/business/BillListsGroup.h"
 
 class AddBusinesProvider;
+class CardColumn;
 class QScrollArea;
 class QVBoxLayout;
 class QStackedWidget;
@@ -16,7 +17,8 @@ class Loading;
 
 // One section of the party dues ledger: the party's bills of one type from the business
 // state's per-party cache, loaded page by page as the list nears its end, each a card that
-// opens the bill or pays it.
+// opens the bill or pays it. The cards stand in a column placed by hand and are made a few
+// milliseconds a turn, so a page appended to thousands of bills costs its own cards only.
 class SaleRecoveryPage final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SaleRecoveryPage)
@@ -34,7 +36,7 @@ public:
     QString _bucket() const;
 
     QScrollArea *list() const { return m_scroll; }
-    // The bills the cards show, in order.
+    // The bills the cards show, in order; the list's later bills wait for their cards.
     const QList<business::PartyBillRow> &shownBills() const { return m_rows; }
 
 protected:
@@ -42,10 +44,13 @@ protected:
 
 private:
     void rebuild();
-    QWidget *_buildBillCard(const business::PartyBillRow &row);
+    // Cards for the listed bills that have none yet, as many as fit in a turn's budget.
+    void drawMoreCards();
+    void dropCards();
+    QWidget *_buildBillCard(const business::PartyBillRow &row, QWidget *parent);
     void openBill(const QString &orderId);
     void payBill(const business::PartyBillRow &row);
-    // After a layout: a list that does not fill the view asks for more.
+    // On the next turn: a list whose cards all stand and do not fill the view asks for more.
     void scheduleFillCheck();
     AddBusinesProvider &business() const;
 
@@ -54,9 +59,12 @@ private:
     QString m_listType;
     QStackedWidget *m_states;
     QScrollArea *m_scroll;
-    QVBoxLayout *m_cards;
+    QVBoxLayout *m_column;  // the cards' column, the spinner and the closing stretch
+    CardColumn *m_cards;
     Loading *m_moreSpinner;
-    QList<business::PartyBillRow> m_rows;
+    QList<business::PartyBillRow> m_listed;  // the bills of the state's entry
+    QList<business::PartyBillRow> m_rows;    // those with their card, a prefix of m_listed
     std::function<void()> m_refresh;
     bool m_fillCheckQueued = false;
+    bool m_moreCardsQueued = false;
 };

@@ -1,10 +1,11 @@
 #include "expenses/rules/ExpensesProvider.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
-#include <QHash>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QThreadPool>
 
 #include <algorithm>
 
@@ -50,16 +51,6 @@ QString expenseMessageOr(const ApiReply &reply, const QString &fallback) {
 // Entries with the same id, as texts, are the same entry.
 QString expenseIdText(const std::optional<qint64> &id) {
     return id ? QString::number(*id) : QString();
-}
-
-const char *const kExpenseMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-
-Decimal expenseAmountOf(const ExpensesIncomeDatum &entry) {
-    if (!entry.total_amount) {
-        return Decimal();
-    }
-    return Decimal::parse(QStringView(*entry.total_amount)).value_or(Decimal());
 }
 
 }  // namespace
@@ -251,93 +242,28 @@ QStringList ExpensesProvider::financialYearOptions() const {
 
 // --- Figures from the loaded entries
 
-const ExpensesProvider::InRange &ExpensesProvider::inRange() const {
+const ExpenseFigures &ExpensesProvider::figures() const {
     const QDate from = rangeFrom();
     const QDate to = rangeTo();
-    // The cache holds a copy of the list it was made from, so a list changed since has
-    // been given new storage: the same storage is the same entries.
-    if (!m_inRange || m_inRange->source.constData() != m_entries.constData() ||
-        m_inRange->source.size() != m_entries.size() || m_inRange->from != from ||
-        m_inRange->to != to) {
-        InRange made{m_entries, from, to, {}, {}};
-        made.days.reserve(m_entries.size());
-        QList<qsizetype> kept;
-        kept.reserve(m_entries.size());
-        for (qsizetype i = 0; i < m_entries.size(); ++i) {
-            const std::optional<QDate> day = m_entries[i].paymentDay();
-            if (!day || (*day >= from && *day <= to)) {
-                kept.append(i);
-                made.days.append(day);
-            }
+    if (!m_figures || !m_figures->standFor(m_entries, from, to)) {
+        if (m_figures) {
+            releaseOffThread(std::move(*m_figures));
         }
-        // A period that holds the whole book shares its list instead of copying every entry.
-        if (kept.size() == m_entries.size()) {
-            made.entries = m_entries;
-        } else {
-            made.entries.reserve(kept.size());
-            for (const qsizetype i : std::as_const(kept)) {
-                made.entries.append(m_entries[i]);
-            }
-        }
-        m_inRange = std::move(made);
+        m_figures = ExpenseFigures::of(m_entries, from, to);
     }
-    return *m_inRange;
+    return *m_figures;
 }
 
 QList<ExpensesIncomeDatum> ExpensesProvider::filteredEntries() const {
-    return inRange().entries;
+    return figures().entries;
 }
 
 QList<SummaryGraphPoint> ExpensesProvider::localGraph() const {
-    const QDate from = rangeFrom();
-    const QDate to = rangeTo();
-    QList<SummaryGraphPoint> points;
-    if (!from.isValid() || !to.isValid() || to < from) {
-        return points;
-    }
-    const bool byMonth = from.daysTo(to) > 30;
-    // Point index by month (year * 12 + month) or by day (Julian day).
-    QHash<qint64, qsizetype> index;
-    if (byMonth) {
-        for (QDate month(from.year(), from.month(), 1); month <= to; month = month.addMonths(1)) {
-            index.insert(qint64(month.year()) * 12 + month.month(), points.size());
-            points.append({QString::fromLatin1(kExpenseMonths[month.month() - 1]), Decimal()});
-        }
-    } else {
-        for (QDate day = from; day <= to; day = day.addDays(1)) {
-            index.insert(day.toJulianDay(), points.size());
-            points.append({QStringLiteral("%1 %2").arg(day.day()).arg(
-                               QString::fromLatin1(kExpenseMonths[day.month() - 1])),
-                           Decimal()});
-        }
-    }
-    const InRange &kept = inRange();
-    for (qsizetype i = 0; i < kept.entries.size(); ++i) {
-        const ExpensesIncomeDatum &entry = kept.entries[i];
-        const std::optional<QDate> &paid = kept.days[i];
-        if (!entry.isExpense() || !paid) {
-            continue;
-        }
-        const QDate day = *paid;
-        const qint64 key = byMonth ? qint64(day.year()) * 12 + day.month() : day.toJulianDay();
-        const auto it = index.constFind(key);
-        if (it != index.constEnd()) {
-            points[*it].amount += expenseAmountOf(entry);
-        }
-    }
-    return points;
+    return figures().graph;
 }
 
 LocalSummary ExpensesProvider::localSummary() const {
-    LocalSummary sums;
-    for (const ExpensesIncomeDatum &entry : inRange().entries) {
-        if (entry.isIncome()) {
-            sums.income += expenseAmountOf(entry);
-        } else {
-            sums.expense += expenseAmountOf(entry);
-        }
-    }
-    return sums;
+    return figures().sums;
 }
 
 QList<ExpensesCategoryDatum> ExpensesProvider::categoriesFor(const QString &transactionType) const {
@@ -373,9 +299,9 @@ void ExpensesProvider::getExpensesIncomeList(QObject *context, Completion<bool> 
     run->done = std::move(done);
     // A book of thousands of entries takes longer than a frame to free.
     releaseOffThread(std::exchange(m_entries, {}));
-    if (m_inRange) {
-        releaseOffThread(std::move(*m_inRange));
-        m_inRange.reset();
+    if (m_figures) {
+        releaseOffThread(std::move(*m_figures));
+        m_figures.reset();
     }
     m_isListLoading = true;
     Q_EMIT changed();
@@ -448,10 +374,35 @@ void ExpensesProvider::fetchListPage(const std::shared_ptr<ListRun> &run) {
 }
 
 void ExpensesProvider::finishListRun(const std::shared_ptr<ListRun> &run) {
-    m_entries = std::move(run->collected);
-    m_isListLoading = false;
-    Q_EMIT changed();
-    run->done(run->result);
+    // The day of each of thousands of entries, the chart and the sums take longer than a
+    // frame: worked out on a worker from a copy of the list, which shares its entries.
+    const Completion<std::shared_ptr<ExpenseFigures>> apply(
+        this, [this, run](const std::shared_ptr<ExpenseFigures> &made) {
+            if (run->id != m_listRequestId) {
+                // Overtaken while the figures were worked out: this load stores nothing.
+                releaseOffThread(std::move(*made));
+                run->done(false);
+                return;
+            }
+            m_entries = std::move(run->collected);
+            if (made->standFor(m_entries, rangeFrom(), rangeTo())) {
+                m_figures = std::move(*made);
+            } else {
+                releaseOffThread(std::move(*made));
+            }
+            m_isListLoading = false;
+            Q_EMIT changed();
+            run->done(run->result);
+        });
+    QThreadPool::globalInstance()->start(
+        [apply, entries = run->collected, from = rangeFrom(), to = rangeTo()]() mutable {
+            auto made = std::make_shared<ExpenseFigures>(ExpenseFigures::of(entries, from, to));
+            entries = {};
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [apply = std::move(apply), made = std::move(made)] { apply(made); },
+                Qt::QueuedConnection);
+        });
 }
 
 void ExpensesProvider::getExpensesSummary(QObject *context, Completion<bool> done) {
@@ -624,8 +575,16 @@ void ExpensesProvider::expensesIncomeDelete(QObject *context, const QString &id,
                              .value_or(expenseReplyText(answer, "msg")
                                            .value_or(QStringLiteral("Failed to delete entry"))));
         } else {
-            m_entries.removeIf(
-                [&id](const ExpensesIncomeDatum &entry) { return expenseIdText(entry.id) == id; });
+            const auto gone = [&id](const ExpensesIncomeDatum &entry) {
+                return expenseIdText(entry.id) == id;
+            };
+            // The figures lose the entry too, rather than be worked out again on this turn.
+            const bool figured =
+                m_figures && m_figures->standFor(m_entries, rangeFrom(), rangeTo());
+            m_entries.removeIf(gone);
+            if (figured) {
+                m_figures->drop(gone, m_entries);
+            }
             result = true;
         }
         closeLoading();

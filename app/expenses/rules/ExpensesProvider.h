@@ -13,15 +13,10 @@
 #include "core/async/Completion.h"
 #include "core/container/ProviderContainer.h"
 #include "expenses/rules/DateRangeResult.h"
+#include "expenses/rules/ExpenseFigures.h"
 #include "expenses/rules/ExpensesRecords.h"
 
 struct ApiReply;
-
-// The period's income and expense summed from the loaded entries.
-struct LocalSummary {
-    Decimal income{};
-    Decimal expense{};
-};
 
 // The income and expense book of the current business, one for the whole run: its
 // categories, the entries of the chosen period (loaded financial year by financial year,
@@ -150,17 +145,12 @@ Q_SIGNALS:
 private:
     struct ListRun;
     void fetchListPage(const std::shared_ptr<ListRun> &run);
+    // Works out the figures of the collected entries on a worker; the list is the book's
+    // once they are back.
     void finishListRun(const std::shared_ptr<ListRun> &run);
-    // The entries without a date or dated within the active range, with their days: made
-    // once per list and range, since each draw of the book reads them several times.
-    struct InRange {
-        QList<ExpensesIncomeDatum> source;
-        QDate from;
-        QDate to;
-        QList<ExpensesIncomeDatum> entries;
-        QList<std::optional<QDate>> days;
-    };
-    const InRange &inRange() const;
+    // The figures of the entries and the active range: made once per list and range, since
+    // each draw of the book reads them several times.
+    const ExpenseFigures &figures() const;
     Business business() const;
     // Empties the book when the current business is not the one it was loaded for.
     void noteBusiness();
@@ -174,7 +164,7 @@ private:
     int m_summaryRequestId = 0;
     bool m_isListLoading = false;
     QList<ExpensesIncomeDatum> m_entries;
-    mutable std::optional<InRange> m_inRange;
+    mutable std::optional<ExpenseFigures> m_figures;
     int m_listRequestId = 0;
     bool m_isStatsLoading = false;
     std::optional<ExpensesStatModel> m_statModel;

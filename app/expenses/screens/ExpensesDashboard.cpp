@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "components/CardColumn.h"
 #include "components/CustomBackButton.h"
 #include "components/InvoiceCustomAppBar.h"
 #include "components/Loading.h"
@@ -38,7 +39,6 @@
 #include "expenses/screens/DateRangeSelector.h"
 #include "expenses/screens/DeleteConfirmSheet.h"
 #include "expenses/screens/EntryAttachmentsSheet.h"
-#include "expenses/screens/EntryCardColumn.h"
 #include "expenses/screens/ExpenseStatsPage.h"
 #include "expenses/screens/NewEntrySheet.h"
 #include "ui/AdaptiveSheet.h"
@@ -329,7 +329,7 @@ void ExpensesDashboard::rebuild() {
         periodLayout->addWidget(grid);
     }
     while (QLayoutItem *item = m_dynamicLayout->takeAt(0)) {
-        if (auto *column = qobject_cast<EntryCardColumn *>(item->widget())) {
+        if (auto *column = qobject_cast<CardColumn *>(item->widget())) {
             column->retire();
         } else if (QWidget *widget = item->widget()) {
             widget->hide();
@@ -370,15 +370,15 @@ void ExpensesDashboard::drawMoreCards() {
     budget.start();
     while (m_cardsDrawn < wanted && budget.elapsed() < kCardBudgetMs) {
         if (m_cardColumn == nullptr) {
-            m_cardColumn = new EntryCardColumn(m_dynamicLayout->spacing());
+            m_cardColumn = new CardColumn(m_dynamicLayout->spacing());
+            m_cardColumn->setObjectName(QStringLiteral("entryCards"));
             // Its cards are measured at the width they will have from the first.
             m_cardColumn->resize(m_dynamic->width(), 0);
             m_dynamicLayout->addWidget(m_cardColumn);
         }
-        QWidget *card = _entryCard(m_shownEntries[m_cardsDrawn]);
-        // Its style sheets are applied now, inside the budget, not when it is shown; in its
-        // place already, since a card given a new parent is polished all over again.
-        card->setParent(m_cardColumn);
+        // Made in its place, since a card given a new parent has its styles worked out
+        // again; its style sheets are applied now, inside the budget, not when it is shown.
+        QWidget *card = _entryCard(m_shownEntries[m_cardsDrawn], m_cardColumn);
         card->ensurePolished();
         m_cardColumn->append(card);
         ++m_cardsDrawn;
@@ -426,10 +426,10 @@ QWidget *ExpensesDashboard::_overview() {
     return box;
 }
 
-QWidget *ExpensesDashboard::_entryCard(const ExpensesIncomeDatum &entry) {
+QWidget *ExpensesDashboard::_entryCard(const ExpensesIncomeDatum &entry, QWidget *parent) {
     const bool expense = entry.isExpense();
     const QString account = entry.payment_name.value_or(QString());
-    auto *card = new QFrame();
+    auto *card = new QFrame(parent);
     card->setObjectName(QStringLiteral("entryCard"));
     card->setProperty("entryId", entry.id ? QVariant(*entry.id) : QVariant());
     card->setStyleSheet(QStringLiteral("#entryCard { background: %1; border: 1px solid "

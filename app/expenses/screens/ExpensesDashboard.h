@@ -8,7 +8,7 @@
 #include "expenses/rules/DateRangeResult.h"
 #include "expenses/rules/ExpensesRecords.h"
 
-class EntryCardColumn;
+class CardColumn;
 class ExpensesProvider;
 class QPushButton;
 class QScrollArea;
@@ -69,7 +69,7 @@ private:
     QWidget *_netSummaryCard();
     QWidget *_buildPaymentModeGrid();
     void _changePeriod();
-    QWidget *_entryCard(const ExpensesIncomeDatum &entry);
+    QWidget *_entryCard(const ExpensesIncomeDatum &entry, QWidget *parent);
     void drawMoreCards();
     void scrolledNearEnd();
     void _viewAttachments(const ExpensesIncomeDatum &entry);
@@ -91,7 +91,7 @@ private:
     // Cards are made up to `wanted`, a few milliseconds a turn, further as the list
     // scrolls towards the last of them.
     QList<ExpensesIncomeDatum> m_shownEntries;
-    EntryCardColumn *m_cardColumn = nullptr;  // where the next card goes
+    CardColumn *m_cardColumn = nullptr;  // where the next card goes
     qsizetype m_cardsDrawn = 0;
     qsizetype m_cardsWanted = 0;
     bool m_moreCardsQueued = false;

@@ -1,5 +1,7 @@
 #include "Node.h"
+#include "NodeKeys.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -179,6 +181,21 @@ NodeFields::NodeFields(const Node &object, NodeShape &shape)
     shape.keys.assign(m_count, std::string());
     for (std::size_t i = 0; i < m_count; ++i) {
         shape.keys[i].assign(member(i)->key);
+    }
+}
+
+void keyValues(const Node &object, std::span<const std::string_view> keys, std::span<Node> values) {
+    std::fill(values.begin(), values.end(), Node());
+    if (!object.is_object()) {
+        return;
+    }
+    const simdjson::dom::object members = from<Element>(object.raw()).get_object().value_unsafe();
+    for (const simdjson::dom::key_value_pair member : members) {
+        for (std::size_t i = 0; i < keys.size() && i < values.size(); ++i) {
+            if (member.key == keys[i]) {
+                values[i] = Node::fromRaw(toRaw(member.value));
+            }
+        }
     }
 }
 

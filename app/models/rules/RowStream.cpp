@@ -8,6 +8,51 @@
 
 namespace rules {
 
+namespace {
+
+// Parsers kept on each thread for the next reply, so that the pages of a paged list (hundreds
+// of small replies) do not each allocate a parser's buffers. Only small ones are kept: a big
+// reply's buffers go with it.
+constexpr std::size_t kKeptParserCapacity = 64 * 1024;
+constexpr std::size_t kKeptParsers = 4;
+
+template <class Parser>
+class PooledParser {
+public:
+    PooledParser() {
+        std::vector<std::unique_ptr<Parser>> &kept = spares();
+        if (kept.empty()) {
+            m_parser = std::make_unique<Parser>();
+        } else {
+            m_parser = std::move(kept.back());
+            kept.pop_back();
+        }
+    }
+    ~PooledParser() {
+        std::vector<std::unique_ptr<Parser>> &kept = spares();
+        if (m_parser->capacity() <= kKeptParserCapacity && kept.size() < kKeptParsers) {
+            kept.push_back(std::move(m_parser));
+        }
+    }
+    PooledParser(const PooledParser &) = delete;
+    PooledParser &operator=(const PooledParser &) = delete;
+
+    Parser &operator*() const { return *m_parser; }
+    Parser *operator->() const { return m_parser.get(); }
+    // Its buffers freed now: the reply is read another way.
+    void release() { *m_parser = Parser(); }
+
+private:
+    static std::vector<std::unique_ptr<Parser>> &spares() {
+        thread_local std::vector<std::unique_ptr<Parser>> kept;
+        return kept;
+    }
+
+    std::unique_ptr<Parser> m_parser;
+};
+
+}  // namespace
+
 // One of two readers holds the rows: the on-demand one for a reply that reads cleanly (it
 // keeps an index of the text and no tree), else the tree parser, as before.
 struct RowStream::Parsed {
@@ -15,7 +60,7 @@ struct RowStream::Parsed {
     std::string_view text;  // padded: in place, or the copy
 
     bool onDemand = false;
-    simdjson::ondemand::parser onDemandParser;
+    PooledParser<simdjson::ondemand::parser> onDemandParser;
     simdjson::ondemand::document document;
     simdjson::ondemand::array_iterator onDemandNext;
     std::size_t onDemandRows = 0;
@@ -295,7 +340,7 @@ RowStream::RowStream(std::string_view text, bool padded, std::span<const std::st
         m_parsed.reset();
         return;
     }
-    m_parsed->onDemandParser = simdjson::ondemand::parser();  // its index is not needed now
+    m_parsed->onDemandParser.release();  // its index is not needed now
     if (m_parsed->parser.parse(m_parsed->text.data(), m_parsed->text.size(), false)
             .get(m_parsed->root) != simdjson::SUCCESS) {
         // What simdjson refuses (numbers beyond 64 bits, a byte order mark) nlohmann may read.
@@ -330,8 +375,8 @@ RowStream::~RowStream() = default;
 bool RowStream::readOnDemand(std::span<const std::string_view> path, RowSink *sink) {
     Parsed &parsed = *m_parsed;
     if (parsed.onDemandParser
-            .iterate(parsed.text.data(), parsed.text.size(),
-                     parsed.text.size() + simdjson::SIMDJSON_PADDING)
+            ->iterate(parsed.text.data(), parsed.text.size(),
+                      parsed.text.size() + simdjson::SIMDJSON_PADDING)
             .get(parsed.document)) {
         return false;
     }
@@ -486,7 +531,8 @@ bool RowTextReader::check(std::string_view rowText) {
 // padded buffer. A row nested too deep with the containers around it is refused here as
 // the tree parser refuses the reply.
 struct RowNodeReader::State {
-    simdjson::ondemand::parser parser;
+    // Kept on the thread for the next row reader: a ledger reads hundreds of small pages.
+    PooledParser<simdjson::ondemand::parser> parser;
     simdjson::ondemand::document document;
     detail::NodeTape nodes;
     const char *end = nullptr;  // of the readable buffer, padding included
@@ -505,7 +551,7 @@ bool RowNodeReader::read(std::string_view rowText, Node &row) {
     const std::size_t capacity = std::size_t(state.end - rowText.data());
     simdjson::ondemand::value value;
     if (capacity < rowText.size() + simdjson::SIMDJSON_PADDING ||
-        state.parser.iterate(rowText.data(), rowText.size(), capacity).get(state.document) ||
+        state.parser->iterate(rowText.data(), rowText.size(), capacity).get(state.document) ||
         state.document.get_value().get(value) || !state.nodes.lay(value)) {
         return false;
     }
@@ -544,7 +590,7 @@ std::optional<Json> RowStream::wholeTree() {
     if (m_parsed && m_parsed->onDemand) {
         // The rows were walked on demand: the tree parser reads the whole reply afresh.
         m_parsed->onDemand = false;
-        m_parsed->onDemandParser = simdjson::ondemand::parser();
+        m_parsed->onDemandParser.release();
         if (m_parsed->parser.parse(m_parsed->text.data(), m_parsed->text.size(), false)
                 .get(m_parsed->root) != simdjson::SUCCESS) {
             return detail::decodeByNlohmann(m_text);

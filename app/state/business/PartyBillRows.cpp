@@ -1,12 +1,15 @@
 #include "state/business/PartyBillRows.h"
 
 #include <array>
+#include <cstdint>
 #include <span>
 #include <utility>
+#include <vector>
 
 #include "core/gateway/ApiLog.h"
 #include "models/rules/Converters.h"
 #include "models/rules/Node.h"
+#include "models/rules/NodeKeys.h"
 #include "models/rules/RowStream.h"
 
 namespace business {
@@ -31,6 +34,16 @@ QString typeOf(const Json &bill) {
     return rules::textForm(typed.is_null() ? member(bill, "type") : typed);
 }
 
+// A key's text form: whole numbers written at once rather than through the tree's text.
+QString textOf(const rules::Node &value) {
+    if (value.is_number_integer()) {
+        const Json number = rules::numberJson(value);
+        return number.is_number_unsigned() ? QString::number(number.get<std::uint64_t>())
+                                           : QString::number(number.get<std::int64_t>());
+    }
+    return rules::textForm(value);
+}
+
 // A text key's text form, shared with the rows before while it stays the same: the few
 // types of a page cost one string.
 struct SharedText {
@@ -40,7 +53,7 @@ struct SharedText {
 
     QString of(const rules::Node &value) {
         if (!value.is_string()) {
-            return rules::textForm(value);
+            return textOf(value);
         }
         if (!held || value.text() != text) {
             form = rules::textForm(value);
@@ -51,17 +64,25 @@ struct SharedText {
     }
 };
 
+// A page's bills in one allocation, which lives while any of them does.
+struct BillBlock {
+    std::vector<PartyBill> bills;
+};
+
+constexpr std::array<std::string_view, 3> kRowKeys{"id", "bill_type", "type"};
+
 // Reads each row's id and type from its text; false on a row only the whole tree can read.
 bool readRowTexts(const rules::RowStream &stream, std::span<const std::string_view> texts,
                   QList<PartyBillRow> &rows) {
     rules::RowNodeReader nodes(stream);
     // Only a row that may hold a -0 is read through its tree.
     std::optional<rules::RowTextReader> trees;
-    rules::NodeShape shape;
     rules::Node node;
+    std::array<rules::Node, kRowKeys.size()> keys;
     Json tree;
     SharedText types;
-    rows.reserve(qsizetype(texts.size()));
+    auto block = std::make_shared<BillBlock>();
+    block->bills.reserve(texts.size());
     for (const std::string_view text : texts) {
         QString id;
         QString type;
@@ -70,11 +91,11 @@ bool readRowTexts(const rules::RowStream &stream, std::span<const std::string_vi
             if (!nodes.read(text, node)) {
                 return false;
             }
+            // Every row is read through by the parse; of its members only these are read.
             const rules::NodeWatch watch;
-            const rules::NodeFields fields(node, shape);
-            id = rules::textForm(fields.at("id"));
-            const rules::Node typed = fields.at("bill_type");
-            type = types.of(typed.is_null() ? fields.at("type") : typed);
+            rules::keyValues(node, kRowKeys, keys);
+            id = textOf(keys[0]);
+            type = types.of(keys[1].is_null() ? keys[2] : keys[1]);
             // A -0.0 reads apart from 0.0 only from the text.
             viaTree = watch.ambiguous();
         }
@@ -88,8 +109,11 @@ bool readRowTexts(const rules::RowStream &stream, std::span<const std::string_vi
             id = rules::textForm(member(tree, "id"));
             type = typeOf(tree);
         }
-        rows.append(
-            std::make_shared<const PartyBill>(std::string(text), std::move(id), std::move(type)));
+        block->bills.emplace_back(std::string(text), std::move(id), std::move(type));
+    }
+    rows.reserve(rows.size() + qsizetype(texts.size()));
+    for (const PartyBill &bill : block->bills) {
+        rows.append(PartyBillRow(block, &bill));
     }
     return true;
 }

@@ -3,19 +3,21 @@
 #include <QList>
 #include <QWidget>
 
-// The book's entry cards one under another, placed by hand instead of by a layout: a card
-// is measured once at the column's width when it comes, so adding cards to a long list
-// costs what the new cards cost, never a pass over the cards already there. A change of
-// width measures them all again.
-class EntryCardColumn final : public QWidget {
+// Cards one under another, placed by hand instead of by a layout: a card is measured once
+// at the column's width when it comes, so adding cards to a long list costs what the new
+// cards cost, never a pass over the cards already there. A change of width measures them
+// all again.
+class CardColumn final : public QWidget {
     Q_OBJECT
-    Q_DISABLE_COPY_MOVE(EntryCardColumn)
+    Q_DISABLE_COPY_MOVE(CardColumn)
 public:
-    explicit EntryCardColumn(int spacing, QWidget *parent = nullptr);
+    explicit CardColumn(int spacing, QWidget *parent = nullptr);
 
     // Takes the card, puts it under the last one and shows it.
     void append(QWidget *card);
     qsizetype count() const { return m_cards.size(); }
+    // The cards' height with the spacing between them, up to date as soon as a card is in.
+    int contentHeight() const { return m_height; }
     // Hides the column and deletes it a few cards a turn: hundreds of cards take longer
     // than a frame to delete at once.
     void retire();

@@ -1,4 +1,4 @@
-#include "expenses/screens/EntryCardColumn.h"
+#include "components/CardColumn.h"
 
 #include <QElapsedTimer>
 #include <QResizeEvent>
@@ -12,19 +12,17 @@ constexpr qint64 kDeleteBudgetMs = 3;
 
 }  // namespace
 
-EntryCardColumn::EntryCardColumn(int spacing, QWidget *parent)
-    : QWidget(parent), m_spacing(spacing) {
-    setObjectName(QStringLiteral("entryCards"));
+CardColumn::CardColumn(int spacing, QWidget *parent) : QWidget(parent), m_spacing(spacing) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
-int EntryCardColumn::heightOf(QWidget *card) const {
+int CardColumn::heightOf(QWidget *card) const {
     const int measured = card->hasHeightForWidth() ? card->heightForWidth(width()) : -1;
     return std::max({measured < 0 ? card->sizeHint().height() : measured,
                      card->minimumSizeHint().height(), card->minimumHeight()});
 }
 
-void EntryCardColumn::append(QWidget *card) {
+void CardColumn::append(QWidget *card) {
     if (card->parentWidget() != this) {
         card->setParent(this);
     }
@@ -37,7 +35,7 @@ void EntryCardColumn::append(QWidget *card) {
     updateGeometry();
 }
 
-void EntryCardColumn::placeAll() {
+void CardColumn::placeAll() {
     int top = 0;
     for (QWidget *card : std::as_const(m_cards)) {
         const int height = heightOf(card);
@@ -51,28 +49,28 @@ void EntryCardColumn::placeAll() {
     }
 }
 
-QSize EntryCardColumn::sizeHint() const {
+QSize CardColumn::sizeHint() const {
     return QSize(0, m_height);
 }
 
-QSize EntryCardColumn::minimumSizeHint() const {
+QSize CardColumn::minimumSizeHint() const {
     return QSize(0, m_height);
 }
 
-void EntryCardColumn::resizeEvent(QResizeEvent *event) {
+void CardColumn::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
     if (event->size().width() != event->oldSize().width()) {
         placeAll();
     }
 }
 
-void EntryCardColumn::retire() {
+void CardColumn::retire() {
     hide();
     // Never inside the caller: a card may hold the button whose click is being handled.
     QTimer::singleShot(1, this, [this] { deleteSomeCards(); });
 }
 
-void EntryCardColumn::deleteSomeCards() {
+void CardColumn::deleteSomeCards() {
     QElapsedTimer budget;
     budget.start();
     while (!m_cards.isEmpty() && budget.elapsed() < kDeleteBudgetMs) {
