@@ -189,11 +189,12 @@ void keyValues(const Node &object, std::span<const std::string_view> keys, std::
     if (!object.is_object()) {
         return;
     }
-    const simdjson::dom::object members = from<Element>(object.raw()).get_object().value_unsafe();
-    for (const simdjson::dom::key_value_pair member : members) {
+    const NodeSlot *const first = object.tape() + object.slot()->first;
+    for (std::size_t m = 0; m < object.slot()->size; ++m) {
         for (std::size_t i = 0; i < keys.size() && i < values.size(); ++i) {
-            if (member.key == keys[i]) {
-                values[i] = Node::fromRaw(toRaw(member.value));
+            if (first[m].key == keys[i]) {
+                watch(first[m]);
+                values[i] = Node(first + m, object.tape());
             }
         }
     }
