@@ -44,6 +44,7 @@
 #include "shared/BusinessTestSupport.h"
 #include "shared/CommonTestSupport.h"
 #include "shared/RestaurantTestSupport.h"
+#include "shared/WidgetWaits.h"
 #include "state/AddBusinesProvider.h"
 #include "state/restaurant/RestaurantProvider.h"
 #include "ui/AppRoutes.h"
@@ -444,9 +445,10 @@ class LiveThemeTest : public QObject {
     }
 
     QWidget *pushMade(QWidget *screen) {
+        const QPointer<QWidget> made(screen);
         m_navigator->pushPage(screen->objectName(), [screen](QWidget *) { return screen; });
-        QTest::qWait(400);
-        return shown(screen) ? screen : nullptr;
+        // On screen once the page's entrance has run.
+        return widgetwaits::settled(made) && shown(made) ? made.data() : nullptr;
     }
 
     QWidget *openBill() {
