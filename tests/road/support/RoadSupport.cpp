@@ -109,14 +109,12 @@ bool tapShown(const QString &name, int ms) {
     QPointer<QWidget> target;
     const bool ready = QTest::qWaitFor(
         [&] {
-            target = nullptr;
-            for (QWidget *w : visibleNamed(name)) {
-                scrollTo(w);
-                target = w;
-            }
+            const QList<QWidget *> all = visibleNamed(name);
+            target = all.isEmpty() ? nullptr : all.last();
             if (target == nullptr) {
                 return false;
             }
+            scrollTo(target);
             // What the scroll and a rebuild queued runs here: a widget made anew meanwhile
             // is looked up again, and the one tapped is the one a user can reach now.
             widgetwaits::runQueued();
@@ -389,8 +387,8 @@ bool RoadApp::shot(const QString &name) {
 bool RoadApp::backToDashboard() {
     if (!visibleNamed(QStringLiteral("backAction")).isEmpty()) {
         clickNamed(QStringLiteral("backAction"));
-        if (!QTest::qWaitFor(
-                [] { return visibleNamed(QStringLiteral("backAction")).isEmpty(); }, 5000)) {
+        if (!QTest::qWaitFor([] { return visibleNamed(QStringLiteral("backAction")).isEmpty(); },
+                             5000)) {
             return false;
         }
     }
