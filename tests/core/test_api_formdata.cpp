@@ -1,5 +1,6 @@
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -44,7 +45,9 @@ private Q_SLOTS:
         QVERIFY(m_dir.isValid());
         PrefStore::init(m_dir.filePath("preferences.json"));
         PrefUtils::setToken(QStringLiteral("tok-form"));
-        HttpClientFactory::multipartClient().setTransferTimeout(400ms);
+        // Only the time-out row is about the time-out: the others get what a loaded machine
+        // may take to answer.
+        HttpClientFactory::multipartClient().setTransferTimeout(20s);
     }
 
     void statusMapping_data() {
@@ -145,6 +148,13 @@ private Q_SLOTS:
         QFETCH(ApiReply, expected);
         QFETCH(QStringList, notices);
 
+        const QStringList parts = path.section(QLatin1Char('?'), 0, 0).split(QLatin1Char('/'));
+        const bool stalls = parts[4] == QLatin1String("silent");
+        HttpClient &client = HttpClientFactory::multipartClient();
+        if (stalls) {
+            client.setTransferTimeout(400ms);
+        }
+        const auto restore = qScopeGuard([&client] { client.setTransferTimeout(20s); });
         QElapsedTimer clock;
         clock.start();
         const GatewayRun run = runForm(raw, HttpMethod::post, simpleForm(), path);
@@ -153,13 +163,13 @@ private Q_SLOTS:
         if (handlerCalls) {
             QCOMPARE(run.last, expected);
             // The status travels with the reply; a reply cut off or never sent has none.
-            const QStringList parts = path.section(QLatin1Char('?'), 0, 0).split(QLatin1Char('/'));
-            const bool answered =
-                parts[4] != QLatin1String("drop") && parts[4] != QLatin1String("silent");
+            const bool answered = parts[4] != QLatin1String("drop") && !stalls;
             QCOMPARE(run.last.httpStatus, answered ? parts[3].toInt() : 0);
         }
         QCOMPARE(run.notices, notices);
-        QVERIFY2(clock.elapsed() < 3000, "a stalled upload must end at its time-out");
+        if (stalls) {
+            QVERIFY2(clock.elapsed() < 3000, "a stalled upload must end at its time-out");
+        }
     }
 
     void snackBarsGoToTheScreenThatAsked() {

@@ -19,6 +19,7 @@
 
 #include "RealShellSetup.h"
 #include "billview/settle/BillInvoiceCard.h"
+#include "billview/view/BillInvoiceScreen.h"
 #include "boot/AppScreens.h"
 #include "boot/SettingsProviderSeams.h"
 #include "businessprofile/BusinessCreate.h"
@@ -45,6 +46,7 @@
 #include "shared/CommonTestSupport.h"
 #include "shared/RestaurantTestSupport.h"
 #include "shared/TestShards.h"
+#include "shared/WidgetWaits.h"
 #include "state/AddBusinesProvider.h"
 #include "state/restaurant/RestaurantProvider.h"
 #include "ui/AppRoutes.h"
@@ -228,24 +230,27 @@ class LiveThemeTest : public QObject {
 
     struct Check {
         QStringList faults;
-        int readIn = 0;  // texts measured inside the screen asked about
+        QStringList readings;  // every text measured, where and how it read
+        int readIn = 0;        // texts measured inside the screen asked about
     };
 
     // Every visible text of the window (or of a sheet on it) that reads below 3:1 in the
-    // window's picture, once the picture has stopped changing (entrance animations and
-    // rebuilds done); the screen asked about must show texts of its own. The last picture
-    // is kept for a look.
+    // window's picture, once the window has settled (entrance animations and rebuilds done)
+    // and the texts read as they did in the picture before; the screen asked about must show
+    // texts of its own. A spinner or a looping picture elsewhere keeps no text from being
+    // read. The last picture is kept for a look.
     QStringList unreadable(const QString &shotName, QWidget *within = nullptr,
                            QWidget *screen = nullptr) {
         Check result;
         QImage picture;
-        QImage before;
+        QStringList before;
+        static_cast<void>(widgetwaits::settled(&m_window));
         static_cast<void>(QTest::qWaitFor(
             [&] {
                 picture = m_window.grab().toImage().convertToFormat(QImage::Format_RGB32);
-                const bool settled = picture == before;
-                before = picture;
                 result = check(picture, within != nullptr ? within : &m_window, screen);
+                const bool settled = result.readings == before;
+                before = result.readings;
                 return settled && result.faults.isEmpty() && (!screen || result.readIn > 0);
             },
             // A loaded machine may take seconds to run the queued rebuilds.
@@ -277,6 +282,12 @@ class LiveThemeTest : public QObject {
                 ++result.readIn;
             }
             const Reading reading = read(picture.copy(area));
+            result.readings << QStringLiteral("%1 %2 %3,%4 %5x%6: %7 on %8")
+                                   .arg(QString::number(quintptr(widget), 16), text.left(30),
+                                        QString::number(area.x()), QString::number(area.y()),
+                                        QString::number(area.width()),
+                                        QString::number(area.height()), hex(reading.ink),
+                                        hex(reading.background));
             if (reading.ratio < 3.0) {
                 result.faults << QStringLiteral("%1 %2 \"%3\": %4 on %5 (%6:1)")
                                      .arg(QString::fromLatin1(widget->metaObject()->className()),
@@ -445,15 +456,21 @@ class LiveThemeTest : public QObject {
     }
 
     QWidget *pushMade(QWidget *screen) {
+        const QPointer<QWidget> made(screen);
         m_navigator->pushPage(screen->objectName(), [screen](QWidget *) { return screen; });
-        QTest::qWait(400);
-        return shown(screen) ? screen : nullptr;
+        // On screen once the page's entrance has run.
+        return widgetwaits::settled(made) && shown(made) ? made.data() : nullptr;
     }
 
+    // The bill's own page, once loaded: its loading page is not what is read.
     QWidget *openBill() {
         ScreenKey::BillInvoiceScreen key;
         key.billId = QStringLiteral("4301");
-        return pushMade(ScreenRegistry::make(key, "live theme test"));
+        const QPointer<BillInvoiceScreen> bill = qobject_cast<BillInvoiceScreen *>(
+            pushMade(ScreenRegistry::make(key, "live theme test")));
+        const bool loaded =
+            QTest::qWaitFor([&bill] { return bill && !bill->showsLoading(); }, 8000);
+        return loaded ? bill.data() : nullptr;
     }
 
     QWidget *openItemList() {

@@ -35,6 +35,7 @@
 #include "notifications/NotificationService.h"
 #include "shared/BusinessTestSupport.h"
 #include "shared/CommonTestSupport.h"
+#include "shared/WidgetWaits.h"
 #include "state/AddBusinesProvider.h"
 #include "state/PermissionProvider.h"
 #include "ui/AppRoutes.h"
@@ -118,7 +119,8 @@ private:
 
     AddBusinesProvider *business() { return appContainer().read(addBusinesProvider); }
     PanelNavigationProvider *panel() { return appContainer().read(panelNavProvider); }
-    void settle() { QTest::qWait(30); }
+    // What the last step queued has run, its page's entrance ended and the window drawn.
+    void settle() { static_cast<void>(widgetwaits::settled(&m_window)); }
 
     // The panel page the last click opened: the top of the stack, else the module page.
     QWidget *openedScreen() {
@@ -187,7 +189,6 @@ private:
         QWidget *parent = screen->parentWidget();
         m_navigator->pushPage(QStringLiteral("shot"), [screen](QWidget *) { return screen; });
         settle();
-        QTest::qWait(150);
         m_window.grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
         m_shownKeys = rawKeysOn(screen);
         // Handed back to the panel stack, which owns it.

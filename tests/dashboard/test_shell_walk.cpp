@@ -41,6 +41,7 @@
 #include "restaurant/rules/KitchenLanes.h"
 #include "shared/BillsTestSupport.h"
 #include "shared/BusinessTestSupport.h"
+#include "shared/WidgetWaits.h"
 #include "state/AddBusinesProvider.h"
 #include "ui/AppRoutes.h"
 #include "ui/FilePickerBottomSheet.h"
@@ -76,7 +77,8 @@ private:
         }
         return nullptr;
     }
-    void settle() { QTest::qWait(30); }
+    // What the last step queued has run, its page's entrance ended and the window drawn.
+    void settle() { static_cast<void>(widgetwaits::settled(&m_window)); }
 
     // The screen on top: a window page above the shell, else the top panel page, else
     // the module page, else the root screen.
@@ -169,7 +171,7 @@ private:
     }
 
     void shot(const QString &name) {
-        QTest::qWait(120);
+        settle();
         const QString dir = QStringLiteral(TANDIRO_WALK_SHOTS);
         QDir().mkpath(dir);
         m_window.grab().save(dir + QStringLiteral("/shell-") + name + QStringLiteral(".png"));

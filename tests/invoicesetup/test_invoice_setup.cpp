@@ -150,6 +150,10 @@ private Q_SLOTS:
         QTRY_COMPARE(screen->terms(), (QList<QString>{QStringLiteral("No returns after 7 days"),
                                                       QStringLiteral("Prices include GST")}));
 
+        // The licence types load beside the settings; the sheet offers what was in when it
+        // opened.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            appContainer().read(addBusinesProvider)->licenseTypes().has_value(), 10000);
         screen->_openLegalDetailsSheet();
         auto *legal = openedSheet<LegalDetailsSheet>();
         QVERIFY(legal);

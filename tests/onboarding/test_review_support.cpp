@@ -209,6 +209,8 @@ private Q_SLOTS:
         auto *field = sheet->findChild<HeadingTextFormField *>("TicketDescriptionField");
         QCOMPARE(field->field()->errorText().value_or(QString()),
                  QStringLiteral("Please enter description"));
+        // The subjects come with the sheet's own load.
+        QTRY_VERIFY_WITH_TIMEOUT(!common()->topics().isEmpty(), 10000);
         sheet->_chooseSubject(QStringLiteral("Account suspended"));
         QCOMPARE(sheet->topicId(), QStringLiteral("12"));
         sheet->submit();

@@ -470,6 +470,9 @@ private Q_SLOTS:
         // The tile is looked up afresh each time: a new reply of the report draws it anew.
         const auto upiTile = [page]() -> ExpandablePayTile * {
             QWidget *shown = shownChild(page, QStringLiteral("paymentModeGrid"));
+            if (shown == nullptr) {
+                return nullptr;  // made anew while the report comes again
+            }
             for (QWidget *tile : shownChildren(shown, QStringLiteral("expandablePayTile"))) {
                 if (tile->property("label") == QStringLiteral("UPI/QR")) {
                     return qobject_cast<ExpandablePayTile *>(tile);

@@ -48,6 +48,7 @@
 #include "printing/NetworkPrinter.h"
 #include "printing/PrinterDiscovery.h"
 #include "shared/ScreenLooks.h"
+#include "shared/WidgetWaits.h"
 #include "state/AddBusinesProvider.h"
 #include "state/CommonProvider.h"
 
@@ -202,7 +203,11 @@ private Q_SLOTS:
 
     void signIn() {
         QVERIFY(m_app.signIn(QStringLiteral("9800000000")));
-        QTest::qWait(500);
+        // Pictured once its lists are in, not over the skeleton.
+        const QPointer<NewInvoiceDashboard> dashboard = shownOf<NewInvoiceDashboard>(15000);
+        QVERIFY(dashboard);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            dashboard && dashboard->page() == NewInvoiceDashboard::Page::content, 15000);
         QVERIFY(shot(QStringLiteral("dashboard")));
     }
 
@@ -210,24 +215,28 @@ private Q_SLOTS:
     void sellThreeItems() {
         QVERIFY(clickNamed(QStringLiteral("NewInvoiceTile")));
         QVERIFY(shown(QStringLiteral("InvoiceCreateBill")));
-        auto *list = shown<InvoiceProductList>(QStringLiteral("InvoiceProductList"));
+        const QPointer<InvoiceProductList> list =
+            shown<InvoiceProductList>(QStringLiteral("InvoiceProductList"));
         QVERIFY(list);
-        QTest::qWait(300);
+        QTRY_VERIFY_WITH_TIMEOUT(list && list->layoutLoaded() && !list->shownItems().isEmpty(),
+                                 10000);
         QVERIFY(addPlainFromList(list, QStringLiteral("Basmati Rice")));
+        QVERIFY(list);
         QVERIFY(addFromList(list, QStringLiteral("Toned Milk")));
-        QWidget *batch = shown(QStringLiteral("batchCard_0"));
+        const QPointer<QWidget> batch = shown(QStringLiteral("batchCard_0"));
         QVERIFY(batch);
-        QTest::qWait(300);
         QVERIFY(shot(QStringLiteral("batch-picker")));
+        QVERIFY(batch);
         QVERIFY(click(batch->findChild<QPushButton *>(QStringLiteral("plus"))));
         QVERIFY(clickNamed(QStringLiteral("addToBill")));
         QVERIFY(QTest::qWaitFor(
             [] { return visibleNamed(QStringLiteral("batchCard_0")).isEmpty(); }, 5000));
+        QVERIFY(list);
         QVERIFY(addFromList(list, QStringLiteral("Smart Phone")));
-        QWidget *serial = shown(QStringLiteral("serial_0"));
+        const QPointer<QWidget> serial = shown(QStringLiteral("serial_0"));
         QVERIFY(serial);
-        QTest::qWait(300);
         QVERIFY(shot(QStringLiteral("serial-picker")));
+        QVERIFY(serial);
         QVERIFY(click(serial->findChild<QCheckBox *>(QStringLiteral("tick"))));
         QVERIFY(clickNamed(QStringLiteral("add")));
         QVERIFY(QTest::qWaitFor([] { return visibleNamed(QStringLiteral("serial_0")).isEmpty(); },
@@ -239,7 +248,6 @@ private Q_SLOTS:
         auto *party = shown<QLabel>(QStringLiteral("partyName"));
         QVERIFY(party);
         QTRY_COMPARE_WITH_TIMEOUT(party->text(), QStringLiteral("Ravi Traders"), 5000);
-        QTest::qWait(300);
         QVERIFY(shot(QStringLiteral("sale-bill")));
 
         QVERIFY(clickNamed(QStringLiteral("saveBill")));
@@ -250,7 +258,8 @@ private Q_SLOTS:
                 return m_bill && !m_bill->showsLoading() && !m_bill->previewRows().isEmpty();
             },
             15000));
-        QTest::qWait(500);
+        // The view drawn with what it loaded, its entrance over.
+        QVERIFY(widgetwaits::settled(m_bill));
     }
 
     // The saved bill's view: its number, date, party and subtotal, and one way back.
@@ -317,11 +326,10 @@ private Q_SLOTS:
     void printToNetworkPrinter() {
         QVERIFY(clickNamed(QStringLiteral("printAction")));
         QVERIFY(shown(QStringLiteral("printConfirmSheet")));
-        QTest::qWait(400);
         QVERIFY(shot(QStringLiteral("print-confirm")));
         QVERIFY(clickNamed(QStringLiteral("printYes")));
         // No printer yet: the type is chosen, then the printer's address typed.
-        QWidget *wifi = nullptr;
+        QPointer<QWidget> wifi;
         QVERIFY(QTest::qWaitFor(
             [&] {
                 for (QWidget *tile : visibleNamed(QStringLiteral("printerTypeTile"))) {
@@ -333,11 +341,10 @@ private Q_SLOTS:
                 return wifi != nullptr;
             },
             10000));
-        QTest::qWait(400);
         QVERIFY(shot(QStringLiteral("printer-type")));
+        QVERIFY(wifi);
         QVERIFY(click(wifi));
         QVERIFY(shown(QStringLiteral("ipField")));
-        QTest::qWait(400);
         QVERIFY(shot(QStringLiteral("wifi-printer")));
         QVERIFY(typeInto(QStringLiteral("ipField"), QStringLiteral("127.0.0.1")));
         QVERIFY(clickNamed(QStringLiteral("connectAndPrint")));
@@ -357,7 +364,10 @@ private Q_SLOTS:
         QVERIFY(receipt.contains("Smart Phone"));
         QVERIFY(QTest::qWaitFor([] { return visibleNamed(QStringLiteral("ipField")).isEmpty(); },
                                 10000));
-        QTest::qWait(300);
+        // The send ends a moment after the printer has it all (the printer is given time to
+        // take it in); till then its loading box keeps the bill's actions from a tap.
+        QVERIFY(QTest::qWaitFor([] { return visibleNamed(QStringLiteral("loadingBox")).isEmpty(); },
+                                10000));
         QVERIFY(shot(QStringLiteral("printed")));
     }
 
@@ -379,10 +389,10 @@ private Q_SLOTS:
         QFile pdf(pdfs.first());
         QVERIFY2(pdf.open(QIODevice::ReadOnly), qPrintable(pdfs.first()));
         QCOMPARE(pdf.read(5), QByteArray("%PDF-"));
-        QWidget *sheet = shown(QStringLiteral("shareSheet"));
+        const QPointer<QWidget> sheet = shown(QStringLiteral("shareSheet"));
         QVERIFY(sheet);
-        QTest::qWait(400);
         QVERIFY(shot(QStringLiteral("share")));
+        QVERIFY(sheet);
         sheet->grab().save(screenlooks::folder() + QStringLiteral("/road-share-sheet.png"));
         QVERIFY(clickNamed(QStringLiteral("shareClose")));
         QVERIFY(QTest::qWaitFor([] { return visibleNamed(QStringLiteral("shareSheet")).isEmpty(); },
@@ -480,13 +490,14 @@ private Q_SLOTS:
         QVERIFY(addFromList(list, QStringLiteral("Toor Dal")));
         QVERIFY(clickNamed(QStringLiteral("continueBar")));
         QVERIFY(shown(QStringLiteral("purchaseLine")));
-        QTest::qWait(300);
         QVERIFY(shot(QStringLiteral("purchase-bill")));
         QVERIFY(clickNamed(QStringLiteral("savePurchaseBill")));
-        auto *view = shown<BillInvoiceScreen>(QStringLiteral("BillInvoiceScreen"), 15000);
+        const QPointer<BillInvoiceScreen> view =
+            shown<BillInvoiceScreen>(QStringLiteral("BillInvoiceScreen"), 15000);
         QVERIFY(view);
         QVERIFY(QTest::qWaitFor(
-            [view] { return !view->showsLoading() && !view->previewRows().isEmpty(); }, 15000));
+            [&view] { return view && !view->showsLoading() && !view->previewRows().isEmpty(); },
+            15000));
         const QJsonObject kept = newestBill(QStringLiteral("3"));
         QCOMPARE(kept.value(QStringLiteral("party_name")).toString(),
                  QStringLiteral("Kulkarni Wholesale"));
@@ -503,7 +514,6 @@ private Q_SLOTS:
         const qint64 dal = line.value(QStringLiteral("stock_id")).toInteger();
         QCOMPARE(onHandOf(stockRows().value(dal)),
                  onHandOf(m_stockAtStart.value(dal)) + baseQtyOf(line, m_stockAtStart.value(dal)));
-        QTest::qWait(300);
         QVERIFY(shot(QStringLiteral("purchase-view")));
     }
 
@@ -525,7 +535,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor(
             [] { return visibleNamed(QStringLiteral("refundMethodSheet")).isEmpty(); }, 5000));
         QVERIFY(clickNamed(QStringLiteral("originalBillCard")));
-        QWidget *sold = nullptr;
+        QPointer<QWidget> sold;
         QVERIFY(QTest::qWaitFor(
             [&] {
                 for (QWidget *row : visibleNamed(QStringLiteral("billRow"))) {
@@ -539,9 +549,10 @@ private Q_SLOTS:
             },
             10000));
         QVERIFY(shot(QStringLiteral("return-bill-picker")));
+        QVERIFY(sold);
         QVERIFY(clickThrough(sold));
         // The sold bill's items: the rice comes back, all of it.
-        QWidget *rice = nullptr;
+        QPointer<QWidget> rice;
         QVERIFY(QTest::qWaitFor(
             [&] {
                 for (QWidget *card : visibleNamed(QStringLiteral("returnItemCard"))) {
@@ -554,6 +565,7 @@ private Q_SLOTS:
             },
             10000));
         QVERIFY(shot(QStringLiteral("return-items")));
+        QVERIFY(rice);
         QVERIFY(click(rice->findChild<QCheckBox *>(QStringLiteral("itemTick"))));
         QVERIFY(clickNamed(QStringLiteral("addSelectedItems")));
         QVERIFY(shown(QStringLiteral("returnLine")));
@@ -659,7 +671,6 @@ private Q_SLOTS:
         QVERIFY(openFromMore(QStringLiteral("Add product"), QStringLiteral("ServiceAdd")));
         QVERIFY(typeInto(QStringLiteral("nameField"), QStringLiteral("Demo Jaggery Cubes")));
         QVERIFY(typeInto(QStringLiteral("levelPrice"), QStringLiteral("85")));
-        QTest::qWait(300);
         QVERIFY(shot(QStringLiteral("product-form")));
         QVERIFY(clickNamed(QStringLiteral("InvoiceButtonThemeArrow")));
         QVERIFY(QTest::qWaitFor([] { return visibleNamed(QStringLiteral("ServiceAdd")).isEmpty(); },
@@ -687,7 +698,6 @@ private Q_SLOTS:
                        items.first()->product_name == QStringLiteral("Demo Jaggery Cubes");
             },
             10000));
-        QTest::qWait(300);
         QVERIFY(shot(QStringLiteral("product-list")));
     }
 
@@ -702,7 +712,6 @@ private Q_SLOTS:
         QVERIFY(!autoPrint->currentValue());
         QVERIFY(click(autoPrint));
         QTRY_VERIFY_WITH_TIMEOUT(autoPrint->currentValue(), 3000);
-        QTest::qWait(300);
         QVERIFY(shot(QStringLiteral("switches")));
         QVERIFY(clickNamed(QStringLiteral("SaveSetting")));
         const auto kept = [] {
@@ -728,7 +737,6 @@ private Q_SLOTS:
         auto *again = page->findChild<CustomToggleSwitch *>(QStringLiteral("Switch:3"));
         QVERIFY(again);
         QTRY_VERIFY_WITH_TIMEOUT(again->currentValue(), 5000);
-        QTest::qWait(300);
         QVERIFY(shot(QStringLiteral("switches-again")));
     }
 };

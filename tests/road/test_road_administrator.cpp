@@ -17,7 +17,7 @@ class RoadAdministratorTest : public QObject {
     RoadApp m_app;
 
     static QString textOf(QWidget *root, const QString &name) {
-        auto *label = root->findChild<QLabel *>(name);
+        auto *label = root != nullptr ? root->findChild<QLabel *>(name) : nullptr;
         return label != nullptr ? label->text() : QString();
     }
 
@@ -30,16 +30,9 @@ private Q_SLOTS:
 
     void serverHealth() {
         QVERIFY(clickNamed(QStringLiteral("DashboardSettings")));
-        // The rows are made again as the settings load: the row shown last is tapped.
-        QVERIFY(shown(QStringLiteral("SettingsRow:serverHealth"), 15000));
-        QTest::qWait(500);
-        QPointer<QWidget> row = shown(QStringLiteral("SettingsRow:serverHealth"));
-        QVERIFY(row);
-        scrollTo(row);
-        QTest::qWait(100);
-        QVERIFY(row);
-        QVERIFY(click(row));
-        auto *page = shownOf<ServerHealth>(15000);
+        // The rows are made again as the settings load: the row on screen when tapped is.
+        QVERIFY(tapShown(QStringLiteral("SettingsRow:serverHealth"), 15000));
+        const QPointer<ServerHealth> page = shownOf<ServerHealth>(15000);
         QVERIFY(page);
         const QJsonObject health = serverGet(QStringLiteral("server/health"),
                                              PrefUtils::getToken().value_or(QString()).toUtf8());

@@ -212,10 +212,15 @@ private Q_SLOTS:
         QVERIFY(click(picker));
         QTRY_VERIFY(picker->inlineRows() != nullptr);
         for (const int pick : {0, 1}) {
-            const QRect r = picker->inlineRows()->rowRect(pick);
+            ChoiceListView *rows = picker->inlineRows();
+            QVERIFY(rows);
+            const QRect r = rows->rowRect(pick);
             QVERIFY(r.isValid());
-            QTest::mouseClick(picker->inlineRows()->viewport(), Qt::LeftButton, {}, r.center());
-            QTest::qWait(50);
+            QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, r.center());
+            // Ticked in the list before the next row is tapped.
+            QTRY_VERIFY(picker->inlineRows() != nullptr &&
+                        picker->inlineRows()->choices()->isChosen(
+                            picker->inlineRows()->choices()->sourceRow(pick)));
         }
         QVERIFY(m_app.shot(QStringLiteral("collect-picker")));
         picker->inlineList()->close();

@@ -51,14 +51,11 @@ class RoadEveningTest : public QObject {
 
     // Waits for the widget of that name, then taps it.
     static bool tap(const QString &name) {
-        QPointer<QWidget> w = shown(name, 10000);
-        if (w == nullptr) {
+        if (!tapShown(name)) {
             qWarning().noquote() << name << "not shown";
             return false;
         }
-        scrollTo(w);
-        QTest::qWait(50);
-        return w != nullptr && click(w);
+        return true;
     }
 
 private Q_SLOTS:
@@ -119,8 +116,11 @@ private Q_SLOTS:
                 return starters != nullptr;
             }(),
             15000);
+        // The menu is made anew for the Starters: its dishes are the ones to tap.
+        const QPointer<QWidget> allDishes = shown(QStringLiteral("MenuContent"));
+        QVERIFY(allDishes);
         QVERIFY(click(starters));
-        QTest::qWait(500);
+        QTRY_VERIFY_WITH_TIMEOUT(allDishes.isNull() || !allDishes->isVisible(), 10000);
         QVERIFY(m_app.shot(QStringLiteral("menu-starters")));
         QPointer<QWidget> add;
         QTRY_VERIFY_WITH_TIMEOUT(

@@ -24,6 +24,7 @@
 #include "components/HeadingTextFormField.h"
 #include "core/preferences/PrefStore.h"
 #include "shared/ScreenLooks.h"
+#include "shared/WidgetWaits.h"
 
 namespace road {
 
@@ -88,6 +89,40 @@ void scrollTo(QWidget *w) {
             return;
         }
     }
+}
+
+bool reachable(QWidget *w) {
+    if (w == nullptr || !w->isVisible()) {
+        return false;
+    }
+    QWidget *window = w->window();
+    QWidget *hit = window->childAt(w->mapTo(window, w->rect().center()));
+    return hit == w || (hit != nullptr && w->isAncestorOf(hit));
+}
+
+bool reachableNamed(const QString &name) {
+    const QList<QWidget *> all = visibleNamed(name);
+    return std::any_of(all.cbegin(), all.cend(), reachable);
+}
+
+bool tapShown(const QString &name, int ms) {
+    QPointer<QWidget> target;
+    const bool ready = QTest::qWaitFor(
+        [&] {
+            const QList<QWidget *> all = visibleNamed(name);
+            target = all.isEmpty() ? nullptr : all.last();
+            if (target == nullptr) {
+                return false;
+            }
+            scrollTo(target);
+            // What the scroll and a rebuild queued runs here: a widget made anew meanwhile
+            // is looked up again, and the one tapped is the one a user can reach now.
+            widgetwaits::runQueued();
+            widgetwaits::applyLayouts();
+            return reachable(target);
+        },
+        ms);
+    return ready && click(target);
 }
 
 namespace {
@@ -199,45 +234,40 @@ double baseQtyOf(const QJsonObject &line, const QJsonObject &row) {
 }
 
 bool addFromList(InvoiceProductList *list, const QString &name) {
+    const QPointer<InvoiceProductList> guard(list);
     QLineEdit *search = list->searchField();
     search->setFocus();
     search->selectAll();
     QTest::keyClick(search, Qt::Key_Backspace);
     QTest::keyClicks(search, name);
-    // The list filters a moment after the last key: the rows shown are all the search's
-    // before one is tapped, and stay so for a moment.
+    // Each key filters at once, and the list filters once more a moment after the last: a
+    // row is tapped once that last pass has run, so no rebuild is left to come between.
+    const int typed = list->rebuildCount();
     int row = -1;
-    int settledAt = -1;
     const bool found = QTest::qWaitFor(
         [&] {
-            const QList<StockRow> &items = list->shownItems();
+            if (!guard || guard->rebuildCount() == typed) {
+                return false;
+            }
+            const QList<StockRow> &items = guard->shownItems();
             row = -1;
             for (int i = 0; i < items.size(); ++i) {
                 const QString shownName = items.at(i)->product_name.value_or(QString());
                 if (!shownName.contains(name, Qt::CaseInsensitive)) {
-                    settledAt = -1;
                     return false;
                 }
                 if (row < 0) {
                     row = i;
                 }
             }
-            if (row < 0 || list->partRect(row, itemlist::CardHit::Add).isNull()) {
-                return false;
-            }
-            if (settledAt != list->rebuildCount()) {
-                settledAt = list->rebuildCount();
-                QTest::qWait(150);
-                return false;
-            }
-            return true;
+            return row >= 0 && !guard->partRect(row, itemlist::CardHit::Add).isNull();
         },
         10000);
-    if (!found) {
+    if (!found || !guard) {
         return false;
     }
-    QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {},
-                      list->partRect(row, itemlist::CardHit::Add).center());
+    QTest::mouseClick(guard->view()->viewport(), Qt::LeftButton, {},
+                      guard->partRect(row, itemlist::CardHit::Add).center());
     return true;
 }
 
@@ -245,12 +275,16 @@ bool addPlainFromList(InvoiceProductList *list, const QString &name) {
     if (!addFromList(list, name)) {
         return false;
     }
+    const QPointer<InvoiceProductList> guard(list);
     return QTest::qWaitFor(
         [&] {
-            const QList<StockRow> &items = list->shownItems();
+            if (!guard) {
+                return false;
+            }
+            const QList<StockRow> &items = guard->shownItems();
             for (int i = 0; i < items.size(); ++i) {
                 if (items.at(i)->product_name.value_or(QString()).startsWith(name)) {
-                    return !list->partRect(i, itemlist::CardHit::Plus).isNull();
+                    return !guard->partRect(i, itemlist::CardHit::Plus).isNull();
                 }
             }
             return false;
@@ -311,7 +345,6 @@ bool RoadApp::signIn(const QString &mobile) {
     if (shown(QStringLiteral("LoginScreen"), 15000) == nullptr) {
         return false;
     }
-    QTest::qWait(300);
     if (!shot(QStringLiteral("sign-in")) || !typeInto(QStringLiteral("LoginMobile"), mobile)) {
         return false;
     }
@@ -330,8 +363,11 @@ bool RoadApp::shot(const QString &name) {
     QDir().mkpath(screenlooks::folder());
     bool fits = true;
     for (const int width : {kWidth, 449}) {
+        // The window keeps the height its content asks for, should that be more.
         m_window.resize(width, kHeight);
-        QTest::qWait(400);
+        if (!widgetwaits::settled(&m_window)) {
+            return false;
+        }
         if (width == kWidth) {
             fits = m_window.height() == kHeight;
         }
@@ -339,7 +375,9 @@ bool RoadApp::shot(const QString &name) {
             QStringLiteral("%1/road-%2-%3.png").arg(screenlooks::folder(), name).arg(width));
     }
     m_window.resize(kWidth, kHeight);
-    QTest::qWait(200);
+    if (!widgetwaits::settled(&m_window)) {
+        return false;
+    }
     if (!fits) {
         qWarning().noquote() << name << "does not fit" << kHeight << "high:" << m_window.height();
     }
@@ -349,8 +387,21 @@ bool RoadApp::shot(const QString &name) {
 bool RoadApp::backToDashboard() {
     if (!visibleNamed(QStringLiteral("backAction")).isEmpty()) {
         clickNamed(QStringLiteral("backAction"));
-        return QTest::qWaitFor([] { return visibleNamed(QStringLiteral("backAction")).isEmpty(); },
-                               5000);
+        if (!QTest::qWaitFor([] { return visibleNamed(QStringLiteral("backAction")).isEmpty(); },
+                             5000)) {
+            return false;
+        }
+    }
+    // A full page over the dashboard (the More menu, the stock list) goes back by its own
+    // arrow; told once the pages have settled, since one still sliding in leaves the page
+    // under it shown.
+    const QString tile = QStringLiteral("NewInvoiceTile");
+    for (int i = 0; i < 3 && widgetwaits::settled(&m_window) && !reachableNamed(tile); ++i) {
+        if (visibleNamed(QStringLiteral("CustomAppBarBack")).isEmpty()) {
+            break;
+        }
+        clickNamed(QStringLiteral("CustomAppBarBack"));
+        static_cast<void>(QTest::qWaitFor([&tile] { return reachableNamed(tile); }, 3000));
     }
     return true;
 }
@@ -364,14 +415,7 @@ QWidget *RoadApp::openFromMore(const QString &entry, const QString &screen) {
         !clickNamed(QStringLiteral("QuickAction:more"))) {
         return nullptr;
     }
-    QPointer<QWidget> row = shown(QStringLiteral("MoreRow:") + entry);
-    if (row == nullptr) {
-        return nullptr;
-    }
-    // Scrolled into view, as a user would.
-    scrollTo(row);
-    QTest::qWait(100);
-    if (!click(row)) {
+    if (!tapShown(QStringLiteral("MoreRow:") + entry)) {
         return nullptr;
     }
     return shown(screen);
@@ -382,23 +426,20 @@ QWidget *RoadApp::openQuickAction(const QString &key, const QString &screen) {
         return nullptr;
     }
     // A full page over the dashboard (the More menu, the floor) goes back by its own arrow.
+    // Told once the pages have settled: a page still sliding in leaves the one under it shown.
     const QString action = QStringLiteral("QuickAction:") + key;
-    for (int i = 0; i < 3 && visibleNamed(action).isEmpty(); ++i) {
+    for (int i = 0; i < 3 && widgetwaits::settled(&m_window) && !reachableNamed(action); ++i) {
         if (visibleNamed(QStringLiteral("CustomAppBarBack")).isEmpty()) {
             break;
         }
         clickNamed(QStringLiteral("CustomAppBarBack"));
-        static_cast<void>(
-            QTest::qWaitFor([&action] { return !visibleNamed(action).isEmpty(); }, 3000));
+        static_cast<void>(QTest::qWaitFor([&action] { return reachableNamed(action); }, 3000));
     }
     return openShownQuickAction(action, screen);
 }
 
 QWidget *RoadApp::openShownQuickAction(const QString &name, const QString &screen) {
-    QPointer<QWidget> action = shown(name);
-    scrollTo(action);
-    QTest::qWait(100);
-    if (!click(action)) {
+    if (!tapShown(name)) {
         return nullptr;
     }
     return shown(screen, 15000);
@@ -408,13 +449,13 @@ bool RoadApp::pickParty(const QString &search, const QString &picture) {
     if (!typeInto(QStringLiteral("partySearch"), search)) {
         return false;
     }
-    auto *rows = shown<QListView>(QStringLiteral("partyRows"));
+    const QPointer<QListView> rows = shown<QListView>(QStringLiteral("partyRows"));
     if (rows == nullptr ||
-        !QTest::qWaitFor([rows] { return rows->model()->rowCount() == 1; }, 5000)) {
+        !QTest::qWaitFor([&rows] { return rows && rows->model()->rowCount() == 1; }, 5000)) {
         return false;
     }
-    QTest::qWait(200);
-    if (!picture.isEmpty() && !shot(picture)) {
+    // The row found drawn where it settles (the list may still be sliding in).
+    if (!widgetwaits::settled(rows) || (!picture.isEmpty() && !shot(picture)) || !rows) {
         return false;
     }
     const QRect first = rows->visualRect(rows->model()->index(0, 0));

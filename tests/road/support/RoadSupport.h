@@ -75,6 +75,12 @@ bool clickNamed(const QString &name);
 bool typeInto(const QString &name, const QString &text);
 // Scrolls w into view in the scroll area that holds it, if any.
 void scrollTo(QWidget *w);
+// Whether a tap on the middle of w reaches it: shown, and no page, sheet or barrier over it.
+bool reachable(QWidget *w);
+bool reachableNamed(const QString &name);
+// The last visible widget of that name, scrolled into view and laid out, tapped once a tap
+// reaches it; false when none came.
+bool tapShown(const QString &name, int ms = 10000);
 
 // Requests to the demo server as its demo account, waited for; an empty object on failure.
 QJsonObject serverGet(const QString &path, const QByteArray &token = "demo-token");
