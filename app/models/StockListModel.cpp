@@ -231,15 +231,7 @@ bool same(const Json &a, const Json &b) {
 }
 template <class T>
 bool same(const QList<T> &a, const QList<T> &b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        if (!ListKey<T>::same(a.at(i), b.at(i))) {
-            return false;
-        }
-    }
-    return true;
+    return listsAlike(a, b);
 }
 
 std::size_t hashOf(const PackedWhole &value) {

@@ -278,9 +278,12 @@ class StickersTest : public QObject {
         return preview;
     }
 
+    // The action is tapped once it is shown and laid out: a tap on a page still coming in,
+    // or on the row a busy screen hides, reaches nothing.
     void clickAction(GenerateBarcode *screen) {
         auto *row = screen->findChild<InvoiceButtonTheme *>("stickerAction");
         QVERIFY(row && row->trailing());
+        QVERIFY(widgetwaits::laidOut(row->trailing()));
         click(row->trailing());
     }
 

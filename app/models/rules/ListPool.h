@@ -23,6 +23,20 @@ namespace rules {
 template <class T>
 struct ListKey;
 
+// Two lists alike element by element, by their ListKey.
+template <class T>
+bool listsAlike(const QList<T> &a, const QList<T> &b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (!ListKey<T>::same(a.at(i), b.at(i))) {
+            return false;
+        }
+    }
+    return true;
+}
+
 template <class T>
 class ListPool {
 public:
@@ -39,7 +53,7 @@ public:
         Map &pool = threadPool();
         const auto [first, last] = pool.equal_range(hash);
         for (auto at = first; at != last; ++at) {
-            if (alike(at->second, list)) {
+            if (listsAlike(at->second, list)) {
                 return at->second;
             }
         }
@@ -61,17 +75,6 @@ private:
     static Map &threadPool() {
         thread_local Map pool;
         return pool;
-    }
-    static bool alike(const QList<T> &a, const QList<T> &b) {
-        if (a.size() != b.size()) {
-            return false;
-        }
-        for (qsizetype i = 0; i < a.size(); ++i) {
-            if (!ListKey<T>::same(a.at(i), b.at(i))) {
-                return false;
-            }
-        }
-        return true;
     }
 };
 
