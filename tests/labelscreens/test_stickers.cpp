@@ -278,12 +278,12 @@ class StickersTest : public QObject {
         return preview;
     }
 
-    // The action is tapped once it is shown and laid out: a tap on a page still coming in,
-    // or on the row a busy screen hides, reaches nothing.
+    // The action is tapped once a tap reaches it: one on a page still coming in, on the row
+    // a busy screen hides or under a closing loading box reaches nothing.
     void clickAction(GenerateBarcode *screen) {
         auto *row = screen->findChild<InvoiceButtonTheme *>("stickerAction");
         QVERIFY(row && row->trailing());
-        QVERIFY(widgetwaits::laidOut(row->trailing()));
+        QVERIFY(widgetwaits::tappable(row->trailing()));
         click(row->trailing());
     }
 

@@ -131,4 +131,26 @@ W *shownChild(QObject *root, const QString &name = {}, int timeoutMs = kTimeoutM
     return found;
 }
 
+// Whether a tap on the middle of w reaches it: shown, and no page, sheet, snack or barrier
+// of its window over that point.
+inline bool reachable(QWidget *w) {
+    if (w == nullptr || !w->isVisible()) {
+        return false;
+    }
+    QWidget *window = w->window();
+    QWidget *hit = window->childAt(w->mapTo(window, w->rect().center()));
+    return hit == w || (hit != nullptr && w->isAncestorOf(hit));
+}
+
+// w laid out and reachable by a tap, as a user would next tap it.
+inline bool tappable(QWidget *w, int timeoutMs = kTimeoutMs) {
+    const QPointer<QWidget> guard(w);
+    return laidOut(w, timeoutMs) && QTest::qWaitFor(
+                                        [&guard] {
+                                            applyLayouts();
+                                            return reachable(guard);
+                                        },
+                                        timeoutMs);
+}
+
 }  // namespace widgetwaits

@@ -92,12 +92,7 @@ void scrollTo(QWidget *w) {
 }
 
 bool reachable(QWidget *w) {
-    if (w == nullptr || !w->isVisible()) {
-        return false;
-    }
-    QWidget *window = w->window();
-    QWidget *hit = window->childAt(w->mapTo(window, w->rect().center()));
-    return hit == w || (hit != nullptr && w->isAncestorOf(hit));
+    return widgetwaits::reachable(w);
 }
 
 bool reachableNamed(const QString &name) {
