@@ -32,30 +32,11 @@ private:
 
     PanelNavigationProvider *panel() { return appContainer().read(panelNavProvider); }
 
-    BottomBar *shell() {
-        for (NavRoute *route : m_navigator->routes()) {
-            if (auto *home = qobject_cast<BottomBar *>(route->content())) {
-                return home;
-            }
-        }
-        return nullptr;
-    }
+    BottomBar *shell() { return realshell::shell(m_navigator); }
 
     static bool shown(const QWidget *w) { return w != nullptr && w->isVisible() && w->width() > 0; }
 
-    QWidget *topScreen() {
-        NavRoute *top = m_navigator->topRoute();
-        if (top != nullptr && !top->holdsPanels()) {
-            return top->content();
-        }
-        if (const auto page = panel()->current()) {
-            return page->screen;
-        }
-        if (const auto page = panel()->modulePage()) {
-            return page->screen;
-        }
-        return shell() != nullptr ? shell()->rootScreen() : nullptr;
-    }
+    QWidget *topScreen() { return realshell::topScreen(m_navigator); }
 
     QWidget *shownNamed(const QString &name) {
         for (QWidget *w : m_window.findChildren<QWidget *>(name)) {

@@ -69,32 +69,11 @@ private:
     QString m_knownGap;  // why the screen left now shows no back control yet
 
     PanelNavigationProvider *panel() { return appContainer().read(panelNavProvider); }
-    BottomBar *shell() {
-        for (NavRoute *route : m_navigator->routes()) {
-            if (auto *home = qobject_cast<BottomBar *>(route->content())) {
-                return home;
-            }
-        }
-        return nullptr;
-    }
+    BottomBar *shell() { return realshell::shell(m_navigator); }
     // What the last step queued has run, its page's entrance ended and the window drawn.
     void settle() { static_cast<void>(widgetwaits::settled(&m_window)); }
 
-    // The screen on top: a window page above the shell, else the top panel page, else
-    // the module page, else the root screen.
-    QWidget *topScreen() {
-        NavRoute *top = m_navigator->topRoute();
-        if (top != nullptr && !top->holdsPanels()) {
-            return top->content();
-        }
-        if (const auto page = panel()->current()) {
-            return page->screen;
-        }
-        if (const auto page = panel()->modulePage()) {
-            return page->screen;
-        }
-        return shell() != nullptr ? shell()->rootScreen() : nullptr;
-    }
+    QWidget *topScreen() { return realshell::topScreen(m_navigator); }
 
     bool exitAsked() {
         for (NavRoute *route : m_navigator->routes()) {
