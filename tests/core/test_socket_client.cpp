@@ -97,6 +97,13 @@ private Q_SLOTS:
         QVERIFY(log.waitFor("test_notice"));
         QCOMPARE(dumped(log.args("test_notice")), dumped(notice));
 
+        // A notice far larger than one turn's read comes whole.
+        const ordered_json large = ordered_json::array({std::string(300000, 'x'), "end"});
+        post("api/test/socket/emit",
+             {{"token", token.toStdString()}, {"event", "test_notice"}, {"args", large}});
+        QVERIFY(log.waitFor("test_notice", 2));
+        QCOMPARE(dumped(log.args("test_notice", 1)), dumped(large));
+
         // One value that is not a list travels as the one argument.
         QVERIFY(socket->emitEvent("test_echo", {{"only", true}}));
         QVERIFY(log.waitFor("test_echo", 2));
