@@ -201,8 +201,8 @@ private:
             // opened the page left the focus on, or nothing.
             pressToWindow(Qt::Key_Escape);
         }
-        const bool back =
-            QTest::qWaitFor([&] { return topScreen() == before && shown(before); }, 3000);
+        const bool back = QTest::qWaitFor([&] { return topScreen() == before && shown(before); },
+                                          widgetwaits::kTimeoutMs);
         QVERIFY2(back, qPrintable(what + QStringLiteral(": the page before is not shown; on top ") +
                                   kindOf(topScreen()) + QStringLiteral(", wanted ") +
                                   kindOf(before) + QStringLiteral(", routes ") + routeNames()));
@@ -392,7 +392,8 @@ private:
         } else {
             return false;
         }
-        return QTest::qWaitFor([&] { return topScreen() != from && shown(topScreen()); }, 5000);
+        return QTest::qWaitFor([&] { return topScreen() != from && shown(topScreen()); },
+                               widgetwaits::kTimeoutMs);
     }
 
     QString routeNames() {
@@ -774,8 +775,9 @@ private Q_SLOTS:
             }
             QVERIFY2(step(part), qPrintable(part + QStringLiteral(" opened nothing")));
         }
-        // A screen that loads may first stand under the loading dialog.
-        QTRY_COMPARE_WITH_TIMEOUT(openedKind(opens), opens, 8000);
+        // A screen that loads may first stand under the loading dialog (the PDF viewer behind
+        // a download), for as long as a loaded machine takes.
+        QTRY_COMPARE_WITH_TIMEOUT(openedKind(opens), opens, 2 * widgetwaits::kTimeoutMs);
         QVERIFY(!exitAsked());
         if (how == QLatin1String("back")) {
             shot(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'));
