@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "billview/figures/BillFigures.h"
+#include "core/gateway/ApiEndPoints.h"
 #include "engine/LogCategory.h"
 #include "models/rules/Converters.h"
 #include "state/AddBusinesProvider.h"
@@ -211,7 +212,7 @@ void BillEditGroup::getgetbill(const QString &billId, QObject *context, Completi
     m_billLoading = true;
     m_services.notify();
     m_services.send(QStringLiteral("getbill Api"), HttpMethod::get, Json::object(),
-                    QStringLiteral("bills/getbill/") + billId, [this, done](const ApiReply &reply) {
+                    ApiEndPoints::getbill(billId), [this, done](const ApiReply &reply) {
                         bool ok = false;
                         applyBill(reply, &ok);
                         m_billLoading = false;
