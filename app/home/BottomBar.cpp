@@ -18,6 +18,7 @@
 #include "components/Regular.h"
 #include "components/Semibold.h"
 #include "components/ThemePalette.h"
+#include "core/async/OneShotSignal.h"
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
 #include "core/i18n/TranslateX.h"
@@ -350,7 +351,8 @@ void BottomBar::bootAfterBusinesses() {
         AddBusinesProvider *business = container.read(addBusinesProvider);
         // Under business_id, as the refresh asks it.
         business->getStock_list(false, QStringLiteral("1"), business->selectedBusinessId());
-        if (!_bootDone) {
+        const bool firstBoot = !_bootDone;
+        if (firstBoot) {
             container.read(panelNavProvider)->reset();
             _bootDone = true;
         }
@@ -364,6 +366,9 @@ void BottomBar::bootAfterBusinesses() {
             business->super_categories();
         }
         container.read(chatUserListProvider)->initializeSocket(container.read(localDbProvider));
+        if (firstBoot) {
+            homeShellBooted().complete();
+        }
     } catch (const std::exception &error) {
         bootFailed(error.what());
     }

@@ -33,6 +33,7 @@
 #include "components/PanelPageScope.h"
 #include "components/TextElement.h"
 #include "components/WindowOverlay.h"
+#include "core/async/OneShotSignal.h"
 #include "core/base/AppPaths.h"
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
@@ -45,6 +46,7 @@
 #include "dashboard/PosMoreScreen.h"
 #include "home/BottomBar.h"
 #include "home/HomeRoutes.h"
+#include "home/devices/DeviceScreens.h"
 #include "labels/screens/LabelDesignerScreen.h"
 #include "restaurant/floor/KitchenDisplayScreen.h"
 #include "restaurant/rules/KitchenLanes.h"
@@ -664,7 +666,13 @@ private Q_SLOTS:
         });
         m_window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&m_window));
+        // Started with "--linked-devices": the page opens on the panels and stays there
+        // through the shell's first boot, which clears them.
+        openDeviceScreensFromCommandLine(
+            {QStringLiteral("Tandiro"), QStringLiteral("--linked-devices")});
         AppRoutes::gotoBottomBar(m_navigator, false);
+        // What the splash does once the shell is pushed.
+        bootNavigationComplete().complete();
         QVERIFY(QTest::qWaitFor(
             [] {
                 return BottomBar::bootDone() &&
@@ -678,6 +686,11 @@ private Q_SLOTS:
                            QStringLiteral("QuickAction:more")) != nullptr;
             },
             8000));
+        QTRY_VERIFY_WITH_TIMEOUT(kindOf(topScreen()) == QLatin1String("LinkedDevices"), 5000);
+        settle();
+        QTest::qWait(300);  // a late reset would have come by now: a bounded look
+        QCOMPARE(kindOf(topScreen()), QStringLiteral("LinkedDevices"));
+        home();
     }
 
     void walk_data() {

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "billview/figures/BillFigures.h"
+#include "core/gateway/ApiEndPoints.h"
 #include "engine/LogCategory.h"
 #include "models/rules/Converters.h"
 #include "state/AddBusinesProvider.h"
@@ -213,7 +214,7 @@ void BillEditGroup::getgetbill(const QString &billId, QObject *context, Completi
     m_billLoading = true;
     m_services.notify();
     m_services.send(QStringLiteral("getbill Api"), HttpMethod::get, Json::object(),
-                    QStringLiteral("bills/getbill/") + billId,
+                    ApiEndPoints::getbill(billId),
                     [this, scope = m_services.scopeGeneration(), done](const ApiReply &reply) {
                         if (!m_services.inScope(scope)) {
                             done(false);  // a bill of the business left
