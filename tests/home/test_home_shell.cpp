@@ -595,7 +595,10 @@ private Q_SLOTS:
             << true << "57" << QStringList{"6"} << int(BottomBar::RootScreen::kitchen);
         QTest::newRow("tables and kitchen") << true << "57" << QStringList{"5", "6"} << dashboard;
         QTest::newRow("only new sale") << true << "57" << QStringList{"10"} << dashboard;
-        QTest::newRow("none allowed") << true << "57" << QStringList{} << dashboard;
+        // Nothing in any business: the no-rights page, whose header signs out, rather than
+        // an empty dashboard without a sign-out.
+        QTest::newRow("none allowed")
+            << true << "57" << QStringList{} << int(BottomBar::RootScreen::noAuthorized);
         QTest::newRow("suspended business") << true << "42" << QStringList{"5"} << dashboard;
     }
 
@@ -643,6 +646,13 @@ private Q_SLOTS:
         QVERIFY(waitForRoot(BottomBar::RootScreen::noAuthorized));
         settle();
         QVERIFY(shell()->rootScreen()->isVisible());
+        // As the shell's root (not a refused screen's stand-in) its Back leaves the app.
+        const int exits = m_exits;
+        auto *back =
+            shell()->rootScreen()->findChild<QWidget *>(QStringLiteral("NoAuthorizedBack"));
+        QVERIFY(back != nullptr);
+        QTest::mouseClick(back, Qt::LeftButton);
+        QCOMPARE(m_exits, exits + 1);
         render(QStringLiteral("shell-1280-no-authorized"));
         m_window.resize(400, 720);
         settle();

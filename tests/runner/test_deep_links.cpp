@@ -174,6 +174,35 @@ private Q_SLOTS:
         QVERIFY(handed.size() == 1 || handed.wait(2000));
     }
 
+    // Another account's plant where the instance lives (no runtime folder, the cache's
+    // instance folder a link to a folder of its choosing): Tandiro still starts, twice,
+    // and writes nothing there.
+    void aPlantedInstanceFolderNeitherStopsNorIsWritten() {
+        const QString home = m_dir.filePath("planted");
+        const QString chosen = m_dir.filePath("planted-target");
+        QVERIFY(QDir().mkpath(home + "/cache") && QDir().mkpath(chosen));
+        QVERIFY(QFile::link(chosen, home + "/cache/tandiro-instance"));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("XDG_RUNTIME_DIR");
+        env.insert("XDG_CACHE_HOME", home + "/cache");
+        const QString tandiro = QDir(qEnvironmentVariable("TANDIRO_BIN")).filePath("Tandiro");
+        QProcess first;
+        QProcess second;
+        for (QProcess *launch : {&first, &second}) {
+            launch->setProcessEnvironment(env);
+            launch->start(tandiro, {});
+            QByteArray seen;
+            QVERIFY2(waitForOutput(*launch, "main window shown", seen, 30000), seen.constData());
+            QVERIFY(seen.contains("runs on its own"));
+        }
+        QVERIFY(QDir(chosen).isEmpty());
+        for (QProcess *launch : {&first, &second}) {
+            ::kill(static_cast<pid_t>(launch->processId()), SIGTERM);
+            QVERIFY(launch->waitForFinished(15000));
+            QCOMPARE(launch->exitCode(), 0);
+        }
+    }
+
     void unreadableHandOversAreRefused_data() {
         QTest::addColumn<QByteArray>("message");
         QTest::addColumn<QByteArray>("answer");
