@@ -239,13 +239,24 @@ function routes(app, { storeOf, keepBill, findBill, clock, formFields }) {
       res.json({ success: false, message: guest ? 'Add an item' : 'Session not found' });
       return;
     }
+    // A line the kitchen already holds (its client_item_id seen before) arrived again: the
+    // ticket that carried it stands, nothing is added twice.
+    const heldLine = (item) => item.client_item_id
+      && guest.bill.items.find((i) => i.client_item_id === String(item.client_item_id));
+    const fresh = items.filter((item) => !heldLine(item));
+    if (!fresh.length) {
+      const kept = heldLine(items[0]);
+      res.json({ success: true, message: 'KOT sent', data: { kot_number: kept.kot_batch_code, kot_batch_id: kept.kot_batch_id } });
+      return;
+    }
     const number = restaurant.nextKot++;
     const batch = 300 + number;
     const stamp = clock().toISOString();
-    for (const item of items) {
+    for (const item of fresh) {
       const row = restaurant.dishes.find((d) => String(d.stock_id) === String(item.stock_id));
       guest.bill.items.push({
         id: restaurant.nextLine++, bill_id: guest.bill.id, stock_id: Number(item.stock_id) || null,
+        client_item_id: item.client_item_id ? String(item.client_item_id) : null,
         product_name: item.product_name || (row ? row.product_name : ''), variant_name: item.variant_name || 'Regular',
         unit_id: Number(item.unit_id) || PLATE.unit_id, iskot_allow: Number(item.iskot_allow === undefined ? 1 : item.iskot_allow),
         sku: row ? row.sku : null, hsn_code: '996331', qty: String(item.qty), rate: money(paiseOf(item.rate)),

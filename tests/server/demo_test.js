@@ -292,6 +292,50 @@ describe('stock follows the rulebook', () => {
   }
 });
 
+test('the batch form keeps a new batch; the purchase that takes it brings it into stock', async () => {
+  const server = await demoServer();
+  try {
+    const { ctx, origin } = server;
+    const row = ctx.state.demo.stock.find((r) => r.tracking_type === 'batch');
+    const before = row.batches.length;
+    const answer = await json(origin, 'PATCH', 'product/stock/meta', { stock_id: String(row.stock_id), tracking_type: 'batch',
+      batches: [{ batch_number: 'FORM-9', expiry_date: '2027-06-30', qty: 6, unit_id: row.units[0].unit_id,
+        unit_pricing: [{ unit_id: row.units[0].unit_id, sale_price: 120, purchase_price: 90 }] }] });
+    assert.equal(answer.status, true);
+    const kept = answer.data.stock.batches.find((b) => b.batch_number === 'FORM-9');
+    assert.ok(kept, 'the reply holds the new batch');
+    assert.equal(answer.data.stock.batches.length, before + 1);
+    assert.deepEqual([kept.qty_received, kept.qty_remaining, kept.sale_price, kept.purchase_price], [6, 0, 120, 90]);
+    const saved = await save(origin, { bussiness_id: '42', bill_type: '3', status: '1', products: JSON.stringify([{
+      stock_id: row.stock_id, quantity: '6', rate: 90, gst_pct: 0, stock_reduce_qty: 6,
+      batch: [{ batch_id: kept.batch_id, batch_number: 'FORM-9', qty: 6, base_qty: 6, price: 90 }] }]) });
+    assert.equal(saved.status, true);
+    const page = await json(origin, 'GET', `product/stock/list?shop_id=42&product_id=${row.product_id}&page=1&limit=5`);
+    assert.equal(page.data.data[0].batches.find((b) => b.batch_id === kept.batch_id).qty_remaining, 6);
+  } finally {
+    stop(server);
+  }
+});
+
+// 3 at 111.00 with 18 % inside and 9 at 12.75 with 12 %: the rates go out unrounded and
+// are kept at paise, the lines as they were charged.
+test('a line is charged from the rate as sent and kept at paise', async () => {
+  const server = await demoServer();
+  try {
+    const { origin } = server;
+    const lines = [{ stock_id: 0, product_name: 'Shampoo', quantity: '3', rate: 94.06779661, gst_pct: 18 },
+      { stock_id: 0, product_name: 'Soap', quantity: '9', rate: 11.383928571, gst_pct: 12 }];
+    const saved = await save(origin, { bussiness_id: '42', bill_type: '1', status: '1', gst_type: 'cgst_sgst',
+      products: JSON.stringify(lines), total_amount: '447.75' });
+    const bill = await getBill(origin, saved.data);
+    assert.deepEqual(bill.bill_items.map((i) => [i.rate, i.gst_amount, i.total_amount]),
+      [['94.07', '50.80', '333.00'], ['11.38', '12.29', '114.75']]);
+    assert.deepEqual([bill.subtotal, bill.gst_amount, bill.cgst, bill.sgst], ['384.66', '63.09', '31.54', '31.55']);
+  } finally {
+    stop(server);
+  }
+});
+
 test('a carton moves twelve of its item', async () => {
   const server = await demoServer();
   try {

@@ -65,6 +65,8 @@ function createServer(options) {
   const ctx = { app, io, server, options, sendFixture, fixturesDir: FIXTURES, state: {} };
 
   app.get('/api/test/ping', (_req, res) => res.json({ status: true, message: 'pong' }));
+  // Before every route: faults take a request before its route does (faults.js).
+  require('./faults')(ctx);
 
   const routesDir = path.join(__dirname, 'routes');
   for (const file of fs.readdirSync(routesDir).filter((f) => f.endsWith('.js')).sort()) {

@@ -395,4 +395,20 @@ void ExportCallsGroup::schedulePoll() {
     });
 }
 
+void ExportCallsGroup::leaveExports() {
+    stopExportPolling();
+    m_exportPreviewRequestId.next();
+    m_exportHistoryRequestId.next();
+    m_exportGenerating = false;
+    m_exportPreview.reset();
+    m_exportHistory.reset();
+    m_exportJobs.clear();
+    m_exportHistoryLoading = false;
+    m_exportHistoryLoadingMore = false;
+    m_exportHistoryPage = 1;
+    m_exportHistoryHasMore = true;
+    m_pollBillType.clear();
+    m_pollSearch.clear();
+}
+
 }  // namespace business

@@ -78,6 +78,10 @@ public:
     // A job that is neither finished nor failed.
     static bool exportRunning(const Export &job);
 
+    // The business left: the preview, the history and its polling end; loads under way are
+    // outdated.
+    void leaveExports();
+
 private:
     void schedulePoll();
 

@@ -178,9 +178,9 @@ function totalsOf(_store, fields, products) {
   let taxable = 0;
   let tax = 0;
   for (const line of products) {
-    const value = Math.round(Number(line.quantity) * paiseOf(line.rate));
-    taxable += value;
-    tax += Math.round(value * Number(line.gst_pct || 0) / 100);
+    const figures = rulebook.lineFigures(line);
+    taxable += figures.value;
+    tax += figures.tax;
   }
   let charges = 0;
   for (let i = 0; fields[`extra_charges[${i}][charge_name]`] !== undefined; i += 1) {
@@ -371,9 +371,7 @@ function keepBill(store, fields, products, at, removed = []) {
     const row = store.stockById.get(String(line.stock_id));
     const unit = row && (row.units.find((u) => Number(u.unit_id) === Number(line.unit_id)) || row.units[0]);
     const qty = Number(line.quantity) || 0;
-    const ratePaise = paiseOf(line.rate);
-    const value = Math.round(qty * ratePaise);
-    const gstPaise = Math.round(value * Number(line.gst_pct || 0) / 100);
+    const figures = rulebook.lineFigures(line);
     const batches = Array.isArray(line.batch) ? line.batch.filter((b) => Number(b.qty) > 0) : [];
     const serials = Array.isArray(line.imei_items) ? line.imei_items : [];
     const batchRow = (b) => {
@@ -388,8 +386,8 @@ function keepBill(store, fields, products, at, removed = []) {
       id: items.length + 1, bill_id: id, stock_id: line.stock_id, unit_id: unit ? unit.unit_id : null,
       product_name: line.product_name || (row ? row.product_name : ''), variant_name: row ? row.variant_name : null,
       sku: row ? row.sku : null, hsn_code: line.hsn || (row ? row.hsn : '') || '', qty: qtyText(qty),
-      rate: money(ratePaise), gst_pct: String(Number(line.gst_pct || 0)), gst_amount: money(gstPaise),
-      is_inventory_manage: 1, total_amount: money(value + gstPaise),
+      rate: money(figures.rate), gst_pct: String(Number(line.gst_pct || 0)), gst_amount: money(figures.tax),
+      is_inventory_manage: 1, total_amount: money(figures.total),
       imei_id: serials.length ? serials[0].imei_id : null,
       unit_name: unit ? unit.unit_name : 'Piece', unit_short_name: unit ? unit.unit_short_name : 'pcs',
       batch_id: batches.length ? batches[0].batch_id : null,
@@ -1317,6 +1315,9 @@ module.exports = function demo(ctx) {
       store.stock.unshift(row);
       store.stockById.set(String(row.stock_id), row);
     }
+    // The batch form's batches are kept, so that the purchase that takes them finds them.
+    const sent = Array.isArray(fields.batches) ? fields.batches : parseJson(fields.batches || 'null', null);
+    if (Array.isArray(sent)) rulebook.keepBatches(row, sent, () => store.nextBatchId++, store.shared.clock());
     res.json({ status: true, message: 'Product saved', data: { product_name: row.product_name, stock: row } });
   };
   app.post('/api/product/add-stock', saveStock);
