@@ -362,7 +362,10 @@ private Q_SLOTS:
         typeInto(fieldNamed(sheet, "upiAppName"), QStringLiteral("PhonePe"));
         clickOn(sheet->findChild<QWidget *>(QStringLiteral("saveBankAccount")));
         QTRY_COMPARE(commontest::seen(kScope, kUpsert).size(), size_t(1));
-        QTRY_COMPARE(titles(page), QStringList({" (Saving A/C)"}));
+        // A UPI ID saved alone is a UPI account of its own: its tile, with its QR button.
+        QTRY_COMPARE(titles(page), QStringList({"asha.traders@ybl"}));
+        QCOMPARE(linesOf(tileAt(page, 0)), QStringList({"PhonePe", "UPI only (no bank account)"}));
+        QVERIFY(shownChild(tileAt(page, 0), QStringLiteral("showUpiQr")) != nullptr);
         const ordered_json body = commontest::seen(kScope, kUpsert)[0]["body"];
         QCOMPARE(commontest::text(body["account_type"]), QStringLiteral("1"));
         QCOMPARE(commontest::text(body["upi_id"]), QStringLiteral("asha.traders@ybl"));

@@ -11,6 +11,8 @@
 #include <QSet>
 #include <QStandardPaths>
 #include <QTest>
+#include <QUrl>
+#include <QUrlQuery>
 
 #include <cmath>
 
@@ -445,8 +447,11 @@ private Q_SLOTS:
         QVERIFY(click(qr));
         auto *dialog = shownOf<UpiQrDialog>(10000);
         QVERIFY(dialog);
-        QVERIFY2(dialog->qrText().startsWith(QLatin1String("upi://pay?pa=")) &&
-                     dialog->qrText().contains(QLatin1Char('@')),
+        const QUrl pay(dialog->qrText());
+        QVERIFY2(pay.scheme() == QLatin1String("upi") &&
+                     QUrlQuery(pay)
+                         .queryItemValue(QStringLiteral("pa"), QUrl::FullyDecoded)
+                         .contains(QLatin1Char('@')),
                  qPrintable(dialog->qrText()));
         QVERIFY(m_app.shot(QStringLiteral("upi-qr")));
         QVERIFY(click(dialog->findChild<QWidget *>(QStringLiteral("upiQrClose"))));
