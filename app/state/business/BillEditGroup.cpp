@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "billview/figures/BillFigures.h"
+#include "core/gateway/ApiEndPoints.h"
 #include "engine/LogCategory.h"
 #include "models/rules/Converters.h"
 #include "state/AddBusinesProvider.h"
@@ -213,7 +214,12 @@ void BillEditGroup::getgetbill(const QString &billId, QObject *context, Completi
     m_billLoading = true;
     m_services.notify();
     m_services.send(QStringLiteral("getbill Api"), HttpMethod::get, Json::object(),
-                    QStringLiteral("bills/getbill/") + billId, [this, done](const ApiReply &reply) {
+                    ApiEndPoints::getbill(billId),
+                    [this, scope = m_services.scopeGeneration(), done](const ApiReply &reply) {
+                        if (!m_services.inScope(scope)) {
+                            done(false);  // a bill of the business left
+                            return;
+                        }
                         bool ok = false;
                         applyBill(reply, &ok);
                         m_billLoading = false;
@@ -453,6 +459,13 @@ void BillEditGroup::update_due(const Decimal &amount) {
         bill.balance_due_amount = bill.balance_due_amount.value_or(Decimal()) - amount;
     }
     m_services.notify();
+}
+
+void BillEditGroup::leaveBillEdit() {
+    m_billLoading = false;
+    m_billDetails.reset();
+    m_billItemRows.clear();
+    m_editRows.clear();
 }
 
 }  // namespace business

@@ -387,8 +387,14 @@ void ProductSaveGroup::StockAdd(QObject *context, bool isEdit, const SaveJson &p
     m_services.sendForm(
         QStringLiteral("StockAdd Api"), context, isEdit ? HttpMethod::patch : HttpMethod::post,
         form, isEdit ? QStringLiteral("product/stock/meta") : QStringLiteral("product/add-stock"),
-        [this, screen, payload, closeLoading, done](const ApiReply &reply) {
+        [this, screen, payload, closeLoading, scope = m_services.scopeGeneration(),
+         done](const ApiReply &reply) {
             closeLoading();
+            if (!m_services.inScope(scope)) {
+                // Saved, or not, for the business left: its lists are gone from here.
+                done({});
+                return;
+            }
             applyStockAdd(reply, screen.data(), payload, done);
         });
 }
