@@ -791,12 +791,15 @@ private Q_SLOTS:
         box.purchasePrice = QStringLiteral("95");
         rows.append(BatchEntry(std::nullopt, "batch_new", {piece, box}, " B-13 ", "01-03-2025",
                                "2027/03/01", "x"));
-        QVERIFY(cataloguetest::scriptBody(
-            kSaveToken, QStringLiteral("stock_meta"),
-            {{"status", true},
-             {"message", "Batches saved"},
-             {"data",
-              {{"stock", {{"batches", {{{"batch_id", 41}, {"batch_number", "B-12"}}}}}}}}}));
+        QVERIFY(
+            cataloguetest::scriptBody(kSaveToken, QStringLiteral("stock_meta"),
+                                      {{"status", true},
+                                       {"message", "Batches saved"},
+                                       {"data",
+                                        {{"stock",
+                                          {{"batches",
+                                            {{{"batch_id", 41}, {"batch_number", "B-12"}},
+                                             {{"batch_id", 42}, {"batch_number", "B-13"}}}}}}}}}));
         QVariant answer;
         m_navigator->pushPage(
             QStringLiteral("AddBatchPage"),
@@ -842,7 +845,8 @@ private Q_SLOTS:
                  {{"unit_id", 7}, {"sale_price", 120.0}, {"purchase_price", 95.0}}}}}}}};
         // Compared as values in order (12.0 comes back from the server as 12).
         QVERIFY2(sent["body"] == expected, sent["body"].dump().c_str());
-        QCOMPARE(stock->batches.size(), qsizetype(1));
+        // The new batch came back: the item holds it.
+        QCOMPARE(stock->batches.size(), qsizetype(2));
     }
 
     // Blank and repeated serial numbers: "Add" marks them; the back button drops the blank

@@ -233,13 +233,15 @@ private Q_SLOTS:
             [] { return visibleNamed(QStringLiteral("batchCard_0")).isEmpty(); }, 5000));
         QVERIFY(list);
         QVERIFY(addFromList(list, QStringLiteral("Smart Phone")));
-        const QPointer<QWidget> serial = shown(QStringLiteral("serial_0"));
+        // The phone's first unit went in the week's bills: it is not offered again.
+        const QPointer<QWidget> serial = shown(QStringLiteral("serial_1"));
         QVERIFY(serial);
+        QVERIFY(visibleNamed(QStringLiteral("serial_0")).isEmpty());
         QVERIFY(shot(QStringLiteral("serial-picker")));
         QVERIFY(serial);
         QVERIFY(click(serial->findChild<QCheckBox *>(QStringLiteral("tick"))));
         QVERIFY(clickNamed(QStringLiteral("add")));
-        QVERIFY(QTest::qWaitFor([] { return visibleNamed(QStringLiteral("serial_0")).isEmpty(); },
+        QVERIFY(QTest::qWaitFor([] { return visibleNamed(QStringLiteral("serial_1")).isEmpty(); },
                                 5000));
 
         // The party, from the party list the editor opens.
