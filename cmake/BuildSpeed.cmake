@@ -12,6 +12,11 @@ elseif(NOT TANDIRO_DEBUG_INFO STREQUAL "full")
     message(FATAL_ERROR "TANDIRO_DEBUG_INFO must be full or lines, not ${TANDIRO_DEBUG_INFO}")
 endif()
 
+# Release builds at -O2 instead of CMake's -O3: a first build of the app is nearly all
+# compiling, and -O3's extra inlining and unrolling costs compile time in every file. The
+# item-list search, the one hot path with its own flags, is -O2 in every build already.
+string(REGEX REPLACE "(^| )-O3( |$)" "\\1-O2\\2" CMAKE_CXX_FLAGS_RELEASE "${CMAKE_CXX_FLAGS_RELEASE}")
+
 # lld links a test executable in a third of the CPU time of the default linker.
 find_program(TANDIRO_LLD ld.lld)
 option(TANDIRO_USE_LLD "Link with lld when it is installed" ON)

@@ -314,6 +314,7 @@ void PartiesGroup::multiplepaymentadd(const PartiesJson &billId, const QString &
     const Completion<bool> done(context, std::move(fn));
     m_multiPaymentAdding = true;
     m_multiPaymentAddOk = false;
+    m_multiPaymentUnknown = false;
     m_services.notify();
     const PartiesJson body{{"payment_date", BusinessServices::utf8(paymentDate)},
                            {"note", BusinessServices::utf8(note)},
@@ -339,7 +340,8 @@ void PartiesGroup::multiplepaymentadd(const PartiesJson &billId, const QString &
         [this, screen, partyId, billTypes, fromBillCard, finish, handled](const ApiReply &reply) {
             // Marked only where the handler hands its ending on: one that throws before
             // leaves it to the gateway's own ending below.
-            if (partiesNothingCame(reply)) {
+            m_multiPaymentUnknown = !reply.answered;
+            if (partiesNothingCame(reply) || !reply.answered) {
                 *handled = true;
                 finish(false);
                 return;
