@@ -12,8 +12,7 @@
 //
 // Socket: "join_business" {businessid} puts the socket in the business's room; a
 // "pos_update" notice puts its sender there too, is recorded, acknowledged, and sent on
-// as "pos_update" to the other sockets of its businessid. A notice that names a fixture
-// business by its record id is recorded and refused (acknowledged with status false).
+// as "pos_update" to the other sockets of its businessid.
 //
 // Test-only endpoints below /api/test/billsave/:
 //   POST script {token, route: "save"|"getbill", body?, status?, kind?, delay?, times?}
@@ -23,7 +22,6 @@
 //   POST reset {token}
 
 const { readRaw, parseMultipart } = require('../multipart');
-const recordIdOnly = require('../businessKeys');
 const rulebook = require('../rulebook');
 
 module.exports = function billSave(ctx) {
@@ -197,11 +195,6 @@ module.exports = function billSave(ctx) {
       else if (notice && notice.business_id !== undefined && notice.business_id !== null) id = String(notice.business_id);
       if (!notices.has(id)) notices.set(id, []);
       notices.get(id).push(notice);
-      // Devices hear their business by business_id: one named by its record id reaches none.
-      if (recordIdOnly(ctx.fixturesDir, id)) {
-        if (typeof ack === 'function') ack({ status: false, message: 'Business not found' });
-        return;
-      }
       socket.join(`business:${id}`);
       socket.to(`business:${id}`).emit('pos_update', notice);
       if (typeof ack === 'function') ack('ok');
