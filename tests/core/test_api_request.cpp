@@ -185,6 +185,67 @@ private Q_SLOTS:
         }
     }
 
+    // The server reads a write and drops the connection before answering: Qt would send it
+    // once more on a new connection, and the server would apply it twice.
+    void aWriteWhoseReplyIsLostReachesTheServerOnce_data() {
+        QTest::addColumn<int>("method");
+        QTest::addColumn<bool>("form");
+        QTest::newRow("post") << int(HttpMethod::post) << false;
+        QTest::newRow("put") << int(HttpMethod::put) << false;
+        QTest::newRow("patch") << int(HttpMethod::patch) << false;
+        QTest::newRow("delete") << int(HttpMethod::delete_) << false;
+        QTest::newRow("form post") << int(HttpMethod::post) << true;
+        QTest::newRow("form put") << int(HttpMethod::put) << true;
+    }
+    void aWriteWhoseReplyIsLostReachesTheServerOnce() {
+        QFETCH(int, method);
+        QFETCH(bool, form);
+        const QString marker = QStringLiteral("lost-%1-%2-%3")
+                                   .arg(method)
+                                   .arg(form)
+                                   .arg(QDateTime::currentMSecsSinceEpoch());
+        const QString path = replyPath(200, "drop", {}, QStringLiteral("marker=") + marker);
+        GatewayRun run;
+        if (form) {
+            FormData fields;
+            fields.addField(QStringLiteral("amount"), QStringLiteral("1234.56"));
+            fields.addBytes(QStringLiteral("document_image"), QByteArray(70000, 'x'),
+                            QStringLiteral("slip.png"));
+            run = runForm(true, HttpMethod(method), fields, path);
+            QCOMPARE(run.last, ApiReply::emptyText());
+        } else {
+            run = runRequest(HttpMethod(method), path, {{"amount", "1234.56"}});
+            QCOMPARE(run.last, statusFalse());
+        }
+        QCOMPARE(run.handlerCalls, 1);
+        QCOMPARE(run.last.httpStatus, 0);
+        QVERIFY(!run.last.answered);
+        const GatewayRun seen =
+            runRequest(HttpMethod::get, QStringLiteral("test/gateway/seen?marker=") + marker);
+        QCOMPARE(echoed(seen)["count"].get<int>(), 1);
+    }
+
+    // Which replies leave a write's outcome unknown: the ones that say nothing readable.
+    void answeredTellsAReplyFromNoReadableAnswer_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("answered");
+        QTest::newRow("200 json") << replyPath(200, "json", R"({"status":true})") << true;
+        QTest::newRow("422 json") << replyPath(422, "json", R"({"status":false})") << true;
+        QTest::newRow("500 json") << replyPath(500, "json", R"({"message":"x"})") << true;
+        QTest::newRow("404 empty") << replyPath(404, "empty") << true;
+        QTest::newRow("500 empty") << replyPath(500, "empty") << false;
+        QTest::newRow("502 html") << replyPath(502, "html") << false;
+        QTest::newRow("503 empty") << replyPath(503, "empty") << false;
+        QTest::newRow("401 empty") << replyPath(401, "empty") << false;
+        QTest::newRow("dropped") << replyPath(200, "drop") << false;
+    }
+    void answeredTellsAReplyFromNoReadableAnswer() {
+        QFETCH(QString, path);
+        QFETCH(bool, answered);
+        QCOMPARE(runRequest(HttpMethod::post, path).last.answered, answered);
+        QCOMPARE(runForm(true, HttpMethod::post, FormData(), path).last.answered, answered);
+    }
+
     void redirectsAreNotFollowed_data() {
         QTest::addColumn<int>("method");
         QTest::addColumn<int>("status");

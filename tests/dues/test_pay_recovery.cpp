@@ -552,6 +552,48 @@ private Q_SLOTS:
         QTRY_VERIFY(m_navigator->findChild<PayRecovery *>() == nullptr);
     }
 
+    // The server took a payment and its answer was lost. What is left due would still take
+    // the amount again, but the due has fallen by it since it went out: the dues read back
+    // at once tell so, nothing is sent twice and the collection ends as saved.
+    void aTakenPaymentWhoseAnswerWasLostIsNotSentAgain() {
+        PayRecoveryDetails *form = openCollect();
+        QVERIFY(form);
+        pick(form, {1});
+        QTRY_COMPARE(orderIds(form->selectedInvoices()), QStringList({"B-1"}));
+        form->invoiceController(QStringLiteral("67102"))->setText(QStringLiteral("100"));
+        typeAmount(form, 1, QStringLiteral("100"));
+        QVERIFY(form->saveEnabled());
+        // B-1 was due 200.50; once the 100 is in, 100.50.
+        ordered_json b = {{"bill_type", 1},
+                          {"need_settlement", "2"},
+                          {"id", 67102},
+                          {"order_id", "B-1"},
+                          {"payment_status", "partial"},
+                          {"total_amount", "250.50"},
+                          {"balance_due_amount", "100.50"}};
+        QVERIFY(billstest::script(
+            m_token, QStringLiteral("bills"),
+            {.body = ordered_json{{"status", true},
+                                  {"message", "Bills fetched"},
+                                  {"data", {{"bills", {b}}, {"total", 1}, {"totalPages", "1"}}}},
+             .times = 0}));
+        QVERIFY(commontest::call(HttpMethod::post, QStringLiteral("test/faults"),
+                                 {{"token", m_token.toStdString()},
+                                  {"route", "bills/multipayment/add"},
+                                  {"mode", "drop"}})
+                    .value("status", false));
+        click(form->findChild<QPushButton *>(QStringLiteral("saveCollection")));
+        QTRY_VERIFY_WITH_TIMEOUT(m_notices->snacks().contains(QStringLiteral(
+                                     "The dues were read again: the payment was taken.")),
+                                 10000);
+        QVERIFY(m_notices->snacks().contains(
+            QStringLiteral("No answer from the server: reading the dues to see whether the "
+                           "payment was taken...")));
+        QTRY_VERIFY(m_navigator->findChild<PayRecovery *>() == nullptr);
+        QCOMPARE(billstest::seen(m_token, QStringLiteral("multipayment/add")).size(),
+                 std::size_t(1));
+    }
+
     // Save follows the totals: locked up to the due, open exactly the invoice total, both
     // with a tolerance of half a paisa.
     void saveEnableTable() {

@@ -323,6 +323,19 @@ private Q_SLOTS:
         QCOMPARE(id.version(), QUuid::Random);
         QVERIFY(restro::kotItems(order, index)[0]["client_item_id"] != items[0]["client_item_id"]);
         QVERIFY(items[0]["client_item_id"] != items[1]["client_item_id"]);
+        // A send repeated after a lost reply carries the ids of the first; a line whose
+        // quantity changed meanwhile is a new line.
+        restro::KotLineIds ids;
+        const QList<rules::Json> first = restro::kotItems(order, index, &ids);
+        const QList<rules::Json> again = restro::kotItems(order, index, &ids);
+        for (qsizetype i = 0; i < first.size(); ++i) {
+            QVERIFY(again[i]["client_item_id"] == first[i]["client_item_id"]);
+        }
+        restro::GuestOrder more = order;
+        more[OrderLineKey{12, 6}] = 3;
+        const QList<rules::Json> changed = restro::kotItems(more, index, &ids);
+        QVERIFY(changed[0]["client_item_id"] != first[0]["client_item_id"]);
+        QVERIFY(changed[1]["client_item_id"] == first[1]["client_item_id"]);
 
         // Amounts in paise with no binary noise: 3 x 1162.80 goes as 3488.4.
         StockRow thali = menuRow(15, 615, QStringLiteral("Thali"), QStringLiteral("1162.80"));

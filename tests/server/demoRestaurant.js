@@ -118,7 +118,15 @@ function labelStock(store, restaurant) {
   }
 }
 
-// A guest's kitchen bill from its lines, in the shape the floor and the kitchen read.
+// A kitchen line the kitchen or a waiter cancelled (code 5, or its word): no part of any bill.
+const isCancelled = (item) => {
+  const status = String(item.kitchen_status === undefined || item.kitchen_status === null ? '' : item.kitchen_status)
+    .trim().toLowerCase();
+  return status === '5' || status === 'cancelled' || status === 'canceled';
+};
+
+// A guest's kitchen bill from its lines, in the shape the floor and the kitchen read; a
+// cancelled line keeps its own amounts but counts in no total.
 function refigureKitchenBill(bill) {
   let taxable = 0;
   let tax = 0;
@@ -127,6 +135,7 @@ function refigureKitchenBill(bill) {
     const gst = Math.round(value * Number(item.gst_pct || 0) / 100);
     item.gst_amount = money(gst);
     item.total_amount = money(value + gst);
+    if (isCancelled(item)) continue;
     taxable += value;
     tax += gst;
   }
@@ -230,13 +239,24 @@ function routes(app, { storeOf, keepBill, findBill, clock, formFields }) {
       res.json({ success: false, message: guest ? 'Add an item' : 'Session not found' });
       return;
     }
+    // A line the kitchen already holds (its client_item_id seen before) arrived again: the
+    // ticket that carried it stands, nothing is added twice.
+    const heldLine = (item) => item.client_item_id
+      && guest.bill.items.find((i) => i.client_item_id === String(item.client_item_id));
+    const fresh = items.filter((item) => !heldLine(item));
+    if (!fresh.length) {
+      const kept = heldLine(items[0]);
+      res.json({ success: true, message: 'KOT sent', data: { kot_number: kept.kot_batch_code, kot_batch_id: kept.kot_batch_id } });
+      return;
+    }
     const number = restaurant.nextKot++;
     const batch = 300 + number;
     const stamp = clock().toISOString();
-    for (const item of items) {
+    for (const item of fresh) {
       const row = restaurant.dishes.find((d) => String(d.stock_id) === String(item.stock_id));
       guest.bill.items.push({
         id: restaurant.nextLine++, bill_id: guest.bill.id, stock_id: Number(item.stock_id) || null,
+        client_item_id: item.client_item_id ? String(item.client_item_id) : null,
         product_name: item.product_name || (row ? row.product_name : ''), variant_name: item.variant_name || 'Regular',
         unit_id: Number(item.unit_id) || PLATE.unit_id, iskot_allow: Number(item.iskot_allow === undefined ? 1 : item.iskot_allow),
         sku: row ? row.sku : null, hsn_code: '996331', qty: String(item.qty), rate: money(paiseOf(item.rate)),
@@ -265,6 +285,7 @@ function routes(app, { storeOf, keepBill, findBill, clock, formFields }) {
           moved += 1;
         }
       }
+      refigureKitchenBill(guest.bill);
     }
     res.json(moved ? { success: true, message: 'Status updated' } : { success: false, message: 'No such kitchen line' });
   });
@@ -341,12 +362,13 @@ function routes(app, { storeOf, keepBill, findBill, clock, formFields }) {
     const at = clock();
     const ist = shopTime(at);
     const partyId = body.party_id && String(body.party_id) !== '0' ? String(body.party_id) : undefined;
+    refigureKitchenBill(guest.bill);
     const fields = { bussiness_id: String(store.businessId), bill_type: '1', is_gst: '1', status: '1', gst_type: 'cgst_sgst',
       invoice_date: ist.slice(0, 10), invoice_time: ist.slice(11, 19), total_amount: guest.bill.total_amount,
       note: `${(restaurant.tables.find((t) => t.id === guest.table_id) || {}).table_name || ''} ${guest.guest_label}`.trim() };
     if (partyId) fields.party_id = partyId;
     else if (body.party_name) fields.party_name = body.party_name;
-    const products = guest.bill.items.filter((i) => i.kitchen_status !== '5').map((i) => ({
+    const products = guest.bill.items.filter((i) => !isCancelled(i)).map((i) => ({
       stock_id: i.stock_id, quantity: i.qty, product_name: i.product_name, rate: Number(i.rate), hsn: i.hsn_code,
       gst_pct: Number(i.gst_pct), unit_id: i.unit_id, stock_reduce_qty: 0, imei_items: [], batch: [] }));
     const id = keepBill(store, fields, products, at);
@@ -409,4 +431,4 @@ function routes(app, { storeOf, keepBill, findBill, clock, formFields }) {
   });
 }
 
-module.exports = { restaurantOf, routes, seatGuest };
+module.exports = { restaurantOf, routes, seatGuest, isCancelled };

@@ -23,6 +23,8 @@ function parseArgs(argv) {
     else if (key === '--demo') { args.demo = true; }
     // The demo's clock starts at this ISO time instead of now (and runs on from there).
     else if (key === '--demo-now') { args.demoNow = value; i += 1; }
+    // The demo keeps its day in this file and goes on from it when started again.
+    else if (key === '--demo-store') { args.demoStore = value; i += 1; }
   }
   return args;
 }
@@ -63,6 +65,8 @@ function createServer(options) {
   const ctx = { app, io, server, options, sendFixture, fixturesDir: FIXTURES, state: {} };
 
   app.get('/api/test/ping', (_req, res) => res.json({ status: true, message: 'pong' }));
+  // Before every route: faults take a request before its route does (faults.js).
+  require('./faults')(ctx);
 
   const routesDir = path.join(__dirname, 'routes');
   for (const file of fs.readdirSync(routesDir).filter((f) => f.endsWith('.js')).sort()) {

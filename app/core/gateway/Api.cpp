@@ -1,7 +1,6 @@
 #include "core/gateway/Api.h"
 
 #include <QCoreApplication>
-#include <QHttpMultiPart>
 #include <QMetaEnum>
 #include <QNetworkReply>
 #include <QPointer>
@@ -19,6 +18,7 @@
 #include "core/container/ProviderContainer.h"
 #include "core/gateway/ApiLog.h"
 #include "core/gateway/HttpClientFactory.h"
+#include "core/gateway/OneShotBody.h"
 #include "core/preferences/PrefUtils.h"
 #include "models/rules/Json.h"
 
@@ -42,7 +42,9 @@ bool isTransportError(QNetworkReply::NetworkError error) {
     // 1-199: connection, time-out, cancellation, TLS and proxy failures. A protocol
     // failure is a reply cut off or garbled on the way. (Qt reports a plain 400 as
     // an invalid operation: that one is a reply.)
-    return (code >= 1 && code <= 199) || error == QNetworkReply::ProtocolFailure;
+    // ContentReSendError: Qt wanted to send a write again and its body refused (OneShotBody).
+    return (code >= 1 && code <= 199) || error == QNetworkReply::ProtocolFailure ||
+           error == QNetworkReply::ContentReSendError;
 }
 
 // Moves what has arrived of a body into `body`, which keeps room behind its bytes for the
@@ -212,11 +214,23 @@ Api::BodyRead mapBody(const QString &tag, const Outcome &outcome, const Api::Bod
     return made(statusFalse());
 }
 
+// Whether the server said anything a write's caller can act on (ApiReply::answered).
+bool readableAnswer(const Outcome &outcome) {
+    if (!outcome.answered || outcome.status == 401) {
+        return false;
+    }
+    if (outcome.status >= 500) {
+        return ApiReply::decode(outcome.body).isObject();
+    }
+    return true;
+}
+
 // The mapped reply, carrying the status it came with.
 Api::BodyRead mapJsonOutcome(const QString &tag, const Outcome &outcome,
                              const Api::BodyReader &bodyReader, bool forLog) {
     Api::BodyRead read = mapBody(tag, outcome, bodyReader, forLog);
     read.reply.httpStatus = outcome.answered ? outcome.status : 0;
+    read.reply.answered = readableAnswer(outcome);
     return read;
 }
 
@@ -397,24 +411,36 @@ QByteArray authorizationNow() {
     return "Bearer " + PrefUtils::getToken().value_or(QString()).toUtf8();
 }
 
-QNetworkReply *send(HttpClient &client, HttpMethod method, const QNetworkRequest &request,
+// A write's body goes out once: Qt may not send it again by itself (OneShotBody). A read
+// carries no body and may be retried by the transport.
+QNetworkReply *send(HttpClient &client, HttpMethod method, QNetworkRequest request,
                     const QByteArray &body) {
+    if (method == HttpMethod::get) {
+        return client.network().get(request);
+    }
+    auto *upload = new OneShotBody;
+    upload->addBytes(body);
+    upload->openForSending();
+    request.setHeader(QNetworkRequest::ContentLengthHeader, upload->size());
+    QNetworkReply *reply = nullptr;
     switch (method) {
-        case HttpMethod::get:
-            return client.network().get(request);
         case HttpMethod::post:
-            return client.network().post(request, body);
+            reply = client.network().post(request, upload);
+            break;
         case HttpMethod::put:
-            return client.network().put(request, body);
-        case HttpMethod::patch:
-        case HttpMethod::delete_:
+            reply = client.network().put(request, upload);
+            break;
+        default:
+            reply = client.network().sendCustomRequest(request, httpMethodName(method), upload);
             break;
     }
-    return client.network().sendCustomRequest(request, httpMethodName(method), body);
+    upload->setParent(reply);
+    return reply;
 }
 
-QNetworkReply *sendForm(HttpClient &client, HttpMethod method, const QNetworkRequest &request,
-                        QHttpMultiPart *form) {
+QNetworkReply *sendForm(HttpClient &client, HttpMethod method, QNetworkRequest request,
+                        OneShotBody *form) {
+    request.setHeader(QNetworkRequest::ContentLengthHeader, form->size());
     switch (method) {
         case HttpMethod::post:
             return client.network().post(request, form);
@@ -582,7 +608,7 @@ void Api::formdatarequest(const QString &tag, QObject *context, bool raw, HttpMe
         HttpClient &client = HttpClientFactory::multipartClient();
         const QByteArray boundary = newBoundary();
         QString error;
-        QHttpMultiPart *multiPart = form.build(boundary, &error);
+        OneShotBody *multiPart = form.body(boundary, &error);
         if (!multiPart) {
             qCDebug(lcApi).noquote() << "API Error: " + tag + " " + error;
             later([=] { deliver(tag, handler, ApiReply::emptyText(), finished); });
@@ -611,6 +637,7 @@ void Api::formdatarequest(const QString &tag, QObject *context, bool raw, HttpMe
                 value = mapFormOutcome(outcome, raw, snack);
                 if (value) {
                     value->httpStatus = outcome.answered ? outcome.status : 0;
+                    value->answered = readableAnswer(outcome);
                 }
             });
             if (value) {

@@ -30,6 +30,10 @@ struct ApiReply {
     // request that was never sent). A caller that must tell a refusal from an answer reads
     // it here: the mapped body of a 403 may look like any other.
     int httpStatus = 0;
+    // False when no readable answer came: no reply at all (a dropped connection, a time-out,
+    // a write Qt would have sent twice), a 401, or a 5xx without a JSON body. A write that
+    // ends so may or may not have been applied: its outcome is not known.
+    bool answered = true;
 
     static ApiReply absent() { return {}; }
     static ApiReply fromJson(nlohmann::ordered_json value);

@@ -1,9 +1,12 @@
 #include "core/gateway/FormData.h"
 
+#include "core/gateway/OneShotBody.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QHttpMultiPart>
 #include <QMimeDatabase>
+
+#include <memory>
 
 namespace {
 
@@ -42,16 +45,14 @@ void FormData::addBytes(const QString &name, const QByteArray &bytes, const QStr
     m_files.append({name, {}, bytes, fileName, contentType});
 }
 
-QHttpMultiPart *FormData::build(const QByteArray &boundary, QString *error) const {
-    auto *multiPart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-    multiPart->setBoundary(boundary);
+OneShotBody *FormData::body(const QByteArray &boundary, QString *error) const {
+    auto body = std::make_unique<OneShotBody>();
+    const QByteArray dashes = "--" + boundary;
     for (const int entry : m_order) {
-        QHttpPart part;
         if (entry >= 0) {
             const Field &field = m_fields.at(entry);
-            part.setRawHeader("Content-Disposition", disposition(field.name, nullptr));
-            part.setBody(field.value.toUtf8());
-            multiPart->append(part);
+            body->addBytes(dashes + "\r\nContent-Disposition: " + disposition(field.name, nullptr) +
+                           "\r\n\r\n" + field.value.toUtf8() + "\r\n");
             continue;
         }
         const File &file = m_files.at(-entry - 1);
@@ -62,23 +63,25 @@ QHttpMultiPart *FormData::build(const QByteArray &boundary, QString *error) cons
         if (type.isEmpty()) {
             type = QMimeDatabase().mimeTypeForFile(fileName, QMimeDatabase::MatchExtension).name();
         }
-        part.setRawHeader("Content-Disposition", disposition(file.name, &fileName));
-        part.setRawHeader("Content-Type", type.toUtf8());
+        body->addBytes(dashes + "\r\nContent-Disposition: " + disposition(file.name, &fileName) +
+                       "\r\nContent-Type: " + type.toUtf8() + "\r\n\r\n");
         if (file.path.isEmpty()) {
-            part.setBody(file.bytes);
+            body->addBytes(file.bytes);
         } else {
-            auto *device = new QFile(file.path, multiPart);
+            auto device = std::make_unique<QFile>(file.path);
             if (!device->open(QIODevice::ReadOnly)) {
                 if (error) {
                     *error = QStringLiteral("cannot read %1: %2")
                                  .arg(QFileInfo(file.path).fileName(), device->errorString());
                 }
-                delete multiPart;
                 return nullptr;
             }
-            part.setBodyDevice(device);
+            const qint64 size = device->size();
+            body->addDevice(std::move(device), size);
         }
-        multiPart->append(part);
+        body->addBytes("\r\n");
     }
-    return multiPart;
+    body->addBytes(dashes + "--\r\n");
+    body->openForSending();
+    return body.release();
 }

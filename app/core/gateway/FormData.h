@@ -4,7 +4,7 @@
 #include <QList>
 #include <QString>
 
-class QHttpMultiPart;
+class OneShotBody;
 class QObject;
 
 // A multipart form built by the caller: text fields and file parts, in the order
@@ -32,9 +32,9 @@ public:
     const QList<Field> &fields() const { return m_fields; }
     const QList<File> &files() const { return m_files; }
 
-    // The multipart body with the given boundary, or null with the reason when a
-    // file cannot be opened. The caller owns the result.
-    QHttpMultiPart *build(const QByteArray &boundary, QString *error) const;
+    // The multipart body with the given boundary, sent at most once, or null with the
+    // reason when a file cannot be opened. The caller owns the result.
+    OneShotBody *body(const QByteArray &boundary, QString *error) const;
 
 private:
     QList<Field> m_fields;

@@ -950,21 +950,21 @@ std::optional<Json> PayRecoveryDetails::cachedBill(const QString &key) const {
     return std::nullopt;
 }
 
-void PayRecoveryDetails::recheckDues() {
+void PayRecoveryDetails::recheckDues(bool thenSend) {
     m_submitting = true;
     m_checkingDues = true;
     refreshSummary();
     const QPointer<PayRecoveryDetails> self(this);
     collectBusiness().loadAllBills(m_request.billTypes,
                                    rules::parseWholeText(m_request.partyId).value_or(0), this,
-                                   Completion<bool>([self](bool read) {
+                                   Completion<bool>([self, thenSend](bool read) {
                                        if (self) {
-                                           self->applyRecheckedDues(read);
+                                           self->applyRecheckedDues(read, thenSend);
                                        }
                                    }));
 }
 
-void PayRecoveryDetails::applyRecheckedDues(bool read) {
+void PayRecoveryDetails::applyRecheckedDues(bool read, bool thenSend) {
     m_submitting = false;
     m_checkingDues = false;
     const QStringList keys = [this] {
@@ -992,10 +992,26 @@ void PayRecoveryDetails::applyRecheckedDues(bool read) {
     }
     m_recheckBeforeRetry = false;
     bool lowered = false;
+    bool taken = false;  // the payment whose answer never came is on the server
+    // The payment whose answer never came was taken when its bill's due fell by its amount
+    // since the amount went out: compared with the due at that moment, not with today's due
+    // alone, so a retry never pays it again.
+    const auto tookUnanswered = [this](const QString &key, double due) {
+        const auto share = m_unansweredShares.constFind(key);
+        return share != m_unansweredShares.constEnd() &&
+               due <= m_dueAtSend.value(key) - share.value() + 0.005;
+    };
     if (isLocked()) {
         const Json &now = fresh.value(keys.value(0));
-        lowered = payablebills::_dueOf(now) + 0.005 < payablebills::_dueOf(m_request.bill);
+        const double due = payablebills::_dueOf(now);
+        taken = tookUnanswered(keys.value(0), due);
+        lowered = taken || due + 0.005 < payablebills::_dueOf(m_request.bill);
         m_request.bill = now;
+        if (taken) {
+            for (TextEditingController *amount : std::as_const(m_amountControllers)) {
+                amount->setText(QString());
+            }
+        }
     } else {
         QList<Json> still;
         for (const Json &bill : std::as_const(m_selectedInvoices)) {
@@ -1003,6 +1019,11 @@ void PayRecoveryDetails::applyRecheckedDues(bool read) {
             const auto now = fresh.constFind(key);
             // A bill gone from the party's lists has nothing left to pay either.
             const double due = now == fresh.constEnd() ? 0 : payablebills::_dueOf(*now);
+            if (tookUnanswered(key, due)) {
+                taken = true;
+                lowered = true;
+                continue;
+            }
             if (due <= 0.005) {
                 lowered = true;
                 continue;
@@ -1019,12 +1040,27 @@ void PayRecoveryDetails::applyRecheckedDues(bool read) {
         rebuildInvoiceRows();
     }
     refreshSummary();
-    if (!lowered) {
+    if (!lowered && thenSend) {
         _submit();  // every amount is still due: the retry goes out as it stands
+        return;
+    }
+    if (!lowered) {
+        // Not there yet; a server may still be working on it, so Save reads once more.
+        m_recheckBeforeRetry = true;
+        collectSnack(this, QStringLiteral("The dues were read again: the payment was not taken. "
+                                          "Press Save to send it again."));
         return;
     }
     const bool nothingLeft =
         isLocked() ? payablebills::_dueOf(m_request.bill) <= 0.005 : m_selectedInvoices.isEmpty();
+    if (taken && (isLocked() || m_selectedInvoices.isEmpty())) {
+        // The payment whose answer never came was taken: the collection ends as saved.
+        collectSnack(this, QStringLiteral("The dues were read again: the payment was taken."));
+        if (NavRoute *route = NavRoute::of(this)) {
+            route->close();
+        }
+        return;
+    }
     collectSnack(this, nothingLeft
                            ? QStringLiteral("The dues were read again: nothing is still due on "
                                             "these bills, so nothing was sent.")
@@ -1117,6 +1153,11 @@ void PayRecoveryDetails::_submit() {
     const QString note = m_remarkController->text().trimmed();
     m_submitting = true;
     refreshSummary();
+    m_dueAtSend.clear();
+    m_unansweredShares.clear();
+    for (const Json &bill : isLocked() ? QList<Json>{m_request.bill} : m_selectedInvoices) {
+        m_dueAtSend.insert(payablebills::_invoiceKey(bill), payablebills::_dueOf(bill));
+    }
 
     auto step = std::make_shared<std::function<void(int)>>();
     *step = [this, requests, requestKeys, date, note, weak = std::weak_ptr(step)](int index) {
@@ -1133,6 +1174,20 @@ void PayRecoveryDetails::_submit() {
             request.billId, m_request.billTypes, this, m_request.refreshPartyPayments, note,
             m_request.partyId, request.payment, date,
             Completion<bool>(this, [this, self, requests, requestKeys, index](bool saved) {
+                if (!saved && collectBusiness().multiPaymentOutcomeUnknown()) {
+                    // The payment may have been taken: the dues tell, before Save is offered.
+                    double share = 0;
+                    for (const Json &element : requests.at(index).payment) {
+                        share += duestext::toDouble(element.value("amount", Json()));
+                    }
+                    m_unansweredShares.insert(requestKeys.at(index), share);
+                    finishSubmission(index, int(requests.size()));
+                    collectSnack(this, QStringLiteral("No answer from the server: reading the "
+                                                      "dues to see whether the payment was "
+                                                      "taken..."));
+                    recheckDues(false);
+                    return;
+                }
                 if (!saved) {
                     finishSubmission(index, int(requests.size()));
                     return;

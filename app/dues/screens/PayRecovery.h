@@ -108,9 +108,11 @@ private:
     void refreshSummary();
     void showBody();
     void finishSubmission(int saved, int total);
-    // The party's bills read again before a retry; what was paid meanwhile leaves the form.
-    void recheckDues();
-    void applyRecheckedDues(bool read);
+    // The party's bills read again before a retry, or at once after a payment whose answer
+    // never came; what was paid meanwhile leaves the form. thenSend: what is still due goes
+    // out when nothing was paid.
+    void recheckDues(bool thenSend = true);
+    void applyRecheckedDues(bool read, bool thenSend);
     // The party's cached copy of the bill of that invoice key, in any of its lists.
     std::optional<nlohmann::ordered_json> cachedBill(const QString &key) const;
     QWidget *methodRow(const PaymentMethodResult &account);
@@ -131,7 +133,12 @@ private:
     bool m_submitting = false;
     bool m_checkingDues = false;
     bool m_recheckBeforeRetry = false;  // a request of the last submission failed
-    QList<qint64> m_shownAccounts;      // the ids the method rows were made for
+    // By invoice key: the bill's due when its amount went out, and the amount of a payment
+    // whose answer never came. A recheck that finds the due fallen by that amount knows the
+    // payment was taken, whatever today's due still allows.
+    QHash<QString, double> m_dueAtSend;
+    QHash<QString, double> m_unansweredShares;
+    QList<qint64> m_shownAccounts;  // the ids the method rows were made for
 
     QStackedWidget *m_states;
     QLabel *m_due;

@@ -154,7 +154,8 @@ void RestroTableState::_sendKOT(const std::optional<QString> &note, Completion<>
         setState([this] { return std::exchange(m_sendingKot, false); });
         done();
     };
-    const QList<rules::Json> items = restro::kotItems(order, stockIndex());
+    const QString orderKey = _getGuestOrderKey(tableKey, guestId);
+    const QList<rules::Json> items = restro::kotItems(order, stockIndex(), &m_kotLineIds[orderKey]);
     const QString businessId = _businessId();
     kotRestaurant().RestroSendKOT(
         businessId, m_screen.data(), note, guestId, items, sessionId,
@@ -175,6 +176,7 @@ void RestroTableState::_sendKOT(const std::optional<QString> &note, Completion<>
             const restro::GuestOrder printable = _kotPrintableOrder(order);
 
             auto afterReloads = [=, this] {
+                m_kotLineIds.remove(orderKey);
                 setState(
                     [&] { return m_guestOrders.remove(_getGuestOrderKey(tableKey, guestId)) > 0; });
                 appContainer()

@@ -195,6 +195,9 @@ private:
     std::optional<QString> m_selectedTableKey;
     std::optional<qint64> m_selectedGuestId;
     QHash<QString, restro::GuestOrder> m_guestOrders;
+    // By guest order key: the ids a send of its pending lines carries, until the kitchen
+    // took them.
+    QHash<QString, restro::KotLineIds> m_kotLineIds;
     QSet<qint64> m_billRequestedGuests;
     bool m_settlingBill = false;
     std::function<QWidget *()> m_orderPaneFactory;

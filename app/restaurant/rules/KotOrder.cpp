@@ -8,7 +8,23 @@
 
 namespace restro {
 
-QList<rules::Json> kotItems(const GuestOrder &order, const StockIndex &stock) {
+namespace {
+
+QString newKotLineId() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+}  // namespace
+
+QString KotLineIds::idFor(const OrderLineKey &key, int qty) {
+    Held &held = m_ids[key];
+    if (held.id.isEmpty() || held.qty != qty) {
+        held = Held{qty, newKotLineId()};
+    }
+    return held.id;
+}
+
+QList<rules::Json> kotItems(const GuestOrder &order, const StockIndex &stock, KotLineIds *ids) {
     QList<rules::Json> items;
     for (auto it = order.cbegin(); it != order.cend(); ++it) {
         const OrderLineKey &key = it.key();
@@ -28,7 +44,7 @@ QList<rules::Json> kotItems(const GuestOrder &order, const StockIndex &stock) {
         const Decimal rate = priceAtPaise(info ? info->price : 0.0);
         const Decimal total = info ? pendingLineAmount(*info, it.value()) : Decimal();
         rules::Json item = rules::Json::object();
-        item["client_item_id"] = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+        item["client_item_id"] = (ids ? ids->idFor(key, it.value()) : newKotLineId()).toStdString();
         item["stock_id"] = info && info->stockId ? *info->stockId : key.itemId;
         item["unit_id"] = unitId;
         item["unit_short_name"] =

@@ -81,6 +81,9 @@ public:
     bool paymentAddOk() const { return m_paymentAddOk; }
     bool multiPaymentAdding() const { return m_multiPaymentAdding; }
     bool multiPaymentAddOk() const { return m_multiPaymentAddOk; }
+    // True when the last multiplepaymentadd got no readable answer: the payment may or may
+    // not have been taken, and the party's dues tell.
+    bool multiPaymentOutcomeUnknown() const { return m_multiPaymentUnknown; }
 
     // The business's parties; business_id is sent only when not empty. done gets
     // whether they were read.
@@ -110,6 +113,10 @@ public:
                             const QString &partyId, const nlohmann::ordered_json &payment,
                             const QString &paymentDate, Completion<bool> done = {});
 
+    // The business left: its parties, the chosen party and the payment pages go; its loads
+    // under way are outdated.
+    void leaveParties();
+
 private:
     void storePaymentPage(const QString &partyId, PartyPaymentPage entry);
     // What a recorded payment changes, loaded again; done once the bill list is.
@@ -132,6 +139,7 @@ private:
     bool m_paymentAddOk = false;
     bool m_multiPaymentAdding = false;
     bool m_multiPaymentAddOk = false;
+    bool m_multiPaymentUnknown = false;
 };
 
 }  // namespace business
