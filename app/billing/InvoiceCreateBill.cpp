@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "billing/BillDiscountRule.h"
+#include "billing/PartyContactText.h"
 #include "billing/SaleBillHooks.h"
 #include "billing/SaleCartLine.h"
 #include "billing/SaleCodeScan.h"
@@ -28,6 +29,7 @@
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
 #include "core/i18n/TranslateX.h"
+#include "core/text/ShopClock.h"
 #include "core/theme/ThemeNotifier.h"
 #include "state/AddBusinesProvider.h"
 #include "state/CommonProvider.h"
@@ -286,7 +288,9 @@ void InvoiceCreateBill::relayoutForWidth() {
         "QPushButton{border:1px solid #C9C9D6;border-radius:8px;padding:4px 10px;font-size:"
         "14px}"));
     connect(m_dateButton, &QPushButton::clicked, this, &InvoiceCreateBill::openDatePicker);
-    const QString title = TranslateX::tr(QStringLiteral("createbillinvoice"));
+    // A saved bill opened again is edited, not created.
+    const QString title = TranslateX::tr(m_isEdit ? QStringLiteral("editbillinvoice")
+                                                  : QStringLiteral("createbillinvoice"));
     if (narrow) {
         CustomAppBarParams params;
         params.title = title;
@@ -453,7 +457,7 @@ void InvoiceCreateBill::setBillDate(const QDate &date) {
 
 void InvoiceCreateBill::openDatePicker() {
     QPointer<InvoiceCreateBill> self(this);
-    showAppDatePicker(this, m_s._billDate.date(), QDate(2015, 8, 1), QDate::currentDate(),
+    showAppDatePicker(this, m_s._billDate.date(), QDate(2015, 8, 1), ShopClock::today(),
                       Completion<std::optional<QDate>>([self](std::optional<QDate> picked) {
                           if (self && picked) {
                               self->setBillDate(*picked);
@@ -571,7 +575,7 @@ void InvoiceCreateBill::rebuild() {
     m_s._gstMode = gstMode();
     const std::optional<PartyListDatum> &party = m_business.selectedParty();
     m_partyName->setText(party ? party->party_name.value_or(QString()) : QString());
-    m_partyContact->setText(party ? party->contact_number.value_or(QString()) : QString());
+    m_partyContact->setText(partyContactText(party));
     m_partyButton->setText(party ? QStringLiteral("+ Change") : QStringLiteral("+ Add New"));
     if (m_dateButton) {
         m_dateButton->setText(editorDateText(m_s._billDate));

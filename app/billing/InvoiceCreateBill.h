@@ -12,6 +12,7 @@
 #include "billing/tables/BillEntryScreens.h"
 #include "core/async/CoalescedCall.h"
 #include "core/base/PageType.h"
+#include "core/text/ShopClock.h"
 #include "models/PaymentMethodModel.h"
 #include "models/rules/Decimal.h"
 
@@ -29,7 +30,7 @@ class TextEditingController;
 // The header values of the bill being entered that the business state does not keep.
 // The footer sections and the save read and write them.
 struct InvoiceCreateBillState {
-    QDateTime _billDate = QDateTime::currentDateTime();  // its date is the invoice date
+    QDateTime _billDate = ShopClock::now();  // its date is the invoice date
     // The tax mode last drawn; gstMode() decides it from the business and the party.
     QString _gstMode = saletotals::kCgstSgst;
     // An edit's business GSTIN and stored `gst_type`, the rule's fallbacks.

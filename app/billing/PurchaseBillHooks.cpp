@@ -7,6 +7,7 @@
 #include "billing/PurchaseStockEntry.h"
 #include "core/async/Completion.h"
 #include "core/container/ProviderContainer.h"
+#include "core/text/ShopClock.h"
 #include "state/AddBusinesProvider.h"
 #include "ui/AppDatePickerDialog.h"
 #include "ui/AppRoutes.h"
@@ -63,11 +64,11 @@ PurchaseBillHooks defaultPurchaseBillHooks() {
     hooks.pickDate = [](QWidget *context, const QDate &initial,
                         std::function<void(const std::optional<QDate> &)> done) {
         showAppDatePicker(
-            context, initial, QDate(2015, 8, 1), QDate::currentDate(),
+            context, initial, QDate(2015, 8, 1), ShopClock::today(),
             Completion<std::optional<QDate>>(
                 context, [done = std::move(done)](std::optional<QDate> picked) { done(picked); }));
     };
-    hooks.clock = [] { return QDateTime::currentDateTime(); };
+    hooks.clock = [] { return ShopClock::now(); };
     return hooks;
 }
 

@@ -26,6 +26,7 @@
 #include "components/MaterialIcon.h"
 #include "components/TextEditingController.h"
 #include "core/container/ProviderContainer.h"
+#include "core/text/ShopClock.h"
 #include "core/theme/MaterialIcons.h"
 #include "state/AddBusinesProvider.h"
 #include "ui/PanelNavigationProvider.h"
@@ -544,7 +545,7 @@ void PurchaseInvoiceCreateBill::_savePurchaseBill() {
     v.roundOffText = m_roundOff->text();
     v.billDate = m_s._billDate.date();
     const auto &clock = purchaseBillHooks().clock;
-    v.savedAt = (clock ? clock() : QDateTime::currentDateTime()).time();
+    v.savedAt = (clock ? clock() : ShopClock::now()).time();
     v.note = m_notes->text();
     v.billId = m_billId;
     const std::optional<MybusinessDatum> &business = m_business.selectedBusiness();

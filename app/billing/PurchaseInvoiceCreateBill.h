@@ -9,6 +9,7 @@
 #include "billing/BillFooterHost.h"
 #include "billing/tables/BillEntryScreens.h"
 #include "core/async/CoalescedCall.h"
+#include "core/text/ShopClock.h"
 #include "models/rules/Decimal.h"
 
 class AddBusinesProvider;
@@ -23,7 +24,7 @@ class TextEditingController;
 // What the purchase editor holds besides its text fields; the business state keeps the
 // lines, the supplier and the charges.
 struct PurchaseInvoiceCreateBillState {
-    QDateTime _billDate = QDateTime::currentDateTime();
+    QDateTime _billDate = ShopClock::now();
     std::optional<QString> _attachment{};  // a file path
     bool _chargesOpen = false;
     bool _discountOpen = false;

@@ -21,6 +21,7 @@
 #include "components/ThemePalette.h"
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
+#include "core/text/ShopClock.h"
 #include "core/theme/ThemeNotifier.h"
 #include "models/rules/Converters.h"
 #include "state/AddBusinesProvider.h"
@@ -674,7 +675,7 @@ void PurchaseReturnCreateBill::setReturnDate(const QDate &date) {
 
 void PurchaseReturnCreateBill::openDatePicker() {
     QPointer<PurchaseReturnCreateBill> self(this);
-    showAppDatePicker(this, m_s.returnDate.date(), QDate(2015, 8, 1), QDate::currentDate(),
+    showAppDatePicker(this, m_s.returnDate.date(), QDate(2015, 8, 1), ShopClock::today(),
                       Completion<std::optional<QDate>>([self](std::optional<QDate> picked) {
                           if (self && picked) {
                               self->setReturnDate(*picked);

@@ -11,6 +11,7 @@
 #include "billing/PurchaseReturnLines.h"
 #include "billing/tables/BillEntryScreens.h"
 #include "core/async/CoalescedCall.h"
+#include "core/text/ShopClock.h"
 #include "models/PartyListModel.h"
 #include "models/rules/Decimal.h"
 
@@ -24,7 +25,7 @@ class TextEditingController;
 // What the debit note editor keeps beside the business state (which holds the supplier and
 // the charges).
 struct PurchaseReturnEditorState {
-    QDateTime returnDate = QDateTime::currentDateTime();
+    QDateTime returnDate = ShopClock::now();
     std::optional<QString> purchaseOrderId{};  // the key the purchase bill loads by
     std::optional<QString> purchaseBillId{};   // sent as ref_bill_id
     std::optional<QString> purchaseBillLabel{};

@@ -5,6 +5,7 @@
 #include "billing/SaleBillSave.h"
 #include "components/TextEditingController.h"
 #include "core/container/ProviderContainer.h"
+#include "core/text/ShopClock.h"
 #include "state/AddBusinesProvider.h"
 #include "ui/PanelNavigationProvider.h"
 #include "ui/Util.h"
@@ -51,7 +52,7 @@ namespace {
 
 PurchaseReturnSaveSeams defaultPurchaseReturnSaveSeams() {
     PurchaseReturnSaveSeams seams;
-    seams.clock = [] { return QTime::currentTime(); };
+    seams.clock = [] { return ShopClock::now().time(); };
     return seams;
 }
 

@@ -8,6 +8,7 @@
 #include "billview/figures/BillFigures.h"
 #include "components/TextEditingController.h"
 #include "core/container/ProviderContainer.h"
+#include "core/text/ShopClock.h"
 #include "state/AddBusinesProvider.h"
 #include "state/CommonProvider.h"
 #include "state/business/CartFigures.h"
@@ -142,7 +143,7 @@ SaleSaveSeams defaultSaleSaveSeams() {
                 }
             });
     };
-    seams.clock = [] { return QTime::currentTime(); };
+    seams.clock = [] { return ShopClock::now().time(); };
     return seams;
 }
 

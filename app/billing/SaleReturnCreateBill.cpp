@@ -13,12 +13,14 @@
 #include "billing/BillDiscountRule.h"
 #include "billing/BillEditorFrame.h"
 #include "billing/BillFooterSections.h"
+#include "billing/PartyContactText.h"
 #include "billing/SaleReturnPickers.h"
 #include "billing/SaleReturnTally.h"
 #include "billing/SaleTotals.h"
 #include "billview/figures/BillFigures.h"
 #include "components/TextEditingController.h"
 #include "core/container/ProviderContainer.h"
+#include "core/text/ShopClock.h"
 #include "models/rules/Converters.h"
 #include "state/AddBusinesProvider.h"
 #include "ui/AdaptiveSheet.h"
@@ -458,14 +460,15 @@ void SaleReturnCreateBill::_prefillForEdit() {
         const std::optional<QString> ref = saleReturnJsonText(bill.ref_bill_id);
         if (ref && *ref != QLatin1String("0")) {
             m_s.saleBillId = ref;
-            QString label = *ref;
+            // Named as the bill picker names it.
+            QString label = QStringLiteral("Bill #") + *ref;
             for (const InvoiceBill &listed : m_business.billList()) {
-                if (listed.id && QString::number(*listed.id) == *ref && listed.order_id) {
-                    label = *listed.order_id;
+                if (listed.id && QString::number(*listed.id) == *ref) {
+                    label = salereturn::billPickerTitle(listed);
                     break;
                 }
             }
-            m_s.saleBillLabel = QStringLiteral("Bill #") + label;
+            m_s.saleBillLabel = label;
         }
     }
     m_s.chargesOpen = !m_business.additionalCharges().isEmpty();
@@ -562,7 +565,12 @@ void SaleReturnCreateBill::afterBillLoaded(const QString &orderId,
     }
     m_s.saleOrderId = chosen;
     m_s.saleBillId = id;
-    m_s.saleBillLabel = QStringLiteral("Bill #") + (chosen ? *chosen : id.value_or(QString()));
+    const Bill &loaded = *details->data->bill;
+    // The number printed on the bill, as the picker showed it; older bills by their order id.
+    const QString printed = loaded.invoice_id.trimmed();
+    m_s.saleBillLabel = QStringLiteral("Bill #") + (!printed.isEmpty() ? printed
+                                                    : chosen           ? *chosen
+                                                                       : id.value_or(QString()));
     // What this app's saved returns of the bill took back is no longer offered.
     const QList<BillItem> sold = m_business.billItemRows();
     m_s.saleBillItems = salereturn::withoutReturned(
@@ -759,7 +767,7 @@ void SaleReturnCreateBill::setRefundMethod(const QString &method) {
 
 void SaleReturnCreateBill::openDatePicker() {
     QPointer<SaleReturnCreateBill> self(this);
-    showAppDatePicker(this, m_s.returnDate.date(), QDate(2015, 8, 1), QDate::currentDate(),
+    showAppDatePicker(this, m_s.returnDate.date(), QDate(2015, 8, 1), ShopClock::today(),
                       Completion<std::optional<QDate>>([self](std::optional<QDate> picked) {
                           if (self && picked) {
                               self->setReturnDate(*picked);
@@ -863,7 +871,7 @@ void SaleReturnCreateBill::rebuild() {
     const std::optional<PartyListDatum> &party = m_business.selectedParty();
     m_partyName->setText(party ? party->party_name.value_or(QString())
                                : QStringLiteral("Select Party"));
-    const QString contact = party ? party->contact_number.value_or(QString()) : QString();
+    const QString contact = partyContactText(party);
     m_partyContact->setText(contact.isEmpty() ? QString() : QStringLiteral("+91 ") + contact);
     m_partyContact->setVisible(!contact.isEmpty());
     m_refundName->setText(saleReturnFirstUpper(m_s.refundMethod));

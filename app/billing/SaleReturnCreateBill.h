@@ -10,6 +10,7 @@
 #include "billing/SaleReturnLines.h"
 #include "billing/tables/BillEntryScreens.h"
 #include "core/async/CoalescedCall.h"
+#include "core/text/ShopClock.h"
 #include "models/rules/Decimal.h"
 
 class AddBusinesProvider;
@@ -23,7 +24,7 @@ class TextEditingController;
 // What the return editor holds itself; the party, the charges and the loaded bill stay in
 // the business state.
 struct SaleReturnCreateBillState {
-    QDateTime returnDate = QDateTime::currentDateTime();
+    QDateTime returnDate = ShopClock::now();
     QString refundMethod = QStringLiteral("cash");  // "cash", "upi", "card" or "due"
     QList<ReturnLineItem> lines{};
     std::optional<QString> saleOrderId{};

@@ -54,6 +54,7 @@ ReturnLineItem ReturnLineItem::fromBillItem(const BillItem &item,
     }
     line.rate = item.rate.value_or(Decimal());
     line.gstPct = item.gst_pct.value_or(Decimal());
+    line.hsn = item.hsn_code.value_or(QString()).trimmed();
     line.billedQty = salereturn::billedQuantity(item.qty);
     line.trackingType = trackingType;
     if (trackingType == QLatin1String("batch")) {
@@ -258,7 +259,7 @@ QList<rules::Json> returnProductsForApi(const QList<ReturnLineItem> &lines) {
         map["quantity"] = std::to_string(line.effectiveReturnQty());
         map["rate"] = rules::decimalToJson(line.rate);
         map["gst_pct"] = rules::decimalToJson(line.gstPct);
-        map["hsn"] = "";
+        map["hsn"] = line.hsn.toStdString();
         if (line.isBatchTracked()) {
             SaleReturnJson batches = SaleReturnJson::array();
             for (const ReturnBatchLine &batch : line.batchLines) {

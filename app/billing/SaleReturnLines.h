@@ -37,6 +37,7 @@ struct ReturnLineItem {
     QString productName{};
     Decimal rate{};  // before GST
     Decimal gstPct{};
+    QString hsn{};  // the sold line's, so the credit note names the goods as the sale did
     qint64 billedQty = 1;
     qint64 returnQty = 1;  // plain lines: 1 to billedQty
     std::optional<QString> trackingType{};

@@ -6,6 +6,7 @@
 #include "billing/SaleReturnCreateBill.h"
 #include "components/TextEditingController.h"
 #include "core/container/ProviderContainer.h"
+#include "core/text/ShopClock.h"
 #include "state/AddBusinesProvider.h"
 #include "ui/PanelNavigationProvider.h"
 #include "ui/Util.h"
@@ -47,7 +48,7 @@ business::InvoiceAddRequest returnRequest(const ReturnSaveValues &v) {
 }
 
 std::function<QTime()> &returnSaveClock() {
-    static std::function<QTime()> clock = [] { return QTime::currentTime(); };
+    static std::function<QTime()> clock = [] { return ShopClock::now().time(); };
     return clock;
 }
 

@@ -17,7 +17,7 @@ struct PersonContact {
     QStringList additionalMobiles;
     QStringList emails{QString()};
     bool isPrimary = true;
-    bool receiveCalls = false;
+    bool receiveCalls = true;
     bool receiveNotifications = false;
 };
 

@@ -305,15 +305,35 @@ void FormTextField::onEdited() {
     const TextEditingValue typed{m_editor->toPlainText(), cursor.anchor(), cursor.position(), -1,
                                  -1};
     TextEditingValue value = typed;
+    bool refusedInWords = false;
     for (const auto &formatter : m_behaviour.inputFormatters) {
         if (formatter) {
+            const TextEditingValue offered = value;
             value = formatter->formatEditUpdate(m_last, value);
+            refusedInWords =
+                refusedInWords || (formatter->refusalIsShown() && value.text == m_last.text &&
+                                   offered.text != m_last.text);
         }
     }
+    // An edit a formatter turned away keeps the text; the field says why, as it would
+    // of that text, so a pasted amount is not refused without a word.
     if (!(value == typed)) {
         applyValue(value);
     }
+    if (refusedInWords && m_behaviour.validator) {
+        const std::optional<QString> why = m_behaviour.validator(typed.text);
+        if (why && !why->isEmpty()) {
+            showError(why);
+            m_refusalShown = true;
+        }
+    }
     const bool changedText = value.text != m_last.text;
+    if (changedText && m_refusalShown) {
+        m_refusalShown = false;
+        if (!m_behaviour.validateOnInteraction) {
+            showError(std::nullopt);
+        }
+    }
     m_last = value;
     if (m_controller) {
         m_applying = true;
@@ -334,7 +354,12 @@ void FormTextField::onEdited() {
 }
 
 bool FormTextField::validate() {
-    m_error = m_behaviour.validator ? m_behaviour.validator(text()) : std::nullopt;
+    showError(m_behaviour.validator ? m_behaviour.validator(text()) : std::nullopt);
+    return !m_error.has_value();
+}
+
+void FormTextField::showError(const std::optional<QString> &message) {
+    m_error = message;
     const bool show = m_error.has_value() && !m_error->isEmpty();
     delete m_errorLabel;
     TextStyle error;
@@ -347,7 +372,6 @@ bool FormTextField::validate() {
     m_errorLabel->setObjectName(QStringLiteral("FieldError"));
     m_errorLabel->setVisible(show);
     updateGeometryOfParts();
-    return !m_error.has_value();
 }
 
 FieldBorderStyle FormTextField::currentBorder() const {

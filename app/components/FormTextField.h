@@ -118,6 +118,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void showError(const std::optional<QString> &message);
     void onEdited();
     void fromController();
     void applyValue(const TextEditingValue &value);
@@ -137,6 +138,7 @@ private:
     TextElement *m_errorLabel = nullptr;
     TextEditingValue m_last;
     std::optional<QString> m_error;
+    bool m_refusalShown = false;
     bool m_interacted = false;
     bool m_focused = false;
     bool m_applying = false;

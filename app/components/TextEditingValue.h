@@ -28,4 +28,7 @@ public:
 
     virtual TextEditingValue formatEditUpdate(const TextEditingValue &oldValue,
                                               const TextEditingValue &newValue) const = 0;
+    // Whether an edit this formatter turns away is worth a word from the field (a stray
+    // character in an amount), not a silent stop (a length limit reached).
+    virtual bool refusalIsShown() const { return false; }
 };

@@ -571,7 +571,11 @@ void PosMoreScreen::rebuild(bool force) {
     rows->setSpacing(0);
     m_letterKeys.clear();
     QStringList colored;
-    if (shown.isEmpty()) {
+    // Sign-out is a row of the menu like the others: a search lists it only when it matches.
+    const QString signOutText = TranslateContextX::tr(this, QStringLiteral("logout"));
+    const QString wanted = m_searchText.trimmed();
+    const bool signOutShown = wanted.isEmpty() || signOutText.contains(wanted, Qt::CaseInsensitive);
+    if (shown.isEmpty() && !signOutShown) {
         auto *none = new QLabel(QStringLiteral("No menu items found"), inner);
         none->setObjectName(QStringLiteral("MoreNoItems"));
         none->setAlignment(Qt::AlignCenter);
@@ -596,20 +600,21 @@ void PosMoreScreen::rebuild(bool force) {
             rows->addWidget(new MoreMenuRow(group.entries[i], inner));
         }
     }
-    rows->addWidget(dotedDivider(inner, {}, 10.0, 10.0));
-    auto *signOut = new ActionTileWithIcon(
-        QStringLiteral("images/logouticon.svg"), [this] { openSignOutSheet(); },
-        TranslateContextX::tr(this, QStringLiteral("logout")),
-        {.icon = QStringLiteral("exit_to_app"),
-         .hight = 20,
-         .showArrow = false,
-         .showBorder = false},
-        inner);
-    signOut->setObjectName(QStringLiteral("MoreSignOut"));
-    auto *signOutRow = new QVBoxLayout();
-    signOutRow->setContentsMargins(12, 4, 12, 0);
-    signOutRow->addWidget(signOut);
-    rows->addLayout(signOutRow);
+    if (signOutShown) {
+        rows->addWidget(dotedDivider(inner, {}, 10.0, 10.0));
+        auto *signOut = new ActionTileWithIcon(
+            QStringLiteral("images/logouticon.svg"), [this] { openSignOutSheet(); }, signOutText,
+            {.icon = QStringLiteral("exit_to_app"),
+             .hight = 20,
+             .showArrow = false,
+             .showBorder = false},
+            inner);
+        signOut->setObjectName(QStringLiteral("MoreSignOut"));
+        auto *signOutRow = new QVBoxLayout();
+        signOutRow->setContentsMargins(12, 4, 12, 0);
+        signOutRow->addWidget(signOut);
+        rows->addLayout(signOutRow);
+    }
     rows->addStretch(1);
     m_scrollAnimation->stop();
     QWidget *old = m_scroll->takeWidget();

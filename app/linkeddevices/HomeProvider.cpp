@@ -12,6 +12,7 @@
 #include "core/realtime/SocketAck.h"
 #include "core/realtime/SocketIoClient.h"
 #include "core/realtime/SocketManager.h"
+#include "core/text/ShopClock.h"
 #include "engine/LogCategory.h"
 #include "link/ChatUserListProvider.h"
 
@@ -224,8 +225,8 @@ void HomeProvider::linkDevice(const QString &token) {
 }
 
 QString HomeProvider::formatLastActive(const QDateTime &at, const QDateTime &now) {
-    const QDateTime local = at.toLocalTime();
-    const QDateTime localNow = now.toLocalTime();
+    const QDateTime local = ShopClock::inShopTime(at);
+    const QDateTime localNow = ShopClock::inShopTime(now);
     const QDate today = localNow.date();
     const QDate yesterday = localNow.addSecs(-86400).date();
     const QLocale english(QLocale::English, QLocale::UnitedStates);

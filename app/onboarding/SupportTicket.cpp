@@ -2,18 +2,20 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "components/HeadingTextFormField.h"
 #include "components/Loading.h"
-#include "components/MaterialIcon.h"
 #include "components/MyButton.h"
 #include "components/Semibold.h"
-#include "components/Tappable.h"
 #include "components/TextEditingController.h"
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
+#include "core/theme/MaterialIcons.h"
+#include "core/theme/ThemeNotifier.h"
 #include "state/AddBusinesProvider.h"
 #include "state/CommonProvider.h"
 #include "ui/AllDropdownTrigger.h"
@@ -49,17 +51,34 @@ SupportTicket::SupportTicket(QWidget *parent)
 
     auto *header = new QHBoxLayout();
     header->setContentsMargins(12, 0, 12, 0);
-    auto *closer =
-        new Tappable((new MaterialIcon(QStringLiteral("close"), 26, {}))->followThemeColor([] {
-            return QColor(ticketInk());
-        }),
-                     [this] {
-                         if (NavRoute *route = NavRoute::of(this)) {
-                             route->close();
-                         }
-                     },
-                     box);
+    // A button, so the kit's dialog frame on a wide window sees the sheet's own close and
+    // adds none of its own.
+    auto *closer = new QToolButton(box);
     closer->setObjectName(QStringLiteral("TicketClose"));
+    closer->setAccessibleName(QStringLiteral("close"));
+    closer->setAutoRaise(true);
+    closer->setCursor(Qt::PointingHandCursor);
+    closer->setIconSize(QSize(26, 26));
+    closer->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
+    const auto closeIcon = [closer] {
+        QPixmap glyph(52, 52);
+        glyph.fill(Qt::transparent);
+        QPainter painter(&glyph);
+        painter.setFont(MaterialIcons::font(52));
+        painter.setPen(QColor(ticketInk()));
+        painter.drawText(glyph.rect(), Qt::AlignCenter,
+                         QString(MaterialIcons::codepoint(QStringLiteral("close"))));
+        painter.end();
+        glyph.setDevicePixelRatio(2);
+        closer->setIcon(QIcon(glyph));
+    };
+    closeIcon();
+    ThemeNotifier::follow(closer, closeIcon);
+    connect(closer, &QToolButton::clicked, this, [this] {
+        if (NavRoute *route = NavRoute::of(this)) {
+            route->close();
+        }
+    });
     header->addWidget(closer);
     auto *title = new Semibold(TranslateContextX::tr(this, QStringLiteral("chatsupporttitle")), 16,
                                ticketInk(), {}, box);

@@ -49,7 +49,13 @@ FeedBackScreen::FeedBackScreen(QWidget *parent) : QWidget(parent) {
                                                "tool even better!"),
                                 16, {.fontWeight = 600}, this));
     m_stars = new StarRating(
-        m_rating, [this](qreal rating) { m_rating = rating; }, this);
+        m_rating,
+        [this](qreal rating) {
+            // The stars show only what is given back to them.
+            m_rating = rating;
+            m_stars->setRating(rating);
+        },
+        this);
     m_stars->setObjectName(QStringLiteral("FeedbackStars"));
     body->addWidget(m_stars, 0, Qt::AlignHCenter);
     body->addWidget(new Regular(QStringLiteral("Can you tell us more?"), 18,

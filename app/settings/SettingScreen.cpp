@@ -446,8 +446,11 @@ void SettingScreen::deleteAccount() {
                     }
                     appContainer().read(addBusinesProvider)->forgetBusinessList();
                     presentNotice({Notice::Kind::QueuedSnackBar,
+                                   // The code only signs in again: nothing on this
+                                   // device confirms a deletion, so it is not asked for.
                                    QStringLiteral("Account deletion requested. You are signed "
-                                                  "out; confirm it with the code sent to %1 %2.")
+                                                  "out. The code sent to %1 %2 only signs you "
+                                                  "in again; it does not confirm the deletion.")
                                        .arg(number, mobile),
                                    QString(), nullptr});
                 }));

@@ -5,9 +5,11 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 #include "core/container/AppGlobals.h"
@@ -116,6 +118,23 @@ AppDatePickerDialog::AppDatePickerDialog(QDate initialDate, QDate firstDate, QDa
     connect(m_calendar, &QCalendarWidget::selectionChanged, this,
             [this] { showDate(m_calendar->selectedDate()); });
     connect(m_calendar, &QCalendarWidget::activated, this, &QDialog::accept);
+    // A year typed in the calendar's year box only turns its page; the date it picks is the
+    // same day and month in that year, kept inside the allowed range.
+    if (auto *year = m_calendar->findChild<QSpinBox *>(QStringLiteral("qt_calendar_yearedit"))) {
+        connect(year, &QSpinBox::editingFinished, this, [this, year] {
+            const QDate selected = m_calendar->selectedDate();
+            if (year->value() == selected.year()) {
+                return;
+            }
+            const QDate month(year->value(), selected.month(), 1);
+            const QDate moved(month.year(), month.month(),
+                              std::min(selected.day(), month.daysInMonth()));
+            if (moved.isValid()) {
+                m_calendar->setSelectedDate(
+                    qBound(m_calendar->minimumDate(), moved, m_calendar->maximumDate()));
+            }
+        });
+    }
     showDate(initial);
 }
 

@@ -49,12 +49,10 @@ QWidget *buildBrandRow(const QString &color, QWidget *parent) {
     layout->setSpacing(0);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
+    // One word: a gap inside it would read "TA NDIRO".
     const QString word = QStringLiteral("TANDIRO");
     for (qsizetype i = 0; i < word.size(); ++i) {
         layout->addWidget(brandLetter(word.mid(i, 1), letters, row), 0, Qt::AlignBottom);
-        if (i == 1) {
-            layout->addSpacing(6);
-        }
     }
     QLabel *dot = brandLetter(QStringLiteral("."), orange, row);
     auto *glow = new QGraphicsDropShadowEffect(dot);

@@ -274,11 +274,12 @@ private Q_SLOTS:
         QTEST(r.refusal.value_or(QString()), "message");
     }
 
-    // Lines at 0 are sent as they are, with empty lists; rates before GST.
+    // Lines at 0 are sent as they are, with empty lists; rates before GST; each line with
+    // the HSN the sale carried.
     void productsForTheSave() {
         ReturnLineItem serial = ReturnLineItem::fromBillItem(
             itemOf(R"({"stock_id":106,"product_name":"Phone","qty":"1","rate":"400","gst_pct":"18",
-                       "item":[{"imei_id":61,"imei_number":"3566-1"}]})"),
+                       "hsn_code":" 8517 ","item":[{"imei_id":61,"imei_number":"3566-1"}]})"),
             QStringLiteral("imei_serial"));
         serial.imeiLines[0].selected = false;
         ReturnLineItem batch = ReturnLineItem::fromBillItem(
@@ -295,7 +296,7 @@ private Q_SLOTS:
             sent.push_back(map);
         }
         const ordered_json expected = ordered_json::parse(R"([
-            {"stock_id":106,"product_name":"Phone","quantity":"0","rate":400,"gst_pct":18,"hsn":"",
+            {"stock_id":106,"product_name":"Phone","quantity":"0","rate":400,"gst_pct":18,"hsn":"8517",
              "imei_items":[]},
             {"stock_id":103,"product_name":"Rice","quantity":"0","rate":110,"gst_pct":0,"hsn":"",
              "batch":[]},
@@ -861,7 +862,7 @@ private Q_SLOTS:
         QVERIFY(editor);
         QCOMPARE(labelText(editor, QStringLiteral("partyName")),
                  QStringLiteral("Walk In Customer"));
-        QCOMPARE(labelText(editor, QStringLiteral("partyContact")), QStringLiteral("+91 0"));
+        QCOMPARE(labelText(editor, QStringLiteral("partyContact")), QString());
         QCOMPARE(labelText(editor, QStringLiteral("saleBillLabel")),
                  QStringLiteral("Select Bill No."));
         clickOn(findIn<QPushButton>(editor, QStringLiteral("saveCreditNote")));

@@ -273,7 +273,7 @@ private Q_SLOTS:
         QCOMPARE(m_shared.first().mime, QStringLiteral("application/pdf"));
         QCOMPARE(m_shared.first().text,
                  QStringLiteral("Dear Ravi Traders, \nYour Barvin Book transaction statement is "
-                                "attached in PDF format 📑\nThank you for using Tandiro.Invoice "
+                                "attached in PDF format 📑\nThank you for using Tandiro.\nInvoice "
                                 "#INV-58\nAmount: ₹728.41"));
         shoot(QStringLiteral("bill_view_light"));
         auto *scroll = m_screen->findChild<QScrollArea *>(QStringLiteral("billPreviewScroll"));

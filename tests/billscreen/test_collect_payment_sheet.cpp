@@ -14,6 +14,7 @@
 #include "billview/support/BillFixtures.h"
 #include "billview/view/CollectPaymentSheet.h"
 #include "components/Tappable.h"
+#include "core/text/ShopClock.h"
 #include "core/theme/AppFonts.h"
 #include "ui/AdaptiveSheet.h"
 #include "ui/NavRoute.h"
@@ -211,7 +212,7 @@ private Q_SLOTS:
                  (QStringList{"note", "payment_date", "payment_mode", "payments", "utr"}));
         QCOMPARE(body.value("payment_mode").toString(), sentMode);
         QCOMPARE(body.value("payment_date").toString(),
-                 QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd")));
+                 ShopClock::today().toString(QStringLiteral("yyyy/MM/dd")));
         QCOMPARE(body.value("utr").toString(QStringLiteral("x")), QString());
         QCOMPARE(body.value("note").toString(QStringLiteral("x")), QString());
         const QJsonArray shares = body.value("payments").toArray();

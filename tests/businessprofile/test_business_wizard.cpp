@@ -272,6 +272,16 @@ private Q_SLOTS:
         BusineesContactAdd page;
         page.resize(420, 900);
         page.show();
+        // A new person is the primary number and takes customer calls, no app notices.
+        QCOMPARE(page.persons().size(), 1);
+        QVERIFY(page.persons()[0].isPrimary);
+        QVERIFY(page.persons()[0].receiveCalls);
+        QVERIFY(!page.persons()[0].receiveNotifications);
+        QList<bool> ticks;
+        for (const CustomeCheckbox *box : page.findChildren<CustomeCheckbox *>()) {
+            ticks << box->value();
+        }
+        QCOMPARE(ticks, (QList<bool>{true, true, false}));
         QVERIFY(child<QPushButton>(&page, QStringLiteral("removePerson")) == nullptr);
         page.removePerson(0);
         QCOMPARE(page.persons().size(), 1);

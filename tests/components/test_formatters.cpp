@@ -26,8 +26,6 @@ private Q_SLOTS:
                                       << "1.2.3" << false;
         QTest::newRow("minus") << ""
                                << "-5" << false;
-        QTest::newRow("comma") << "1"
-                               << "1,000" << false;
         QTest::newRow("letter") << "12"
                                 << "12a" << false;
         QTest::newRow("blank") << "12"
@@ -58,6 +56,31 @@ private Q_SLOTS:
         const TextEditingValue after = TextEditingValue::withCursor(typed, int(typed.size()));
         const TextEditingValue taken = DecimalInputFormatter().formatEditUpdate(before, after);
         QCOMPARE(taken, accepted ? after : before);
+    }
+
+    // A pasted amount with grouping commas enters as its digits, the cursor kept among them;
+    // what is left must still be an amount.
+    void decimalDropsGroupingCommas_data() {
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<int>("cursor");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("shownCursor");
+        QTest::newRow("thousand") << "1,000" << 5 << "1000" << 4;
+        QTest::newRow("lakh with paise") << "1,00,000.50" << 11 << "100000.50" << 9;
+        QTest::newRow("cursor inside") << "1,0,00" << 3 << "1000" << 2;
+        QTest::newRow("comma alone") << "," << 1 << "" << 0;
+        QTest::newRow("three decimals still refused") << "1,000.505" << 9 << "" << 0;
+        QTest::newRow("a letter still refused") << "1,000a" << 6 << "" << 0;
+    }
+    void decimalDropsGroupingCommas() {
+        QFETCH(QString, pasted);
+        QFETCH(int, cursor);
+        QFETCH(QString, shown);
+        QFETCH(int, shownCursor);
+        const TextEditingValue taken =
+            DecimalInputFormatter().formatEditUpdate(TextEditingValue::withCursor(QString(), 0),
+                                                     TextEditingValue::withCursor(pasted, cursor));
+        QCOMPARE(taken, TextEditingValue::withCursor(shown, shownCursor));
     }
 
     void upperCaseKeepsTheCursorAndDropsComposing() {

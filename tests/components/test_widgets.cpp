@@ -1,8 +1,11 @@
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QTest>
 #include <QVBoxLayout>
 
 #include "components/CustomBackButton.h"
+#include "components/DecimalInputFormatter.h"
 #include "components/DotsLoadingIndicator.h"
 #include "components/FieldEditor.h"
 #include "components/HeaderServices.h"
@@ -130,6 +133,39 @@ private Q_SLOTS:
         MyButton clear(QStringLiteral("#FFFFFF"), QStringLiteral("Skip"), QStringLiteral("#000000"),
                        {.opacity = 0});
         QCOMPARE(clear.label()->color(), QColor(Qt::white));
+    }
+
+    // An amount field refusing a stray character says so, as it would of that text, and
+    // the next edit it takes clears the word; a pasted "1,000" enters as 1000.
+    void amountFieldRefusesInWords() {
+        TextEditingController controller;
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        HeadingTextFormFieldParams params;
+        params.inputFormatters = {std::make_shared<DecimalInputFormatter>()};
+        params.validateOnInteraction = false;
+        params.validator = [](const QString &text) -> std::optional<QString> {
+            bool ok = false;
+            text.toDouble(&ok);
+            return ok ? std::nullopt : std::optional<QString>(QStringLiteral("Invalid"));
+        };
+        auto *field = new HeadingTextFormField(&controller, QStringLiteral("0.00"), params);
+        layout->addWidget(field);
+        window.resize(300, 200);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QWidget *editor = field->field()->editor();
+        editor->setFocus();
+        QGuiApplication::clipboard()->setText(QStringLiteral("1,000"));
+        QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(controller.text(), QStringLiteral("1000"));
+        QVERIFY(!field->field()->errorText());
+        QTest::keyClick(editor, Qt::Key_A);
+        QCOMPARE(controller.text(), QStringLiteral("1000"));
+        QCOMPARE(field->field()->errorText(), std::optional<QString>(QStringLiteral("Invalid")));
+        QTest::keyClick(editor, Qt::Key_5);
+        QCOMPARE(controller.text(), QStringLiteral("10005"));
+        QVERIFY(!field->field()->errorText());
     }
 
     void fieldShowsItsMessageOnlyAfterTheFirstEdit() {

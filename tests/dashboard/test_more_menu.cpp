@@ -374,19 +374,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("titles");
         QTest::addColumn<QStringList>("colored");
-        QTest::newRow("only blanks") << "   " << QStringList{} << QStringList{};
+        QTest::addColumn<bool>("signOut");  // sign-out is listed only when it matches too
+        QTest::newRow("only blanks") << "   " << QStringList{} << QStringList{} << true;
         QTest::newRow("part of a word, any case")
             << " REPORTS "
             << QStringList{"Purchase Reports", "Purchase Return Reports", "Sale Reports",
                            "Sale Return Reports"}
-            << QStringList{"P", "S"};
-        QTest::newRow("no match") << "zzz" << QStringList{} << QStringList{};
+            << QStringList{"P", "S"} << false;
+        QTest::newRow("no match") << "zzz" << QStringList{} << QStringList{} << false;
+        QTest::newRow("sign-out itself") << "log OUT" << QStringList{} << QStringList{} << true;
     }
 
     void search() {
         QFETCH(QString, text);
         QFETCH(QStringList, titles);
         QFETCH(QStringList, colored);
+        QFETCH(bool, signOut);
         auto *screen = open(new PosMoreScreen());
         screen->searchController()->setText(text);
         settle();
@@ -398,12 +401,13 @@ private Q_SLOTS:
         } else {
             QCOMPARE(shown, titles);
             QCOMPARE(screen->coloredLetters(), colored);
-            QCOMPARE(none != nullptr, titles.isEmpty());
-            if (titles.isEmpty()) {
+            QCOMPARE(none != nullptr, titles.isEmpty() && !signOut);
+            if (titles.isEmpty() && !signOut) {
                 shot(QStringLiteral("more-menu-no-match"));
             }
         }
-        QVERIFY(screen->findChild<QWidget *>(QStringLiteral("MoreSignOut")) != nullptr);
+        QTRY_COMPARE(screen->findChild<QWidget *>(QStringLiteral("MoreSignOut")) != nullptr,
+                     signOut);
         QVERIFY(screen->findChild<QWidget *>(QStringLiteral("MoreSearchClear"))->isVisible());
     }
 

@@ -250,8 +250,9 @@ private Q_SLOTS:
         QTest::newRow("earlier today") << QDateTime(QDate(2026, 3, 12), QTime(9, 5)) << "09:05 AM";
         QTest::newRow("just after midnight")
             << QDateTime(QDate(2026, 3, 12), QTime(0, 30)) << "12:30 AM";
-        QTest::newRow("UTC turned local")
-            << QDateTime(QDate(2026, 3, 12), QTime(9, 5)).toUTC() << "09:05 AM";
+        // A stamp in UTC reads in the shop's time (India, 5:30 ahead), whatever the machine.
+        QTest::newRow("UTC in the shop's time")
+            << QDateTime(QDate(2026, 3, 12), QTime(3, 35), Qt::UTC) << "09:05 AM";
         QTest::newRow("yesterday") << now.addDays(-1).addSecs(4 * 3600) << "Yesterday";
         QTest::newRow("three days ago") << now.addDays(-3) << "Monday";
         QTest::newRow("six days ago") << now.addDays(-6) << "Friday";

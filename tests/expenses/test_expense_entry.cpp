@@ -1,6 +1,8 @@
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -403,6 +405,14 @@ private Q_SLOTS:
         }
         QTest::qWait(100);  // nothing is to be sent: a bounded look
         QCOMPARE(int(expensestest::seen(m_token, "payment/upsert").size()), saves);
+        // A pasted "1,000" is a thousand; a letter after it is refused in words.
+        QTest::keyClick(amount, Qt::Key_A, Qt::ControlModifier);
+        QGuiApplication::clipboard()->setText(QStringLiteral("1,000"));
+        QTest::keyClick(amount, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(amount->text(), QStringLiteral("1000"));
+        QTest::keyClicks(amount, QStringLiteral("a"));
+        QCOMPARE(amount->text(), QStringLiteral("1000"));
+        QCOMPARE(sheet->amountError(), QStringLiteral("Enter an amount above ₹0"));
         QTest::keyClick(amount, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(amount, QStringLiteral("80"));
         QVERIFY(sheet->amountError().isEmpty());
@@ -467,11 +477,16 @@ private Q_SLOTS:
                  QStringLiteral("jpeg"));
         QCOMPARE(EntryAttachmentsSheet::_extensionOf(QStringLiteral("http://h/b.pdf")),
                  QStringLiteral("jpg"));
-        // Typed or pasted, only a number with at most two decimals enters.
+        // Typed or pasted, only a number with at most two decimals enters; grouping commas
+        // go, any other character refuses the edit.
         QCOMPARE(NewEntrySheet::_limitAmount(QStringLiteral("12.345")), QStringLiteral("12.34"));
-        QCOMPARE(NewEntrySheet::_limitAmount(QStringLiteral("abc")), QString());
         QCOMPARE(NewEntrySheet::_limitAmount(QStringLiteral("1.2.3")), QStringLiteral("1.2"));
-        QCOMPARE(NewEntrySheet::_limitAmount(QStringLiteral("७५")), QString());
+        QCOMPARE(NewEntrySheet::_limitAmount(QStringLiteral("1,000")), QStringLiteral("1000"));
+        QCOMPARE(NewEntrySheet::_limitAmount(QStringLiteral("1,00,000.50")),
+                 QStringLiteral("100000.50"));
+        QCOMPARE(NewEntrySheet::_limitAmount(QStringLiteral("abc")), std::nullopt);
+        QCOMPARE(NewEntrySheet::_limitAmount(QStringLiteral("12a")), std::nullopt);
+        QCOMPARE(NewEntrySheet::_limitAmount(QStringLiteral("७५")), std::nullopt);
         // A local path's name is its file name; an address's the part after the last "/".
         QCOMPARE(NewEntrySheet::_fileName(QStringLiteral("/home/me/bill 1.pdf")),
                  QStringLiteral("bill 1.pdf"));

@@ -204,6 +204,45 @@ private Q_SLOTS:
         QCOMPARE(restro::wholeRupeeText(summary.total), QStringLiteral("₹281"));
     }
 
+    // The pane's total is what the table bill will ask: each line with its GST at paise, a
+    // sent line at its own percent, else its dish's, a pending line at its dish's. Two
+    // plates at 260 with 5 % are 546, not 520.
+    void billTotalCarriesEachLinesGst() {
+        StockRow dish = menuRow(12, 612, QStringLiteral("Paneer Tikka"), QStringLiteral("260"));
+        dish->gst_percent = Decimal::fromWhole(5);
+        StockRow lassi = menuRow(14, 614, QStringLiteral("Lassi"), QStringLiteral("149.99"));
+        const restro::StockIndex index({dish, lassi});
+        restro::GuestOrder pending;
+        pending.insert(OrderLineKey{12, std::nullopt}, 2);
+        QCOMPARE(restro::orderSummary(pending, {}, index).billTotal.toString(),
+                 QStringLiteral("546.00"));
+        QCOMPARE(restro::orderSummary(pending, {}, index).total.toString(),
+                 QStringLiteral("520.00"));
+
+        QList<KitchenItem> sent{sentLine(17, 12, QStringLiteral("2"), QStringLiteral("2")),
+                                sentLine(18, 14, QStringLiteral("1"), QStringLiteral("2")),
+                                sentLine(19, 12, QStringLiteral("4"), QStringLiteral("cancelled"))};
+        sent[0].rate = QStringLiteral("260");  // no percent of its own: the dish's 5 %
+        sent[1].rate = QStringLiteral("149.99");
+        sent[1].gst_pct = QStringLiteral("5");  // 7.4995 of tax is 7.50
+        const restro::OrderSummary summary = restro::orderSummary({}, sent, index);
+        QCOMPARE(summary.billTotal.toString(), QStringLiteral("703.49"));  // 546.00 + 157.49
+        QCOMPARE(restro::wholeRupeeText(summary.billTotal), QStringLiteral("₹703"));
+    }
+
+    // A guest chip names the seats and, once anything is pending, the plates pending.
+    void guestSwitchText() {
+        TableGuest guest;
+        guest.guest_label = QStringLiteral("Guest - A");
+        guest.seats = 2;
+        restro::GuestOrder pending;
+        QCOMPARE(restro::guestSwitchText(guest, pending), QStringLiteral("Guest - A · 2p"));
+        pending.insert(OrderLineKey{12, std::nullopt}, 2);
+        pending.insert(OrderLineKey{14, 7}, 1);
+        QCOMPARE(restro::guestSwitchText(guest, pending), QStringLiteral("Guest - A · 2p (3)"));
+        QCOMPARE(restro::guestSwitchText(TableGuest{}, {}), QStringLiteral("Guest · 1p"));
+    }
+
     // The bottom actions over pending, sending, sent and billed.
     void bottomActions_data() {
         QTest::addColumn<bool>("p");

@@ -2,6 +2,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "restaurant/floor/KitchenTicketLines.h"
 #include "restaurant/floor/StaticLabel.h"
 
 // The cards' shaped labels against plain labels of the same text and sheet: the same sizes
@@ -9,6 +10,26 @@
 // and for the texts they leave to the label (a padded badge, rich text).
 class StaticLabelTest : public QObject {
     Q_OBJECT
+
+    // The runs of rows that carry ink, top to bottom: one a line of text.
+    static QList<QPair<int, int>> inkBands(const QImage &picture) {
+        QList<QPair<int, int>> bands;
+        const QRgb ground = picture.pixel(0, 0);
+        bool inBand = false;
+        for (int y = 0; y < picture.height(); ++y) {
+            bool ink = false;
+            for (int x = 0; x < picture.width() && !ink; ++x) {
+                ink = qGray(picture.pixel(x, y)) + 60 < qGray(ground);
+            }
+            if (ink && !inBand) {
+                bands.append({y, y});
+            } else if (ink) {
+                bands.last().second = y;
+            }
+            inBand = ink;
+        }
+        return bands;
+    }
 
 private Q_SLOTS:
     void likeALabel_data() {
@@ -29,6 +50,10 @@ private Q_SLOTS:
         QTest::newRow("wrapped, one line")
             << QStringLiteral("T3 + T7") << QStringLiteral("font-size:15px;font-weight:700;")
             << true << 120;
+        // A kitchen note typed over several lines keeps them, wrapped or not.
+        const QString note = QStringLiteral("extra spicy\nno onion\nकम चीनी");
+        QTest::newRow("note on three lines") << note << small << false << 140;
+        QTest::newRow("note on three lines, wrapped") << note << small << true << 140;
         QTest::newRow("padded badge") << QStringLiteral("OCCUPIED")
                                       << QStringLiteral(
                                              "color:#EC3B10;background:#FDE7E2;border-radius:6px;"
@@ -67,7 +92,51 @@ private Q_SLOTS:
         card.resize(width, 2 * height + 8);
         card.show();
         QVERIFY(QTest::qWaitForWindowExposed(&card));
-        QCOMPARE(shaped->grab().toImage(), plain->grab().toImage());
+        const QImage shapedPicture = shaped->grab().toImage();
+        const QImage plainPicture = plain->grab().toImage();
+        if (text.contains(QLatin1Char('\n'))) {
+            // Lines laid out apart may land a pixel apart from the label's: the same lines,
+            // each where the label puts it.
+            const QList<QPair<int, int>> shapedLines = inkBands(shapedPicture);
+            const QList<QPair<int, int>> plainLines = inkBands(plainPicture);
+            QCOMPARE(shapedLines.size(), plainLines.size());
+            for (qsizetype i = 0; i < plainLines.size(); ++i) {
+                QVERIFY(qAbs(shapedLines[i].first - plainLines[i].first) <= 1);
+                QVERIFY(qAbs(shapedLines[i].second - plainLines[i].second) <= 1);
+            }
+            return;
+        }
+        QCOMPARE(shapedPicture, plainPicture);
+    }
+
+    // A card's line with a line feed is drawn over the height it is given, not glued.
+    void ticketLinesKeepLineBreaks() {
+        KitchenTicketLines::Look look;
+        look.ink = Qt::black;
+        look.rule = Qt::white;
+        KitchenTicketLines lines({QStringLiteral("2 x Dal\nno salt")}, look);
+        lines.setAttribute(Qt::WA_OpaquePaintEvent, false);
+        const int width = 200;
+        lines.resize(width, lines.heightForWidth(width));
+        QImage image(lines.size(), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        lines.render(&image);
+        int first = -1;
+        int last = -1;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (qGray(image.pixel(x, y)) < 128) {
+                    first = first < 0 ? y : first;
+                    last = y;
+                    break;
+                }
+            }
+        }
+        QVERIFY(first >= 0);
+        QFont face = lines.font();
+        face.setPixelSize(look.pixelSize);
+        QVERIFY2(last - first > QFontMetrics(face).height(),
+                 qPrintable(QStringLiteral("ink from %1 to %2").arg(first).arg(last)));
     }
 };
 

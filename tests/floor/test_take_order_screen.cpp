@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -646,6 +647,15 @@ private Q_SLOTS:
         QVERIFY(pickGuest(floor, 51) != nullptr);
         QCOMPARE(state.miniTab(), QStringLiteral("order"));
         QVERIFY(find(QStringLiteral("SwitchTable")) != nullptr);
+        // The guest switch row: each guest with its seats, then "New Guest".
+        QTRY_VERIFY(find<QPushButton>(QStringLiteral("GuestSwitch:51")) != nullptr);
+        QVERIFY2(QRegularExpression(QStringLiteral("^.+ · \\d+p$"))
+                     .match(find<QPushButton>(QStringLiteral("GuestSwitch:51"))->text())
+                     .hasMatch(),
+                 qPrintable(find<QPushButton>(QStringLiteral("GuestSwitch:51"))->text()));
+        QVERIFY(find<QPushButton>(QStringLiteral("GuestSwitchNew")) != nullptr);
+        QCOMPARE(find<QPushButton>(QStringLiteral("GuestSwitchNew"))->text(),
+                 QStringLiteral("New Guest"));
         // Narrow: the list unless chosen otherwise.
         QVERIFY(!state._isMenuGrid());
         QVERIFY(find(QStringLiteral("MenuGrid")) == nullptr);

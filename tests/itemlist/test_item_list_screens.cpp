@@ -1,3 +1,6 @@
+#include <QLabel>
+#include <utility>
+
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
@@ -206,6 +209,24 @@ private Q_SLOTS:
         QVERIFY(cataloguetest::queryOf(cataloguetest::seen(kToken, QStringLiteral("stock_list"))[0])
                     .contains(QLatin1String("page=2")));
         QTRY_COMPARE(m_state->stockList().size(), 1010);
+    }
+
+    // The batch picker's unit caption follows the bill: a sale sells in a unit, a
+    // purchase buys in it.
+    void batchPickerNamesTheUnitByBillKind() {
+        QVERIFY(carttest::loadCart(*m_state, kToken));
+        const StockRow rice = carttest::cartRow(*m_state, 103);
+        QVERIFY(!rice->units.isEmpty());
+        const std::pair<int, QString> cases[] = {{1, QStringLiteral("UNIT TO SELL IN")},
+                                                 {3, QStringLiteral("UNIT TO BUY IN")}};
+        for (const auto &[mode, caption] : cases) {
+            m_state->setBillMode(mode);
+            ItemBatchNo sheet(rice);
+            auto *label = sheet.findChild<QLabel *>(QStringLiteral("unitCaption"));
+            QVERIFY(label);
+            QCOMPARE(label->text(), caption);
+        }
+        m_state->setBillMode(1);
     }
 
     // From a sale bill: a plain item by its stepper, a batch item through "Add to Bill"

@@ -143,7 +143,7 @@ private Q_SLOTS:
         QCOMPARE(value(detail, "Language"), QStringLiteral("TSPL (label)"));
         QCOMPARE(value(detail, "Gap"), QStringLiteral("2.0 mm"));
         QCOMPARE(value(detail, "Bulk lines"), QStringLiteral("3"));  // trailing line feed
-        QCOMPARE(value(detail, "Updated"), QStringLiteral("2024-05-01T10:00:00.000Z"));
+        QCOMPARE(value(detail, "Updated"), QStringLiteral("01/05/2024, 03:30 PM"));
         m_window->shoot(QStringLiteral("label_detail"));
 
         click(detail->findChild<QPushButton *>("openInDesigner"));

@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -192,6 +193,39 @@ private Q_SLOTS:
         onboardingtest::shoot(
             &page, QStringLiteral("review_%1_%2.png")
                        .arg(status == 3 ? "suspended" : "review", dark ? "dark" : "light"));
+    }
+
+    // On a wide window the sheet is a dialog with one close control, the sheet's own; on a
+    // phone it is the sheet's own too.
+    void oneCloseControlAtEveryWidth() {
+        for (const int width : {1280, 420}) {
+            m_nav->resize(width, 900);
+            m_nav->pushPage(
+                "/", [](QWidget *parent) { return new BusinessUnderReview(reviewed(2), parent); });
+            QTRY_VERIFY(m_nav->findChild<BusinessUnderReview *>() != nullptr);
+            SupportTicket *sheet = openSheet(m_nav->findChild<BusinessUnderReview *>());
+            QVERIFY(sheet);
+            const auto closes = [this] {
+                int count = 0;
+                for (QWidget *w : m_nav->findChildren<QWidget *>()) {
+                    if (w->isVisible() && (w->objectName() == QLatin1String("TicketClose") ||
+                                           w->objectName() == QLatin1String("sheetCloseButton"))) {
+                        ++count;
+                    }
+                }
+                return count;
+            };
+            QTRY_VERIFY(closes() > 0);  // once the sheet has come in
+            QCOMPARE(closes(), 1);
+            if (width == 1280) {
+                m_nav->grab().save(
+                    QDir::current().filePath(QStringLiteral("support-sheet-1280.png")));
+            }
+            QTest::mouseClick(sheet->findChild<QWidget *>(QStringLiteral("TicketClose")),
+                              Qt::LeftButton);
+            QTRY_VERIFY(m_nav->findChild<SupportTicket *>() == nullptr);
+        }
+        m_nav->resize(420, 900);
     }
 
     // Nothing is sent while the subject or the description is missing; a description of

@@ -26,6 +26,7 @@
 #include "core/preferences/PrefUtils.h"
 #include "core/realtime/SocketIoClient.h"
 #include "core/realtime/SocketManager.h"
+#include "core/text/ShopClock.h"
 #include "core/theme/AppFonts.h"
 #include "shared/ScreenLooks.h"
 #include "shared/ServerCall.h"
@@ -227,12 +228,14 @@ private Q_SLOTS:
         QCOMPARE(got, expected);
     }
 
-    // Whichever of its three forms the field holds, the server gets yyyy-MM-dd.
+    // Whichever form the field holds, the server gets yyyy-MM-dd.
     void asOfDateSentInOneForm_data() {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("sent");
-        QTest::newRow("new form dd-MM-yyyy") << "05-03-2024"
-                                             << "2024-03-05";
+        QTest::newRow("screen form dd/MM/yyyy") << "05/03/2024"
+                                                << "2024-03-05";
+        QTest::newRow("dashed dd-MM-yyyy") << "05-03-2024"
+                                           << "2024-03-05";
         QTest::newRow("picked dd MMM yyyy") << "05 Mar 2024"
                                             << "2024-03-05";
         QTest::newRow("after a reset yyyy-MM-dd") << "2024-03-05"
@@ -327,8 +330,9 @@ private Q_SLOTS:
         QCOMPARE(form->itemKind(), 0);
         QVERIFY(form->hasLowStockAlert());
         QCOMPARE(form->controller("lowStock")->text(), QStringLiteral("5"));
-        QCOMPARE(form->controller("date")->text(), QDate::currentDate().toString("dd-MM-yyyy"));
-        QCOMPARE(form->draft().asOfDate, QDate::currentDate().toString("yyyy-MM-dd"));
+        // Today in the screens' one date form.
+        QCOMPARE(form->controller("date")->text(), ShopClock::today().toString("dd/MM/yyyy"));
+        QCOMPARE(form->draft().asOfDate, ShopClock::today().toString("yyyy-MM-dd"));
         AddBusinesProvider *state = appContainer().read(addBusinesProvider);
         QTRY_COMPARE(state->packagingVariants().size(), qsizetype(1));
         // No unit is named piece: the unit with id 1 is the base.
@@ -368,7 +372,7 @@ private Q_SLOTS:
         QCOMPARE(text("itemCode"), QStringLiteral("8901234567890"));
         QCOMPARE(text("hsn"), QStringLiteral("1006"));
         QCOMPARE(text("lowStock"), QStringLiteral("3"));
-        QCOMPARE(text("date"), QStringLiteral("28 Apr 2024"));
+        QCOMPARE(text("date"), QStringLiteral("28/04/2024"));
         QCOMPARE(form->draft().asOfDate, QStringLiteral("2024-04-28"));
         // The code PCS finds the unit coded pcs.
         QCOMPARE(text("unit"), QStringLiteral("Pieces"));

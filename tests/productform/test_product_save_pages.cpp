@@ -30,6 +30,7 @@
 #include "core/i18n/TranslationService.h"
 #include "core/preferences/PrefStore.h"
 #include "core/preferences/PrefUtils.h"
+#include "core/text/ShopClock.h"
 #include "shared/CatalogueTestSupport.h"
 #include "shared/WidgetWaits.h"
 #include "state/AddBusinesProvider.h"
@@ -523,7 +524,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(
             cataloguetest::seen(kSaveToken, QStringLiteral("add_stock")).size(), savesBefore + 1,
             5000);
-        const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+        const QString today = ShopClock::today().toString(QStringLiteral("yyyy-MM-dd"));
         const QList<QPair<QString, QString>> expected{
             {"shop_id", "48"},
             {"food_type", "0"},

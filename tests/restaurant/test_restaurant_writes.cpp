@@ -8,6 +8,7 @@
 #include "core/preferences/PrefUtils.h"
 #include "core/realtime/SocketIoClient.h"
 #include "core/realtime/SocketManager.h"
+#include "core/text/ShopClock.h"
 #include "shared/BusinessTestSupport.h"
 #include "shared/CommonTestSupport.h"
 #include "shared/RestaurantTestSupport.h"
@@ -450,8 +451,9 @@ private Q_SLOTS:
         QCOMPARE(heard(1), QStringList({dumped(settle)}));
     }
 
-    // A table bill settled: "settlement_done" with the business as a number; a settlement
-    // whose reply says nothing of what was received opens no bill view.
+    // A table bill settled: "settlement_done" with the business as a number and the tables
+    // reloaded; a settlement whose reply says nothing of what was received opens no bill
+    // view.
     void aTableBillSettlement() {
         selectBusiness(kRecordId, kSettleBusiness.toLongLong());
         const ordered_json payments = ordered_json::array({{{"payment_mode", 1}, {"amount", 100}}});
@@ -464,6 +466,8 @@ private Q_SLOTS:
                                 {"businessid", 4601},
                                 {"orderId", "ORD-4502"}};
         QCOMPARE(heard(1), QStringList({dumped(done)}));
+        // The guest's seats are free: the floor of this device reloads its tables.
+        QTRY_COMPARE(restauranttest::seen(kToken, "tablelist").size(), std::size_t(1));
 
         Outcome<bool> quiet;
         m_restaurant->SettleBill(4601, &m_screen, "ORD-4503-QUIET", payments, quiet.completion());
@@ -493,7 +497,7 @@ private Q_SLOTS:
                 {"bill_id=4521", "payments[0][payment_mode_id]=1", "payments[0][amount]=100",
                  "payments[1][payment_mode_id]=2", "payments[1][amount]=50.5",
                  "payments[1][utr]=UTR7", "business_id=4601",
-                 "payment_date=" + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))}));
+                 "payment_date=" + ShopClock::today().toString(QStringLiteral("yyyy-MM-dd"))}));
         QTest::qWait(200);  // no notice is to follow: a bounded look
         QVERIFY(m_heard.isEmpty());
     }

@@ -10,6 +10,7 @@
 #include "components/FieldEditor.h"
 #include "components/FormTextField.h"
 #include "components/MonoRopeText.h"
+#include "components/Regular.h"
 #include "components/TextEditingController.h"
 #include "components/TextElement.h"
 #include "core/container/ProviderContainer.h"
@@ -322,6 +323,10 @@ private Q_SLOTS:
         QCOMPARE(decodeQr(card->qrImage()),
                  Urls::deeplinkurl() + QStringLiteral("chat?phone=9876543210"));
         QCOMPARE(card->capturedArea()->size(), QSize(300, 440));
+        // The code opens a chat with this user: its caption says so, not "log in".
+        auto *sub = card->findChild<Regular *>(QStringLiteral("QrSub"));
+        QVERIFY(sub != nullptr);
+        QCOMPARE(sub->text(), QStringLiteral("Scan this code to chat with me"));
         page->grab().save(QStringLiteral(TANDIRO_SETTINGS_SHOTS "/profile-qr.png"));
 
         click(shown(page, QStringLiteral("ProfileShare")));

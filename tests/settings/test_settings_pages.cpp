@@ -145,6 +145,9 @@ private Q_SLOTS:
             QTest::mouseClick(stars, Qt::LeftButton, {}, QPoint(int(x), stars->height() / 3));
         }
         QCOMPARE(page->rating(), rating);
+        // The stars show the tapped rating.
+        QCOMPARE(stars->rating(), rating);
+        QCOMPARE(stars->caption(), StarRating::captionFor(rating));
         click(shown(page, QStringLiteral("FeedbackSubmit")));
         QVERIFY(takeNotices().contains(QStringLiteral("Please Enter Feedback")));
         QCOMPARE(feedbacks().size(), std::size_t(0));

@@ -286,8 +286,9 @@ private Q_SLOTS:
             << "12345" << false << 0 << false
             << "The account could not be deleted. You are still signed in.";
         QTest::newRow("accepted") << "9876501234" << false << 1 << true
-                                  << "Account deletion requested. You are signed out; confirm "
-                                     "it with the code sent to +91 9876501234.";
+                                  << "Account deletion requested. You are signed out. The "
+                                     "code sent to +91 9876501234 only signs you in again; it "
+                                     "does not confirm the deletion.";
         QTest::newRow("sign-out refused")
             << "9876501235" << true << 1 << false
             << "Account deletion was requested, but this device could not sign out. You are "

@@ -6,6 +6,7 @@
 #include "billview/settle/SettleAmount.h"
 #include "billview/settle/TableBillCard.h"
 #include "core/realtime/SocketIoClient.h"
+#include "core/text/ShopClock.h"
 #include "settle/SettleTestSupport.h"
 #include "state/restaurant/RestaurantProvider.h"
 #include "ui/PlaceholderPage.h"
@@ -219,7 +220,7 @@ private Q_SLOTS:
                  QStringLiteral(R"({"business_id":4501,"payment_date":"%1","payments":)"
                                 R"([{"payment_mode":1,"amount":100},)"
                                 R"({"payment_mode":2,"amount":50,"utr":"UTR77"}]})")
-                     .arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))));
+                     .arg(ShopClock::today().toString(QStringLiteral("yyyy-MM-dd"))));
 
         QTRY_VERIFY_WITH_TIMEOUT(!heard.isEmpty(), 5000);
         const ordered_json notice = heard.first()[0];

@@ -6,8 +6,10 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QUrlQuery>
 #include <QVBoxLayout>
 
@@ -108,8 +110,10 @@ private Q_SLOTS:
         QCOMPARE(letters.last()->palette().color(QPalette::WindowText).rgba(), 0xFFFF6B35u);
         QCOMPARE(letters.at(0)->font().pixelSize(), 24);
         QCOMPARE(letters.at(0)->font().weight(), QFont::ExtraBold);
-        QCOMPARE(letters.at(2)->x() - letters.at(1)->geometry().right() - 1, 6);
-        QCOMPARE(letters.at(3)->x() - letters.at(2)->geometry().right() - 1, 0);
+        // The word is one word: no gap between any two of its letters.
+        for (qsizetype i = 1; i + 1 < letters.size(); ++i) {
+            QCOMPARE(letters.at(i)->x() - letters.at(i - 1)->geometry().right() - 1, 0);
+        }
 
         std::unique_ptr<QWidget> white(Util::buildBrandRow("#FFFFFF"));
         const auto whiteLetters = white->findChildren<QLabel *>("brandLetter");
@@ -138,6 +142,38 @@ private Q_SLOTS:
         QTest::mouseClick(picker->buttons()->button(QDialogButtonBox::Ok), Qt::LeftButton);
         QCOMPARE(calls, 1);
         QCOMPARE(answer, std::optional<QDate>(QDate(2024, 6, 1)));
+    }
+
+    // A year typed in the calendar's year box picks that year: the same day and month,
+    // a 29 February on the 28th, a day past the range at its last day.
+    void datePickerTakesATypedYear_data() {
+        QTest::addColumn<QDate>("initial");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QDate>("answer");
+        QTest::newRow("earlier year") << QDate(2026, 12, 17) << "2024" << QDate(2024, 12, 17);
+        QTest::newRow("leap day") << QDate(2024, 2, 29) << "2025" << QDate(2025, 2, 28);
+        QTest::newRow("past the range") << QDate(2026, 12, 17) << "2030" << QDate(2030, 6, 30);
+    }
+    void datePickerTakesATypedYear() {
+        QFETCH(QDate, initial);
+        QFETCH(QString, typed);
+        QFETCH(QDate, answer);
+        std::optional<QDate> answered;
+        AppDatePickerDialog *picker =
+            showAppDatePicker(m_window, initial, QDate(2015, 8, 1), QDate(2030, 6, 30),
+                              [&](const std::optional<QDate> &date) { answered = date; });
+        QVERIFY(picker && picker->isVisible());
+        auto *yearButton = picker->calendar()->findChild<QToolButton *>("qt_calendar_yearbutton");
+        QVERIFY(yearButton);
+        QTest::mouseClick(yearButton, Qt::LeftButton);
+        auto *year = picker->calendar()->findChild<QSpinBox *>("qt_calendar_yearedit");
+        QVERIFY(year);
+        QTRY_VERIFY(year->isVisible());
+        year->selectAll();
+        QTest::keyClicks(year, typed);
+        QTest::keyClick(year, Qt::Key_Return);
+        QTest::mouseClick(picker->buttons()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        QTRY_COMPARE(answered, std::optional<QDate>(answer));
     }
 
     void datePickerCancelledOrOutOfRange() {

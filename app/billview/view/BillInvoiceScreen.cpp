@@ -519,7 +519,7 @@ QString BillInvoiceScreen::shareMessage(const Bill &bill) {
                                                     : BillFigures::jsonText(bill.party_name);
     return QStringLiteral("Dear ") + party + QStringLiteral(", \n") +
            QStringLiteral("Your Barvin Book transaction statement is attached in PDF format 📑\n") +
-           QStringLiteral("Thank you for using Tandiro.Invoice #") + bill.invoice_id +
+           QStringLiteral("Thank you for using Tandiro.\nInvoice #") + bill.invoice_id +
            QStringLiteral("\nAmount: ₹") +
            BillFigures::_fmt(BillFigures::readNumber(bill.total_amount));
 }

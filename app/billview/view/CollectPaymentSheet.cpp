@@ -17,6 +17,7 @@
 #include "components/ThemePalette.h"
 #include "core/async/AfterFirstFrame.h"
 #include "core/container/AppGlobals.h"
+#include "core/text/ShopClock.h"
 #include "core/theme/HexColor.h"
 #include "core/theme/ThemeNotifier.h"
 #include "state/business/PartiesGroup.h"
@@ -216,7 +217,7 @@ void CollectPaymentSheet::_confirmAndPrint() {
     if (mode.isEmpty()) {
         mode = m_request.paymentMode.value_or(QStringLiteral("2"));
     }
-    const QString date = QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd"));
+    const QString date = ShopClock::today().toString(QStringLiteral("yyyy/MM/dd"));
     const QPointer<CollectPaymentSheet> self(this);
     const std::function<void()> onPaid = m_request.onPaid;
     // No context: a payment recorded after the sheet went still reaches the bill view.

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "catalogue/productform/ProductFormInputs.h"
+#include "catalogue/productform/ProductFormText.h"
 #include "catalogue/productform/ProductLevelRules.h"
 #include "catalogue/productform/ProductPagesKit.h"
 #include "catalogue/productform/ProductSavePayload.h"
@@ -29,7 +30,7 @@
 namespace {
 
 QDate batchPageDate(const QString &text) {
-    return QDate::fromString(text.trimmed(), QStringLiteral("dd-MM-yyyy"));
+    return productform::readAsOfDate(text).value_or(QDate());
 }
 
 // What decides the cards: rows, their price rows and units; typed texts do not.
@@ -348,7 +349,7 @@ void AddBatchPage::pickDate(const QString &rowKey, bool isExpiryDate) {
                               if (!self || !date) {
                                   return;
                               }
-                              const QString text = date->toString(QStringLiteral("dd-MM-yyyy"));
+                              const QString text = productform::displayDate(*date);
                               self->state()->editBatch(
                                   self->rowIndex(rowKey), [text, isExpiryDate](BatchEntry &e) {
                                       (isExpiryDate ? e.expDate : e.mfgDate) = text;

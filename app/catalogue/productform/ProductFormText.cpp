@@ -2,6 +2,7 @@
 
 #include <QLocale>
 
+#include "core/text/TextHelpers.h"
 #include "models/rules/Converters.h"
 
 namespace productform {
@@ -87,7 +88,9 @@ QString toApiDate(const QString &text) {
     if (trimmed.isEmpty()) {
         return {};
     }
-    const QStringList parts = trimmed.split(QLatin1Char('-'));
+    // The screen's "dd/MM/yyyy", or the dashed form of rows kept from before.
+    const QStringList parts =
+        trimmed.split(trimmed.contains(QLatin1Char('/')) ? QLatin1Char('/') : QLatin1Char('-'));
     if (parts.size() == 3) {
         bool okDay = false;
         bool okMonth = false;
@@ -109,8 +112,8 @@ QString toApiDate(const QString &text) {
 std::optional<QDate> readAsOfDate(const QString &text) {
     const QString trimmed = text.trimmed();
     const QLocale c = QLocale::c();
-    for (const QString &pattern : {QStringLiteral("dd-MM-yyyy"), QStringLiteral("dd MMM yyyy"),
-                                   QStringLiteral("yyyy-MM-dd")}) {
+    for (const QString &pattern : {QStringLiteral("dd/MM/yyyy"), QStringLiteral("dd-MM-yyyy"),
+                                   QStringLiteral("dd MMM yyyy"), QStringLiteral("yyyy-MM-dd")}) {
         const QDate date = c.toDate(trimmed, pattern);
         if (date.isValid()) {
             return date;
@@ -125,7 +128,7 @@ QString asOfDateForServer(const QString &text) {
 }
 
 QString displayDate(const QDate &date) {
-    return QLocale::c().toString(date, QStringLiteral("dd MMM yyyy"));
+    return getdatebydatetime(QDateTime(date, QTime()));
 }
 
 }  // namespace productform

@@ -61,8 +61,7 @@ qint64 nowMs() {
 }
 
 QString batchDateText(const std::optional<DateTime> &date) {
-    return date && date->isValid() ? date->date().toString(QStringLiteral("dd-MM-yyyy"))
-                                   : QString();
+    return date && date->isValid() ? productform::displayDate(date->date()) : QString();
 }
 
 }  // namespace
@@ -514,8 +513,10 @@ std::optional<QString> stockItemApiDate(const QString &text) {
     if (trimmed.isEmpty()) {
         return std::nullopt;
     }
-    const QStringList parts = trimmed.split(QLatin1Char('-'));
-    if (parts.size() != 3) {
+    // The screen's "dd/MM/yyyy", or the dashed form of rows kept from before.
+    const bool slashed = trimmed.contains(QLatin1Char('/'));
+    const QStringList parts = trimmed.split(slashed ? QLatin1Char('/') : QLatin1Char('-'));
+    if (parts.size() != 3 || (slashed && parts.at(2).size() != 4)) {
         return std::nullopt;
     }
     return parts.at(2) + QLatin1Char('-') + parts.at(1) + QLatin1Char('-') + parts.at(0);

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "components/DashedBorder.h"
 #include "core/container/AppGlobals.h"
 
 ProductPictureTile::ProductPictureTile(bool thumbnail, bool dashed, QWidget *parent)
@@ -39,11 +40,14 @@ void ProductPictureTile::paintEvent(QPaintEvent *) {
         p.drawText(QRectF(box.left(), box.bottom() - 20, box.width(), 20), Qt::AlignCenter,
                    QStringLiteral("Thumbnail"));
     }
-    QPen pen(m_thumbnail ? QColor(appPrimaryColor) : QColor(0x9E, 0x9E, 0xA8), m_thumbnail ? 2 : 1);
     if (m_dashed && !m_thumbnail) {
-        pen.setStyle(Qt::DashLine);
+        // The kit's dashed outline: a dash on every corner, as every dashed box draws it.
+        DashedBorder(DashedBorder::Side{QColor(0x9E, 0x9E, 0xA8), 1})
+            .paint(p, box, CornerRadii::all(8));
+        return;
     }
-    p.setPen(pen);
+    p.setPen(QPen(m_thumbnail ? QColor(appPrimaryColor) : QColor(0x9E, 0x9E, 0xA8),
+                  m_thumbnail ? 2 : 1));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(box, 8, 8);
 }

@@ -45,6 +45,7 @@
 #include "core/gateway/NetworkImageCache.h"
 #include "core/i18n/TranslateX.h"
 #include "core/preferences/PrefUtils.h"
+#include "core/text/ShopClock.h"
 #include "engine/LogCategory.h"
 #include "state/AddBusinesProvider.h"
 #include "state/PermissionProvider.h"
@@ -207,8 +208,7 @@ void ServiceAdd::_loadInitialData() {
         state->setBatches({});
         state->setImeiSerials({});
         state->setPackagingVariants({});
-        controller(QStringLiteral("date"))
-            ->setText(QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy")));
+        controller(QStringLiteral("date"))->setText(productform::displayDate(ShopClock::today()));
     }
     m_isLoaded = true;
     refresh();
@@ -804,11 +804,10 @@ void ServiceAdd::_pickDate() {
         focused->clearFocus();
     }
     QDate initial =
-        m_isEdit && m_row->last_updated ? m_row->last_updated->date() : QDate::currentDate();
+        m_isEdit && m_row->last_updated ? m_row->last_updated->date() : ShopClock::today();
     const QString text = controller(QStringLiteral("date"))->text().trimmed();
     if (!text.isEmpty()) {
-        const QDate read = QLocale::c().toDate(text, QStringLiteral("dd MMM yyyy"));
-        initial = read.isValid() ? read : QDate::currentDate();
+        initial = productform::readAsOfDate(text).value_or(ShopClock::today());
     }
     const QPointer<ServiceAdd> self(this);
     showAppDatePicker(
@@ -1275,8 +1274,7 @@ void ServiceAdd::_resetFormState() {
     m_hasLowStockAlert = false;
     m_trackingType = 0;
     m_selectedUnit.reset();
-    controller(QStringLiteral("date"))
-        ->setText(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+    controller(QStringLiteral("date"))->setText(productform::displayDate(ShopClock::today()));
     refresh();
 }
 

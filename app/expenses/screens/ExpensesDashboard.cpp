@@ -30,6 +30,7 @@
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
 #include "core/gateway/Urls.h"
+#include "core/text/ShopClock.h"
 #include "core/text/TextHelpers.h"
 #include "core/theme/HexColor.h"
 #include "core/theme/ThemeNotifier.h"
@@ -295,7 +296,7 @@ QString ExpensesDashboard::_dateText(const ExpensesIncomeDatum &entry) {
     }
     if (entry.createdAt) {
         if (const auto created = DateTime::parse(*entry.createdAt)) {
-            return getdatebydatetime(created->toQDateTime().toLocalTime());
+            return getdatebydatetime(ShopClock::inShopTime(created->toQDateTime()));
         }
     }
     return QString();

@@ -119,6 +119,7 @@ NewEntrySheet::NewEntrySheet(std::optional<ExpensesIncomeDatum> entry, QWidget *
     column->addWidget(submit);
 
     m_amount->setText(amount);
+    m_shownAmount = amount;
     m_reference->setText(reference);
     m_note->setPlainText(note);
     connect(appContainer().read(commonProvider), &CommonProvider::changed, this,
@@ -137,15 +138,15 @@ QString NewEntrySheet::_fmt(QDate date) {
         .arg(date.year());
 }
 
-QString NewEntrySheet::_limitAmount(const QString &text) {
+std::optional<QString> NewEntrySheet::_limitAmount(const QString &text) {
     static const QRegularExpression allowed(QStringLiteral("^\\d*\\.?\\d{0,2}"));
     // Only ASCII digits count: the pattern's \d would also let other scripts' digits in.
     QString ascii;
     for (const QChar c : text) {
         if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.')) {
             ascii += c;
-        } else {
-            break;
+        } else if (c != QLatin1Char(',')) {
+            return std::nullopt;
         }
     }
     return allowed.match(ascii).captured(0);
@@ -380,7 +381,15 @@ QWidget *NewEntrySheet::_form() {
         QStringLiteral("QLineEdit { border: none; background: transparent; color: #000000; }"));
     connect(m_amount, &QLineEdit::textEdited, this, [this](const QString &text) {
         showAmountError(QString());
-        const QString kept = _limitAmount(text);
+        const std::optional<QString> limited = _limitAmount(text);
+        if (!limited) {
+            // A stray character is refused in words, not cut silently.
+            m_amount->setText(m_shownAmount);
+            showAmountError(QStringLiteral("Enter an amount above ₹0"));
+            return;
+        }
+        const QString kept = *limited;
+        m_shownAmount = kept;
         if (kept != text) {
             const int cursor = std::min<int>(m_amount->cursorPosition(), int(kept.size()));
             m_amount->setText(kept);

@@ -34,8 +34,9 @@ public:
     // 7 April 2024 gives "07-04-2024".
     static QString _fmt(QDate date);
     // The longest start of the text made of digits, one optional point and up to two
-    // decimals: "250.505" gives "250.50", "12a" gives "12".
-    static QString _limitAmount(const QString &text);
+    // decimals, grouping commas dropped: "250.505" gives "250.50", "1,000" gives "1000";
+    // none when any other character is in it ("12a"), an edit the field refuses.
+    static std::optional<QString> _limitAmount(const QString &text);
     // A reference is asked for unless the account is cash (by its name, any case and
     // blanks) or has no name.
     static bool _needsUtr(const std::optional<PaymentMethodResult> &account);
@@ -111,6 +112,7 @@ private:
     QPushButton *m_expenseTab = nullptr;
     QPushButton *m_incomeTab = nullptr;
     QLineEdit *m_amount = nullptr;
+    QString m_shownAmount;  // what a refused edit goes back to
     QWidget *m_amountBox = nullptr;
     QLabel *m_amountError = nullptr;
     QWidget *m_methodSlot = nullptr;

@@ -24,6 +24,7 @@
 #include "core/async/AfterFirstFrame.h"
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
+#include "core/text/ShopClock.h"
 #include "core/theme/HexColor.h"
 #include "core/theme/MaterialIcons.h"
 #include "core/theme/ThemeNotifier.h"
@@ -390,10 +391,9 @@ DeviceRow::DeviceRow(LinkedDevices *screen, int row, const LinkedDeviceDatum &de
     const QString os = device.deviceos.value_or(QString());
     const QString name = device.name.value_or(QString());
     m_title = StringCasingExtension::toTitleCase(name.isEmpty() ? os : name);
-    m_lastActive = device.date_time
-                       ? HomeProvider::formatLastActive(device.date_time->toQDateTime(),
-                                                        QDateTime::currentDateTime())
-                       : QStringLiteral("not known");
+    m_lastActive = device.date_time ? HomeProvider::formatLastActive(
+                                          device.date_time->toQDateTime(), ShopClock::now())
+                                    : QStringLiteral("not known");
 
     auto *line = new QHBoxLayout(m_content);
     line->setContentsMargins(16, 12, 16, 12);

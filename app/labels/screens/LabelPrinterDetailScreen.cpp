@@ -14,6 +14,7 @@
 #include "components/CustomBackButton.h"
 #include "components/WheelPull.h"
 #include "core/container/AppGlobals.h"
+#include "core/text/ShopClock.h"
 #include "core/theme/ThemeNotifier.h"
 #include "labels/screens/LabelDesignerScreen.h"
 #include "labels/screens/LabelScreenParts.h"
@@ -179,7 +180,7 @@ void LabelPrinterDetailScreen::rebuild() {
     detailRow(body, QStringLiteral("Default"),
               isDefault ? QStringLiteral("Yes") : QStringLiteral("No"));
     if (setting.updatedAt) {
-        detailRow(body, QStringLiteral("Updated"), *setting.updatedAt);
+        detailRow(body, QStringLiteral("Updated"), ShopClock::dateTimeText(*setting.updatedAt));
     }
 
     m_content->addWidget(

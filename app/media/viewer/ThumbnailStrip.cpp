@@ -28,10 +28,20 @@ void readPicture(const QString &path, QObject *context, Completion<QImage> done)
         QImageReader reader(path);
         reader.setAutoTransform(true);
         const QSize size = reader.size();
-        if (size.isValid()) {
+        const QImage::Format format = reader.imageFormat();
+        // A 1-bit picture shrunk while it is read becomes a hatch of its two colours: it is
+        // decoded into its colours and shrunk smoothly from them.
+        const bool oneBit = format == QImage::Format_Mono || format == QImage::Format_MonoLSB;
+        if (size.isValid() && !oneBit) {
             reader.setScaledSize(size.scaled(kPictureBound, Qt::KeepAspectRatioByExpanding));
         }
-        const QImage picture = reader.read();
+        QImage picture = reader.read();
+        if (oneBit && !picture.isNull()) {
+            picture =
+                picture.convertToFormat(QImage::Format_ARGB32)
+                    .scaled(picture.size().scaled(kPictureBound, Qt::KeepAspectRatioByExpanding),
+                            Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        }
         QMetaObject::invokeMethod(
             QCoreApplication::instance(), [answer, picture] { (*answer)(picture); },
             Qt::QueuedConnection);

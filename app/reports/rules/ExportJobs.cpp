@@ -2,6 +2,7 @@
 
 #include <QLocale>
 
+#include "core/text/ShopClock.h"
 #include "models/rules/Converters.h"
 #include "models/rules/KeyReaders.h"
 #include "reports/rules/ReportPeriod.h"
@@ -160,7 +161,7 @@ QString _fmtDownloaded(const std::optional<QString> &text) {
     if (!parsed || !parsed->isValid()) {
         return QStringLiteral("-");
     }
-    const QDateTime local = parsed->toQDateTime().toLocalTime();
+    const QDateTime local = ShopClock::inShopTime(parsed->toQDateTime());
     const int hour = local.time().hour();
     const int twelve = hour % 12 == 0 ? 12 : hour % 12;
     const QString time = twoDigits(twelve) + QLatin1Char(':') + twoDigits(local.time().minute()) +

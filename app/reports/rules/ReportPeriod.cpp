@@ -1,4 +1,5 @@
 #include "reports/rules/ReportPeriod.h"
+#include "core/text/ShopClock.h"
 
 #include <QLocale>
 
@@ -33,7 +34,7 @@ namespace reportclock {
 
 QDate today() {
     const auto &source = reportTodaySource();
-    return source ? source() : QDate::currentDate();
+    return source ? source() : ShopClock::today();
 }
 
 void setToday(std::function<QDate()> source) {

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "core/text/ShopClock.h"
 #include "printing/RolePrinterResolver.h"
 #include "printing/SavedPrintersStore.h"
 #include "restaurant/floor/FloorSheets.h"
@@ -161,7 +162,7 @@ void RestroTableState::_printKOT(const kot::Job &job, const SavedPrinter &printe
     ticket.kotNumber = job.kotNumber;
     ticket.note = job.note.value_or(QString());
     ticket.paperSize = printer.paperSize;
-    ticket.now = m_kotClock ? m_kotClock() : QDateTime::currentDateTime();
+    ticket.now = m_kotClock ? m_kotClock() : ShopClock::now();
     for (auto it = job.printable.cbegin(); it != job.printable.cend(); ++it) {
         const std::optional<restro::OrderLineInfo> info = _resolveOrderLineKey(it.key());
         ticket.lines << kot::TicketLine{it.value(), info ? info->label : QString()};

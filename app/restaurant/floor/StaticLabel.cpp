@@ -50,7 +50,11 @@ const QStaticText &shapedText(const QString &text, const QFont &font, qreal widt
     auto *shape = new Shape;
     shape->text.setTextFormat(Qt::PlainText);
     shape->text.setPerformanceHint(QStaticText::AggressiveCaching);
-    shape->text.setText(text);
+    // A static text lays a plain text out on one line whatever its line feeds: only the
+    // line separator breaks it, as the label's own layout breaks at a line feed.
+    QString laid = text;
+    laid.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    shape->text.setText(laid);
     shape->text.setTextWidth(width);
     shape->text.prepare(QTransform(), font);
     shapes().insert(key, shape);

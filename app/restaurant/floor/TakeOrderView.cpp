@@ -15,10 +15,12 @@
 #include "components/ThemePalette.h"
 #include "core/base/AppPaths.h"
 #include "core/container/AppGlobals.h"
+#include "core/theme/MaterialIcons.h"
 #include "core/theme/ThemeNotifier.h"
 #include "restaurant/floor/MasonryLayout.h"
 #include "restaurant/floor/MenuCards.h"
 #include "restaurant/floor/RestroTableState.h"
+#include "restaurant/rules/OrderTaking.h"
 #include "restaurant/rules/RunningOrders.h"
 #include "state/AddBusinesProvider.h"
 #include "state/restaurant/RestaurantProvider.h"
@@ -34,6 +36,20 @@ QIcon takeOrderSvg(const QString &name) {
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     renderer.render(&painter);
+    painter.end();
+    pixmap.setDevicePixelRatio(2);
+    return QIcon(pixmap);
+}
+
+// A plus drawn from the icon face in the accent, for the "New Guest" chip.
+QIcon takeOrderPlus(const QColor &color) {
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setFont(MaterialIcons::font(32));
+    painter.setPen(color);
+    painter.drawText(pixmap.rect(), Qt::AlignCenter,
+                     QString(MaterialIcons::codepoint(QStringLiteral("add"))));
     painter.end();
     pixmap.setDevicePixelRatio(2);
     return QIcon(pixmap);
@@ -135,10 +151,22 @@ TakeOrderView::TakeOrderView(RestroTableState &state, QWidget *parent)
     headerWrap->addWidget(headerBox);
     body->addLayout(headerWrap);
 
-    m_guests = new QWidget(m_body);
-    m_guestRow = new QHBoxLayout(m_guests);
+    // A strip that scrolls sideways when the table has more guests than fit.
+    auto *guestsScroll = new QScrollArea(m_body);
+    guestsScroll->setObjectName(QStringLiteral("GuestSwitchRow"));
+    guestsScroll->setFrameShape(QFrame::NoFrame);
+    guestsScroll->setWidgetResizable(true);
+    guestsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    guestsScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    guestsScroll->setFixedHeight(34);
+    auto *guestsBox = new QWidget(guestsScroll);
+    guestsBox->setAutoFillBackground(false);
+    m_guestRow = new QHBoxLayout(guestsBox);
     m_guestRow->setContentsMargins(16, 0, 16, 0);
     m_guestRow->setSpacing(6);
+    guestsScroll->setWidget(guestsBox);
+    guestsScroll->viewport()->setAutoFillBackground(false);
+    m_guests = guestsScroll;
     body->addWidget(m_guests);
 
     auto *chipsScroll = new QScrollArea(m_body);
@@ -290,22 +318,30 @@ void TakeOrderView::refresh() {
 void TakeOrderView::rebuildGuests() {
     clearLayout(m_guestRow);
     const std::optional<RestrotableDatum> table = m_state._resolve(m_state.selectedTableKey());
-    if (!table || table->guests.size() < 2) {
+    if (!table) {
         m_guests->hide();
         return;
     }
     m_guests->show();
     const QString tableKey = *m_state.selectedTableKey();
+    QWidget *host = m_guestRow->parentWidget();
     for (const TableGuest &guest : table->guests) {
         const bool on = guest.id == m_state.selectedGuestId();
-        QPushButton *chip = menuChip(
-            guest.guest_label.value_or(QStringLiteral("Guest")), on,
-            QStringLiteral("GuestSwitch:") + QString::number(guest.id.value_or(0)), m_guests);
+        QPushButton *chip =
+            menuChip(restro::guestSwitchText(guest, m_state._getGuestOrder(tableKey, guest.id)), on,
+                     QStringLiteral("GuestSwitch:") + QString::number(guest.id.value_or(0)), host);
         const std::optional<qint64> id = guest.id;
         connect(chip, &QPushButton::clicked, this,
                 [this, tableKey, id] { m_state.select(tableKey, id); });
         m_guestRow->addWidget(chip);
     }
+    QPushButton *add =
+        menuChip(QStringLiteral("New Guest"), false, QStringLiteral("GuestSwitchNew"), host);
+    add->setIcon(takeOrderPlus(QColor(paneAccent())));
+    const RestrotableDatum chosen = *table;
+    connect(add, &QPushButton::clicked, this,
+            [this, chosen] { m_state._showAddGuestSheet(chosen); });
+    m_guestRow->addWidget(add);
     m_guestRow->addStretch(1);
 }
 
@@ -440,7 +476,7 @@ void TakeOrderView::rebuildBottom() {
     totals->addWidget(count);
     totals->addStretch(1);
     auto *total =
-        new QLabel(QStringLiteral("Total: ") + restro::wholeRupeeText(summary.total), m_bottom);
+        new QLabel(QStringLiteral("Total: ") + restro::wholeRupeeText(summary.billTotal), m_bottom);
     total->setObjectName(QStringLiteral("OrderTotal"));
     total->setStyleSheet(QStringLiteral("font-weight:700;color:%1;").arg(paneInk()));
     totals->addWidget(total);

@@ -24,6 +24,18 @@ std::optional<Decimal> readLenient(const std::optional<QString> &text) {
     return value && !value->isApproximate() ? value : std::nullopt;
 }
 
+Decimal withGst(const Decimal &amount, const Decimal &gstPct) {
+    if (!(gstPct > Decimal())) {
+        return amount;
+    }
+    return amount + (amount * gstPct * Decimal::fromUnits(1, 2)).rounded(2);
+}
+
+Decimal rowGst(const StockIndex &stock, std::optional<qint64> stockId) {
+    const StockRow row = stockId ? stock.find(*stockId) : StockRow();
+    return row ? row->gst_percent.value_or(Decimal()) : Decimal();
+}
+
 }  // namespace
 
 Decimal lenientDecimal(const std::optional<QString> &text) {
@@ -67,6 +79,24 @@ Decimal guestOrderTotal(const GuestOrder &order, const QList<KitchenItem> &lines
         if (isLive(line)) {
             total += sentLineAmount(line, stock);
         }
+    }
+    return total;
+}
+
+Decimal guestBillTotal(const GuestOrder &order, const QList<KitchenItem> &lines,
+                       const StockIndex &stock) {
+    Decimal total;
+    for (auto it = order.cbegin(); it != order.cend(); ++it) {
+        if (const std::optional<OrderLineInfo> info = resolveOrderLineKey(it.key(), stock)) {
+            total += withGst(pendingLineAmount(*info, it.value()), rowGst(stock, info->stockId));
+        }
+    }
+    for (const KitchenItem &line : lines) {
+        if (!isLive(line)) {
+            continue;
+        }
+        const std::optional<Decimal> own = readLenient(line.gst_pct);
+        total += withGst(sentLineAmount(line, stock), own ? *own : rowGst(stock, line.stock_id));
     }
     return total;
 }

@@ -29,5 +29,10 @@ Decimal sentLineAmount(const KitchenItem &line, const StockIndex &stock);
 // The pending lines that resolve and the live sent lines.
 Decimal guestOrderTotal(const GuestOrder &order, const QList<KitchenItem> &lines,
                         const StockIndex &stock);
+// What the guest's table bill will come to: the same lines, each with its GST added at
+// paise as the bill adds it (a sent line at its own percent, else its dish's; a pending
+// line at its dish's).
+Decimal guestBillTotal(const GuestOrder &order, const QList<KitchenItem> &lines,
+                       const StockIndex &stock);
 
 }  // namespace restro

@@ -274,7 +274,21 @@ OrderSummary orderSummary(const GuestOrder &order, const QList<KitchenItem> &lin
         }
     }
     summary.total = guestOrderTotal(order, lines, stock);
+    summary.billTotal = guestBillTotal(order, lines, stock);
     return summary;
+}
+
+QString guestSwitchText(const TableGuest &guest, const GuestOrder &pending) {
+    QString text = guest.guest_label.value_or(QStringLiteral("Guest")) + QStringLiteral(" · ") +
+                   QString::number(guest.seats.value_or(1)) + QLatin1Char('p');
+    int plates = 0;
+    for (const int qty : pending) {
+        plates += qty;
+    }
+    if (plates >= 1) {
+        text += QStringLiteral(" (") + QString::number(plates) + QLatin1Char(')');
+    }
+    return text;
 }
 
 BottomActions bottomActions(bool pending, bool sending, bool sent, bool billed,

@@ -78,10 +78,15 @@ OrderStatus orderStatusFor(const QList<KitchenItem> &lines, const GuestOrder &or
 struct OrderSummary {
     int count = 0;         // plates: a sent line's quantity rounded to whole ones
     Decimal total;         // guestOrderTotal
+    Decimal billTotal;     // guestBillTotal: what the table bill will ask
     bool hasSent = false;  // a live sent line
 };
 OrderSummary orderSummary(const GuestOrder &order, const QList<KitchenItem> &lines,
                           const StockIndex &stock);
+
+// A chip of the guest switch row: label, " · ", seats and "p", then the plates pending in
+// brackets when there are any ("Guest - A · 2p (3)"); "Guest" and 1 seat when absent.
+QString guestSwitchText(const TableGuest &guest, const GuestOrder &pending);
 
 struct BottomActions {
     bool kitchenSlot = false;

@@ -8,6 +8,7 @@
 #include "core/base/Notices.h"
 #include "core/gateway/Api.h"
 #include "core/gateway/ApiEndPoints.h"
+#include "core/text/ShopClock.h"
 #include "engine/LogCategory.h"
 #include "models/rules/Converters.h"
 #include "state/AddBusinesProvider.h"
@@ -67,7 +68,7 @@ bool writesSettleAccepted(const ApiReply &reply) {
 }
 
 QString writesToday() {
-    return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    return ShopClock::today().toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 AddBusinesProvider *writesBusiness() {
@@ -409,6 +410,9 @@ void RestaurantProvider::SettleBill(qint64 businessId, QObject *context, const Q
                         writesMessageOr(answer, QStringLiteral("Amount settled successfully")));
             sendNotice(posUpdateNotice("settlement_done", businessId,
                                        WritesJson{{"orderId", orderId.toStdString()}}));
+            // A paid table bill frees its guest's seats: this device's floor hears no
+            // notice of its own, so it reloads the tables itself.
+            RestroTableList(QString::number(businessId), nullptr, true);
         } else {
             writesToast(screen,
                         writesMessageOr(answer, answer.isObject()

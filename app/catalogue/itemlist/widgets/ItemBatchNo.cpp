@@ -82,8 +82,13 @@ ItemBatchNo::ItemBatchNo(StockRow row, QWidget *parent)
     m_chipsBox = new QWidget(this);
     auto *chipsColumn = new QVBoxLayout(m_chipsBox);
     chipsColumn->setContentsMargins(0, 4, 0, 4);
-    chipsColumn->addWidget(batchLabel(QStringLiteral("UNIT TO SELL IN"), m_chipsBox, true,
-                                      QStringLiteral("color:#666;font-size:11px;")));
+    // A purchase buys in the unit, a sale sells in it.
+    QLabel *unitCaption =
+        batchLabel(m_state.billMode() == 3 ? QStringLiteral("UNIT TO BUY IN")
+                                           : QStringLiteral("UNIT TO SELL IN"),
+                   m_chipsBox, true, QStringLiteral("color:#666;font-size:11px;"));
+    unitCaption->setObjectName(QStringLiteral("unitCaption"));
+    chipsColumn->addWidget(unitCaption);
     m_chips = new QHBoxLayout;
     chipsColumn->addLayout(m_chips);
     m_chipsBox->setVisible(!m_row->units.isEmpty());

@@ -49,6 +49,20 @@ QImage readCropped(const QString &path, const QSize &size) {
     if (!whole.isValid() || whole.isEmpty()) {
         return reader.read();  // formats that do not tell their size up front
     }
+    const QImage::Format format = reader.imageFormat();
+    if (format == QImage::Format_Mono || format == QImage::Format_MonoLSB) {
+        // A 1-bit picture shrunk while it is read keeps single pixels, a hatch of its two
+        // colours: it is decoded into its colours first and shrunk smoothly from them.
+        const QImage decoded = reader.read().convertToFormat(QImage::Format_ARGB32);
+        if (decoded.isNull()) {
+            return decoded;
+        }
+        const QImage filled =
+            decoded.scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        return filled.copy(QRect(
+            QPoint((filled.width() - size.width()) / 2, (filled.height() - size.height()) / 2),
+            size));
+    }
     // Scaled so the smaller side fills, then the middle cut out.
     const QSize scaled = whole.scaled(size, Qt::KeepAspectRatioByExpanding);
     reader.setScaledSize(scaled);
