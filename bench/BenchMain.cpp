@@ -40,6 +40,7 @@ int main(int argc, char **argv) {
     bench::registerExportBenchmarks();
     bench::registerLedgerBenchmarks();
     bench::registerDayBenchmarks();
+    bench::registerRealtimeBenchmarks();
 
     using bench::TableRow;
     const std::vector<TableRow> rows = {
@@ -225,6 +226,20 @@ int main(int argc, char **argv) {
          "ms",
          0,
          6},
+        {"realtime, a burst of 10,000 notices: stall",
+         {"realtime/burst_10000_stall", "stall_ms"},
+         {"realtime/plain_burst_stall", "stall_ms"},
+         "bare websocket",
+         "ms",
+         8,
+         0},
+        {"realtime, a burst: UI thread CPU in one turn",
+         {"realtime/burst_10000_stall", "cpu_stall_ms"},
+         {"realtime/plain_burst_stall", "cpu_stall_ms"},
+         "bare websocket",
+         "ms",
+         8,
+         0},
         {"cold start to first painted splash",
          {"startup/first_paint", "tandiro_ms"},
          {"startup/first_paint", "bare_window_ms"},

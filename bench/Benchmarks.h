@@ -28,6 +28,7 @@ void registerBookBenchmarks();
 void registerExportBenchmarks();
 void registerLedgerBenchmarks();
 void registerDayBenchmarks();
+void registerRealtimeBenchmarks();
 
 // The screens' surroundings, made once: preferences in a scratch folder, a sign-in token,
 // the app's assets and faces, and a current business.

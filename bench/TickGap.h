@@ -11,4 +11,13 @@ namespace bench {
 double longestTickGapMs(const std::function<void(std::function<void()> done)> &run, int settleMs,
                         int boundMs = 60000);
 
+// The same gap twice: on the wall clock, and in this thread's own CPU time, which a loaded
+// machine does not stretch (time the thread waited for a core is not in it).
+struct TickGaps {
+    double wallMs = 0;
+    double cpuMs = 0;
+};
+TickGaps longestTickGaps(const std::function<void(std::function<void()> done)> &run, int settleMs,
+                         int boundMs = 60000);
+
 }  // namespace bench

@@ -2,12 +2,15 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLoggingCategory>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include "engine/Engine.h"
 #include "engine/EngineView.h"
 #include "engine/LogCategory.h"
+#include "runner/WindowPlacement.h"
 #include "runner/platform/PlatformHost.h"
 
 TANDIRO_LOGGING_CATEGORY(lcWindow, "tandiro.runner")
@@ -30,7 +33,13 @@ EngineHostWindow::~EngineHostWindow() {
 
 bool EngineHostWindow::open(const QString &title, QPoint origin, QSize size, QString *error) {
     setWindowTitle(title);
-    setGeometry(QRect(origin, size));
+    // Inside the screen's available area, so no edge (and no bottom button) falls off it.
+    const QScreen *opensOn = QGuiApplication::screenAt(origin);
+    if (opensOn == nullptr) {
+        opensOn = QGuiApplication::primaryScreen();
+    }
+    setGeometry(
+        placeWithin(opensOn != nullptr ? opensOn->availableGeometry() : QRect(), origin, size));
     m_host->applyTitleBarTheme(this);
 
     m_engine = std::make_unique<engine::Engine>(m_project, m_baseDir, this);
@@ -43,6 +52,17 @@ bool EngineHostWindow::open(const QString &title, QPoint origin, QSize size, QSt
     m_engine->view()->setFocus();
     m_engine->onNextFrame([this]() {
         showNormal();
+        // The frame is known once shown: the window moves in again when it sticks out.
+        if (const QScreen *shownOn = this->screen(); shownOn != nullptr) {
+            const QRect available = shownOn->availableGeometry();
+            const QRect inner = geometry();
+            const QRect outer = frameGeometry();
+            const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
+                                 outer.right() - inner.right(), outer.bottom() - inner.bottom());
+            if (!available.isEmpty() && !available.contains(outer)) {
+                setGeometry(placeWithin(available, inner.topLeft(), inner.size(), frame));
+            }
+        }
         qCInfo(lcWindow) << "main window shown";
         Q_EMIT firstFrameShown();
     });

@@ -22,20 +22,23 @@ std::optional<QString> refusal(const PurchaseSaveValues &values) {
 
 business::InvoiceAddRequest purchaseRequest(const PurchaseSaveValues &v) {
     // A purchase is always due.
-    business::InvoiceAddRequest r = billrequest::common({.billType = QStringLiteral("3"),
-                                                         .businessId = v.businessId,
-                                                         .discount = v.discount,
-                                                         .netTotal = v.netTotal,
-                                                         .roundOffOn = v.roundOffOpen,
-                                                         .roundOffPlus = v.roundOffPlus,
-                                                         .roundOffText = v.roundOffText,
-                                                         .date = v.billDate,
-                                                         .savedAt = v.savedAt,
-                                                         .note = v.note,
-                                                         .orderId = v.billId,
-                                                         .partyId = v.supplierId,
-                                                         .mode = QStringLiteral("due"),
-                                                         .panelNav = v.panelNav});
+    business::InvoiceAddRequest r =
+        billrequest::common({.billType = QStringLiteral("3"),
+                             .businessId = v.businessId,
+                             .discount = v.discount,
+                             .netTotal = v.netTotal,
+                             .roundOffOn = v.roundOffOpen,
+                             .roundOffPlus = v.roundOffPlus,
+                             .roundOffText = v.roundOffText,
+                             .date = v.billDate,
+                             .savedAt = v.savedAt,
+                             .note = v.note,
+                             .orderId = v.billId,
+                             .partyId = v.supplierId,
+                             .mode = QStringLiteral("due"),
+                             .panelNav = v.panelNav,
+                             .businessGstin = v.taxParties.businessGstin,
+                             .partyGstin = v.taxParties.partyGstin});
     const QString number = v.invoiceNumber.trimmed();
     if (!number.isEmpty()) {
         r.invoice_number = number;

@@ -6,6 +6,7 @@
 
 #include <optional>
 
+#include "billing/ReturnAndPurchaseRequest.h"
 #include "models/rules/Decimal.h"
 #include "state/business/BillSaveGroup.h"
 
@@ -32,6 +33,7 @@ struct PurchaseSaveValues {
     QString invoiceNumber{};
     std::optional<QString> attachment{};
     QObject *panelNav = nullptr;
+    billrequest::TaxParties taxParties{};
 };
 
 // The message of the first check that refuses the bill: no line, no supplier, then a net

@@ -553,6 +553,7 @@ void PurchaseInvoiceCreateBill::_savePurchaseBill() {
     v.invoiceNumber = m_invoiceNumber->text();
     v.attachment = m_s._attachment;
     v.panelNav = appContainer().read(panelNavProvider);
+    v.taxParties = billrequest::taxPartiesOf(m_business);
 
     m_s._isSaving = true;
     QPointer<PurchaseInvoiceCreateBill> self(this);

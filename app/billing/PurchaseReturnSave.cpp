@@ -23,20 +23,23 @@ std::optional<QString> firstRefusal(const DebitNoteValues &values) {
 }
 
 business::InvoiceAddRequest debitNoteRequest(const DebitNoteValues &v) {
-    business::InvoiceAddRequest r = billrequest::common({.billType = QStringLiteral("4"),
-                                                         .businessId = v.businessId,
-                                                         .discount = v.discount,
-                                                         .netTotal = v.netTotal,
-                                                         .roundOffOn = v.roundOffOn,
-                                                         .roundOffPlus = v.roundOffAdd,
-                                                         .roundOffText = v.roundOffText,
-                                                         .date = v.returnDate,
-                                                         .savedAt = v.savedAt,
-                                                         .note = v.note,
-                                                         .orderId = v.orderId,
-                                                         .partyId = v.supplierId,
-                                                         .mode = QStringLiteral("cash"),
-                                                         .panelNav = v.panelNav});
+    business::InvoiceAddRequest r =
+        billrequest::common({.billType = QStringLiteral("4"),
+                             .businessId = v.businessId,
+                             .discount = v.discount,
+                             .netTotal = v.netTotal,
+                             .roundOffOn = v.roundOffOn,
+                             .roundOffPlus = v.roundOffAdd,
+                             .roundOffText = v.roundOffText,
+                             .date = v.returnDate,
+                             .savedAt = v.savedAt,
+                             .note = v.note,
+                             .orderId = v.orderId,
+                             .partyId = v.supplierId,
+                             .mode = QStringLiteral("cash"),
+                             .panelNav = v.panelNav,
+                             .businessGstin = v.taxParties.businessGstin,
+                             .partyGstin = v.taxParties.partyGstin});
     r.productsOverride = purchasereturn::_returnProductsForApi(v.lines);
     r.ref_bill_id = v.purchaseBillId;
     return r;
@@ -84,6 +87,7 @@ void _saveDebitNote(PurchaseReturnCreateBill &editor) {
     v.businessId = current && current->id ? QString::number(*current->id) : QString();
     v.purchaseBillId = s.purchaseBillId;
     v.panelNav = appContainer().read(panelNavProvider);
+    v.taxParties = billrequest::taxPartiesOf(business);
     if (const std::optional<QString> refusal = purchasereturnsave::firstRefusal(v)) {
         Util::showSnackBar(&editor, *refusal);
         return;

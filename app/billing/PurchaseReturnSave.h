@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "billing/PurchaseReturnLines.h"
+#include "billing/ReturnAndPurchaseRequest.h"
 #include "models/rules/Decimal.h"
 #include "state/business/BillSaveGroup.h"
 
@@ -35,6 +36,7 @@ struct DebitNoteValues {
     QString businessId{};
     std::optional<QString> purchaseBillId{};
     QObject *panelNav = nullptr;
+    billrequest::TaxParties taxParties{};
 };
 
 // The message of the first check that refuses the note: no line, no supplier, a net total

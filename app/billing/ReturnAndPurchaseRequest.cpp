@@ -1,8 +1,21 @@
 #include "billing/ReturnAndPurchaseRequest.h"
 
 #include "billview/figures/BillFigures.h"
+#include "billview/figures/TaxMode.h"
+#include "state/AddBusinesProvider.h"
 
 namespace billrequest {
+
+TaxParties taxPartiesOf(const AddBusinesProvider &business) {
+    TaxParties parties;
+    if (const std::optional<MybusinessDatum> &selected = business.selectedBusiness()) {
+        parties.businessGstin = selected->gst_no.value_or(QString());
+    }
+    if (const std::optional<PartyListDatum> &party = business.selectedParty()) {
+        parties.partyGstin = party->gst_number.value_or(QString());
+    }
+    return parties;
+}
 
 business::InvoiceAddRequest common(const CommonFields &f) {
     business::InvoiceAddRequest r;
@@ -11,7 +24,8 @@ business::InvoiceAddRequest common(const CommonFields &f) {
     r.billType = f.billType;
     r.businessId = f.businessId;
     r.discount = BillFigures::_fmt(f.discount);
-    r.gst_type = QStringLiteral("cgst_sgst");
+    r.gst_type =
+        taxmode::gstType(taxmode::isInterState(f.businessGstin, f.partyGstin, f.savedGstType));
     r.invoice_date = f.date.toString(QStringLiteral("yyyy-MM-dd"));
     r.invoice_time = f.savedAt.toString(QStringLiteral("HH:mm")) + QStringLiteral(":00");
     r.note = f.note.trimmed();

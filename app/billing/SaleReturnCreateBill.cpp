@@ -585,6 +585,21 @@ void SaleReturnCreateBill::afterBillLoaded(const QString &orderId,
         m_business.setDefaultCashParty();
     }
     _prefillChargesFromBill(bill);
+    // A flat discount and a round-off belong to the whole sale: the return takes the share
+    // of the lines it brings back (a percentage already applies to them alone).
+    SaleReturnCreateBillState::SaleShare share;
+    for (const BillItem &item : bill.bill_items) {
+        share.itemsWorth += BillFigures::_lineAmount(item, true);
+    }
+    const QString discountType =
+        saleReturnJsonText(bill.discount_type).value_or(QString()).trimmed().toLower();
+    if (discountType != QLatin1String("percent") && discountType != QLatin1String("percentage")) {
+        share.discount = BillFigures::readNumber(bill.discount_value.value_or(QString()));
+        share.discountWritten = m_discountAmt->text();
+    }
+    share.roundOff = BillFigures::readNumber(bill.roundoff_amount.value_or(QString()));
+    share.roundOffWritten = m_roundOff->text();
+    m_s.saleShare = share;
     rebuild();
     _openSelectItemsSheet();
 }
@@ -673,6 +688,30 @@ void SaleReturnCreateBill::removeLine(qsizetype line) {
     m_s.lines.removeAt(line);
     linesChanged();
     rebuild();
+}
+
+void SaleReturnCreateBill::applySaleShare() {
+    if (!m_s.saleShare) {
+        return;
+    }
+    SaleReturnCreateBillState::SaleShare &share = *m_s.saleShare;
+    const Decimal returned = _subtotal();
+    if (share.discount > Decimal() && m_discountAmt->text() == share.discountWritten) {
+        const QString text =
+            salereturn::money(salereturn::shareOf(share.discount, returned, share.itemsWorth));
+        if (text != m_discountAmt->text()) {
+            m_discount->setAmount(text);
+        }
+        share.discountWritten = m_discountAmt->text();
+    }
+    if (share.roundOff > Decimal() && m_roundOff->text() == share.roundOffWritten) {
+        const QString text =
+            salereturn::money(salereturn::shareOf(share.roundOff, returned, share.itemsWorth));
+        if (text != m_roundOff->text()) {
+            m_roundOff->setText(text);
+        }
+        share.roundOffWritten = m_roundOff->text();
+    }
 }
 
 void SaleReturnCreateBill::linesChanged() {
@@ -833,6 +872,7 @@ void SaleReturnCreateBill::rebuild() {
     m_itemsHeading->setText(QStringLiteral("Returned Items (%1)").arg(m_s.lines.size()));
 
     syncLineRows();
+    applySaleShare();
     m_linesBox->setVisible(!m_s.lines.isEmpty());
     m_empty->setVisible(m_s.lines.isEmpty());
     // The side not typed follows the subtotal, so what is shown is what is taken off.

@@ -37,6 +37,17 @@ struct SaleReturnCreateBillState {
     bool discountOpen = false;
     bool roundOffOpen = false;
     bool roundOffPlus = false;
+    // The picked sale's flat discount and round-off and what its items were worth: a
+    // partial return takes their share. What was last written, so that a figure the user
+    // typed over stays as typed.
+    struct SaleShare {
+        Decimal itemsWorth{};
+        Decimal discount{};
+        Decimal roundOff{};
+        QString discountWritten{};
+        QString roundOffWritten{};
+    };
+    std::optional<SaleShare> saleShare{};
 };
 
 // The sale return editor (credit note, bill type 2): the party and refund method, the sale
@@ -117,6 +128,8 @@ private:
     void runStartup();
     void syncLineRows();
     void linesChanged();
+    // The discount and round-off of the picked sale, in the share of the lines returned.
+    void applySaleShare();
     void openDatePicker();
     void openPartyPicker();
     void openRefundSheet();

@@ -331,4 +331,14 @@ bool itemMatches(const BillItem &item, const QString &search) {
     return needle.isEmpty() || item.product_name.value_or(QString()).toLower().contains(needle);
 }
 
+Decimal shareOf(const Decimal &whole, const Decimal &part, const Decimal &base) {
+    if (!(base > Decimal()) || part >= base) {
+        return whole.rounded(2);
+    }
+    if (!(part > Decimal())) {
+        return Decimal();
+    }
+    return BillFigures::divide(whole * part, base, 2);
+}
+
 }  // namespace salereturn

@@ -88,6 +88,9 @@ StepResult stepSheet(qint64 current, qint64 billed, int step);  // the item shee
 void mergeLines(QList<ReturnLineItem> &lines, const QList<ReturnLineItem> &returned);
 
 Decimal subtotal(const QList<ReturnLineItem> &lines);
+// A returned part's share of a figure of the whole bill: whole x part / base at paise; the
+// whole figure when the part is the whole bill or more, or there is no base.
+Decimal shareOf(const Decimal &whole, const Decimal &part, const Decimal &base);
 
 struct ReturnFigureInputs {
     Decimal subtotal{};

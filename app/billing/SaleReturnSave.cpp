@@ -38,7 +38,9 @@ business::InvoiceAddRequest returnRequest(const ReturnSaveValues &v) {
          .orderId = v.isEdit ? v.editBillId : std::nullopt,
          .partyId = v.partyId,
          .mode = v.refundMethod,
-         .panelNav = v.panelNav});
+         .panelNav = v.panelNav,
+         .businessGstin = v.taxParties.businessGstin,
+         .partyGstin = v.taxParties.partyGstin});
     r.ref_bill_id = v.saleBillId;
     r.productsOverride = v.products;
     return r;
@@ -75,6 +77,7 @@ void SaleReturnCreateBill::_saveCreditNote() {
     v.saleBillId = m_s.saleBillId;
     v.products = _returnProductsForApi();
     v.panelNav = appContainer().read(panelNavProvider);
+    v.taxParties = billrequest::taxPartiesOf(m_business);
     // Not waited for: the business state ignores a second tap while this one runs. A saved
     // return is kept in the tally, whether or not the editor is still there.
     const ReturnedQuantities returned = salereturn::returnedBy(m_s.lines);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+#include "billing/ReturnAndPurchaseRequest.h"
 #include "models/rules/Decimal.h"
 #include "models/rules/Json.h"
 #include "state/business/BillSaveGroup.h"
@@ -39,6 +40,7 @@ struct ReturnSaveValues {
     std::optional<QString> saleBillId{};  // the sale bill taken back from
     QList<rules::Json> products{};
     QObject *panelNav = nullptr;
+    billrequest::TaxParties taxParties{};
 };
 business::InvoiceAddRequest returnRequest(const ReturnSaveValues &values);
 

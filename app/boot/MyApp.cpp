@@ -15,19 +15,37 @@
 #include "ui/ScreenRegistry.h"
 #include "ui/TranslationScope.h"
 
+namespace {
+
+// A named route builds its screen through the rights check like every other road.
+Navigator::WidgetBuilder gatedRoute(const QString &screen,
+                                    std::function<QWidget *(QWidget *parent)> build) {
+    return [screen, build = std::move(build)](QWidget *parent) {
+        return ScreenRegistry::makeNamed(
+            screen, [&build, parent] { return build(parent); }, "MyApp route");
+    };
+}
+
+}  // namespace
+
 QHash<QString, Navigator::WidgetBuilder> MyApp::routes() {
     return {
-        {QStringLiteral("/"), [](QWidget *parent) -> QWidget * { return new Splashsreen(parent); }},
+        {QStringLiteral("/"), gatedRoute(QStringLiteral("Splashsreen"),
+                                         [](QWidget *parent) { return new Splashsreen(parent); })},
         {ManageStorageScreen::routeName(),
-         [](QWidget *parent) -> QWidget * { return new ManageStorageScreen(parent); }},
+         gatedRoute(QStringLiteral("ManageStorageScreen"),
+                    [](QWidget *parent) { return new ManageStorageScreen(parent); })},
         {QStringLiteral("/profile"),
          [](QWidget *) { return ScreenRegistry::make(ScreenKey::ProfileTab{}, "MyApp /profile"); }},
         {QStringLiteral("/pos"),
-         [](QWidget *parent) -> QWidget * { return new NewInvoiceListing(parent); }},
+         gatedRoute(QStringLiteral("NewInvoiceListing"),
+                    [](QWidget *parent) { return new NewInvoiceListing(parent); })},
         {PrinterSettingsScreen::pageName(),
-         [](QWidget *parent) -> QWidget * { return new PrinterSettingsScreen(parent); }},
+         gatedRoute(QStringLiteral("PrinterSettingsScreen"),
+                    [](QWidget *parent) { return new PrinterSettingsScreen(parent); })},
         {ComponentGallery::routeName(),
-         [](QWidget *parent) -> QWidget * { return new ComponentGallery(parent); }},
+         gatedRoute(QStringLiteral("ComponentGallery"),
+                    [](QWidget *parent) { return new ComponentGallery(parent); })},
     };
 }
 

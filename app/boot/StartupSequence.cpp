@@ -17,6 +17,7 @@
 #include "businessprofile/BusinessProfileScreens.h"
 #include "catalogue/productform/ProductFormScreens.h"
 #include "core/async/AfterFirstFrame.h"
+#include "core/async/OneShotSignal.h"
 #include "core/base/AppPaths.h"
 #include "core/base/SqliteEngine.h"
 #include "core/connectivity/ConnectivityGuard.h"
@@ -49,6 +50,8 @@
 #include "storage/LocalDbProvider.h"
 #include "ui/AppRoutes.h"
 #include "ui/ComponentGallery.h"
+#include "ui/Navigator.h"
+#include "ui/NavigatorKey.h"
 #include "ui/NoInternetSheet.h"
 #include "ui/ScreenNotices.h"
 #include "ui/ThinScrollBarStyle.h"
@@ -245,7 +248,12 @@ std::vector<StartupSequence::Step> StartupSequence::steps() {
         if (m_host.arguments.contains(ComponentGallery::commandLineSwitch())) {
             first = ComponentGallery::routeName();
         } else if (m_host.arguments.contains(PrinterSettingsScreen::commandLineSwitch())) {
-            first = PrinterSettingsScreen::pageName();
+            // After the splash, once the device's rights are read, through the route's gate.
+            bootNavigationComplete().whenComplete(nullptr, [] {
+                if (Navigator *root = navigatorKey.currentState()) {
+                    root->pushNamed(PrinterSettingsScreen::pageName());
+                }
+            });
         }
         m_root = new MyApp(m_host.window, first);
         if (m_host.setContent) {

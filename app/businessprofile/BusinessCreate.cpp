@@ -28,6 +28,7 @@
 #include "ui/AppRoutes.h"
 #include "ui/Navigator.h"
 #include "ui/PanelNavigationProvider.h"
+#include "ui/ScreenRegistry.h"
 
 namespace {
 
@@ -244,7 +245,10 @@ void BusinessCreate::rebuildHeader(int step) {
         connect(exit, &QPushButton::clicked, this, [this] {
             appContainer()
                 .read(panelNavProvider)
-                ->push(QStringLiteral("gotoNewInvoiceListing"), new NewInvoiceListing());
+                ->push(QStringLiteral("gotoNewInvoiceListing"),
+                       ScreenRegistry::makeNamed(
+                           QStringLiteral("NewInvoiceListing"),
+                           [] { return new NewInvoiceListing(); }, "BusinessCreate exit"));
             // The landing opens under the wizard's window page: the wizard leaves.
             if (NavRoute *page = Navigator::windowPageOf(this)) {
                 page->close();

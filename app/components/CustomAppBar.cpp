@@ -78,6 +78,8 @@ CustomAppBar::CustomAppBar(QWidget *leading, Params params, QWidget *parent)
                                        .onclick = [this] { backTapped(); },
                                        .radius = 4});
     m_back->setObjectName(QStringLiteral("CustomAppBarBack"));
+    // Filled with the accent of the moment, also after a live theme switch.
+    static_cast<RoundedConatiner *>(m_back)->followAccent();
     m_back->layout()->setAlignment(arrow, Qt::AlignCenter);
     m_back->setCursor(Qt::PointingHandCursor);
     row->addWidget(m_back, 0, Qt::AlignVCenter);

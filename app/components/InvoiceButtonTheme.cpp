@@ -1,4 +1,5 @@
 #include "components/InvoiceButtonTheme.h"
+#include "components/PrimaryAction.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -14,6 +15,10 @@ InvoiceButtonTheme::InvoiceButtonTheme(const QString &text, const QString &title
                                        QWidget *parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("InvoiceButtonTheme"));
+    // The footer row is its form's primary action: Enter in a field of the form runs it.
+    if (params.onclick) {
+        PrimaryAction::mark(this, params.onclick);
+    }
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
 

@@ -34,3 +34,7 @@ LoadFailed::LoadFailed(const QString &message, std::function<void()> retry, QWid
 QString LoadFailed::message() const {
     return m_message->text();
 }
+
+void LoadFailed::setMessage(const QString &message) {
+    m_message->setText(message);
+}

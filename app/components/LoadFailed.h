@@ -15,6 +15,7 @@ public:
     LoadFailed(const QString &message, std::function<void()> retry, QWidget *parent = nullptr);
 
     QString message() const;
+    void setMessage(const QString &message);
 
 private:
     QLabel *m_message;

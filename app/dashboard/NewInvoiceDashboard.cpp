@@ -716,7 +716,8 @@ void NewInvoiceDashboard::rebuildTiles() {
     if (newInvoice) {
         tiles.append({new NewInvoiceTile([this] {
                           openOnPanel(QStringLiteral("PageName.NewInvoiceTab"),
-                                      new NewInvoiceTab(false, true));
+                                      ScreenRegistry::make(ScreenKey::NewInvoiceTab{false, true},
+                                                           "NewInvoiceTile"));
                       }),
                       true});
     }
@@ -814,7 +815,10 @@ void NewInvoiceDashboard::runQuickAction(const QString &key) {
         panel->setRoot(ScreenRegistry::make(ScreenKey::KitchenDisplayScreen{}, opener),
                        QStringLiteral("KitchenDisplayScreen"));
     } else if (key == QLatin1String("more")) {
-        panel->setRoot(new PosMoreScreen(), QStringLiteral("PosMoreScreen"));
+        panel->setRoot(ScreenRegistry::makeNamed(
+                           QStringLiteral("PosMoreScreen"), [] { return new PosMoreScreen(); },
+                           "NewInvoiceDashboard more"),
+                       QStringLiteral("PosMoreScreen"));
     } else if (key == QLatin1String("settle_amount")) {
         openOnPanel(QStringLiteral("settlement"),
                     ScreenRegistry::make(ScreenKey::SettleAmount{}, opener));

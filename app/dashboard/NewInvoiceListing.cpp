@@ -262,7 +262,8 @@ void NewInvoiceListing::showTab(int index) {
         QWidget *screen = nullptr;
         switch (index) {
             case 0:
-                screen = new NewInvoiceTab(false, true);
+                screen = ScreenRegistry::make(ScreenKey::NewInvoiceTab{false, true},
+                                              "NewInvoiceListing tab");
                 break;
             case 1:
                 screen = new AllInvoicesScreen();

@@ -355,12 +355,17 @@ QList<PosMoreScreen::MenuEntry> PosMoreScreen::_buildEntries() {
     const auto tr = [this](const char *key) {
         return TranslateContextX::tr(this, QString::fromLatin1(key));
     };
-    // Each tap makes its screen then, through the registry unless this module owns it.
+    // Each tap makes its screen then, through the registry's rights check.
     const auto push = [this](const QString &page, std::function<QWidget *()> make) {
         return [this, page, make = std::move(make)] { openPage(page, make()); };
     };
     const auto screen = [](auto key) {
         return [key]() -> QWidget * { return ScreenRegistry::make(key, "PosMoreScreen"); };
+    };
+    const auto named = [](const char *name, std::function<QWidget *()> build) {
+        return [name, build = std::move(build)]() -> QWidget * {
+            return ScreenRegistry::makeNamed(QString::fromLatin1(name), build, "PosMoreScreen");
+        };
     };
     ScreenKey::InvoiceRegistrer businessEdit;
     businessEdit.business = moreBusiness()->selectedBusiness();
@@ -394,7 +399,7 @@ QList<PosMoreScreen::MenuEntry> PosMoreScreen::_buildEntries() {
         {"9", tr("Unit"), "assets/svg/unitimg.svg", push("UnitList", screen(ScreenKey::UnitList{})),
          std::nullopt, "UnitList"},
         {"16", tr("saleinvoice"), "assets/svg/invoicesvg.svg",
-         push("PageName.NewInvoiceTab", [] { return new NewInvoiceTab(false, true); }), 22,
+         push("PageName.NewInvoiceTab", screen(ScreenKey::NewInvoiceTab{false, true})), 22,
          "PageName.NewInvoiceTab"},
         {"17", tr("salereturn"), "assets/svg/salereturnsvg.svg",
          push("PageName.SaleReturnCreateBill", screen(ScreenKey::SaleReturnCreateBill{})), 22,
@@ -416,15 +421,18 @@ QList<PosMoreScreen::MenuEntry> PosMoreScreen::_buildEntries() {
         {"", tr("Stock Audit"), "assets/svg/stockaudit.svg",
          push("StockAudit", screen(ScreenKey::StockAudit{})), std::nullopt, "StockAudit"},
         {"41", tr("common_setting"), "assets/svg/settingsIcon.svg",
-         push("CommonSetting", [] { return new CommonSetting(); }), std::nullopt, "CommonSetting"},
+         push("CommonSetting", named("CommonSetting", [] { return new CommonSetting(); })),
+         std::nullopt, "CommonSetting"},
         {"33", tr("invoicebill"), "assets/images/bill.svg",
-         push("InvoiceSetup", [] { return new InvoiceSetup(); }), std::nullopt, "InvoiceSetup"},
+         push("InvoiceSetup", named("InvoiceSetup", [] { return new InvoiceSetup(); })),
+         std::nullopt, "InvoiceSetup"},
         {"20", "Payment Collection", "assets/images/paymenticons.svg",
          push("PAYMENT_COLLECTION", screen(ScreenKey::PaymentCollection{})), 25,
          "PAYMENT_COLLECTION"},
         {"21", tr("printersetting"), "assets/images/printer.svg",
-         push("PrinterSettingsScreen", [] { return new PrinterSettingsScreen(); }), std::nullopt,
-         "PrinterSettingsScreen"},
+         push("PrinterSettingsScreen",
+              named("PrinterSettingsScreen", [] { return new PrinterSettingsScreen(); })),
+         std::nullopt, "PrinterSettingsScreen"},
         {"21", "Label printer", "assets/images/printer.svg",
          [this] {
              const std::optional<MybusinessDatum> &selected = moreBusiness()->selectedBusiness();

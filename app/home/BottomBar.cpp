@@ -1,5 +1,6 @@
 #include "home/BottomBar.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QPainter>
@@ -10,12 +11,14 @@
 #include <memory>
 
 #include "auth/AuthProvider.h"
+#include "components/FocusOnOpen.h"
 #include "components/MaterialIcon.h"
 #include "components/MyButton.h"
 #include "components/PanelPageScope.h"
 #include "components/Regular.h"
 #include "components/Semibold.h"
 #include "components/ThemePalette.h"
+#include "core/async/OneShotSignal.h"
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
 #include "core/i18n/TranslateX.h"
@@ -348,7 +351,8 @@ void BottomBar::bootAfterBusinesses() {
         AddBusinesProvider *business = container.read(addBusinesProvider);
         // Under business_id, as the refresh asks it.
         business->getStock_list(false, QStringLiteral("1"), business->selectedBusinessId());
-        if (!_bootDone) {
+        const bool firstBoot = !_bootDone;
+        if (firstBoot) {
             container.read(panelNavProvider)->reset();
             _bootDone = true;
         }
@@ -362,6 +366,9 @@ void BottomBar::bootAfterBusinesses() {
             business->super_categories();
         }
         container.read(chatUserListProvider)->initializeSocket(container.read(localDbProvider));
+        if (firstBoot) {
+            homeShellBooted().complete();
+        }
     } catch (const std::exception &error) {
         bootFailed(error.what());
     }
@@ -631,6 +638,81 @@ void BottomBar::build() {
     }
     releaseLayers(keep);
     layoutBody();
+    QWidget *active = !stack.isEmpty() ? static_cast<QWidget *>(m_layers.value(stack.last().key))
+                      : module         ? static_cast<QWidget *>(m_layers.value(module->key))
+                                       : rootWidget;
+    // A page's companion beside it (the sale editor's item list) may hold its scan field.
+    QWidget *companion = nullptr;
+    if (!m_mobileLayout && !stack.isEmpty() && stack.last().companion) {
+        companion = m_layers.value(stack.last().companion->key);
+    }
+    focusActivePage(active, companion);
+}
+
+void BottomBar::focusActivePage(QWidget *active, QWidget *companion) {
+    if (!m_followsFocus) {
+        // A page rebuilt under the focus gives it back to the page's first field.
+        m_followsFocus = true;
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+            if (now != nullptr) {
+                return;
+            }
+            QTimer::singleShot(0, this, [this] {
+                if (m_activePage && QApplication::focusWidget() == nullptr &&
+                    QApplication::activeWindow() == window()) {
+                    focusInto(m_activePage);
+                }
+            });
+        });
+    }
+    if (active == m_activePage) {
+        if (companion != m_activeCompanion) {
+            // The companion came a turn after its page: its scan field takes the keyboard
+            // unless the user has gone on to a field of the page.
+            m_activeCompanion = companion;
+            QTimer::singleShot(0, this, [this, page = QPointer<QWidget>(active)] {
+                const QWidget *focus = QApplication::focusWidget();
+                if (page && page == m_activePage && (focus == nullptr || focus == page.data())) {
+                    focusInto(page);
+                }
+            });
+        }
+        return;
+    }
+    m_activeCompanion = companion;
+    if (m_activePage && FocusOnOpen::holdsFocus(m_activePage)) {
+        m_focusIn.insert(m_activePage, QApplication::focusWidget());
+    }
+    for (auto it = m_focusIn.begin(); it != m_focusIn.end();) {
+        it = it.value() ? std::next(it) : m_focusIn.erase(it);
+    }
+    m_activePage = active;
+    // On the next turn, once the page stands laid out: back where the user was in it, or
+    // its first field, so Escape and a scanner reach it without a click.
+    QTimer::singleShot(0, this, [this, page = QPointer<QWidget>(active)] {
+        if (!page || page != m_activePage || !page->isVisible() || !page->isEnabled()) {
+            return;
+        }
+        QPointer<QWidget> saved = m_focusIn.take(page);
+        if (saved && saved->isVisible() && saved->isEnabled() && page->isAncestorOf(saved)) {
+            saved->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+        focusInto(page);
+    });
+}
+
+void BottomBar::focusInto(QWidget *page) {
+    QWidget *companion = m_activeCompanion;
+    if (companion != nullptr && companion->isVisible() && companion->isEnabled()) {
+        QWidget *field = FocusOnOpen::target(companion);
+        if (FocusOnOpen::isPreferred(field) &&
+            !FocusOnOpen::isPreferred(FocusOnOpen::target(page))) {
+            field->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    FocusOnOpen::enter(page);
 }
 
 void BottomBar::layoutBody() {

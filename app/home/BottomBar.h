@@ -97,6 +97,8 @@ private:
     void releaseLayers(const QList<quint64> &keep);
     void parkRootScreens();
     void onBusinessChanged();
+    void focusActivePage(QWidget *active, QWidget *companion);
+    void focusInto(QWidget *page);
 
     bool m_isNewLogin;
     bool m_mobileLayout = false;
@@ -112,6 +114,11 @@ private:
     QWidget *m_parking;  // the root screens of the kinds not shown
     QHash<quint64, QPointer<PanelPageScope>> m_layers;
     bool m_rootResetQueued = false;
+    // The page the keyboard was last given to, and where it was in each page it left.
+    QPointer<QWidget> m_activePage;
+    QPointer<QWidget> m_activeCompanion;
+    bool m_followsFocus = false;
+    QHash<QWidget *, QPointer<QWidget>> m_focusIn;
 
     static QList<QPointer<BottomBar>> _liveInstances;
     static QPointer<BottomBar> _activeShell;

@@ -16,6 +16,7 @@
 #include "components/CustomAppBar.h"
 #include "components/CustomeCheckbox.h"
 #include "components/ElevetedButtonGradient.h"
+#include "components/FieldEditor.h"
 #include "components/FormTextField.h"
 #include "components/HeadingTextFormField.h"
 #include "components/Loading.h"
@@ -321,6 +322,7 @@ void LoginScreen::buildMobileView() {
     AuthProvider *auth = loginAuth();
     const bool otpStage = auth->isOtpSent();
     const bool busy = auth->isSendingOtp() || auth->isVerifyingOtp();
+    const bool codeJustSent = otpStage && !m_builtOtpStage;
     m_builtOtpStage = otpStage;
     m_builtBusy = busy;
     const QString textColor = appIsDark ? QStringLiteral("#FFFFFF") : QStringLiteral("#000000");
@@ -407,6 +409,14 @@ void LoginScreen::buildMobileView() {
             m_form);
         otp->setObjectName(QStringLiteral("LoginOtp"));
         m_otpField = otp->field();
+        if (codeJustSent) {
+            // The code the user types the moment it arrives lands in its field.
+            QTimer::singleShot(0, m_otpField, [field = m_otpField] {
+                if (field && field->isVisible()) {
+                    field->editor()->setFocus(Qt::OtherFocusReason);
+                }
+            });
+        }
         form->addWidget(otp);
         m_resendHolder = new QWidget(m_form);
         auto *resendRow = new QHBoxLayout(m_resendHolder);

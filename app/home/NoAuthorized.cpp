@@ -10,6 +10,7 @@
 
 #include "auth/AuthProvider.h"
 #include "components/CustomAppBar.h"
+#include "components/HeaderServices.h"
 #include "components/Loading.h"
 #include "components/MaterialIcon.h"
 #include "components/MyButton.h"
@@ -27,7 +28,9 @@
 #include "link/ChatUserListProvider.h"
 #include "ui/AdaptiveSheet.h"
 #include "ui/NavRoute.h"
+#include "ui/Navigator.h"
 #include "ui/NavigatorKey.h"
+#include "ui/PanelNavigationProvider.h"
 #include "ui/Util.h"
 
 namespace {
@@ -80,17 +83,53 @@ NoAuthorized::NoAuthorized(QWidget *parent) : QWidget(parent) {
     body->addWidget(text);
     body->addStretch(1);
     auto *back = new MyButton(appPrimaryColor, QStringLiteral("Back"), QStringLiteral("#FFFFFF"),
-                              {.onclick =
-                                   [] {
-                                       if (BottomBar::exitApplication()) {
-                                           BottomBar::exitApplication()();
-                                       }
-                                   }},
-                              this);
+                              {.onclick = [this] { _back(); }}, this);
     back->followAccent();
     back->setObjectName(QStringLiteral("NoAuthorizedBack"));
     body->addWidget(back);
     column->addLayout(body, 1);
+}
+
+bool NoAuthorized::isRefusal() const {
+    return property("refused").isValid();
+}
+
+void NoAuthorized::_back() {
+    if (!isRefusal()) {
+        // The home shell's root for a device without the point of sale: back leaves the app.
+        if (BottomBar::exitApplication()) {
+            BottomBar::exitApplication()();
+        }
+        return;
+    }
+    // Standing in for a refused screen: back leaves this page, wherever it was opened.
+    PanelNavigationProvider *panel = appContainer().read(panelNavProvider);
+    const auto holds = [this](const PanelPage &page) {
+        return page.screen != nullptr && (page.screen == this || page.screen->isAncestorOf(this));
+    };
+    const QList<PanelPage> stack = panel->stack();
+    for (qsizetype i = 0; i < stack.size(); ++i) {
+        if (holds(stack[i])) {
+            // This page and any opened over it; the pages under it stay.
+            qsizetype left = stack.size();
+            panel->popUntil([&left, i](const PanelPage &) { return left-- <= i; });
+            return;
+        }
+    }
+    if (const auto module = panel->modulePage(); module && holds(*module)) {
+        panel->closeModule();
+        return;
+    }
+    if (HeaderServices::leaveWindowPageOf(this)) {
+        return;
+    }
+    // A route of its own (a sheet's or a dialog's), never the one holding the home shell
+    // nor the last one of its navigator.
+    if (NavRoute *route = NavRoute::of(this); route != nullptr && route->content() == this &&
+                                              route->navigator() != nullptr &&
+                                              route->navigator()->count() > 1) {
+        route->close();
+    }
 }
 
 QString NoAuthorized::message() {

@@ -13,7 +13,7 @@ constexpr auto kRangeSchema = schema(
 
 constexpr auto kDataSchema =
     schema(field<Whole>("bill_count", &DownloadExportData::bill_count),
-           field<Whole>("total_amount", &DownloadExportData::total_amount),
+           field<StrictDecimal>("total_amount", &DownloadExportData::total_amount),
            field<ObjectOf<Range>>("range", &DownloadExportData::range),
            field<WholeList>("bill_types", &DownloadExportData::bill_types));
 

@@ -23,7 +23,7 @@ struct Range {
 
 struct DownloadExportData {
     std::optional<qint64> bill_count{};
-    std::optional<qint64> total_amount{};  // whole rupees
+    std::optional<Decimal> total_amount{};  // rupees; a whole number as a rule, paise kept
     std::optional<Range> range{};
     QList<qint64> bill_types{};
 

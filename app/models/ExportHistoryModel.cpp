@@ -15,7 +15,7 @@ constexpr auto kExportSchema = schema(
     field<DayDate>("to_date", &Export::to_date),
     field<WholeList>("bill_types", &Export::bill_types),
     field<Whole>("bill_count", &Export::bill_count),
-    field<Whole>("total_amount", &Export::total_amount),
+    field<StrictDecimal>("total_amount", &Export::total_amount),
     field<Text>("file_name", &Export::file_name), field<Whole>("file_size", &Export::file_size),
     field<Any>("error_message", &Export::error_message),
     field<Whole>("created_by", &Export::created_by), field<Text>("created_at", &Export::created_at),

@@ -22,7 +22,7 @@ struct Export {
     std::optional<DateTime> to_date{};
     QList<qint64> bill_types{};  // 1 sale, 2 sale return, 3 purchase, 4 purchase return
     std::optional<qint64> bill_count{};
-    std::optional<qint64> total_amount{};  // whole rupees
+    std::optional<Decimal> total_amount{};  // rupees; a whole number as a rule, paise kept
     std::optional<QString> file_name{};
     std::optional<qint64> file_size{};
     rules::Json error_message{};  // as sent

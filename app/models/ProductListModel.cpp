@@ -10,8 +10,8 @@ namespace {
 constexpr auto kVariant = schema(
     field<Whole>("id", &Variant::id), field<Whole>("product_id", &Variant::productId),
     field<SharedText>("variant_name", &Variant::variant_name), field<Text>("sku", &Variant::sku),
-    field<Whole>("unit_price", &Variant::unit_price),
-    field<Whole>("purchase_price", &Variant::purchasePrice),
+    field<StrictDecimal>("unit_price", &Variant::unit_price),
+    field<StrictDecimal>("purchase_price", &Variant::purchasePrice),
     field<Whole>("current_stock", &Variant::current_stock),
     field<Whole>("status", &Variant::status), field<IsoDate>("createdAt", &Variant::createdAt),
     field<IsoDate>("updatedAt", &Variant::updatedAt));

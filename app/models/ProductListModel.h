@@ -13,14 +13,15 @@
 // The business's catalogue. Most numbers of a product row go through the tolerant whole
 // reader (ProductListModel::parseInt); its two prices keep their paise.
 
-// One variant of a catalogue product; its numbers are strict whole numbers.
+// One variant of a catalogue product; its numbers are strict whole numbers, its prices
+// strict decimals.
 struct Variant {
     std::optional<qint64> id{};
     std::optional<qint64> productId{};
     std::optional<QString> variant_name{};
     std::optional<QString> sku{};
-    std::optional<qint64> unit_price{};
-    std::optional<qint64> purchasePrice{};
+    std::optional<Decimal> unit_price{};  // paise kept
+    std::optional<Decimal> purchasePrice{};
     std::optional<qint64> current_stock{};
     std::optional<qint64> status{};
     std::optional<DateTime> createdAt{};

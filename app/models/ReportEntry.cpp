@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include "rules/Audit.h"
+
 namespace {
 
 using namespace rules;
@@ -86,6 +88,18 @@ QString ReportEntry::_time12(const QString &time) {
            (hour < 12 ? QStringLiteral(" AM") : QStringLiteral(" PM"));
 }
 
+namespace {
+// A key read by its conversion, and audited as the schema's keys are.
+template <class T>
+T readAudited(const Json &json, std::string_view key, T (*convert)(const Json &)) {
+    const Json &value = valueAt(json, key);
+    const rules::audit::Step step(key);
+    T out = convert(value);
+    rules::audit::check(value, out);
+    return out;
+}
+}  // namespace
+
 ReportEntry ReportEntry::fromJson(const Json &json) {
     ReportEntry entry;
     entry.order_id = _toS(valueAt(json, "order_id"));
@@ -93,12 +107,12 @@ ReportEntry ReportEntry::fromJson(const Json &json) {
     entry.contact_number = _toSN(valueAt(json, "contact_number"));
     entry.invoice_date = _toS(valueAt(json, "invoice_date"));
     entry.invoice_time = _toS(valueAt(json, "invoice_time"));
-    entry.total_amount = _toD(valueAt(json, "total_amount"));
-    entry.paid_amount = _toD(valueAt(json, "paid_amount"));
-    entry.refund_amount = _toD(valueAt(json, "refund_amount"));
-    entry.due_amount = _toD(valueAt(json, "due_amount"));
+    entry.total_amount = readAudited(json, "total_amount", &_toD);
+    entry.paid_amount = readAudited(json, "paid_amount", &_toD);
+    entry.refund_amount = readAudited(json, "refund_amount", &_toD);
+    entry.due_amount = readAudited(json, "due_amount", &_toD);
     entry.payment_status = _toS(valueAt(json, "payment_status"));
-    entry.total_products = _toI(valueAt(json, "total_products"));
+    entry.total_products = readAudited(json, "total_products", &_toI);
     entry.return_reason = _toS(valueAt(json, "return_reason"));
     entry.status = _toS(valueAt(json, "status"));
     return entry;

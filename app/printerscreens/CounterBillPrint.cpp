@@ -11,6 +11,7 @@
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
 #include "core/gateway/Api.h"
+#include "core/gateway/ApiEndPoints.h"
 #include "core/theme/HexColor.h"
 #include "printing/PrinterSender.h"
 #include "printing/RolePrinterResolver.h"
@@ -80,10 +81,7 @@ CounterBillPrint::Hooks counterHooks() {
                              }
                              done(model);
                          }),
-                         nlohmann::ordered_json::object(),
-                         // The id is one path segment, whatever it holds.
-                         QStringLiteral("bills/getbill/") +
-                             QString::fromLatin1(QUrl::toPercentEncoding(billId)));
+                         nlohmann::ordered_json::object(), ApiEndPoints::getbill(billId));
         };
     }
     if (!hooks.loadInvoiceSettings) {

@@ -13,14 +13,14 @@ namespace ThemeChoice {
 
 Outcome outcomeFor(int value, bool systemDark, const std::optional<QString> &storedColour) {
     const QString accent = storedColour.value_or(QString::fromLatin1(kDefaultPrimaryColor));
-    const QString black = QStringLiteral("#000000");
+    const QString dark = QString::fromLatin1(LiveTheme::kDarkPrimary);
     switch (value) {
         case 1:
             return {false, accent, false};
         case 2:
-            return {true, black, true};
+            return {true, dark, true};
         default:
-            return {systemDark, systemDark ? black : accent, std::nullopt};
+            return {systemDark, systemDark ? dark : accent, std::nullopt};
     }
 }
 

@@ -1,5 +1,7 @@
 #include "state/AddBusinesProvider.h"
 
+#include "state/LabelPrinterProvider.h"
+
 AddBusinesProvider::AddBusinesProvider()
     : BusinessServices(*this),
       BusinessListGroup(*this, *this),
@@ -20,3 +22,26 @@ AddBusinesProvider::AddBusinesProvider()
       BillSaveGroup(*this, *this),
       BillEditGroup(*this, *this),
       ChangeNoticeGroup(*this, *this) {}
+
+void AddBusinesProvider::leaveBusinessScope(bool sessionEnded) {
+    nextScope(sessionEnded);
+    leaveDues();  // with the bill lists
+    leaveDashboard();
+    leaveParties();
+    leaveCatalogue();  // the stock rows hold the cart
+    leaveCart();
+    leaveBillSave();
+    leaveBillEdit();
+    leaveReports();
+    leaveExports();
+    leaveInvoiceSettings();
+    leaveStockAudit();
+    leaveStickers();
+    leaveRestaurant();
+    ProviderContainer &container = appContainer();
+    if (container.exists(labelPrinterProvider)) {
+        container.read(labelPrinterProvider)->leaveBusiness();
+    }
+    notify();
+    Q_EMIT businessLeft();
+}

@@ -60,8 +60,17 @@ class AddBusinesProvider final : public QObject,
 public:
     AddBusinesProvider();
 
+    // The one reset of a business switch and of a session end: every business-scoped state
+    // here, in the restaurant state and in the label settings is emptied and its request
+    // generation advanced, so that no reply of the business or session left changes or
+    // opens anything. Notifies once; businessLeft() follows for the state objects above
+    // this layer.
+    void leaveBusinessScope(bool sessionEnded);
+
 Q_SIGNALS:
     void changed();
+    // After leaveBusinessScope.
+    void businessLeft();
 };
 
 inline const Provider<AddBusinesProvider> addBusinesProvider{"addBusinesProvider"};

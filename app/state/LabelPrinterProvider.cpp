@@ -196,6 +196,20 @@ void LabelPrinterProvider::makeDefault(qint64 businessId, qint64 id, QObject *co
          });
 }
 
+void LabelPrinterProvider::leaveBusiness() {
+    m_listSeq.next();
+    m_singleSeq.next();
+    m_listLoading = false;
+    m_listLoadingMore = false;
+    m_listReply.reset();
+    m_settings.clear();
+    m_pagination.reset();
+    m_page = 1;
+    m_singleLoading = false;
+    m_openSetting.reset();
+    Q_EMIT changed();
+}
+
 std::optional<Setting> LabelPrinterProvider::defaultSetting() const {
     for (const Setting &setting : m_settings) {
         if (setting.is_default.value_or(false)) {

@@ -55,6 +55,9 @@ public:
     void makeDefault(qint64 businessId, qint64 id, QObject *context = nullptr,
                      Completion<bool> done = {});
 
+    // The business (or session) left: its settings go and its loads under way are outdated.
+    void leaveBusiness();
+
     // The first listed setting marked default.
     std::optional<Setting> defaultSetting() const;
     // "TSPL • 203 dpi • gap 2 mm"; "No printer config saved" without a printer block.

@@ -96,6 +96,20 @@ PosRestriction target(const PermissionProvider &rights, const AddBusinesProvider
             ++allowedCount;
         }
     }
+    if (allowedCount == 0) {
+        // Nothing here; another business with something allowed is the business switch's
+        // (the dashboard), none at all is the no-rights page, which keeps a sign-out.
+        for (const MybusinessDatum &listed : business.businessList()) {
+            for (const qint64 candidate : std::as_const(candidates)) {
+                if (rights.hasSubPermission(restrictionRightsId(&listed), isStaff,
+                                            QStringLiteral("1"), QString::number(candidate),
+                                            &listed)) {
+                    return PosRestriction::none;
+                }
+            }
+        }
+        return PosRestriction::noauth;
+    }
     if (allowedCount != 1) {
         return PosRestriction::none;
     }

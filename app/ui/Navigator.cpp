@@ -5,18 +5,23 @@
 #include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
+#include "components/FocusOnOpen.h"
 #include "components/HeaderServices.h"
 #include "components/PrimaryAction.h"
+#include "components/ScrollBodies.h"
 #include "components/WheelGuard.h"
+#include "components/WindowOverlay.h"
 #include "core/theme/ThemeNotifier.h"
 #include "engine/LogCategory.h"
 #include "ui/Blur.h"
 #include "ui/ModalLayer.h"
 #include "ui/ScreenRegistry.h"
+#include "ui/ShownTexts.h"
 
 TANDIRO_LOGGING_CATEGORY(lcNavigator, "tandiro.navigator")
 
@@ -32,6 +37,9 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
         const QEvent::Type type = event->type();
+        if (type == QEvent::KeyPress) {
+            return webPageKey(watched, static_cast<QKeyEvent *>(event));
+        }
         if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease &&
             type != QEvent::MouseButtonDblClick) {
             return false;
@@ -53,6 +61,29 @@ protected:
             }
         }
         return true;
+    }
+
+private:
+    // A web page takes every key it is given; the back keys still leave it.
+    static bool webPageKey(QObject *watched, QKeyEvent *event) {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (widget == nullptr || !isBackKey(event)) {
+            return false;
+        }
+        bool inWebPage = false;
+        for (QWidget *w = widget; w != nullptr && !inWebPage; w = w->parentWidget()) {
+            inWebPage = w->inherits("QWebEngineView");
+        }
+        if (!inWebPage) {
+            return false;
+        }
+        for (QWidget *w = widget; w != nullptr; w = w->parentWidget()) {
+            if (auto *navigator = qobject_cast<Navigator *>(w);
+                navigator != nullptr && navigator->backRequest()) {
+                return true;
+            }
+        }
+        return false;
     }
 };
 
@@ -78,8 +109,24 @@ Navigator::Navigator(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("navigator"));
     installBackButtonFilter();
     WheelGuard::install();
+    ScrollBodies::install();
+    ShownTexts::install();
     // Parts that read the theme as they paint draw again in the new one.
     ThemeNotifier::follow(this, [this] { update(); });
+    // A form rebuilt under the focus (the code field after "Send OTP") gives it back to
+    // the top route's first field, so what the user types next is not lost.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (now == nullptr) {
+            QTimer::singleShot(0, this, [this] {
+                NavRoute *top = topRoute();
+                QWidget *win = window();
+                if (top != nullptr && !top->holdsPanels() && win != nullptr &&
+                    QApplication::focusWidget() == nullptr && QApplication::activeWindow() == win) {
+                    focusInto(top);
+                }
+            });
+        }
+    });
 }
 
 Navigator::~Navigator() {
@@ -262,6 +309,16 @@ NavRoute *Navigator::topWindowPage() {
 }
 
 bool Navigator::backRequest() {
+    // A drop-down list or a suggestion panel lies above every route: it closes first.
+    if (QWidget *w = window(); w != nullptr) {
+        const QList<WindowOverlay *> open = WindowOverlay::openOn(w);
+        for (auto it = open.rbegin(); it != open.rend(); ++it) {
+            if ((*it)->isDismissible() && (*it)->isVisible()) {
+                (*it)->close();
+                return true;
+            }
+        }
+    }
     NavRoute *top = topRoute();
     if (top == nullptr) {
         return false;
@@ -317,14 +374,33 @@ void Navigator::showEvent(QShowEvent *event) {
 }
 
 bool Navigator::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == m_watchedWindow && event->type() == QEvent::KeyPress &&
-        QApplication::focusWidget() == nullptr) {
+    // A key the window itself gets: nothing has the focus, or the focus lies outside the
+    // navigator, or every widget on the way left the key alone.
+    if (watched == m_watchedWindow && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (isBackKey(key) && backRequest()) {
             return true;
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void Navigator::focusInto(NavRoute *route) {
+    QWidget *layer = route->layer();
+    QWidget *content = route->content();
+    if (layer == nullptr || !layer->isVisible()) {
+        return;
+    }
+    const QWidget *focus = QApplication::focusWidget();
+    if (focus != nullptr && focus != layer && focus != content && layer->isAncestorOf(focus)) {
+        return;
+    }
+    if (content != nullptr && content->isVisible()) {
+        FocusOnOpen::enter(content);
+    }
+    if (!FocusOnOpen::holdsFocus(layer)) {
+        layer->setFocus();
+    }
 }
 
 int Navigator::firstShownBelow(int index) const {
@@ -365,7 +441,14 @@ void Navigator::restack() {
         if (top->m_savedFocus) {
             top->m_savedFocus->setFocus();
         } else {
-            top->layer()->setFocus();
+            // A route that opens takes the keyboard, so Escape and a scanner work at once;
+            // fields its content builds on the next turn can still take it then.
+            focusInto(top);
+            QTimer::singleShot(0, top, [this, route = QPointer<NavRoute>(top)] {
+                if (route && route == topRoute()) {
+                    focusInto(route);
+                }
+            });
         }
     }
     m_top = top;

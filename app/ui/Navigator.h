@@ -95,6 +95,7 @@ private:
     void refreshBackdrops(bool force);
     int firstShownBelow(int index) const;
     bool isWindowPage(const NavRoute *route) const;
+    void focusInto(NavRoute *route);
 
     std::vector<NavRoute *> m_routes;  // bottom first
     QHash<QString, WidgetBuilder> m_named;

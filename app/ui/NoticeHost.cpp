@@ -111,6 +111,11 @@ void NoticeHost::showNext() {
     m_snackBar = bar;
     m_snackBarText = label;
     place();
+    // A page laid out, or a bottom button shown, after the notice came keeps it clear too.
+    auto *follow = new QTimer(bar);
+    follow->setInterval(150);
+    connect(follow, &QTimer::timeout, this, &NoticeHost::place);
+    follow->start();
     bar->show();
     raiseAll();
     m_snackBarTimer.start(qMax(0, next.durationMs));

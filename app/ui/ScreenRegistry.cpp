@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QLoggingCategory>
 #include <QSet>
+#include <QWidget>
 
 #include "core/container/ProviderContainer.h"
 #include "engine/LogCategory.h"
@@ -19,6 +20,8 @@ struct RegisteredScreens {
 };
 
 const Provider<RegisteredScreens> registeredScreens{"registeredScreens"};
+
+constexpr char kMadeAs[] = "screenRegistryName";
 
 RegisteredScreens &screenTable() {
     return *appContainer().read(registeredScreens);
@@ -92,6 +95,30 @@ QWidget *ScreenRegistry::missing(const QString &name, const char *opener) {
     return page;
 }
 
+QWidget *ScreenRegistry::makeNamed(const QString &name, const std::function<QWidget *()> &build,
+                                   const char *opener) {
+    if (!allowsNamed(name)) {
+        return refused(name, opener);
+    }
+    if (QWidget *screen = build ? build() : nullptr) {
+        return marked(screen, name);
+    }
+    return missing(name, opener);
+}
+
+bool ScreenRegistry::allowsNamed(const QString &name) {
+    return screenrights::allows(screenrights::ofName(name));
+}
+
+QWidget *ScreenRegistry::marked(QWidget *screen, const QString &name) {
+    screen->setProperty(kMadeAs, name);
+    return screen;
+}
+
+QString ScreenRegistry::madeAs(const QWidget *screen) {
+    return screen != nullptr ? screen->property(kMadeAs).toString() : QString();
+}
+
 void ScreenRegistry::setRefusedPage(std::function<QWidget *()> make) {
     screenTable().refusedPage = std::move(make);
 }
@@ -107,5 +134,5 @@ QWidget *ScreenRegistry::refused(const QString &name, const char *opener) {
         page = new PlaceholderPage(name, QStringLiteral("Not allowed on this device"));
     }
     page->setProperty("refused", name);
-    return page;
+    return marked(page, name);
 }

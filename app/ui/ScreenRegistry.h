@@ -47,11 +47,21 @@ public:
         if (const auto *factory = static_cast<const Factory<Key> *>(find(name));
             factory != nullptr && *factory) {
             if (QWidget *screen = (*factory)(key)) {
-                return screen;
+                return marked(screen, name);
             }
         }
         return missing(name, opener);
     }
+
+    // A screen without a key (a named route, a page its own module opens): built by
+    // `build` only when the rights table lets it open, else the no-rights page. Never null.
+    static QWidget *makeNamed(const QString &name, const std::function<QWidget *()> &build,
+                              const char *opener);
+    static bool allowsNamed(const QString &name);
+
+    // The name a screen was made under by make or makeNamed; empty for a widget built
+    // around the registry (the census looks for those).
+    static QString madeAs(const QWidget *screen);
 
     // Whether the device's rights let the screen open now.
     template <class Key>
@@ -82,6 +92,7 @@ public:
     static void clear();
 
 private:
+    static QWidget *marked(QWidget *screen, const QString &name);
     static void addErased(const QString &name, std::shared_ptr<void> factory);
     static const void *find(const QString &name);
 };

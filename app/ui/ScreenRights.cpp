@@ -18,6 +18,10 @@ ScreenRight posScreen(QStringList subModules = {}) {
     return {true, std::move(subModules)};
 }
 
+ScreenRight ownerScreen() {
+    return {false, {}, true};
+}
+
 // Point-of-sale sub-module ids as the dashboard's quick actions and the More menu use
 // them. A screen several modules open inside their own (pickers, the bill view) needs
 // the module alone.
@@ -36,7 +40,8 @@ const QHash<QString, ScreenRight> &rightsTable() {
         {QStringLiteral("InvoiceCreateBill"), posScreen({"10", "16"})},
         {QStringLiteral("SaleReturnCreateBill"), posScreen({"17"})},
         {QStringLiteral("PurchaseInvoiceCreateBill"), posScreen({"18"})},
-        {QStringLiteral("PurchaseReturnCreateBill"), posScreen()},
+        // A debit note moves stock and payables: its own sub-module, like the purchase.
+        {QStringLiteral("PurchaseReturnCreateBill"), posScreen({"19"})},
         {QStringLiteral("PartyListScreen"), posScreen()},
         {QStringLiteral("BillInvoiceScreen"), posScreen()},
         {QStringLiteral("SettleAmount"), posScreen({"43"})},
@@ -70,6 +75,16 @@ const QHash<QString, ScreenRight> &rightsTable() {
         {QStringLiteral("BusinessAwardRecognition"), openScreen()},
         {QStringLiteral("BusinessAddoffer"), openScreen()},
         {QStringLiteral("BusinessCreate"), openScreen()},
+        // Screens without a key: named routes and the pages a module opens of its own.
+        {QStringLiteral("Splashsreen"), openScreen()},
+        {QStringLiteral("ComponentGallery"), openScreen()},
+        {QStringLiteral("ManageStorageScreen"), openScreen()},
+        {QStringLiteral("NewInvoiceListing"), openScreen()},
+        {QStringLiteral("PosMoreScreen"), posScreen()},
+        {QStringLiteral("PrinterSettingsScreen"), posScreen({"21"})},
+        {QStringLiteral("CommonSetting"), posScreen({"41"})},
+        {QStringLiteral("InvoiceSetup"), posScreen({"33"})},
+        {QStringLiteral("LinkedDevices"), ownerScreen()},
     };
     return table;
 }
@@ -82,6 +97,10 @@ std::optional<ScreenRight> forName(const QString &name) {
     const auto &table = rightsTable();
     const auto it = table.constFind(name);
     return it == table.constEnd() ? std::nullopt : std::optional<ScreenRight>(*it);
+}
+
+ScreenRight ofName(const QString &name) {
+    return forName(name).value_or(posScreen());
 }
 
 ScreenRight of(const ScreenKey::PartyListScreen &key) {
@@ -125,13 +144,16 @@ ScreenRight of(const ScreenKey::InvoiceRegistrer &key) {
 }
 
 bool allows(const ScreenRight &right) {
+    const bool staff = PrefUtils::getType().value_or(false);
+    if (right.ownerOnly) {
+        return !staff;
+    }
     if (!right.pointOfSale) {
         return true;
     }
     ProviderContainer &container = appContainer();
     return posrestriction::mayOpen(*container.read(permissionProvider),
-                                   *container.read(addBusinesProvider),
-                                   PrefUtils::getType().value_or(false), right.subModules);
+                                   *container.read(addBusinesProvider), staff, right.subModules);
 }
 
 }  // namespace screenrights

@@ -16,6 +16,7 @@
 #include "core/container/ProviderContainer.h"
 #include "core/i18n/TranslationProvider.h"
 #include "core/i18n/TranslationService.h"
+#include "ui/ShownTexts.h"
 
 namespace {
 
@@ -79,6 +80,7 @@ TranslationScope::TranslationScope(QWidget *child, QWidget *parent)
     }
     connect(&TranslationProvider::instance(), &TranslationProvider::changed, this,
             &TranslationScope::onChange);
+    ShownTexts::install();
 }
 
 void TranslationScope::setChild(QWidget *child) {

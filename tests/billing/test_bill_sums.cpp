@@ -1,17 +1,24 @@
 #include <QBuffer>
 #include <QPdfDocument>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
+#include "billing/PurchaseBillSave.h"
+#include "billing/PurchaseReturnSave.h"
 #include "billing/SaleBillSave.h"
+#include "billing/SaleReturnSave.h"
 #include "billing/SaleTotals.h"
 #include "billview/pdf/BillPdfDocument.h"
 #include "billview/receipt/InvoiceReceipt.h"
 #include "billview/support/BillFixtures.h"
 #include "billview/view/BillPreview.h"
+#include "core/preferences/PrefStore.h"
+#include "core/preferences/PrefUtils.h"
 #include "core/theme/AppFonts.h"
 #include "models/rules/ReadReply.h"
 #include "models/rules/Rules.h"
+#include "shared/BillCartTestSupport.h"
 #include "state/business/CartFigures.h"
 
 using Json = nlohmann::ordered_json;
@@ -47,7 +54,8 @@ struct SumsCheck {
 
 // The figures the bill view prints, each total against the rows above it. Hands back the
 // labelled totals for the other outputs to agree with.
-QMap<QString, Decimal> checkPreview(const BillFigures &figures, SumsCheck &c) {
+QMap<QString, Decimal> checkPreview(const BillFigures &figures, SumsCheck &c,
+                                    bool netFromRows = true) {
     const QList<BillPreviewRow> rows = BillPreview::rows(figures, QString());
     QMap<QString, Decimal> totals;
     Decimal lines;
@@ -137,9 +145,11 @@ QMap<QString, Decimal> checkPreview(const BillFigures &figures, SumsCheck &c) {
             roundOff = text.startsWith(QLatin1Char('-')) ? -money(text.mid(1)) : money(text);
         }
     }
-    c.equal(above - totals.value(QStringLiteral("Discount (Flat)")) -
-                totals.value(QStringLiteral("Discount")) + roundOff,
-            totals.value(QStringLiteral("NET")), QStringLiteral("view net"));
+    if (netFromRows) {
+        c.equal(above - totals.value(QStringLiteral("Discount (Flat)")) -
+                    totals.value(QStringLiteral("Discount")) + roundOff,
+                totals.value(QStringLiteral("NET")), QStringLiteral("view net"));
+    }
     totals[QStringLiteral("Round")] = roundOff;
     return totals;
 }
@@ -254,6 +264,38 @@ private:
     quint64 m_state;
 };
 
+const QString kServerToken = QStringLiteral("bill-sums-server-test");
+const QString kServerBusiness = QStringLiteral("7190");
+const QString kMaharashtra = QStringLiteral("27AAACS1234A1Z1");
+const QString kMaharashtraParty = QStringLiteral("27ABCDE1234F1Z5");
+const QString kKarnatakaParty = QStringLiteral("29ABCDE1234F1Z5");
+
+// A stock row of a generated cart: pieces and boxes of ten, kilograms, or two batches.
+Json generatedRow(qint64 id, const Decimal &price, const Decimal &gst, int kind, Carts &gen) {
+    const double sale = price.toDouble();
+    Json row = {{"stock_id", id},
+                {"product_id", id + 5000},
+                {"product_name", "Item " + std::to_string(id)},
+                {"tracking_type", kind == 3 ? "batch" : "none"},
+                {"qty_on_hand", "500"},
+                {"sale_price", fmt(price).toStdString()},
+                {"gst_percent", gst.toDouble()}};
+    if (kind == 1) {
+        row["units"] = Json::array({carttest::cartUnit(4, "kg", 1, sale, sale, true)});
+    } else {
+        const Decimal box = (price * Decimal::fromUnits(95, 1)).rounded(2);
+        row["units"] =
+            Json::array({carttest::cartUnit(1, "pc", 1, sale, sale, true),
+                         carttest::cartUnit(2, "box", 10, box.toDouble(), box.toDouble(), false)});
+    }
+    if (kind == 3) {
+        row["batches"] = Json::array(
+            {carttest::cartBatch(id * 10 + 1, 50, gen.units(100, 90000, 2).toDouble()),
+             carttest::cartBatch(id * 10 + 2, 50, gen.units(100, 90000, 2).toDouble())});
+    }
+    return row;
+}
+
 struct CartLine {
     Decimal price;  // with tax, as the editor holds it
     Decimal qty;
@@ -266,6 +308,11 @@ struct CartLine {
 class BillSumsTest : public QObject {
     Q_OBJECT
 
+    QTemporaryDir m_dir;
+    std::unique_ptr<AddBusinesProvider> m_provider;
+    carttest::SaveScreensLog m_screens;
+    QObject m_panels;  // stands for the panel stack the editors pass
+
     BillViewSettings settingsFor(bool beforeTax) {
         BillViewSettings settings;
         settings.isPermissionIdOn = [beforeTax](qint64 id, bool) { return beforeTax && id == 9; };
@@ -273,10 +320,10 @@ class BillSumsTest : public QObject {
     }
 
     QStringList checkAll(const BillDetailsModel &reply, bool beforeTax, bool pdf,
-                         bool receiptToo = true) {
+                         bool receiptToo = true, bool netFromRows = true) {
         SumsCheck c;
         const BillFigures figures(BillFigures::billOf(reply), settingsFor(beforeTax));
-        const QMap<QString, Decimal> view = checkPreview(figures, c);
+        const QMap<QString, Decimal> view = checkPreview(figures, c, netFromRows);
         if (!receiptToo) {
             return c.faults;
         }
@@ -296,47 +343,54 @@ class BillSumsTest : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
+        QVERIFY(m_dir.isValid());
+        PrefStore::init(m_dir.filePath("preferences.json"));
+        PrefUtils::setToken(kServerToken);
         QVERIFY(AppFonts::loadFaces(qEnvironmentVariable("TANDIRO_BIN") +
                                     QStringLiteral("/data/assets/fonts")) > 0);
         QVERIFY(BillPdfDocument::loadFaces());
     }
 
-    // Two bills whose printed totals did not add up: IGST rows against their total row,
-    // a gross from lines stored at rounded rates, halves a paisa over their row, and a net
-    // rounded to the rupee without a round-off line. Every total is now the sum of the rows
-    // above it, and what lies between them and the stored net shows as the round-off.
+    // Two bills whose stored figures cannot reproduce each other: INV-47 keeps lines
+    // worth 439.01 (the editor showed 439.00) with 43.90 off, 0.10 rounded off and a net of
+    // 395.00; INV-48 keeps a net rounded to the rupee and no round-off. The rows add up
+    // to their totals, the tax is what the lines carry over their value before tax (IGST
+    // 6.95 + 7.61 + 33.87), and the round-off printed is the one stored, never made up.
     void workedBills_data() {
         QTest::addColumn<QString>("fixture");
         QTest::addColumn<bool>("beforeTax");
         QTest::addColumn<QString>("gstTotal");
         QTest::addColumn<QString>("roundOff");
-        // IGST 6.95 + 7.61 + 33.87 (its total row read 48.42); lines stored at 145.95,
-        // 71.00 and 222.06 (439.01, the editor showed 439.00); 43.90 off, 0.10 rounded
-        // off, NET 395.00.
+        QTest::addColumn<QString>("net");
         QTest::newRow("INV-47, rows with tax") << "bill_inv47" << false << "48.43"
-                                               << "-0.11";
+                                               << "-0.10"
+                                               << "395.00";
         QTest::newRow("INV-47, rows before tax") << "bill_inv47" << true << "48.43"
-                                                 << "-0.05";
-        // Halves of 6.95 and 847.83 (each printed a paisa over), a charge of 10.10 at 5 %
-        // (halves of 0.51), NET 5715.00 without a round-off line.
+                                                 << "-0.10"
+                                                 << "395.00";
+        // Halves of 6.95 and 847.83, a charge of 10.10 at 5 % (halves of 0.51).
         QTest::newRow("INV-48, rows with tax") << "bill_inv48" << false << "854.78"
-                                               << "+0.44";
+                                               << "0.00"
+                                               << "5715.00";
         QTest::newRow("INV-48, rows before tax") << "bill_inv48" << true << "854.78"
-                                                 << "+0.44";
+                                                 << "0.00"
+                                                 << "5715.00";
     }
     void workedBills() {
         QFETCH(QString, fixture);
         QFETCH(bool, beforeTax);
         QFETCH(QString, gstTotal);
         QFETCH(QString, roundOff);
+        QFETCH(QString, net);
         const auto reply = rules::readReply<BillDetailsModel>(billtest::fetchFixture(fixture));
         QVERIFY(reply);
-        const QStringList faults = checkAll(reply.value(), beforeTax, true);
+        const QStringList faults = checkAll(reply.value(), beforeTax, true, true, false);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
         const BillFigures figures(BillFigures::billOf(reply.value()), settingsFor(beforeTax));
         const BillSums sums = figures._sums();
         QCOMPARE(fmt(sums.gstTotal.totalAmount), gstTotal);
         QCOMPARE(sums.roundOffType() + fmt(sums.roundOffAmount()), roundOff);
+        QCOMPARE(fmt(sums.netTotal), net);
         for (const GstBreakdownRow &row : sums.gstRows) {
             QCOMPARE(row.cgst + row.sgst + row.igst, row.totalAmount);
         }
@@ -531,6 +585,222 @@ private Q_SLOTS:
                                   .arg(inter ? "IGST" : "CGST + SGST",
                                        beforeTax ? "before tax" : "with tax") +
                               faults.join(QStringLiteral("; "));
+            }
+        }
+        QVERIFY2(report.isEmpty(), qPrintable(report.join(QLatin1Char('\n'))));
+    }
+
+    // Carts of the four bill kinds entered in the cart (every slab, pieces, kilograms,
+    // boxes and batches, % and flat discounts, charges, round-off both ways, both tax
+    // modes, both switch 9 settings), saved through the test server by the app's own
+    // request, which keeps rates and amounts at paise, and read back by the app: every
+    // output prints the editor's figures to the paisa and the server holds the tax mode of
+    // the two GSTINs.
+    void cartsThroughServer() {
+        Carts gen(0xB111ED5EULL);
+        const Decimal slabs[] = {Decimal(), Decimal::fromWhole(5), Decimal::fromWhole(12),
+                                 Decimal::fromWhole(18), Decimal::fromWhole(28)};
+        QStringList report;
+        constexpr int kCarts = 48;
+        for (int cart = 0; cart < kCarts && report.size() < 5; ++cart) {
+            const int kind = 1 + cart % 4;
+            const bool inter = (cart / 4) % 2 == 1;
+            const bool beforeTax = (cart / 8) % 2 == 1;
+            carttest::resetSaves(kServerToken);
+            m_provider = std::make_unique<AddBusinesProvider>();
+            m_screens = {};
+            m_screens.attach(*m_provider);
+            m_provider->setNoticeIdentity([] { return QStringLiteral("3301"); },
+                                          [] { return QStringLiteral("run-1"); });
+
+            Json rows = Json::array();
+            QList<std::pair<int, Decimal>> plan;  // kind of quantity, quantity
+            const int count = 1 + gen.below(4);
+            for (int i = 0; i < count; ++i) {
+                const int qtyKind = (cart + i) % 4;
+                const Decimal price = gen.units(100, 300000, 2);
+                rows.push_back(
+                    generatedRow(3000 + i, price, slabs[(cart + 2 * i) % 5], qtyKind, gen));
+                plan.append({qtyKind, qtyKind == 1   ? gen.units(1, 5000, 3)
+                                      : qtyKind == 2 ? Decimal::fromWhole(1 + gen.below(3))
+                                                     : Decimal::fromWhole(1 + gen.below(12))});
+            }
+            QVERIFY(carttest::loadCart(*m_provider, kServerToken, rows));
+            m_provider->setBillMode(1);
+            for (int i = 0; i < count; ++i) {
+                const StockRow row = carttest::cartRow(*m_provider, 3000 + i);
+                QVERIFY(row);
+                const auto &[qtyKind, qty] = plan.at(i);
+                if (qtyKind == 3) {
+                    for (Batch &batch : row->batches) {
+                        m_provider->changeBatchQty(batch, 1 + gen.below(3), &row->units.first(),
+                                                   *row);
+                    }
+                    continue;
+                }
+                if (qtyKind == 2) {
+                    m_provider->selectUnitOfRow(row, row->units.at(1));
+                }
+                m_provider->setBillQtyOfRow(row, qty);
+            }
+
+            // The editor's figures.
+            const Decimal itemsSubtotal =
+                saletotals::_calculateSubtotal(*m_provider, m_provider->billItems());
+            QList<AdditionalChargeItem> charges;
+            for (int i = gen.below(3); i > 0; --i) {
+                AdditionalChargeItem charge;
+                charge.name = QStringLiteral("Charge %1").arg(i);
+                charge.amountText = fmt(gen.units(1, 50000, 2));
+                // Only the sale's charges take a slab; the other editors add none.
+                if (kind == 1) {
+                    charge.slabPercent = slabs[gen.below(4)];
+                }
+                charges << charge;
+            }
+            m_provider->setAdditionalCharges(charges);
+            const Decimal grand = saletotals::calculateTaxes(itemsSubtotal, charges);
+            Decimal discount;
+            if (cart % 3 == 1) {
+                discount = gen.units(1, 1000, 2);
+            } else if (cart % 3 == 2) {
+                discount = money(saletotals::discountAmountForPercent(
+                    grand, QString::number(1 + gen.below(15))));
+            }
+            if (discount >= grand) {
+                discount = Decimal();
+            }
+            saletotals::FinalTotalInputs inputs;
+            inputs.discountAmtText = fmt(discount);
+            const Decimal beforeRound = grand - discount;
+            const Decimal paise = beforeRound - Decimal::fromWhole(beforeRound.truncated());
+            if (!paise.isZero()) {
+                inputs.roundOffOn = true;
+                inputs.roundOffAdd = paise >= Decimal::fromUnits(5, 1);
+                inputs.roundOffText =
+                    fmt(inputs.roundOffAdd ? Decimal::fromWhole(1) - paise : paise);
+            }
+            const Decimal net = saletotals::saleFigures(itemsSubtotal, charges, inputs).netTotal;
+            const Decimal typed = !inputs.roundOffOn   ? Decimal()
+                                  : inputs.roundOffAdd ? money(inputs.roundOffText)
+                                                       : -money(inputs.roundOffText);
+
+            // The kind's own request.
+            const billrequest::TaxParties parties{kMaharashtra,
+                                                  inter ? kKarnatakaParty : kMaharashtraParty};
+            business::InvoiceAddRequest request;
+            if (kind == 1) {
+                salesave::SaleSaveValues v;
+                v.netTotal = net;
+                v.netBeforeFloor = net;
+                v.discount = discount;
+                v.roundOffOn = inputs.roundOffOn;
+                v.roundOffAdd = inputs.roundOffAdd;
+                v.roundOffText = inputs.roundOffText;
+                v.gstMode = inter ? saletotals::kIgst : saletotals::kCgstSgst;
+                v.businessId = kServerBusiness;
+                v.partyId = 55;
+                v.paymentMethodId = 1;
+                v.paymentModeName = QStringLiteral("cash");
+                request = salesave::saleRequest(v);
+            } else if (kind == 2) {
+                salereturnsave::ReturnSaveValues v;
+                v.discount = discount;
+                v.netTotal = net;
+                v.roundOffOn = inputs.roundOffOn;
+                v.roundOffPlus = inputs.roundOffAdd;
+                v.roundOffText = inputs.roundOffText;
+                v.refundMethod = QStringLiteral("cash");
+                v.businessId = kServerBusiness;
+                v.partyId = 55;
+                v.products = m_provider->productsForApi();
+                v.taxParties = parties;
+                request = salereturnsave::returnRequest(v);
+            } else if (kind == 3) {
+                purchasesave::PurchaseSaveValues v;
+                v.hasItems = true;
+                v.hasSupplier = true;
+                v.discount = discount;
+                v.netTotal = net;
+                v.roundOffOpen = inputs.roundOffOn;
+                v.roundOffPlus = inputs.roundOffAdd;
+                v.roundOffText = inputs.roundOffText;
+                v.businessId = kServerBusiness;
+                v.supplierId = 55;
+                v.taxParties = parties;
+                request = purchasesave::purchaseRequest(v);
+            } else {
+                purchasereturnsave::DebitNoteValues v;
+                v.hasSupplier = true;
+                v.supplierId = 55;
+                v.discount = discount;
+                v.netTotal = net;
+                v.roundOffOn = inputs.roundOffOn;
+                v.roundOffAdd = inputs.roundOffAdd;
+                v.roundOffText = inputs.roundOffText;
+                v.businessId = kServerBusiness;
+                v.taxParties = parties;
+                request = purchasereturnsave::debitNoteRequest(v);
+                request.productsOverride = m_provider->productsForApi();
+            }
+            request.loaderAlreadyShown = false;
+            request.panelNavProvider = &m_panels;
+            commontest::Outcome<bool> saved;
+            m_provider->InvoiceAdd(request, nullptr, saved.completion());
+            QVERIFY(saved.wait() && saved.value == true);
+            QString billId;
+            for (const QString &entry : std::as_const(m_screens.log)) {
+                if (entry.startsWith(QLatin1String("after:"))) {
+                    billId = entry.mid(6);
+                }
+            }
+            QVERIFY(!billId.isEmpty());
+            const Json seen = carttest::savesSeen(kServerToken);
+            QVERIFY(!seen.empty());
+            const QString where =
+                QStringLiteral("cart %1 (kind %2, %3, %4): ")
+                    .arg(cart)
+                    .arg(kind)
+                    .arg(inter ? "IGST" : "CGST + SGST", beforeTax ? "before tax" : "with tax");
+            const QString sentType = commontest::text(seen.back()["fields"]["gst_type"]);
+            if (sentType != (inter ? QStringLiteral("igst") : QStringLiteral("cgst_sgst"))) {
+                report << where + QStringLiteral("gst_type ") + sentType;
+            }
+
+            // Read back by the app, and every output against the editor.
+            commontest::Outcome<bool> loaded;
+            m_provider->getgetbill(billId, nullptr, loaded.completion());
+            QVERIFY(loaded.wait() && loaded.value == true && m_provider->billDetails());
+            const BillDetailsModel reply = *m_provider->billDetails();
+            const QString storedType = BillFigures::jsonText(BillFigures::billOf(reply)->gst_type);
+            if (storedType != sentType) {
+                report << where + QStringLiteral("stored as ") + storedType;
+            }
+            QStringList faults = checkAll(reply, beforeTax, cart % 12 == 0);
+            const BillFigures figures(BillFigures::billOf(reply), settingsFor(beforeTax));
+            const BillSums sums = figures._sums();
+            const auto differs = [&faults](const char *what, const Decimal &printed,
+                                           const Decimal &shown) {
+                if (printed != shown) {
+                    faults << QStringLiteral("%1 %2 / editor %3")
+                                  .arg(QLatin1String(what), fmt(printed), fmt(shown));
+                }
+            };
+            if (!beforeTax) {
+                differs("subtotal", sums.subtotal, itemsSubtotal);
+            }
+            differs("gross", sums.grossTotal, grand);
+            differs("discount", sums.discount, discount);
+            differs("round off", sums.roundOff, typed);
+            differs("net", sums.netTotal, net);
+            for (const GstBreakdownRow &row : sums.gstRows) {
+                if (inter != (row.cgst.isZero() && row.sgst.isZero() && !row.igst.isZero())) {
+                    faults << QStringLiteral("GST row at %1 split as the other mode")
+                                  .arg(fmt(row.pct));
+                }
+            }
+            if (!faults.isEmpty()) {
+                report << where + faults.join(QStringLiteral("; "));
             }
         }
         QVERIFY2(report.isEmpty(), qPrintable(report.join(QLatin1Char('\n'))));

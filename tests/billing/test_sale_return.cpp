@@ -314,6 +314,43 @@ private Q_SLOTS:
                 R"([{"batch_id":1031,"batch_number":"B1031","qty":2,"unit":"pc","price":110}])"));
     }
 
+    // A return's share of the sale's flat discount or round-off: by what the returned
+    // lines are worth against the sale's items, the whole of it for the whole bill.
+    void saleShare_data() {
+        QTest::addColumn<QString>("whole");
+        QTest::addColumn<QString>("part");
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QString>("share");
+        QTest::newRow("a third of the bill") << "20"
+                                             << "581"
+                                             << "1643"
+                                             << "7.07";
+        QTest::newRow("a round-off") << "0.40"
+                                     << "581"
+                                     << "1643"
+                                     << "0.14";
+        QTest::newRow("the whole bill") << "20"
+                                        << "1643"
+                                        << "1643"
+                                        << "20.00";
+        QTest::newRow("nothing returned") << "20"
+                                          << "0"
+                                          << "1643"
+                                          << "0.00";
+        QTest::newRow("no base known") << "20"
+                                       << "100"
+                                       << "0"
+                                       << "20.00";
+    }
+    void saleShare() {
+        QFETCH(QString, whole);
+        QFETCH(QString, part);
+        QFETCH(QString, base);
+        QFETCH(QString, share);
+        const auto dec = [](const QString &t) { return *Decimal::parse(QStringView(t)); };
+        QCOMPARE(salereturn::money(salereturn::shareOf(dec(whole), dec(part), dec(base))), share);
+    }
+
     void figures_data() {
         QTest::addColumn<QString>("subtotal");
         QTest::addColumn<QString>("discount");
@@ -565,12 +602,15 @@ private Q_SLOTS:
                  QStringLiteral("+91 9800000077"));
         QCOMPARE(labelText(editor, QStringLiteral("itemsHeading")),
                  QStringLiteral("Returned Items (2)"));
-        // Rice 2 x 110 + 1 x 125, Soap 2 x 118; the bill's 20 off, 30 delivery, 0.40 down.
+        // Rice 2 x 110 + 1 x 125, Soap 2 x 118: 581 of the 1643 the sale's items were
+        // worth, so the share of its 20 off (7.07) and of its 0.40 down (0.14); its 30
+        // delivery.
         QCOMPARE(labelText(editor, QStringLiteral("subtotalValue")),
                  QStringLiteral("\u20B9 581.00"));
-        QCOMPARE(labelText(editor, QStringLiteral("totalValue")), QStringLiteral("\u20B9 591.00"));
+        QCOMPARE(editor->_discountAmtController()->text(), QStringLiteral("7.07"));
+        QCOMPARE(labelText(editor, QStringLiteral("totalValue")), QStringLiteral("\u20B9 603.93"));
         QCOMPARE(labelText(editor, QStringLiteral("netTotalValue")),
-                 QStringLiteral("\u20B9 590.60"));
+                 QStringLiteral("\u20B9 603.79"));
 
         // The second batch is at what was billed.
         QList<QPushButton *> batchPlus = editor->findChildren<QPushButton *>("batchPlus");
@@ -587,13 +627,14 @@ private Q_SLOTS:
         QTRY_COMPARE(labelText(editor, QStringLiteral("saleBillLabel")),
                      QStringLiteral("Bill #ORD-502"));
 
-        // 10 typed on 581 stays 10.00 (a rounded 1.72 % would take 9.99).
+        // 10 typed on 581 stays 10.00 (a rounded 1.72 % would take 9.99), whatever the
+        // share was.
         FormTextField *amount = fieldNamed(editor, QStringLiteral("discountAmount"));
         QVERIFY(amount && amount->isVisible());
         clearField(amount);
         typeInto(amount, QStringLiteral("10"));
         QTRY_COMPARE(labelText(editor, QStringLiteral("netTotalValue")),
-                     QStringLiteral("\u20B9 600.60"));
+                     QStringLiteral("\u20B9 600.86"));
         QCOMPARE(editor->_discountPctController()->text(), QStringLiteral("1.72"));
         m_window->shoot(QStringLiteral("sale-return-wide"));
 
@@ -610,8 +651,8 @@ private Q_SLOTS:
         QCOMPARE(fields.value("payment_status", ""), std::string("cash"));
         QCOMPARE(fields.value("discount_value", ""), std::string("10.00"));
         QCOMPARE(fields.value("roundoff_type", ""), std::string("-"));
-        QCOMPARE(fields.value("roundoff_amount", ""), std::string("0.40"));
-        QCOMPARE(fields.value("total_amount", ""), std::string("600.60"));
+        QCOMPARE(fields.value("roundoff_amount", ""), std::string("0.14"));
+        QCOMPARE(fields.value("total_amount", ""), std::string("600.86"));
         QCOMPARE(fields.value("invoice_time", ""), std::string("11:04:00"));
         QCOMPARE(fields.value("extra_charges[0][charge_name]", ""), std::string("Delivery"));
         const ordered_json products =
@@ -767,7 +808,7 @@ private Q_SLOTS:
         QVERIFY(editor);
         m_window->shoot(QStringLiteral("sale-return-narrow"));
         QCOMPARE(labelText(editor, QStringLiteral("netTotalValue")),
-                 QStringLiteral("\u20B9 590.60"));
+                 QStringLiteral("\u20B9 603.79"));
     }
 
     // A saved credit note opened by its bill card's edit: its date, note, refund method and

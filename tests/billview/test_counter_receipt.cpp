@@ -162,18 +162,16 @@ private Q_SLOTS:
     }
 
     // Each total is the sum of the rows printed above it, whatever the bill stores as its
-    // subtotal and round-off: three lines of 0.333 kg at 149.99 print 49.95 each, the GST
-    // rows follow those amounts, and the round-off is what lies between the rows and the
-    // stored net total (none when they meet).
+    // subtotal: three lines of 0.333 kg stored at 58.94 with tax print 49.95 before it
+    // each, the GST rows are what the stored lines carry (Dal 72.97 is 69.50 and 3.47), and
+    // the round-off and net are the stored ones, whether or not the rows meet them.
     void totalsAreTheSumsOfTheirRows_data() {
         QTest::addColumn<QString>("stored");
-        QTest::addColumn<QString>("roundOff");  // empty: no round-off row
-        QTest::newRow("rows meet the net") << "300.00"
-                                           << "";
-        QTest::newRow("rounded up") << "300.50"
-                                    << "+Rs.0.50";
-        QTest::newRow("rounded down") << "299.60"
-                                      << "-Rs.0.40";
+        QTest::addColumn<QString>("roundOff");
+        QTest::newRow("rows meet the net") << "300.39"
+                                           << "+Rs.0.40";
+        QTest::newRow("a net the rows do not make") << "300.50"
+                                                    << "+Rs.0.40";
     }
     void totalsAreTheSumsOfTheirRows() {
         QFETCH(QString, stored);
@@ -222,7 +220,7 @@ private Q_SLOTS:
             QVERIFY2(rowWith(QStringLiteral("Rice %1").arg(i)).endsWith(QStringLiteral("49.95")),
                      qPrintable(all));
         }
-        // 149.85 + 69.50; tax 26.97 (13.49 + 13.48) and 3.48 (1.74 + 1.74); 59.00 delivery.
+        // 149.85 + 69.50; tax 26.97 (13.49 + 13.48) and 3.47 (1.74 + 1.73); 59.00 delivery.
         QCOMPARE(rowWith(QStringLiteral("Subtotal")), QStringLiteral("Subtotal 2 Rs.219.35"));
         QStringList gstRows;
         for (const QString &text : texts) {
@@ -233,14 +231,13 @@ private Q_SLOTS:
                 gstRows << row;
             }
         }
-        QCOMPARE(gstRows, QStringList({QStringLiteral("69.50 1.74 1.74 72.98"),
+        QCOMPARE(gstRows, QStringList({QStringLiteral("69.50 1.74 1.73 72.97"),
                                        QStringLiteral("149.85 13.49 13.48 176.82"),
-                                       QStringLiteral("219.35 249.80")}));
+                                       QStringLiteral("219.35 249.79")}));
         QCOMPARE(rowWith(QStringLiteral("Delivery")), QStringLiteral("Delivery (18.00%) Rs.59.00"));
-        QCOMPARE(rowWith(QStringLiteral("Gross Total")), QStringLiteral("Gross Total Rs.308.80"));
+        QCOMPARE(rowWith(QStringLiteral("Gross Total")), QStringLiteral("Gross Total Rs.308.79"));
         QCOMPARE(rowWith(QStringLiteral("Discount")), QStringLiteral("Discount -Rs.8.80"));
-        QCOMPARE(rowWith(QStringLiteral("Round Off")),
-                 roundOff.isEmpty() ? QString() : QStringLiteral("Round Off ") + roundOff);
+        QCOMPARE(rowWith(QStringLiteral("Round Off")), QStringLiteral("Round Off ") + roundOff);
         QCOMPARE(rowWith(QStringLiteral("NET TOTAL")),
                  QStringLiteral("NET TOTAL Rs.") +
                      counterTotalText(Decimal::parse(QStringView(stored)).value()));

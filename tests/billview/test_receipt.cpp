@@ -274,9 +274,10 @@ private Q_SLOTS:
             << "Scan & Pay";
         QTest::newRow("zero discount") << "no discount" << all << "Gross Total"
                                        << "NET TOTAL";
-        // The round-off line is what lies between the rows and the net: none when they meet.
-        QTest::newRow("rows that make the net") << "rows make the net" << all << "Round Off"
-                                                << "NET TOTAL";
+        // The round-off line is the stored one: none when none is stored, whatever lies
+        // between the rows and the net.
+        QTest::newRow("no round-off stored") << "no round off" << all << "Round Off"
+                                             << "NET TOTAL";
         QTest::newRow("switch 9 off: no GST detail") << "" << QList<qint64>{11} << "GST"
                                                      << "Subtotal";
         QTest::newRow("switch 6 off: no terms") << "" << QList<qint64>{9} << "Terms"
@@ -295,9 +296,9 @@ private Q_SLOTS:
             bill.status = QStringLiteral("3");
         } else if (change == "no discount") {
             bill.discount_value = QStringLiteral("0.00");
-        } else if (change == "rows make the net") {
-            // 630.00 + 102.00 of GST + 59.00 of charges, less 63.00.
-            bill.total_amount = *Decimal::parse(QStringLiteral("728.00"));
+        } else if (change == "no round off") {
+            bill.roundoff_amount.reset();
+            bill.roundoff_type = nullptr;
         } else if (change == "table") {
             bill.extra_data = ExtraData{};
             bill.extra_data->table_name = QStringLiteral("T4");

@@ -99,6 +99,25 @@ private Q_SLOTS:
     void init() {
         m_platform = std::make_shared<FakeInstallerPlatform>();
         WindowsUpdater::setPlatform(m_platform);
+        WindowsUpdater::setExpectedThumbprint(
+            QStringLiteral("0A1B2C3D4E5F60718293A4B5C6D7E8F901234567"));
+    }
+
+    // Without the publisher's thumbprint no installer is fetched, checked or started, and
+    // the answer says why.
+    void noThumbprintNoUpdate() {
+        for (const QString &none : {QString(), QStringLiteral("  ")}) {
+            QFile::remove(WindowsUpdater::targetPath());
+            WindowsUpdater::setExpectedThumbprint(none);
+            Run run;
+            start("Tandiro-Setup.exe", run);
+            QVERIFY(QTest::qWaitFor([&] { return run.finished; }, 5000));
+            QVERIFY2(run.result && run.result->contains(QLatin1String("no publisher thumbprint")),
+                     qPrintable(run.result.value_or("nothing")));
+            QVERIFY(!WindowsUpdater::downloading());
+            QVERIFY(m_platform->verified.isEmpty() && m_platform->started.isEmpty());
+            QVERIFY(!QFileInfo::exists(WindowsUpdater::targetPath()));
+        }
     }
 
     void failuresStopTheRunAndAreReported_data() {

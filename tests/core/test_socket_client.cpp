@@ -2,10 +2,15 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <map>
 #include <memory>
+#include <numeric>
+#include <vector>
 
 #include "core/realtime/SocketIoClient.h"
 #include "support/SocketTestSupport.h"
@@ -92,10 +97,65 @@ private Q_SLOTS:
         QVERIFY(log.waitFor("test_notice"));
         QCOMPARE(dumped(log.args("test_notice")), dumped(notice));
 
+        // A notice far larger than one turn's read comes whole.
+        const ordered_json large = ordered_json::array({std::string(300000, 'x'), "end"});
+        post("api/test/socket/emit",
+             {{"token", token.toStdString()}, {"event", "test_notice"}, {"args", large}});
+        QVERIFY(log.waitFor("test_notice", 2));
+        QCOMPARE(dumped(log.args("test_notice", 1)), dumped(large));
+
         // One value that is not a list travels as the one argument.
         QVERIFY(socket->emitEvent("test_echo", {{"only", true}}));
         QVERIFY(log.waitFor("test_echo", 2));
         QCOMPARE(dumped(log.args("test_echo", 1)), R"([{"only":true}])");
+    }
+
+    // A burst of events is handled in order over many turns of the loop, a few ms each,
+    // and what the transport carried before it closed still comes before "disconnect".
+    void aBurstIsHandledInSlices() {
+        const QString token = uniqueToken();
+        auto socket = client(token);
+        EventLog log(socket.get(), {"connect"});
+        socket->connect();
+        QVERIFY(log.waitFor("connect"));
+
+        int turn = 0;
+        QTimer turns;
+        turns.setInterval(0);
+        QObject::connect(&turns, &QTimer::timeout, [&] { ++turn; });
+        turns.start();
+        std::vector<int> order;
+        std::map<int, int> perTurn;
+        int disconnectedAfter = -1;
+        socket->on("test_burst", [&](const ordered_json &args, const SocketAck &) {
+            order.push_back(args.at(1).get<int>());
+            ++perTurn[turn];
+            // A listener that costs a millisecond: a slice of a few ms holds a few.
+            QElapsedTimer spent;
+            spent.start();
+            while (spent.nsecsElapsed() < 1'000'000) {
+            }
+        });
+        socket->on("disconnect", [&](const ordered_json &, const SocketAck &) {
+            disconnectedAfter = int(order.size());
+        });
+        constexpr int kBurst = 300;
+        post("api/test/socket/emit", {{"token", token.toStdString()},
+                                      {"event", "test_burst"},
+                                      {"args", {"x"}},
+                                      {"repeat", kBurst}});
+        post("api/test/socket/drop", {{"token", token.toStdString()}, {"mode", "transport"}});
+        QVERIFY(QTest::qWaitFor([&] { return disconnectedAfter >= 0; }, 10000));
+
+        QCOMPARE(disconnectedAfter, kBurst);
+        std::vector<int> expected(kBurst);
+        std::iota(expected.begin(), expected.end(), 0);
+        QVERIFY(order == expected);
+        int most = 0;
+        for (const auto &[t, n] : perTurn) {
+            most = std::max(most, n);
+        }
+        QVERIFY2(most <= 8, QByteArray::number(most));
     }
 
     void acknowledgementsTravelBothWays() {

@@ -1,3 +1,5 @@
+#include <QRandomGenerator>
+#include <QSet>
 #include <QTest>
 
 #include <nlohmann/json.hpp>
@@ -159,10 +161,12 @@ private Q_SLOTS:
         QTest::addColumn<double>("random");
         QTest::addColumn<double>("factor");
         QTest::addColumn<QList<int>>("waits");
-        // Doubling from 1000 with a ceiling of 5000, spread by +-50 %.
-        QTest::newRow("middle") << 0.5 << 0.5 << QList<int>{1000, 2000, 4000, 5000, 5000, 5000};
-        QTest::newRow("lowest") << 0.0 << 0.5 << QList<int>{500, 1000, 2000, 4000, 5000, 5000};
-        QTest::newRow("high") << 0.75 << 0.5 << QList<int>{1250, 2500, 5000, 5000, 5000, 5000};
+        // Doubling from 1000 with a ceiling of 5000, spread by +-50 %; a band that reaches
+        // the ceiling is cut there and the draw spread over what is left of it.
+        QTest::newRow("middle") << 0.5 << 0.5 << QList<int>{1000, 2000, 3500, 3750, 3750, 3750};
+        QTest::newRow("lowest") << 0.0 << 0.5 << QList<int>{500, 1000, 2000, 2500, 2500, 2500};
+        QTest::newRow("high") << 0.75 << 0.5 << QList<int>{1250, 2500, 4250, 4375, 4375, 4375};
+        QTest::newRow("highest") << 0.999 << 0.5 << QList<int>{1499, 2998, 4997, 4997, 4997};
         QTest::newRow("no spread") << 0.0 << 0.0 << QList<int>{1000, 2000, 4000, 5000, 5000};
     }
 
@@ -193,6 +197,21 @@ private Q_SLOTS:
                 QVERIFY(wait >= 0 && wait <= 5000);
             }
         }
+        // At the ceiling the waits still differ, so devices that lost the server together
+        // do not retry in step.
+        ReconnectBackoff spread(defaults.reconnectionDelay, defaults.reconnectionDelayMax,
+                                defaults.randomizationFactor,
+                                [] { return QRandomGenerator::global()->generateDouble(); });
+        for (int i = 0; i < 10; ++i) {
+            spread.next();
+        }
+        QSet<int> atCeiling;
+        for (int i = 0; i < 50; ++i) {
+            const int wait = spread.next();
+            QVERIFY2(wait >= 2500 && wait <= 5000, QByteArray::number(wait));
+            atCeiling.insert(wait);
+        }
+        QVERIFY2(atCeiling.size() > 25, QByteArray::number(atCeiling.size()));
     }
 
     void endpointForTheOrigin_data() {

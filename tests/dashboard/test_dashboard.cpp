@@ -318,26 +318,29 @@ private Q_SLOTS:
 
     void restriction_data() {
         QTest::addColumn<bool>("staff");
-        QTest::addColumn<qint64>("businessId");
+        QTest::addColumn<qint64>("businessId");  // of the rights
         QTest::addColumn<QString>("module");
         QTest::addColumn<QStringList>("allowed");
+        QTest::addColumn<qint64>("shown");  // the current business
         QTest::addColumn<int>("target");
-        QTest::newRow("owner") << false << qint64(735) << "1" << QStringList{"5"}
-                               << int(PosRestriction::none);
-        QTest::newRow("no module 1")
-            << true << qint64(735) << "4" << QStringList{"5"} << int(PosRestriction::noauth);
-        QTest::newRow("no module 1, suspended business")
-            << true << qint64(736) << "4" << QStringList{"5"} << int(PosRestriction::noauth);
-        QTest::newRow("only 5") << true << qint64(735) << "1" << QStringList{"5"}
-                                << int(PosRestriction::tables);
-        QTest::newRow("only 6") << true << qint64(735) << "1" << QStringList{"6"}
-                                << int(PosRestriction::kitchen);
-        QTest::newRow("only 10") << true << qint64(735) << "1" << QStringList{"10"}
-                                 << int(PosRestriction::none);
-        QTest::newRow("5 and 6") << true << qint64(735) << "1" << QStringList{"5", "6"}
-                                 << int(PosRestriction::none);
-        QTest::newRow("only 5, suspended business")
-            << true << qint64(736) << "1" << QStringList{"5"} << int(PosRestriction::none);
+        const auto row = [](const char *name, bool staff, qint64 businessId, const char *module,
+                            const QStringList &allowed, qint64 shown, PosRestriction target) {
+            QTest::newRow(name) << staff << businessId << QString::fromLatin1(module) << allowed
+                                << shown << int(target);
+        };
+        row("owner", false, 735, "1", {"5"}, 735, PosRestriction::none);
+        row("no module 1", true, 735, "4", {"5"}, 735, PosRestriction::noauth);
+        row("no module 1, suspended business", true, 736, "4", {"5"}, 736, PosRestriction::noauth);
+        row("only 5", true, 735, "1", {"5"}, 735, PosRestriction::tables);
+        row("only 6", true, 735, "1", {"6"}, 735, PosRestriction::kitchen);
+        row("only 10", true, 735, "1", {"10"}, 735, PosRestriction::none);
+        row("5 and 6", true, 735, "1", {"5", "6"}, 735, PosRestriction::none);
+        row("only 5, suspended business", true, 736, "1", {"5"}, 736, PosRestriction::none);
+        // The module on and nothing in it in any business: the no-rights page and its
+        // sign-out, not an empty dashboard without one.
+        row("nothing in any business", true, 735, "1", {}, 735, PosRestriction::noauth);
+        // Something in another business: the dashboard, whose header switches business.
+        row("only 10, in another business", true, 736, "1", {"10"}, 735, PosRestriction::none);
     }
 
     // The one rule, against rights read from the server.
@@ -346,9 +349,10 @@ private Q_SLOTS:
         QFETCH(qint64, businessId);
         QFETCH(QString, module);
         QFETCH(QStringList, allowed);
+        QFETCH(qint64, shown);
         QFETCH(int, target);
         loadRights(staffRights(QString::number(businessId), allowed, qPrintable(module)));
-        select(businessId);
+        select(shown);
         QCOMPARE(int(posrestriction::target(*rights(), *business(), staff)), target);
         select(735);
     }

@@ -5,13 +5,16 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QNetworkReply>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QTest>
 #include <QUuid>
 #include <QVBoxLayout>
 
+#include "billview/settle/BillInvoiceCard.h"
 #include "boot/AppScreens.h"
+#include "boot/MyApp.h"
 #include "boot/SettingsProviderSeams.h"
 #include "catalogue/productform/ProductFormScreens.h"
 #include "catalogue/productform/ServiceAdd.h"
@@ -23,15 +26,19 @@
 #include "core/base/AppPaths.h"
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
+#include "core/gateway/HttpClientFactory.h"
 #include "core/i18n/TranslationProvider.h"
 #include "core/preferences/PrefStore.h"
 #include "core/preferences/PrefUtils.h"
 #include "core/theme/AppFonts.h"
+#include "dashboard/DashboardLists.h"
 #include "dashboard/NewInvoiceDashboard.h"
 #include "dashboard/PosMoreScreen.h"
 #include "dashboard/QuickActionCard.h"
+#include "home/BottomBar.h"
 #include "home/HomeRoutes.h"
 #include "home/NoAuthorized.h"
+#include "home/devices/DeviceScreens.h"
 #include "notifications/NotificationService.h"
 #include "shared/BusinessTestSupport.h"
 #include "shared/CommonTestSupport.h"
@@ -99,8 +106,15 @@ const QStringList walkOpenScreens{"LoginScreen",
                                   "BusinessCreate"};
 // Point-of-sale screens other screens open inside their own (pickers, the bill view,
 // the item picker by default): the module is enough.
-const QStringList walkModuleScreens{"PurchaseReturnCreateBill", "BillInvoiceScreen",
-                                    "InvoiceProductList", "StockAudit", "PayRecovery"};
+const QStringList walkModuleScreens{"BillInvoiceScreen", "InvoiceProductList", "StockAudit",
+                                    "PayRecovery", "PosMoreScreen"};
+// Screens without a key, built by a named route or by their own module's opener: the
+// rights table has a rule for each, and each is built through the same check.
+const QStringList walkNamedScreens{"Splashsreen",       "ComponentGallery", "ManageStorageScreen",
+                                   "NewInvoiceListing", "PosMoreScreen",    "PrinterSettingsScreen",
+                                   "CommonSetting",     "InvoiceSetup",     "LinkedDevices"};
+const QStringList walkNamedOpen{"Splashsreen", "ComponentGallery", "ManageStorageScreen",
+                                "NewInvoiceListing"};
 
 }  // namespace
 
@@ -116,6 +130,7 @@ private:
     QString m_token;
     QHash<QString, QString> m_english;  // the English table: key -> text
     QStringList m_shownKeys;            // raw keys on the screen of the last shot
+    int m_exits = 0;                    // times the application was asked to end
 
     AddBusinesProvider *business() { return appContainer().read(addBusinesProvider); }
     PanelNavigationProvider *panel() { return appContainer().read(panelNavProvider); }
@@ -230,6 +245,7 @@ private Q_SLOTS:
         }
         QVERIFY(m_english.size() > 100);
         registerAppScreens();
+        BottomBar::exitApplication() = [this] { ++m_exits; };
         connectSettingsProvider(appContainer());
         installHomeServices();
         m_token = QStringLiteral("walk-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -338,6 +354,8 @@ private Q_SLOTS:
         settle();
         QWidget *opened = openedScreen();
         QCOMPARE(classOf(opened), opens);
+        // Built by the registry, so through its rights check.
+        QVERIFY(!ScreenRegistry::madeAs(opened).isEmpty());
         shot(opened, QStringLiteral("tile-") + QString::fromLatin1(QTest::currentDataTag()));
         QVERIFY2(m_shownKeys.isEmpty(), qPrintable(m_shownKeys.join(QStringLiteral(", "))));
         if (opens.startsWith(QLatin1String("placeholder:"))) {
@@ -391,6 +409,7 @@ private Q_SLOTS:
         QTest::mouseClick(row, Qt::LeftButton);
         settle();
         QCOMPARE(classOf(openedScreen()), opens);
+        QVERIFY(!ScreenRegistry::madeAs(openedScreen()).isEmpty());
         if (opens.startsWith(QLatin1String("placeholder:"))) {
             QVERIFY(ScreenRegistry::isNotBuilt(opens.mid(12)));
         }
@@ -496,6 +515,14 @@ private Q_SLOTS:
             << true << true << true << QStringList{"10", "8"}
             << QStringList{"InvoiceCreateBill", "NewInvoiceTab", "ServiceAdd",
                            "PeekBottomSheet",   "AddBatchPage",  "ServiceCategory"};
+        QTest::newRow("staff, sale and sale reports")
+            << true << true << true << QStringList{"10", "38"}
+            << QStringList{"InvoiceCreateBill", "NewInvoiceTab", "ReportPage",
+                           "ExportDownloadManager"};
+        QTest::newRow("staff, debit notes and printers")
+            << true << true << true << QStringList{"19", "21"}
+            << QStringList{"PurchaseReturnCreateBill", "LabelPrinterListScreen",
+                           "PrinterSettingsScreen"};
         QTest::newRow("staff, no point of sale")
             << true << true << false << QStringList{"6", "10"} << QStringList{"-"};
         QTest::newRow("staff, rights not loaded yet")
@@ -533,6 +560,34 @@ private Q_SLOTS:
                 }
             }
         });
+        // The screens without a key: the same table, and a refused one is never built.
+        for (const QString &name : walkNamedScreens) {
+            if (!screenrights::forName(name)) {
+                faults << name + QStringLiteral(": not in the rights table");
+            }
+            const bool expected = walkNamedOpen.contains(name) ||
+                                  (name == QLatin1String("LinkedDevices")
+                                       ? !staff
+                                       : alsoOpens == QStringList{"*"} ||
+                                             (moduleOpen && walkModuleScreens.contains(name)) ||
+                                             alsoOpens.contains(name));
+            if (ScreenRegistry::allowsNamed(name) != expected) {
+                faults << name +
+                              (expected ? QStringLiteral(": refused") : QStringLiteral(": opens"));
+            }
+            int built = 0;
+            std::unique_ptr<QWidget> page(ScreenRegistry::makeNamed(
+                name,
+                [&built] {
+                    ++built;
+                    return new QWidget();
+                },
+                "rights census"));
+            if (built != (expected ? 1 : 0) || ScreenRegistry::madeAs(page.get()) != name ||
+                (qobject_cast<NoAuthorized *>(page.get()) != nullptr) == expected) {
+                faults << name + QStringLiteral(": built %1 time(s)").arg(built);
+            }
+        }
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
         loadWalkRights(false, false, {}, false);
     }
@@ -578,6 +633,197 @@ private Q_SLOTS:
         QCOMPARE(classOf(topContent()), QStringLiteral("KitchenDisplayScreen"));
         m_navigator->pop();
         settle();
+        loadWalkRights(false, false, {}, false);
+    }
+
+private:
+    // The paths of the server requests answered from now on, until the log goes.
+    struct RequestLog {
+        QStringList paths;
+        QMetaObject::Connection connection;
+        explicit RequestLog(QObject *context) {
+            connection = QObject::connect(
+                &HttpClientFactory::jsonClient().network(), &QNetworkAccessManager::finished,
+                context, [this](QNetworkReply *reply) { paths << reply->url().path(); });
+        }
+        ~RequestLog() { QObject::disconnect(connection); }
+        RequestLog(const RequestLog &) = delete;
+        RequestLog &operator=(const RequestLog &) = delete;
+        // Whether one went to a path holding part, after a bounded look for late ones.
+        bool asked(const QString &part) {
+            QTest::qWait(300);
+            return paths.filter(part).size() > 0;
+        }
+    };
+
+    QStringList billsAsked() {
+        QStringList ids;
+        const ordered_json seen =
+            commontest::call(HttpMethod::get, QStringLiteral("test/dashboard/seen"),
+                             {{"token", m_token.toStdString()}});
+        for (const auto &id : seen.value("bills", ordered_json::array())) {
+            ids << QString::fromStdString(id.get<std::string>());
+        }
+        return ids;
+    }
+
+    // The refused page on top of the panels or the window, standing in for `name`.
+    QWidget *refusedOnTop(const QString &name) {
+        for (QWidget *page : {openedScreen(), topContent()}) {
+            if (qobject_cast<NoAuthorized *>(page) != nullptr &&
+                page->property("refused").toString() == name) {
+                return page;
+            }
+        }
+        return nullptr;
+    }
+
+    // Its Back leaves the refused page, never the application.
+    void backLeaves(QWidget *refused) {
+        QPointer<QWidget> page(refused);
+        const int before = m_exits;
+        auto *back = page->findChild<QWidget *>(QStringLiteral("NoAuthorizedBack"));
+        QVERIFY(back != nullptr);
+        QTest::mouseClick(back, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(page.isNull() || !page->isVisible(), 5000);
+        QCOMPARE(m_exits, before);
+    }
+
+private Q_SLOTS:
+    // A staff device allowed the sale (10) and the sale reports (38) alone: on every road
+    // into a screen it may not open (More, a bill card's edit, a route, a start-up switch,
+    // a notification tap) the no-rights page comes first, before that screen's data is
+    // asked for, and its Back leaves it. The tiles it may not use are not offered.
+    void rightsOnEveryRoad() {
+        loadWalkRights(true, true, {"10", "38"}, true);
+        while (m_navigator->count() > 1) {
+            m_navigator->pop();
+        }
+        resetPanel();
+        m_navigator->setNamedRoutes(MyApp::routes());
+
+        // Tiles.
+        auto *dashboard = qobject_cast<NewInvoiceDashboard *>(
+            ScreenRegistry::make(ScreenKey::NewInvoiceDashboard{true}, "walk"));
+        QVERIFY(dashboard != nullptr);
+        m_navigator->pushPage(QStringLiteral("dashboard"),
+                              [dashboard](QWidget *) { return dashboard; });
+        QTRY_VERIFY_WITH_TIMEOUT(
+            dashboard->isVisible() && dashboard->page() == NewInvoiceDashboard::Page::content,
+            8000);
+        const auto offered = [dashboard](const char *tile) {
+            for (QWidget *w :
+                 dashboard->findChildren<QWidget *>(QStringLiteral("QuickAction:") + tile)) {
+                if (w->isVisibleTo(dashboard)) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        // The tiles settle once the dashboard has read the rights.
+        QTRY_VERIFY_WITH_TIMEOUT(offered("more") && !offered("stockin") && !offered("ledger") &&
+                                     !offered("settle_amount") && !offered("expense") &&
+                                     !offered("tables") && !offered("kitchen"),
+                                 5000);
+
+        // A bill card's edit: the debit note needs its own right; nothing is loaded.
+        BillCardsView *bills = nullptr;
+        int row = -1;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                bills = dashboard->findChild<BillCardsView *>();
+                for (int i = 0; bills != nullptr && i < bills->count(); ++i) {
+                    row = bills->billAt(i).order_id == QLatin1String("D735-2") ? i : row;
+                }
+                return row >= 0;
+            }(),
+            8000);
+        const QRect edit = BillInvoiceCard::badgeRect(bills->cardRect(row), bills->faceAt(row),
+                                                      BillInvoiceCard::Badge::edit);
+        QVERIFY(!edit.isEmpty());
+        const std::optional<QString> editingBefore = business()->editingBillId();
+        QTest::mouseClick(bills, Qt::LeftButton, {}, edit.center());
+        QTRY_VERIFY_WITH_TIMEOUT(refusedOnTop(QStringLiteral("PurchaseReturnCreateBill")), 5000);
+        QTest::qWait(300);  // a load would be asked by now: a bounded look
+        QVERIFY2(!billsAsked().contains(QStringLiteral("D735-2")),
+                 qPrintable(billsAsked().join(QLatin1Char(','))));
+        QCOMPARE(business()->editingBillId(), editingBefore);
+        backLeaves(refusedOnTop(QStringLiteral("PurchaseReturnCreateBill")));
+        m_navigator->pop();
+        settle();
+
+        // More: a stale menu's entry, tapped, still meets the rights.
+        auto *more = new PosMoreScreen();
+        m_navigator->pushPage(QStringLiteral("more"), [more](QWidget *) { return more; });
+        QTRY_VERIFY_WITH_TIMEOUT(more->isVisible(), 3000);
+        QStringList faults;
+        // Allowed: the sale (by 10), the sale reports, the stock audit; "13" opens the
+        // category alert first.
+        for (const PosMoreScreen::MenuEntry &entry : more->_buildEntries()) {
+            if (entry.id == QLatin1String("13")) {
+                continue;
+            }
+            resetPanel();
+            entry.onTap();
+            settle();
+            const bool allowed = entry.id == QLatin1String("16") ||
+                                 entry.id == QLatin1String("38") || entry.id.isEmpty();
+            QWidget *opened = openedScreen();
+            const bool refused = qobject_cast<NoAuthorized *>(opened) != nullptr;
+            if (opened == nullptr || refused == allowed) {
+                faults << entry.title + (refused ? QStringLiteral(": refused")
+                                                 : QStringLiteral(": opens ") + classOf(opened));
+            }
+            if (!refused && opened != nullptr && ScreenRegistry::madeAs(opened).isEmpty()) {
+                faults << entry.title + QStringLiteral(": built around the registry");
+            }
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+        resetPanel();
+        m_navigator->pop();
+        settle();
+
+        // A named route.
+        RequestLog log(this);
+        m_navigator->pushNamed(QStringLiteral("PrinterSettingsScreen"));
+        QTRY_VERIFY_WITH_TIMEOUT(refusedOnTop(QStringLiteral("PrinterSettingsScreen")), 5000);
+        backLeaves(refusedOnTop(QStringLiteral("PrinterSettingsScreen")));
+        settle();
+        QCOMPARE(m_navigator->count(), 1);
+
+        // Start-up switches: the linked devices (never a staff device's) and the product
+        // form of a stored item, both refused before their lists are asked for.
+        openDeviceScreensFromCommandLine(
+            {QStringLiteral("Tandiro"), QStringLiteral("--linked-devices")});
+        homeShellBooted().complete();
+        QTRY_VERIFY_WITH_TIMEOUT(refusedOnTop(QStringLiteral("LinkedDevices")), 5000);
+        backLeaves(refusedOnTop(QStringLiteral("LinkedDevices")));
+        ProductFormScreens::openFromCommandLine(
+            {QStringLiteral("Tandiro"),
+             QLatin1String(ProductFormScreens::commandLineSwitch()) + QStringLiteral("=101")});
+        bootNavigationComplete().complete();
+        QTRY_VERIFY_WITH_TIMEOUT(refusedOnTop(QStringLiteral("ServiceAdd")), 5000);
+        backLeaves(refusedOnTop(QStringLiteral("ServiceAdd")));
+        settle();
+        QCOMPARE(m_navigator->count(), 1);
+
+        // Notification taps.
+        for (const auto &[subType, screen] : {std::pair{"running_order", "RestroTable"},
+                                              {"kitchen_order", "KitchenDisplayScreen"}}) {
+            bool done = false;
+            NotificationService::handleNotificationTap(
+                QStringLiteral(R"({"type":"order","sub_type":"%1"})").arg(QLatin1String(subType)),
+                nullptr, nullptr, nullptr, Completion<>([&done] { done = true; }));
+            QTRY_VERIFY_WITH_TIMEOUT(done, 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(refusedOnTop(QLatin1String(screen)), 5000);
+            backLeaves(refusedOnTop(QLatin1String(screen)));
+            settle();
+        }
+        QCOMPARE(m_navigator->count(), 1);
+        QVERIFY2(!log.asked(QStringLiteral("link_device")) &&
+                     !log.asked(QStringLiteral("product/stock")) &&
+                     !log.asked(QStringLiteral("printer")),
+                 qPrintable(log.paths.join(QLatin1Char(' '))));
         loadWalkRights(false, false, {}, false);
     }
 

@@ -1,7 +1,12 @@
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
@@ -14,6 +19,7 @@
 #include <QWheelEvent>
 
 #include "RealShellSetup.h"
+#include "TextContrast.h"
 #include "billview/settle/BillInvoiceCard.h"
 #include "boot/AppScreens.h"
 #include "boot/MyApp.h"
@@ -21,9 +27,13 @@
 #include "components/AppStaggerAnimation.h"
 #include "components/CustomAppBar.h"
 #include "components/CustomBackButton.h"
+#include "components/FocusOnOpen.h"
 #include "components/MyButton.h"
 #include "components/ORV_Dropdown.h"
+#include "components/PanelPageScope.h"
 #include "components/TextElement.h"
+#include "components/WindowOverlay.h"
+#include "core/async/OneShotSignal.h"
 #include "core/base/AppPaths.h"
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
@@ -36,9 +46,11 @@
 #include "dashboard/PosMoreScreen.h"
 #include "home/BottomBar.h"
 #include "home/HomeRoutes.h"
+#include "home/devices/DeviceScreens.h"
 #include "labels/screens/LabelDesignerScreen.h"
 #include "restaurant/floor/KitchenDisplayScreen.h"
 #include "restaurant/rules/KitchenLanes.h"
+#include "settings/ThemeChoice.h"
 #include "shared/BillsTestSupport.h"
 #include "shared/BusinessTestSupport.h"
 #include "shared/WidgetWaits.h"
@@ -187,16 +199,24 @@ private:
             QVERIFY2(control != nullptr, qPrintable(what + QStringLiteral(": no back control")));
             QTest::mouseClick(control, Qt::LeftButton, {}, QRect(control->rect()).center());
         } else {
-            QWidget *focus = QApplication::focusWidget();
-            QTest::keyClick(focus != nullptr ? focus : screen, Qt::Key_Escape);
+            // As the platform delivers it: to the window, reaching whatever the clicks that
+            // opened the page left the focus on, or nothing.
+            pressToWindow(Qt::Key_Escape);
         }
-        const bool back =
-            QTest::qWaitFor([&] { return topScreen() == before && shown(before); }, 3000);
+        const bool back = QTest::qWaitFor([&] { return topScreen() == before && shown(before); },
+                                          widgetwaits::kTimeoutMs);
         QVERIFY2(back, qPrintable(what + QStringLiteral(": the page before is not shown; on top ") +
                                   kindOf(topScreen()) + QStringLiteral(", wanted ") +
                                   kindOf(before) + QStringLiteral(", routes ") + routeNames()));
         QVERIFY2(!exitAsked(), qPrintable(what + QStringLiteral(": \"Exit app?\" appeared")));
         QCOMPARE(m_exits, 0);
+    }
+
+    // A key as the platform hands it in: to the window, which gives it to its focus.
+    void pressToWindow(Qt::Key key) {
+        m_window.activateWindow();
+        static_cast<void>(QTest::qWaitForWindowActive(&m_window));
+        QTest::keyClick(m_window.windowHandle(), key);
     }
 
     QWidget *clickTile(const QString &name) {
@@ -374,7 +394,8 @@ private:
         } else {
             return false;
         }
-        return QTest::qWaitFor([&] { return topScreen() != from && shown(topScreen()); }, 5000);
+        return QTest::qWaitFor([&] { return topScreen() != from && shown(topScreen()); },
+                               widgetwaits::kTimeoutMs);
     }
 
     QString routeNames() {
@@ -406,133 +427,15 @@ private:
                                  : QString::fromLatin1(screen->metaObject()->className());
     }
 
-private Q_SLOTS:
-    void initTestCase() {
-        QVERIFY(realshell::prepare());
-        BottomBar::exitApplication() = [this] { ++m_exits; };
-        // The desktop's file chooser answers with a picture of the fixtures; the camera
-        // stays the app's own page.
-        auto &pickers = FilePickerServices::current();
-        pickers.pickImage = [camera = pickers.pickImage](
-                                ImageSource source, int quality,
-                                std::function<void(std::optional<QString>)> done) {
-            if (source == ImageSource::camera) {
-                camera(source, quality, std::move(done));
-                return;
-            }
-            done(qEnvironmentVariable("TANDIRO_FIXTURES") + QStringLiteral("/images/avatar.png"));
-        };
-        m_token = QStringLiteral("shellwalk-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-        QVERIFY(
-            businesstest::script(m_token, QStringLiteral("my_bussinesses"),
-                                 {.fixture = QStringLiteral("more/businesses.json"), .times = 0}));
-        // Finished exports to open, a PDF first.
-        billstest::Script exports;
-        exports.fixture = QStringLiteral("exports/export_files.json");
-        exports.times = 0;
-        QVERIFY(billstest::script(m_token, QStringLiteral("export/history"), exports));
-        PrefUtils::setToken(m_token);
-        PrefUtils::setdeviceId(m_token + QStringLiteral("-device"));
-        PrefUtils::setUserId(QStringLiteral("7"));
-        SocketManager::instance().setAuthToken(m_token);
-        m_window.resize(1280, 720);
-        auto *layout = new QVBoxLayout(&m_window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        m_navigator = new Navigator(&m_window);
-        m_navigator->setKey(navigatorKey);
-        m_navigator->setNamedRoutes(MyApp::routes());
-        layout->addWidget(m_navigator);
-        m_navigator->pushPage(QStringLiteral("/"), [](QWidget *) {
-            return new PlaceholderPage(QStringLiteral("Splashsreen"));
-        });
-        m_window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&m_window));
-        AppRoutes::gotoBottomBar(m_navigator, false);
-        QVERIFY(QTest::qWaitFor(
-            [] {
-                return BottomBar::bootDone() &&
-                       BottomBar::lastRoot() == BottomBar::RootScreen::dashboard;
-            },
-            10000));
-        QVERIFY(QTest::qWaitFor([this] { return shown(shell()->rootScreen()); }, 5000));
-        QVERIFY(QTest::qWaitFor(
-            [this] {
-                return shell()->rootScreen()->findChild<QWidget *>(
-                           QStringLiteral("QuickAction:more")) != nullptr;
-            },
-            8000));
-    }
-
-    void walk_data() {
-        QTest::addColumn<QSize>("size");
-        QTest::addColumn<QString>("how");
-        QTest::newRow("1280x720 back") << QSize(1280, 720) << "back";
-        QTest::newRow("1280x720 escape") << QSize(1280, 720) << "escape";
-        QTest::newRow("449x800 back") << QSize(449, 800) << "back";
-        QTest::newRow("449x800 escape") << QSize(449, 800) << "escape";
-    }
-
-    // Dashboard -> More -> label settings -> the designer (a window page), and out again
-    // step by step.
-    void walk() {
-        QFETCH(QSize, size);
-        QFETCH(QString, how);
-        const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-');
-        m_window.resize(size);
-        panel()->reset();
-        settle();
-        QWidget *dashboard = shell()->rootScreen();
-        QVERIFY(QTest::qWaitFor([&] { return shown(dashboard); }, 3000));
-
-        auto *more = qobject_cast<PosMoreScreen *>(clickTile(QStringLiteral("QuickAction:more")));
-        QVERIFY(more != nullptr);
-        QVERIFY(QTest::qWaitFor([&] { return shown(more); }, 3000));
-        QWidget *labels = clickMoreEntry(more, 20);
-        QVERIFY(labels != nullptr);
-        QCOMPARE(labels->objectName(), QStringLiteral("LabelPrinterListScreen"));
-        QVERIFY(QTest::qWaitFor([&] { return shown(labels); }, 3000));
-
-        auto *add = labels->findChild<QPushButton *>(QStringLiteral("newSetting"));
-        QVERIFY(add != nullptr && add->isVisible());
-        QTest::mouseClick(add, Qt::LeftButton);
-        QVERIFY(QTest::qWaitFor(
-            [this] {
-                return m_navigator->topRoute()->name() == QLatin1String("LabelDesignerScreen");
-            },
-            3000));
-        QWidget *designer = topScreen();
-        QVERIFY(QTest::qWaitFor([&] { return shown(designer); }, 3000));
-        shot(tag + QStringLiteral("-designer"));
-        QVERIFY(!designer->findChildren<QComboBox *>().isEmpty());
-
-        leave(how, labels, QStringLiteral("designer"));
-        shot(tag + QStringLiteral("-labels"));
-        leave(how, more, QStringLiteral("label settings"));
-        leave(how, dashboard, QStringLiteral("more"));
-        shot(tag + QStringLiteral("-dashboard"));
-        // At the dashboard Escape does nothing; it never asks to leave the application.
-        if (how == QLatin1String("escape")) {
-            QTest::keyClick(dashboard, Qt::Key_Escape);
-            settle();
-            QVERIFY(!exitAsked());
-        }
-    }
-
     // Every screen a user reaches, one row each: how it is opened from the signed-in
     // dashboard, and what it is.
-    void screens_data() {
-        QTest::addColumn<QSize>("size");
-        QTest::addColumn<QString>("how");
-        QTest::addColumn<QStringList>("opener");
-        QTest::addColumn<QString>("opens");
-        QTest::addColumn<QString>("narrowGap");  // why a narrow window shows no back yet
-        struct Row {
-            const char *name;
-            QStringList opener;
-            const char *opens;
-        };
-        const QHash<QString, QString> narrowGaps{};
-        const QList<Row> rows{
+    struct WalkRow {
+        const char *name;
+        QStringList opener;
+        const char *opens;
+    };
+    static QList<WalkRow> walkRows() {
+        return {
             {"new invoice", {"tile:NewInvoiceTile"}, "NewInvoiceTab"},
             {"stock", {"tile:QuickAction:stockin"}, "InvoiceProductList"},
             {"ledger", {"tile:QuickAction:ledger"}, "PartyListScreen"},
@@ -615,9 +518,247 @@ private Q_SLOTS:
             {"wizard", {"wizard"}, "BusinessCreate"},
             {"storage", {"route:/manage-storage"}, "ManageStorageScreen"},
         };
+    }
+
+    // The table's English texts that have a Hindi text of their own, read from the
+    // shipped files.
+    static QHash<QString, QString> hindiFor() {
+        const auto read = [](const QString &code) {
+            QFile file(AppPaths::asset(QStringLiteral("i18n/") + code + QStringLiteral(".json")));
+            return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object()
+                                                  : QJsonObject();
+        };
+        const QJsonObject english = read(QStringLiteral("en"));
+        const QJsonObject hindi = read(QStringLiteral("hi"));
+        QHash<QString, QString> pairs;
+        for (auto it = english.begin(); it != english.end(); ++it) {
+            const QString en = it.value().toString();
+            const QString hi = hindi.value(it.key()).toString();
+            if (en.size() > 1 && !hi.isEmpty() && hi != en) {
+                pairs.insert(en, hi);
+            }
+        }
+        return pairs;
+    }
+
+    // The texts shown in screen that read as English where the table has Hindi.
+    static QStringList englishLeft(QWidget *screen, const QHash<QString, QString> &hindi) {
+        QStringList left;
+        const auto check = [&](QWidget *w, QString text) {
+            if (!w->isVisible() || text.isEmpty()) {
+                return;
+            }
+            if (text.endsWith(QLatin1Char(':'))) {
+                text.chop(1);
+            }
+            if (hindi.contains(text)) {
+                left << QString::fromLatin1(w->metaObject()->className()) + QLatin1Char('/') +
+                            w->objectName() + QStringLiteral(" \"") + text + QLatin1Char('"');
+            }
+        };
+        for (QWidget *w : screen->findChildren<QWidget *>()) {
+            if (auto *text = qobject_cast<TextElement *>(w)) {
+                check(w, text->text());
+            } else if (auto *label = qobject_cast<QLabel *>(w)) {
+                check(w, label->text());
+            } else if (auto *button = qobject_cast<QAbstractButton *>(w)) {
+                check(w, button->text());
+            } else if (auto *field = qobject_cast<QLineEdit *>(w)) {
+                check(w, field->placeholderText());
+            }
+        }
+        left.removeDuplicates();
+        return left;
+    }
+
+    void setTheme(bool dark) {
+        bool done = false;
+        ThemeChoice::choose(dark ? 2 : 1, nullptr, Completion<>([&done] { done = true; }));
+        QVERIFY(QTest::qWaitFor([&done] { return done; }, 3000));
+        QCOMPARE(appIsDark, dark);
+    }
+
+    // Every shown text of the window that reads below 3:1 against what is drawn behind it,
+    // once the window has settled; the picture is kept for a look.
+    QStringList unreadable(const QString &shotName) {
+        QStringList faults;
+        QStringList before;
+        QImage picture;
+        settle();
+        static_cast<void>(QTest::qWaitFor(
+            [&] {
+                picture = m_window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+                QStringList readings;
+                faults.clear();
+                for (QWidget *widget : m_window.findChildren<QWidget *>()) {
+                    const QString text = textcontrast::textOf(widget).trimmed();
+                    if (text.isEmpty() || !widget->isVisible()) {
+                        continue;
+                    }
+                    const QRect area = widget->visibleRegion()
+                                           .boundingRect()
+                                           .translated(widget->mapTo(&m_window, QPoint()))
+                                           .intersected(picture.rect());
+                    if (area.width() < 4 || area.height() < 6) {
+                        continue;
+                    }
+                    const textcontrast::Reading reading = textcontrast::read(picture.copy(area));
+                    readings << text + QLatin1Char('@') + QString::number(area.x()) +
+                                    QLatin1Char(',') + QString::number(area.y());
+                    if (reading.ratio < 3.0) {
+                        faults << QStringLiteral("%1 %2 \"%3\": %4 on %5 (%6:1)")
+                                      .arg(QString::fromLatin1(widget->metaObject()->className()),
+                                           widget->objectName(), text.left(30),
+                                           textcontrast::hex(reading.ink),
+                                           textcontrast::hex(reading.background))
+                                      .arg(reading.ratio, 0, 'f', 2);
+                    }
+                }
+                const bool same = readings == before;
+                before = readings;
+                return same && faults.isEmpty();
+            },
+            8000));
+        const QString dir = QStringLiteral(TANDIRO_WALK_SHOTS);
+        QDir().mkpath(dir);
+        picture.save(dir + QStringLiteral("/contrast-") + shotName + QStringLiteral(".png"));
+        return faults;
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY(realshell::prepare());
+        BottomBar::exitApplication() = [this] { ++m_exits; };
+        // The desktop's file chooser answers with a picture of the fixtures; the camera
+        // stays the app's own page.
+        auto &pickers = FilePickerServices::current();
+        pickers.pickImage = [camera = pickers.pickImage](
+                                ImageSource source, int quality,
+                                std::function<void(std::optional<QString>)> done) {
+            if (source == ImageSource::camera) {
+                camera(source, quality, std::move(done));
+                return;
+            }
+            done(qEnvironmentVariable("TANDIRO_FIXTURES") + QStringLiteral("/images/avatar.png"));
+        };
+        m_token = QStringLiteral("shellwalk-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        QVERIFY(
+            businesstest::script(m_token, QStringLiteral("my_bussinesses"),
+                                 {.fixture = QStringLiteral("more/businesses.json"), .times = 0}));
+        // Finished exports to open, a PDF first.
+        billstest::Script exports;
+        exports.fixture = QStringLiteral("exports/export_files.json");
+        exports.times = 0;
+        QVERIFY(billstest::script(m_token, QStringLiteral("export/history"), exports));
+        PrefUtils::setToken(m_token);
+        PrefUtils::setdeviceId(m_token + QStringLiteral("-device"));
+        PrefUtils::setUserId(QStringLiteral("7"));
+        SocketManager::instance().setAuthToken(m_token);
+        m_window.resize(1280, 720);
+        auto *layout = new QVBoxLayout(&m_window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        m_navigator = new Navigator(&m_window);
+        m_navigator->setKey(navigatorKey);
+        m_navigator->setNamedRoutes(MyApp::routes());
+        layout->addWidget(m_navigator);
+        m_navigator->pushPage(QStringLiteral("/"), [](QWidget *) {
+            return new PlaceholderPage(QStringLiteral("Splashsreen"));
+        });
+        m_window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&m_window));
+        // Started with "--linked-devices": the page opens on the panels and stays there
+        // through the shell's first boot, which clears them.
+        openDeviceScreensFromCommandLine(
+            {QStringLiteral("Tandiro"), QStringLiteral("--linked-devices")});
+        AppRoutes::gotoBottomBar(m_navigator, false);
+        // What the splash does once the shell is pushed.
+        bootNavigationComplete().complete();
+        QVERIFY(QTest::qWaitFor(
+            [] {
+                return BottomBar::bootDone() &&
+                       BottomBar::lastRoot() == BottomBar::RootScreen::dashboard;
+            },
+            10000));
+        QVERIFY(QTest::qWaitFor([this] { return shown(shell()->rootScreen()); }, 5000));
+        QVERIFY(QTest::qWaitFor(
+            [this] {
+                return shell()->rootScreen()->findChild<QWidget *>(
+                           QStringLiteral("QuickAction:more")) != nullptr;
+            },
+            8000));
+        QTRY_VERIFY_WITH_TIMEOUT(kindOf(topScreen()) == QLatin1String("LinkedDevices"), 5000);
+        settle();
+        QTest::qWait(300);  // a late reset would have come by now: a bounded look
+        QCOMPARE(kindOf(topScreen()), QStringLiteral("LinkedDevices"));
+        home();
+    }
+
+    void walk_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("how");
+        QTest::newRow("1280x720 back") << QSize(1280, 720) << "back";
+        QTest::newRow("1280x720 escape") << QSize(1280, 720) << "escape";
+        QTest::newRow("449x800 back") << QSize(449, 800) << "back";
+        QTest::newRow("449x800 escape") << QSize(449, 800) << "escape";
+    }
+
+    // Dashboard -> More -> label settings -> the designer (a window page), and out again
+    // step by step.
+    void walk() {
+        QFETCH(QSize, size);
+        QFETCH(QString, how);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-');
+        m_window.resize(size);
+        panel()->reset();
+        settle();
+        QWidget *dashboard = shell()->rootScreen();
+        QVERIFY(QTest::qWaitFor([&] { return shown(dashboard); }, 3000));
+
+        auto *more = qobject_cast<PosMoreScreen *>(clickTile(QStringLiteral("QuickAction:more")));
+        QVERIFY(more != nullptr);
+        QVERIFY(QTest::qWaitFor([&] { return shown(more); }, 3000));
+        QWidget *labels = clickMoreEntry(more, 20);
+        QVERIFY(labels != nullptr);
+        QCOMPARE(labels->objectName(), QStringLiteral("LabelPrinterListScreen"));
+        QVERIFY(QTest::qWaitFor([&] { return shown(labels); }, 3000));
+
+        auto *add = labels->findChild<QPushButton *>(QStringLiteral("newSetting"));
+        QVERIFY(add != nullptr && add->isVisible());
+        QTest::mouseClick(add, Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor(
+            [this] {
+                return m_navigator->topRoute()->name() == QLatin1String("LabelDesignerScreen");
+            },
+            3000));
+        QWidget *designer = topScreen();
+        QVERIFY(QTest::qWaitFor([&] { return shown(designer); }, 3000));
+        shot(tag + QStringLiteral("-designer"));
+        QVERIFY(!designer->findChildren<QComboBox *>().isEmpty());
+
+        leave(how, labels, QStringLiteral("designer"));
+        shot(tag + QStringLiteral("-labels"));
+        leave(how, more, QStringLiteral("label settings"));
+        leave(how, dashboard, QStringLiteral("more"));
+        shot(tag + QStringLiteral("-dashboard"));
+        // At the dashboard Escape does nothing; it never asks to leave the application.
+        if (how == QLatin1String("escape")) {
+            pressToWindow(Qt::Key_Escape);
+            settle();
+            QVERIFY(!exitAsked());
+        }
+    }
+
+    void screens_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QStringList>("opener");
+        QTest::addColumn<QString>("opens");
+        QTest::addColumn<QString>("narrowGap");  // why a narrow window shows no back yet
+        const QHash<QString, QString> narrowGaps{};
+        const QList<WalkRow> rows = walkRows();
         for (const QSize size : {QSize(1280, 720), QSize(449, 800)}) {
             for (const char *how : {"back", "escape"}) {
-                for (const Row &row : rows) {
+                for (const WalkRow &row : rows) {
                     QTest::addRow("%dx%d %s %s", size.width(), size.height(), how, row.name)
                         << size << QString::fromLatin1(how) << row.opener
                         << QString::fromLatin1(row.opens)
@@ -647,8 +788,9 @@ private Q_SLOTS:
             }
             QVERIFY2(step(part), qPrintable(part + QStringLiteral(" opened nothing")));
         }
-        // A screen that loads may first stand under the loading dialog.
-        QTRY_COMPARE_WITH_TIMEOUT(openedKind(opens), opens, 8000);
+        // A screen that loads may first stand under the loading dialog (the PDF viewer behind
+        // a download), for as long as a loaded machine takes.
+        QTRY_COMPARE_WITH_TIMEOUT(openedKind(opens), opens, 2 * widgetwaits::kTimeoutMs);
         QVERIFY(!exitAsked());
         if (how == QLatin1String("back")) {
             shot(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'));
@@ -657,6 +799,82 @@ private Q_SLOTS:
         leave(how, before, opens);
         m_knownGap.clear();
         home();
+    }
+
+    // In Hindi every screen of the walk shows the table's Hindi wherever the table holds
+    // the text it shows; the list names every English text left.
+    void hindiTexts() {
+        m_window.resize(1280, 720);
+        home();
+        const QHash<QString, QString> hindi = hindiFor();
+        QVERIFY(!hindi.isEmpty());
+        const auto language = [](const char *code) {
+            bool done = false;
+            TranslationProvider::instance().changeLanguage(QString::fromLatin1(code), nullptr,
+                                                           Completion<>([&done] { done = true; }));
+            return QTest::qWaitFor([&done] { return done; }, 5000);
+        };
+        QVERIFY(language("hi"));
+        QStringList faults;
+        for (const WalkRow &row : walkRows()) {
+            home();
+            bool opened = true;
+            for (const QString &part : row.opener) {
+                opened = opened && step(part);
+            }
+            const QString opens = QString::fromLatin1(row.opens);
+            if (!opened || !QTest::qWaitFor([&] { return openedKind(opens) == opens; }, 8000)) {
+                faults << QString::fromLatin1(row.name) + QStringLiteral(": not opened");
+                continue;
+            }
+            settle();
+            for (const QString &text : englishLeft(&m_window, hindi)) {
+                faults << QString::fromLatin1(row.name) + QStringLiteral(": ") + text;
+            }
+            if (row.opener.size() == 1) {
+                shot(QStringLiteral("hindi-") + QString::fromLatin1(row.name).replace(' ', '-'));
+            }
+        }
+        home();
+        QVERIFY(language("en"));
+        faults.removeDuplicates();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+
+    void contrastAfterLiveSwitch_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QStringList>("opener");
+        QTest::addColumn<QString>("opens");
+        for (const QSize size : {QSize(1280, 720), QSize(449, 800)}) {
+            for (const WalkRow &row : walkRows()) {
+                QTest::addRow("%dx%d %s", size.width(), size.height(), row.name)
+                    << size << row.opener << QString::fromLatin1(row.opens);
+            }
+        }
+    }
+
+    // Every screen of the walk, opened in the light theme, reads at 3:1 or better after a
+    // live switch to the dark one and again after the switch back.
+    void contrastAfterLiveSwitch() {
+        QFETCH(QSize, size);
+        QFETCH(QStringList, opener);
+        QFETCH(QString, opens);
+        if (m_window.size() != size) {
+            m_window.resize(size);
+        }
+        home();
+        for (const QString &part : opener) {
+            QVERIFY2(step(part), qPrintable(part + QStringLiteral(" opened nothing")));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(openedKind(opens), opens, 8000);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-');
+        setTheme(true);
+        const QStringList dark = unreadable(tag + QStringLiteral("-dark"));
+        setTheme(false);
+        const QStringList light = unreadable(tag + QStringLiteral("-light"));
+        home();
+        QVERIFY2(dark.isEmpty(), qPrintable(QStringLiteral("dark:\n") + dark.join('\n')));
+        QVERIFY2(light.isEmpty(), qPrintable(QStringLiteral("light:\n") + light.join('\n')));
     }
 
     // Whether a user can click widget: inside the window and not covered.
@@ -740,7 +958,7 @@ private Q_SLOTS:
         settle();
         shot(tag + QStringLiteral("-bank-sheet"));
         QVERIFY2(clickable(save), "the bank account sheet's save button is out of reach");
-        QTest::keyClick(save, Qt::Key_Escape);
+        pressToWindow(Qt::Key_Escape);
         QVERIFY(QTest::qWaitFor(
             [this] {
                 return m_window.findChild<QPushButton *>(QStringLiteral("saveBankAccount")) ==
@@ -839,6 +1057,122 @@ private Q_SLOTS:
                          qPrintable(name + QStringLiteral(": its label is cut off")));
             }
         }
+        QVERIFY(!exitAsked());
+        home();
+    }
+
+    void dropDownByKeys_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1280x720") << QSize(1280, 720);
+        QTest::newRow("449x800") << QSize(449, 800);
+    }
+
+    // A drop-down open on a form, the focus wherever the click left it: the arrow keys walk
+    // its list and Enter chooses; Escape closes the list and leaves the page standing, and
+    // the next Escape leaves the page.
+    void dropDownByKeys() {
+        QFETCH(QSize, size);
+        m_window.resize(size);
+        home();
+        QWidget *before = topScreen();
+        QVERIFY(step(QStringLiteral("goto:offer")));
+        QWidget *form = topScreen();
+        QCOMPARE(kindOf(form), QStringLiteral("BusinessAddoffer"));
+        settle();
+        OrvDropdownBase *choice = nullptr;
+        for (OrvDropdownBase *dropdown : form->findChildren<OrvDropdownBase *>()) {
+            choice = choice == nullptr && shown(dropdown) ? dropdown : choice;
+        }
+        QVERIFY(choice != nullptr);
+        const auto openList = [&] {
+            QTest::mouseClick(choice, Qt::LeftButton, {}, QRect(choice->rect()).center());
+            return QTest::qWaitFor([&] { return !WindowOverlay::openOn(&m_window).isEmpty(); },
+                                   3000);
+        };
+        const auto listClosed = [&] {
+            return QTest::qWaitFor([&] { return WindowOverlay::openOn(&m_window).isEmpty(); },
+                                   3000);
+        };
+        const QString was = choice->shownText();
+        QVERIFY(openList());
+        settle();
+        pressToWindow(Qt::Key_Down);
+        auto *cursor = m_window.findChild<QWidget *>(QStringLiteral("WindowOverlayKeyCursor"));
+        QVERIFY2(shown(cursor), "the arrow key marks no row");
+        shot(QString::fromLatin1(QTest::currentDataTag()) + QStringLiteral("-dropdown-keys"));
+        pressToWindow(Qt::Key_Return);
+        QVERIFY(listClosed());
+        QVERIFY2(choice->shownText() != was, qPrintable(choice->shownText()));
+        QCOMPARE(topScreen(), form);
+
+        QVERIFY(openList());
+        pressToWindow(Qt::Key_Escape);
+        QVERIFY(listClosed());
+        settle();
+        QCOMPARE(topScreen(), form);
+        QVERIFY(!exitAsked());
+        pressToWindow(Qt::Key_Escape);
+        QVERIFY(QTest::qWaitFor([&] { return topScreen() == before; }, 3000));
+        home();
+    }
+
+    void openPagesTakeTheKeyboard_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1280x720") << QSize(1280, 720);
+        QTest::newRow("449x800") << QSize(449, 800);
+    }
+
+    // A page opened by a click takes the keyboard at once: the sale editor its item search,
+    // so a scanner's first code lands there; the More menu its search, from which Escape
+    // still leaves.
+    void openPagesTakeTheKeyboard() {
+        QFETCH(QSize, size);
+        m_window.resize(size);
+        home();
+        QWidget *dashboard = shell()->rootScreen();
+        QVERIFY(step(QStringLiteral("tile:NewInvoiceTile")));
+        QWidget *editor = topScreen();
+        const auto focusNamed = [](const QString &name) {
+            for (QWidget *w = QApplication::focusWidget(); w != nullptr; w = w->parentWidget()) {
+                if (w->objectName() == name) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        const auto focusText = [] {
+            QWidget *focus = QApplication::focusWidget();
+            return QStringLiteral("focus on ") +
+                   (focus != nullptr ? kindOf(focus) + QLatin1Char('/') + focus->objectName()
+                                     : QStringLiteral("nothing"));
+        };
+        if (size.width() >= 450) {
+            // The item list beside the editor holds the field a USB scanner types into.
+            QVERIFY2(QTest::qWaitFor([&] { return focusNamed(QStringLiteral("search")); }, 5000),
+                     qPrintable(focusText()));
+            auto *search = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+            QVERIFY(search != nullptr);
+            for (const char c : {'8', '9', '0', '1'}) {
+                QTest::keyClick(m_window.windowHandle(), c);
+            }
+            QCOMPARE(search->text(), QStringLiteral("8901"));
+            search->clear();
+        } else {
+            // The page that holds the editor has the keyboard, so Escape reaches it.
+            QWidget *page =
+                PanelPageScope::of(editor) != nullptr ? PanelPageScope::of(editor) : editor;
+            QVERIFY2(QTest::qWaitFor([&] { return FocusOnOpen::holdsFocus(page); }, 5000),
+                     qPrintable(focusText()));
+        }
+        home();
+
+        QVERIFY(step(QStringLiteral("tile:QuickAction:more")));
+        QWidget *more = topScreen();
+        QVERIFY(QTest::qWaitFor([&] { return focusNamed(QStringLiteral("MoreSearch")); }, 5000));
+        pressToWindow(Qt::Key_Escape);
+        QVERIFY(
+            QTest::qWaitFor([&] { return topScreen() == dashboard && shown(dashboard); }, 3000));
+        QVERIFY(topScreen() != more);
         QVERIFY(!exitAsked());
         home();
     }

@@ -36,6 +36,11 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// Generous: a round trip through the test server while the whole suite runs at once.
+constexpr int kServerWaitMs = 15000;
+// How long the link waits for an answer before it asks again.
+constexpr int kAnswerWaitMs = 4000;
+
 QString linkToken(const QString &prefix) {
     return prefix + QLatin1Char('-') + QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
@@ -172,8 +177,7 @@ private:
                 return !m_dispatched.isEmpty() &&
                        m_dispatched.last().value("action", std::string()) == marker;
             },
-            // Generous: the suite runs every program at once on the CI machine.
-            15000);
+            kServerWaitMs);
         if (arrived) {
             m_dispatched.removeLast();
         }
@@ -219,8 +223,10 @@ private Q_SLOTS:
         SocketIoOptions fast;
         fast.reconnectionDelay = 50;
         fast.reconnectionDelayMax = 200;
-        fast.timeout = 3000;
-        fast.ackTimeout = 1500;
+        // Short back-offs, but an attempt and an answer get as long as a loaded machine may
+        // take: an answer taken for lost would be asked again only on the test's clock.
+        fast.timeout = kServerWaitMs;
+        fast.ackTimeout = kAnswerWaitMs;
         SocketManager::setOptions(fast);
         PrefStore::init();
         PrefStore::clear();
@@ -249,7 +255,7 @@ private Q_SLOTS:
         m_phone =
             std::make_unique<SocketIoClient>(qEnvironmentVariable("TANDIRO_TEST_SERVER"), phone);
         m_phone->connect();
-        QVERIFY(QTest::qWaitFor([this] { return m_phone->connected(); }, 5000));
+        QVERIFY(QTest::qWaitFor([this] { return m_phone->connected(); }, kServerWaitMs));
     }
 
     void init() { clearRecords(); }
@@ -267,7 +273,8 @@ private Q_SLOTS:
         const int disconnectBefore = socket->listenerCount(QStringLiteral("disconnect"));
         link()->initializeSocket(&m_contacts);
         link()->initializeSocket(&m_contacts);
-        QVERIFY(QTest::qWaitFor([&token] { return linkSeenCount(token, "joinself") == 1; }, 5000));
+        QVERIFY(QTest::qWaitFor([&token] { return linkSeenCount(token, "joinself") == 1; },
+                                kServerWaitMs));
         QTest::qWait(200);  // nothing more is to happen: a bounded look
 
         const ordered_json seen = linkSeen(token);
@@ -302,14 +309,15 @@ private Q_SLOTS:
             const bool sentAway = round == 3;
             QVERIFY(dropDesktop(sentAway ? "server" : "transport"));
             if (sentAway) {
-                QVERIFY(QTest::qWaitFor([this] { return connectedSockets(m_token) == 0; }, 5000));
+                QVERIFY(QTest::qWaitFor([this] { return connectedSockets(m_token) == 0; },
+                                        kServerWaitMs));
                 QTest::qWait(200);  // nothing more is to happen: a bounded look
                 QCOMPARE(connectedSockets(m_token), 0);
                 m_timers.advance(ChatUserListProvider::reconnectDelay);
             }
             QVERIFY(QTest::qWaitFor(
                 [this, round] { return linkSeenCount(m_token, "check_login") == 1 + round; },
-                5000));
+                kServerWaitMs));
         }
         QVERIFY(pushAndSettle(QStringLiteral("pos_update"),
                               {{"action", "invoice_update"}, {"businessid", "999"}}));
@@ -376,7 +384,8 @@ private Q_SLOTS:
     void burstOfNoticesReloadsOnce() {
         for (int i = 0; i < 10; ++i) {
             push(QStringLiteral("pos_update"), {{"action", "addguest"}, {"businessid", "735"}});
-            QVERIFY(QTest::qWaitFor([this, i] { return m_dispatched.size() == i + 1; }, 5000));
+            QVERIFY(
+                QTest::qWaitFor([this, i] { return m_dispatched.size() == i + 1; }, kServerWaitMs));
             if (i < 9) {
                 m_timers.advance(25ms);
             }
@@ -530,7 +539,7 @@ private Q_SLOTS:
         link()->syncDeletedStatuses(&m_contacts);
         m_monitor.report(int(QNetworkInformation::Reachability::Online), 1);
         m_timers.advance(ChatUserListProvider::deletedSyncDelay);
-        QVERIFY(QTest::qWaitFor([this] { return !link()->deletedSyncRunning(); }, 5000));
+        QVERIFY(QTest::qWaitFor([this] { return !link()->deletedSyncRunning(); }, kServerWaitMs));
         QTest::qWait(100);  // nothing more is to happen: a bounded look
         QCOMPARE(linkSeenCount(m_token, "deleted_sync"), 1);
         QCOMPARE(PrefUtils::getLastStatusDeleteSyncCursor(), QStringLiteral("g1"));
@@ -544,10 +553,10 @@ private Q_SLOTS:
         QTest::qWait(150);  // nothing more is to happen: a bounded look
         QCOMPARE(linkSeenCount(m_token, "deleted_sync"), 1);
         m_timers.advance(1ms);
-        QVERIFY(
-            QTest::qWaitFor([this] { return linkSeenCount(m_token, "deleted_sync") == 2; }, 5000));
+        QVERIFY(QTest::qWaitFor([this] { return linkSeenCount(m_token, "deleted_sync") == 2; },
+                                kServerWaitMs));
         QCOMPARE(linkSeen(m_token)["deleted_sync"][1].value("cursor", std::string()), "g1");
-        QVERIFY(QTest::qWaitFor([this] { return !link()->deletedSyncRunning(); }, 5000));
+        QVERIFY(QTest::qWaitFor([this] { return !link()->deletedSyncRunning(); }, kServerWaitMs));
     }
 
     // A server that stays connected and never answers: the walk ends as a failure when
@@ -566,13 +575,13 @@ private Q_SLOTS:
         QSignalSpy redraws(&m_contacts, &LocalDbProvider::changed);
         link()->syncDeletedStatuses(&m_contacts);
         QVERIFY(link()->deletedSyncRunning());
-        QVERIFY(QTest::qWaitFor([this] { return !link()->deletedSyncRunning(); }, 4000));
+        QVERIFY(QTest::qWaitFor([this] { return !link()->deletedSyncRunning(); }, kServerWaitMs));
         QCOMPARE(redraws.size(), 0);
         QVERIFY(!PrefUtils::getLastStatusDeleteSyncCursor().has_value());
         link()->syncDeletedStatuses(&m_contacts);
-        QVERIFY(
-            QTest::qWaitFor([this] { return linkSeenCount(m_token, "deleted_sync") == 2; }, 4000));
-        QVERIFY(QTest::qWaitFor([this] { return !link()->deletedSyncRunning(); }, 4000));
+        QVERIFY(QTest::qWaitFor([this] { return linkSeenCount(m_token, "deleted_sync") == 2; },
+                                kServerWaitMs));
+        QVERIFY(QTest::qWaitFor([this] { return !link()->deletedSyncRunning(); }, kServerWaitMs));
     }
 
     void scanRequests_data() {
@@ -687,7 +696,7 @@ private Q_SLOTS:
             payload = withHostile(payload, path, hostile);
             if (!pushAndSettle(event, payload)) {
                 // A push made while the link was coming back is lost: once more.
-                QVERIFY(QTest::qWaitFor([this] { return desktop()->connected(); }, 5000));
+                QVERIFY(QTest::qWaitFor([this] { return desktop()->connected(); }, kServerWaitMs));
                 clearRecords();
                 QVERIFY2(pushAndSettle(event, payload), hostile.name);
             }
@@ -781,7 +790,8 @@ private Q_SLOTS:
                                  {{"token", token}, {"deleted", ordered_json::array({answer})}});
                 QSignalSpy refreshes(&m_contacts, &LocalDbProvider::changed);
                 link()->syncDeletedStatuses(&m_contacts);
-                QVERIFY(QTest::qWaitFor([this] { return !link()->deletedSyncRunning(); }, 5000));
+                QVERIFY(QTest::qWaitFor([this] { return !link()->deletedSyncRunning(); },
+                                        kServerWaitMs));
                 QTest::qWait(100);  // nothing more is to happen: a bounded look
                 QCOMPARE(linkSeenCount(m_token, "deleted_sync"), 1);
                 took << !refreshes.isEmpty();
@@ -798,7 +808,7 @@ private Q_SLOTS:
             }
             QVERIFY(dropDesktop("transport"));
             QVERIFY(QTest::qWaitFor(
-                [this] { return linkSeenCount(m_token, "get_referralcode") == 1; }, 5000));
+                [this] { return linkSeenCount(m_token, "get_referralcode") == 1; }, kServerWaitMs));
             QTest::qWait(300);  // nothing more is to happen: a bounded look
             const ordered_json seen = linkSeen(m_token);
             if (ack == QLatin1String("get_referralcode")) {
@@ -814,7 +824,7 @@ private Q_SLOTS:
         commontest::call(HttpMethod::post, QStringLiteral("test/home/reset"), {{"token", token}});
         commontest::call(HttpMethod::post, QStringLiteral("test/link/reset"), {{"token", token}});
         QCOMPARE(acceptedNames(took), accepted);
-        QVERIFY(QTest::qWaitFor([this] { return desktop()->connected(); }, 5000));
+        QVERIFY(QTest::qWaitFor([this] { return desktop()->connected(); }, kServerWaitMs));
     }
 
     // A check_login the server leaves unanswered is asked again on the back-off while the
@@ -826,11 +836,11 @@ private Q_SLOTS:
             {{"token", token.toStdString()}, {"route", "check_login"}, {"unanswered", 2}});
         signInByCode(token);
         link()->initializeSocket(&m_contacts);
-        QTRY_VERIFY_WITH_TIMEOUT(linkSeenCount(token, "check_login") == 1, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(linkSeenCount(token, "check_login") == 1, kServerWaitMs);
         QCOMPARE(linkSeenCount(token, "joinself"), 0);
-        // Each answer is waited for (1.5 s here); the retry then waits on the clock.
+        // Each answer is waited for (kAnswerWaitMs here); the retry then waits on the clock.
         QTRY_VERIFY_WITH_TIMEOUT((m_timers.advance(1s), linkSeenCount(token, "joinself") == 1),
-                                 20000);
+                                 4 * kServerWaitMs);
         QCOMPARE(linkSeenCount(token, "check_login"), 3);
         m_timers.advance(10s);
         QTest::qWait(300);  // nothing more is to happen: a bounded look
@@ -848,14 +858,14 @@ private Q_SLOTS:
         };
         signInByCode(refused);
         link()->initializeSocket(&m_contacts);
-        QTRY_VERIFY_WITH_TIMEOUT(attempts() == 1 && !desktop()->active(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(attempts() == 1 && !desktop()->active(), kServerWaitMs);
         for (int attempt = 2; attempt <= 3; ++attempt) {
             m_timers.advance(1s);
-            QTRY_VERIFY_WITH_TIMEOUT(attempts() == attempt && !desktop()->active(), 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(attempts() == attempt && !desktop()->active(), kServerWaitMs);
         }
         const QString good = linkToken(QStringLiteral("link-back"));
         signInByCode(good);
-        QTRY_VERIFY_WITH_TIMEOUT(linkSeenCount(good, "joinself") == 1, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(linkSeenCount(good, "joinself") == 1, kServerWaitMs);
         QVERIFY(desktop()->connected());
         m_timers.advance(5s);
         QTest::qWait(200);  // nothing more is to happen: a bounded look
@@ -872,10 +882,10 @@ private Q_SLOTS:
                 NavRoute *top = m_navigator->topRoute();
                 return top != nullptr && qobject_cast<LoginScreen *>(top->content()) != nullptr;
             },
-            5000));
+            kServerWaitMs));
         QCOMPARE(m_navigator->count(), 2);
         QCOMPARE(PrefUtils::getToken(), std::nullopt);
-        QVERIFY(QTest::qWaitFor([this] { return connectedSockets(m_token) == 0; }, 5000));
+        QVERIFY(QTest::qWaitFor([this] { return connectedSockets(m_token) == 0; }, kServerWaitMs));
         m_timers.advance(ChatUserListProvider::reconnectDelay * 2);
         QTest::qWait(300);  // nothing more is to happen: a bounded look
         QVERIFY(!desktop()->active());

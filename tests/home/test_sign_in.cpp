@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -362,7 +363,15 @@ private Q_SLOTS:
         QVERIFY(screen->countdownRunning());
         LoginScreen::setCountdownTickMs(20);
         FormTextField *code = field(screen, "LoginOtp");
-        type(code, QStringLiteral("00000"));
+        // Once the code is sent its field has the keyboard: a code typed at once lands there.
+        m_window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&m_window));
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(),
+                                  static_cast<QWidget *>(code->editor()), 3000);
+        for (const char digit : {'0', '0', '0', '0', '0'}) {
+            QTest::keyClick(m_window.windowHandle(), digit);
+        }
+        QCOMPARE(code->text(), QStringLiteral("00000"));
         click(screen, "LoginMainButton");
         QCOMPARE(code->errorText().value_or(QString()), TranslateX::tr(QStringLiteral("fillotp")));
         type(code, QStringLiteral("07"));

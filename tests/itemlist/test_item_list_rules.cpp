@@ -264,6 +264,14 @@ private Q_SLOTS:
                                                  {"tracking_type", "imei_serial"},
                                                  {"imei", {{{"id", 1}}, {{"id", 2}}}}});
         QCOMPARE(stockFigure(serials), std::optional<QString>(QStringLiteral("2")));
+        // Units sold are no stock.
+        const StockListDatum someSold = itemFrom({{"product_type", 1},
+                                                  {"tracking_type", "imei_serial"},
+                                                  {"imei",
+                                                   {{{"id", 1}, {"status", "available"}},
+                                                    {{"id", 2}, {"status", "sold"}},
+                                                    {{"id", 3}}}}});
+        QCOMPARE(stockFigure(someSold), std::optional<QString>(QStringLiteral("2")));
         QVERIFY(!stockFigure(
             itemFrom({{"product_type", 1}, {"tracking_type", "batch"}, {"qty_on_hand", "9"}})));
     }
@@ -383,6 +391,29 @@ private Q_SLOTS:
 
         addBatchesToBill(*m_state, *rice, pack);
         QVERIFY(rice->units[1].selected && !rice->units[0].selected);
+    }
+
+    // A sold unit is not offered again, unless it is ticked or the bill being edited was
+    // sold with it; a custom entry always is.
+    void onlySerialsInStockAreOffered_data() {
+        QTest::addColumn<QString>("editedBill");
+        QTest::addColumn<QList<qsizetype>>("listed");
+        QTest::newRow("a new bill") << QString() << QList<qsizetype>{0, 2, 4};
+        QTest::newRow("bill 77 edited") << QStringLiteral("77") << QList<qsizetype>{0, 2, 3, 4};
+        QTest::newRow("another bill edited") << QStringLiteral("78") << QList<qsizetype>{0, 2, 4};
+    }
+    void onlySerialsInStockAreOffered() {
+        QFETCH(QString, editedBill);
+        QFETCH(QList<qsizetype>, listed);
+        StockListDatum row = itemFrom(
+            {{"imei",
+              {{{"id", 1}, {"imei_number", "S1"}, {"status", "available"}},
+               {{"id", 2}, {"imei_number", "S2"}, {"status", "sold"}, {"sold_in_bill_id", 76}},
+               {{"id", 3}, {"imei_number", "S3"}, {"status", "sold"}},
+               {{"id", 4}, {"imei_number", "S4"}, {"status", "Sold"}, {"sold_in_bill_id", 77}},
+               {{"id", 0}}}}});
+        row.imei[2].isSelected = true;
+        QCOMPARE(listedSerials(row, QString(), editedBill), listed);
     }
 
     void serialSearchIgnoresCaseAndKeepsBlanks() {

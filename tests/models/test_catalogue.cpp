@@ -46,8 +46,9 @@ private Q_SLOTS:
         readsAs("short description lets any description pass",
                 "/data/0/short_description|/data/0/description", R"("Strong"|5)", "/data/0/id",
                 "2201");
-        failsAt("variant price with paise", "/data/0/variants/0/unit_price", "99.5",
-                "data[0].variants[0].unit_price");
+        // Money keeps its paise.
+        readsAs("variant price with paise", "/data/0/variants/0/unit_price", "99.5",
+                "/data/0/variants/0/unit_price", "99.5");
         failsAt("variant price text", "/data/0/variants/0/purchase_price", R"("120")",
                 "data[0].variants[0].purchase_price");
         readsAs("no variants", "/data/0/variants", "<absent>", "/data/0/variants", "[]");

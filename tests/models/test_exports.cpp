@@ -33,8 +33,8 @@ private Q_SLOTS:
     void wrongKindsFail_data() {
         QTest::addColumn<QString>("reply");
         QTest::addColumn<QString>("failedKey");
-        QTest::newRow("amount with fraction") << R"({"data":{"exports":[{"total_amount":1250.5}]}})"
-                                              << "data.exports[0].total_amount";
+        QTest::newRow("amount as text") << R"({"data":{"exports":[{"total_amount":"1250"}]}})"
+                                        << "data.exports[0].total_amount";
         QTest::newRow("id as text") << R"({"data":{"exports":[{"id":"17"}]}})"
                                     << "data.exports[0].id";
         QTest::newRow("bill type as text") << R"({"data":{"exports":[{"bill_types":[1,"2"]}]}})"
@@ -85,6 +85,30 @@ private Q_SLOTS:
         QCOMPARE(compact(written["error_message"]), QStringLiteral(R"({"code":7})"));
         QCOMPARE(compact(written["bill_types"]), QStringLiteral("[]"));
         QVERIFY(written["to_date"].is_null());
+    }
+
+    // Money keeps its paise, and a whole total stays a whole number when written back.
+    void totalsAreExact_data() {
+        QTest::addColumn<QString>("total");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("paise") << "1627.38"
+                               << "1627.38";
+        QTest::newRow("whole") << "1627"
+                               << "1627";
+    }
+    void totalsAreExact() {
+        QFETCH(QString, total);
+        QFETCH(QString, value);
+        const QByteArray job = "{\"total_amount\":" + total.toUtf8() + "}";
+        const QByteArray page = "{\"data\":{\"exports\":[" + job + "]}}";
+        const auto history = ExportHistoryModel::fromJson(parse(page.constData()));
+        QVERIFY2(history, qPrintable(history.errorText()));
+        QCOMPARE(history->data->exports[0].total_amount->toString(), value);
+        QCOMPARE(compact(history->toJson()["data"]["exports"][0]["total_amount"]), value);
+        const QByteArray data = "{\"data\":" + job + "}";
+        const auto preview = DownLoadExportModel::fromJson(parse(data.constData()));
+        QVERIFY2(preview, qPrintable(preview.errorText()));
+        QCOMPARE(preview->data->total_amount->toString(), value);
     }
 
     // file type, status, downloadable: PDF?, ready?

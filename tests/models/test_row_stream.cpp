@@ -443,8 +443,10 @@ private Q_SLOTS:
             "/data/1/product_id|/data/1/product_name|/data/1/id|/data/1/unit_price|/data/1/"
             "purchase_price|/data/1/status|/data/1/tax|/data/1/images",
             "null|<absent>|\"12.7\"|149.9|\"120.50\"|\"1\"|18.0|[\"a\",1]", "");
-        row("products: a variant's fraction", "products", "/data/1/variants/1/unit_price", "149.5",
-            "data[1].variants[1].unit_price: a whole number is due, found number with a fraction");
+        row("products: a variant's price with paise", "products", "/data/1/variants/1/unit_price",
+            "149.5", "");
+        row("products: a variant's price as text", "products", "/data/1/variants/1/unit_price",
+            "\"149.5\"", "data[1].variants[1].unit_price: a number is due, found text");
         row("products: a description that is no text", "products", "/data/2/short_description", "5",
             "data[2].short_description: a text is due, found whole number");
         // Nested records are read into their lists in place: one that fails after one that read

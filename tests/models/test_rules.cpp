@@ -3,8 +3,10 @@
 #include <functional>
 #include <map>
 
+#include "models/rules/Audit.h"
 #include "models/rules/NumberRules.h"
 #include "models/rules/Schema.h"
+#include "models/rules/ShapeRules.h"
 #include "models/rules/TreeParser.h"
 
 using rules::Json;
@@ -107,6 +109,30 @@ rules::ReadResult<Sheet> Sheet::fromJson(const Json &json) {
 Json Sheet::toJson() const {
     return rules::writeRecord(*this, kSheetSchema);
 }
+
+// Lenient keys, for the audit: what each gives in place of a value it cannot read.
+struct Loose {
+    std::optional<Decimal> amount;
+    std::optional<qint64> count;
+    std::optional<Line> head;
+    QList<Line> lines;
+    static rules::ReadResult<Loose> fromJson(const Json &json);
+};
+constexpr auto kLooseSchema =
+    rules::schema(rules::field<rules::LenientDecimal>("amount", &Loose::amount),
+                  rules::field<rules::TolerantWhole>("count", &Loose::count),
+                  rules::field<rules::ObjectOrNone<Line>>("head", &Loose::head),
+                  rules::field<rules::ObjectsIn<Line>>("lines", &Loose::lines));
+rules::ReadResult<Loose> Loose::fromJson(const Json &json) {
+    return rules::readRecord<Loose>(json, kLooseSchema);
+}
+struct LooseSheet {
+    QList<Loose> rows;
+    static rules::ReadResult<LooseSheet> fromJson(const Json &json) {
+        return rules::readRecord<LooseSheet>(
+            json, rules::schema(rules::field<rules::ListOf<Loose>>("rows", &LooseSheet::rows)));
+    }
+};
 
 Json parse(const QString &text) {
     return *rules::decode(text.toUtf8());
@@ -347,6 +373,44 @@ private Q_SLOTS:
         const auto sheet = Sheet::fromJson(parse(input));
         QVERIFY(!sheet.ok());
         QCOMPARE(sheet.errorText(), error);
+    }
+
+    // Under an audit, each value a lenient rule gave a default for, and each list element
+    // left out, is named by its key path; values that read, and nulls, are not.
+    void auditNamesDefaultsAndDrops_data() {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QStringList>("findings");
+        QTest::newRow("all read") << R"({"rows":[{"amount":"12.50","count":3.7,"head":null,)"
+                                     R"("lines":[{"id":1}]}]})"
+                                  << QStringList();
+        QTest::newRow("nulls and missing keys")
+            << R"({"rows":[{"amount":null},{}]})" << QStringList();
+        QTest::newRow("unreadable numbers")
+            << R"({"rows":[{},{"amount":"12,50","count":"many"}]})"
+            << QStringList({"rows[1].amount: defaulted", "rows[1].count: defaulted"});
+        QTest::newRow("a block of another shape")
+            << R"({"rows":[{"head":[1]}]})" << QStringList({"rows[0].head: defaulted"});
+        QTest::newRow("elements left out")
+            << R"({"rows":[{"lines":[{"id":1},7,{"id":2},"x"]}]})"
+            << QStringList({"rows[0].lines[1]: dropped", "rows[0].lines[3]: dropped"});
+        QTest::newRow("no list at all")
+            << R"({"rows":[{"lines":{"id":1}}]})" << QStringList({"rows[0].lines: defaulted"});
+    }
+    void auditNamesDefaultsAndDrops() {
+        QFETCH(QString, input);
+        QFETCH(QStringList, findings);
+        QStringList found;
+        {
+            rules::audit::Scope scope;
+            QVERIFY(LooseSheet::fromJson(parse(input)).ok());
+            for (const rules::audit::Finding &finding : scope.findings()) {
+                found << finding.text();
+            }
+        }
+        QCOMPARE(found, findings);
+        // Without a scope nothing is kept, and the record reads alike.
+        QVERIFY(!rules::audit::on());
+        QVERIFY(LooseSheet::fromJson(parse(input)).ok());
     }
 
     void decodeLimitsNesting_data() {

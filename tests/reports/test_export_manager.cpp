@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include "components/LoadFailed.h"
 #include "core/base/AppPaths.h"
 #include "core/container/ProviderContainer.h"
 #include "core/preferences/PrefStore.h"
@@ -569,6 +570,50 @@ private Q_SLOTS:
         QTest::keyClicks(field, QStringLiteral("   "));
         QTRY_COMPARE_WITH_TIMEOUT(seenHistory().size(), before + 3, 3000);
         QVERIFY(!seenHistory().back()["query"].contains("search"));
+    }
+
+    // A job whose total has paise is listed; a first page that cannot be used says why in
+    // place of "No exports found.", and Retry loads the list.
+    void aHistoryThatCannotBeUsedSaysWhy_data() {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("failure");  // empty: the job is listed
+        QTest::newRow("a total with paise")
+            << QByteArray(
+                   R"({"status":true,"data":{"exports":[{"id":801,"report_name":"Sale report",)"
+                   R"("file_type":"pdf","status":"completed","can_download":true,)"
+                   R"("bill_count":4,"total_amount":1627.38,"file_name":"sale.pdf"}],)"
+                   R"("pagination":{"page":1,"limit":10,"total":1,"total_pages":1}}})")
+            << "";
+        QTest::newRow("unreadable")
+            << QByteArray(R"({"status":true,"data":{"exports":[{"id":"801"}]}})")
+            << "The export history could not be read";
+        QTest::newRow("refused") << QByteArray(R"({"status":false,"message":"Try again later"})")
+                                 << "Try again later";
+    }
+    void aHistoryThatCannotBeUsedSaysWhy() {
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, failure);
+        QVERIFY(billstest::script(kToken, QStringLiteral("export/history"),
+                                  Script{.body = ordered_json::parse(reply.constData())}));
+        ExportDownloadManagerPage *manager = openManager();
+        QVERIFY(manager);
+        if (failure.isEmpty()) {
+            QTRY_VERIFY(tile(manager, 801) != nullptr);
+            QVERIFY(shownChild(manager, QStringLiteral("exportHistoryFailed")) == nullptr);
+            return;
+        }
+        LoadFailed *failed = nullptr;
+        QTRY_VERIFY(
+            (failed = shownChild<LoadFailed>(manager, QStringLiteral("exportHistoryFailed"))));
+        QCOMPARE(failed->message(), failure);
+        QVERIFY(shownChild(manager, QStringLiteral("exportEmpty")) == nullptr);
+        shoot(m_nav.get(), QStringLiteral("export-manager-history-failed"));
+        // Retry: the test server's own page of jobs.
+        const size_t asked = seenHistory().size();
+        clickOn(shownChild(failed, QStringLiteral("retryLoad")));
+        QTRY_COMPARE(seenHistory().size(), asked + 1);
+        QTRY_VERIFY(shownChild(manager, QStringLiteral("exportHistoryFailed")) == nullptr);
+        QTRY_VERIFY(!business()->exportJobs().isEmpty());
     }
 
     // The file of each download reply shape, through the eye button.

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "components/LoadFailed.h"
 #include "core/base/AppPaths.h"
 #include "core/base/Directories.h"
 #include "core/container/ProviderContainer.h"
@@ -174,6 +175,53 @@ private Q_SLOTS:
         tapRange(sheet, "last7");
         QTRY_COMPARE(buttonText(sheet), QStringLiteral("Generate Excel Report"));
         QVERIFY(!buttonEnabled(sheet));
+    }
+
+    // A preview whose total has paise counts its bills; one that cannot be used says why
+    // under the button, and Retry asks again (the test server's own answer: 3 bills today).
+    void aPreviewThatCannotBeUsedSaysWhy_data() {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("failure");  // empty: none shown
+        QTest::newRow("a total with paise")
+            << QByteArray(R"({"status":true,"data":{"bill_count":2,"total_amount":1627.38}})")
+            << "Generate Excel Report (2 Bills)"
+            << "";
+        QTest::newRow("unreadable")
+            << QByteArray(R"({"status":true,"data":{"bill_count":"2"}})") << "Generate Excel Report"
+            << "The export preview could not be read";
+        QTest::newRow("refused") << QByteArray(R"({"status":false,"message":"Business closed"})")
+                                 << "Generate Excel Report"
+                                 << "Business closed";
+    }
+    void aPreviewThatCannotBeUsedSaysWhy() {
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, label);
+        QFETCH(QString, failure);
+        NewExportSheet *sheet = openSheet();
+        QVERIFY(sheet);
+        QVERIFY(chooseEntry(shownChild<QComboBox>(sheet, QStringLiteral("exportFormat")), 0));
+        QVERIFY(billstest::script(kToken, QStringLiteral("export/preview"),
+                                  Script{.body = ordered_json::parse(reply.constData())}));
+        tapRange(sheet, "today");
+        QTRY_COMPARE(seen("export/preview").size(), 2u);
+        QTRY_VERIFY(!sheet->previewRunning());
+        QCOMPARE(buttonText(sheet), label);
+        auto *failed = shownChild<LoadFailed>(sheet, QStringLiteral("exportPreviewFailed"));
+        if (failure.isEmpty()) {
+            QVERIFY(failed == nullptr);
+            QVERIFY(buttonEnabled(sheet));
+            return;
+        }
+        QVERIFY(failed);
+        QCOMPARE(failed->message(), failure);
+        QVERIFY(!buttonEnabled(sheet));
+        shoot(m_nav.get(), QStringLiteral("export-sheet-preview-failed"));
+        clickOn(shownChild(failed, QStringLiteral("retryLoad")));
+        QTRY_COMPARE(seen("export/preview").size(), 3u);
+        QTRY_COMPARE(buttonText(sheet), QStringLiteral("Generate Excel Report (3 Bills)"));
+        QVERIFY(shownChild<LoadFailed>(sheet, QStringLiteral("exportPreviewFailed")) == nullptr);
+        QVERIFY(buttonEnabled(sheet));
     }
 
     // Of two previews, the later one's count is shown, whichever answers last.

@@ -14,6 +14,8 @@
 
 #include <cmath>
 
+#include "billview/view/BillInvoiceScreen.h"
+#include "billview/view/BillInvoiceScreenState.h"
 #include "components/ChoiceList.h"
 #include "components/FieldEditor.h"
 #include "components/TextEditingController.h"
@@ -23,6 +25,7 @@
 #include "dashboard/NewInvoiceDashboard.h"
 #include "dues/screens/PayRecovery.h"
 #include "dues/screens/RecoveryDashboard.h"
+#include "dues/screens/UpiQrDialog.h"
 #include "expenses/screens/CategoryPickerSheet.h"
 #include "expenses/screens/ExpensesDashboard.h"
 #include "expenses/screens/NewEntrySheet.h"
@@ -116,7 +119,8 @@ class RoadBackOfficeTest : public QObject {
         return label != nullptr && label->isVisible() ? amountOf(label->text()) : -1;
     }
 
-    // The numbers printed on the sales the server dates today ("INV-46").
+    // The order codes of the sales the server dates today, by which a report entry names
+    // its bill.
     static QSet<QString> todaysSales() {
         QSet<QString> todays;
         for (const QJsonValue &bill :
@@ -127,9 +131,7 @@ class RoadBackOfficeTest : public QObject {
                  .toArray()) {
             if (bill.toObject().value(QStringLiteral("invoice_date")).toString().left(10) ==
                 today()) {
-                todays << bill.toObject().value(QStringLiteral("invoice_prefix")).toString() +
-                              QString::number(
-                                  bill.toObject().value(QStringLiteral("invoice_id")).toInt());
+                todays << bill.toObject().value(QStringLiteral("order_id")).toString();
             }
         }
         return todays;
@@ -378,6 +380,20 @@ private Q_SLOTS:
         QCOMPARE(shownBills.size(), std::min<qsizetype>(todays.size(), 20));
         QVERIFY(m_app.shot(QStringLiteral("sale-report")));
 
+        // An entry's eye opens its bill.
+        const QList<QWidget *> tiles = visibleNamed(QStringLiteral("entryTile"));
+        QVERIFY(!tiles.isEmpty());
+        QVERIFY(click(tiles.first()->findChild<QWidget *>(QStringLiteral("BillActionsView"))));
+        auto *bill = shownOf<BillInvoiceScreen>(10000);
+        QVERIFY(bill);
+        QTRY_VERIFY_WITH_TIMEOUT(!bill->showsLoading() || bill->state().loadFailure(), 15000);
+        QVERIFY2(!bill->state().loadFailure(),
+                 qPrintable(bill->state().loadFailure().value_or("")));
+        QVERIFY(!bill->previewRows().isEmpty());
+        QVERIFY(m_app.shot(QStringLiteral("sale-report-entry-bill")));
+        bill->back();
+        QTRY_VERIFY_WITH_TIMEOUT(shownOf<BillInvoiceScreen>(100) == nullptr, 10000);
+
         QVERIFY(click(page->findChild<QWidget *>(QStringLiteral("reportDownload"))));
         auto *manager = shownOf<ExportDownloadManagerPage>(10000);
         QVERIFY(manager);
@@ -418,6 +434,23 @@ private Q_SLOTS:
         QVERIFY2(bytes.startsWith("%PDF-"), bytes.left(16).constData());
         // The file is of the day's figures.
         QVERIFY(bytes.contains(QStringLiteral("Bills: %1").arg(todays.size()).toUtf8()));
+    }
+
+    // The payment accounts: the UPI ID kept on its own shows its QR code.
+    void aUpiIdOfItsOwnShowsItsQr() {
+        QVERIFY(m_app.openFromMore(QStringLiteral("Payment Collection"),
+                                   QStringLiteral("PaymentCollection")));
+        QWidget *qr = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((qr = shown(QStringLiteral("showUpiQr"), 100)), 15000);
+        QVERIFY(click(qr));
+        auto *dialog = shownOf<UpiQrDialog>(10000);
+        QVERIFY(dialog);
+        QVERIFY2(dialog->qrText().startsWith(QLatin1String("upi://pay?pa=")) &&
+                     dialog->qrText().contains(QLatin1Char('@')),
+                 qPrintable(dialog->qrText()));
+        QVERIFY(m_app.shot(QStringLiteral("upi-qr")));
+        QVERIFY(click(dialog->findChild<QWidget *>(QStringLiteral("upiQrClose"))));
+        QTRY_VERIFY_WITH_TIMEOUT(shownOf<UpiQrDialog>(100) == nullptr, 10000);
     }
 };
 

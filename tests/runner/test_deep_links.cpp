@@ -157,8 +157,12 @@ private Q_SLOTS:
         QVERIFY2(waitForOutput(crashing, "main window shown", seen, 30000), seen.constData());
         crashing.kill();
         QVERIFY(crashing.waitForFinished(5000));
-        const SingleInstance::Location left{QDir(runtime).filePath("tandiro-instance.sock"),
-                                            QDir(runtime).filePath("tandiro-instance.lock")};
+        const QStringList locks =
+            QDir(runtime).entryList({QStringLiteral("tandiro-*.lock")}, QDir::Files);
+        QCOMPARE(locks.size(), 1);
+        const QString stem = QDir(runtime).filePath(locks.first().chopped(5));
+        const SingleInstance::Location left{stem + QStringLiteral(".sock"),
+                                            stem + QStringLiteral(".lock")};
         QVERIFY(QFile::exists(left.lockFile) && QFile::exists(left.serverName));
 
         SingleInstance first(left);

@@ -168,7 +168,7 @@ private Q_SLOTS:
     }
 
     // With a thumbprint set, only the certificate it names will do, however the signer
-    // is named; without one, the name as before.
+    // is named; without one, nothing, not even the expected name.
     void thePublisherIsTheCertificatesThumbprint_data() {
         QTest::addColumn<QString>("signerName");
         QTest::addColumn<QString>("signerThumbprint");
@@ -184,9 +184,11 @@ private Q_SLOTS:
         QTest::newRow("no thumbprint from the signature") << "Tandiro"
                                                           << "" << ours << false;
         QTest::newRow("a thumbprint that is no hex") << "Tandiro" << ours << "zz" << false;
-        QTest::newRow("no thumbprint set: the name") << "Tandiro"
-                                                     << ""
-                                                     << "" << true;
+        QTest::newRow("no thumbprint set: the name alone") << "Tandiro"
+                                                           << ""
+                                                           << "" << false;
+        QTest::newRow("no thumbprint set: the name and a certificate")
+            << "Tandiro" << ours << "" << false;
         QTest::newRow("no thumbprint set: another name") << "Tandir0" << ours << "" << false;
     }
     void thePublisherIsTheCertificatesThumbprint() {

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Starts or stops the test server for CTest: ctl.sh start|stop <port> <state-dir> [server args]
+# Starts or stops the test server for CTest: ctl.sh start|stop|status <port> <state-dir> [server args]
 set -euo pipefail
 action=$1 port=$2
 mkdir -p "$3"
@@ -53,8 +53,12 @@ case $action in
   stop)
     stop
     ;;
+  status)
+    # 0 while the server started for this folder runs and is ready.
+    [[ -f $pidfile && -f $ready ]] && ours "$(cat "$pidfile")"
+    ;;
   *)
-    echo "usage: ctl.sh start|stop <port> <state-dir>" >&2
+    echo "usage: ctl.sh start|stop|status <port> <state-dir>" >&2
     exit 2
     ;;
 esac

@@ -7,6 +7,8 @@
 
 const money = (paise) => (paise / 100).toFixed(2);
 const rupees = (paise) => Math.round(paise) / 100;
+// Export figures carry whole rupees.
+const wholeRupees = (paise) => Math.round(paise / 100);
 const paiseOf = (value) => {
   const n = Number(value);
   return Number.isFinite(n) ? Math.round(n * 100) : 0;
@@ -189,8 +191,9 @@ function purchaseReturnReport(store, q) {
 }
 
 const STATUS_TEXT = { paid: 'Paid', partial: 'Partially Paid', due: 'Unpaid' };
+// order_id names the bill as the bill look-up knows it (its order code), so a row's bill opens.
 function entryRow(bill) {
-  return { bill_id: bill.id, order_id: invoiceNumber(bill), customer_id: bill.party_id || null, customer_name: partyName(bill),
+  return { bill_id: bill.id, order_id: bill.order_id, customer_id: bill.party_id || null, customer_name: partyName(bill),
     contact_number: bill.contact_number, gst_number: bill.gst_number, invoice_date: bill.invoice_date,
     invoice_time: bill.invoice_time, total_amount: bill.total_amount, paid_amount: rupees(paiseOf(bill.paid_amount)),
     refund_amount: bill.bill_type === 2 ? bill.paid_amount : null, due_amount: bill.balance_due_amount,
@@ -333,7 +336,7 @@ function routes(app, { storeOf, clock, formFields, today }) {
     const range = String(req.query.range || 'today');
     const types = typesOf(req.query.bill_type);
     const { days, bills, total } = figuresOf(store, range, req.query.from_date, req.query.to_date, types);
-    res.json({ status: true, message: 'Export preview', data: { bill_count: bills.length, total_amount: rupees(total),
+    res.json({ status: true, message: 'Export preview', data: { bill_count: bills.length, total_amount: wholeRupees(total),
       range: { key: range, label: LABELS[range] || range, from_date: days[0], to_date: days[1] }, bill_types: types } });
   });
 
@@ -351,7 +354,7 @@ function routes(app, { storeOf, clock, formFields, today }) {
     const id = store.nextExport++;
     const job = { id, report_name: REPORT_NAMES[types[0]], file_type: format, status: 'pending', can_download: false,
       range_key: range, from_date: days[0], to_date: days[1], bill_types: types, bill_count: bills.length,
-      total_amount: rupees(total), file_name: null, file_size: null, error_message: null, created_by: 1,
+      total_amount: wholeRupees(total), file_name: null, file_size: null, error_message: null, created_by: 1,
       created_at: clock().toISOString(), completed_at: null };
     jobs.unshift(job);
     res.json({ status: true, message: 'Export requested', data: { id, status: job.status } });

@@ -118,7 +118,15 @@ function labelStock(store, restaurant) {
   }
 }
 
-// A guest's kitchen bill from its lines, in the shape the floor and the kitchen read.
+// A kitchen line the kitchen or a waiter cancelled (code 5, or its word): no part of any bill.
+const isCancelled = (item) => {
+  const status = String(item.kitchen_status === undefined || item.kitchen_status === null ? '' : item.kitchen_status)
+    .trim().toLowerCase();
+  return status === '5' || status === 'cancelled' || status === 'canceled';
+};
+
+// A guest's kitchen bill from its lines, in the shape the floor and the kitchen read; a
+// cancelled line keeps its own amounts but counts in no total.
 function refigureKitchenBill(bill) {
   let taxable = 0;
   let tax = 0;
@@ -127,6 +135,7 @@ function refigureKitchenBill(bill) {
     const gst = Math.round(value * Number(item.gst_pct || 0) / 100);
     item.gst_amount = money(gst);
     item.total_amount = money(value + gst);
+    if (isCancelled(item)) continue;
     taxable += value;
     tax += gst;
   }
@@ -276,6 +285,7 @@ function routes(app, { storeOf, keepBill, findBill, clock, formFields }) {
           moved += 1;
         }
       }
+      refigureKitchenBill(guest.bill);
     }
     res.json(moved ? { success: true, message: 'Status updated' } : { success: false, message: 'No such kitchen line' });
   });
@@ -352,12 +362,13 @@ function routes(app, { storeOf, keepBill, findBill, clock, formFields }) {
     const at = clock();
     const ist = shopTime(at);
     const partyId = body.party_id && String(body.party_id) !== '0' ? String(body.party_id) : undefined;
+    refigureKitchenBill(guest.bill);
     const fields = { bussiness_id: String(store.businessId), bill_type: '1', is_gst: '1', status: '1', gst_type: 'cgst_sgst',
       invoice_date: ist.slice(0, 10), invoice_time: ist.slice(11, 19), total_amount: guest.bill.total_amount,
       note: `${(restaurant.tables.find((t) => t.id === guest.table_id) || {}).table_name || ''} ${guest.guest_label}`.trim() };
     if (partyId) fields.party_id = partyId;
     else if (body.party_name) fields.party_name = body.party_name;
-    const products = guest.bill.items.filter((i) => i.kitchen_status !== '5').map((i) => ({
+    const products = guest.bill.items.filter((i) => !isCancelled(i)).map((i) => ({
       stock_id: i.stock_id, quantity: i.qty, product_name: i.product_name, rate: Number(i.rate), hsn: i.hsn_code,
       gst_pct: Number(i.gst_pct), unit_id: i.unit_id, stock_reduce_qty: 0, imei_items: [], batch: [] }));
     const id = keepBill(store, fields, products, at);
@@ -420,4 +431,4 @@ function routes(app, { storeOf, keepBill, findBill, clock, formFields }) {
   });
 }
 
-module.exports = { restaurantOf, routes, seatGuest };
+module.exports = { restaurantOf, routes, seatGuest, isCancelled };

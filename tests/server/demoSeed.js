@@ -259,4 +259,27 @@ function seedDemo(businessId, now = new Date(), offset = 0) {
   return { stock, parties, bills, units: Object.values(UNITS) };
 }
 
-module.exports = { seedDemo, gstinOf, UNITS, day };
+// The payment accounts of a demo business, in the shapes the server keeps them: the cash
+// drawer, a bank account with the UPI ID saved beside it (one group), a UPI ID of its own
+// (a group of one, which the accounts page shows with its QR code) and a card terminal.
+function demoAccounts(businessId, name) {
+  const handle = name.toLowerCase().replace(/[^a-z]/g, '');
+  return [
+    { id: 11, payment_method_id: 1, type: 'CASH', group_id: null, name: 'Cash', bussiness_id: businessId,
+      cashier_name: 'Counter 1', auto_drawer_open: '1', is_default: true, tab_label: 'Cash' },
+    { id: 41, payment_method_id: 4, type: 'BANK', group_id: 7, name: 'State Bank', bussiness_id: businessId,
+      bank_name: 'State Bank', account_holder: name, account_no: '00112233445566', ifsc: 'SBIN0001234', branch: 'MG Road',
+      account_type: '2', account_type_label: 'Current', is_default: true, tab_label: 'Bank' },
+    { id: 21, payment_method_id: 2, type: 'UPI', group_id: 7, name: 'Shop UPI', bussiness_id: businessId,
+      upi_id: `${handle}@okbank`, upi_url: `upi://pay?pa=${handle}@okbank`, provider_name: 'BHIM', is_default: true,
+      tab_label: 'UPI' },
+    { id: 22, payment_method_id: 2, type: 'UPI', group_id: 8, name: 'Owner UPI', bussiness_id: businessId,
+      upi_id: `owner.${handle}@oksbi`, upi_url: `upi://pay?pa=owner.${handle}@oksbi`, provider_name: 'Google Pay',
+      is_default: false, tab_label: 'UPI' },
+    { id: 31, payment_method_id: 3, type: 'CARD', group_id: null, name: 'Card terminal', bussiness_id: businessId,
+      terminal_id: 'T-1001', merchant_id: 'M-77', connection_type: 'usb', provider_name: 'Pine Labs', is_default: true,
+      tab_label: 'Card' },
+  ];
+}
+
+module.exports = { seedDemo, gstinOf, UNITS, day, demoAccounts };

@@ -292,6 +292,50 @@ describe('stock follows the rulebook', () => {
   }
 });
 
+test('the batch form keeps a new batch; the purchase that takes it brings it into stock', async () => {
+  const server = await demoServer();
+  try {
+    const { ctx, origin } = server;
+    const row = ctx.state.demo.stock.find((r) => r.tracking_type === 'batch');
+    const before = row.batches.length;
+    const answer = await json(origin, 'PATCH', 'product/stock/meta', { stock_id: String(row.stock_id), tracking_type: 'batch',
+      batches: [{ batch_number: 'FORM-9', expiry_date: '2027-06-30', qty: 6, unit_id: row.units[0].unit_id,
+        unit_pricing: [{ unit_id: row.units[0].unit_id, sale_price: 120, purchase_price: 90 }] }] });
+    assert.equal(answer.status, true);
+    const kept = answer.data.stock.batches.find((b) => b.batch_number === 'FORM-9');
+    assert.ok(kept, 'the reply holds the new batch');
+    assert.equal(answer.data.stock.batches.length, before + 1);
+    assert.deepEqual([kept.qty_received, kept.qty_remaining, kept.sale_price, kept.purchase_price], [6, 0, 120, 90]);
+    const saved = await save(origin, { bussiness_id: '42', bill_type: '3', status: '1', products: JSON.stringify([{
+      stock_id: row.stock_id, quantity: '6', rate: 90, gst_pct: 0, stock_reduce_qty: 6,
+      batch: [{ batch_id: kept.batch_id, batch_number: 'FORM-9', qty: 6, base_qty: 6, price: 90 }] }]) });
+    assert.equal(saved.status, true);
+    const page = await json(origin, 'GET', `product/stock/list?shop_id=42&product_id=${row.product_id}&page=1&limit=5`);
+    assert.equal(page.data.data[0].batches.find((b) => b.batch_id === kept.batch_id).qty_remaining, 6);
+  } finally {
+    stop(server);
+  }
+});
+
+// 3 at 111.00 with 18 % inside and 9 at 12.75 with 12 %: the rates go out unrounded and
+// are kept at paise, the lines as they were charged.
+test('a line is charged from the rate as sent and kept at paise', async () => {
+  const server = await demoServer();
+  try {
+    const { origin } = server;
+    const lines = [{ stock_id: 0, product_name: 'Shampoo', quantity: '3', rate: 94.06779661, gst_pct: 18 },
+      { stock_id: 0, product_name: 'Soap', quantity: '9', rate: 11.383928571, gst_pct: 12 }];
+    const saved = await save(origin, { bussiness_id: '42', bill_type: '1', status: '1', gst_type: 'cgst_sgst',
+      products: JSON.stringify(lines), total_amount: '447.75' });
+    const bill = await getBill(origin, saved.data);
+    assert.deepEqual(bill.bill_items.map((i) => [i.rate, i.gst_amount, i.total_amount]),
+      [['94.07', '50.80', '333.00'], ['11.38', '12.29', '114.75']]);
+    assert.deepEqual([bill.subtotal, bill.gst_amount, bill.cgst, bill.sgst], ['384.66', '63.09', '31.54', '31.55']);
+  } finally {
+    stop(server);
+  }
+});
+
 test('a carton moves twelve of its item', async () => {
   const server = await demoServer();
   try {
@@ -788,7 +832,8 @@ test('the administrator sees this machine in the shape the health page reads; co
     assert.equal(health.cpu.per_core.length, health.cpu.cores);
 
     const coins = await json(origin, 'GET', 'common/get_coin_history?page=1&only_count=false');
-    for (const row of coins.results) assert.equal(row.type, row.description.startsWith('Referral bonus') ? 2 : 1, row.description);
+    // The share-and-earn page shows type 1 as "+ Credit", any other as "- Debit".
+    for (const row of coins.results) assert.equal(row.type, row.description.startsWith('Referral bonus') ? 1 : 2, row.description);
     assert.equal(coins.results[0].balance_after, coins.coin_balance);
   } finally {
     stop(server);
@@ -809,5 +854,132 @@ test('fixturesWithoutDemo', async () => {
     assert.equal(stock.text, fs.readFileSync(path.join(fixtures, 'stock/stock_list.json'), 'utf8'));
   } finally {
     stop(server);
+  }
+});
+
+test('a cancelled dish is out of the guest bill, the finalized bill and its lines', async () => {
+  const server = await demoServer();
+  try {
+    const { origin } = server;
+    const stock = (await json(origin, 'GET', 'product/stock/list?shop_id=42&page=1&limit=1000')).data.data;
+    const dish = (name) => stock.find((r) => r.product_name === name);
+    const t3 = (await json(origin, 'GET', 'pos/tablelist?business_id=42')).data.find((t) => t.table_name === 'T3');
+    const guest = (await json(origin, 'POST', 'pos/session/open', { business_id: '42', table_id: String(t3.id), guest_count: '2',
+      guest_label: 'Guest 1' })).data.guest;
+    const line = (name, qty) => ({ stock_id: dish(name).stock_id, unit_id: 10, unit_short_name: 'plt', unit_name: 'Plate',
+      rate: Number(dish(name).sale_price), product_name: name, qty, iskot_allow: 1 });
+    await json(origin, 'POST', 'pos/kot', { business_id: 42, session_id: guest.session_id,
+      items: [line('Butter Chicken', 4), line('Masala Chai', 2)] });
+    const bill = async () => (await json(origin, 'GET', 'pos/kot/kitchen-display?business_id=42')).data
+      .find((s) => s.id === guest.session_id).tables[0].guest.bill;
+    const chicken = (await bill()).items.find((i) => i.product_name === 'Butter Chicken');
+    // Cancelled by its code, and by its word as the kitchen may send it.
+    for (const status of ['5', ' Cancelled ']) {
+      await json(origin, 'PUT', 'pos/kot/bulk/update', { item_ids: String(chicken.id), status, business_id: '42' });
+      // Two chai at 40 and 5 % tax.
+      assert.equal((await bill()).total_amount, '84.00', `status ${status}`);
+    }
+    const done = await json(origin, 'PUT', `pos/kot/session/${guest.session_id}/finalize`, { business_id: '42', paid: false, party_id: '0' });
+    assert.equal(done.data.amount, '84.00');
+    const kept = await getBill(origin, done.data.data);
+    assert.deepEqual([kept.total_amount, kept.bill_items.map((i) => i.product_name)], ['84.00', ['Masala Chai']]);
+  } finally {
+    stop(server);
+  }
+});
+
+test('report entries open their bill; export figures come in whole rupees', async () => {
+  const server = await demoServer();
+  try {
+    const { origin } = server;
+    const week = 'business_id=42&from_date=2026-12-10&to_date=2026-12-17&limit=20&page=1';
+    for (const route of ['sale', 'purchase', 'salereturn']) {
+      const entries = (await json(origin, 'GET', `bills/${route}/entries?${week}`)).data.entries;
+      assert.ok(entries.length, route);
+      for (const entry of entries) {
+        const found = await call(origin, 'GET', `bills/getbill/${encodeURIComponent(entry.order_id)}`);
+        assert.equal(found.status, 200, `${route} ${entry.order_id}`);
+        assert.equal(JSON.parse(found.text).data.bill.id, entry.bill_id);
+      }
+    }
+    const preview = (await json(origin, 'GET', 'bills/export/preview?business_id=42&range=last7&bill_type=1')).data;
+    assert.ok(preview.bill_count > 0 && Number.isInteger(preview.total_amount), `total ${preview.total_amount}`);
+    const asked = await json(origin, 'POST', 'bills/export/base64', undefined, { business_id: '42', range: 'last7', bill_type: '1', type: '2' });
+    const job = (await json(origin, 'GET', 'bills/export/history?business_id=42&page=1&limit=10&bill_type=1')).data.exports
+      .find((j) => j.id === asked.data.id);
+    assert.equal(job.total_amount, preview.total_amount);
+  } finally {
+    stop(server);
+  }
+});
+
+test('a UPI ID saved alone is a UPI account of its own; expense files are kept and served', async () => {
+  const server = await demoServer();
+  try {
+    const { origin } = server;
+    const accounts = async () => (await json(origin, 'GET', 'payment/methods/list?bussiness_id=42')).data;
+    const before = await accounts();
+    // The demo's own accounts: one UPI ID alone (its QR on the accounts page), one beside the bank.
+    assert.ok(before.some((a) => a.type === 'UPI' && !before.some((b) => b !== a && b.group_id === a.group_id)));
+    const saved = await json(origin, 'POST', 'payment/bank/upsert', { bussiness_id: 42, payment_method_id: 4, name: '', bank_name: '',
+      account_holder: '', account_no: '', ifsc: '', branch: '', account_type: '1', upi_id: 'counter@okaxis', provider_name: 'Axis' });
+    assert.equal(saved.status, true);
+    const added = (await accounts()).filter((a) => !before.some((b) => b.id === a.id));
+    assert.deepEqual(added.map((a) => [a.type, a.payment_method_id, a.upi_id, a.group_id]), [['UPI', 2, 'counter@okaxis', saved.data.group_id]]);
+    // Bank details given later join its group as its bank account.
+    await json(origin, 'POST', 'payment/bank/upsert', { bussiness_id: 42, id: saved.data.id, group_id: saved.data.group_id,
+      payment_method_id: 4, name: 'Axis Bank', bank_name: 'Axis Bank', account_holder: 'Sharma', account_no: '9911', ifsc: 'UTIB0000001',
+      branch: 'Camp', account_type: '1', upi_id: 'counter@okaxis', provider_name: 'Axis' });
+    assert.deepEqual((await accounts()).filter((a) => a.group_id === saved.data.group_id).map((a) => a.type).sort(), ['BANK', 'UPI']);
+
+    const form = new FormData();
+    for (const [name, value] of Object.entries({ reference_type: '2', bussiness_id: '42', income_expense_category_id: '401',
+      total_amount: '120.50', payment_mode_id: '11', payment_date: TODAY, transaction_type: 'debit' })) form.append(name, value);
+    const picture = Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0xff]);
+    form.append('attachment', new Blob([picture], { type: 'image/png' }), 'receipt.png');
+    const entry = (await (await fetch(`${origin}/api/payment/upsert`, { method: 'POST', body: form })).json()).data;
+    assert.equal(entry.attachment.length, 1);
+    const served = Buffer.from(await (await fetch(`${origin}/${entry.attachment[0]}`)).arrayBuffer());
+    assert.deepEqual(served, picture);
+    // An edit without new files keeps the ones the entry has.
+    const edited = await json(origin, 'POST', 'payment/upsert', undefined, { reference_type: '2', bussiness_id: '42', id: String(entry.id),
+      income_expense_category_id: '401', total_amount: '130', payment_mode_id: '11', payment_date: TODAY, transaction_type: 'debit' });
+    assert.deepEqual(edited.data.attachment, entry.attachment);
+  } finally {
+    stop(server);
+  }
+});
+
+test('the day kept on disk goes on in the next run; an unreadable one is set aside', async () => {
+  const folder = fs.mkdtempSync(path.join(require('os').tmpdir(), 'demo-day-'));
+  const file = path.join(folder, 'day.json');
+  const run = () => listen({ ...OPTIONS, demo: true, demoNow: NOW, demoStore: file });
+  const close = ({ ctx }) => new Promise((resolve) => { ctx.io.close(); ctx.server.close(resolve); });
+  try {
+    let server = await run();
+    const id = (await save(server.origin, { bussiness_id: '42', bill_type: '1', total_amount: '100.00', received_amount: '40.00',
+      products: JSON.stringify([{ stock_id: 5008, quantity: '1', rate: 100, gst_pct: 0, stock_reduce_qty: 1 }]) })).data;
+    const party = (await json(server.origin, 'POST', 'bussiness/party/save', { bussiness_id: 42, party_name: 'Ravi Kumar' })).data;
+    const stockBefore = server.ctx.state.demo.stockById.get('5008').qty_on_hand;
+    await close(server);
+
+    server = await run();
+    const bill = await getBill(server.origin, id);
+    assert.deepEqual([bill.total_amount, bill.balance_due_amount], ['100.00', '60.00']);
+    assert.ok((await json(server.origin, 'POST', 'bussiness/party/list', { bussiness_id: 42 })).data.some((p) => p.id === party.id));
+    assert.equal(server.ctx.state.demo.stockById.get('5008').qty_on_hand, stockBefore);
+    // Numbering goes on: the next bill is a new one.
+    const next = (await save(server.origin, { bussiness_id: '42', bill_type: '1', total_amount: '10.00',
+      products: JSON.stringify([{ stock_id: 5008, quantity: '1', rate: 10, gst_pct: 0, stock_reduce_qty: 1 }]) })).data;
+    assert.ok(next > id);
+    await close(server);
+
+    fs.writeFileSync(file, '{"version": 1, "stores": [');
+    server = await run();
+    assert.equal((await call(server.origin, 'GET', `bills/getbill/${id}`)).status, 404, 'a new day');
+    assert.ok(fs.existsSync(`${file}.unreadable`));
+    await close(server);
+  } finally {
+    fs.rmSync(folder, { recursive: true, force: true });
   }
 });

@@ -7,7 +7,8 @@ function readRaw(req) {
     if (req.rawBody || req._body || req.readableEnded) { resolve(req.rawBody || Buffer.alloc(0)); return; }
     const chunks = [];
     req.on('data', (c) => chunks.push(c));
-    req.on('end', () => resolve(Buffer.concat(chunks)));
+    // Kept, so a second reader of the same request gets the same bytes.
+    req.on('end', () => { req.rawBody = Buffer.concat(chunks); resolve(req.rawBody); });
     req.on('error', () => resolve(Buffer.concat(chunks)));
   });
 }
@@ -38,6 +39,7 @@ function parseMultipart(contentType, raw) {
       filename: filename ? filename[1] : null,
       contentType: headers['content-type'] || null,
       value: value.toString('utf8'),
+      bytes: value,
       size: value.length,
     });
   }

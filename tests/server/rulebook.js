@@ -139,6 +139,62 @@ const paiseOf = (value) => {
   return Number.isFinite(n) ? Math.round(n * 100) : 0;
 };
 
+// Paise of an amount worked out from sent figures: rounded at a thousandth of a paisa
+// first, so that float noise never tips a half paisa.
+const paiseOfWorked = (rupees) => Math.round(Number((rupees * 100).toFixed(3)));
+
+// A line's figures in paise, charged from the rate as it was sent (before tax, unrounded)
+// and kept at paise: its rate, its value before tax, its tax and its amount with tax. A
+// batched line is the sum of its batches at their prices.
+function lineFigures(line) {
+  const pct = Number(line.gst_pct || 0);
+  const batches = Array.isArray(line.batch) ? line.batch.filter((b) => Number(b.qty) > 0) : [];
+  const parts = batches.length
+    ? batches.map((b) => ({ qty: Number(b.qty) || 0, rate: Number(b.price) || 0 }))
+    : [{ qty: Number(line.quantity) || 0, rate: Number(line.rate) || 0 }];
+  let value = 0;
+  let total = 0;
+  for (const part of parts) {
+    value += paiseOfWorked(part.qty * part.rate);
+    total += paiseOfWorked(part.qty * part.rate * (1 + pct / 100));
+  }
+  return { rate: paiseOf(line.rate), value, tax: total - value, total };
+}
+
+// A stock row's batches after a save that lists batches (the batch form of a purchase):
+// a listed batch_id is that batch with the sent fields over it; a batch without one is new,
+// numbered by newId(), with its quantity still to be received (qty_received) and none on
+// hand: the stock comes in with the purchase that takes it. Answers the row's batches.
+function keepBatches(row, sent, newId, at) {
+  if (!Array.isArray(sent)) return row.batches;
+  const given = (v) => v !== undefined && v !== null && String(v).trim() !== '';
+  for (const entry of sent) {
+    const pricing = Array.isArray(entry.unit_pricing) ? entry.unit_pricing : [];
+    const price = pricing[0] || {};
+    const known = given(entry.batch_id) ? row.batches.find((b) => String(b.batch_id) === String(entry.batch_id)) : null;
+    const batch = known || {
+      batch_id: newId(), qty_sold: 0, is_expired: 0, is_expiring_soon: 0, qty_remaining: 0,
+      qty_received: 0, mrp: Number(row.mrp || 0), sale_price: Number(row.sale_price || 0),
+      purchase_price: Number(row.purchase_price || 0), mfg_date: null, expiry_date: null, batch_number: null,
+      unit_pricing: [], received_unit_id: null, days_to_expiry: null,
+    };
+    if (given(entry.batch_number)) batch.batch_number = String(entry.batch_number).trim();
+    if (given(entry.mfg_date)) batch.mfg_date = String(entry.mfg_date);
+    if (given(entry.expiry_date)) {
+      batch.expiry_date = String(entry.expiry_date);
+      batch.days_to_expiry = Math.round((Date.parse(batch.expiry_date) - at.getTime()) / 86400000);
+    }
+    if (!known && Number(entry.qty) > 0) batch.qty_received = Number(entry.qty);
+    if (given(entry.unit_id)) batch.received_unit_id = Number(entry.unit_id);
+    if (given(price.sale_price)) batch.sale_price = Number(price.sale_price);
+    if (given(price.purchase_price)) batch.purchase_price = Number(price.purchase_price);
+    if (given(price.mrp)) batch.mrp = Number(price.mrp);
+    if (pricing.length) batch.unit_pricing = pricing.map((p) => ({ ...p }));
+    if (!known) row.batches.push(batch);
+  }
+  return row.batches;
+}
+
 // What a payment of `asked` paise may take of a bill with `duePaise` still due.
 const paymentShare = (asked, duePaise) => Math.max(0, Math.min(asked, duePaise));
 
@@ -184,6 +240,6 @@ function partyDues(bills) {
 }
 
 module.exports = {
-  TAKES_OUT, IS_RETURN, stockMoves, holdingsOf, holdingChanges, replacedBill, paiseOf, paymentShare, paidFigures,
+  TAKES_OUT, IS_RETURN, stockMoves, holdingsOf, holdingChanges, replacedBill, paiseOf, lineFigures, keepBatches, paymentShare, paidFigures,
   needSettlement, refundPaidOut, partyDues,
 };

@@ -23,6 +23,8 @@ function parseArgs(argv) {
     else if (key === '--demo') { args.demo = true; }
     // The demo's clock starts at this ISO time instead of now (and runs on from there).
     else if (key === '--demo-now') { args.demoNow = value; i += 1; }
+    // The demo keeps its day in this file and goes on from it when started again.
+    else if (key === '--demo-store') { args.demoStore = value; i += 1; }
   }
   return args;
 }

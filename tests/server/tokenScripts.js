@@ -15,8 +15,11 @@
 
 const { readRaw, parseMultipart } = require('./multipart');
 
-// routes: [route name, method, express path, default answer]. The default is a fixture
-// path, a JSON body, or a function (req, res, scope, parts) that answers (its status set).
+// routes: [route name, method, express path, default answer, refusal?]. The default is a
+// fixture path, a JSON body, or a function (req, res, scope, parts) that answers (its status
+// set). refusal(req, parts), when given, names the answer to a request the real server would
+// refuse whatever is scripted (a business named by the wrong key); the request is still
+// recorded and no script is used up.
 // newScope() gives what a scope holds besides its scripts and records.
 module.exports = function tokenScripts(ctx, name, routes, newScope = () => ({})) {
   const scopes = new Map(); // authorization -> {scripts: Map(route -> [script]), seen: Map(route -> [])}
@@ -27,7 +30,7 @@ module.exports = function tokenScripts(ctx, name, routes, newScope = () => ({}))
   };
   const known = new Set(routes.map(([route]) => route));
 
-  for (const [route, method, expressPath, fallback] of routes) {
+  for (const [route, method, expressPath, fallback, refusal] of routes) {
     ctx.app[method](expressPath, async (req, res) => {
       const scope = scopeOf(req.get('authorization'));
       const raw = await readRaw(req);
@@ -46,6 +49,11 @@ module.exports = function tokenScripts(ctx, name, routes, newScope = () => ({}))
         parts,
       });
 
+      const refused = typeof refusal === 'function' ? refusal(req, parts) : null;
+      if (refused) {
+        res.json(refused);
+        return;
+      }
       const queue = scope.scripts.get(route) || [];
       const script = queue.length ? queue[0] : null;
       if (script && script.times !== 0) {

@@ -12,6 +12,7 @@
 #include "core/preferences/PrefUtils.h"
 #include "core/shell/NativeChannels.h"
 #include "core/theme/AppFonts.h"
+#include "core/theme/LiveTheme.h"
 #include "dashboard/NewInvoiceDashboard.h"
 #include "engine/ChannelNames.h"
 #include "home/LoginScreen.h"
@@ -355,7 +356,7 @@ private Q_SLOTS:
         const QString none;
         const QString accent = QStringLiteral("#D81B60");
         const QString fallback = QString::fromLatin1(ThemeChoice::kDefaultPrimaryColor);
-        const QString black = QStringLiteral("#000000");
+        const QString black = QString::fromLatin1(LiveTheme::kDarkPrimary);
         QTest::newRow("system, dark") << 0 << true << accent << true << black << "absent";
         QTest::newRow("system, light, accent")
             << 0 << false << accent << false << accent << "absent";

@@ -443,6 +443,24 @@ private Q_SLOTS:
         QVERIFY(m_provider->partyBills().isEmpty());
     }
 
+    // A bill id from the server is one path segment of the bill load whatever it holds:
+    // the server reads back the same id, not another path or a query.
+    void aBillIdIsOnePathSegment() {
+        commontest::call(HttpMethod::post, QStringLiteral("test/dashboard/reset"),
+                         {{"token", kToken.toStdString()}});
+        for (const QString &id :
+             {QStringLiteral("ORD/../7?bill_type=4#x"), QStringLiteral("a b%2F&c")}) {
+            Outcome<bool> loaded;
+            m_provider->getgetbill(id, &m_screen, loaded.completion());
+            QVERIFY(loaded.wait());
+        }
+        const ordered_json seen =
+            commontest::call(HttpMethod::get, QStringLiteral("test/dashboard/seen"),
+                             {{"token", kToken.toStdString()}});
+        QCOMPARE(QString::fromStdString(seen.value("bills", ordered_json::array()).dump()),
+                 QStringLiteral(R"(["ORD/../7?bill_type=4#x","a b%2F&c"])"));
+    }
+
     void theInvoiceListIsReadAndARefusalShown() {
         Outcome<bool> loaded;
         m_provider->getInvoiceList(QStringLiteral("57"), &m_screen, loaded.completion());

@@ -7,6 +7,7 @@
 #include "core/realtime/SocketIoClient.h"
 #include "core/realtime/SocketManager.h"
 #include "shared/BillCartTestSupport.h"
+#include "shared/BillsTestSupport.h"
 #include "shared/BusinessTestSupport.h"
 #include "state/CommonProvider.h"
 #include "state/PermissionProvider.h"
@@ -19,7 +20,10 @@ using commontest::Outcome;
 namespace {
 
 const QString kToken = QStringLiteral("bill-save-test");
-const QString kBusiness = QStringLiteral("7181");
+// The current business: the editors send its record id with the bill, the lists, the dues
+// and the notice after a save name it by its business_id.
+const QString kBusiness = QStringLiteral("1501");
+const QString kBusinessKey = QStringLiteral("42");
 
 Decimal dec(const char *text) {
     return *Decimal::parse(std::string_view(text));
@@ -187,6 +191,7 @@ private Q_SLOTS:
 
     void init() {
         cataloguetest::reset(kToken);
+        billstest::reset(kToken);
         resetSaves(kToken);
         m_provider = std::make_unique<AddBusinesProvider>();
         m_notices = std::make_unique<commontest::ScreenRecorder>();
@@ -194,6 +199,12 @@ private Q_SLOTS:
         m_screens.attach(*m_provider);
         m_provider->setNoticeIdentity([] { return QStringLiteral("3301"); },
                                       [] { return QStringLiteral("run-1"); });
+        MybusinessDatum shop;
+        shop.id = 1501;
+        shop.business_id = 42;
+        commontest::Done selected;
+        m_provider->setSelectedBusiness(shop, selected.completion());
+        QVERIFY(selected.wait());
         QVERIFY(loadCart(*m_provider, kToken));
         m_provider->setBillMode(1);
     }
@@ -292,7 +303,7 @@ private Q_SLOTS:
                                     "payment_mode", "received_amount", "total_amount", "utr",
                                     "extra_charges[0][charge_name]", "extra_charges[0][amount]",
                                     "extra_charges[0][gst_pct]"}),
-                 dump({{"bussiness_id", "7181"},
+                 dump({{"bussiness_id", "1501"},
                        {"party_id", "0"},
                        {"bill_type", "1"},
                        {"is_gst", "1"},
@@ -328,13 +339,13 @@ private Q_SLOTS:
         QCOMPARE(m_provider->subtotal(), Decimal());
         QVERIFY(!m_provider->isSavingBill());
         QVERIFY(!rice->batches[0].selectedQty);
-        QVERIFY(QTest::qWaitFor([] { return !noticesOf(kBusiness).empty(); }, 5000));
-        QCOMPARE(dump(noticesOf(kBusiness).back()), dump({{"user_id", "3301"},
-                                                          {"device_session_id", "run-1"},
-                                                          {"action", "invoice_update"},
-                                                          {"businessid", "7181"},
-                                                          {"order_id", "90001"},
-                                                          {"status", "1"}}));
+        QVERIFY(QTest::qWaitFor([] { return !noticesOf(kBusinessKey).empty(); }, 5000));
+        QCOMPARE(dump(noticesOf(kBusinessKey).back()), dump({{"user_id", "3301"},
+                                                             {"device_session_id", "run-1"},
+                                                             {"action", "invoice_update"},
+                                                             {"businessid", "42"},
+                                                             {"order_id", "90001"},
+                                                             {"status", "1"}}));
 
         // The same bill saved again unchanged moves no stock and keeps every line.
         QVERIFY(loadForEdit(QStringLiteral("90001")));
@@ -619,9 +630,15 @@ private Q_SLOTS:
             QCOMPARE(m_provider->duePartyList().size(), 1);
             QCOMPARE(m_provider->duePartyList().first().total_due, std::optional<QString>(due));
         }
-        // Asked for the business the bill was saved to.
+        // Asked for the business the bill was saved to, by its business_id, as the bill list
+        // reloads are.
         QCOMPARE(businesstest::partsOf(commontest::seenFor("business", kToken, "due-list").back()),
-                 QStringList({"bussiness_id=" + kBusiness}));
+                 QStringList({"bussiness_id=" + kBusinessKey}));
+        const ordered_json lists = billstest::seen(kToken, QStringLiteral("bills"));
+        QVERIFY(lists.size() >= std::size_t(steps.size()));
+        for (const ordered_json &asked : lists) {
+            QCOMPARE(billstest::queryOf(asked, "business_id"), kBusinessKey);
+        }
     }
 
     void aSoldSerialLeavesTheRow() {
@@ -945,7 +962,7 @@ private Q_SLOTS:
         watcher.connect();
         QVERIFY(QTest::qWaitFor([&] { return watcher.connected(); }, 5000));
         Outcome<SocketAckReply> joined;
-        watcher.emitWithAck(QStringLiteral("join_business"), ordered_json{{"businessid", "7181"}},
+        watcher.emitWithAck(QStringLiteral("join_business"), ordered_json{{"businessid", "42"}},
                             nullptr, joined.completion());
         QVERIFY(joined.wait());
 
@@ -954,7 +971,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return !heard.isEmpty(); }, 5000));
         const ordered_json notice = heard.first()[0];
         QCOMPARE(commontest::text(notice["action"]), QStringLiteral("invoice_update"));
-        QCOMPARE(commontest::text(notice["businessid"]), kBusiness);
+        QCOMPARE(commontest::text(notice["businessid"]), kBusinessKey);
         QCOMPARE(commontest::text(notice["order_id"]), QStringLiteral("90001"));
         QVERIFY(!notice.contains("device_id"));
         watcher.disconnect();

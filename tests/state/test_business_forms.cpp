@@ -105,8 +105,8 @@ private Q_SLOTS:
                                                               kContact,
                                                               "owner_name= Ravi "};
         QTest::newRow("edit without GST keeps the GST fields out")
-            << "57" << false << "remove"
-            << QStringList{"id=57",
+            << "1502" << false << "remove"
+            << QStringList{"id=1502",
                            "gst=2",
                            "bussiness_name=Sharma Sweets",
                            "allow_for_billing=1",
@@ -118,8 +118,8 @@ private Q_SLOTS:
                            "remove_logo=yes",
                            "owner_name= Ravi "};
         QTest::newRow("a logo picked after the removal")
-            << "57" << false << "remove then pick"
-            << QStringList{"id=57",
+            << "1502" << false << "remove then pick"
+            << QStringList{"id=1502",
                            "gst=2",
                            "bussiness_name=Sharma Sweets",
                            "allow_for_billing=1",
@@ -137,6 +137,12 @@ private Q_SLOTS:
         QFETCH(bool, gst);
         QFETCH(QString, logo);
         QFETCH(QStringList, parts);
+        if (!businessId.isEmpty()) {
+            // An edit starts from the listed business (record 1502, business_id 57).
+            Outcome<bool> listed;
+            m_provider->MyBusineesList(&m_screen, false, {}, listed.completion());
+            QVERIFY(listed.wait() && listed.value == true);
+        }
         fillForm();
         m_provider->setHasGst(gst);
         if (logo.startsWith(QLatin1String("remove"))) {
@@ -177,6 +183,44 @@ private Q_SLOTS:
         QCOMPARE(seen(kToken, QStringLiteral("due-list")).size(), 1u);
     }
 
+    // The form names the edited business by its record id (1503); it stays current, and its
+    // listed record takes the edit at once, under its business_id (63).
+    void anEditedBusinessStaysCurrent_data() {
+        QTest::addColumn<bool>("reloadAnswered");
+        QTest::newRow("the list reload chooses it again") << true;
+        QTest::newRow("the local record until a reload comes") << false;
+    }
+
+    void anEditedBusinessStaysCurrent() {
+        QFETCH(bool, reloadAnswered);
+        Outcome<bool> listed;
+        m_provider->MyBusineesList(&m_screen, false, QStringLiteral("63"), listed.completion());
+        QVERIFY(listed.wait() && listed.value == true);
+        QCOMPARE(m_provider->selectedBusiness()->bussiness_name,
+                 std::optional<QString>(QStringLiteral("Sharma Bakery")));
+        if (!reloadAnswered) {
+            QVERIFY(script(kToken, QStringLiteral("my_bussinesses"),
+                           {QStringLiteral("business_state/businesses_refused.json")}));
+        }
+        fillForm();
+        m_provider->setBusinessNameController(QStringLiteral(" Sharma Cakes "));
+        Outcome<bool> saved;
+        m_provider->BusinessAdd(&m_screen, QStringLiteral("1503"), PageName::BusinessEdit, {}, {},
+                                std::nullopt, std::nullopt, saved.completion());
+        QVERIFY(saved.wait());
+        QCOMPARE(saved.value, true);
+        QCOMPARE(seen(kToken, QStringLiteral("my_bussinesses")).size(), 2u);
+        QCOMPARE(m_provider->selectedBusinessId(), QStringLiteral("63"));
+        const QString name = reloadAnswered ? QStringLiteral("Sharma Bakery")  // the server's
+                                            : QStringLiteral("Sharma Cakes");
+        QCOMPARE(m_provider->selectedBusiness()->bussiness_name, std::optional<QString>(name));
+        const auto listedRecord =
+            std::find_if(m_provider->businessList().cbegin(), m_provider->businessList().cend(),
+                         [](const MybusinessDatum &b) { return b.business_id == 63; });
+        QVERIFY(listedRecord != m_provider->businessList().cend());
+        QCOMPARE(listedRecord->bussiness_name, std::optional<QString>(name));
+    }
+
     void aRefusedSaveKeepsTheForm() {
         fillForm();
         QVERIFY(script(kToken, QStringLiteral("business_add"),
@@ -196,6 +240,9 @@ private Q_SLOTS:
     // it fails, and a settings save nothing came back for is not saved because another call
     // did well meanwhile.
     void eachCallReportsItsOwnResult() {
+        Outcome<bool> listed;
+        m_provider->MyBusineesList(&m_screen, false, {}, listed.completion());
+        QVERIFY(listed.wait() && listed.value == true);
         fillForm();
         QVERIFY(script(kToken, QStringLiteral("my_bussinesses"),
                        {QStringLiteral("business_state/businesses_refused.json")}));
@@ -204,11 +251,11 @@ private Q_SLOTS:
         QVERIFY(billstest::script(kToken, QStringLiteral("bills"),
                                   {.body = {{"status", false}, {"message", "Try later"}}}));
         Outcome<bool> saved;
-        m_provider->BusinessAdd(&m_screen, QStringLiteral("57"), PageName::BusinessEdit, {}, {},
+        m_provider->BusinessAdd(&m_screen, QStringLiteral("1502"), PageName::BusinessEdit, {}, {},
                                 std::nullopt, std::nullopt, saved.completion());
         QVERIFY(saved.wait());
         QCOMPARE(saved.value, true);
-        QCOMPARE(seen(kToken, QStringLiteral("my_bussinesses")).size(), 1u);
+        QCOMPARE(seen(kToken, QStringLiteral("my_bussinesses")).size(), 2u);
 
         QVERIFY(script(kToken, QStringLiteral("invoice-settings/upsert"),
                        {.fixture = {}, .delayMs = 300, .empty = true}));

@@ -171,17 +171,25 @@ private Q_SLOTS:
         QCOMPARE(partsOf(lists[0]), QStringList());
     }
 
+    // A load that keeps the current business keeps its lists; one that ends on another
+    // business, preferred or remembered, empties them: they were the other one's.
     void aPreferredIdClearsTheListsAndNoneKeepsThem() {
         QVERIFY(loadList());
-        Outcome<bool> dues;
-        m_provider->getduepartylist(QStringLiteral("57"), nullptr, dues.completion());
-        QVERIFY(dues.wait());
+        const auto loadDues = [this](const char *business) {
+            Outcome<bool> dues;
+            m_provider->getduepartylist(QString::fromLatin1(business), nullptr, dues.completion());
+            return dues.wait() && m_provider->duePartyList().size() == 2;
+        };
+        QVERIFY(loadDues("57"));
+        QVERIFY(loadList());  // the same business: the lists stay
+        QCOMPARE(businessIdOf(m_provider->selectedBusiness()), qint64(57));
         QCOMPARE(m_provider->duePartyList().size(), 2);
 
         PrefUtils::setLastSelectedBusinessId(QStringLiteral("63"));
-        QVERIFY(loadList());  // the current business changes, the lists stay
+        QVERIFY(loadList());  // another business: the lists of 57 go
         QCOMPARE(businessIdOf(m_provider->selectedBusiness()), qint64(63));
-        QCOMPARE(m_provider->duePartyList().size(), 2);
+        QVERIFY(m_provider->duePartyList().isEmpty());
+        QVERIFY(loadDues("63"));
 
         QVERIFY(loadList(QStringLiteral("57")));
         QCOMPARE(businessIdOf(m_provider->selectedBusiness()), qint64(57));

@@ -47,6 +47,7 @@ class ChangeNoticesTest : public QObject {
     QObject m_screen;
     bool m_mounted = true;
     int m_heard = 0;
+    int m_markers = 0;
     quint64 m_heardListener = 0;
     std::size_t m_billRequestsBefore = 0;
 
@@ -60,6 +61,29 @@ class ChangeNoticesTest : public QObject {
             }
         }
         return true;
+    }
+
+    // Each row starts on connections that are up, this device in its rooms (a connection a
+    // loaded machine dropped comes back without them), and every notice an earlier row
+    // sent already handled: a marker sent last has arrived, so nothing older is on its way.
+    bool settleConnections() {
+        SocketIoClient *own = SocketManager::instance().socket();
+        if (!QTest::qWaitFor([&] { return own->connected() && m_peer->connected(); }, 15000) ||
+            !joinRooms(*own)) {
+            return false;
+        }
+        const int marker = ++m_markers;
+        bool arrived = false;
+        QObject listening;
+        own->on(QStringLiteral("pos_update"), &listening,
+                [&](const ordered_json &args, const SocketAck &) {
+                    arrived =
+                        arrived || (args.is_array() && !args.empty() && args[0].is_object() &&
+                                    args[0].contains("marker") && args[0]["marker"] == marker);
+                });
+        m_peer->emitEvent(QStringLiteral("pos_update"),
+                          ordered_json::array({{{"action", "test_marker"}, {"marker", marker}}}));
+        return QTest::qWaitFor([&] { return arrived; }, 15000);
     }
 
     // Sends the notice from the other device; true once this device has handled it.
@@ -167,6 +191,7 @@ private Q_SLOTS:
     void cleanupTestCase() { m_peer.reset(); }
 
     void init() {
+        QVERIFY(settleConnections());
         billstest::reset(kToken);
         businesstest::reset(kToken);
         businesstest::Script list;
@@ -226,6 +251,10 @@ private Q_SLOTS:
         SocketManager::instance().socket()->off(m_heardListener);
         m_provider.reset();
         m_restaurant.reset();
+        // What a row scripted ends with it, whether it passed or not.
+        billstest::reset(kToken);
+        businesstest::reset(kToken);
+        restauranttest::reset(kToken);
     }
 
     void eachNoticeHasItsEffect_data() {

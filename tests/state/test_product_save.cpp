@@ -310,6 +310,62 @@ private Q_SLOTS:
         QCOMPARE(commontest::dump(sent[0]["body"]), commontest::dump(payload));
         QCOMPARE(m_notices->snacks(), QStringList({"Batches saved"}));
     }
+
+    // A new batch sent is in the reply, under its number or as one more batch; a success
+    // without it saves nothing on the bill and says so.
+    void aReplyWithoutTheNewBatchIsAFailure_data() {
+        QTest::addColumn<QString>("sentNumber");  // "" sends the batch without a number
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("kept under its number") << "r-2" << true;
+        QTest::newRow("kept without a number") << "" << true;
+        QTest::newRow("another number came back") << "R-9" << false;
+    }
+    void aReplyWithoutTheNewBatchIsAFailure() {
+        QFETCH(QString, sentNumber);
+        QFETCH(bool, kept);
+        const StockRow rice = row(301);
+        const qsizetype before = rice->batches.size();
+        const qint64 batchId = rice->batches[0].batch_id.value_or(-1);
+        QVERIFY(scriptBody(kToken, kMeta, batchesSaved(batchId)));
+        ordered_json fresh = {{"qty", 9}};
+        if (!sentNumber.isEmpty()) {
+            fresh["batch_number"] = sentNumber.toStdString();
+        }
+        const ordered_json payload = {{"stock_id", "301"},
+                                      {"tracking_type", "batch"},
+                                      {"batches", ordered_json::array({fresh})}};
+        Outcome<StockRow> saved;
+        m_provider->BatchStockAdd(&m_screen, payload, rice, saved.completion());
+        QVERIFY(saved.wait());
+        QCOMPARE(bool(*saved.value), kept);
+        QCOMPARE(rice->batches.size(), kept ? 2 : before);
+        QCOMPARE(m_notices->snacks(),
+                 kept ? QStringList({"Batches saved"})
+                      : QStringList({"The new batch was not saved by the server. Check the "
+                                     "item's batches before adding it again."}));
+    }
+
+    // With no new batch kept, what the reply lacks of a sent one is the same failure.
+    void aReplyWithoutAnyNewBatchIsAFailure() {
+        const StockRow rice = row(301);
+        const qsizetype before = rice->batches.size();
+        const qint64 batchId = rice->batches[0].batch_id.value_or(-1);
+        const ordered_json only = ordered_json::array(
+            {{{"batch_id", batchId}, {"batch_number", "R-1"}, {"qty_remaining", 4}}});
+        QVERIFY(scriptBody(kToken, kMeta,
+                           {{"status", true},
+                            {"message", "Product saved"},
+                            {"data", {{"stock", {{"batches", only}}}}}}));
+        const ordered_json payload = {
+            {"stock_id", "301"},
+            {"tracking_type", "batch"},
+            {"batches", ordered_json::array({{{"batch_number", "NEW"}, {"qty", 3}}})}};
+        Outcome<StockRow> saved;
+        m_provider->BatchStockAdd(&m_screen, payload, rice, saved.completion());
+        QVERIFY(saved.wait());
+        QVERIFY(!*saved.value);
+        QCOMPARE(rice->batches.size(), before);
+    }
 };
 
 QTEST_GUILESS_MAIN(ProductSaveTest)

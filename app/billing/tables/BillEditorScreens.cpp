@@ -25,3 +25,16 @@ BillEditorPage makeBillEditor(qint64 billType, const BillEditorArgs &args) {
             return billEditorPageOf<ScreenKey::InvoiceCreateBill>(args);
     }
 }
+
+bool billEditorAllowed(qint64 billType) {
+    switch (billType) {
+        case 2:
+            return ScreenRegistry::allows(ScreenKey::SaleReturnCreateBill{});
+        case 3:
+            return ScreenRegistry::allows(ScreenKey::PurchaseInvoiceCreateBill{});
+        case 4:
+            return ScreenRegistry::allows(ScreenKey::PurchaseReturnCreateBill{});
+        default:
+            return ScreenRegistry::allows(ScreenKey::InvoiceCreateBill{});
+    }
+}

@@ -14,3 +14,6 @@ struct BillEditorPage {
     QWidget *screen = nullptr;
 };
 BillEditorPage makeBillEditor(qint64 billType, const BillEditorArgs &args);
+// Whether the device's rights let the editor of that bill type open now; asked before a
+// bill is loaded for editing.
+bool billEditorAllowed(qint64 billType);

@@ -225,8 +225,18 @@ bool BillFigures::_showUnitInName(const BillItem &item) {
     return figuresOptionalText(item.unit_short_name).trimmed().size() > 3;
 }
 
-QString BillFigures::_itemName(const BillItem &item) {
+QString BillFigures::productWithVariant(const BillItem &item) {
     QString name = figuresOptionalText(item.product_name);
+    // A variant is part of what was sold: the 5 kg pack is not the 1 kg one.
+    const QString variant = jsonText(item.variant_name).trimmed();
+    if (!variant.isEmpty() && !name.endsWith(variant, Qt::CaseInsensitive)) {
+        name += (name.isEmpty() ? QString() : QStringLiteral(" ")) + variant;
+    }
+    return name;
+}
+
+QString BillFigures::_itemName(const BillItem &item) {
+    QString name = productWithVariant(item);
     if (_showUnitInName(item)) {
         const QString label = _formatUnitLabel(figuresOptionalText(item.unit_short_name),
                                                figuresOptionalText(item.unit_name));
@@ -387,9 +397,11 @@ Decimal BillFigures::_calculateGrossTotal(const Bill *bill, const QList<BillItem
     return sum;
 }
 
-std::pair<Decimal, Decimal> BillFigures::splitHalves(const Decimal &tax) {
-    const Decimal first = (tax * kFigHalf).rounded(2);
-    return {first, tax.rounded(2) - first};
+std::pair<Decimal, Decimal> BillFigures::splitHalves(const Decimal &tax, bool lowFirst) {
+    const Decimal whole = tax.rounded(2);
+    const Decimal high = (whole * kFigHalf).rounded(2);
+    const Decimal low = whole - high;
+    return lowFirst ? std::pair{low, high} : std::pair{high, low};
 }
 
 Decimal BillFigures::lineAt(const Decimal &price, const Decimal &quantity) {
@@ -397,11 +409,38 @@ Decimal BillFigures::lineAt(const Decimal &price, const Decimal &quantity) {
 }
 
 Decimal BillFigures::_batchAmount(const BillItem &item, const InvoiceBatch &batch, bool withTax) {
-    const Decimal factor = withTax ? kFigOne + readNumber(item.gst_pct) * kFigHundredth : kFigOne;
-    return lineAt(readNumber(batch.batch_rate) * factor, readNumber(batch.batch_qty));
+    const Decimal factor = kFigOne + readNumber(item.gst_pct) * kFigHundredth;
+    const Decimal inclusive =
+        lineAt(readNumber(batch.batch_rate) * factor, readNumber(batch.batch_qty));
+    return withTax ? inclusive : divide(inclusive, factor, 2);
+}
+
+std::optional<std::pair<Decimal, Decimal>> BillFigures::storedLine(const BillItem &item) {
+    // What the server charged for the line, when it kept it: the amount with tax and the
+    // tax in it. A rate kept at paise cannot give these back (3 x 94.07 is not 282.20).
+    const Decimal total = readNumber(item.total_amount);
+    if (!(total > kFigZero) || !item.gst_amount) {
+        return std::nullopt;
+    }
+    const Decimal gst = item.gst_amount->rounded(2);
+    if (gst.isNegative() || gst > total) {
+        return std::nullopt;
+    }
+    return std::pair{total.rounded(2), gst};
 }
 
 Decimal BillFigures::_lineAmount(const BillItem &item, bool withTax) {
+    if (const auto stored = storedLine(item)) {
+        return withTax ? stored->first : stored->first - stored->second;
+    }
+    const Decimal total = readNumber(item.total_amount);
+    if (total > kFigZero && !isBatched(item)) {
+        // The amount charged stands; the value before tax is taken out of it, as a rate
+        // kept at paise cannot give it back.
+        return withTax ? total.rounded(2)
+                       : divide(total.rounded(2),
+                                kFigOne + readNumber(item.gst_pct) * kFigHundredth, 2);
+    }
     if (isBatched(item)) {
         Decimal sum = kFigZero;
         for (const InvoiceBatch &batch : item.inovicebatch) {
@@ -411,6 +450,49 @@ Decimal BillFigures::_lineAmount(const BillItem &item, bool withTax) {
     }
     return withTax ? _itemInclAmt(item).rounded(2)
                    : lineAt(readNumber(item.rate), readNumber(item.qty));
+}
+
+QList<Decimal> BillFigures::batchAmounts(const BillItem &item, bool withTax) {
+    QList<Decimal> amounts;
+    amounts.reserve(item.inovicebatch.size());
+    Decimal sum = kFigZero;
+    for (const InvoiceBatch &batch : item.inovicebatch) {
+        amounts.append(_batchAmount(item, batch, withTax));
+        sum += amounts.last();
+    }
+    // The rows print the line the server kept: the last row carries what the batch
+    // prices at paise leave over.
+    if (!amounts.isEmpty() && storedLine(item)) {
+        amounts.last() += _lineAmount(item, withTax) - sum;
+    }
+    return amounts;
+}
+
+Decimal BillFigures::unitPrice(const BillItem &item, bool withTax) {
+    const Decimal rate = readNumber(item.rate);
+    if (!withTax) {
+        return rate.rounded(2);
+    }
+    const Decimal price = (rate * (kFigOne + readNumber(item.gst_pct) * kFigHundredth)).rounded(2);
+    const Decimal qty = readNumber(item.qty);
+    if (!storedLine(item) || isBatched(item) || !(qty > kFigZero)) {
+        return price;
+    }
+    // The price typed is the one whose line is the amount kept; a rate at paise can land
+    // a paisa either side of it.
+    const Decimal line = _lineAmount(item, true);
+    for (const Decimal &candidate : {price, price - kFigHundredth, price + kFigHundredth}) {
+        if (lineAt(candidate, qty) == line) {
+            return candidate;
+        }
+    }
+    return divide(line, qty, 2);
+}
+
+Decimal BillFigures::batchPrice(const BillItem &item, const InvoiceBatch &batch, bool withTax) {
+    const Decimal rate = readNumber(batch.batch_rate);
+    return withTax ? (rate * (kFigOne + readNumber(item.gst_pct) * kFigHundredth)).rounded(2)
+                   : rate.rounded(2);
 }
 
 QString BillSums::roundOffType() const {
@@ -434,7 +516,7 @@ BillSums BillFigures::_sums() const {
     for (const BillItem &item : b->bill_items) {
         s.subtotal += _lineAmount(item, !s.ratesBeforeTax);
     }
-    s.gstRows = _computeGstRows(b->bill_items, _isIgst(b));
+    s.gstRows = _computeGstRows(b->bill_items, _isIgst(b), lowHalfFirst(b));
     for (const GstBreakdownRow &row : s.gstRows) {
         s.gstTotal.taxableAmount += row.taxableAmount;
         s.gstTotal.cgst += row.cgst;
@@ -448,7 +530,7 @@ BillSums BillFigures::_sums() const {
         c.amount = readNumber(charge.amount).rounded(2);
         c.pct = _ecGstPctView(charge);
         c.tax = figuresPercentOf(c.amount, c.pct).rounded(2);
-        std::tie(c.cgst, c.sgst) = splitHalves(c.tax);
+        std::tie(c.cgst, c.sgst) = splitHalves(c.tax, lowHalfFirst(b));
         c.total = c.amount + c.tax;
         s.chargesTotal.amount += c.amount;
         s.chargesTotal.tax += c.tax;
@@ -463,14 +545,17 @@ BillSums BillFigures::_sums() const {
     const BillTotals totals = _computeTotals(b);
     s.hasDiscount = totals.hasDiscount > kFigZero;
     s.discount = totals.discountAmt.rounded(2);
-    // The stored net total is what was charged; a bill without one nets its rows.
-    const Decimal stored = totals.roundoffAmount.rounded(2);
-    const Decimal storedSize = stored.isNegative() ? -stored : stored;
-    const Decimal storedRoundOff =
-        jsonText(b->roundoff_type).trimmed() == QStringLiteral("-") ? -storedSize : storedSize;
+    // The round-off and the net are the ones stored: what was charged. Where the rows
+    // above cannot reproduce them the stored figures still print; no round-off is made up.
+    s.roundOff = totals.roundoffAmount.rounded(2);
+    if (s.roundOff.isNegative()) {
+        s.roundOff = -s.roundOff;
+    }
+    if (jsonText(b->roundoff_type).trimmed() == QStringLiteral("-")) {
+        s.roundOff = -s.roundOff;
+    }
     s.netTotal = b->total_amount ? readNumber(b->total_amount).rounded(2)
-                                 : s.grossTotal - s.discount + storedRoundOff;
-    s.roundOff = s.netTotal - (s.grossTotal - s.discount);
+                                 : s.grossTotal - s.discount + s.roundOff;
     return s;
 }
 
@@ -491,44 +576,63 @@ bool BillFigures::_hasGstUi(const QString &key) const {
     return _gstOff() && _hasGst(key);
 }
 
-QList<GstBreakdownRow> BillFigures::_computeGstRows(const QList<BillItem> &items, bool interState) {
-    // Groups by rate, kept sorted by rate; a handful of rates per bill at most.
-    QList<std::pair<Decimal, Decimal>> groups;
+QList<GstBreakdownRow> BillFigures::_computeGstRows(const QList<BillItem> &items, bool interState,
+                                                    bool lowHalfFirst) {
+    // Groups by rate, kept sorted by rate; a handful of rates per bill at most. The tax of
+    // a group is what its lines carry over their amounts before tax, so that the rows
+    // before tax and their GST add up to the lines with tax.
+    struct Group {
+        Decimal rate;
+        Decimal taxable;
+        Decimal tax;
+    };
+    QList<Group> groups;
     for (const BillItem &item : items) {
         const Decimal rate = readNumber(item.gst_pct);
         if (!(rate > kFigZero)) {
             continue;
         }
         const Decimal taxable = _lineAmount(item, false);
+        const Decimal tax = _lineAmount(item, true) - taxable;
         auto at =
             std::lower_bound(groups.begin(), groups.end(), rate,
-                             [](const auto &group, const Decimal &r) { return group.first < r; });
-        if (at != groups.end() && at->first == rate) {
-            at->second += taxable;
+                             [](const Group &group, const Decimal &r) { return group.rate < r; });
+        if (at != groups.end() && at->rate == rate) {
+            at->taxable += taxable;
+            at->tax += tax;
         } else {
-            groups.insert(at, {rate, taxable});
+            groups.insert(at, {rate, taxable, tax});
         }
     }
     QList<GstBreakdownRow> rows;
     rows.reserve(groups.size());
-    for (const auto &[rate, taxable] : groups) {
+    for (const Group &group : groups) {
         GstBreakdownRow row;
-        row.pct = rate;
-        row.taxableAmount = taxable;
-        row.totalAmount = figuresPercentOf(taxable, rate).rounded(2);
+        row.pct = group.rate;
+        row.taxableAmount = group.taxable;
+        row.totalAmount = group.tax;
         if (interState) {
             row.igst = row.totalAmount;
         } else {
-            std::tie(row.cgst, row.sgst) = splitHalves(row.totalAmount);
+            std::tie(row.cgst, row.sgst) = splitHalves(row.totalAmount, lowHalfFirst);
         }
         rows.append(row);
     }
     return rows;
 }
 
+bool BillFigures::lowHalfFirst(const Bill *bill) {
+    // The halves as the server split them: its CGST the smaller paisa or the larger.
+    if (!bill || !bill->cgst || !bill->sgst) {
+        return false;
+    }
+    return readNumber(bill->cgst) < readNumber(bill->sgst);
+}
+
 QList<GstBreakdownRow> BillFigures::_gstRowsFor(const QList<BillItem> &items,
                                                 bool interState) const {
-    return _gstOff() ? _computeGstRows(items, interState) : QList<GstBreakdownRow>();
+    return _gstOff() ? _computeGstRows(items, interState, lowHalfFirst(bill()))
+                     : QList<GstBreakdownRow>();
 }
 
 bool BillFigures::_isIgst(const Bill *bill) {

@@ -67,8 +67,7 @@ struct ChargeFigures {
 // The money rows every output prints of a saved bill, each at paise, and each total the
 // sum of the rows above it: line amounts into the Subtotal, the GST rows and the charges
 // into their Total rows, Subtotal (with the tax when rows are before tax) and charges into
-// the Gross Total, and whatever stands between that, the discount and the stored net
-// total as the round-off.
+// the Gross Total; the discount, the round-off and the net total as stored.
 struct BillSums {
     Decimal subtotal{};
     bool ratesBeforeTax = false;  // item rows before GST (switch 9 on)
@@ -132,6 +131,8 @@ public:
     // Units and names.
     static QString _formatUnitLabel(const QString &shortName, const QString &longName);
     static bool _showUnitInName(const BillItem &item);
+    // The product's name with its variant's; _itemName adds the unit when it is long.
+    static QString productWithVariant(const BillItem &item);
     static QString _itemName(const BillItem &item);
     static QString _qtyWithUnit(const BillItem &item);
     static QString _batchQtyWithUnit(const BillItem &item, const InvoiceBatch &batch,
@@ -151,21 +152,37 @@ public:
     static Decimal lineAt(const Decimal &price, const Decimal &quantity);
     // An item that takes its quantity and price from its batches.
     static bool isBatched(const BillItem &item);
-    // The amounts the rows of a line print, at paise: a batch row's, and the line's (its
-    // batch rows' sum for a batched line). Before tax, or with it.
+    // What the server kept of a line: its amount with tax and the tax in it, at paise;
+    // none when it kept no amounts.
+    static std::optional<std::pair<Decimal, Decimal>> storedLine(const BillItem &item);
+    // The amounts the rows of a line print, at paise, before tax or with it: a batch row's
+    // from its price, and the line's: the stored one when kept (with tax less its tax
+    // before tax), else its stored amount with tax and the value before tax inside it,
+    // else from its price (its batch rows' sum for a batched line).
     static Decimal _batchAmount(const BillItem &item, const InvoiceBatch &batch, bool withTax);
     static Decimal _lineAmount(const BillItem &item, bool withTax);
+    // A batched line's batch rows as printed, adding up to the line's amount.
+    static QList<Decimal> batchAmounts(const BillItem &item, bool withTax);
+    // The unit price a row prints: the rate before tax, or the price with tax whose line
+    // is the amount kept.
+    static Decimal unitPrice(const BillItem &item, bool withTax);
+    static Decimal batchPrice(const BillItem &item, const InvoiceBatch &batch, bool withTax);
     // Every printed money row and total of the bill (none without a bill).
     BillSums _sums() const;
-    // Halves of a tax at paise that add up to it: the first rounded, the second the rest.
-    static std::pair<Decimal, Decimal> splitHalves(const Decimal &tax);
+    // Halves of a tax at paise that add up to it: the half rounded away from zero first,
+    // or the other one first.
+    static std::pair<Decimal, Decimal> splitHalves(const Decimal &tax, bool lowFirst = false);
+    // Whether the bill's stored CGST is the smaller half: how its server splits.
+    static bool lowHalfFirst(const Bill *bill);
 
     // GST rows.
     QString _gstKey(const BillItem &item) const;
     bool _hasGstUi(const QString &key) const;
     // One row per rate above 0, ascending: the taxable amount is the sum of the lines'
-    // amounts before tax as printed, the tax is at paise, split into halves that add up.
-    static QList<GstBreakdownRow> _computeGstRows(const QList<BillItem> &items, bool interState);
+    // amounts before tax as printed, the tax what the lines with tax add to it, split into
+    // halves that add up.
+    static QList<GstBreakdownRow> _computeGstRows(const QList<BillItem> &items, bool interState,
+                                                  bool lowHalfFirst = false);
     QList<GstBreakdownRow> _gstRowsFor(const QList<BillItem> &items, bool interState) const;
     // Across states by the one tax-mode rule (taxmode::isInterState).
     static bool _isIgst(const Bill *bill);

@@ -27,7 +27,6 @@ constexpr qreal kPdfLine = 1;
 const QColor kPdfGrey(0x75, 0x75, 0x75);
 const QColor kPdfShade(0xEE, 0xEE, 0xEE);
 const QString kPdfRupee = QStringLiteral("\u20B9");
-const Decimal kPdfHundredth = Decimal::fromUnits(1, 2);
 
 QString pdfText(const std::optional<QString> &text) {
     return text.value_or(QString());
@@ -235,19 +234,11 @@ struct PdfBillInputs {
 struct PdfItemFigures {
     Decimal price;
     Decimal amount;
-    Decimal batchFactor;
 };
 
+// With switch 9 on the rows are before tax.
 PdfItemFigures pdfItemFigures(const BillItem &item, bool gstOn) {
-    const Decimal qty = BillFigures::readNumber(item.qty);
-    const Decimal rate = BillFigures::readNumber(item.rate);
-    if (gstOn) {
-        return {rate, BillFigures::_lineAmount(item, false), Decimal::fromWhole(1)};
-    }
-    const Decimal amount = BillFigures::_lineAmount(item, true);
-    const Decimal price = qty > Decimal() ? BillFigures::divide(amount, qty, 2) : rate;
-    return {price, amount,
-            Decimal::fromWhole(1) + BillFigures::readNumber(item.gst_pct) * kPdfHundredth};
+    return {BillFigures::unitPrice(item, !gstOn), BillFigures::_lineAmount(item, !gstOn)};
 }
 
 // Item indexes by GST key, the keys in order of their first item.
@@ -348,7 +339,9 @@ void pdfItemTable(PdfColumnWriter &w, const PdfBillInputs &in, bool share) {
             if (!batched) {
                 continue;
             }
-            for (const InvoiceBatch &batch : item.inovicebatch) {
+            const QList<Decimal> batchAmounts = BillFigures::batchAmounts(item, !in.gstOn);
+            for (qsizetype b = 0; b < item.inovicebatch.size(); ++b) {
+                const InvoiceBatch &batch = item.inovicebatch[b];
                 const QString number = pdfText(batch.batch_number);
                 w.cell(
                     t, row, 0,
@@ -358,14 +351,12 @@ void pdfItemTable(PdfColumnWriter &w, const PdfBillInputs &in, bool share) {
                          QStringLiteral("   EXP: ") + pdfBatchDate(batch.expiry_date),
                      8, false, Qt::AlignLeft, kPdfGrey});
                 const Decimal qty = BillFigures::readNumber(batch.batch_qty);
-                const Decimal price = BillFigures::readNumber(batch.batch_rate) * f.batchFactor;
+                const Decimal price = BillFigures::batchPrice(item, batch, !in.gstOn);
                 w.cell(t, row, 1,
                        {BillFigures::_batchQtyWithUnit(item, batch, qty), 10, false,
                         share ? Qt::AlignLeft : Qt::AlignRight});
                 w.cell(t, row, 2, {BillFigures::_fmt(price), 10, false, Qt::AlignRight});
-                w.cell(t, row, 3,
-                       {BillFigures::_fmt(BillFigures::_batchAmount(item, batch, !in.gstOn)), 10,
-                        false, Qt::AlignRight});
+                w.cell(t, row, 3, {BillFigures::_fmt(batchAmounts[b]), 10, false, Qt::AlignRight});
                 ++row;
             }
         }

@@ -167,9 +167,9 @@ CounterReceipt::Result CounterReceipt::buildWithLogo(const BillDetailsModel &rep
         }
         for (const qsizetype index : members) {
             const BillItem &item = items[index];
-            const Decimal rate = BillFigures::readNumber(item.rate);
+            const Decimal rate = BillFigures::unitPrice(item, false);
             const bool batched = BillFigures::isBatched(item);
-            w.row({{receipt::text(item.product_name).left(16), 5, CounterAlign::Left},
+            w.row({{BillFigures::productWithVariant(item).left(16), 5, CounterAlign::Left},
                    {batched ? QString() : BillFigures::_qtyWithUnit(item), 2, CounterAlign::Right},
                    {batched ? QString() : fmt(rate), 3, CounterAlign::Right},
                    {batched ? QString() : fmt(BillFigures::_lineAmount(item, false)), 2,
@@ -187,16 +187,16 @@ CounterReceipt::Result CounterReceipt::buildWithLogo(const BillDetailsModel &rep
             if (!batched) {
                 continue;
             }
-            for (const InvoiceBatch &batch : item.inovicebatch) {
+            const QList<Decimal> batchAmounts = BillFigures::batchAmounts(item, false);
+            for (qsizetype i = 0; i < item.inovicebatch.size(); ++i) {
+                const InvoiceBatch &batch = item.inovicebatch[i];
                 w.line(receipt::batchLine(batch, false), CounterAlign::Left);
                 const Decimal batchQty = BillFigures::readNumber(batch.batch_qty);
-                const Decimal batchRate = BillFigures::readNumber(batch.batch_rate);
-                w.row(
-                    {{QString(), 5, CounterAlign::Left},
-                     {BillFigures::_batchQtyWithUnit(item, batch, batchQty), 2,
-                      CounterAlign::Right},
-                     {fmt(batchRate), 3, CounterAlign::Right},
-                     {fmt(BillFigures::_batchAmount(item, batch, false)), 2, CounterAlign::Right}});
+                w.row({{QString(), 5, CounterAlign::Left},
+                       {BillFigures::_batchQtyWithUnit(item, batch, batchQty), 2,
+                        CounterAlign::Right},
+                       {fmt(BillFigures::batchPrice(item, batch, false)), 3, CounterAlign::Right},
+                       {fmt(batchAmounts[i]), 2, CounterAlign::Right}});
             }
         }
     }

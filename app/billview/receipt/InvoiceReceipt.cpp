@@ -384,17 +384,8 @@ InvoiceReceipt::Result InvoiceReceipt::buildWithLogo(const BillDetailsModel &rep
         }
         for (const qsizetype index : members) {
             const BillItem &item = items[index];
-            const Decimal qty = BillFigures::readNumber(item.qty);
-            const Decimal rate = BillFigures::readNumber(item.rate);
-            Decimal amount;
-            Decimal price;
-            if (!gstOff) {
-                amount = BillFigures::_lineAmount(item, true);
-                price = qty > Decimal() ? BillFigures::divide(amount, qty, 2) : rate;
-            } else {
-                price = rate;
-                amount = BillFigures::_lineAmount(item, false);
-            }
+            const Decimal amount = BillFigures::_lineAmount(item, !gstOff);
+            const Decimal price = BillFigures::unitPrice(item, !gstOff);
             const bool batched = BillFigures::isBatched(item);
             QString name = BillFigures::_itemName(item);
             if (_hasNonLatin(name)) {
@@ -417,17 +408,14 @@ InvoiceReceipt::Result InvoiceReceipt::buildWithLogo(const BillDetailsModel &rep
             if (!batched) {
                 continue;
             }
-            const Decimal factor =
-                gstOff ? Decimal::fromWhole(1)
-                       : Decimal::fromWhole(1) +
-                             BillFigures::readNumber(item.gst_pct) * Decimal::fromUnits(1, 2);
-            for (const InvoiceBatch &batch : item.inovicebatch) {
+            const QList<Decimal> batchAmounts = BillFigures::batchAmounts(item, !gstOff);
+            for (qsizetype i = 0; i < item.inovicebatch.size(); ++i) {
+                const InvoiceBatch &batch = item.inovicebatch[i];
                 w.line(receipt::batchLine(batch, true), Align::Left);
                 const Decimal batchQty = BillFigures::readNumber(batch.batch_qty);
-                const Decimal batchPrice = BillFigures::readNumber(batch.batch_rate) * factor;
                 w.row(w.batchColumns(BillFigures::_batchQtyWithUnit(item, batch, batchQty),
-                                     fmt(batchPrice),
-                                     fmt(BillFigures::_batchAmount(item, batch, !gstOff))));
+                                     fmt(BillFigures::batchPrice(item, batch, !gstOff)),
+                                     fmt(batchAmounts[i])));
             }
         }
     }

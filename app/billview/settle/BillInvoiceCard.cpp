@@ -402,6 +402,17 @@ void BillCardActions::_openEditInvoice(QWidget *context) {
     if (m_openingEditor || editorShown()) {
         return;
     }
+    // The rights come first: a refused editor loads nothing and fills no cart.
+    const auto refuse = [](qint64 billType, QWidget *over) {
+        BillEditorArgs args;
+        args.isEdit = true;
+        const BillEditorPage refused = makeBillEditor(billType, args);
+        NavRouter::push(false, refused.pageName, refused.screen, over);
+    };
+    if (const qint64 rowType = m_bill.bill_type.value_or(1); !billEditorAllowed(rowType)) {
+        refuse(rowType, context);
+        return;
+    }
     m_openingEditor = true;
     const LoadingHandle loading = showLoading(context);
     const QPointer<BillCardActions> self(this);
@@ -410,7 +421,7 @@ void BillCardActions::_openEditInvoice(QWidget *context) {
     // No context: the dialog closes even when the card has left the list meanwhile.
     business->getgetbill(
         m_bill.order_id.value_or(QString()), nullptr,
-        Completion<bool>([self, screen, loading, business](bool loaded) {
+        Completion<bool>([self, screen, loading, business, refuse](bool loaded) {
             hideLoading(loading);
             if (!loaded || !business->billDetails()) {
                 if (screen) {
@@ -422,12 +433,21 @@ void BillCardActions::_openEditInvoice(QWidget *context) {
                 return;
             }
             const BillDetailsModel details = *business->billDetails();
+            const qint64 billType =
+                details.data && details.data->bill ? details.data->bill->bill_type.value_or(1) : 1;
+            if (!billEditorAllowed(billType)) {
+                if (self) {
+                    self->m_openingEditor = false;
+                }
+                if (screen) {
+                    refuse(billType, screen);
+                }
+                return;
+            }
             business->prefillInvoiceForEdit(details);
             if (!self) {
                 return;
             }
-            const qint64 billType =
-                details.data && details.data->bill ? details.data->bill->bill_type.value_or(1) : 1;
             BillEditorArgs args;
             args.isEdit = true;
             args.orderId = business->editingBillId();

@@ -23,6 +23,7 @@
 #include "core/base/Directories.h"
 #include "core/container/ProviderContainer.h"
 #include "core/gateway/Api.h"
+#include "core/gateway/ApiEndPoints.h"
 #include "engine/LogCategory.h"
 #include "link/ChatUserListProvider.h"
 #include "printing/PrinterProbe.h"
@@ -63,8 +64,6 @@ bool billViewDrawable(const BillDetailsModel &details) {
 }
 
 void billViewLoadBill(const QString &billId, QObject *context, Completion<BillLoadResult> done) {
-    // The id becomes one path segment whatever it holds.
-    const QString segment = QString::fromLatin1(QUrl::toPercentEncoding(billId));
     Api::request(QStringLiteral("getbill Api"), HttpMethod::get,
                  ApiHandler(context,
                             [done](const ApiReply &reply) {
@@ -84,7 +83,7 @@ void billViewLoadBill(const QString &billId, QObject *context, Completion<BillLo
                                 result.message = billViewReplyMessage(reply);
                                 done(result);
                             }),
-                 nlohmann::ordered_json::object(), QStringLiteral("bills/getbill/") + segment);
+                 nlohmann::ordered_json::object(), ApiEndPoints::getbill(billId));
 }
 
 // The desktop's share: a copy of the file in the sent documents folder, and the message

@@ -9,7 +9,6 @@ namespace {
 using PreviewKind = BillPreviewRow::Kind;
 
 const QString kPreviewRupee = QStringLiteral("₹");
-const Decimal kPreviewHundredth = Decimal::fromUnits(1, 2);
 
 QString previewText(const std::optional<QString> &text) {
     return text.value_or(QString());
@@ -26,28 +25,16 @@ QString previewDate(const std::optional<DateTime> &date, const QString &format) 
     return QLocale::c().toString(date->date(), format);
 }
 
-bool previewHasBatchId(const BillItem &item) {
-    return !item.batch_id.is_null() && !BillFigures::jsonText(item.batch_id).isEmpty();
-}
-
-// Price and amount of a line as the receipt prints them: with item rates that exclude
-// GST (switch 9 off) the stored tax-inclusive amount, as the Subtotal is.
+// Price and amount of a line as the receipt prints them: before tax with switch 9 on,
+// else with tax, as the Subtotal is.
 struct PreviewLineFigures {
     Decimal price;
     Decimal amount;
-    Decimal batchFactor;
 };
 
-PreviewLineFigures previewLineFigures(const BillItem &item, bool ratesIncludeGst) {
-    const Decimal qty = BillFigures::readNumber(item.qty);
-    const Decimal rate = BillFigures::readNumber(item.rate);
-    if (ratesIncludeGst) {
-        return {rate, BillFigures::_lineAmount(item, false), Decimal::fromWhole(1)};
-    }
-    const Decimal amount = BillFigures::_lineAmount(item, true);
-    const Decimal price = qty > Decimal() ? BillFigures::divide(amount, qty, 2) : rate;
-    return {price, amount,
-            Decimal::fromWhole(1) + BillFigures::readNumber(item.gst_pct) * kPreviewHundredth};
+PreviewLineFigures previewLineFigures(const BillItem &item, bool ratesBeforeTax) {
+    return {BillFigures::unitPrice(item, !ratesBeforeTax),
+            BillFigures::_lineAmount(item, !ratesBeforeTax)};
 }
 
 void previewItems(QList<BillPreviewRow> &out, const BillFigures &figures, const Bill &bill) {
@@ -68,7 +55,8 @@ void previewItems(QList<BillPreviewRow> &out, const BillFigures &figures, const 
         previous = rate;
         first = false;
 
-        const bool hasBatchId = previewHasBatchId(item);
+        // A line without batch rows prints its own quantity, price and amount.
+        const bool hasBatchId = BillFigures::isBatched(item);
         const PreviewLineFigures f = previewLineFigures(item, ratesIncludeGst);
         out.append({PreviewKind::ItemLine,
                     {BillFigures::_itemName(item),
@@ -86,14 +74,15 @@ void previewItems(QList<BillPreviewRow> &out, const BillFigures &figures, const 
             }
             out.append({PreviewKind::ItemNote, {serials.join(QLatin1Char('\n'))}});
         }
-        for (const InvoiceBatch &batch : item.inovicebatch) {
+        const QList<Decimal> batchAmounts = BillFigures::batchAmounts(item, !ratesIncludeGst);
+        for (qsizetype i = 0; i < item.inovicebatch.size(); ++i) {
+            const InvoiceBatch &batch = item.inovicebatch[i];
             const Decimal qty = BillFigures::readNumber(batch.batch_qty);
-            const Decimal price = BillFigures::readNumber(batch.batch_rate) * f.batchFactor;
-            out.append({PreviewKind::BatchLine,
-                        {BillPreview::batchText(batch),
-                         BillFigures::_batchQtyWithUnit(item, batch, qty), BillFigures::_fmt(price),
-                         BillFigures::_fmt(BillFigures::_batchAmount(
-                             item, batch, f.batchFactor != Decimal::fromWhole(1)))}});
+            out.append(
+                {PreviewKind::BatchLine,
+                 {BillPreview::batchText(batch), BillFigures::_batchQtyWithUnit(item, batch, qty),
+                  BillFigures::_fmt(BillFigures::batchPrice(item, batch, !ratesIncludeGst)),
+                  BillFigures::_fmt(batchAmounts[i])}});
         }
     }
 }

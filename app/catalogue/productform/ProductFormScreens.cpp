@@ -33,7 +33,8 @@ void registerProductFormScreens() {
 }
 
 QWidget *open(QWidget *context, long long stockId) {
-    if (stockId <= 0) {
+    // A refused form loads no stock first: the route opens the no-rights page at once.
+    if (stockId <= 0 || !ScreenRegistry::allows(ScreenKey::ServiceAdd{})) {
         AppRoutes::gotoServiceAdd(context);
         return nullptr;
     }

@@ -9,8 +9,13 @@ QString socketAuthToken;
 
 namespace {
 const Provider<OneShotSignal> bootNavigation{"bootNavigationComplete"};
+const Provider<OneShotSignal> shellBoot{"homeShellBooted"};
 }  // namespace
 
 OneShotSignal &bootNavigationComplete() {
     return *appContainer().read(bootNavigation);
+}
+
+OneShotSignal &homeShellBooted() {
+    return *appContainer().read(shellBoot);
 }

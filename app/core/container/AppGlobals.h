@@ -18,3 +18,7 @@ extern QString socketAuthToken;
 // Completed by the splash screen once a signed-in start has opened the home shell;
 // later completions are skipped. Held by the provider container.
 OneShotSignal &bootNavigationComplete();
+
+// Completed by the home shell once its first boot has set up the panels (after which a
+// page pushed on them stays); later completions are skipped.
+OneShotSignal &homeShellBooted();

@@ -7,19 +7,16 @@
 namespace {
 
 // Windows: the copy shipped beside the executable, never one found on the search path.
-// Elsewhere: the system's, by its versioned name.
+// Elsewhere: the system's, by its versioned name. The handle lives as long as the run
+// and is released at exit; the library itself stays loaded, as a linked one would.
 QLibrary *openCryptoLibrary() {
 #ifdef Q_OS_WIN
-    auto *library = new QLibrary(
+    static QLibrary library(
         QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("libcrypto-3-x64")));
 #else
-    auto *library = new QLibrary(QStringLiteral("crypto"), 3);
+    static QLibrary library(QStringLiteral("crypto"), 3);
 #endif
-    if (!library->load()) {
-        delete library;
-        return nullptr;
-    }
-    return library;
+    return library.load() ? &library : nullptr;
 }
 
 template <typename F>
@@ -30,7 +27,6 @@ bool resolveSymbol(QLibrary &library, const char *name, F &into) {
 
 LibCrypto loadCryptoFunctions() {
     LibCrypto functions;
-    // Kept loaded for the rest of the run, as a linked library would be.
     QLibrary *library = openCryptoLibrary();
     if (library == nullptr) {
         return functions;

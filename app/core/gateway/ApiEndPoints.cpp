@@ -75,6 +75,10 @@ QString ApiEndPoints::SettleBill(const PathValue &orderId) {
     return QStringLiteral("bills/settle/") + seg(orderId);
 }
 
+QString ApiEndPoints::getbill(const PathValue &orderId) {
+    return QStringLiteral("bills/getbill/") + seg(orderId);
+}
+
 QString ApiEndPoints::DeleteGuest(const PathValue &guestId) {
     return QStringLiteral("pos/guestdelete/") + seg(guestId);
 }

@@ -42,6 +42,7 @@ public:
     static QString LabelPrinterUpdate(qint64 profileId);
     static QString Kitchensettlebill(const PathValue &sessionId);
     static QString SettleBill(const PathValue &orderId);
+    static QString getbill(const PathValue &orderId);
     static QString DeleteGuest(const PathValue &guestId);
     static QString DeleteTable(const PathValue &tableId);
     static QString RestroAddGuest();

@@ -4,7 +4,9 @@
 
 // The wait before each reconnection attempt: the first delay doubled on every failed
 // attempt, spread by the randomisation factor either way (so many devices that lost
-// the server together do not come back in step), and never above the maximum.
+// the server together do not come back in step), and never above the maximum. Where
+// the band reaches the maximum it is cut there and the draw spread over the rest, so
+// the waits keep differing after the doubling has hit the ceiling.
 class ReconnectBackoff {
 public:
     // random answers a value in [0, 1).

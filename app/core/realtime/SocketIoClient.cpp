@@ -22,6 +22,10 @@ namespace {
 // A server that closes no faster than this after our goodbye is cut off.
 constexpr int kGracefulCloseMs = 1000;
 
+// How long received frames may hold the UI thread in one turn of its loop: well inside
+// a frame, also on a PC half as fast.
+constexpr qint64 kSliceNs = 3'000'000;
+
 std::function<double()> randomSource(std::function<double()> given) {
     if (given) {
         return given;
@@ -61,6 +65,9 @@ SocketIoClient::SocketIoClient(const QString &origin, SocketIoOptions options, Q
             openTransport();
         }
     });
+    m_drainTimer.setSingleShot(true);
+    m_drainTimer.setInterval(0);
+    QObject::connect(&m_drainTimer, &QTimer::timeout, this, &SocketIoClient::drainInbox);
 }
 
 SocketIoClient::~SocketIoClient() {
@@ -111,9 +118,9 @@ void SocketIoClient::connect() {
 void SocketIoClient::openTransport() {
     m_state = State::Opening;
     m_ws = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
-    QObject::connect(m_ws, &QWebSocket::textMessageReceived, this, &SocketIoClient::onFrame);
+    QObject::connect(m_ws, &QWebSocket::textMessageReceived, this, &SocketIoClient::receiveFrame);
     QObject::connect(m_ws, &QWebSocket::disconnected, this, [this] {
-        lose(QStringLiteral("transport close"), errorObject("websocket error", "closed"));
+        loseAfterInbox(QStringLiteral("transport close"), errorObject("websocket error", "closed"));
     });
     QObject::connect(m_ws, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
                      &SocketIoClient::onSocketError);
@@ -127,7 +134,56 @@ void SocketIoClient::onSocketError(QAbstractSocket::SocketError error) {
     const QString reason = error == QAbstractSocket::RemoteHostClosedError
                                ? QStringLiteral("transport close")
                                : QStringLiteral("transport error");
-    lose(reason, errorObject("websocket error", text));
+    loseAfterInbox(reason, errorObject("websocket error", text));
+}
+
+void SocketIoClient::loseAfterInbox(const QString &reason, const ordered_json &error) {
+    // What the transport carried before it went is still the server's word: handled, in
+    // its slices, before the loss is.
+    if (m_inbox.empty()) {
+        lose(reason, error);
+    } else if (!m_pendingLoss) {
+        m_pendingLoss = PendingLoss{reason, error};
+    }
+}
+
+bool SocketIoClient::sliceSpent() {
+    if (!m_sliceOpen) {
+        // The slice lasts until the loop turns; then the next frame starts a new one.
+        m_sliceOpen = true;
+        m_sliceClock.start();
+        QMetaObject::invokeMethod(
+            this, [this] { m_sliceOpen = false; }, Qt::QueuedConnection);
+    }
+    return m_sliceClock.nsecsElapsed() >= kSliceNs;
+}
+
+void SocketIoClient::receiveFrame(const QString &frame) {
+    // Behind frames already waiting, or past the slice: keep it for a later turn.
+    if (!m_inbox.empty() || sliceSpent()) {
+        m_inbox.push_back(frame);
+        if (!m_drainTimer.isActive()) {
+            m_drainTimer.start();
+        }
+        return;
+    }
+    onFrame(frame);
+}
+
+void SocketIoClient::drainInbox() {
+    while (!m_inbox.empty()) {
+        if (sliceSpent()) {
+            m_drainTimer.start();
+            return;
+        }
+        const QString frame = std::move(m_inbox.front());
+        m_inbox.pop_front();
+        onFrame(frame);
+    }
+    if (m_pendingLoss) {
+        const PendingLoss loss = *std::exchange(m_pendingLoss, std::nullopt);
+        lose(loss.reason, loss.error);
+    }
 }
 
 void SocketIoClient::onFrame(const QString &frame) {
@@ -313,6 +369,10 @@ void SocketIoClient::disconnect() {
 void SocketIoClient::dropTransport(bool graceful) {
     m_connectTimer.stop();
     m_pingTimer.stop();
+    // Frames after the end of a session are not handled, as if never read.
+    m_drainTimer.stop();
+    m_inbox.clear();
+    m_pendingLoss.reset();
     QWebSocket *ws = std::exchange(m_ws, nullptr);
     if (!ws) {
         return;
@@ -370,7 +430,8 @@ void SocketIoClient::flushQueue() {
 bool SocketIoClient::queueEmit(const QString &event, const ordered_json &args,
                                std::optional<std::int64_t> ackId) {
     QueuedEmit item{event.toStdString(), args, ackId};
-    if (m_state == State::Connected) {
+    // A transport already gone but not yet reported lost takes nothing more.
+    if (m_state == State::Connected && !m_pendingLoss) {
         sendQueued(item);
     } else {
         m_queue.push_back(std::move(item));

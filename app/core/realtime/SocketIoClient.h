@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractSocket>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -44,6 +45,10 @@ struct SocketIoPacket;
 // Emits made while not joined are kept and sent, in order, right after the next
 // "connect" listeners ran. Every emit with an ack gets exactly one reply, a failed one
 // at the latest when the options' ackTimeout has passed.
+//
+// A burst of frames is handled in slices of a few ms, in order, so that the screens
+// keep drawing while thousands of events come in; what arrived before a lost
+// transport is still handled before "disconnect".
 //
 // UI thread only; nothing blocks. connect() and disconnect() hide QObject's names:
 // call those as QObject::connect / QObject::disconnect. Do not delete the client from
@@ -127,6 +132,10 @@ private:
 
     void openTransport();
     void dropTransport(bool graceful);
+    void receiveFrame(const QString &frame);
+    void drainInbox();
+    bool sliceSpent();
+    void loseAfterInbox(const QString &reason, const nlohmann::ordered_json &error);
     void onFrame(const QString &frame);
     void onOpenPacket(const std::string &data);
     void onMessage(const std::string &data);
@@ -168,6 +177,18 @@ private:
     QTimer m_pingTimer;
     QTimer m_reconnectTimer;
     int m_pingWatchMs = 0;
+
+    // Frames received past the current slice, handled by m_drainTimer in later turns; a
+    // transport lost meanwhile is reported once they are.
+    struct PendingLoss {
+        QString reason;
+        nlohmann::ordered_json error;
+    };
+    std::deque<QString> m_inbox;
+    std::optional<PendingLoss> m_pendingLoss;
+    QTimer m_drainTimer;
+    QElapsedTimer m_sliceClock;
+    bool m_sliceOpen = false;
 
     std::map<QString, std::vector<ListenerEntry>> m_listeners;
     quint64 m_nextListenerId = 1;

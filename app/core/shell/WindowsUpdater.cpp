@@ -246,6 +246,19 @@ void WindowsUpdater::downloadAndInstall(const QString &url, Progress onProgress,
         QTimer::singleShot(0, [completion]() { completion(std::nullopt); });
         return;
     }
+    if (expectedThumbprint().trimmed().isEmpty()) {
+        // A signer's display name is anyone's to use: without the publisher's thumbprint an
+        // installer cannot be checked, so none is downloaded or started.
+        qCDebug(lcUpdater) << "Updater error: no publisher thumbprint in this build";
+        Completion<std::optional<QString>> completion(context, std::move(done));
+        QTimer::singleShot(0, [completion]() {
+            completion(QStringLiteral(
+                "Update failed: this build has no publisher thumbprint "
+                "(TANDIRO_UPDATE_THUMBPRINT), so the installer's signature cannot be checked; "
+                "nothing was installed"));
+        });
+        return;
+    }
     state().downloading = true;
     auto *run = new UpdateRun(QUrl(url), std::move(onProgress), context, std::move(done));
     run->setParent(&state());
@@ -273,8 +286,21 @@ QString WindowsUpdater::expectedPublisher() {
     return QStringLiteral(TANDIRO_UPDATE_PUBLISHER);
 }
 
+namespace {
+
+std::optional<QString> &thumbprintOverride() {
+    static std::optional<QString> thumbprint;
+    return thumbprint;
+}
+
+}  // namespace
+
 QString WindowsUpdater::expectedThumbprint() {
-    return QStringLiteral(TANDIRO_UPDATE_THUMBPRINT_DEFAULT);
+    return thumbprintOverride().value_or(QStringLiteral(TANDIRO_UPDATE_THUMBPRINT_DEFAULT));
+}
+
+void WindowsUpdater::setExpectedThumbprint(std::optional<QString> thumbprint) {
+    thumbprintOverride() = std::move(thumbprint);
 }
 
 std::optional<qint64> WindowsUpdater::announcedLength(const QByteArray &header) {

@@ -36,9 +36,11 @@ public:
     static QString targetPath();
     static QStringList installerSwitches();
     static QString expectedPublisher();  // the build setting TANDIRO_UPDATE_PUBLISHER
-    // The signing certificate's SHA-1 thumbprint, the build setting TANDIRO_UPDATE_THUMBPRINT;
-    // when empty the publisher's name is checked instead.
+    // The signing certificate's SHA-1 thumbprint, the build setting TANDIRO_UPDATE_THUMBPRINT.
+    // Without one no installer is taken: the run fails before anything is downloaded.
     static QString expectedThumbprint();
+    // Stands in for the build setting (tests); none goes back to it.
+    static void setExpectedThumbprint(std::optional<QString> thumbprint);
 
     // The "content-length" header as an integer; absent when missing or not a number.
     static std::optional<qint64> announcedLength(const QByteArray &header);

@@ -10,6 +10,13 @@
 // (ThemePalette).
 namespace LiveTheme {
 
+// The accent while dark. Black, as the choosers once set it, vanished on the dark
+// surfaces (1.3:1) wherever the accent is drawn: filled buttons, icons, chart bars. This
+// blue reads at 3:1 or better on every dark surface (#000000, #0B141B, #1D262C, #26323A)
+// and carries white or black ink at 3:1 or better, so what is drawn in the accent or
+// written on it reads in both themes.
+inline constexpr char kDarkPrimary[] = "#5B8DEF";
+
 // The palette of a theme for parts built of plain widgets: the application's own for
 // light, the dark surfaces and white ink for dark.
 QPalette paletteFor(bool dark);

@@ -92,17 +92,15 @@ void installDeviceScreens() {
 void openDeviceScreensFromCommandLine(const QStringList &arguments) {
     const bool devices = arguments.contains(QStringLiteral("--linked-devices"));
     const bool storage = arguments.contains(QStringLiteral("--manage-storage"));
-    if (!devices && !storage) {
-        return;
+    if (devices) {
+        // On the panels, so after the shell's first boot, which clears them.
+        homeShellBooted().whenComplete(nullptr, [] { LinkedDevices::open(); });
     }
-    bootNavigationComplete().whenComplete(nullptr, [devices, storage] {
-        if (devices) {
-            LinkedDevices::open();
-        }
-        if (storage) {
+    if (storage) {
+        bootNavigationComplete().whenComplete(nullptr, [] {
             if (Navigator *root = navigatorKey.currentState()) {
                 root->pushNamed(ManageStorageScreen::routeName());
             }
-        }
-    });
+        });
+    }
 }

@@ -7,6 +7,7 @@
 // rights save and the profile card's picture.
 void installDeviceScreens();
 
-// "--linked-devices" opens the linked devices and "--manage-storage" the storage screen
-// once the first screen after the splash is up.
+// "--linked-devices" opens the linked devices once the home shell has booted, and
+// "--manage-storage" the storage screen once the first screen after the splash is up;
+// both through the rights check.
 void openDeviceScreensFromCommandLine(const QStringList &arguments);

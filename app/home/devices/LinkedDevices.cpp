@@ -36,6 +36,7 @@
 #include "state/AddCustomerProvider.h"
 #include "ui/DotedDivider.h"
 #include "ui/PanelNavigationProvider.h"
+#include "ui/ScreenRegistry.h"
 #include "ui/Shimmer.h"
 #include "ui/TranslateContextX.h"
 
@@ -118,7 +119,11 @@ private:
 };
 
 void LinkedDevices::open() {
-    appContainer().read(panelNavProvider)->push(pageName(), new LinkedDevices());
+    appContainer()
+        .read(panelNavProvider)
+        ->push(pageName(), ScreenRegistry::makeNamed(
+                               QStringLiteral("LinkedDevices"), [] { return new LinkedDevices(); },
+                               "LinkedDevices::open"));
 }
 
 LinkedDevices::LinkedDevices(QWidget *parent) : QWidget(parent), m_pages(new QStackedWidget(this)) {

@@ -24,6 +24,7 @@
 #include "ui/NavRoute.h"
 #include "ui/NavRouter.h"
 #include "ui/Navigator.h"
+#include "ui/ScreenRegistry.h"
 #include "ui/Util.h"
 
 TANDIRO_LOGGING_CATEGORY(lcStickerPrinting, "tandiro.labels.stickerprint")
@@ -261,8 +262,11 @@ void PreviewBarcodeScreen::_showNoLabelPrinterDialog() {
 
 void PreviewBarcodeScreen::_openPrinterSettings() {
     QPointer<PreviewBarcodeScreen> self(this);
-    NavRouter::push(false, QStringLiteral("printer_settings"), new PrinterSettingsScreen(), this,
-                    [self](const QVariant &) {
+    NavRouter::push(false, QStringLiteral("printer_settings"),
+                    ScreenRegistry::makeNamed(
+                        QStringLiteral("PrinterSettingsScreen"),
+                        [] { return new PrinterSettingsScreen(); }, "StickerPrinting"),
+                    this, [self](const QVariant &) {
                         if (self) {
                             self->_loadAssignedPrinter();
                         }

@@ -8,6 +8,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "Audit.h"
 #include "Converters.h"
 #include "DateTime.h"
 #include "Decimal.h"
@@ -310,6 +311,7 @@ namespace detail {
 // One element of a list of R at `index`: must be an object; `take(R &&)` gets the record.
 template <class R, class V, class Take>
 bool readListElement(const V &element, qsizetype index, ReadError &error, Take &&take) {
+    const audit::Step step(index);
     if (!element.is_object()) {
         error = ReadError(QStringLiteral("an object is due, found ") + kindName(element));
         error.atIndex(index);
@@ -362,6 +364,7 @@ requires ReadsInPlace<R>
 bool appendListElement(const Node &element, qsizetype index, ReadError &error,
                        QList<Element> &list) {
     bool ok = false;
+    const audit::Step step(index);
     if (!element.is_object()) {
         error = ReadError(QStringLiteral("an object is due, found ") + kindName(element));
     } else if constexpr (std::is_same_v<Element, R>) {

@@ -7,6 +7,7 @@
 #include <tuple>
 #include <type_traits>
 
+#include "Audit.h"
 #include "Node.h"
 #include "Rules.h"
 
@@ -113,10 +114,13 @@ struct FieldEntry {
         if constexpr (U == Use::WriteOnly) {
             return true;
         } else {
-            if (!detail::readValue<Rule>(fields.at(key, hint), record.*member, error)) {
+            const auto &value = fields.at(key, hint);
+            const audit::Step step(key);
+            if (!detail::readValue<Rule>(value, record.*member, error)) {
                 error.inKey(key);
                 return false;
             }
+            audit::check(value, record.*member);
             return true;
         }
     }
@@ -135,10 +139,13 @@ struct CheckEntry {
     template <class Fields, class R>
     bool read(const Fields &fields, R &, ReadError &error, std::uint32_t &hint) const {
         typename Rule::Value scratch{};
-        if (!detail::readValue<Rule>(fields.at(key, hint), scratch, error)) {
+        const auto &value = fields.at(key, hint);
+        const audit::Step step(key);
+        if (!detail::readValue<Rule>(value, scratch, error)) {
             error.inKey(key);
             return false;
         }
+        audit::check(value, scratch);
         return true;
     }
     template <class R>
@@ -162,6 +169,7 @@ struct CustomEntry {
         if constexpr (std::is_same_v<ReadFn, std::nullptr_t>) {
             return true;
         } else {
+            const audit::Step step(key);
             return readFn(detail::rowOf(fields), record, error);
         }
     }
@@ -205,10 +213,13 @@ constexpr auto schema(Entries... entries) {
 template <class Rule, class Object>
 bool readKey(const Object &object, std::string_view key, typename Rule::Value &out,
              ReadError &error) {
-    if (!detail::readValue<Rule>(valueAt(object, key), out, error)) {
+    const auto &value = valueAt(object, key);
+    // A custom entry names its own key, which its step already holds.
+    if (!detail::readValue<Rule>(value, out, error)) {
         error.inKey(key);
         return false;
     }
+    audit::check(value, out);
     return true;
 }
 

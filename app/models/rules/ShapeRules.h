@@ -107,7 +107,10 @@ struct ObjectsIn {
         Value list;
         qsizetype index = 0;
         for (const Json &element : value) {
-            if (element.is_object()) {
+            if (!element.is_object()) {
+                audit::dropped(index);
+            } else {
+                const audit::Step step(index);
                 auto result = R::fromJson(element);
                 if (!result) {
                     error = result.error();

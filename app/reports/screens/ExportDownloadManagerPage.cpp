@@ -14,6 +14,7 @@
 #include "components/BlockColumn.h"
 #include "components/CustomAppBar.h"
 #include "components/CustomBackButton.h"
+#include "components/LoadFailed.h"
 #include "components/Loading.h"
 #include "components/MaterialIcon.h"
 #include "components/WheelPull.h"
@@ -169,6 +170,11 @@ ExportDownloadManagerPage::ExportDownloadManagerPage(QString billType, QWidget *
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setContentsMargins(0, 40, 0, 40);
     list->addWidget(m_empty);
+    // A first page that could not be loaded or read says so, never "No exports found.".
+    m_failed = new LoadFailed(
+        {}, [this] { _loadHistory(); }, content);
+    m_failed->setObjectName(QStringLiteral("exportHistoryFailed"));
+    list->addWidget(m_failed);
     m_tiles = new BlockColumn(0, content);
     list->addWidget(m_tiles);
     m_loadingMore = spinnerRow(16, QStringLiteral("exportLoadingMore"));
@@ -411,7 +417,12 @@ void ExportDownloadManagerPage::redraw() {
             order.append(drawn->tile);
         }
     }
-    m_empty->setVisible(!loading && order.isEmpty());
+    const std::optional<QString> &failure = m_provider->exportHistoryFailure();
+    if (failure && !loading) {
+        m_failed->setMessage(*failure);
+    }
+    m_failed->setVisible(failure && !loading);
+    m_empty->setVisible(!loading && order.isEmpty() && !failure);
     // What is left are tiles of jobs gone or filtered out, and last redraw's spares.
     for (auto drawn = m_drawn.begin(); drawn != m_drawn.end();) {
         if (drawn->pass != pass) {

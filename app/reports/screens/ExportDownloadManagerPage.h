@@ -20,6 +20,7 @@ class AddBusinesProvider;
 class BlockColumn;
 class CoalescedCall;
 class ExportTile;
+class LoadFailed;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -99,6 +100,7 @@ private:
     QScrollArea *m_scroll = nullptr;
     QWidget *m_loading = nullptr;
     QLabel *m_empty = nullptr;
+    LoadFailed *m_failed = nullptr;
     QWidget *m_loadingMore = nullptr;
     BlockColumn *m_tiles = nullptr;
     QHash<qint64, DrawnTile> m_drawn;

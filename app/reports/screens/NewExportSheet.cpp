@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "components/LoadFailed.h"
 #include "components/MaterialIcon.h"
 #include "components/Tappable.h"
 #include "components/ThemePalette.h"
@@ -144,6 +145,11 @@ NewExportSheet::NewExportSheet(QString billType, QWidget *parent)
     });
     connect(m_action, &QPushButton::clicked, this, &NewExportSheet::_submit);
     column->addWidget(m_action);
+    // A preview that gave no count says why, rather than leave the button greyed.
+    m_previewFailed = new LoadFailed(
+        {}, [this] { _fetchPreview(); }, this);
+    m_previewFailed->setObjectName(QStringLiteral("exportPreviewFailed"));
+    column->addWidget(m_previewFailed);
     column->addStretch(1);
 
     ThemeNotifier::follow(this, [this] { redraw(); });
@@ -246,6 +252,11 @@ void NewExportSheet::redraw() {
     m_action->setText(buttonLabel());
     m_action->setEnabled(m_previewCount.value_or(0) > 0 && m_format && dates && !m_previewRunning &&
                          !m_submitting);
+    const bool failed = m_previewFailure && !m_previewRunning && dates;
+    if (failed) {
+        m_previewFailed->setMessage(*m_previewFailure);
+    }
+    m_previewFailed->setVisible(failed);
 }
 
 void NewExportSheet::_onRangeTap(ExportRange period) {
@@ -291,12 +302,14 @@ void NewExportSheet::_fetchPreview() {
     if (!dates) {
         m_previewRunning = false;
         m_previewCount.reset();
+        m_previewFailure.reset();
         redraw();
         return;
     }
     const int request = ++m_previewRequest;
     m_previewRunning = true;
     m_previewCount.reset();
+    m_previewFailure.reset();
     redraw();
     const bool custom = m_period == ExportRange::custom;
     QPointer<NewExportSheet> self(this);
@@ -314,6 +327,10 @@ void NewExportSheet::_fetchPreview() {
                 ok ? std::optional<qint64>(
                          preview && preview->data ? preview->data->bill_count.value_or(0) : 0)
                    : std::nullopt;
+            self->m_previewFailure =
+                ok ? std::nullopt
+                   : std::optional<QString>(self->_provider()->exportPreviewFailure().value_or(
+                         QStringLiteral("Failed to load export preview")));
             self->redraw();
         }));
 }

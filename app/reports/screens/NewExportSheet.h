@@ -10,6 +10,7 @@
 #include "reports/rules/ExportJobs.h"
 
 class AddBusinesProvider;
+class LoadFailed;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -28,6 +29,8 @@ public:
     std::optional<ExportFormat> format() const { return m_format; }
     bool previewRunning() const { return m_previewRunning; }
     std::optional<qint64> previewCount() const { return m_previewCount; }
+    // Why the latest preview gave no count, shown under the button with Retry.
+    const std::optional<QString> &previewFailure() const { return m_previewFailure; }
     // The action button's label as the table of conditions gives it.
     QString buttonLabel() const;
 
@@ -53,6 +56,7 @@ private:
     std::optional<ExportFormat> m_format;
     bool m_previewRunning = false;
     std::optional<qint64> m_previewCount;
+    std::optional<QString> m_previewFailure;
     int m_previewRequest = 0;
     bool m_submitting = false;
 
@@ -63,4 +67,5 @@ private:
     QLabel *m_toText = nullptr;
     QComboBox *m_formatBox = nullptr;
     QPushButton *m_action = nullptr;
+    LoadFailed *m_previewFailed = nullptr;
 };

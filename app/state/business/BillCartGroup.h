@@ -106,6 +106,9 @@ public:
     void updateBatchSalePrice(qsizetype position, const QString &batchNumber, const QString &price);
     static void clearBatchLine(Batch &batch);
 
+    // The cart's lines went with the stock rows of the business left: its total goes too.
+    void leaveCart() { m_subtotal = Decimal(); }
+
 private:
     // The save empties the subtotal; the edit prefill sets the mode and the prices.
     friend class BillSaveGroup;

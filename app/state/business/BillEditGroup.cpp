@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "billview/figures/BillFigures.h"
+#include "core/gateway/ApiEndPoints.h"
 #include "engine/LogCategory.h"
 #include "models/rules/Converters.h"
 #include "state/AddBusinesProvider.h"
@@ -87,7 +88,7 @@ void clearCartOf(StockListDatum &row) {
 // The serial units a loaded line sold become the row's chosen ones, so that the edit shows
 // them and its save sends them again (else the server takes them back into stock). Units
 // sold are mostly no longer listed on the row: they are added to it.
-void restoreSerialsOf(StockListDatum &row, const QList<Item> &sold) {
+void restoreSerialsOf(StockListDatum &row, const QList<Item> &sold, const QString &billId) {
     if (sold.isEmpty()) {
         return;
     }
@@ -134,6 +135,8 @@ void restoreSerialsOf(StockListDatum &row, const QList<Item> &sold) {
             serial.cutomimeino = number;
         }
         serial.isSelected = true;
+        // The bill's own unit: offered to it again while it is edited, though sold.
+        serial.sold_in_bill_id = billId.toStdString();
     }
 }
 
@@ -211,7 +214,12 @@ void BillEditGroup::getgetbill(const QString &billId, QObject *context, Completi
     m_billLoading = true;
     m_services.notify();
     m_services.send(QStringLiteral("getbill Api"), HttpMethod::get, Json::object(),
-                    QStringLiteral("bills/getbill/") + billId, [this, done](const ApiReply &reply) {
+                    ApiEndPoints::getbill(billId),
+                    [this, scope = m_services.scopeGeneration(), done](const ApiReply &reply) {
+                        if (!m_services.inScope(scope)) {
+                            done(false);  // a bill of the business left
+                            return;
+                        }
                         bool ok = false;
                         applyBill(reply, &ok);
                         m_billLoading = false;
@@ -324,8 +332,9 @@ void BillEditGroup::prefillInvoiceForEdit(const BillDetailsModel &details) {
         const Decimal qty = line.qty.value_or(Decimal());
         const QString qtyText = quantityText(qty);
         const Decimal gst = line.gst_pct.value_or(Decimal());
-        const QString priceText =
-            taxInclusive(line.rate.value_or(Decimal()), gst).rounded(2).toString();
+        // The price whose line is the amount the server kept: its rate at paise can land
+        // a paisa off the price typed.
+        const QString priceText = BillFigures::unitPrice(line, true).toString();
         StockRow row = s ? rowById.value(*s) : nullptr;
         if (row && written.contains(row.get())) {
             // Another unit of a stock already written: a line of its own.
@@ -357,7 +366,7 @@ void BillEditGroup::prefillInvoiceForEdit(const BillDetailsModel &details) {
             row->qtyController = qtyText;
             if (!line.item.isEmpty()) {
                 row->tracking_type = QStringLiteral("imei_serial");
-                restoreSerialsOf(*row, line.item);
+                restoreSerialsOf(*row, line.item, save.m_editingBillId.value_or(QString()));
             }
             catalogue.m_stockList.prepend(row);
             catalogue.m_displayedStockList.prepend(row);
@@ -376,7 +385,7 @@ void BillEditGroup::prefillInvoiceForEdit(const BillDetailsModel &details) {
                 factor = unit->base_qty.value_or(0) > 0 ? *unit->base_qty : 1;
             }
             base = qty * Decimal::fromWhole(factor);
-            restoreSerialsOf(*row, line.item);
+            restoreSerialsOf(*row, line.item, save.m_editingBillId.value_or(QString()));
             if (row->tracking_type == QLatin1String("batch") && !row->batches.isEmpty()) {
                 for (const InvoiceBatch &entry : line.inovicebatch) {
                     auto found = std::find_if(
@@ -450,6 +459,13 @@ void BillEditGroup::update_due(const Decimal &amount) {
         bill.balance_due_amount = bill.balance_due_amount.value_or(Decimal()) - amount;
     }
     m_services.notify();
+}
+
+void BillEditGroup::leaveBillEdit() {
+    m_billLoading = false;
+    m_billDetails.reset();
+    m_billItemRows.clear();
+    m_editRows.clear();
 }
 
 }  // namespace business

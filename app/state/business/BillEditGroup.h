@@ -54,6 +54,9 @@ public:
     // Lines by GST rate, lowest first (none counts 0), otherwise in their order.
     static QList<BillItem> sortedByRate(QList<BillItem> lines);
 
+    // The business left: the loaded bill and its rows go.
+    void leaveBillEdit();
+
 private:
     void applyBill(const ApiReply &reply, bool *ok);
 

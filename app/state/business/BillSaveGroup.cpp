@@ -1,5 +1,6 @@
 #include "state/business/BillSaveGroup.h"
 
+#include <QLoggingCategory>
 #include <QPointer>
 
 #include <algorithm>
@@ -9,12 +10,15 @@
 #include "core/preferences/PrefUtils.h"
 #include "core/realtime/SocketIoClient.h"
 #include "core/realtime/SocketManager.h"
+#include "engine/LogCategory.h"
 #include "models/rules/Converters.h"
 #include "models/rules/Rules.h"
 #include "state/AddBusinesProvider.h"
 #include "state/CommonProvider.h"
 #include "state/business/CartFigures.h"
 #include "state/restaurant/RestaurantProvider.h"
+
+TANDIRO_LOGGING_CATEGORY(lcBillSave, "tandiro.business.billsave")
 
 namespace business {
 
@@ -120,6 +124,13 @@ void BillSaveGroup::clearEditingInvoiceState() {
     m_editDeltaBillId.reset();
     m_editBaseQty = {};
     m_editLineBase = {};
+}
+
+void BillSaveGroup::leaveBillSave() {
+    // A save still on its way belongs to what was left; the next one may start.
+    m_isSavingBill = false;
+    m_additionalCharges = {};
+    clearEditingInvoiceState();
 }
 
 void BillSaveGroup::setNoticeIdentity(std::function<QString()> userId,
@@ -420,12 +431,36 @@ void BillSaveGroup::InvoiceAdd(const InvoiceAddRequest &request, QObject *contex
 
     QPointer<QObject> screen(context);
     QPointer<QObject> panelNav(request.panelNavProvider);
-    auto finish = [this, request, moves, screen, panelNav, closeOverlay,
-                   done](const ApiReply &reply) {
+    // The editors name the business by its record id in the form; the reloads and the
+    // notice after it name it by business_id, as every receiver does.
+    const QString businessKey = m_owner.selectedBusinessId();
+    auto finish = [this, request, moves, businessKey, scope = m_services.scopeGeneration(), screen,
+                   panelNav, closeOverlay, done](const ApiReply &reply) {
         const bool ok = reply.isObject() && reply.isTrue("status");
+        if (!m_services.inScope(scope)) {
+            // The business or the session it was saved from has been left: nothing here
+            // is that bill's any more, so the answer is only written down.
+            QString outcome = QStringLiteral("not saved");
+            if (ok) {
+                const auto data = reply.json.find("data");
+                outcome =
+                    QStringLiteral("saved as ") +
+                    (data != reply.json.end() ? QString::fromStdString(data->dump()) : QString());
+            }
+            qCWarning(lcBillSave).noquote() << "bill save of business" << businessKey
+                                            << "answered after it was left:" << outcome;
+            m_unsettledSave.reset();
+            if (closeOverlay) {
+                closeOverlay();
+            } else if (request.loaderAlreadyShown && request.closeCallerLoading) {
+                request.closeCallerLoading();
+            }
+            done(false);
+            return;
+        }
         std::optional<QString> savedId;
         if (ok) {
-            applySaved(reply, request, moves, &savedId);
+            applySaved(reply, request, moves, businessKey, &savedId);
         } else if (reply.isObject()) {
             // The editor stays open with its cart: tell the user why.
             m_services.snackBar(screen,
@@ -530,7 +565,7 @@ QHash<qint64, Decimal> BillSaveGroup::documentMoves(const QList<Json> &lines, co
 }
 
 void BillSaveGroup::applySaved(const ApiReply &reply, const InvoiceAddRequest &request,
-                               const QHash<qint64, Decimal> &moves,
+                               const QHash<qint64, Decimal> &moves, const QString &businessKey,
                                std::optional<QString> *savedId) {
     BillCartGroup &cart = m_owner;
     cart.m_subtotal = Decimal();
@@ -565,16 +600,14 @@ void BillSaveGroup::applySaved(const ApiReply &reply, const InvoiceAddRequest &r
                                      : rules::textForm(*data);
     }
     BillListQuery query;
-    query.business_id = m_owner.selectedBusiness() && m_owner.selectedBusiness()->business_id
-                            ? QString::number(*m_owner.selectedBusiness()->business_id)
-                            : QString();
+    query.business_id = businessKey;
     query.bill_type = request.billType;
     m_owner.getgetbilllist(query);
     // A new bill, an edit or a return changes what its party owes.
-    if (!request.businessId.isEmpty()) {
-        m_owner.getduepartylist(request.businessId, nullptr);
+    if (!businessKey.isEmpty()) {
+        m_owner.getduepartylist(businessKey, nullptr);
     }
-    sendNotice(request, savedId->value_or(QString()));
+    sendNotice(request, businessKey, savedId->value_or(QString()));
 }
 
 void BillSaveGroup::resetSavedRow(StockListDatum &row) const {
@@ -610,18 +643,23 @@ void BillSaveGroup::resetSavedRow(StockListDatum &row) const {
     }
 }
 
-void BillSaveGroup::sendNotice(const InvoiceAddRequest &request, const QString &savedId) const {
+void BillSaveGroup::sendNotice(const InvoiceAddRequest &request, const QString &businessKey,
+                               const QString &savedId) const {
+    if (businessKey.isEmpty()) {
+        // No device could tell which business it is for.
+        qCWarning(lcBillSave) << "no current business: the save's notice is not sent";
+        return;
+    }
     const QString orderId =
         request.order_id && !request.order_id->isEmpty() ? *request.order_id : savedId;
     Json notice = Json::object();
     notice["user_id"] = m_noticeUserId().toStdString();
     notice["device_session_id"] = m_noticeSessionId().toStdString();
     notice["action"] = "invoice_update";
-    notice["businessid"] = request.businessId.toStdString();
+    notice["businessid"] = businessKey.toStdString();
     notice["order_id"] = orderId.toStdString();
     notice["status"] = "1";
-    SocketManager::instance().socket()->emitWithAck(QStringLiteral("pos_update"), notice, &m_owner,
-                                                    {});
+    m_owner.noticeSocket()->emitWithAck(QStringLiteral("pos_update"), notice, &m_owner, {});
 }
 
 }  // namespace business

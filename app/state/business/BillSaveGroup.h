@@ -29,8 +29,8 @@ struct InvoiceAddRequest {
     QString collectAmount;   // handed to the bill view as the amount to collect
     QString receivedAmount;  // received_amount (the received rule)
     QString billType;        // "1" sale, "2" sale return, "3" purchase, "4" purchase return
-    QString businessId;
-    QString discount;  // sent as a flat discount when above 0
+    QString businessId;      // bussiness_id: the business's record id, as the editors send it
+    QString discount;        // sent as a flat discount when above 0
     QString gst_type;
     QString invoice_date;
     QString invoice_time;
@@ -99,6 +99,9 @@ public:
     const std::optional<QString> &editingBillId() const { return m_editingBillId; }
     const std::optional<QString> &editDeltaBillId() const { return m_editDeltaBillId; }
     void clearEditingInvoiceState();
+    // The business or session left: no save counts as running, the charges and the edit
+    // state go.
+    void leaveBillSave();
 
     void setBillSaveScreens(BillSaveScreens screens) { m_saveScreens = std::move(screens); }
     // Who the change notice names; the signed-in user's stored id and a per-run session id
@@ -158,9 +161,12 @@ private:
     QHash<qint64, Decimal> documentMoves(const QList<rules::Json> &lines,
                                          const rules::Json &removed, bool ownLines) const;
     void applySaved(const ApiReply &reply, const InvoiceAddRequest &request,
-                    const QHash<qint64, Decimal> &moves, std::optional<QString> *savedId);
+                    const QHash<qint64, Decimal> &moves, const QString &businessKey,
+                    std::optional<QString> *savedId);
     void resetSavedRow(StockListDatum &row) const;
-    void sendNotice(const InvoiceAddRequest &request, const QString &savedId) const;
+    // businessKey: the business_id of the business the bill was saved to.
+    void sendNotice(const InvoiceAddRequest &request, const QString &businessKey,
+                    const QString &savedId) const;
     UnsettledSave unsettledOf(const InvoiceAddRequest &request) const;
     // Reads the server: the bill list for a new bill, the bill for a change (landed when it
     // carries the new total); found gets the bill's id when landed.

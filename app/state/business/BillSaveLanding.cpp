@@ -58,7 +58,11 @@ RowMatch landingRowMatch(const Json &row, const BillSaveGroup::UnsettledSave &sa
 BillSaveGroup::UnsettledSave BillSaveGroup::unsettledOf(const InvoiceAddRequest &request) const {
     UnsettledSave save;
     save.billType = request.billType.trimmed();
-    save.businessId = request.businessId;
+    // The bill list names the business by its business_id, whatever the form carried.
+    save.businessId = m_owner.selectedBusinessId();
+    if (save.businessId.isEmpty()) {
+        save.businessId = request.businessId;
+    }
     save.partyId = request.party_id.trimmed();
     save.partyName = request.party_name.value_or(QString()).trimmed();
     save.invoiceDate = request.invoice_date.left(10);

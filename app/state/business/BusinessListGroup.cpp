@@ -144,7 +144,11 @@ void BusinessListGroup::applyBusinessList(const ApiReply &reply, QObject *contex
         setSelectedBusiness(chosen, Completion<>(std::move(loadDashboard)));
         return;
     }
-    // Without a preferred id the lists of the business stay, even when it changed.
+    // Without a preferred id the lists of the business stay while it stays current; ending
+    // on another business leaves everything of the last one.
+    if (m_selectedBusiness && businessIdText(*m_selectedBusiness) != businessIdText(chosen)) {
+        m_owner.leaveBusinessScope(false);
+    }
     m_selectedBusiness = chosen;
     if (chosen.business_id) {
         PrefUtils::setLastSelectedBusinessId(businessIdText(chosen));
@@ -164,7 +168,13 @@ void BusinessListGroup::finishBusinessList(RequestSequence::Ticket ticket, Compl
 }
 
 void BusinessListGroup::setSelectedBusiness(const MybusinessDatum &business, Completion<> done) {
-    m_owner.clearBusinessLists();
+    // Another business: nothing of the last one may stay or be applied. The same one again
+    // (after an edit of it) keeps its stock and cart and empties only its lists.
+    if (!m_selectedBusiness || businessIdText(*m_selectedBusiness) != businessIdText(business)) {
+        m_owner.leaveBusinessScope(false);
+    } else {
+        m_owner.clearBusinessLists();
+    }
     m_selectedBusiness = business;
     if (business.business_id) {
         PrefUtils::setLastSelectedBusinessId(businessIdText(business));
@@ -223,7 +233,9 @@ void BusinessListGroup::forgetBusinessList() {
 }
 
 void BusinessListGroup::resetBusinessList() {
-    // A load still under way belonged to the session that ended.
+    // A load still under way belonged to the session that ended, as does every
+    // business-scoped state and reply.
+    m_owner.leaveBusinessScope(true);
     m_businessListSeq.next();
     m_businessListLoading = false;
     m_owner.resetPosTabs();
@@ -237,6 +249,21 @@ void BusinessListGroup::resetBusinessList() {
 }  // namespace business
 
 namespace business {
+
+QString BusinessListGroup::businessIdOfRecord(const QString &recordId) const {
+    const auto hasRecord = [&recordId](const MybusinessDatum &business) {
+        return !recordId.isEmpty() && business.id && QString::number(*business.id) == recordId;
+    };
+    for (const MybusinessDatum &business : m_businessList) {
+        if (hasRecord(business)) {
+            return businessIdText(business);
+        }
+    }
+    if (m_selectedBusiness && hasRecord(*m_selectedBusiness)) {
+        return businessIdText(*m_selectedBusiness);
+    }
+    return {};
+}
 
 void BusinessListGroup::editLocalBusiness(const QString &businessId,
                                           const std::function<void(MybusinessDatum &)> &edit) {

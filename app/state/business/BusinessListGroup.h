@@ -52,13 +52,16 @@ public:
     // Loads the list and chooses the current business: preferredBusinessId, else the
     // remembered one, else the first active, else the first. With a preferred id the
     // choice goes through setSelectedBusiness (the business's lists are emptied);
-    // without one the choice is only taken and remembered. Then the chosen business's
+    // without one the choice is only taken and remembered (leaving the business held
+    // before when it is another, as a switch does). Then the chosen business's
     // dashboard is loaded. An empty list opens the intro when asked, unless this is a
     // staff device. done gets whether the list was read, once all of that has been
     // applied; a load overtaken by a newer one changes nothing and gets false.
     void MyBusineesList(QObject *context, bool openIntroWhenEmpty,
                         const QString &preferredBusinessId = {}, Completion<bool> done = {});
-    // Makes business current: the per-business lists are emptied, its id remembered.
+    // Makes business current, its id remembered: another business than the current one
+    // leaves everything of that one (AddBusinesProvider::leaveBusinessScope); the same one
+    // again empties only its bill lists and dues.
     void setSelectedBusiness(const MybusinessDatum &business, Completion<> done = {});
     // Reloads what the point-of-sale screens show of the current business, together, and
     // then the point-of-sale rights state. Nothing without a current business id.
@@ -67,7 +70,8 @@ public:
     // point-of-sale right, else makes the first business that has one current and
     // refreshes it. Nothing changes when none has.
     void revalidateSelectedBusinessAccess(QObject *context, Completion<> done = {});
-    // Back to the start, as after a forced sign-out (with the point-of-sale tabs).
+    // Back to the start, as after a forced sign-out (with the point-of-sale tabs), and
+    // every business-scoped state with it.
     void resetBusinessList();
     // Empties the list and forgets its reply, as a sign-out from a screen does; the fetch
     // state and the current business stay. Notifies nobody.
@@ -76,6 +80,10 @@ public:
     // current one when it has it; notifies nobody.
     void editLocalBusiness(const QString &businessId,
                            const std::function<void(MybusinessDatum &)> &edit);
+
+    // The business_id text of the listed (or current) business whose record id text is
+    // recordId; empty when none has it.
+    QString businessIdOfRecord(const QString &recordId) const;
 
     // The index of the business the list load makes current: the first whose
     // business_id text is wanted, else the first active one, else 0. -1 for an empty list.

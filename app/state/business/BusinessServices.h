@@ -63,6 +63,19 @@ protected:
     friend class ChangeNoticeGroup;
 
     AddBusinesProvider &owner() const { return m_owner; }
+    // Which business and session the state holds: each reset (a business switch, a session
+    // end) takes the next, so a reply to a request made before it is known as outdated.
+    quint64 scopeGeneration() const { return m_scopeGeneration; }
+    bool inScope(quint64 generation) const { return generation == m_scopeGeneration; }
+    // The same for the session alone: a business switch keeps it.
+    quint64 sessionGeneration() const { return m_sessionGeneration; }
+    bool inSession(quint64 generation) const { return generation == m_sessionGeneration; }
+    void nextScope(bool sessionEnded) {
+        ++m_scopeGeneration;
+        if (sessionEnded) {
+            ++m_sessionGeneration;
+        }
+    }
     QObject *context() const;
     void notify() const;
     // fn on a later turn of the event loop, while the business state lives (always).
@@ -102,6 +115,8 @@ protected:
 private:
     AddBusinesProvider &m_owner;
     Screens m_screens;
+    quint64 m_scopeGeneration = 0;
+    quint64 m_sessionGeneration = 0;
 };
 
 }  // namespace business

@@ -198,7 +198,11 @@ void CatalogueGroup::getproduct_list(const QString &businessId, QObject *context
                 return std::shared_ptr<const void>(
                     std::make_shared<rules::ReadResult<ProductListModel>>(std::move(model)));
             }),
-        [this, done](const ApiReply &reply) {
+        [this, scope = m_services.scopeGeneration(), done](const ApiReply &reply) {
+            if (!m_services.inScope(scope)) {
+                done(false);  // the business left
+                return;
+            }
             bool ok = false;
             const auto *read =
                 static_cast<const rules::ReadResult<ProductListModel> *>(reply.read.get());
@@ -264,7 +268,11 @@ void CatalogueGroup::getunit_list(QObject *context, Completion<bool> fn) {
     params["business_id"] = BusinessServices::utf8(m_owner.selectedBusinessId());
     m_services.send(QStringLiteral("unit_list Api"), HttpMethod::get, params,
                     QStringLiteral("bussiness/product/unit_list"),
-                    [this, done](const ApiReply &reply) {
+                    [this, scope = m_services.scopeGeneration(), done](const ApiReply &reply) {
+                        if (!m_services.inScope(scope)) {
+                            done(false);  // the business left
+                            return;
+                        }
                         bool ok = false;
                         if (reply.isEmptyText()) {
                             // nothing to apply
@@ -382,44 +390,49 @@ void CatalogueGroup::Getstock_imei_list(const QString &stockId, QObject *context
     m_services.notify();
     CatalogueJson params = CatalogueJson::object();
     params["stock_id"] = BusinessServices::utf8(stockId);
-    m_services.send(
-        QStringLiteral("stock_imei_list Api"), HttpMethod::get, params,
-        QStringLiteral("product/stock/imei-list"), [this, id, done](const ApiReply &reply) {
-            if (reply.isEmptyText()) {
-                // nothing to apply
-            } else if (reply.isTrue("status")) {
-                // Found again: the lists may have been reloaded meanwhile.
-                if (const StockRow row = id ? displayedRowWithStockId(*id) : nullptr) {
-                    const CatalogueJson &data = rules::valueAt(reply.json, "data");
-                    const CatalogueJson &items = rules::valueAt(data, "data");
-                    QList<ImeiDatum> serials;
-                    bool read = items.is_array() || items.is_null();
-                    if (items.is_array()) {
-                        serials.reserve(qsizetype(items.size()));
-                        for (const CatalogueJson &item : items) {
-                            auto serial = ImeiDatum::fromJson(item);
-                            if (!serial) {
-                                qCWarning(lcCatalogue).noquote()
-                                    << "stock_imei_list reply not read:" << serial.error().text();
-                                read = false;
-                                break;
-                            }
-                            serials.append(std::move(serial).value());
+    m_services.send(QStringLiteral("stock_imei_list Api"), HttpMethod::get, params,
+                    QStringLiteral("product/stock/imei-list"),
+                    [this, id, scope = m_services.scopeGeneration(), done](const ApiReply &reply) {
+                        if (!m_services.inScope(scope)) {
+                            done();  // the business left
+                            return;
                         }
-                    }
-                    if (read) {
-                        row->imei = serials;
-                        m_serialList = std::move(serials);
+                        if (reply.isEmptyText()) {
+                            // nothing to apply
+                        } else if (reply.isTrue("status")) {
+                            // Found again: the lists may have been reloaded meanwhile.
+                            if (const StockRow row = id ? displayedRowWithStockId(*id) : nullptr) {
+                                const CatalogueJson &data = rules::valueAt(reply.json, "data");
+                                const CatalogueJson &items = rules::valueAt(data, "data");
+                                QList<ImeiDatum> serials;
+                                bool read = items.is_array() || items.is_null();
+                                if (items.is_array()) {
+                                    serials.reserve(qsizetype(items.size()));
+                                    for (const CatalogueJson &item : items) {
+                                        auto serial = ImeiDatum::fromJson(item);
+                                        if (!serial) {
+                                            qCWarning(lcCatalogue).noquote()
+                                                << "stock_imei_list reply not read:"
+                                                << serial.error().text();
+                                            read = false;
+                                            break;
+                                        }
+                                        serials.append(std::move(serial).value());
+                                    }
+                                }
+                                if (read) {
+                                    row->imei = serials;
+                                    m_serialList = std::move(serials);
+                                    m_services.notify();
+                                }
+                            }
+                        } else if (const auto msg = BusinessServices::textOf(reply, "message")) {
+                            m_services.toast(*msg);
+                        }
+                        m_serialListLoading = false;
                         m_services.notify();
-                    }
-                }
-            } else if (const auto msg = BusinessServices::textOf(reply, "message")) {
-                m_services.toast(*msg);
-            }
-            m_serialListLoading = false;
-            m_services.notify();
-            done();
-        });
+                        done();
+                    });
 }
 
 void CatalogueGroup::setSerialList(const StockRow &row, QList<ImeiDatum> serials) {
@@ -445,7 +458,12 @@ void CatalogueGroup::Product_autocomplete(const QString &keyword, QObject *conte
     CatalogueJson params = CatalogueJson::object();
     params["keyword"] = BusinessServices::utf8(keyword);
     m_services.send(QStringLiteral("Product_autocomplete Api"), HttpMethod::get, params,
-                    QStringLiteral("product/autocomplete"), [this, done](const ApiReply &reply) {
+                    QStringLiteral("product/autocomplete"),
+                    [this, scope = m_services.scopeGeneration(), done](const ApiReply &reply) {
+                        if (!m_services.inScope(scope)) {
+                            done(false);  // the business left
+                            return;
+                        }
                         bool ok = false;
                         if (reply.isEmptyText()) {
                             // nothing to apply
@@ -472,6 +490,33 @@ void CatalogueGroup::Product_autocomplete(const QString &keyword, QObject *conte
                         m_services.notify();
                         done(ok);
                     });
+}
+
+void CatalogueGroup::leaveCatalogue() {
+    m_stockListSeq.next();
+    m_stockList.clear();
+    m_displayedStockList.clear();
+    m_stockListModel.reset();
+    m_stockListPage = 0;
+    m_stockListLoading = false;
+    m_stockListLoadingMore = false;
+    m_stockListFailed = false;
+    m_stockListHasMore = true;
+    m_stockListPosType.clear();
+    m_stockListShopId.clear();
+    m_cartCarry = StockCartCarry();
+    m_cartRowsGone.clear();
+    m_productList.clear();
+    m_productListModel.reset();
+    m_businessUnits.clear();
+    m_unitListModel.reset();
+    m_unitListLoading = false;
+    m_unitMapSaving = false;
+    m_serialList.clear();
+    m_serialListLoading = false;
+    m_productSuggestions.clear();
+    m_autocompleteModel.reset();
+    m_autocompleteLoading = false;
 }
 
 }  // namespace business

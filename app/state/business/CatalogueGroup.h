@@ -105,6 +105,10 @@ public:
     // The first displayed row whose stock id is id; null when none.
     StockRow displayedRowWithStockId(qint64 id) const;
 
+    // The business left: its stock rows (and the cart in them), products, units, serials
+    // and suggestions go; its loads under way are outdated.
+    void leaveCatalogue();
+
 private:
     // Folds saved rows into the lists.
     friend class ProductSaveGroup;

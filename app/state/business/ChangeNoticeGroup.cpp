@@ -68,6 +68,14 @@ void ChangeNoticeGroup::setNoticeTimers(std::unique_ptr<TimerSource> timers) {
     m_timers = timers ? std::move(timers) : TimerSource::makeSystem();
 }
 
+void ChangeNoticeGroup::leaveRestaurant() {
+    if (m_restaurant) {
+        m_restaurant->leaveBusiness();
+    } else if (appContainer().exists(restaurantProvider)) {
+        appContainer().read(restaurantProvider)->leaveBusiness();
+    }
+}
+
 RestaurantProvider &ChangeNoticeGroup::restaurant() const {
     return m_restaurant ? *m_restaurant : *appContainer().read(restaurantProvider);
 }
@@ -92,8 +100,16 @@ QObject *ChangeNoticeGroup::mountedScreen() const {
     return m_services.rootContextOr(nullptr);
 }
 
+void ChangeNoticeGroup::setNoticeSocket(SocketIoClient *socket) {
+    m_noticeSocket = socket;
+}
+
+SocketIoClient *ChangeNoticeGroup::noticeSocket() const {
+    return m_noticeSocket ? m_noticeSocket.data() : SocketManager::instance().socket();
+}
+
 void ChangeNoticeGroup::listenChangeNotices() {
-    SocketIoClient *socket = SocketManager::instance().socket();
+    SocketIoClient *socket = noticeSocket();
     if (m_noticeListener != 0) {
         socket->off(m_noticeListener);
     }
@@ -173,11 +189,13 @@ void ChangeNoticeGroup::sentToKitchen(const Json &notice, const QString &busines
         return;
     }
     // The kitchen's own copy of the ticket follows a moment later.
-    m_timers->schedule(kNoticeKitchenReloadDelay, [this, businessId] {
-        if (mountedScreen() != nullptr) {
-            restaurant().KitchenDisplayList(businessId, true);
-        }
-    });
+    m_timers->schedule(kNoticeKitchenReloadDelay,
+                       [this, businessId, scope = m_services.scopeGeneration()] {
+                           // Not for a business left meanwhile.
+                           if (m_services.inScope(scope) && mountedScreen() != nullptr) {
+                               restaurant().KitchenDisplayList(businessId, true);
+                           }
+                       });
 }
 
 void ChangeNoticeGroup::billSettled(const Json &notice, const QString &businessId) {
@@ -235,6 +253,11 @@ void ChangeNoticeGroup::invoiceChanged(const Json &notice, const QString &busine
     // may name a different bill.
     if (!isCurrentBusiness(businessId)) {
         return;
+    }
+    // The bill moved stock on the other device: the stock held here is the server's again
+    // (the cart in it stays).
+    if (m_owner.stockListShopId() == businessId && mountedScreen() != nullptr) {
+        m_owner.getStock_list(false, m_owner.stockListPosType(), businessId);
     }
     if (m_owner.setBillListStatus(*orderId, *status)) {
         m_services.notify();

@@ -11,6 +11,7 @@
 
 class AddBusinesProvider;
 class RestaurantProvider;
+class SocketIoClient;
 class TimerSource;
 
 namespace business {
@@ -39,10 +40,19 @@ public:
     // it is called.
     void listenChangeNotices();
 
+    // The connection the notices are heard on and the bill save's notice goes out on: the
+    // shared one unless set (a second device of a test has one of its own).
+    void setNoticeSocket(SocketIoClient *socket);
+    SocketIoClient *noticeSocket() const;
+
     // The restaurant state the notices patch; the app's own unless set.
     void setRestaurantProvider(RestaurantProvider *restaurant);
     // Where the delayed kitchen reloads wait; the event loop's unless set.
     void setNoticeTimers(std::unique_ptr<TimerSource> timers);
+
+    // The business left: the restaurant state the notices patch (the one set, else the
+    // container's once made) empties too.
+    void leaveRestaurant();
 
 private:
     RestaurantProvider &restaurant() const;
@@ -59,6 +69,7 @@ private:
     AddBusinesProvider &m_owner;
     BusinessServices &m_services;
     QPointer<RestaurantProvider> m_restaurant;
+    QPointer<SocketIoClient> m_noticeSocket;
     std::unique_ptr<TimerSource> m_timers;
     quint64 m_noticeListener = 0;
 };

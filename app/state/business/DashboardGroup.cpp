@@ -128,4 +128,10 @@ void DashboardGroup::loadPosDashboard(const QString &businessId, QObject *contex
                     });
 }
 
+void DashboardGroup::leaveDashboard() {
+    m_dashboardSeq.next();
+    m_posDashboard.reset();
+    m_posDashboardLoading = false;
+}
+
 }  // namespace business

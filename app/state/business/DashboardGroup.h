@@ -87,6 +87,9 @@ public:
     // Disposes the tab controller and forgets the tabs (a forced sign-out).
     void resetPosTabs();
 
+    // The figures of the business left go, and its load under way is outdated.
+    void leaveDashboard();
+
 private:
     AddBusinesProvider &m_owner;
     BusinessServices &m_services;

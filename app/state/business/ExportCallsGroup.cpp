@@ -131,35 +131,38 @@ void ExportCallsGroup::getExportPreview(QObject *context, const QString &range,
     const Completion<bool> done(context, std::move(fn));
     const RequestSequence::Ticket ticket = m_exportPreviewRequestId.next();
     m_exportPreview.reset();
+    m_exportPreviewFailure.reset();
     m_services.notify();
     ExportsJson query{{"business_id", BusinessServices::utf8(m_owner.selectedBusinessId())},
                       {"range", BusinessServices::utf8(range)},
                       {"bill_type", BusinessServices::utf8(bill_type)}};
     exportAddWhenGiven(query, "from_date", fromDate);
     exportAddWhenGiven(query, "to_date", toDate);
-    m_services.send(QStringLiteral("export_preview Api"), HttpMethod::get, query,
-                    QStringLiteral("bills/export/preview"),
-                    [this, ticket, done](const ApiReply &reply) {
-                        if (!m_exportPreviewRequestId.isLatest(ticket)) {
-                            done(false);
-                            return;
-                        }
-                        bool stored = false;
-                        if (exportsNothingCame(reply)) {
-                            // nothing to apply
-                        } else if (!reply.isTrue("status")) {
-                            m_services.toast(BusinessServices::textOr(
-                                reply, "message", QStringLiteral("Failed to load export preview")));
-                        } else if (auto model = DownLoadExportModel::fromJson(reply.json)) {
-                            m_exportPreview = std::move(model).value();
-                            stored = true;
-                        } else {
-                            qCWarning(lcExportCalls).noquote()
-                                << "export_preview parse error: " + model.error().text();
-                        }
-                        m_services.notify();
-                        done(stored);
-                    });
+    m_services.send(
+        QStringLiteral("export_preview Api"), HttpMethod::get, query,
+        QStringLiteral("bills/export/preview"), [this, ticket, done](const ApiReply &reply) {
+            if (!m_exportPreviewRequestId.isLatest(ticket)) {
+                done(false);
+                return;
+            }
+            bool stored = false;
+            if (exportsNothingCame(reply)) {
+                m_exportPreviewFailure = QStringLiteral("Failed to load export preview");
+            } else if (!reply.isTrue("status")) {
+                m_exportPreviewFailure = BusinessServices::textOr(
+                    reply, "message", QStringLiteral("Failed to load export preview"));
+                m_services.toast(*m_exportPreviewFailure);
+            } else if (auto model = DownLoadExportModel::fromJson(reply.json)) {
+                m_exportPreview = std::move(model).value();
+                stored = true;
+            } else {
+                m_exportPreviewFailure = QStringLiteral("The export preview could not be read");
+                qCWarning(lcExportCalls).noquote()
+                    << "export_preview parse error: " + model.error().text();
+            }
+            m_services.notify();
+            done(stored);
+        });
 }
 
 void ExportCallsGroup::getExportHistory(const QString &billType, const QString &search,
@@ -180,6 +183,7 @@ void ExportCallsGroup::getExportHistory(const QString &billType, const QString &
     } else if (!silentReload) {
         m_exportHistoryLoading = true;
         m_exportHistoryHasMore = true;
+        m_exportHistoryFailure.reset();
         m_services.notify();
     }
     ExportsJson query{{"business_id", BusinessServices::utf8(m_owner.selectedBusinessId())}};
@@ -196,14 +200,24 @@ void ExportCallsGroup::getExportHistory(const QString &billType, const QString &
                 return;
             }
             bool applied = false;
+            // Only a first page the user asked for says why it failed; a silent reload or a
+            // further page leaves the list as it was.
+            const bool says = !silentReload && !loadMore;
             if (exportsNothingCame(reply)) {
-                // nothing to apply
+                if (says) {
+                    m_exportHistoryFailure = QStringLiteral("Failed to load export history");
+                }
             } else if (!reply.isTrue("status")) {
                 if (!silentReload) {
-                    m_services.toast(BusinessServices::textOr(
-                        reply, "message", QStringLiteral("Failed to load export history")));
+                    const QString message = BusinessServices::textOr(
+                        reply, "message", QStringLiteral("Failed to load export history"));
+                    m_services.toast(message);
+                    if (says) {
+                        m_exportHistoryFailure = message;
+                    }
                 }
             } else if (auto model = ExportHistoryModel::fromJson(reply.json)) {
+                m_exportHistoryFailure.reset();
                 m_exportHistory = std::move(model).value();
                 QList<Export> fetched =
                     m_exportHistory->data ? m_exportHistory->data->exports : QList<Export>();
@@ -260,6 +274,9 @@ void ExportCallsGroup::getExportHistory(const QString &billType, const QString &
                 }
                 applied = true;
             } else {
+                if (says) {
+                    m_exportHistoryFailure = QStringLiteral("The export history could not be read");
+                }
                 qCWarning(lcExportCalls).noquote()
                     << "export_history parse error: " + model.error().text();
             }
@@ -376,6 +393,22 @@ void ExportCallsGroup::schedulePoll() {
                              }
                          }));
     });
+}
+
+void ExportCallsGroup::leaveExports() {
+    stopExportPolling();
+    m_exportPreviewRequestId.next();
+    m_exportHistoryRequestId.next();
+    m_exportGenerating = false;
+    m_exportPreview.reset();
+    m_exportHistory.reset();
+    m_exportJobs.clear();
+    m_exportHistoryLoading = false;
+    m_exportHistoryLoadingMore = false;
+    m_exportHistoryPage = 1;
+    m_exportHistoryHasMore = true;
+    m_pollBillType.clear();
+    m_pollSearch.clear();
 }
 
 }  // namespace business

@@ -40,6 +40,11 @@ public:
     bool exportHistoryLoadingMore() const { return m_exportHistoryLoadingMore; }
     qint64 exportHistoryPage() const { return m_exportHistoryPage; }
     bool exportHistoryHasMore() const { return m_exportHistoryHasMore; }
+    // Why the latest preview, or the latest first page of the job list, gave nothing to
+    // show: the server's refusal, a reply that could not be read, or none at all. Cleared
+    // when the next such request starts and when one is applied.
+    const std::optional<QString> &exportPreviewFailure() const { return m_exportPreviewFailure; }
+    const std::optional<QString> &exportHistoryFailure() const { return m_exportHistoryFailure; }
 
     // Asks the server for an export (type "1" Excel, "2" PDF) under the loading dialog;
     // refused at once while one is being sent. done gets whether it was accepted.
@@ -73,6 +78,10 @@ public:
     // A job that is neither finished nor failed.
     static bool exportRunning(const Export &job);
 
+    // The business left: the preview, the history and its polling end; loads under way are
+    // outdated.
+    void leaveExports();
+
 private:
     void schedulePoll();
 
@@ -80,6 +89,8 @@ private:
     BusinessServices &m_services;
     bool m_exportGenerating = false;
     std::optional<DownLoadExportModel> m_exportPreview;
+    std::optional<QString> m_exportPreviewFailure;
+    std::optional<QString> m_exportHistoryFailure;
     RequestSequence m_exportPreviewRequestId;
     std::optional<ExportHistoryModel> m_exportHistory;
     QList<Export> m_exportJobs;

@@ -178,4 +178,14 @@ void InvoiceSettingsGroup::getcoin_history(bool onlyCount, QObject *context, Com
                     });
 }
 
+void InvoiceSettingsGroup::leaveInvoiceSettings() {
+    m_invoiceSettingsSeq.next();
+    m_coinHistorySeq.next();
+    m_invoiceSettingsLoading = false;
+    m_invoiceSetting.reset();
+    m_coinHistoryLoading = false;
+    m_coinHistory.reset();
+    m_coinHistoryList.clear();
+}
+
 }  // namespace business

@@ -53,6 +53,10 @@ public:
     // Page 1 of the coin history; done gets whether it was read.
     void getcoin_history(bool onlyCount, QObject *context = nullptr, Completion<bool> done = {});
 
+    // The business left (or the session): its invoice settings and the account's coins go;
+    // their loads under way are outdated.
+    void leaveInvoiceSettings();
+
 private:
     // How the two saves and the types load end a reply that is not accepted.
     void refused(const ApiReply &reply, const QString &fallback) const;

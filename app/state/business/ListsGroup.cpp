@@ -35,6 +35,13 @@ void ListsGroup::clearBusinessLists() {
     m_duePartyListFailed = false;
 }
 
+void ListsGroup::leaveDues() {
+    clearBusinessLists();
+    m_duePartySeq.next();
+    m_duePartyListModel.reset();
+    m_duePartyListLoading = false;
+}
+
 void ListsGroup::getduepartylist(const QString &businessId, QObject *context, Completion<bool> fn) {
     const Completion<bool> done(context, std::move(fn));
     const RequestSequence::Ticket ticket = m_duePartySeq.next();

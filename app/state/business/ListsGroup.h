@@ -39,6 +39,9 @@ public:
 
     // What a change of the current business empties; the request counters stay.
     void clearBusinessLists();
+    // Everything of the business left: the lists above, and the dues load under way is
+    // outdated.
+    void leaveDues();
 
 private:
     AddBusinesProvider &m_owner;

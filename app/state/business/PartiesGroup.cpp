@@ -97,7 +97,14 @@ void PartiesGroup::partysave(const PartyForm &party, QObject *context, bool sele
     m_services.sendForm(
         QStringLiteral("partysave Api"), context, HttpMethod::post, form,
         QStringLiteral("bussiness/party/save"),
-        [this, party, selectAfterSave, closeLoading, screen, done](const ApiReply &reply) {
+        [this, party, selectAfterSave, closeLoading, screen, scope = m_services.scopeGeneration(),
+         done](const ApiReply &reply) {
+            if (!m_services.inScope(scope)) {
+                // A party of the business left: it is neither chosen nor listed here.
+                closeLoading();
+                done(false);
+                return;
+            }
             bool saved = false;
             m_partySaveMessage.clear();
             if (reply.isEmptyText()) {
@@ -220,7 +227,12 @@ void PartiesGroup::getLedger(const QString &partyId, QObject *context, Completio
          BusinessServices::utf8(businessId.isEmpty() ? QStringLiteral("0") : businessId)}};
     m_services.send(
         QStringLiteral("Get Ledger API"), HttpMethod::get, params,
-        QStringLiteral("bills/getledger"), [this, partyId, done](const ApiReply &reply) {
+        QStringLiteral("bills/getledger"),
+        [this, partyId, scope = m_services.scopeGeneration(), done](const ApiReply &reply) {
+            if (!m_services.inScope(scope)) {
+                done(false);  // a party of the business left
+                return;
+            }
             const auto &now = m_owner.partyBills();
             const auto held = now.constFind(partyId);
             PartyLedger ledger =
@@ -361,6 +373,21 @@ void PartiesGroup::multiplepaymentadd(const PartiesJson &billId, const QString &
                 finish(false);
             }
         }));
+}
+
+void PartiesGroup::leaveParties() {
+    m_partyListSeq.next();
+    m_partyList.clear();
+    m_partyListModel.reset();
+    m_partyListLoading = false;
+    m_paymentRefreshes.clear();
+    m_selectedParty.reset();
+    m_partySaveMessage.clear();
+    m_partyPayments.clear();
+    m_paymentAdding = false;
+    m_paymentAddOk = false;
+    m_multiPaymentAdding = false;
+    m_multiPaymentAddOk = false;
 }
 
 }  // namespace business

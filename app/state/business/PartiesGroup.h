@@ -113,6 +113,10 @@ public:
                             const QString &partyId, const nlohmann::ordered_json &payment,
                             const QString &paymentDate, Completion<bool> done = {});
 
+    // The business left: its parties, the chosen party and the payment pages go; its loads
+    // under way are outdated.
+    void leaveParties();
+
 private:
     void storePaymentPage(const QString &partyId, PartyPaymentPage entry);
     // What a recorded payment changes, loaded again; done once the bill list is.

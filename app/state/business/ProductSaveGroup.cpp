@@ -2,6 +2,9 @@
 
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QSet>
+
+#include <algorithm>
 
 #include "core/base/Notices.h"
 #include "engine/LogCategory.h"
@@ -73,6 +76,49 @@ bool readSavedList(const SaveJson &value, QList<T> &into, const char *key, QStri
         into.append(std::move(read).value());
     }
     return true;
+}
+
+// Whether the saved batches hold every new batch that was sent: a batch without an id
+// comes back under its number (any case), or, sent without one, as one more batch the row
+// did not have.
+bool keptNewBatches(const SaveJson &payload, const QList<Batch> &before,
+                    const QList<Batch> &after) {
+    QSet<qint64> known;
+    for (const Batch &batch : before) {
+        if (batch.batch_id) {
+            known.insert(*batch.batch_id);
+        }
+    }
+    QList<const Batch *> added;
+    for (const Batch &batch : after) {
+        if (!batch.batch_id || !known.contains(*batch.batch_id)) {
+            added.append(&batch);
+        }
+    }
+    qsizetype unnamed = 0;
+    const SaveJson &sent = savedValueAt(payload, "batches");
+    if (!sent.is_array()) {
+        return true;
+    }
+    for (const SaveJson &entry : sent) {
+        if (!savedValueAt(entry, "batch_id").is_null()) {
+            continue;
+        }
+        const QString number = savedText(savedValueAt(entry, "batch_number")).value_or(QString());
+        if (number.trimmed().isEmpty()) {
+            ++unnamed;
+            continue;
+        }
+        const auto found = std::find_if(added.begin(), added.end(), [&](const Batch *batch) {
+            return batch->batch_number.value_or(QString()).trimmed().compare(
+                       number.trimmed(), Qt::CaseInsensitive) == 0;
+        });
+        if (found == added.end()) {
+            return false;
+        }
+        added.erase(found);
+    }
+    return added.size() >= unnamed;
 }
 
 }  // namespace
@@ -341,8 +387,14 @@ void ProductSaveGroup::StockAdd(QObject *context, bool isEdit, const SaveJson &p
     m_services.sendForm(
         QStringLiteral("StockAdd Api"), context, isEdit ? HttpMethod::patch : HttpMethod::post,
         form, isEdit ? QStringLiteral("product/stock/meta") : QStringLiteral("product/add-stock"),
-        [this, screen, payload, closeLoading, done](const ApiReply &reply) {
+        [this, screen, payload, closeLoading, scope = m_services.scopeGeneration(),
+         done](const ApiReply &reply) {
             closeLoading();
+            if (!m_services.inScope(scope)) {
+                // Saved, or not, for the business left: its lists are gone from here.
+                done({});
+                return;
+            }
             applyStockAdd(reply, screen.data(), payload, done);
         });
 }
@@ -412,7 +464,7 @@ void ProductSaveGroup::BatchStockAdd(QObject *context, const SaveJson &payload,
     m_services.send(
         QStringLiteral("BatchStockAdd Api"), HttpMethod::patch, payload,
         QStringLiteral("product/stock/meta"),
-        [this, screen, stock, closeLoading, done](const ApiReply &reply) {
+        [this, screen, stock, payload, closeLoading, done](const ApiReply &reply) {
             closeLoading();
             StockRow result;
             if (reply.kind == ApiReply::Kind::Absent || reply.isEmptyText()) {
@@ -431,6 +483,13 @@ void ProductSaveGroup::BatchStockAdd(QObject *context, const SaveJson &payload,
                 } else if (!readSavedList(savedValueAt(savedValueAt(data, "stock"), "batches"),
                                           batches, "batches", &error)) {
                     qCDebug(lcProductSave).noquote() << "BatchStockAdd parse error: " + error;
+                } else if (!keptNewBatches(payload, stock->batches, batches)) {
+                    // A success that does not hold the batch is no save: nothing goes on
+                    // the bill, and the user hears of it.
+                    m_services.snackBar(screen.data(),
+                                        QStringLiteral("The new batch was not saved by the "
+                                                       "server. Check the item's batches "
+                                                       "before adding it again."));
                 } else {
                     const auto keyText = [](const StockListDatum &row) {
                         return row.stock_id    ? QString::number(*row.stock_id)

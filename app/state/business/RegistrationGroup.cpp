@@ -138,7 +138,14 @@ void RegistrationGroup::BusinessAdd(QObject *context, const QString &businessId,
         QStringLiteral("business_add Api"), context, HttpMethod::post, form,
         QStringLiteral("bussiness/business_add"),
         [this, screen, hadScreen, businessId, pageName, panelNavigation, subCategories,
-         contactDetails, done](const ApiReply &reply) {
+         contactDetails, session = m_services.sessionGeneration(), done](const ApiReply &reply) {
+            if (!m_services.inSession(session)) {
+                // The account that saved it has signed out: nothing to show or reload.
+                m_businessSaving = false;
+                m_services.notify();
+                done(false);
+                return;
+            }
             const bool mounted = screen || !hadScreen;
             bool saved = false;
             QString businessToShow;
@@ -174,8 +181,13 @@ void RegistrationGroup::BusinessAdd(QObject *context, const QString &businessId,
                             it->is_string() ? it->get<std::string>() : it->dump());
                     }
                 } else {
-                    businessToShow = businessId;
-                    _applyEditToLocalBusiness(businessId, submitted, contactDetails, subCategories);
+                    // The form names the business by its record id; the list, the choice
+                    // and the local records know it by business_id.
+                    businessToShow = m_owner.businessIdOfRecord(businessId);
+                    if (!businessToShow.isEmpty()) {
+                        _applyEditToLocalBusiness(businessToShow, submitted, contactDetails,
+                                                  subCategories);
+                    }
                 }
             } else if (const auto message = BusinessServices::textOf(reply, "message");
                        mounted && message) {

@@ -246,4 +246,33 @@ void ReportCallsGroup::getReportEntries(const std::optional<QString> &contactNum
         });
 }
 
+void ReportCallsGroup::leaveReports() {
+    for (RequestSequence *sequence :
+         {&m_saleReportRequests, &m_purchaseReportRequests, &m_saleReturnReportRequests,
+          &m_purchaseReturnReportRequests}) {
+        sequence->next();
+    }
+    // Advanced, never forgotten: a sequence started again would take an old ticket.
+    for (auto &entry : m_reportEntriesRequestIds) {
+        entry.second.next();
+    }
+    m_saleReportLoading = false;
+    m_purchaseReportLoading = false;
+    m_saleReturnReportLoading = false;
+    m_purchaseReturnReportLoading = false;
+    m_saleReport.reset();
+    m_purchaseReport.reset();
+    m_saleReturnReport.reset();
+    m_purchaseReturnReport.reset();
+    m_saleReportFilters = Json();
+    m_purchaseReportFilters = Json();
+    m_saleReturnReportFilters = Json();
+    m_purchaseReturnReportFilters = Json();
+    m_reportEntries.clear();
+    m_reportEntriesFilters.clear();
+    for (auto &entry : m_reportEntriesStored) {
+        ++entry.second;
+    }
+}
+
 }  // namespace business

@@ -79,6 +79,9 @@ public:
                           const std::optional<QString> &partyName, QObject *context = nullptr,
                           Completion<bool> done = {});
 
+    // The business left: the summaries and entries go; their loads under way are outdated.
+    void leaveReports();
+
 private:
     template <class Model>
     void loadSummary(const QString &tag, const QString &path, bool clearFirst, bool &loading,

@@ -159,4 +159,10 @@ void StickerGroup::readStickerRow(const StockListDatum &row, const QString &shop
                     });
 }
 
+void StickerGroup::leaveStickers() {
+    m_stickerCounts.clear();
+    m_stickerCountFields.clear();
+    m_stickerCodes.clear();
+}
+
 }  // namespace business

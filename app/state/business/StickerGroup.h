@@ -53,6 +53,9 @@ public:
     void readStickerRow(const StockListDatum &row, const QString &shopId, QObject *context,
                         Completion<StockRow> done);
 
+    // The business left: its stock ids name nothing here any more.
+    void leaveStickers();
+
 private:
     void showCount(qint64 id, int count);
 

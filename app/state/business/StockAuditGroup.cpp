@@ -204,7 +204,11 @@ void StockAuditGroup::getAuditSummary(QObject *context, Completion<bool> fn) {
     params["shop_id"] = BusinessServices::utf8(m_owner.selectedBusinessId());
     m_services.send(QStringLiteral("stock_audit_summary Api"), HttpMethod::get, params,
                     QStringLiteral("product/stock-audit/summary"),
-                    [this, done](const ApiReply &reply) {
+                    [this, scope = m_services.scopeGeneration(), done](const ApiReply &reply) {
+                        if (!m_services.inScope(scope)) {
+                            done(false);  // the business left
+                            return;
+                        }
                         bool applied = false;
                         if (reply.kind == ApiReply::Kind::Absent || reply.isEmptyText()) {
                             // nothing to apply
@@ -279,6 +283,19 @@ void StockAuditGroup::settleStockAudit(const QString &actualQty, QObject *contex
             }
             done(settled);
         });
+}
+
+void StockAuditGroup::leaveStockAudit() {
+    m_auditLogsSeq.next();
+    m_auditSummary.reset();
+    m_auditLogs.clear();
+    m_auditLogModel.reset();
+    m_auditLogsPage = 1;
+    m_auditLogsHasMore = true;
+    m_auditLogsLoading = false;
+    m_auditLogsLoadingMore = false;
+    m_auditLogSearch.clear();
+    m_auditSettling = false;
 }
 
 }  // namespace business

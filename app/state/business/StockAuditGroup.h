@@ -66,6 +66,9 @@ public:
     void settleStockAudit(const QString &actualQty, QObject *context, const QString &note,
                           qint64 reasonId, qint64 stockId, Completion<bool> done = {});
 
+    // The business left: its audit logs and summary go; loads under way are outdated.
+    void leaveStockAudit();
+
 private:
     void moreReasons(int left, Completion<> done);
 

@@ -121,6 +121,27 @@ void RestaurantProvider::sendNotice(const Json &notice) {
     SocketManager::instance().socket()->emitEvent(QStringLiteral("pos_update"), notice);
 }
 
+void RestaurantProvider::leaveBusiness() {
+    ++m_generation;
+    m_tables.clear();
+    m_kitchenSessions.clear();
+    m_menuLabels.clear();
+    m_settlementBills.clear();
+    m_settlementPagination = SettlementPagination();
+    m_isKitchenLoading = false;
+    m_isMenuLoading = false;
+    m_isSavingTable = false;
+    m_isDeletingTable = false;
+    m_isAddingGuest = false;
+    m_isSendingKot = false;
+    m_isFinalizing = false;
+    m_lastAddedGuest.reset();
+    m_mergeGroupId.reset();
+    m_lastKotReply.reset();
+    m_lastCreatedLabel.reset();
+    Q_EMIT changed();
+}
+
 void RestaurantProvider::KitchenDisplayList(const QString &businessId, bool silent,
                                             Completion<bool> done) {
     Q_UNUSED(silent)
@@ -136,7 +157,11 @@ void RestaurantProvider::KitchenDisplayList(const QString &businessId, bool sile
                 std::make_shared<const KitchenRead>(KitchenDisplayListModel::fromJson(answer.json));
         }
     };
-    auto reply = [this, done](const ApiReply &answer) {
+    auto reply = [this, generation = m_generation, done](const ApiReply &answer) {
+        if (generation != m_generation) {
+            done(false);  // the kitchen of a business left
+            return;
+        }
         if (answer.isTrue("success")) {
             const auto *read = static_cast<const KitchenRead *>(answer.read.get());
             std::optional<KitchenRead> here;
@@ -177,7 +202,11 @@ void RestaurantProvider::RestroTableList(const QString &businessId, QObject *con
                 std::make_shared<const TablesRead>(RestroTableListModel::fromJson(answer.json));
         }
     };
-    auto reply = [this, screen, done](const ApiReply &answer) {
+    auto reply = [this, screen, generation = m_generation, done](const ApiReply &answer) {
+        if (generation != m_generation) {
+            done(false);  // the floor of a business left
+            return;
+        }
         const auto *read = static_cast<const TablesRead *>(answer.read.get());
         std::optional<TablesRead> here;
         if (restaurantUnreadable(answer)) {
@@ -213,7 +242,11 @@ void RestaurantProvider::Foodmenu_labels(const QString &businessId, QObject *con
     m_lastCallSucceeded = false;
     Q_EMIT changed();
     const QPointer<QObject> screen(context);
-    auto reply = [this, screen, done](const ApiReply &answer) {
+    auto reply = [this, screen, generation = m_generation, done](const ApiReply &answer) {
+        if (generation != m_generation) {
+            done(false);  // the menu of a business left
+            return;
+        }
         if (restaurantUnreadable(answer)) {
             qCWarning(lcRestaurant) << "Foodmenu_labels reply not read";
             restaurantSnack(screen, QStringLiteral("Foodmenu_labels List Something went wrong"));

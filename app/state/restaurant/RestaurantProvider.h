@@ -190,6 +190,10 @@ public:
 
     // Adds the items just sent to the kitchen to the guest's bill in the kitchen view,
     // each client_item_id once; false when the guest or its bill is not held here.
+    // The business (or session) left: the floor, the kitchen, the menu labels and the bills
+    // pending settlement go, and the loads still on their way are outdated.
+    void leaveBusiness();
+
     bool AddSentItemsLocal(qint64 guestId, const QList<Json> &items);
     void UpdateKitchenItemStatusLocal(const QStringList &itemIds, const QString &status);
     // The guest leaves the floor and the kitchen view.
@@ -256,6 +260,8 @@ private:
     bool m_isMenuLoading = false;
     QList<MenuListDatum> m_menuLabels;
     std::optional<MenuListDatum> m_lastCreatedLabel;
+
+    quint64 m_generation = 0;  // one more at each leaveBusiness
 
     Screens m_screens;
     NoticeIdentity m_identity;

@@ -77,7 +77,12 @@ void RestaurantProvider::SettlementPendingList(QObject *context, bool loadMore,
     const SettleJson params{
         {"page", QString::number(page).toStdString()},
         {"business_id", settlementBusiness()->selectedBusinessId().toStdString()}};
-    auto reply = [this, screen, page, loadMore, done](const ApiReply &answer) {
+    auto reply = [this, screen, page, loadMore, generation = m_generation,
+                  done](const ApiReply &answer) {
+        if (generation != m_generation) {
+            done(false);  // the bills of a business left
+            return;
+        }
         bool applied = false;
         if (!answer.isTrue("status")) {
             settlementSnack(

@@ -18,6 +18,7 @@ public:
         Taken,
         HeldElsewhere,  // another running launch holds it
         Unavailable,    // no lock can be taken here at all (a read-only folder)
+        Refused,        // the path is a link, or a file of another account: not ours to use
     };
 
     explicit InstanceLock(QString path);

@@ -1,6 +1,5 @@
 #include "runner/plugins/deep_links/SingleInstance.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -18,6 +17,7 @@
 
 #include "engine/LogCategory.h"
 #include "runner/plugins/deep_links/HandOverMessage.h"
+#include "runner/plugins/deep_links/InstanceFolder.h"
 
 TANDIRO_LOGGING_CATEGORY(lcInstance, "tandiro.runner.instance")
 
@@ -66,33 +66,24 @@ void serve(QLocalSocket *socket, SingleInstance *instance) {
 }
 #endif
 
-#ifndef Q_OS_WIN
-QString userTag() {
-    QString user = qEnvironmentVariable("USERNAME");
-    if (user.isEmpty()) {
-        user = qEnvironmentVariable("USER");
-    }
-    return QString::fromLatin1(
-        QCryptographicHash::hash(user.toUtf8(), QCryptographicHash::Sha256).toHex().left(16));
-}
-#endif
-
 }  // namespace
 
 SingleInstance::Location SingleInstance::defaultLocation() {
+    const QString tag = instancefolder::tag();
 #ifdef Q_OS_WIN
     // Pipe names are machine-wide; the user's security id keeps users apart, and the
     // server's account is checked before anything is sent.
-    return {QStringLiteral("Tandiro-") + windowsUserTag(),
-            QDir::temp().filePath(QStringLiteral("Tandiro-instance.lock"))};
+    return {QStringLiteral("Tandiro-") + windowsUserTag() + QLatin1Char('-') + tag,
+            QDir::temp().filePath(QStringLiteral("Tandiro-%1.lock").arg(tag))};
 #else
-    // The runtime folder belongs to the user alone (0700), and so does the socket in it.
-    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (dir.isEmpty()) {
-        dir = QDir::temp().filePath(QStringLiteral("tandiro-") + userTag());
+    QString why;
+    const std::optional<QString> folder = instancefolder::choose(&why);
+    if (!folder) {
+        return {{}, {}, why};
     }
-    return {QDir(dir).filePath(QStringLiteral("tandiro-instance.sock")),
-            QDir(dir).filePath(QStringLiteral("tandiro-instance.lock"))};
+    const QDir dir(*folder);
+    return {dir.filePath(QStringLiteral("tandiro-%1.sock").arg(tag)),
+            dir.filePath(QStringLiteral("tandiro-%1.lock").arg(tag))};
 #endif
 }
 
@@ -100,9 +91,23 @@ SingleInstance::SingleInstance(Location location, QObject *parent)
     : QObject(parent), m_location(std::move(location)) {}
 
 SingleInstance::Role SingleInstance::start(const QStringList &links, QString *error) {
+    if (!m_location.problem.isEmpty()) {
+        qCWarning(lcInstance).noquote() << "no private place for the single instance (" +
+                                               m_location.problem +
+                                               "); this launch runs on its own";
+        return Role::Primary;
+    }
     QDir().mkpath(QFileInfo(m_location.lockFile).path());
     m_lock = std::make_unique<InstanceLock>(m_location.lockFile);
     const InstanceLock::Result locked = m_lock->tryLock();
+    if (locked == InstanceLock::Result::Refused) {
+        // Planted by someone else: neither written to nor waited for, and no socket beside it.
+        qCWarning(lcInstance).noquote()
+            << "the single-instance lock" << m_location.lockFile
+            << "is a link or another account's file; this launch runs on its own";
+        m_lock.reset();
+        return Role::Primary;
+    }
     if (locked == InstanceLock::Result::Taken) {
         QString why;
         if (!becomePrimary(&why)) {

@@ -15,10 +15,12 @@ class QSocketNotifier;
 
 namespace runner {
 
-// One Tandiro per user session. The first launch holds a lock file and listens on a
-// local socket that only the same user can open; a later launch hands its links to
-// that instance and ends. On Unix the socket is the system's own, not Qt Network's: the
-// executable then loads no network library before its first frame.
+// One Tandiro per account and data folders. The first launch holds a lock file and
+// listens on a local socket that only the same user can open; a later launch hands its
+// links to that instance and ends. A place another account planted (a link, a file or
+// folder of its own) is reported and never stops the start: the launch runs on its own. On Unix the
+// socket is the system's own, not Qt Network's: the executable then loads no network library before
+// its first frame.
 class SingleInstance final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SingleInstance)
@@ -26,11 +28,16 @@ public:
     struct Location {
         QString serverName;  // a socket path on Unix, a pipe name on Windows
         QString lockFile;
+        // Why no private place was found (a folder of another account, a link, one open
+        // to others); a launch with a problem runs on its own and says so.
+        QString problem{};
     };
     enum class Role { Primary, HandedOver, Failed };
 
-    // The user's own location: the runtime folder on Linux; on Windows a pipe named after
-    // the user's security id and a lock in the user's temporary folder.
+    // The location of this account and these data folders: on Linux in the runtime folder
+    // when it is the account's own, else in a private folder of its cache; on Windows a
+    // pipe named after the user's security id and a lock in the user's temporary folder.
+    // A copy started with other data folders gets another location and runs on its own.
     static Location defaultLocation();
 
     // Whether the instance a later launch reached runs as this user; why not, when not.

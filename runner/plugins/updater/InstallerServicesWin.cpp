@@ -124,12 +124,16 @@ public:
         }
         if (!publisherMatches(signer.name, signer.thumbprint, publisher, thumbprint)) {
             CloseHandle(held);
-            const QString expected = thumbprint.trimmed().isEmpty()
-                                         ? publisher
-                                         : QStringLiteral("the certificate ") + thumbprint;
+            if (normalisedThumbprint(thumbprint).isEmpty()) {
+                return {false, QStringLiteral("untrusted"),
+                        QStringLiteral("No publisher thumbprint is set, so the installer's "
+                                       "signer cannot be told apart from a look-alike"),
+                        0, signer.name};
+            }
             return {false, QStringLiteral("untrusted"),
-                    QStringLiteral("The installer is signed by \"%1\" (%2), not by %3")
-                        .arg(signer.name, signer.thumbprint, expected),
+                    QStringLiteral("The installer is signed by \"%1\" (%2), not by the "
+                                   "certificate %3")
+                        .arg(signer.name, signer.thumbprint, thumbprint),
                     0, signer.name};
         }
         m_held[file] = held;

@@ -21,11 +21,12 @@ QString normalisedThumbprint(const QString &text) {
 
 bool publisherMatches(const QString &signerName, const QString &signerThumbprint,
                       const QString &expectedName, const QString &expectedThumbprint) {
-    if (!expectedThumbprint.trimmed().isEmpty()) {
-        const QString wanted = normalisedThumbprint(expectedThumbprint);
-        return !wanted.isEmpty() && wanted == normalisedThumbprint(signerThumbprint);
-    }
-    return !expectedName.isEmpty() && signerName == expectedName;
+    // A display name is anyone's to put on a certificate: without a thumbprint to compare
+    // nothing matches.
+    const QString wanted = normalisedThumbprint(expectedThumbprint);
+    Q_UNUSED(signerName);
+    Q_UNUSED(expectedName);
+    return !wanted.isEmpty() && wanted == normalisedThumbprint(signerThumbprint);
 }
 
 }  // namespace runner

@@ -1,6 +1,7 @@
 'use strict';
 // The demo mode (server.js --demo, what scripts/run starts): the demo user's businesses,
-// each remembering what the app saves, in memory for the run. Off by default, so the tests'
+// each remembering what the app saves, for the run or, given --demo-store FILE, on disk from
+// one run to the next (demoDisk.js). Off by default, so the tests'
 // fixtures and scripts answer as they always have; on, the routes here answer first and
 // every other route still answers from its fixtures.
 //
@@ -40,10 +41,11 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { readRaw, parseMultipart } = require('../multipart');
-const { seedDemo, gstinOf, UNITS, day } = require('../demoSeed');
+const { seedDemo, gstinOf, UNITS, day, demoAccounts } = require('../demoSeed');
 const rulebook = require('../rulebook');
 const demoRestaurant = require('../demoRestaurant');
 const demoReports = require('../demoReports');
+const demoDisk = require('../demoDisk');
 const common = require('./common');
 
 const BILL_PREFIX = { 1: 'sale', 2: 'sale_return', 3: 'purchase', 4: 'purchase_return' };
@@ -176,9 +178,9 @@ function totalsOf(_store, fields, products) {
   let taxable = 0;
   let tax = 0;
   for (const line of products) {
-    const value = Math.round(Number(line.quantity) * paiseOf(line.rate));
-    taxable += value;
-    tax += Math.round(value * Number(line.gst_pct || 0) / 100);
+    const figures = rulebook.lineFigures(line);
+    taxable += figures.value;
+    tax += figures.tax;
   }
   let charges = 0;
   for (let i = 0; fields[`extra_charges[${i}][charge_name]`] !== undefined; i += 1) {
@@ -369,9 +371,7 @@ function keepBill(store, fields, products, at, removed = []) {
     const row = store.stockById.get(String(line.stock_id));
     const unit = row && (row.units.find((u) => Number(u.unit_id) === Number(line.unit_id)) || row.units[0]);
     const qty = Number(line.quantity) || 0;
-    const ratePaise = paiseOf(line.rate);
-    const value = Math.round(qty * ratePaise);
-    const gstPaise = Math.round(value * Number(line.gst_pct || 0) / 100);
+    const figures = rulebook.lineFigures(line);
     const batches = Array.isArray(line.batch) ? line.batch.filter((b) => Number(b.qty) > 0) : [];
     const serials = Array.isArray(line.imei_items) ? line.imei_items : [];
     const batchRow = (b) => {
@@ -386,8 +386,8 @@ function keepBill(store, fields, products, at, removed = []) {
       id: items.length + 1, bill_id: id, stock_id: line.stock_id, unit_id: unit ? unit.unit_id : null,
       product_name: line.product_name || (row ? row.product_name : ''), variant_name: row ? row.variant_name : null,
       sku: row ? row.sku : null, hsn_code: line.hsn || (row ? row.hsn : '') || '', qty: qtyText(qty),
-      rate: money(ratePaise), gst_pct: String(Number(line.gst_pct || 0)), gst_amount: money(gstPaise),
-      is_inventory_manage: 1, total_amount: money(value + gstPaise),
+      rate: money(figures.rate), gst_pct: String(Number(line.gst_pct || 0)), gst_amount: money(figures.tax),
+      is_inventory_manage: 1, total_amount: money(figures.total),
       imei_id: serials.length ? serials[0].imei_id : null,
       unit_name: unit ? unit.unit_name : 'Piece', unit_short_name: unit ? unit.unit_short_name : 'pcs',
       batch_id: batches.length ? batches[0].batch_id : null,
@@ -641,6 +641,43 @@ module.exports = function demo(ctx) {
   ctx.state.demo = first;
   ctx.state.demoStores = stores;
 
+  // The day kept on disk, when the demo was given a file for it: read back over the seed,
+  // and written again after every request that may change it.
+  const dayFile = ctx.options.demoStore ? path.resolve(ctx.options.demoStore) : '';
+  const keptDay = demoDisk.readDay(dayFile);
+  if (keptDay) {
+    shared.nextBillId = keptDay.shared.nextBillId;
+    shared.nextPaymentId = keptDay.shared.nextPaymentId;
+    for (const kept of keptDay.stores) {
+      const store = stores.get(String(kept.businessId));
+      if (!store) continue;
+      demoDisk.restoreStore(store, kept);
+      if (kept.accountStore && ctx.state.common) {
+        const scope = { scripts: new Map(), seen: new Map(), accounts: common.newAccountStore(kept.accountStore.records) };
+        Object.assign(scope.accounts, { nextId: kept.accountStore.nextId, nextGroup: kept.accountStore.nextGroup });
+        ctx.state.common.set(String(store.businessId), scope);
+      }
+    }
+    console.log(`demo: the day kept in ${dayFile} goes on`);
+  }
+  if (dayFile) {
+    const day = demoDisk.keeper(dayFile, () => ({
+      shared: { nextBillId: shared.nextBillId, nextPaymentId: shared.nextPaymentId },
+      stores: [...stores.values()].map((store) => {
+        const scope = ctx.state.common && ctx.state.common.get(String(store.businessId));
+        return demoDisk.storeToJson(store, scope && scope.accounts);
+      }),
+    }));
+    // Reads change the day too (an export becomes ready when the history is looked at).
+    ctx.app.use('/api', (_req, res, next) => {
+      res.on('finish', day.later);
+      next();
+    });
+    for (const signal of ['SIGTERM', 'SIGINT']) process.on(signal, day.flush);
+    ctx.server.on('close', day.flush);
+    day.write();
+  }
+
   // The store of the business a request names (business_id, bussiness_id or shop_id; by its
   // business_id or its record's id), else the first business's. A request that names only
   // businesses the demo user does not have is refused (guarded below), as the real server
@@ -680,14 +717,17 @@ module.exports = function demo(ctx) {
     return fields;
   };
 
-  // The payment accounts of a business: common.js's account store, seeded from its fixture.
+  // The payment accounts of a business: common.js's account store, seeded with the demo's
+  // own accounts (a business the demo does not keep, from the fixture).
   const accountsOf = (key) => {
     const scopes = ctx.state.common;
     if (!scopes) return [];
     if (!scopes.has(key)) scopes.set(key, { scripts: new Map(), seen: new Map() });
     const scope = scopes.get(key);
     if (!scope.accounts) {
-      scope.accounts = common.newAccountStore(readJsonFixture(ctx.fixturesDir, 'common/payment_methods.json').data || []);
+      const own = stores.get(key) || byRecordId.get(key);
+      scope.accounts = common.newAccountStore(own ? demoAccounts(own.businessId, own.business.bussiness_name)
+        : readJsonFixture(ctx.fixturesDir, 'common/payment_methods.json').data || []);
     }
     return scope.accounts.records;
   };
@@ -953,8 +993,31 @@ module.exports = function demo(ctx) {
       totalPages: page.totalPages, data: page.rows.map((e) => entryRow(store, e)) });
   });
 
+  // Files sent with an entry are kept with the business and served below /uploads/, the
+  // entry naming each by its path there (the app puts the server's address in front).
+  const filesOf = async (req) => {
+    const form = parseMultipart(req.get('content-type'), await readRaw(req));
+    return form ? form.parts.filter((part) => part.name === 'attachment' && part.filename && part.size > 0) : [];
+  };
+  const keepUpload = (store, part) => {
+    if (!store.uploads) store.uploads = {};
+    const extension = (/\.([A-Za-z0-9]{1,5})$/.exec(part.filename) || [, 'bin'])[1].toLowerCase();
+    const name = `${store.businessId}-${Object.keys(store.uploads).length + 1}.${extension}`;
+    store.uploads[name] = { type: part.contentType || 'application/octet-stream', base64: part.bytes.toString('base64') };
+    return `uploads/expenses/${name}`;
+  };
+  ctx.app.get('/uploads/expenses/:name', (req, res) => {
+    const file = everyStore().map((store) => (store.uploads || {})[req.params.name]).find(Boolean);
+    if (!file) {
+      res.status(404).type('text/plain').send('Not found');
+      return;
+    }
+    res.type(file.type).send(Buffer.from(file.base64, 'base64'));
+  });
+
   app.post('/api/payment/upsert', async (req, res) => {
     const fields = await formFields(req);
+    const files = await filesOf(req);
     const store = expenseStore(req, fields);
     const amount = paiseOf(fields.total_amount);
     if (amount <= 0 || !/^\d{4}-\d\d-\d\d$/.test(String(fields.payment_date || ''))) {
@@ -972,6 +1035,8 @@ module.exports = function demo(ctx) {
       payment_mode_id: Number(fields.payment_mode_id) || null, payment_date: fields.payment_date, utr: fields.utr || null,
       remark: fields.remark || null, transaction_type: fields.transaction_type === 'credit' ? 'credit' : 'debit',
     });
+    // New files join those the entry has; an edit sends only its new ones.
+    entry.attachment = [...(entry.attachment || []), ...files.map((part) => keepUpload(store, part))];
     res.json({ success: true, message: 'Entry saved', data: entryRow(store, entry) });
   });
 
@@ -1092,22 +1157,26 @@ module.exports = function demo(ctx) {
     });
   });
 
-  // The demo user's reward coins: referral bonuses come in (type 2), a redemption goes out
-  // (type 1), newest first, each with the balance it left.
+  // The demo user's reward coins: referral bonuses come in (type 1, shown "+50 Credit" on the
+  // share-and-earn page), a redemption goes out (type 2, a debit), newest first, each with the
+  // balance it left; refer_coin_Balance is what one referral earns.
+  const REFERRAL_COINS = 50;
   app.get('/api/common/get_coin_history', (_req, res) => {
     const start = shared.clock().getTime();
-    const moves = [[20, 2, 50, 'Referral bonus: Suresh joined Tandiro'], [12, 2, 50, 'Referral bonus: Meena joined Tandiro'],
-      [5, 1, 30, 'Redeemed for subscription discount'], [2, 2, 50, 'Referral bonus: Anita joined Tandiro']];
+    const moves = [[20, 1, REFERRAL_COINS, 'Referral bonus: Suresh joined Tandiro', '9800000101'],
+      [12, 1, REFERRAL_COINS, 'Referral bonus: Meena joined Tandiro', '9800000102'],
+      [5, 2, 30, 'Redeemed for subscription discount', null],
+      [2, 1, REFERRAL_COINS, 'Referral bonus: Anita joined Tandiro', '9800000103']];
     let balance = 0;
-    const rows = moves.map(([daysAgo, type, amount, description], i) => {
-      balance += type === 2 ? amount : -amount;
+    const rows = moves.map(([daysAgo, type, amount, description, mobile], i) => {
+      const credit = type === 1;
+      balance += credit ? amount : -amount;
       const at = new Date(start - daysAgo * 86400000).toISOString();
-      return { id: 901 + i, user_id: 1, amount, reference_id: `${type === 2 ? 'REF' : 'RDM'}-${1101 + i}`, balance_after: balance,
-        description, meta: null, created_at: at, updated_at: at, type, source: type === 2 ? 1 : 3, status: 1,
-        mobile_no: null, profile_photo: null };
+      return { id: 901 + i, user_id: 1, amount, reference_id: `${credit ? 'REF' : 'RDM'}-${1101 + i}`, balance_after: balance,
+        description, meta: credit ? { referrer_id: 1, referred_user_id: 101 + i } : null, created_at: at, updated_at: at,
+        type, source: credit ? 1 : 3, status: 1, mobile_no: mobile, profile_photo: null };
     }).reverse();
-    const referred = moves.filter(([, type]) => type === 2).reduce((t, [, , amount]) => t + amount, 0);
-    res.json({ status: true, message: 'Coin history fetched', coin_balance: balance, refer_coin_Balance: referred,
+    res.json({ status: true, message: 'Coin history fetched', coin_balance: balance, refer_coin_Balance: REFERRAL_COINS,
       results: rows, pagination: { page: 1, limit: 10, total: rows.length, total_pages: 1 } });
   });
 
@@ -1246,6 +1315,9 @@ module.exports = function demo(ctx) {
       store.stock.unshift(row);
       store.stockById.set(String(row.stock_id), row);
     }
+    // The batch form's batches are kept, so that the purchase that takes them finds them.
+    const sent = Array.isArray(fields.batches) ? fields.batches : parseJson(fields.batches || 'null', null);
+    if (Array.isArray(sent)) rulebook.keepBatches(row, sent, () => store.nextBatchId++, store.shared.clock());
     res.json({ status: true, message: 'Product saved', data: { product_name: row.product_name, stock: row } });
   };
   app.post('/api/product/add-stock', saveStock);

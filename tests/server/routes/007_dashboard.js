@@ -6,7 +6,8 @@
 // card offers the edit badge; GET bills/getbill/D735-2 answers it with one returned item.
 //
 // Test-only endpoints below /api/test/dashboard/:
-//   GET  seen?token=T   {pages: [page, ...]}  the pages of business 735 asked for, in order
+//   GET  seen?token=T   {pages: [page, ...], bills: [id, ...]}  the pages of business 735
+//                       asked for, in order, and the ids of every bills/getbill/:id asked for
 //   POST reset {token}
 
 const PAGING_BUSINESS = '735';
@@ -42,6 +43,7 @@ function pagingBills() {
 
 module.exports = function dashboard(ctx) {
   const pages = new Map(); // authorization -> [page]
+  const billAsks = new Map(); // authorization -> [bill id of bills/getbill/:id, decoded]
 
   ctx.app.get('/api/bills', (req, res, next) => {
     const q = req.query;
@@ -66,6 +68,14 @@ module.exports = function dashboard(ctx) {
         totalPages: Math.ceil(all.length / limit),
       },
     });
+  });
+
+  // Every bill load of any business is recorded with its id as the server read it.
+  ctx.app.get('/api/bills/getbill/:id', (req, res, next) => {
+    const authorization = req.get('authorization') || '';
+    if (!billAsks.has(authorization)) billAsks.set(authorization, []);
+    billAsks.get(authorization).push(String(req.params.id));
+    next();
   });
 
   ctx.app.get('/api/bills/getbill/:id', (req, res, next) => {
@@ -100,13 +110,18 @@ module.exports = function dashboard(ctx) {
   ctx.app.get('/api/test/dashboard/seen', (req, res) => {
     const token = tokenOf(req, res);
     if (token === null) return;
-    res.json({ status: true, pages: pages.get(`Bearer ${token}`) || [] });
+    res.json({
+      status: true,
+      pages: pages.get(`Bearer ${token}`) || [],
+      bills: billAsks.get(`Bearer ${token}`) || [],
+    });
   });
 
   ctx.app.post('/api/test/dashboard/reset', (req, res) => {
     const token = tokenOf(req, res);
     if (token === null) return;
     pages.delete(`Bearer ${token}`);
+    billAsks.delete(`Bearer ${token}`);
     res.json({ status: true });
   });
 };

@@ -12,7 +12,8 @@
 //
 // Socket: "join_business" {businessid} puts the socket in the business's room; a
 // "pos_update" notice puts its sender there too, is recorded, acknowledged, and sent on
-// as "pos_update" to the other sockets of its businessid.
+// as "pos_update" to the other sockets of its businessid. A notice that names a fixture
+// business by its record id is recorded and refused (acknowledged with status false).
 //
 // Test-only endpoints below /api/test/billsave/:
 //   POST script {token, route: "save"|"getbill", body?, status?, kind?, delay?, times?}
@@ -22,6 +23,7 @@
 //   POST reset {token}
 
 const { readRaw, parseMultipart } = require('../multipart');
+const recordIdOnly = require('../businessKeys');
 const rulebook = require('../rulebook');
 
 module.exports = function billSave(ctx) {
@@ -64,10 +66,17 @@ module.exports = function billSave(ctx) {
     }
   };
 
-  // The kept bill as the single-bill reply carries it.
+  const money = (paise) => (paise / 100).toFixed(2);
+  // The kept bill as the single-bill reply carries it: rates and amounts kept at paise, a
+  // line's amounts charged from the rate as sent and carried on each of its rows.
   const billOf = (id, fields, products) => {
     const items = [];
+    let taxable = 0;
+    let tax = 0;
     for (const line of products) {
+      const figures = rulebook.lineFigures(line);
+      taxable += figures.value;
+      tax += figures.tax;
       const base = {
         bill_id: id,
         stock_id: line.stock_id,
@@ -75,14 +84,16 @@ module.exports = function billSave(ctx) {
         product_name: line.product_name,
         hsn_code: line.hsn,
         gst_pct: line.gst_pct,
+        gst_amount: money(figures.tax),
+        total_amount: money(figures.total),
       };
       if (Array.isArray(line.batch) && line.batch.length) {
         for (const b of line.batch) {
-          items.push({ ...base, id: items.length + 1, qty: b.qty, rate: b.price, batch_id: b.batch_id,
-            batch_number: b.batch_number, unit_short_name: b.unit });
+          items.push({ ...base, id: items.length + 1, qty: b.qty, rate: money(rulebook.paiseOf(b.price)),
+            batch_id: b.batch_id, batch_number: b.batch_number, unit_short_name: b.unit });
         }
       } else {
-        items.push({ ...base, id: items.length + 1, qty: Number(line.quantity), rate: line.rate });
+        items.push({ ...base, id: items.length + 1, qty: Number(line.quantity), rate: money(figures.rate) });
       }
     }
     const charges = [];
@@ -103,6 +114,18 @@ module.exports = function billSave(ctx) {
       party_name: fields.party_name || null,
       contact_number: fields.party_mobileno || null,
       total_amount: fields.total_amount === undefined ? null : Number(fields.total_amount),
+      is_gst: Number(fields.is_gst || 1),
+      gst_type: fields.gst_type === 'igst' ? 'igst' : 'cgst_sgst',
+      subtotal: money(taxable),
+      gst_amount: money(tax),
+      cgst: fields.gst_type === 'igst' ? '0.00' : money(Math.floor(tax / 2)),
+      sgst: fields.gst_type === 'igst' ? '0.00' : money(tax - Math.floor(tax / 2)),
+      igst: fields.gst_type === 'igst' ? money(tax) : '0.00',
+      discount_value: fields.discount_value || '0',
+      discount_type: fields.discount_type || null,
+      roundoff_type: fields.roundoff_type || null,
+      roundoff_amount: fields.roundoff_amount || null,
+      ref_bill_id: fields.ref_bill_id ? Number(fields.ref_bill_id) : null,
       extra_charges: charges,
       bill_items: items,
       payments: [],
@@ -174,6 +197,11 @@ module.exports = function billSave(ctx) {
       else if (notice && notice.business_id !== undefined && notice.business_id !== null) id = String(notice.business_id);
       if (!notices.has(id)) notices.set(id, []);
       notices.get(id).push(notice);
+      // Devices hear their business by business_id: one named by its record id reaches none.
+      if (recordIdOnly(ctx.fixturesDir, id)) {
+        if (typeof ack === 'function') ack({ status: false, message: 'Business not found' });
+        return;
+      }
       socket.join(`business:${id}`);
       socket.to(`business:${id}`).emit('pos_update', notice);
       if (typeof ack === 'function') ack('ok');

@@ -27,6 +27,7 @@
 
 const fs = require('fs');
 const path = require('path');
+const recordIdOnly = require('../businessKeys');
 const tokenScripts = require('../tokenScripts');
 
 const PARTY_COUNTS = { 1: 23, 2: 3, 3: 0, 4: 0 };
@@ -202,7 +203,12 @@ module.exports = function bills(ctx) {
     },
   };
 
+  // The bill lists are kept per business_id: a business's record id finds none.
+  const refusals = {
+    bills: (req) => (recordIdOnly(ctx.fixturesDir, (req.query || {}).business_id)
+      ? { status: false, message: 'Business not found' } : null),
+  };
   const routes = ROUTES.map(([route, method, expressPath, fixture]) => [
-    route, method, expressPath, fixture || generated[route]]);
+    route, method, expressPath, fixture || generated[route], refusals[route]]);
   ctx.state.bills = tokenScripts(ctx, 'bills', routes, () => ({ jobs: [] }));
 };

@@ -69,5 +69,12 @@ module.exports = function business(ctx) {
     }
     ctx.sendFixture(res, 'invoice_settings/invoice_settings.json', res.statusCode);
   };
+  // The parties with dues are kept per business_id too.
+  const dues = ROUTES.find(([route]) => route === 'due-list');
+  dues[4] = (req, parts) => {
+    const field = (parts || []).find((p) => p.name === 'bussiness_id');
+    const key = field ? field.value : (req.body || {}).bussiness_id;
+    return recordIdOnly(ctx.fixturesDir, key) ? { success: false, message: 'Business not found' } : null;
+  };
   ctx.state.business = tokenScripts(ctx, 'business', ROUTES);
 };

@@ -113,6 +113,19 @@ const accountRoutes = {
   'payment/bank/upsert': (store, req, res) => {
     const body = req.body || {};
     const business = Number(body.bussiness_id);
+    // A UPI ID saved without a bank's name or number is a UPI account alone, with no bank
+    // record beside it.
+    const bankGiven = text(body.bank_name).trim() !== '' || text(body.account_no).trim() !== '';
+    if ((body.id === undefined || body.id === null) && !bankGiven && text(body.upi_id).trim()) {
+      const upi = { id: store.nextId, payment_method_id: 2, type: 'UPI', group_id: store.nextGroup, bussiness_id: business,
+        is_default: false };
+      store.nextId += 1;
+      store.nextGroup += 1;
+      applyUpiFields(upi, body);
+      store.records.push(upi);
+      res.json({ status: true, message: 'UPI ID saved', data: upi });
+      return;
+    }
     if (body.id === undefined || body.id === null) {
       const group = store.nextGroup;
       store.nextGroup += 1;
@@ -138,6 +151,15 @@ const accountRoutes = {
     for (const record of members.length ? members : [edited]) {
       if (String(record.type || '').toUpperCase() === 'BANK') applyBankFields(record, body);
       else applyUpiFields(record, body);
+    }
+    // Bank details given to a UPI ID kept alone join its group as its bank account.
+    const isBank = (r) => String(r.type || '').toUpperCase() === 'BANK';
+    if (bankGiven && !(members.length ? members : [edited]).some(isBank)) {
+      const bank = { id: store.nextId, payment_method_id: 4, type: 'BANK', group_id: edited.group_id, bussiness_id: edited.bussiness_id,
+        is_default: false };
+      store.nextId += 1;
+      applyBankFields(bank, body);
+      store.records.push(bank);
     }
     res.json({ status: true, message: 'Bank account updated', data: edited });
   },

@@ -88,17 +88,21 @@ module.exports = function realtime(ctx) {
     });
   });
 
-  // {token, event, args: [...], ack: bool, timeout: ms}: the server emits to the
-  // token's sockets; with ack, the client's answers are recorded under acks.
+  // {token, event, args: [...], ack: bool, timeout: ms, repeat: n}: the server emits to
+  // the token's sockets; with ack, the client's answers are recorded under acks. With
+  // repeat (up to 20,000), n emits in one go, each with its index after the args: a burst.
   app.post('/api/test/socket/emit', (req, res) => {
     const token = needToken(req, res);
     if (token === null) return;
     const { event, ack } = req.body;
     const args = Array.isArray(req.body.args) ? req.body.args : [];
     const timeout = Number(req.body.timeout) > 0 ? Number(req.body.timeout) : 5000;
+    const repeat = Number.isInteger(req.body.repeat) ? Math.min(Math.max(req.body.repeat, 1), 20000) : 0;
     const targets = socketsOf(token);
     for (const socket of targets) {
-      if (ack) {
+      if (repeat > 0) {
+        for (let i = 0; i < repeat; ++i) socket.emit(event, ...args, i);
+      } else if (ack) {
         socket.timeout(timeout).emit(event, ...args, (err, ...reply) => {
           record(seen.acks, { sid: socket.id, token, event, error: err ? err.message : null, reply });
         });

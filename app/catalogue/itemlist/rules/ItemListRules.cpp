@@ -275,8 +275,13 @@ std::optional<QString> stockFigure(const StockListDatum &item) {
         }
         return std::nullopt;
     }
-    if (!item.imei.isEmpty()) {
-        return QString::number(item.imei.size());
+    // Units sold are no stock: only the ones on hand count.
+    const auto inStock =
+        std::count_if(item.imei.cbegin(), item.imei.cend(), [](const ImeiDatum &serial) {
+            return serial.status.value_or(QString()).trimmed().toLower() != QLatin1String("sold");
+        });
+    if (inStock > 0) {
+        return QString::number(inStock);
     }
     return std::nullopt;
 }

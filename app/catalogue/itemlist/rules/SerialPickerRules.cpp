@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "models/rules/Converters.h"
 #include "state/AddBusinesProvider.h"
 
 namespace itemlist {
@@ -21,10 +22,23 @@ bool isCustomSerial(const ImeiDatum &serial) {
 
 }  // namespace
 
-QList<qsizetype> listedSerials(const StockListDatum &row, const QString &search) {
+bool offeredSerial(const ImeiDatum &serial, const QString &editedBillId) {
+    if (serial.isSelected || isCustomSerial(serial) ||
+        serial.status.value_or(QString()).trimmed().toLower() != QLatin1String("sold")) {
+        return true;
+    }
+    return !editedBillId.isEmpty() && !serial.sold_in_bill_id.is_null() &&
+           rules::textForm(serial.sold_in_bill_id) == editedBillId;
+}
+
+QList<qsizetype> listedSerials(const StockListDatum &row, const QString &search,
+                               const QString &editedBillId) {
     QList<qsizetype> listed;
     listed.reserve(row.imei.size());
     for (qsizetype i = 0; i < row.imei.size(); ++i) {
+        if (!offeredSerial(row.imei.at(i), editedBillId)) {
+            continue;
+        }
         const QString number = row.imei.at(i).imei_number.value_or(QString());
         if (search.isEmpty() || number.contains(search, Qt::CaseInsensitive)) {
             listed.append(i);
@@ -113,8 +127,9 @@ SerialPicker::Applied SerialPicker::apply() {
 }
 
 void serialStepperPlus(AddBusinesProvider &state, const StockRow &row) {
-    const bool allTicked = std::all_of(row->imei.cbegin(), row->imei.cend(),
-                                       [](const ImeiDatum &serial) { return serial.isSelected; });
+    const bool allTicked = std::all_of(
+        row->imei.cbegin(), row->imei.cend(),
+        [](const ImeiDatum &serial) { return serial.isSelected || !offeredSerial(serial); });
     if (!allTicked) {
         return;
     }

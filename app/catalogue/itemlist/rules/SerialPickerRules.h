@@ -13,9 +13,15 @@ class AddBusinesProvider;
 // list; every change here goes to both and the row's quantity follows the ticks.
 namespace itemlist {
 
-// Indices of row.imei listed under the search text: imei_number contains it, any case,
-// untrimmed. A custom entry never applied has no number and shows only for no search.
-QList<qsizetype> listedSerials(const StockListDatum &row, const QString &search);
+// A unit the picker offers: one still in stock, one ticked, one the bill being edited
+// (editedBillId) was sold with, and a custom entry. A sold unit is never sold again.
+bool offeredSerial(const ImeiDatum &serial, const QString &editedBillId = QString());
+
+// Indices of the offered units of row.imei listed under the search text: imei_number
+// contains it, any case, untrimmed. A custom entry never applied has no number and shows
+// only for no search.
+QList<qsizetype> listedSerials(const StockListDatum &row, const QString &search,
+                               const QString &editedBillId = QString());
 
 // The text a serial row shows: its custom number as typed.
 QString shownSerialText(const ImeiDatum &serial);

@@ -21,6 +21,7 @@
 #include "catalogue/itemlist/widgets/StockItemModel.h"
 #include "components/CustomAppBar.h"
 #include "components/CustomBackButton.h"
+#include "components/FocusOnOpen.h"
 #include "components/LoadFailed.h"
 #include "components/Loading.h"
 #include "components/Nodata.h"
@@ -121,6 +122,8 @@ InvoiceProductList::InvoiceProductList(std::optional<MybusinessDatum> business,
     auto *searchRow = new QHBoxLayout;
     m_search = new QLineEdit(this);
     m_search->setObjectName(QStringLiteral("search"));
+    // The field a USB scanner types into: it has the keyboard as soon as the list opens.
+    FocusOnOpen::prefer(m_search);
     m_search->setPlaceholderText(QStringLiteral("🔍 ") +
                                  TranslateContextX::tr(this, QStringLiteral("search")));
     m_search->setStyleSheet(

@@ -113,7 +113,7 @@ ItemSerialNo::ItemSerialNo(StockRow row, QWidget *parent)
 
 void ItemSerialNo::rebuild() {
     const StockListDatum &row = *m_picker.row();
-    m_listed = listedSerials(row, m_search->text());
+    m_listed = listedSerials(row, m_search->text(), m_state.editingBillId().value_or(QString()));
     const bool loading = m_state.serialListLoading();
     // Typing keeps its field: rows are made again only when the entries or the search change.
     const qsizetype built = loading ? -2 : row.imei.size();
