@@ -1,5 +1,7 @@
 #include "billview/view/BillInvoiceScreenState.h"
 
+#include <algorithm>
+
 #include <QWidget>
 
 #include "billview/pdf/BillPdfFile.h"
@@ -209,8 +211,12 @@ void BillInvoiceScreenState::openCollectSheet(const BillFollowUpPlan &plan) {
     if (!bill) {
         return;
     }
-    m_received = plan.received;
     CollectSheetRequest request;
+    request.stillDue = bill->balance_due_amount;
+    // A walk-in's UPI sale is received with its save: the sheet collects only what is left.
+    m_received = request.stillDue && *request.stillDue < plan.received
+                     ? std::max(*request.stillDue, Decimal())
+                     : plan.received;
     request.billId = bill->id.value_or(0);
     const QString partyName = BillFigures::jsonText(bill->party_name);
     request.partyName = partyName.isEmpty() ? QStringLiteral("Walk In Customer") : partyName;

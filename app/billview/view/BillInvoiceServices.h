@@ -27,6 +27,9 @@ struct CollectSheetRequest {
     QString contactNumber;
     QString invoiceNumber;
     Decimal amount{};
+    // What the bill still owes as the server holds it: Payment Confirm sends no more than
+    // this, and nothing when the save already took the whole amount.
+    std::optional<Decimal> stillDue;
     qint64 partyId = 0;
     std::optional<QString> paymentMode;
     // After the payment was recorded and the sheet has closed itself.

@@ -1,5 +1,7 @@
 #include "billview/view/CollectPaymentSheet.h"
 
+#include <algorithm>
+
 #include <QDate>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -208,11 +210,20 @@ void CollectPaymentSheet::_confirmAndPrint() {
     if (m_busy) {
         return;
     }
+    Decimal amount = m_request.amount;
+    if (m_request.stillDue && *m_request.stillDue < amount) {
+        amount = std::max(*m_request.stillDue, Decimal());
+    }
+    if (amount <= Decimal()) {
+        // The save already received it all: a payment now would count it twice.
+        close();
+        return;
+    }
     m_busy = true;
     redraw();
     business::BillPaymentShare share;
     share.bill_id = m_request.billId;
-    share.amount = m_request.amount.toDouble();
+    share.amount = amount.toDouble();
     QString mode = m_chosen ? collectIdText(m_chosen->id) : QString();
     if (mode.isEmpty()) {
         mode = m_request.paymentMode.value_or(QStringLiteral("2"));

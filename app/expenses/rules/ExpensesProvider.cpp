@@ -16,6 +16,7 @@
 #include "core/gateway/FormData.h"
 #include "engine/LogCategory.h"
 #include "models/rules/Converters.h"
+#include "models/rules/Decimal.h"
 #include "state/AddBusinesProvider.h"
 
 TANDIRO_LOGGING_CATEGORY(lcExpenses, "tandiro.expenses")
@@ -25,6 +26,15 @@ namespace {
 using ExpenseJson = nlohmann::ordered_json;
 
 constexpr int kExpensePageSize = 100;
+
+// An entry whose reply said nothing: said on screen, then settled from the book.
+const QString kEntryUnknown =
+    QStringLiteral("No answer from the server: checking whether the entry was saved...");
+const QString kEntryNotLanded =
+    QStringLiteral("The entry was not saved. Press Save to send it again.");
+const QString kEntryStillUnknown = QStringLiteral(
+    "Whether the entry was saved is not known yet. Check the connection: Save "
+    "checks again before it sends anything.");
 
 void expenseSnack(const QPointer<QObject> &screen, const QString &text) {
     if (screen) {
@@ -608,8 +618,15 @@ void ExpensesProvider::expensesIncomeDelete(QObject *context, const QString &id,
 }
 
 void ExpensesProvider::expensesIncomeUpsert(QObject *context, const EntryDraft &draft,
-                                            Completion<std::optional<ExpensesIncomeDatum>> done) {
+                                            Completion<std::optional<ExpensesIncomeDatum>> fn) {
     noteBusiness();
+    m_isSavingEntry = true;
+    const Completion<std::optional<ExpensesIncomeDatum>> done(
+        this, [this, fn](const std::optional<ExpensesIncomeDatum> &saved) {
+            m_isSavingEntry = false;
+            Q_EMIT changed();
+            fn(saved);
+        });
     const std::function<void()> closeLoading = openLoading(context);
     Q_EMIT changed();
     const auto whole = [](const std::optional<qint64> &value) {
@@ -635,9 +652,7 @@ void ExpensesProvider::expensesIncomeUpsert(QObject *context, const EntryDraft &
     const QPointer<QObject> screen(context);
     auto answered = std::make_shared<bool>(false);
     const QString categoryName = draft.categoryName;
-    auto reply = [this, screen, closeLoading, done, answered,
-                  categoryName](const ApiReply &answer) {
-        *answered = true;
+    auto finish = [this, screen, closeLoading, done, categoryName](const ApiReply &answer) {
         std::optional<ExpensesIncomeDatum> saved;
         if (!answer.isObject()) {
             qCWarning(lcExpenses) << "ExpensesIncomeUpsert parse error: the reply is no object";
@@ -651,7 +666,9 @@ void ExpensesProvider::expensesIncomeUpsert(QObject *context, const EntryDraft &
             expenseSnack(screen, QStringLiteral("Something went wrong"));
         } else {
             saved = std::move(read.value());
-            saved->category_name = categoryName;
+            if (!saved->category_name || saved->category_name->isEmpty()) {
+                saved->category_name = categoryName;
+            }
             const auto same = std::find_if(m_entries.begin(), m_entries.end(),
                                            [&](const ExpensesIncomeDatum &entry) {
                                                return saved->id && entry.id == saved->id;
@@ -670,6 +687,42 @@ void ExpensesProvider::expensesIncomeUpsert(QObject *context, const EntryDraft &
             getExpensesSummary(screen.data());
         }
     };
+    // An entry whose reply said nothing is looked for in the book before anything is sent
+    // again: found, it ends as saved; not found, `send` (if any) sends this one.
+    auto settle = [this, screen, closeLoading, done, finish](std::function<void()> send) {
+        findUnsettledEntry(
+            *m_unsettledEntry, 1, 0,
+            Completion<EntryLanding>(this, [=, this](const EntryLanding &found) {
+                if (found.landing == WriteLanding::landed) {
+                    // The screen says it was saved, as after a reply.
+                    m_unsettledEntry.reset();
+                    finish(ApiReply::fromJson({{"success", true}, {"data", found.entry}}));
+                    return;
+                }
+                if (found.landing == WriteLanding::notLanded) {
+                    m_unsettledEntry.reset();
+                    if (send) {
+                        send();
+                        return;
+                    }
+                }
+                expenseSnack(screen, found.landing == WriteLanding::notLanded ? kEntryNotLanded
+                                                                              : kEntryStillUnknown);
+                closeLoading();
+                Q_EMIT changed();
+                done(std::nullopt);
+            }));
+    };
+    auto reply = [this, screen, answered, draft, finish, settle](const ApiReply &answer) {
+        *answered = true;
+        if (!answer.answered) {
+            m_unsettledEntry = UnsettledEntry{draft, localMatches(draft)};
+            expenseSnack(screen, kEntryUnknown);
+            settle({});
+            return;
+        }
+        finish(answer);
+    };
     Completion<> finished(this, [this, closeLoading, done, answered] {
         if (!*answered) {
             closeLoading();
@@ -677,9 +730,108 @@ void ExpensesProvider::expensesIncomeUpsert(QObject *context, const EntryDraft &
             done(std::nullopt);
         }
     });
-    Api::formdatarequest(QStringLiteral("ExpensesIncomeUpsert Api"), context, true,
-                         HttpMethod::post, ApiHandler(this, std::move(reply)), form,
-                         QStringLiteral("payment/upsert"), finished);
+    auto send = [this, context = QPointer<QObject>(context), form, reply, finished] {
+        Api::formdatarequest(QStringLiteral("ExpensesIncomeUpsert Api"), context.data(), true,
+                             HttpMethod::post, ApiHandler(this, reply), form,
+                             QStringLiteral("payment/upsert"), finished);
+    };
+    if (m_unsettledEntry) {
+        settle(send);
+    } else {
+        send();
+    }
+}
+
+namespace {
+
+// Whether a book entry (as the server writes it) is the draft's entry.
+bool entryIsDraft(const rules::Json &row, const ExpensesProvider::EntryDraft &draft) {
+    const auto text = [&row](const char *key) {
+        const rules::Json value = rules::valueAt(row, key);
+        return value.is_null() ? QString() : rules::textForm(value).trimmed();
+    };
+    const std::optional<Decimal> amount = Decimal::parse(QStringView(text("total_amount")));
+    const std::optional<Decimal> wanted = Decimal::parse(QStringView(draft.totalAmount.trimmed()));
+    const QString date = draft.paymentDate ? draft.paymentDate->toString(Qt::ISODate) : QString();
+    return amount && wanted && *amount == *wanted && text("payment_date").left(10) == date &&
+           text("income_expense_category_id") ==
+               (draft.categoryId ? QString::number(*draft.categoryId) : QString()) &&
+           text("transaction_type") ==
+               (draft.isExpense ? QStringLiteral("debit") : QStringLiteral("credit")) &&
+           text("remark") == draft.remark.trimmed();
+}
+
+}  // namespace
+
+int ExpensesProvider::localMatches(const EntryDraft &draft) const {
+    int count = 0;
+    for (const ExpensesIncomeDatum &entry : m_entries) {
+        rules::Json row = entry.toJson();
+        // The day as the book shows it, whatever zone the written date-time is in.
+        row["payment_date"] = entry.payment_date
+                                  ? entry.payment_date->date().toString(Qt::ISODate).toStdString()
+                                  : std::string();
+        if (entryIsDraft(row, draft)) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+void ExpensesProvider::findUnsettledEntry(const UnsettledEntry &unsettled, qint64 page, int seen,
+                                          Completion<EntryLanding> found) {
+    const QDate date = unsettled.draft.paymentDate.value_or(today());
+    const QString path = ApiEndPoints::ExpensesIncomeList(
+        _businessId(), fyLabel(fyStartYearOf(date)), page, kExpensePageSize);
+    auto reply = [this, unsettled, page, seen, date, found](const ApiReply &answer) {
+        const EntryDraft &draft = unsettled.draft;
+        const rules::Json rows =
+            answer.isObject() ? rules::valueAt(answer.json, "data") : rules::Json();
+        if (!answer.answered || !rows.is_array()) {
+            found(EntryLanding{WriteLanding::unknown, {}});
+            return;
+        }
+        int matches = seen;
+        rules::Json newest;
+        bool older = false;  // the book is newest first: past the date, nothing more matches
+        for (const rules::Json &row : rows) {
+            const bool mine =
+                draft.id ? rules::textForm(rules::valueAt(row, "id")) == QString::number(*draft.id)
+                         : entryIsDraft(row, draft);
+            if (draft.id && mine) {
+                const bool landed = entryIsDraft(row, draft);
+                found(EntryLanding{landed ? WriteLanding::landed : WriteLanding::notLanded,
+                                   landed ? row : rules::Json()});
+                return;
+            }
+            if (mine) {
+                ++matches;
+                if (newest.is_null()) {
+                    newest = row;
+                }
+            }
+            const rules::Json day = rules::valueAt(row, "payment_date");
+            if (day.is_string() && QString::fromStdString(day.get<std::string>()).left(10) <
+                                       date.toString(Qt::ISODate)) {
+                older = true;
+            }
+        }
+        const qint64 pages =
+            rules::lenientWhole(rules::valueAt(answer.json, "totalPages")).value_or(1);
+        if (!older && page < pages && page < 20) {
+            findUnsettledEntry(unsettled, page + 1, matches, found);
+            return;
+        }
+        if (draft.id) {
+            found(EntryLanding{WriteLanding::notLanded, {}});
+        } else if (matches > unsettled.heldBefore) {
+            found(EntryLanding{WriteLanding::landed, newest});
+        } else {
+            found(EntryLanding{WriteLanding::notLanded, {}});
+        }
+    };
+    Api::request(QStringLiteral("ExpensesIncomeUpsert check Api"), HttpMethod::get,
+                 ApiHandler(this, std::move(reply)), rules::Json::object(), path);
 }
 
 void ExpensesProvider::applyRange(QObject *context, const DateRangeResult &range,

@@ -12,6 +12,7 @@
 
 #include "core/async/Completion.h"
 #include "core/container/ProviderContainer.h"
+#include "core/gateway/WriteLanding.h"
 #include "expenses/rules/DateRangeResult.h"
 #include "expenses/rules/ExpenseFigures.h"
 #include "expenses/rules/ExpensesRecords.h"
@@ -73,6 +74,8 @@ public:
     int summaryRequestId() const { return m_summaryRequestId; }
     bool isListLoading() const { return m_isListLoading; }
     const QList<ExpensesIncomeDatum> &entries() const { return m_entries; }
+    // True from an entry's save until its outcome is known or given up on.
+    bool isSavingEntry() const { return m_isSavingEntry; }
     int listRequestId() const { return m_listRequestId; }
     bool isStatsLoading() const { return m_isStatsLoading; }
     const std::optional<ExpensesStatModel> &statModel() const { return m_statModel; }
@@ -133,7 +136,9 @@ public:
                                 Completion<std::optional<ExpensesCategoryDatum>> done = {});
     // Removes the entry at once and reloads only the summary.
     void expensesIncomeDelete(QObject *context, const QString &id, Completion<bool> done = {});
-    // done gets the saved entry or none; a save reloads the entries and the summary.
+    // done gets the saved entry or none; a save reloads the entries and the summary. A save
+    // whose reply said nothing is looked for in the book before anything else: found, it
+    // ends as saved; not found or not told, done gets none and the next save looks first.
     void expensesIncomeUpsert(QObject *context, const EntryDraft &draft,
                               Completion<std::optional<ExpensesIncomeDatum>> done = {});
     // The range becomes the book's period, then everything is loaded for it.
@@ -144,6 +149,20 @@ Q_SIGNALS:
 
 private:
     struct ListRun;
+    // A save whose reply said nothing, and how many entries like it the book held here
+    // before: one more on the server means it landed.
+    struct UnsettledEntry {
+        EntryDraft draft;
+        int heldBefore = 0;
+    };
+    struct EntryLanding {
+        WriteLanding landing = WriteLanding::unknown;
+        rules::Json entry;  // the saved entry as the server wrote it, when landed
+    };
+    int localMatches(const EntryDraft &draft) const;
+    // Reads the book's pages of the entry's year, newest first, from page on.
+    void findUnsettledEntry(const UnsettledEntry &unsettled, qint64 page, int seen,
+                            Completion<EntryLanding> found);
     void fetchListPage(const std::shared_ptr<ListRun> &run);
     // Works out the figures of the collected entries on a worker; the list is the book's
     // once they are back.
@@ -164,6 +183,8 @@ private:
     int m_summaryRequestId = 0;
     bool m_isListLoading = false;
     QList<ExpensesIncomeDatum> m_entries;
+    std::optional<UnsettledEntry> m_unsettledEntry;
+    bool m_isSavingEntry = false;
     mutable std::optional<ExpenseFigures> m_figures;
     int m_listRequestId = 0;
     bool m_isStatsLoading = false;

@@ -29,6 +29,17 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 const QString kSaveFallbackMessage = QStringLiteral("Something went wrong! Please try again.");
+// A save whose reply said nothing: said on screen, then settled from the server's bills.
+const QString kSaveUnknown =
+    QStringLiteral("No answer from the server: checking whether the bill was saved...");
+const QString kSaveChecking =
+    QStringLiteral("Checking whether the last bill was saved before saving again...");
+const QString kSaveLanded = QStringLiteral("The bill was saved.");
+const QString kSaveNotLanded =
+    QStringLiteral("The bill was not saved. Press Save Bill to send it again.");
+const QString kSaveStillUnknown = QStringLiteral(
+    "Whether the bill was saved is not known yet. Check the connection: Save "
+    "Bill checks again before it sends anything.");
 
 // A stock movement as JSON: a whole number of base units as a whole number, a part of one
 // (kilograms, litres) as a fraction.
@@ -423,59 +434,100 @@ void BillSaveGroup::InvoiceAdd(const InvoiceAddRequest &request, QObject *contex
     // The editors name the business by its record id in the form; the reloads and the
     // notice after it name it by business_id, as every receiver does.
     const QString businessKey = m_owner.selectedBusinessId();
-    m_services.sendForm(
-        QStringLiteral("invoice_add Api"), context, HttpMethod::post, form,
-        QStringLiteral("bills/save"),
-        [this, request, moves, businessKey, scope = m_services.scopeGeneration(), screen, panelNav,
-         closeOverlay, done](const ApiReply &reply) {
-            const bool ok = reply.isObject() && reply.isTrue("status");
-            if (!m_services.inScope(scope)) {
-                // The business or the session it was saved from has been left: nothing here
-                // is that bill's any more, so the answer is only written down.
-                QString outcome = QStringLiteral("not saved");
-                if (ok) {
-                    const auto data = reply.json.find("data");
-                    outcome = QStringLiteral("saved as ") +
-                              (data != reply.json.end() ? QString::fromStdString(data->dump())
-                                                        : QString());
-                }
-                qCWarning(lcBillSave).noquote() << "bill save of business" << businessKey
-                                                << "answered after it was left:" << outcome;
-                if (closeOverlay) {
-                    closeOverlay();
-                } else if (request.loaderAlreadyShown && request.closeCallerLoading) {
-                    request.closeCallerLoading();
-                }
-                done(false);
-                return;
-            }
-            std::optional<QString> savedId;
+    auto finish = [this, request, moves, businessKey, scope = m_services.scopeGeneration(), screen,
+                   panelNav, closeOverlay, done](const ApiReply &reply) {
+        const bool ok = reply.isObject() && reply.isTrue("status");
+        if (!m_services.inScope(scope)) {
+            // The business or the session it was saved from has been left: nothing here
+            // is that bill's any more, so the answer is only written down.
+            QString outcome = QStringLiteral("not saved");
             if (ok) {
-                applySaved(reply, request, moves, businessKey, &savedId);
-            } else if (reply.isObject()) {
-                // The editor stays open with its cart: tell the user why.
-                m_services.snackBar(
-                    screen, BusinessServices::textOr(reply, "message", kSaveFallbackMessage));
+                const auto data = reply.json.find("data");
+                outcome =
+                    QStringLiteral("saved as ") +
+                    (data != reply.json.end() ? QString::fromStdString(data->dump()) : QString());
             }
-            m_isSavingBill = false;
+            qCWarning(lcBillSave).noquote() << "bill save of business" << businessKey
+                                            << "answered after it was left:" << outcome;
+            m_unsettledSave.reset();
             if (closeOverlay) {
                 closeOverlay();
             } else if (request.loaderAlreadyShown && request.closeCallerLoading) {
                 request.closeCallerLoading();
             }
-            if (ok && panelNav && m_saveScreens.openAfterSave) {
-                const std::optional<MybusinessDatum> &business = m_owner.selectedBusiness();
-                m_saveScreens.openAfterSave(
-                    panelNav, business ? business->business_id.value_or(0) : 0,
-                    SavedBillView{savedId.value_or(QString()), request.payment_mode, request.isEdit,
-                                  request.collectAmount, request.selectedPaymentMode});
+            done(false);
+            return;
+        }
+        std::optional<QString> savedId;
+        if (ok) {
+            applySaved(reply, request, moves, businessKey, &savedId);
+        } else if (reply.isObject()) {
+            // The editor stays open with its cart: tell the user why.
+            m_services.snackBar(screen,
+                                BusinessServices::textOr(reply, "message", kSaveFallbackMessage));
+        }
+        m_isSavingBill = false;
+        if (closeOverlay) {
+            closeOverlay();
+        } else if (request.loaderAlreadyShown && request.closeCallerLoading) {
+            request.closeCallerLoading();
+        }
+        if (ok && panelNav && m_saveScreens.openAfterSave) {
+            const std::optional<MybusinessDatum> &business = m_owner.selectedBusiness();
+            m_saveScreens.openAfterSave(
+                panelNav, business ? business->business_id.value_or(0) : 0,
+                SavedBillView{savedId.value_or(QString()), request.payment_mode, request.isEdit,
+                              request.collectAmount, request.selectedPaymentMode});
+        }
+        if (ok) {
+            clearEditingInvoiceState();
+        }
+        m_services.notify();
+        done(ok);
+    };
+    // An earlier save's outcome is settled from the server's bills before anything is sent:
+    // landed, it ends as saved; not landed, `send` (if any) sends this one.
+    auto settle = [this, screen, finish](std::function<void()> send) {
+        findUnsettledSave(*m_unsettledSave, [this, screen, finish, send](WriteLanding landing,
+                                                                         const QString &id) {
+            if (landing == WriteLanding::landed) {
+                m_unsettledSave.reset();
+                m_services.snackBar(screen, kSaveLanded);
+                finish(ApiReply::fromJson({{"status", true}, {"data", id.toStdString()}}));
+            } else if (landing == WriteLanding::notLanded && send) {
+                m_unsettledSave.reset();
+                send();
+            } else {
+                if (landing == WriteLanding::notLanded) {
+                    m_unsettledSave.reset();
+                }
+                m_services.snackBar(screen, landing == WriteLanding::notLanded ? kSaveNotLanded
+                                                                               : kSaveStillUnknown);
+                finish(ApiReply::emptyText());
             }
-            if (ok) {
-                clearEditingInvoiceState();
-            }
-            m_services.notify();
-            done(ok);
         });
+    };
+    auto send = [this, form, request, screen, finish, settle] {
+        m_services.sendForm(QStringLiteral("invoice_add Api"), screen.data(), HttpMethod::post,
+                            form, QStringLiteral("bills/save"),
+                            [this, request, screen, finish, settle](const ApiReply &reply) {
+                                if (reply.answered) {
+                                    finish(reply);
+                                    return;
+                                }
+                                // The bill may be on the server: find out before the editor
+                                // offers Save Bill again.
+                                m_unsettledSave = unsettledOf(request);
+                                m_services.snackBar(screen, kSaveUnknown);
+                                settle({});
+                            });
+    };
+    if (m_unsettledSave) {
+        m_services.snackBar(screen, kSaveChecking);
+        settle(send);
+    } else {
+        send();
+    }
 }
 
 QHash<qint64, Decimal> BillSaveGroup::documentMoves(const QList<Json> &lines, const Json &removed,

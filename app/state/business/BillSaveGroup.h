@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -10,6 +11,7 @@
 
 #include "core/async/Completion.h"
 #include "core/gateway/ApiReply.h"
+#include "core/gateway/WriteLanding.h"
 #include "models/StockListModel.h"
 #include "models/rules/Decimal.h"
 #include "models/rules/Json.h"
@@ -107,7 +109,10 @@ public:
     void setNoticeIdentity(std::function<QString()> userId, std::function<QString()> sessionId);
 
     // done gets true when the server took the bill; false at once, with nothing sent, while
-    // another save runs or without lines.
+    // another save runs or without lines. A save whose reply said nothing is checked against
+    // the server's bills before anything else: found, it goes on as saved; not found, the
+    // editor keeps its lines for Save Bill; not told, the next save checks again before it
+    // sends, so one sale is never saved twice.
     void InvoiceAdd(const InvoiceAddRequest &request, QObject *context, Completion<bool> done = {});
 
     // The cart's lines as the request carries them, in cart order.
@@ -122,6 +127,23 @@ public:
 
     // The line key of the edit state: stock id and the chosen unit's id ("12_3", "12_").
     static QString editLineKey(const StockListDatum &row);
+
+    // What tells a save whose reply said nothing in the server's bills.
+    struct UnsettledSave {
+        QString billType;
+        QString businessId;
+        QString partyId;
+        QString partyName;
+        QString invoiceDate;
+        QString invoiceTime;
+        QString totalAmount;
+        std::optional<QString> id;  // a change of a saved bill
+        // The bills this device listed before: one of them, alike as it may be (the same
+        // sale twice in a minute), is not this save.
+        QSet<QString> knownIds;
+    };
+    // True while a save's outcome is not known.
+    bool hasUnsettledSave() const { return m_unsettledSave.has_value(); }
 
 private:
     friend class BillEditGroup;
@@ -145,6 +167,11 @@ private:
     // businessKey: the business_id of the business the bill was saved to.
     void sendNotice(const InvoiceAddRequest &request, const QString &businessKey,
                     const QString &savedId) const;
+    UnsettledSave unsettledOf(const InvoiceAddRequest &request) const;
+    // Reads the server: the bill list for a new bill, the bill for a change (landed when it
+    // carries the new total); found gets the bill's id when landed.
+    void findUnsettledSave(const UnsettledSave &save,
+                           std::function<void(WriteLanding, QString)> found);
 
     AddBusinesProvider &m_owner;
     BusinessServices &m_services;
@@ -158,6 +185,7 @@ private:
     std::optional<QString> m_editDeltaBillId;
     QHash<QString, Decimal> m_editBaseQty;
     QHash<QString, Decimal> m_editLineBase;  // by editLineKey: what each loaded line held
+    std::optional<UnsettledSave> m_unsettledSave;
 };
 
 }  // namespace business

@@ -8,6 +8,7 @@
 
 #include "core/base/Notices.h"
 #include "core/gateway/Api.h"
+#include "core/gateway/ApiEndPoints.h"
 #include "core/gateway/FormData.h"
 #include "core/preferences/PrefUtils.h"
 #include "core/realtime/SocketIoClient.h"
@@ -312,6 +313,73 @@ void RestaurantProvider::RestroTableUnmerge(const QString &businessId, QObject *
                          QStringLiteral("pos/table/unmerge"), std::move(finished));
 }
 
+namespace {
+
+// The client_item_id texts of a kitchen order's items.
+QStringList kotItemIds(const RestroJson &items) {
+    QStringList ids;
+    for (const RestroJson &item : items) {
+        if (item.is_object()) {
+            const auto id = item.find("client_item_id");
+            if (id != item.end() && id->is_string()) {
+                ids << QString::fromStdString(id->get<std::string>());
+            }
+        }
+    }
+    return ids;
+}
+
+// Whether any client_item_id in the kitchen's orders is one of ids, wherever the reply
+// carries its lines.
+bool kitchenHoldsAny(const RestroJson &value, const QSet<QString> &ids) {
+    if (value.is_object()) {
+        const auto id = value.find("client_item_id");
+        if (id != value.end() && id->is_string() &&
+            ids.contains(QString::fromStdString(id->get<std::string>()))) {
+            return true;
+        }
+        for (const auto &[key, member] : value.items()) {
+            if ((member.is_object() || member.is_array()) && kitchenHoldsAny(member, ids)) {
+                return true;
+            }
+        }
+    } else if (value.is_array()) {
+        for (const RestroJson &member : value) {
+            if (kitchenHoldsAny(member, ids)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+const QString kKotUnknown =
+    QStringLiteral("No answer from the server: checking whether the kitchen has the order...");
+const QString kKotLanded = QStringLiteral("The kitchen has the order.");
+const QString kKotNotLanded =
+    QStringLiteral("The order did not reach the kitchen. Press Send KOT to send it again.");
+const QString kKotStillUnknown = QStringLiteral(
+    "Whether the kitchen has the order is not known yet. Check the connection: "
+    "Send KOT checks again before it sends anything.");
+
+}  // namespace
+
+void RestaurantProvider::findUnsettledKot(const QString &businessId, const QStringList &ids,
+                                          Completion<WriteLanding> found) {
+    const QSet<QString> wanted(ids.cbegin(), ids.cend());
+    auto reply = [wanted, found](const ApiReply &answer) {
+        if (!answer.answered || restaurantUnreadable(answer) || !answer.isTrue("success")) {
+            found(WriteLanding::unknown);
+            return;
+        }
+        found(kitchenHoldsAny(answer.json, wanted) ? WriteLanding::landed
+                                                   : WriteLanding::notLanded);
+    };
+    Api::request(QStringLiteral("RestroSendKOT check Api"), HttpMethod::get,
+                 ApiHandler(this, std::move(reply)), RestroJson::object(),
+                 ApiEndPoints::KitchenDisplayList(businessId));
+}
+
 void RestaurantProvider::RestroSendKOT(const QString &businessId, QObject *context,
                                        const std::optional<QString> &note, qint64 guestId,
                                        const QList<Json> &items, const QString &sessionId,
@@ -337,8 +405,48 @@ void RestaurantProvider::RestroSendKOT(const QString &businessId, QObject *conte
         body["description"] = note->toStdString();
     }
     const QPointer<QObject> screen(context);
-    auto reply = [this, screen, businessId, guestId, itemList, closeLoading,
-                  done](const ApiReply &answer) {
+    auto end = [this, closeLoading, done] {
+        closeLoading();
+        m_isSendingKot = false;
+        Q_EMIT changed();
+        done(m_lastCallSucceeded);
+    };
+    auto took = [this, businessId, guestId, itemList, sessionId] {
+        m_unsettledKots.remove(sessionId);
+        sendNotice(posUpdateNotice("sendtokot", businessId.toStdString(),
+                                   RestroJson{{"guest_id", guestId}, {"items", itemList}}));
+        m_lastCallSucceeded = true;
+    };
+    // An order whose reply said nothing is looked for in the kitchen's orders, by its lines'
+    // ids, before anything is sent again.
+    auto settle = [this, screen, businessId, sessionId, took, end](std::function<void()> send) {
+        findUnsettledKot(businessId, m_unsettledKots.value(sessionId),
+                         Completion<WriteLanding>(this, [=, this](WriteLanding landing) {
+                             if (landing == WriteLanding::landed) {
+                                 restaurantSnack(screen, kKotLanded);
+                                 took();
+                             } else if (landing == WriteLanding::notLanded && send) {
+                                 m_unsettledKots.remove(sessionId);
+                                 send();
+                                 return;
+                             } else {
+                                 if (landing == WriteLanding::notLanded) {
+                                     m_unsettledKots.remove(sessionId);
+                                 }
+                                 restaurantSnack(screen, landing == WriteLanding::notLanded
+                                                             ? kKotNotLanded
+                                                             : kKotStillUnknown);
+                             }
+                             end();
+                         }));
+    };
+    auto reply = [this, screen, sessionId, itemList, took, end, settle](const ApiReply &answer) {
+        if (!answer.answered) {
+            m_unsettledKots.insert(sessionId, kotItemIds(itemList));
+            restaurantSnack(screen, kKotUnknown);
+            settle({});
+            return;
+        }
         if (restaurantUnreadable(answer)) {
             restaurantSnack(screen, QStringLiteral("Send KOT Something went wrong"));
         } else if (answer.isTrue("success")) {
@@ -346,20 +454,22 @@ void RestaurantProvider::RestroSendKOT(const QString &businessId, QObject *conte
             if (data != answer.json.end() && data->is_object()) {
                 m_lastKotReply = *data;
             }
-            sendNotice(posUpdateNotice("sendtokot", businessId.toStdString(),
-                                       RestroJson{{"guest_id", guestId}, {"items", itemList}}));
-            m_lastCallSucceeded = true;
+            took();
         } else {
             restaurantSnack(screen,
                             restaurantMessageOr(answer, QStringLiteral("Failed to send KOT")));
         }
-        closeLoading();
-        m_isSendingKot = false;
-        Q_EMIT changed();
-        done(m_lastCallSucceeded);
+        end();
     };
-    Api::request(QStringLiteral("RestroSendKOT Api"), HttpMethod::post,
-                 ApiHandler(this, std::move(reply)), body, QStringLiteral("pos/kot"));
+    auto send = [this, body, reply] {
+        Api::request(QStringLiteral("RestroSendKOT Api"), HttpMethod::post, ApiHandler(this, reply),
+                     body, QStringLiteral("pos/kot"));
+    };
+    if (m_unsettledKots.contains(sessionId)) {
+        settle(send);
+    } else {
+        send();
+    }
 }
 
 void RestaurantProvider::UpdateKitchenItemStatus(const QString &businessId, QObject *context,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -13,6 +14,7 @@
 #include "core/container/ProviderContainer.h"
 #include "core/gateway/ApiReply.h"
 #include "core/gateway/FormData.h"
+#include "core/gateway/WriteLanding.h"
 #include "models/RestaurantModels.h"
 #include "models/SettlementListModel.h"
 #include "models/rules/JsonInstances.h"
@@ -172,7 +174,10 @@ public:
 
     void RestroTableUnmerge(const QString &businessId, QObject *context,
                             const QStringList &tableIds, Completion<bool> done = {});
-    // items: the kitchen order's item maps, sent and passed on as they are.
+    // items: the kitchen order's item maps, sent and passed on as they are. An order whose
+    // reply said nothing is looked for in the kitchen's orders by its lines' client_item_id:
+    // there, it counts as sent; not there, the guest keeps the lines for Send KOT; not told,
+    // the next send of the session looks again before it sends.
     void RestroSendKOT(const QString &businessId, QObject *context,
                        const std::optional<QString> &note, qint64 guestId, const QList<Json> &items,
                        const QString &sessionId, Completion<bool> done = {});
@@ -209,6 +214,18 @@ Q_SIGNALS:
     void changed();
 
 private:
+    // What the table's bill tells of a finalize whose reply said nothing.
+    struct FinalizeLanding {
+        WriteLanding landing = WriteLanding::unknown;
+        QString orderId;
+        QString amount;
+    };
+    // Reads the floor: landed when the session's bill has its order id.
+    void findUnsettledFinalize(const QString &businessId, const QString &sessionId,
+                               Completion<FinalizeLanding> found);
+    // Reads the kitchen's orders: landed when any of ids is there.
+    void findUnsettledKot(const QString &businessId, const QStringList &ids,
+                          Completion<WriteLanding> found);
     std::function<void()> openLoading(QObject *context) const;
     // A multipart request in raw mode: handle gets the reply, or unanswered runs when the
     // gateway only showed a message.
@@ -232,6 +249,9 @@ private:
     std::optional<TableGuest> m_lastAddedGuest;
     std::optional<qint64> m_mergeGroupId;
     bool m_isSendingKot = false;
+    // By session id: the client_item_id of an order whose outcome is not known.
+    QHash<QString, QStringList> m_unsettledKots;
+    QSet<QString> m_unsettledFinalizes;  // session ids of finalizes whose outcome is not known
     std::optional<Json> m_lastKotReply;
     QString m_deviceSessionId;
     QList<KitchenDisplayDatum> m_kitchenSessions;

@@ -23,6 +23,12 @@ TANDIRO_LOGGING_CATEGORY(lcRestaurantWrites, "tandiro.restaurant.writes")
 
 namespace {
 
+const QString kFinalizeNotLanded =
+    QStringLiteral("The bill was not made. Settle again to send it.");
+const QString kFinalizeStillUnknown = QStringLiteral(
+    "Whether the bill was made is not known yet. Check the connection: settling "
+    "again checks first.");
+
 using WritesJson = nlohmann::ordered_json;
 
 void writesToast(const QPointer<QObject> &screen, const QString &text) {
@@ -343,8 +349,8 @@ void RestaurantProvider::Kitchensettlebill(const QString &address, const QString
         }
     }
     const QPointer<QObject> screen(context);
-    auto reply = [this, screen, businessId, guestId, paid, sessionId,
-                  done](const ApiReply &answer) {
+    auto finish = [this, screen, businessId, guestId, paid, sessionId,
+                   done](const ApiReply &answer) {
         FinalizeResult result;
         if (!writesUnreadable(answer) && answer.isTrue("success")) {
             result.ok = true;
@@ -384,9 +390,110 @@ void RestaurantProvider::Kitchensettlebill(const QString &address, const QString
         Q_EMIT changed();
         done(result);
     };
-    Api::request(QStringLiteral("Kitchensettlebill Api"), HttpMethod::put,
-                 ApiHandler(this, std::move(reply)), body,
-                 ApiEndPoints::Kitchensettlebill(sessionId));
+    // A finalize whose reply said nothing is looked for in the table's bill before anything
+    // is sent again: made, it goes on as after the reply; not made, `send` (if any) sends.
+    auto settle = [this, screen, businessId, sessionId, finish](std::function<void()> send) {
+        findUnsettledFinalize(
+            businessId, sessionId,
+            Completion<FinalizeLanding>(this, [=, this](const FinalizeLanding &found) {
+                if (found.landing == WriteLanding::landed) {
+                    m_unsettledFinalizes.remove(sessionId);
+                    finish(ApiReply::fromJson({{"success", true},
+                                               {"data",
+                                                {{"data", found.orderId.toStdString()},
+                                                 {"amount", found.amount.toStdString()}}}}));
+                    return;
+                }
+                if (found.landing == WriteLanding::notLanded) {
+                    m_unsettledFinalizes.remove(sessionId);
+                    if (send) {
+                        send();
+                        return;
+                    }
+                }
+                finish(ApiReply::fromJson(
+                    {{"success", false},
+                     {"message", (found.landing == WriteLanding::notLanded ? kFinalizeNotLanded
+                                                                           : kFinalizeStillUnknown)
+                                     .toStdString()}}));
+            }));
+    };
+    auto reply = [this, sessionId, finish, settle](const ApiReply &answer) {
+        if (!answer.answered) {
+            // The caller says what the check finds; no toast of its own here.
+            m_unsettledFinalizes.insert(sessionId);
+            settle({});
+            return;
+        }
+        finish(answer);
+    };
+    auto send = [this, body, sessionId, reply] {
+        Api::request(QStringLiteral("Kitchensettlebill Api"), HttpMethod::put,
+                     ApiHandler(this, reply), body, ApiEndPoints::Kitchensettlebill(sessionId));
+    };
+    if (m_unsettledFinalizes.contains(sessionId)) {
+        settle(send);
+    } else {
+        send();
+    }
+}
+
+namespace {
+
+// The guest of that session in a table list, wherever the reply carries it; null when none.
+const WritesJson *sessionGuest(const WritesJson &value, const QString &sessionId) {
+    if (value.is_object()) {
+        const auto session = value.find("session_id");
+        const auto bill = value.find("bill");
+        if (session != value.end() && !session->is_null() && bill != value.end() &&
+            bill->is_object() && rules::textForm(*session) == sessionId) {
+            return &value;
+        }
+        for (const auto &[key, member] : value.items()) {
+            if (member.is_object() || member.is_array()) {
+                if (const WritesJson *found = sessionGuest(member, sessionId)) {
+                    return found;
+                }
+            }
+        }
+    } else if (value.is_array()) {
+        for (const WritesJson &member : value) {
+            if (const WritesJson *found = sessionGuest(member, sessionId)) {
+                return found;
+            }
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void RestaurantProvider::findUnsettledFinalize(const QString &businessId, const QString &sessionId,
+                                               Completion<FinalizeLanding> found) {
+    auto reply = [sessionId, found](const ApiReply &answer) {
+        if (!answer.answered || writesUnreadable(answer) || !answer.isTrue("success")) {
+            found(FinalizeLanding{});
+            return;
+        }
+        const WritesJson *guest = sessionGuest(answer.json, sessionId);
+        if (!guest) {
+            found(FinalizeLanding{});  // the guest left: the bill list tells, not the floor
+            return;
+        }
+        const WritesJson &bill = writesMember(*guest, "bill");
+        const WritesJson &order = writesMember(bill, "order_id");
+        const QString orderId = order.is_null() ? QString() : rules::textForm(order).trimmed();
+        if (orderId.isEmpty()) {
+            found(FinalizeLanding{WriteLanding::notLanded, {}, {}});
+            return;
+        }
+        const WritesJson &amount = writesMember(bill, "total_amount");
+        found(FinalizeLanding{WriteLanding::landed, orderId,
+                              amount.is_null() ? QString() : rules::textForm(amount)});
+    };
+    Api::request(QStringLiteral("Kitchensettlebill check Api"), HttpMethod::get,
+                 ApiHandler(this, std::move(reply)), WritesJson::object(),
+                 ApiEndPoints::RestroTableList(businessId));
 }
 
 void RestaurantProvider::SettleBill(qint64 businessId, QObject *context, const QString &orderId,

@@ -1,0 +1,388 @@
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSet>
+#include <QTest>
+
+#include <chrono>
+
+#include "billview/view/BillInvoiceScreen.h"
+#include "billview/view/BillPreview.h"
+#include "catalogue/itemlist/widgets/InvoiceProductList.h"
+#include "components/ChoiceList.h"
+#include "components/TextElement.h"
+#include "core/container/ProviderContainer.h"
+#include "core/gateway/HttpClientFactory.h"
+#include "expenses/rules/ExpensesProvider.h"
+#include "expenses/screens/CategoryPickerSheet.h"
+#include "expenses/screens/NewEntrySheet.h"
+#include "restaurant/rules/KotOrder.h"
+#include "road/support/RoadSupport.h"
+#include "state/AddBusinesProvider.h"
+#include "state/CommonProvider.h"
+#include "state/restaurant/RestaurantProvider.h"
+#include "ui/AllDropdownTrigger.h"
+
+using namespace road;
+using namespace std::chrono_literals;
+
+// A shop's Wi-Fi loses, delays or cuts the reply of a write the server took (or refuses it
+// before the server takes it): one tap, then the retry a user would make, leave exactly one
+// bill, entry or kitchen ticket at the server, and the screen shows the one it holds.
+class RoadLostReplies : public QObject {
+    Q_OBJECT
+
+    RoadApp m_app;
+    int m_case = 0;
+
+    // The fault modes of the test server, each with whether it applies the write.
+    static void addFaultRows() {
+        QTest::addColumn<QJsonObject>("fault");
+        QTest::addColumn<bool>("applies");
+        QTest::newRow("applied, then the connection drops")
+            << QJsonObject{{"mode", "drop"}} << true;
+        QTest::newRow("applied, answered after the client gave up")
+            << QJsonObject{{"mode", "late"}, {"delay", 9000}} << true;
+        QTest::newRow("refused before it was applied") << QJsonObject{{"mode", "refuse"}} << false;
+        QTest::newRow("a bare 503, not applied")
+            << QJsonObject{{"mode", "status"}, {"status", 503}} << false;
+        QTest::newRow("applied, then a bare 502")
+            << QJsonObject{{"mode", "status"}, {"status", 502}, {"apply", true}} << true;
+        QTest::newRow("applied, then a bare 401")
+            << QJsonObject{{"mode", "status"}, {"status", 401}, {"apply", true}} << true;
+    }
+
+    static void resetFaults() {
+        serverPost(QStringLiteral("test/faults/reset"), {{"token", "demo-token"}});
+    }
+    static bool fault(const QString &route, QJsonObject spec) {
+        spec.insert(QStringLiteral("token"), QStringLiteral("demo-token"));
+        spec.insert(QStringLiteral("route"), route);
+        return serverPost(QStringLiteral("test/faults"), spec)
+            .value(QStringLiteral("status"))
+            .toBool();
+    }
+    static int applied(const QString &route) {
+        return serverGet(QStringLiteral("test/faults/applied?token=demo-token&route=") + route)
+            .value(QStringLiteral("count"))
+            .toInt(-1);
+    }
+
+    // The sale bills the server keeps with an id above `above`.
+    static QList<QJsonObject> salesAbove(qint64 above) {
+        QList<QJsonObject> found;
+        for (const QJsonValue &bill :
+             serverGet(QStringLiteral("bills?business_id=42&bill_type=1&page=1&limit=50"))
+                 .value(QStringLiteral("data"))
+                 .toObject()
+                 .value(QStringLiteral("bills"))
+                 .toArray()) {
+            if (bill.toObject().value(QStringLiteral("id")).toInteger() > above) {
+                found << bill.toObject();
+            }
+        }
+        return found;
+    }
+
+    // The book's entries of that amount the server keeps.
+    static QList<QJsonObject> entriesOf(const QString &amount) {
+        QList<QJsonObject> found;
+        for (const QJsonValue &entry :
+             serverGet(QStringLiteral("payment/list?bussiness_id=42&"
+                                      "reference_type=2&page=1&limit=100"))
+                 .value(QStringLiteral("data"))
+                 .toArray()) {
+            if (entry.toObject().value(QStringLiteral("total_amount")).toString() == amount) {
+                found << entry.toObject();
+            }
+        }
+        return found;
+    }
+
+    static QString invoiceOnScreen(BillInvoiceScreen *view) {
+        for (const BillPreviewRow &row : view->previewRows()) {
+            if (row.kind == BillPreviewRow::Kind::Meta && row.cells.size() >= 2 &&
+                row.cells.at(0) == QLatin1String("Invoice ID:")) {
+                return row.cells.at(1);
+            }
+        }
+        return {};
+    }
+
+    // A new sale of one bag of rice for Ravi Traders, up to its Save Bill.
+    bool billUpToSave() {
+        if (!m_app.backToDashboard() || !clickNamed(QStringLiteral("NewInvoiceTile")) ||
+            !shown(QStringLiteral("InvoiceCreateBill"))) {
+            return false;
+        }
+        const QPointer<InvoiceProductList> list =
+            shown<InvoiceProductList>(QStringLiteral("InvoiceProductList"));
+        if (!list ||
+            !QTest::qWaitFor(
+                [&] { return list && list->layoutLoaded() && !list->shownItems().isEmpty(); },
+                10000)) {
+            return false;
+        }
+        if (!addPlainFromList(list, QStringLiteral("Basmati Rice")) ||
+            !clickNamed(QStringLiteral("partyButton")) ||
+            !m_app.pickParty(QStringLiteral("Ravi"))) {
+            return false;
+        }
+        auto *party = shown<QLabel>(QStringLiteral("partyName"));
+        return party != nullptr &&
+               QTest::qWaitFor([party] { return party->text() == QLatin1String("Ravi Traders"); },
+                               5000);
+    }
+
+    // The bill views on screen that are not among `old`; the last one made last.
+    static QList<BillInvoiceScreen *> newViews(const QSet<QWidget *> &old) {
+        QList<BillInvoiceScreen *> views;
+        for (QWidget *w : visibleNamed(QStringLiteral("BillInvoiceScreen"))) {
+            if (auto *view = qobject_cast<BillInvoiceScreen *>(w); view && !old.contains(w)) {
+                views << view;
+            }
+        }
+        return views;
+    }
+
+    // One tap on Save Bill, waited for until the save and whatever it checked are over.
+    static bool tapSaveBill(const QSet<QWidget *> &oldViews) {
+        AddBusinesProvider *business = appContainer().read(addBusinesProvider);
+        if (!tapShown(QStringLiteral("saveBill"))) {
+            return false;
+        }
+        static_cast<void>(QTest::qWaitFor(
+            [&] { return business->isSavingBill() || !newViews(oldViews).isEmpty(); }, 10000));
+        return QTest::qWaitFor([business] { return !business->isSavingBill(); }, 40000);
+    }
+
+    // The expense book's "+" sheet filled with an amount, Cash and Rent; null when it failed.
+    NewEntrySheet *entryUpToSave(const QString &amount) {
+        if (!m_app.openQuickAction(QStringLiteral("expense"),
+                                   QStringLiteral("ExpensesDashboard")) ||
+            !clickNamed(QStringLiteral("addEntry"))) {
+            return nullptr;
+        }
+        auto *sheet = shownOf<NewEntrySheet>(10000);
+        if (sheet == nullptr) {
+            return nullptr;
+        }
+        auto *field = sheet->findChild<QLineEdit *>(QStringLiteral("entryAmount"));
+        if (!click(field)) {
+            return nullptr;
+        }
+        QTest::keyClicks(field, amount);
+        auto *method = sheet->findChild<AllDropdownTrigger *>(QStringLiteral("entryMethod"));
+        if (!QTest::qWaitFor(
+                [] { return !appContainer().read(commonProvider)->paymentMethods().isEmpty(); },
+                15000) ||
+            !click(method) ||
+            !QTest::qWaitFor([method] { return method->inlineRows() != nullptr; }, 5000)) {
+            return nullptr;
+        }
+        ChoiceListView *rows = method->inlineRows();
+        int cash = -1;
+        for (int i = 0; i < rows->choices()->shownCount(); ++i) {
+            if (rows->choices()->label(rows->choices()->sourceRow(i)) == QLatin1String("Cash")) {
+                cash = i;
+            }
+        }
+        if (cash < 0) {
+            return nullptr;
+        }
+        QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->rowRect(cash).center());
+        if (!click(sheet->findChild<QWidget *>(QStringLiteral("entryCategory")))) {
+            return nullptr;
+        }
+        auto *categories = shownOf<CategoryPickerSheet>(10000);
+        QWidget *rent = nullptr;
+        static_cast<void>(QTest::qWaitFor(
+            [&] {
+                for (QWidget *w : visibleNamed(QStringLiteral("categoryRow"))) {
+                    if (w->property("name").toString() == QLatin1String("Rent")) {
+                        rent = w;
+                    }
+                }
+                return rent != nullptr;
+            },
+            10000));
+        if (categories == nullptr || !click(rent) ||
+            !QTest::qWaitFor([sheet] { return sheet->categoryText() == QLatin1String("Rent"); },
+                             5000)) {
+            return nullptr;
+        }
+        return sheet;
+    }
+
+    static bool tapSaveEntry(NewEntrySheet *sheet) {
+        ExpensesProvider *book = appContainer().read(expensesProvider);
+        if (!click(sheet->findChild<QWidget *>(QStringLiteral("entrySubmit")))) {
+            return false;
+        }
+        static_cast<void>(QTest::qWaitFor([book] { return book->isSavingEntry(); }, 5000));
+        return QTest::qWaitFor([book] { return !book->isSavingEntry(); }, 40000);
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        const QString error = m_app.start();
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        // A reply held back for longer than this counts as lost; the late answer comes after.
+        HttpClientFactory::jsonClient().setTransferTimeout(4s);
+        HttpClientFactory::multipartClient().setTransferTimeout(4s);
+        QVERIFY(m_app.signIn(QStringLiteral("9800000000")));
+    }
+
+    void cleanup() { resetFaults(); }
+
+    void billIsSavedOnce_data() { addFaultRows(); }
+    void billIsSavedOnce() {
+        QFETCH(QJsonObject, fault);
+        QFETCH(bool, applies);
+        resetFaults();
+        QVERIFY(billUpToSave());
+        const QList<QJsonObject> before = salesAbove(0);
+        const qint64 newestBefore =
+            before.isEmpty() ? 0 : before.first().value(QStringLiteral("id")).toInteger();
+        QVERIFY(RoadLostReplies::fault(QStringLiteral("bills/save"), fault));
+        QSet<QWidget *> oldViews;
+        for (QWidget *w : visibleNamed(QStringLiteral("BillInvoiceScreen"))) {
+            oldViews << w;
+        }
+
+        QVERIFY(tapSaveBill(oldViews));
+        AddBusinesProvider *business = appContainer().read(addBusinesProvider);
+        QVERIFY(!business->hasUnsettledSave());  // the server's bills told, either way
+        if (!applies) {
+            // Not saved: the editor keeps its line and Save Bill sends it, once.
+            QVERIFY(newViews(oldViews).isEmpty());
+            QCOMPARE(salesAbove(newestBefore).size(), 0);
+            QVERIFY(tapSaveBill(oldViews));
+        }
+        QPointer<BillInvoiceScreen> view;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                const QList<BillInvoiceScreen *> views = newViews(oldViews);
+                view = views.isEmpty() ? nullptr : views.last();
+                return view != nullptr;
+            },
+            20000));
+        QVERIFY(QTest::qWaitFor([view] { return view && !view->previewRows().isEmpty(); }, 20000));
+
+        QCOMPARE(applied(QStringLiteral("bills/save")), 1);
+        const QList<QJsonObject> made = salesAbove(newestBefore);
+        QCOMPARE(made.size(), 1);
+        QCOMPARE(invoiceOnScreen(view),
+                 QStringLiteral("#%1%2")
+                     .arg(made.first().value(QStringLiteral("invoice_prefix")).toString())
+                     .arg(made.first().value(QStringLiteral("invoice_id")).toInt()));
+        QVERIFY(m_app.shot(QStringLiteral("lost-reply-bill-%1").arg(++m_case)));
+    }
+
+    void expenseIsSavedOnce_data() { addFaultRows(); }
+    void expenseIsSavedOnce() {
+        QFETCH(QJsonObject, fault);
+        QFETCH(bool, applies);
+        resetFaults();
+        // An amount of this case alone, so the book's entries of it are this case's.
+        const QString amount = QString::number(1100 + ++m_case) + QStringLiteral(".37");
+        const QPointer<NewEntrySheet> sheet = entryUpToSave(amount);
+        QVERIFY(sheet);
+        QVERIFY(RoadLostReplies::fault(QStringLiteral("payment/upsert"), fault));
+        QVERIFY(tapSaveEntry(sheet));
+        if (!applies) {
+            // Not saved: the sheet keeps what was typed and Save sends it, once.
+            QVERIFY(sheet && sheet->isVisible());
+            QCOMPARE(entriesOf(amount).size(), 0);
+            QVERIFY(tapSaveEntry(sheet));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(shownOf<NewEntrySheet>(100) == nullptr, 15000);
+        QCOMPARE(applied(QStringLiteral("payment/upsert")), 1);
+        const QList<QJsonObject> kept = entriesOf(amount);
+        QCOMPARE(kept.size(), 1);
+        // The book shows the entry the server keeps, once.
+        const QString id = QString::number(kept.first().value(QStringLiteral("id")).toInteger());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                int cards = 0;
+                for (QWidget *card : visibleNamed(QStringLiteral("entryCard"))) {
+                    auto *shownId = card->findChild<TextElement *>(QStringLiteral("entryId"));
+                    cards += shownId != nullptr && shownId->text().endsWith(id) ? 1 : 0;
+                }
+                return cards == 1;
+            }(),
+            15000);
+        QVERIFY(m_app.shot(QStringLiteral("lost-reply-entry-%1").arg(m_case)));
+    }
+
+    // A kitchen ticket sent for a seated guest: the send and its retry carry the same line
+    // ids, and the kitchen holds the lines once.
+    void kitchenTicketIsTakenOnce_data() { addFaultRows(); }
+    void kitchenTicketIsTakenOnce() {
+        QFETCH(QJsonObject, fault);
+        QFETCH(bool, applies);
+        resetFaults();
+        const QJsonArray tables =
+            serverGet(QStringLiteral("pos/tablelist?business_id=42")).value("data").toArray();
+        qint64 session = 0;
+        qint64 guest = 0;
+        for (const QJsonValue &table : tables) {
+            for (const QJsonValue &g : table.toObject().value("guests").toArray()) {
+                if (session == 0 && g.toObject().value("session_id").toInteger() > 0) {
+                    session = g.toObject().value("session_id").toInteger();
+                    guest = g.toObject().value("id").toInteger();
+                }
+            }
+        }
+        QVERIFY(session > 0);
+        restro::KotLineIds ids;
+        const QString line = ids.idFor(restro::OrderLineKey{9100 + ++m_case, std::nullopt}, 2);
+        rules::Json item{{"client_item_id", line.toStdString()},
+                         {"stock_id", 9100 + m_case},
+                         {"qty", 2},
+                         {"rate", 100.0},
+                         {"total_amount", 200.0}};
+        QCOMPARE(ids.idFor(restro::OrderLineKey{9100 + m_case, std::nullopt}, 2), line);
+        RestaurantProvider *restaurant = appContainer().read(restaurantProvider);
+        QVERIFY(RoadLostReplies::fault(QStringLiteral("pos/kot"), fault));
+        const auto send = [&] {
+            std::optional<bool> sent;
+            restaurant->RestroSendKOT(QStringLiteral("42"), &m_app.window(), std::nullopt, guest,
+                                      {item}, QString::number(session),
+                                      Completion<bool>([&sent](bool ok) { sent = ok; }));
+            static_cast<void>(QTest::qWaitFor([&sent] { return sent.has_value(); }, 40000));
+            return sent;
+        };
+        const std::optional<bool> first = send();
+        QVERIFY(first.has_value());
+        QCOMPARE(*first, applies);
+        if (!applies) {
+            QCOMPARE(send(), std::optional<bool>(true));
+        }
+        QCOMPARE(applied(QStringLiteral("pos/kot")), 1);
+        int held = 0;
+        const QJsonArray kitchen =
+            serverGet(QStringLiteral("pos/kot/kitchen-display?business_id=42"))
+                .value("data")
+                .toArray();
+        for (const QJsonValue &s : kitchen) {
+            for (const QJsonValue &t : s.toObject().value("tables").toArray()) {
+                for (const QJsonValue &i : t.toObject()
+                                               .value("guest")
+                                               .toObject()
+                                               .value("bill")
+                                               .toObject()
+                                               .value("items")
+                                               .toArray()) {
+                    held += i.toObject().value("client_item_id").toString() == line ? 1 : 0;
+                }
+            }
+        }
+        QCOMPARE(held, 1);
+    }
+};
+
+QTEST_MAIN(RoadLostReplies)
+#include "test_road_lost_replies.moc"
