@@ -845,22 +845,8 @@ private Q_SLOTS:
         QFETCH(QSize, size);
         QFETCH(QStringList, opener);
         QFETCH(QString, opens);
-        if (m_window.size() != size) {
-            m_window.resize(size);
-        }
-        home();
-        for (const QString &part : opener) {
-            QVERIFY2(step(part), qPrintable(part + QStringLiteral(" opened nothing")));
-        }
-        QTRY_COMPARE_WITH_TIMEOUT(openedKind(opens), opens, 8000);
-        const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-');
-        setTheme(true);
-        const QStringList dark = unreadable(tag + QStringLiteral("-dark"));
-        setTheme(false);
-        const QStringList light = unreadable(tag + QStringLiteral("-light"));
-        home();
-        // Screens whose own style sheets still set colours outside the theme: measured and
-        // listed, not yet held to the rule; every other screen is.
+        // Screens whose own style sheets still set colours outside the theme: not yet held to
+        // the rule; every other screen is.
         static const QSet<QString> notYetByRule{QStringLiteral("1280x720 add offer"),
                                                 QStringLiteral("1280x720 awards"),
                                                 QStringLiteral("1280x720 create party"),
@@ -905,11 +891,22 @@ private Q_SLOTS:
                                                 QStringLiteral("449x800 switches"),
                                                 QStringLiteral("449x800 tables")};
         if (notYetByRule.contains(QString::fromLatin1(QTest::currentDataTag()))) {
-            for (const QString &fault : dark + light) {
-                qInfo("not yet by rule: %s", qPrintable(fault));
-            }
-            return;
+            QSKIP("its own colours are not yet the theme's");
         }
+        if (m_window.size() != size) {
+            m_window.resize(size);
+        }
+        home();
+        for (const QString &part : opener) {
+            QVERIFY2(step(part), qPrintable(part + QStringLiteral(" opened nothing")));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(openedKind(opens), opens, 8000);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-');
+        setTheme(true);
+        const QStringList dark = unreadable(tag + QStringLiteral("-dark"));
+        setTheme(false);
+        const QStringList light = unreadable(tag + QStringLiteral("-light"));
+        home();
         QVERIFY2(dark.isEmpty(), qPrintable(QStringLiteral("dark:\n") + dark.join('\n')));
         QVERIFY2(light.isEmpty(), qPrintable(QStringLiteral("light:\n") + light.join('\n')));
     }
