@@ -3,6 +3,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
@@ -96,7 +97,13 @@ void enter(QWidget *page) {
     if (holdsFocus(page) && QApplication::focusWidget() != page) {
         return;
     }
-    if (QWidget *to = target(page); to != QApplication::focusWidget()) {
+    QWidget *to = target(page);
+    // A label with the focus makes itself a text control that takes the mouse presses
+    // meant for what holds it (a sheet dragged down); it is left to its holder.
+    if (to == page && qobject_cast<QLabel *>(page) != nullptr) {
+        return;
+    }
+    if (to != QApplication::focusWidget()) {
         to->setFocus(Qt::OtherFocusReason);
     }
 }

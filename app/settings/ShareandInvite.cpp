@@ -232,12 +232,14 @@ QWidget *ShareandInvite::buildInviteTab() {
     auto *banner = new InviteBox(inviteTint(QStringLiteral("#16A34A"), 0.1), {}, list);
     auto *bannerLine = new QHBoxLayout(banner);
     bannerLine->setContentsMargins(12, 10, 12, 10);
-    // A deeper green than the tint's: the thin glyph reads on it.
-    bannerLine->addWidget(new MaterialIcon(QStringLiteral("celebration"), 22,
-                                           HexColor(QStringLiteral("#15803D")), banner));
+    // A deeper green than the tint's: the thin glyph reads on it; on the dark ground the
+    // tint is dark, so a light green.
+    const QString green = appIsDark ? QStringLiteral("#4ADE80") : QStringLiteral("#15803D");
+    bannerLine->addWidget(
+        new MaterialIcon(QStringLiteral("celebration"), 22, HexColor(green), banner));
     auto *bannerText = new Regular(
         QStringLiteral("Earn +%1 PTS instantly for every friend who joins!").arg(reward), 14,
-        {.color = QStringLiteral("#15803D"), .fontWeight = 600, .start = true}, banner);
+        {.color = green, .fontWeight = 600, .start = true}, banner);
     bannerText->setObjectName(QStringLiteral("InviteBanner"));
     bannerLine->addWidget(bannerText, 1);
     column->addWidget(banner);
@@ -341,7 +343,9 @@ QWidget *ShareandInvite::buildInviteTab() {
         number->setAlignment(Qt::AlignCenter);
         number->setStyleSheet(
             QStringLiteral("background-color:%1;color:%2;border-radius:12px;")
-                .arg(inviteColourCss(inviteTint(appPrimaryColor, 0.15)), appPrimaryColor));
+                .arg(inviteColourCss(inviteTint(appPrimaryColor, 0.15)),
+                     // The number is thin: on the pale tint it needs a deeper ink.
+                     HexColor(appPrimaryColor).darker(160).name()));
         line->addWidget(number, 0, Qt::AlignTop);
         auto *text = new Regular(
             steps[i], 13, {.color = QStringLiteral("#374151"), .lines = 3, .start = true}, how);

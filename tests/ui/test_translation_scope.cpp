@@ -71,13 +71,15 @@ private Q_SLOTS:
         QCOMPARE(scope.languageCode(), QStringLiteral("hi"));
         QCOMPARE(watching->text(), QStringLiteral("सेटिंग"));
         QVERIFY(watching->text().contains(QRegularExpression("[\\x{0900}-\\x{097F}]")));
-        QCOMPARE(plain->text(), QStringLiteral("Settings"));  // registered nothing
+        // Registered nothing, but it shows a text of the table: it follows by what it shows.
+        QCOMPARE(plain->text(), QStringLiteral("सेटिंग"));
         QCOMPARE(watching->rebuilds, 1);
 
         switchTo("hi");  // the same code: reloaded, nothing redrawn
         QCOMPARE(watching->rebuilds, 1);
         switchTo("en");
         QCOMPARE(watching->text(), QStringLiteral("Settings"));
+        QCOMPARE(plain->text(), QStringLiteral("Settings"));
         QCOMPARE(watching->rebuilds, 2);
     }
 

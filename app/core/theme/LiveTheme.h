@@ -15,7 +15,7 @@ namespace LiveTheme {
 // blue reads at 3:1 or better on every dark surface (#000000, #0B141B, #1D262C, #26323A)
 // and carries white or black ink at 3:1 or better, so what is drawn in the accent or
 // written on it reads in both themes.
-inline constexpr char kDarkPrimary[] = "#5B8DEF";
+inline constexpr char kDarkPrimary[] = "#4A7BD9";
 
 // The palette of a theme for parts built of plain widgets: the application's own for
 // light, the dark surfaces and white ink for dark.
