@@ -130,6 +130,9 @@ Navigator::Navigator(QWidget *parent) : QWidget(parent) {
 }
 
 Navigator::~Navigator() {
+    // The widget's own teardown below closes the window and moves the focus: the focus
+    // follower must not run on a navigator that is half gone.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
     // Openers of routes still open learn that they went away without a value.
     for (NavRoute *route : m_routes) {
         route->m_active = false;
@@ -439,7 +442,13 @@ void Navigator::restack() {
     }
     if (top != nullptr && m_top != top && top->layer() != nullptr) {
         if (top->m_savedFocus) {
-            top->m_savedFocus->setFocus();
+            // On the next turn: the route may come back on top because what lay over it
+            // went with a widget being destroyed, the saved field among them.
+            QTimer::singleShot(0, top, [route = QPointer<NavRoute>(top)] {
+                if (route && route->m_savedFocus) {
+                    route->m_savedFocus->setFocus();
+                }
+            });
         } else {
             // A route that opens takes the keyboard, so Escape and a scanner work at once;
             // fields its content builds on the next turn can still take it then.

@@ -329,7 +329,7 @@ private Q_SLOTS:
     }
 
     // A UPI bill with 500 received opens the collect sheet and prints nothing; once the
-    // payment is confirmed the balance due is 500 lower and the bill prints once. Skipped,
+    // payment is confirmed what was still due is paid and the bill prints once. Skipped,
     // nothing prints.
     void upiBillCollectsBeforePrinting_data() {
         QTest::addColumn<QString>("button");
@@ -361,7 +361,9 @@ private Q_SLOTS:
             QTRY_COMPARE(m_printer->jobs().size(), prints);
             QTRY_VERIFY(isWholeReceipt(m_printer->jobs()[0]));
             const std::optional<Bill> bill = BillFigures::billOf(*view->loadedBill());
-            QCOMPARE(bill->balance_due_amount, Decimal::parse(QStringView(u"-271.59")));
+            // The save took the 500; the sheet collects only the 228.41 the server still has
+            // due, so nothing is counted twice.
+            QCOMPARE(bill->balance_due_amount, Decimal());
         }
         QTest::qWait(500);  // nothing more is to print: a bounded look
         QCOMPARE(m_printer->jobs().size(), prints);

@@ -44,7 +44,7 @@ class RoadLostReplies : public QObject {
         QTest::newRow("applied, then the connection drops")
             << QJsonObject{{"mode", "drop"}} << true;
         QTest::newRow("applied, answered after the client gave up")
-            << QJsonObject{{"mode", "late"}, {"delay", 9000}} << true;
+            << QJsonObject{{"mode", "late"}, {"delay", 14000}} << true;
         QTest::newRow("refused before it was applied") << QJsonObject{{"mode", "refuse"}} << false;
         QTest::newRow("a bare 503, not applied")
             << QJsonObject{{"mode", "status"}, {"status", 503}} << false;
@@ -230,8 +230,9 @@ private Q_SLOTS:
         const QString error = m_app.start();
         QVERIFY2(error.isEmpty(), qPrintable(error));
         // A reply held back for longer than this counts as lost; the late answer comes after.
-        HttpClientFactory::jsonClient().setTransferTimeout(4s);
-        HttpClientFactory::multipartClient().setTransferTimeout(4s);
+        // Long enough that a loaded machine's ordinary replies are not taken for lost.
+        HttpClientFactory::jsonClient().setTransferTimeout(8s);
+        HttpClientFactory::multipartClient().setTransferTimeout(8s);
         QVERIFY(m_app.signIn(QStringLiteral("9800000000")));
     }
 

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
@@ -208,6 +209,15 @@ BarcodeCard::BarcodeCard(const QString &name, const QString &price, const QStrin
     plus->setObjectName(QStringLiteral("plus"));
     stepper->addWidget(plus);
     column->addLayout(stepper);
+}
+
+void BarcodeCard::keyPressEvent(QKeyEvent *event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && m_count != nullptr && m_count->hasFocus()) {
+        event->accept();
+        return;
+    }
+    QFrame::keyPressEvent(event);
 }
 
 void BarcodeCard::refresh(const QString &code, const QString &count) {

@@ -73,6 +73,10 @@ public:
     void refresh(const QString &code, const QString &count);
     QLineEdit *countField() const { return m_count; }
 
+protected:
+    // Enter in the count ends its typing; it does not run the page's action.
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     Actions m_actions;
     QLabel *m_code = nullptr;
