@@ -57,10 +57,10 @@ class RoadLostReplies : public QObject {
     static void resetFaults() {
         serverPost(QStringLiteral("test/faults/reset"), {{"token", "demo-token"}});
     }
-    static bool fault(const QString &route, QJsonObject spec) {
-        spec.insert(QStringLiteral("token"), QStringLiteral("demo-token"));
-        spec.insert(QStringLiteral("route"), route);
-        return serverPost(QStringLiteral("test/faults"), spec)
+    static bool fault(const QString &route, QJsonObject asked) {
+        asked.insert(QStringLiteral("token"), QStringLiteral("demo-token"));
+        asked.insert(QStringLiteral("route"), route);
+        return serverPost(QStringLiteral("test/faults"), asked)
             .value(QStringLiteral("status"))
             .toBool();
     }

@@ -38,18 +38,18 @@ function refusedBody(chunks) {
   }
 }
 
-function faultFrom(spec) {
-  const mode = String(spec.mode || '');
-  if (!MODES.has(mode) || !routeOf(spec.route)) return null;
-  const times = spec.times === undefined ? 1 : Number(spec.times);
+function faultFrom(asked) {
+  const mode = String(asked.mode || '');
+  if (!MODES.has(mode) || !routeOf(asked.route)) return null;
+  const times = asked.times === undefined ? 1 : Number(asked.times);
   return {
-    route: routeOf(spec.route),
+    route: routeOf(asked.route),
     mode,
-    status: Number(spec.status || 500),
-    apply: spec.apply === true || spec.apply === 'true',
-    delay: Math.max(0, Number(spec.delay === undefined ? 40000 : spec.delay)),
+    status: Number(asked.status || 500),
+    apply: asked.apply === true || asked.apply === 'true',
+    delay: Math.max(0, Number(asked.delay === undefined ? 40000 : asked.delay)),
     times: Number.isFinite(times) ? times : 1,
-    method: spec.method ? String(spec.method).toUpperCase() : null,
+    method: asked.method ? String(asked.method).toUpperCase() : null,
   };
 }
 
@@ -60,12 +60,12 @@ function parseShared(text) {
     const [route, how] = item.split('=');
     if (!route || !how) continue;
     const [mode, extra] = how.trim().split(':');
-    const spec = { route: route.trim(), mode, times: 0 };
+    const asked = { route: route.trim(), mode, times: 0 };
     if (extra !== undefined) {
-      if (mode === 'late') spec.delay = Number(extra);
-      else spec.status = Number(extra);
+      if (mode === 'late') asked.delay = Number(extra);
+      else asked.status = Number(extra);
     }
-    const fault = faultFrom(spec);
+    const fault = faultFrom(asked);
     if (fault) faults.push(fault);
   }
   return faults;
