@@ -39,7 +39,7 @@ function send(port, method, route, body, token = TOKEN, ms = 3000) {
 const category = (name) => ({ name, type: 'expense' });
 const applied = async (port, route, token = TOKEN) =>
   JSON.parse((await send(port, 'GET', `test/faults/applied?token=${token}&route=${route}`)).body).count;
-const fault = (port, spec) => send(port, 'POST', 'test/faults', { token: TOKEN, ...spec });
+const fault = (port, asked) => send(port, 'POST', 'test/faults', { token: TOKEN, ...asked });
 
 describe('fault modes', () => {
   let server;
@@ -51,7 +51,7 @@ describe('fault modes', () => {
     const route = 'payment/category/upsert';
     await send(port, 'POST', 'test/faults/reset', { token: TOKEN });
     const cases = [
-      // mode spec, what the client sees, applied writes after it
+      // the fault asked, what the client sees, applied writes after it
       [{ mode: 'drop' }, (r) => r.dropped, 1],
       [{ mode: 'refuse' }, (r) => r.dropped, 1],
       [{ mode: 'status', status: 503 }, (r) => r.status === 503 && r.body === '', 1],
@@ -59,11 +59,11 @@ describe('fault modes', () => {
       [{ mode: 'late', delay: 1500 }, (r) => r.timedOut, 3],
       [null, (r) => r.status === 200 && JSON.parse(r.body).success === true, 4],
     ];
-    for (const [spec, seen, count] of cases) {
-      if (spec) assert.equal((await fault(port, { route, ...spec })).status, 200);
-      const reply = await send(port, 'POST', route, category(`C${count}-${spec ? spec.mode : 'plain'}`), TOKEN, 700);
-      assert.ok(seen(reply), `${JSON.stringify(spec)}: ${JSON.stringify(reply)}`);
-      assert.equal(await applied(port, route), count, JSON.stringify(spec));
+    for (const [asked, seen, count] of cases) {
+      if (asked) assert.equal((await fault(port, { route, ...asked })).status, 200);
+      const reply = await send(port, 'POST', route, category(`C${count}-${asked ? asked.mode : 'plain'}`), TOKEN, 700);
+      assert.ok(seen(reply), `${JSON.stringify(asked)}: ${JSON.stringify(reply)}`);
+      assert.equal(await applied(port, route), count, JSON.stringify(asked));
     }
     // Another caller's writes are its own, and a refusal in the body is no write.
     await send(port, 'POST', route, category(''), 'other-token');
