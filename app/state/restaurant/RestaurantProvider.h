@@ -228,7 +228,7 @@ private:
         QString orderId;
         QString amount;
     };
-    // Reads the floor: landed when the session's bill has its order id.
+    // Reads the floor: landed when the session's bill was sent to settlement (need_settlement 1).
     void findUnsettledFinalize(const QString &businessId, const QString &sessionId,
                                Completion<FinalizeLanding> found);
     // Reads the kitchen's orders: landed when any of ids is there.

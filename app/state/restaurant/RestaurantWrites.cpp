@@ -496,7 +496,11 @@ void RestaurantProvider::findUnsettledFinalize(const QString &businessId, const 
         const WritesJson &bill = writesMember(*guest, "bill");
         const WritesJson &order = writesMember(bill, "order_id");
         const QString orderId = order.is_null() ? QString() : rules::textForm(order).trimmed();
-        if (orderId.isEmpty()) {
+        // The running kitchen bill has an order id of its own before it is finalized: a made
+        // bill is one sent to settlement.
+        const bool made =
+            rules::lenientWhole(writesMember(bill, "need_settlement")).value_or(0) == 1;
+        if (!made || orderId.isEmpty()) {
             found(FinalizeLanding{WriteLanding::notLanded, {}, {}});
             return;
         }
