@@ -1040,6 +1040,10 @@ void PayRecoveryDetails::applyRecheckedDues(bool read, bool thenSend) {
         rebuildInvoiceRows();
     }
     refreshSummary();
+    if (taken) {
+        // The ledger, the dues and the bill lists learn of it as after an answer.
+        collectBusiness().refreshAfterTakenPayment(nullptr, m_request.partyId, m_request.billTypes);
+    }
     if (!lowered && thenSend) {
         _submit();  // every amount is still due: the retry goes out as it stands
         return;

@@ -491,6 +491,11 @@ void PartiesGroup::multiplepaymentadd(const PartiesJson &billId, const QString &
         }));
 }
 
+void PartiesGroup::refreshAfterTakenPayment(QObject *context, const QString &partyId,
+                                            const QString &billTypes) {
+    refreshAfterPayment(context, partyId, billTypes, true, {});
+}
+
 void PartiesGroup::leaveParties() {
     m_partyListSeq.next();
     m_partyList.clear();

@@ -123,6 +123,11 @@ public:
                             const QString &partyId, const nlohmann::ordered_json &payment,
                             const QString &paymentDate, Completion<bool> done = {});
 
+    // A payment whose answer never came, found taken by a read of the dues: what a recorded
+    // payment changes is loaded again, as after its answer.
+    void refreshAfterTakenPayment(QObject *context, const QString &partyId,
+                                  const QString &billTypes);
+
     // The business left: its parties, the chosen party and the payment pages go; its loads
     // under way are outdated.
     void leaveParties();
