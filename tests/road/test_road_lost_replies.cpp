@@ -37,39 +37,6 @@ class RoadLostReplies : public QObject {
     RoadApp m_app;
     int m_case = 0;
 
-    // The fault modes of the test server, each with whether it applies the write.
-    static void addFaultRows() {
-        QTest::addColumn<QJsonObject>("fault");
-        QTest::addColumn<bool>("applies");
-        QTest::newRow("applied, then the connection drops")
-            << QJsonObject{{"mode", "drop"}} << true;
-        QTest::newRow("applied, answered after the client gave up")
-            << QJsonObject{{"mode", "late"}, {"delay", 14000}} << true;
-        QTest::newRow("refused before it was applied") << QJsonObject{{"mode", "refuse"}} << false;
-        QTest::newRow("a bare 503, not applied")
-            << QJsonObject{{"mode", "status"}, {"status", 503}} << false;
-        QTest::newRow("applied, then a bare 502")
-            << QJsonObject{{"mode", "status"}, {"status", 502}, {"apply", true}} << true;
-        QTest::newRow("applied, then a bare 401")
-            << QJsonObject{{"mode", "status"}, {"status", 401}, {"apply", true}} << true;
-    }
-
-    static void resetFaults() {
-        serverPost(QStringLiteral("test/faults/reset"), {{"token", "demo-token"}});
-    }
-    static bool fault(const QString &route, QJsonObject asked) {
-        asked.insert(QStringLiteral("token"), QStringLiteral("demo-token"));
-        asked.insert(QStringLiteral("route"), route);
-        return serverPost(QStringLiteral("test/faults"), asked)
-            .value(QStringLiteral("status"))
-            .toBool();
-    }
-    static int applied(const QString &route) {
-        return serverGet(QStringLiteral("test/faults/applied?token=demo-token&route=") + route)
-            .value(QStringLiteral("count"))
-            .toInt(-1);
-    }
-
     // The sale bills the server keeps with an id above `above`.
     static QList<QJsonObject> salesAbove(qint64 above) {
         QList<QJsonObject> found;
@@ -238,7 +205,7 @@ private Q_SLOTS:
 
     void cleanup() { resetFaults(); }
 
-    void billIsSavedOnce_data() { addFaultRows(); }
+    void billIsSavedOnce_data() { road::addFaultRows(); }
     void billIsSavedOnce() {
         QFETCH(QJsonObject, fault);
         QFETCH(bool, applies);
@@ -247,7 +214,7 @@ private Q_SLOTS:
         const QList<QJsonObject> before = salesAbove(0);
         const qint64 newestBefore =
             before.isEmpty() ? 0 : before.first().value(QStringLiteral("id")).toInteger();
-        QVERIFY(RoadLostReplies::fault(QStringLiteral("bills/save"), fault));
+        QVERIFY(askFault(QStringLiteral("bills/save"), fault));
         QSet<QWidget *> oldViews;
         for (QWidget *w : visibleNamed(QStringLiteral("BillInvoiceScreen"))) {
             oldViews << w;
@@ -272,7 +239,7 @@ private Q_SLOTS:
             20000));
         QVERIFY(QTest::qWaitFor([view] { return view && !view->previewRows().isEmpty(); }, 20000));
 
-        QCOMPARE(applied(QStringLiteral("bills/save")), 1);
+        QCOMPARE(appliedWrites(QStringLiteral("bills/save")), 1);
         const QList<QJsonObject> made = salesAbove(newestBefore);
         QCOMPARE(made.size(), 1);
         QCOMPARE(invoiceOnScreen(view),
@@ -282,7 +249,7 @@ private Q_SLOTS:
         QVERIFY(m_app.shot(QStringLiteral("lost-reply-bill-%1").arg(++m_case)));
     }
 
-    void expenseIsSavedOnce_data() { addFaultRows(); }
+    void expenseIsSavedOnce_data() { road::addFaultRows(); }
     void expenseIsSavedOnce() {
         QFETCH(QJsonObject, fault);
         QFETCH(bool, applies);
@@ -291,7 +258,7 @@ private Q_SLOTS:
         const QString amount = QString::number(1100 + ++m_case) + QStringLiteral(".37");
         const QPointer<NewEntrySheet> sheet = entryUpToSave(amount);
         QVERIFY(sheet);
-        QVERIFY(RoadLostReplies::fault(QStringLiteral("payment/upsert"), fault));
+        QVERIFY(askFault(QStringLiteral("payment/upsert"), fault));
         QVERIFY(tapSaveEntry(sheet));
         if (!applies) {
             // Not saved: the sheet keeps what was typed and Save sends it, once.
@@ -300,7 +267,7 @@ private Q_SLOTS:
             QVERIFY(tapSaveEntry(sheet));
         }
         QTRY_VERIFY_WITH_TIMEOUT(shownOf<NewEntrySheet>(100) == nullptr, 15000);
-        QCOMPARE(applied(QStringLiteral("payment/upsert")), 1);
+        QCOMPARE(appliedWrites(QStringLiteral("payment/upsert")), 1);
         const QList<QJsonObject> kept = entriesOf(amount);
         QCOMPARE(kept.size(), 1);
         // The book shows the entry the server keeps, once.
@@ -320,7 +287,7 @@ private Q_SLOTS:
 
     // A kitchen ticket sent for a seated guest: the send and its retry carry the same line
     // ids, and the kitchen holds the lines once.
-    void kitchenTicketIsTakenOnce_data() { addFaultRows(); }
+    void kitchenTicketIsTakenOnce_data() { road::addFaultRows(); }
     void kitchenTicketIsTakenOnce() {
         QFETCH(QJsonObject, fault);
         QFETCH(bool, applies);
@@ -347,7 +314,7 @@ private Q_SLOTS:
                          {"total_amount", 200.0}};
         QCOMPARE(ids.idFor(restro::OrderLineKey{9100 + m_case, std::nullopt}, 2), line);
         RestaurantProvider *restaurant = appContainer().read(restaurantProvider);
-        QVERIFY(RoadLostReplies::fault(QStringLiteral("pos/kot"), fault));
+        QVERIFY(askFault(QStringLiteral("pos/kot"), fault));
         const auto send = [&] {
             std::optional<bool> sent;
             restaurant->RestroSendKOT(QStringLiteral("42"), &m_app.window(), std::nullopt, guest,
@@ -362,7 +329,7 @@ private Q_SLOTS:
         if (!applies) {
             QCOMPARE(send(), std::optional<bool>(true));
         }
-        QCOMPARE(applied(QStringLiteral("pos/kot")), 1);
+        QCOMPARE(appliedWrites(QStringLiteral("pos/kot")), 1);
         int held = 0;
         const QJsonArray kitchen =
             serverGet(QStringLiteral("pos/kot/kitchen-display?business_id=42"))

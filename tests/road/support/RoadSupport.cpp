@@ -179,6 +179,44 @@ QJsonObject serverPost(const QString &path, const QJsonObject &body) {
     return waitedFor(network.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact)));
 }
 
+QList<FaultMode> faultModes() {
+    return {
+        {"applied, then the connection drops", {{"mode", "drop"}}, true},
+        // Answered after the client's time-out (the road's clients give up after 8 s).
+        {"applied, answered after the client gave up", {{"mode", "late"}, {"delay", 14000}}, true},
+        {"refused before it was applied", {{"mode", "refuse"}}, false},
+        {"a bare 503, not applied", {{"mode", "status"}, {"status", 503}}, false},
+        {"applied, then a bare 502", {{"mode", "status"}, {"status", 502}, {"apply", true}}, true},
+        {"applied, then a bare 401", {{"mode", "status"}, {"status", 401}, {"apply", true}}, true},
+    };
+}
+
+void addFaultRows() {
+    QTest::addColumn<QJsonObject>("fault");
+    QTest::addColumn<bool>("applies");
+    for (const FaultMode &mode : faultModes()) {
+        QTest::newRow(mode.name) << mode.fault << mode.applies;
+    }
+}
+
+void resetFaults() {
+    serverPost(QStringLiteral("test/faults/reset"), {{"token", "demo-token"}});
+}
+
+bool askFault(const QString &route, QJsonObject fault) {
+    fault.insert(QStringLiteral("token"), QStringLiteral("demo-token"));
+    fault.insert(QStringLiteral("route"), route);
+    return serverPost(QStringLiteral("test/faults"), fault)
+        .value(QStringLiteral("status"))
+        .toBool();
+}
+
+int appliedWrites(const QString &route) {
+    return serverGet(QStringLiteral("test/faults/applied?token=demo-token&route=") + route)
+        .value(QStringLiteral("count"))
+        .toInt(-1);
+}
+
 QJsonObject newestBill(const QString &billType) {
     const QJsonArray bills =
         serverGet(QStringLiteral("bills?business_id=42&page=1&limit=1&bill_type=") + billType)

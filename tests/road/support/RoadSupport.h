@@ -86,6 +86,24 @@ bool tapShown(const QString &name, int ms = 10000);
 QJsonObject serverGet(const QString &path, const QByteArray &token = "demo-token");
 QJsonObject serverPost(const QString &path, const QJsonObject &body);
 
+// The test server's fault modes: what the fault asks and whether the server applies the
+// write it takes.
+struct FaultMode {
+    const char *name;
+    QJsonObject fault;
+    bool applies;
+};
+QList<FaultMode> faultModes();
+// A data row per fault mode (columns "fault" and "applies").
+void addFaultRows();
+// The demo account's faults and its count of applied writes cleared.
+void resetFaults();
+// The next write of route meets the fault; false when the server refused to set it.
+bool askFault(const QString &route, QJsonObject fault);
+// Writes the server applied on route (and the paths below it) since the last reset; -1 when
+// it did not say.
+int appliedWrites(const QString &route);
+
 // The newest bill of a kind the server keeps ("1" sale, "2" sale return, "3" purchase).
 QJsonObject newestBill(const QString &billType);
 // The stock rows of the demo business as the server holds them now, by stock id.
