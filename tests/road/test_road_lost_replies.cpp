@@ -7,14 +7,21 @@
 #include <QTest>
 
 #include <chrono>
+#include <cmath>
 
 #include "billview/view/BillInvoiceScreen.h"
 #include "billview/view/BillPreview.h"
 #include "catalogue/itemlist/widgets/InvoiceProductList.h"
 #include "components/ChoiceList.h"
+#include "components/FieldEditor.h"
+#include "components/TextEditingController.h"
 #include "components/TextElement.h"
 #include "core/container/ProviderContainer.h"
 #include "core/gateway/HttpClientFactory.h"
+#include "dashboard/DashboardLists.h"
+#include "dashboard/NewInvoiceDashboard.h"
+#include "dues/screens/PayRecovery.h"
+#include "dues/screens/RecoveryDashboard.h"
 #include "expenses/rules/ExpensesProvider.h"
 #include "expenses/screens/CategoryPickerSheet.h"
 #include "expenses/screens/NewEntrySheet.h"
@@ -76,6 +83,174 @@ class RoadLostReplies : public QObject {
             }
         }
         return {};
+    }
+
+    static QJsonObject billAt(qint64 id) {
+        return serverGet(QStringLiteral("bills/getbill/%1").arg(id))
+            .value(QStringLiteral("data"))
+            .toObject()
+            .value(QStringLiteral("bill"))
+            .toObject();
+    }
+
+    // What the due list says the party owes now.
+    static double partyDueAtServer(qint64 partyId) {
+        for (const QJsonValue &row : serverPost(QStringLiteral("bussiness/party/due-list"),
+                                                {{QStringLiteral("bussiness_id"), "42"}})
+                                         .value(QStringLiteral("data"))
+                                         .toArray()) {
+            if (row.toObject().value(QStringLiteral("id")).toInteger() == partyId) {
+                return row.toObject().value(QStringLiteral("total_due")).toString().toDouble();
+            }
+        }
+        return 0;
+    }
+
+    // From the dashboard's due list, the party's ledger; null when it did not open.
+    RecoveryDashboard *ledgerFromDueList(qint64 partyId) {
+        if (!m_app.backToDashboard()) {
+            return nullptr;
+        }
+        auto *dashboard = shownOf<NewInvoiceDashboard>(15000);
+        DuesListView *dues = dashboard != nullptr ? dashboard->duesView() : nullptr;
+        int row = -1;
+        static_cast<void>(QTest::qWaitFor(
+            [&] {
+                row = -1;
+                for (int i = 0; dues && dues->isVisible() && i < dues->count(); ++i) {
+                    if (dues->parties().at(i).id.value_or(0) == partyId &&
+                        !dues->cardRect(i).isEmpty()) {
+                        row = i;
+                    }
+                }
+                return row >= 0;
+            },
+            15000));
+        if (row < 0) {
+            return nullptr;
+        }
+        scrollTo(dues);
+        QTest::mouseClick(dues, Qt::LeftButton, {}, dues->cardRect(row).center());
+        return shownOf<RecoveryDashboard>(15000);
+    }
+
+    // The party's ledger, collect, the one bill picked and cash for what it leaves due, up to
+    // Save; null when it failed, with the step in why.
+    PayRecoveryDetails *collectionUpToSave(qint64 partyId, const QString &orderId,
+                                           RecoveryDashboard **ledgerShown, QString *why) {
+        const auto failed = [why](const char *step) {
+            *why = QString::fromLatin1(step);
+            return nullptr;
+        };
+        // The party's ledger stays open after a collection: the next one starts there.
+        RecoveryDashboard *ledger = shownOf<RecoveryDashboard>(100);
+        if (ledger == nullptr || ledger->partyIdText() != QString::number(partyId)) {
+            ledger = ledgerFromDueList(partyId);
+        }
+        if (ledger == nullptr) {
+            return failed("no ledger");
+        }
+        if (!QTest::qWaitFor([&] { return ledger->partyIdText() == QString::number(partyId); },
+                             10000)) {
+            return failed("the ledger is another party's");
+        }
+        if (!click(ledger->findChild<QWidget *>(QStringLiteral("collectButton")))) {
+            return failed("collect cannot be tapped");
+        }
+        *ledgerShown = ledger;
+        auto *form = shownOf<PayRecoveryDetails>(15000);
+        const auto pickedRow = [&]() -> int {
+            AllDropdownTrigger *picker = form->invoicePicker();
+            ChoiceListView *rows = picker != nullptr ? picker->inlineRows() : nullptr;
+            for (int i = 0; rows != nullptr && i < rows->choices()->shownCount(); ++i) {
+                if (rows->choices()
+                        ->label(rows->choices()->sourceRow(i))
+                        .startsWith(orderId + QLatin1Char(' '))) {
+                    return i;
+                }
+            }
+            return -1;
+        };
+        const auto listsBill = [&] {
+            for (const nlohmann::ordered_json &bill : form->dueInvoices()) {
+                if (bill.value("order_id", nlohmann::ordered_json()) == orderId.toStdString()) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        if (form == nullptr || !QTest::qWaitFor(listsBill, 10000)) {
+            return failed("the form does not list the bill");
+        }
+        // The list opens on a tap once the form has read the party's bills.
+        int pick = -1;
+        for (int tap = 0; tap < 3 && pick < 0; ++tap) {
+            if (!click(form->invoicePicker())) {
+                return failed("the picker did not open");
+            }
+            static_cast<void>(QTest::qWaitFor([&] { return (pick = pickedRow()) >= 0; }, 3000));
+        }
+        if (pick < 0) {
+            return failed("no list row for the bill");
+        }
+        ChoiceListView *rows = form->invoicePicker()->inlineRows();
+        const int source = rows->choices()->sourceRow(pick);
+        QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->rowRect(pick).center());
+        // Ticked in the list, then taken once the list closes.
+        if (!QTest::qWaitFor(
+                [&] {
+                    ChoiceListView *now = form->invoicePicker()->inlineRows();
+                    return now != nullptr && now->choices()->isChosen(source);
+                },
+                5000)) {
+            return failed("the bill was not ticked");
+        }
+        form->invoicePicker()->inlineList()->close();
+        if (!QTest::qWaitFor([&] { return form->selectedInvoices().size() == 1; }, 5000)) {
+            return failed("the bill was not picked");
+        }
+        // The cash amount, focused empty, takes what the bill leaves due.
+        FieldEditor *cash = nullptr;
+        const qint64 cashId = cashAccount();
+        if (!QTest::qWaitFor(
+                [&] {
+                    QWidget *method =
+                        form->findChild<QWidget *>(QStringLiteral("methodRow:%1").arg(cashId));
+                    cash = method != nullptr ? method->findChild<FieldEditor *>() : nullptr;
+                    return cash != nullptr;
+                },
+                10000)) {
+            return failed("no cash field");
+        }
+        scrollTo(cash);
+        if (!click(cash) || !QTest::qWaitFor([&] { return form->saveEnabled(); }, 5000)) {
+            return failed("Save did not enable");
+        }
+        return form;
+    }
+
+    static qint64 cashAccount() {
+        for (const PaymentMethodResult &account :
+             appContainer().read(commonProvider)->paymentMethods()) {
+            if (account.type.value_or(QString()) == QLatin1String("CASH") && account.id) {
+                return *account.id;
+            }
+        }
+        return 0;
+    }
+
+    static bool tapSaveCollection(PayRecoveryDetails *form) {
+        auto *save = form->findChild<QPushButton *>(QStringLiteral("saveCollection"));
+        scrollTo(save);
+        if (!click(save)) {
+            return false;
+        }
+        const QPointer<PayRecoveryDetails> shown(form);
+        static_cast<void>(QTest::qWaitFor(
+            [&] { return !shown || !shown->isVisible() || shown->submitting(); }, 5000));
+        // Over once the payment and any reading of the dues after it are.
+        return QTest::qWaitFor(
+            [&] { return !shown || !shown->isVisible() || !shown->submitting(); }, 40000);
     }
 
     // A new sale of one bag of rice for Ravi Traders, up to its Save Bill.
@@ -283,6 +458,71 @@ private Q_SLOTS:
             }(),
             15000);
         QVERIFY(m_app.shot(QStringLiteral("lost-reply-entry-%1").arg(m_case)));
+    }
+
+    // A due collected from a party's ledger by clicks: the payment and the retry a user makes
+    // leave the bill paid once, and the ledger shows what the server holds.
+    void dueIsCollectedOnce_data() { road::addFaultRows(); }
+    void dueIsCollectedOnce() {
+        QFETCH(QJsonObject, fault);
+        QFETCH(bool, applies);
+        // A party the due list shows, owed a bill of this case's own.
+        qint64 partyId = 0;
+        for (const QJsonValue &row : serverPost(QStringLiteral("bussiness/party/due-list"),
+                                                {{QStringLiteral("bussiness_id"), "42"}})
+                                         .value(QStringLiteral("data"))
+                                         .toArray()) {
+            if (partyId == 0 && row.toObject().value(QStringLiteral("id")).toInteger() > 0) {
+                partyId = row.toObject().value(QStringLiteral("id")).toInteger();
+            }
+        }
+        QVERIFY(partyId > 0);
+        const QString amount = QString::number(200 + ++m_case) + QStringLiteral(".40");
+        const qint64 bill =
+            serverPost(QStringLiteral("bills/save"),
+                       {{QStringLiteral("bussiness_id"), QStringLiteral("42")},
+                        {QStringLiteral("bill_type"), QStringLiteral("1")},
+                        {QStringLiteral("party_id"), QString::number(partyId)},
+                        {QStringLiteral("total_amount"), amount},
+                        {QStringLiteral("products"),
+                         QStringLiteral(R"([{"stock_id":5008,"quantity":"1","rate":%1,)"
+                                        R"("gst_pct":0,"stock_reduce_qty":1}])")
+                             .arg(amount)}})
+                .value(QStringLiteral("data"))
+                .toInteger();
+        QVERIFY(bill > 0);
+        const QString orderId = billAt(bill).value(QStringLiteral("order_id")).toString();
+        const double owedBefore = partyDueAtServer(partyId);
+        resetFaults();
+
+        RecoveryDashboard *ledger = nullptr;
+        QString why;
+        const QPointer<PayRecoveryDetails> form =
+            collectionUpToSave(partyId, orderId, &ledger, &why);
+        QVERIFY2(form, qPrintable(why));
+        QPointer<RecoveryDashboard> shownLedger(ledger);
+        QCOMPARE(form->amountController(cashAccount())->text().toDouble(), amount.toDouble());
+        QVERIFY(askFault(QStringLiteral("bills/multipayment/add"), fault));
+        QVERIFY(tapSaveCollection(form));
+        if (!applies) {
+            // Not taken: the form keeps the bill and its amount, and Save sends it, once.
+            QVERIFY(form && form->isVisible());
+            QCOMPARE(appliedWrites(QStringLiteral("bills/multipayment/add")), 0);
+            QTRY_VERIFY_WITH_TIMEOUT(form->saveEnabled(), 10000);
+            QVERIFY(tapSaveCollection(form));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(shownOf<PayRecoveryDetails>(100) == nullptr, 15000);
+        QCOMPARE(appliedWrites(QStringLiteral("bills/multipayment/add")), 1);
+        QCOMPARE(billAt(bill).value(QStringLiteral("balance_due_amount")).toString(),
+                 QStringLiteral("0.00"));
+        const double owedAfter = std::round((owedBefore - amount.toDouble()) * 100) / 100;
+        QCOMPARE(partyDueAtServer(partyId), owedAfter);
+        // The ledger reads the party's dues again: what the server holds.
+        QVERIFY(shownLedger);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            amountOf(shownLedger->findChild<QLabel *>(QStringLiteral("netDue"))->text()), owedAfter,
+            15000);
+        QVERIFY(m_app.shot(QStringLiteral("lost-reply-due-%1").arg(m_case)));
     }
 
     // A kitchen ticket sent for a seated guest: the send and its retry carry the same line
