@@ -638,6 +638,19 @@ private Q_SLOTS:
         line = editor->itemsCard()->rows().at(0);
         QCOMPARE(line->quantityField()->text(), QStringLiteral("4"));
         QCOMPARE(labelText(line, "lineAmount"), QStringLiteral("Amount: \u20B9368.00"));
+
+        // The resave sends the line with its quantity, as a line without batches.
+        QSignalSpy finished(editor, &PurchaseInvoiceCreateBill::saveFinished);
+        click(editor, "savePurchaseBill");
+        QVERIFY(finished.count() || finished.wait(8000));
+        const ordered_json saves = carttest::savesSeen(kPurchaseToken);
+        QCOMPARE(saves.size(), size_t(1));
+        QCOMPARE(fieldOf(saves[0], "total_amount"), QStringLiteral("368.00"));
+        const ordered_json products = carttest::productsOf(saves[0]);
+        QCOMPARE(products.size(), size_t(1));
+        QCOMPARE(QString::fromStdString(products[0]["quantity"].get<std::string>()),
+                 QStringLiteral("4"));
+        QCOMPARE(products[0]["batch"].size(), size_t(0));
     }
 
     // The kind of an attached file by its extension.
