@@ -78,7 +78,8 @@ BusinessAwardRecognition::BusinessAwardRecognition(QWidget *parent)
     save->setToolTip(QStringLiteral("Not saved yet"));
     save->setStyleSheet(
         QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: "
-                       "10px; font-size: 16px; } QPushButton:disabled { background: #B0BEC5; }")
+                       "10px; font-size: 16px; } QPushButton:disabled { background: #B0BEC5; "
+                       "color: #37474F; }")
             .arg(primary));
     column->addWidget(save);
     auto *note = new QLabel(QStringLiteral("Not saved yet"), content);
