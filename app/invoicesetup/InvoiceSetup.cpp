@@ -24,6 +24,7 @@
 #include "core/container/ProviderContainer.h"
 #include "core/i18n/TranslateX.h"
 #include "engine/LogCategory.h"
+#include "invoicesetup/SetupInks.h"
 #include "invoicesetup/TermsBottomSheet.h"
 #include "state/AddBusinesProvider.h"
 #include "ui/PanelNavigationProvider.h"
@@ -34,23 +35,6 @@ namespace {
 
 AddBusinesProvider *invoiceSetupState() {
     return appContainer().read(addBusinesProvider);
-}
-
-// The page's inks, read again on every theme change.
-QString setupInk() {
-    return appIsDark ? QStringLiteral("#FFFFFF") : QStringLiteral("#212121");
-}
-
-QString setupMutedInk() {
-    return appIsDark ? QStringLiteral("#A0A7AD") : QStringLiteral("#757575");
-}
-
-QString setupLine() {
-    return appIsDark ? QStringLiteral("#3A4750") : QStringLiteral("#E0E0E0");
-}
-
-QColor setupIconInk() {
-    return appIsDark ? QColor(Qt::white) : QColor(0x42, 0x42, 0x42);
 }
 
 QLabel *invoiceSetupText(const QString &text, int size, std::function<QString()> color,
@@ -75,7 +59,8 @@ QWidget *invoiceSetupCard(QWidget *parent) {
     ThemePalette::followStyle(card, [] {
         return QStringLiteral(
                    "#card { background: %1; border: 1px solid %2; border-radius: 12px; }")
-            .arg(appIsDark ? QStringLiteral("#26323A") : QStringLiteral("#FFFFFF"), setupLine());
+            .arg(appIsDark ? QStringLiteral("#26323A") : QStringLiteral("#FFFFFF"),
+                 SetupInks::line());
     });
     return card;
 }
@@ -83,8 +68,8 @@ QWidget *invoiceSetupCard(QWidget *parent) {
 QHBoxLayout *invoiceSetupHeading(const QString &icon, const QString &key, QWidget *parent) {
     auto *row = new QHBoxLayout;
     row->addWidget(
-        (new MaterialIcon(icon, 20, setupIconInk(), parent))->followThemeColor(setupIconInk));
-    row->addWidget(invoiceSetupText(TranslateX::tr(key), 15, setupInk, parent, true), 1);
+        (new MaterialIcon(icon, 20, SetupInks::icon(), parent))->followThemeColor(SetupInks::icon));
+    row->addWidget(invoiceSetupText(TranslateX::tr(key), 15, SetupInks::text, parent, true), 1);
     return row;
 }
 
@@ -130,9 +115,9 @@ InvoiceSetup::InvoiceSetup(QWidget *parent)
     connect(back, &QPushButton::clicked, this,
             [] { appContainer().read(panelNavProvider)->pop(); });
     bar->addWidget(back);
-    bar->addWidget(
-        invoiceSetupText(TranslateX::tr(QStringLiteral("invoicebill")), 18, setupInk, this, true),
-        1);
+    bar->addWidget(invoiceSetupText(TranslateX::tr(QStringLiteral("invoicebill")), 18,
+                                    SetupInks::text, this, true),
+                   1);
     outer->addLayout(bar);
 
     m_body = new QStackedWidget(this);
@@ -157,10 +142,10 @@ InvoiceSetup::InvoiceSetup(QWidget *parent)
                                  bool *flag) {
         auto *row = new QHBoxLayout;
         auto *texts = new QVBoxLayout;
-        texts->addWidget(invoiceSetupText(TranslateX::tr(title), 14, setupInk, switches));
+        texts->addWidget(invoiceSetupText(TranslateX::tr(title), 14, SetupInks::text, switches));
         if (!subtitle.isEmpty()) {
             texts->addWidget(
-                invoiceSetupText(TranslateX::tr(subtitle), 12, setupMutedInk, switches));
+                invoiceSetupText(TranslateX::tr(subtitle), 12, SetupInks::muted, switches));
         }
         row->addLayout(texts, 1);
         auto *toggle = new SwitchCheckBox(switches);
@@ -175,14 +160,14 @@ InvoiceSetup::InvoiceSetup(QWidget *parent)
     auto *divider = new QFrame(switches);
     divider->setFrameShape(QFrame::HLine);
     ThemePalette::followStyle(divider,
-                              [] { return QStringLiteral("color: %1;").arg(setupLine()); });
+                              [] { return QStringLiteral("color: %1;").arg(SetupInks::line()); });
     switchColumn->addWidget(divider);
     m_mobileSwitch = settingsRow(QStringLiteral("showmobile"), QStringLiteral("showmobile"),
                                  QStringLiteral("customerbill"), &m_showMobile);
     auto *divider2 = new QFrame(switches);
     divider2->setFrameShape(QFrame::HLine);
     ThemePalette::followStyle(divider2,
-                              [] { return QStringLiteral("color: %1;").arg(setupLine()); });
+                              [] { return QStringLiteral("color: %1;").arg(SetupInks::line()); });
     switchColumn->addWidget(divider2);
     m_dueSwitch = settingsRow(QStringLiteral("showbalance"), QStringLiteral("showbalance"),
                               QStringLiteral("previousdue"), &m_showDue);
@@ -202,9 +187,9 @@ InvoiceSetup::InvoiceSetup(QWidget *parent)
     auto *termsCard = invoiceSetupCard(content);
     auto *termsColumn = new QVBoxLayout(termsCard);
     auto *termsTitle = new QHBoxLayout;
-    termsTitle->addWidget(
-        invoiceSetupText(TranslateX::tr(QStringLiteral("terms")), 14, setupInk, termsCard, true),
-        1);
+    termsTitle->addWidget(invoiceSetupText(TranslateX::tr(QStringLiteral("terms")), 14,
+                                           SetupInks::text, termsCard, true),
+                          1);
     auto *termsPencil = invoiceSetupPencil(QStringLiteral("editTerms"), termsCard);
     connect(termsPencil, &QPushButton::clicked, this, [this] { openTermsSheet(); });
     termsTitle->addWidget(termsPencil);
@@ -218,7 +203,7 @@ InvoiceSetup::InvoiceSetup(QWidget *parent)
     // sheet names the ground itself.
     ThemePalette::followStyle(termsBox, [] {
         return QStringLiteral("#termsBox { border: 1px solid %1; background: transparent; }")
-            .arg(setupLine());
+            .arg(SetupInks::line());
     });
     termsBox->viewport()->setAutoFillBackground(false);
     auto *termsHost = new QWidget(termsBox);
@@ -406,10 +391,10 @@ void InvoiceSetup::rebuildLegal() {
         block->setObjectName(QStringLiteral("legalBlock"));
         auto *lines = new QVBoxLayout(block);
         lines->setContentsMargins(4, 2, 4, 2);
-        auto *name = invoiceSetupText(_licenseName(row.label), 12, setupMutedInk, block);
+        auto *name = invoiceSetupText(_licenseName(row.label), 12, SetupInks::muted, block);
         name->setObjectName(QStringLiteral("legalName"));
         lines->addWidget(name);
-        auto *value = invoiceSetupText(row.value, 14, setupInk, block);
+        auto *value = invoiceSetupText(row.value, 14, SetupInks::text, block);
         value->setObjectName(QStringLiteral("legalValue"));
         lines->addWidget(value);
         m_legalList->addWidget(block);
@@ -425,15 +410,16 @@ void InvoiceSetup::rebuildTerms() {
         delete item;
     }
     if (m_terms.isEmpty()) {
-        auto *none =
-            invoiceSetupText(TranslateX::tr(QStringLiteral("noadded")), 13, setupMutedInk, nullptr);
+        auto *none = invoiceSetupText(TranslateX::tr(QStringLiteral("noadded")), 13,
+                                      SetupInks::muted, nullptr);
         none->setAlignment(Qt::AlignCenter);
         none->setObjectName(QStringLiteral("noTerms"));
         m_termsList->addWidget(none, 1);
         return;
     }
     for (const QString &term : m_terms) {
-        auto *line = invoiceSetupText(QStringLiteral("\u2022 ") + term, 13, setupInk, nullptr);
+        auto *line =
+            invoiceSetupText(QStringLiteral("\u2022 ") + term, 13, SetupInks::text, nullptr);
         line->setObjectName(QStringLiteral("termLine"));
         m_termsList->addWidget(line);
     }
