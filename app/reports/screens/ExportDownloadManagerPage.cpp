@@ -373,9 +373,12 @@ void ExportDownloadManagerPage::redraw() {
                           "font-weight: 600; }")
                           .arg(appPrimaryColor)
                     : QStringLiteral(
-                          "QPushButton { background: #FFFFFF; color: #676767; border: "
-                          "1px solid #E3E3E3; border-radius: 16px; padding: 0 16px; "
-                          "font-size: 12px; }");
+                          "QPushButton { background: %1; color: %2; border: "
+                          "1px solid %3; border-radius: 16px; padding: 0 16px; "
+                          "font-size: 12px; }")
+                          .arg(appIsDark ? QStringLiteral("#26323A") : QStringLiteral("#FFFFFF"),
+                               appIsDark ? QStringLiteral("#A0A7AD") : QStringLiteral("#676767"),
+                               appIsDark ? QStringLiteral("#3A4750") : QStringLiteral("#E3E3E3"));
         // A sheet set again polishes the chip again, on every poll.
         if (chip->styleSheet() != sheet) {
             chip->setStyleSheet(sheet);
