@@ -507,9 +507,10 @@ QWidget *ExpensesDashboard::_entryCard(const ExpensesIncomeDatum &entry, QWidget
     footerRow->addWidget(dashboardActionIcon(QStringLiteral("edit"), bookAccent(),
                                              QStringLiteral("entryEdit"),
                                              [this, entry] { _editEntry(entry); }));
-    footerRow->addWidget(dashboardActionIcon(QStringLiteral("delete"), QColor("#FF0000"),
-                                             QStringLiteral("entryDelete"),
-                                             [this, entry] { _deleteEntry(entry); }));
+    // Pure red on its own light tint reads under 3:1; the light theme takes a deeper red.
+    footerRow->addWidget(
+        dashboardActionIcon(QStringLiteral("delete"), QColor(appIsDark ? "#FF0000" : "#D50000"),
+                            QStringLiteral("entryDelete"), [this, entry] { _deleteEntry(entry); }));
     layout->addWidget(footer);
     return card;
 }
