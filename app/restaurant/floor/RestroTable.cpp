@@ -1,5 +1,6 @@
 #include "restaurant/floor/RestroTable.h"
 
+#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -30,6 +31,9 @@
 #include "ui/Responsive.h"
 
 namespace {
+
+// How long one turn may spend making the changed cards of a notice.
+constexpr qint64 kFreshBudgetMs = 2;
 
 RestaurantProvider &floorScreenRestaurant() {
     return *appContainer().read(restaurantProvider);
@@ -341,9 +345,16 @@ void FloorView::refresh() {
         }
         m_gridShown = grid;
     }
+    QElapsedTimer budget;
+    budget.start();
     const QList<RestrotableDatum> tables = _filteredTables();
     QSet<QString> keep;
     QList<QWidget *> order;
+    // The changed cards shown, where they stand in `order`; whether any is still to be made,
+    // and whether one was made on this turn.
+    QList<std::pair<qsizetype, QString>> changed;
+    bool freshLeft = false;
+    bool madeFresh = false;
     for (const RestrotableDatum &table : tables) {
         const QString key = restro::uiId(table);
         keep.insert(key);
@@ -357,29 +368,46 @@ void FloorView::refresh() {
         if (!card.widget || card.signature != sig || card.records != group) {
             Card &fresh = m_fresh[key];
             if (!fresh.widget || fresh.signature != sig || fresh.records != group) {
-                delete fresh.widget.data();
-                fresh.widget = buildCard(table, grid);
-                fresh.signature = sig;
-                fresh.records = group;
-                ++m_built;
-                if (card.widget) {
-                    // Polished and measured at the width it is to take, while hidden.
-                    fresh.widget->ensurePolished();
-                    const int width = card.widget->width();
-                    fresh.widget->resize(width, fresh.widget->heightForWidth(width));
+                // A table new to the floor is made at once; the changed cards of a notice a
+                // few milliseconds a turn, the old ones showing meanwhile.
+                if (card.widget && budget.elapsed() >= kFreshBudgetMs) {
+                    freshLeft = true;
+                } else {
+                    delete fresh.widget.data();
+                    fresh.widget = buildCard(table, grid);
+                    fresh.signature = sig;
+                    fresh.records = group;
+                    ++m_built;
+                    madeFresh = true;
+                    if (card.widget) {
+                        // Polished and measured at the width it is to take, while hidden.
+                        fresh.widget->ensurePolished();
+                        const int width = card.widget->width();
+                        fresh.widget->resize(width, fresh.widget->heightForWidth(width));
+                    }
                 }
             }
-            // A table new to the floor shows at once; a changed card is put in its place
-            // on the next turn, so that making the new cards and the frame that shows them
-            // do not fall in one turn.
-            if (!card.widget || m_swapping) {
-                delete card.widget.data();
+            if (!card.widget) {
                 card = m_fresh.take(key);
-            } else if (!m_swap->isActive()) {
-                m_swap->start();
+            } else {
+                changed.append({order.size(), key});
             }
         }
         order << card.widget;
+    }
+    // The changed cards go in together, on a turn of their own that makes none: making the
+    // new cards and the frame that shows them do not fall in one turn.
+    if (!changed.isEmpty()) {
+        if (m_swapping && !freshLeft && !madeFresh) {
+            for (const auto &[at, key] : std::as_const(changed)) {
+                Card &card = m_cards[key];
+                delete card.widget.data();
+                card = m_fresh.take(key);
+                order[at] = card.widget;
+            }
+        } else if (!m_swap->isActive()) {
+            m_swap->start();
+        }
     }
     for (auto it = m_cards.begin(); it != m_cards.end();) {
         if (!keep.contains(it.key())) {
