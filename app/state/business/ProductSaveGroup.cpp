@@ -445,11 +445,10 @@ void ProductSaveGroup::StockAdd(QObject *context, bool isEdit, const SaveJson &p
             done({});
         });
     };
-    auto send = [this, context, isEdit, form, screen, payload, closeLoading, scope, product, settle,
-                 done] {
+    auto send = [this, isEdit, form, screen, payload, closeLoading, scope, product, settle, done] {
         m_services.sendForm(
-            QStringLiteral("StockAdd Api"), context, isEdit ? HttpMethod::patch : HttpMethod::post,
-            form,
+            QStringLiteral("StockAdd Api"), screen.data(),
+            isEdit ? HttpMethod::patch : HttpMethod::post, form,
             isEdit ? QStringLiteral("product/stock/meta") : QStringLiteral("product/add-stock"),
             [this, screen, payload, closeLoading, scope, product, settle,
              done](const ApiReply &reply) {
@@ -468,14 +467,17 @@ void ProductSaveGroup::StockAdd(QObject *context, bool isEdit, const SaveJson &p
                 applyStockAdd(reply, screen.data(), payload, done);
             });
     };
+    // The same save again is settled first; one with other values leaves the question behind.
     if (m_unsettledProduct && m_unsettledProduct->isEdit == product.isEdit &&
         m_unsettledProduct->stockId == product.stockId &&
-        m_unsettledProduct->name == product.name) {
+        m_unsettledProduct->name == product.name &&
+        m_unsettledProduct->salePrice == product.salePrice &&
+        m_unsettledProduct->purchasePrice == product.purchasePrice) {
         m_services.snackBar(screen.data(), kProductChecking);
         settle(*m_unsettledProduct, send);
         return;
     }
-    m_unsettledProduct.reset();  // another save leaves the earlier question behind
+    m_unsettledProduct.reset();
     send();
 }
 

@@ -362,10 +362,10 @@ void StockAuditGroup::settleStockAudit(const QString &actualQty, QObject *contex
             }
         });
     };
-    auto send = [this, context, form, screen, actualQty, stockId, finish, settle] {
+    auto send = [this, form, screen, actualQty, stockId, finish, settle] {
         // The newest entry of the log before the count goes out: a count whose reply is lost
         // is one logged after it.
-        readNewestLogs([this, context, form, screen, actualQty, stockId, finish,
+        readNewestLogs([this, form, screen, actualQty, stockId, finish,
                         settle](const std::optional<QList<StockLogDatum>> &logs) {
             UnsettledAudit audit{stockId, actualQty, std::nullopt};
             for (const StockLogDatum &log : logs.value_or(QList<StockLogDatum>())) {
@@ -376,8 +376,9 @@ void StockAuditGroup::settleStockAudit(const QString &actualQty, QObject *contex
             if (logs && !audit.newestBefore) {
                 audit.newestBefore = 0;  // an empty log: any entry is newer
             }
-            m_services.sendForm(QStringLiteral("stock_audit_settle Api"), context, HttpMethod::post,
-                                form, QStringLiteral("product/stock-audit/settle"),
+            m_services.sendForm(QStringLiteral("stock_audit_settle Api"), screen.data(),
+                                HttpMethod::post, form,
+                                QStringLiteral("product/stock-audit/settle"),
                                 [this, screen, audit, finish, settle](const ApiReply &reply) {
                                     if (reply.answered) {
                                         finish(reply);

@@ -677,8 +677,9 @@ void RestaurantProvider::WalkinSettleBill(qint64 billId, QObject *context, const
         }
         handle(answer);
     };
-    auto send = [this, context, form, reply, finish] {
-        sendRestaurantForm(QStringLiteral("WalkinSettleBill Api"), context, form,
+    // The screen may have gone by the time a retry is sent after a read.
+    auto send = [this, screen, form, reply, finish] {
+        sendRestaurantForm(QStringLiteral("WalkinSettleBill Api"), screen.data(), form,
                            ApiEndPoints::WalkinSettleBill(), reply, [finish] { finish(false); });
     };
     if (m_unsettledSettles.contains(bill)) {
