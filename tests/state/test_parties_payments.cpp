@@ -193,7 +193,9 @@ private Q_SLOTS:
         Outcome<bool> paid;
         m_provider->paymentadd(
             &m_screen, QStringLiteral("5"), QStringLiteral("2024-05-01"), QStringLiteral("2"),
-            {business::BillPaymentShare{.bill_id = 51001, .amount = "50.00"}}, paid.completion());
+            {business::BillPaymentShare{
+                .bill_id = 51001, .amount = "50.00", .dueAtSend = Decimal::fromWhole(50)}},
+            paid.completion());
         QVERIFY(paid.wait());
         QCOMPARE(paid.value, true);
         QVERIFY(m_provider->paymentAddOk());
