@@ -11,6 +11,7 @@
 #include "core/async/Completion.h"
 #include "core/async/RequestSequence.h"
 #include "core/gateway/ApiReply.h"
+#include "core/gateway/WriteOnce.h"
 #include "models/PartyListModel.h"
 #include "models/rules/JsonInstances.h"
 
@@ -117,8 +118,14 @@ public:
     // under way are outdated.
     void leaveParties();
 
+    // Whether an earlier party save's outcome is still not known: the next save reads the
+    // server's parties before it sends anything.
+    bool hasUnsettledPartySave() const { return m_partyWrite.isUnsettled(); }
+
 private:
     void storePaymentPage(const QString &partyId, PartyPaymentPage entry);
+    static int partyMatches(const QList<PartyListDatum> &parties, const PartyForm &party);
+    WriteOnce::Check partyCheck(const PartyForm &party, int heldBefore);
     // What a recorded payment changes, loaded again; done once the bill list is.
     void refreshAfterPayment(QObject *context, const QString &partyId, const QString &billTypes,
                              bool partyBillsToo, Completion<> done);
@@ -134,6 +141,9 @@ private:
     QHash<QString, quint64> m_paymentRefreshes;
     std::optional<PartyListDatum> m_selectedParty;
     QString m_partySaveMessage;
+    WriteOnce m_partyWrite{QStringLiteral("party save"), QStringLiteral("party"),
+                           QStringLiteral("Save")};
+    quint64 m_partyWriteScope = 0;
     QHash<QString, std::shared_ptr<const PartyPaymentPage>> m_partyPayments;
     bool m_paymentAdding = false;
     bool m_paymentAddOk = false;
