@@ -373,8 +373,8 @@ private Q_SLOTS:
         QFETCH(bool, applies);
         const Write &w = m_writes[write];
         const int n = ++m_case;
-        resetFaults();
         w.prepare(n);
+        resetFaults();  // what the case was set up with is no write of the app's
         const auto save = [&] {
             std::optional<bool> saved;
             w.save(n, [&saved](bool ok) { saved = ok; });
