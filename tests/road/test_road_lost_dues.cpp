@@ -32,6 +32,7 @@ class RoadLostDues : public QObject {
 
     RoadApp m_app;
     int m_case = 0;
+    int m_step = 0;  // where the way to Save stopped
 
     static constexpr double kCollected = 10;
 
@@ -64,6 +65,22 @@ class RoadLostDues : public QObject {
         return label != nullptr && label->isVisible() ? amountOf(label->text()) : -1;
     }
 
+    // The sheet slides in and the ledger is made again as its figures come: a control is
+    // clicked once it can be.
+    static bool clickOnceReachable(QWidget *parent, const QString &name) {
+        QPointer<QWidget> target;
+        return QTest::qWaitFor(
+                   [&] {
+                       target = parent->findChild<QWidget *>(name);
+                       if (target) {
+                           scrollTo(target);
+                       }
+                       return target && reachable(target);
+                   },
+                   10000) &&
+               click(target);
+    }
+
     // Types over what a field of the form holds.
     static bool typeOver(FieldEditor *field, const QString &text) {
         if (field == nullptr) {
@@ -81,13 +98,15 @@ class RoadLostDues : public QObject {
 
     // The party's ledger opened from the dashboard's due list, its collect form open with
     // the party's first open bill picked and 10 rupees of it in cash; the bill's id, or 0.
-    qint64 collectUpToSave(QPointer<RecoveryDashboard> *ledgerOut,
-                           QPointer<PayRecoveryDetails> *formOut, qint64 *partyOut) {
-        if (!m_app.backToDashboard()) {
+    qint64 collectUpToSave(QPointer<PayRecoveryDetails> *formOut, qint64 *partyOut) {
+        // The dashboard may still be there, scrolled to its due list, beside the last ledger.
+        if (shownOf<NewInvoiceDashboard>(100) == nullptr && !m_app.backToDashboard()) {
+            m_step = 1;
             return 0;
         }
         auto *dashboard = shownOf<NewInvoiceDashboard>(15000);
         if (dashboard == nullptr) {
+            m_step = 2;
             return 0;
         }
         DuesListView *dues = dashboard->duesView();
@@ -96,6 +115,7 @@ class RoadLostDues : public QObject {
                     return dues->isVisible() && dues->count() > 0 && !dues->cardRect(0).isEmpty();
                 },
                 15000)) {
+            m_step = 3;
             return 0;
         }
         int row = -1;
@@ -105,48 +125,67 @@ class RoadLostDues : public QObject {
             }
         }
         if (row < 0) {
+            m_step = 4;
             return 0;
         }
         *partyOut = dues->parties().at(row).id.value_or(0);
         scrollTo(dues);
         QTest::mouseClick(dues, Qt::LeftButton, {}, dues->cardRect(row).center());
         auto *ledger = shownOf<RecoveryDashboard>(15000);
-        if (ledger == nullptr ||
-            !QTest::qWaitFor([&] { return ledger->partyIdText() == QString::number(*partyOut); },
-                             10000) ||
-            !click(ledger->findChild<QWidget *>(QStringLiteral("collectButton")))) {
+        if (ledger == nullptr) {
+            m_step = 50;
             return 0;
         }
-        *ledgerOut = ledger;
+        if (!QTest::qWaitFor([&] { return ledger->partyIdText() == QString::number(*partyOut); },
+                             10000)) {
+            m_step = 51;
+            return 0;
+        }
+        if (!clickOnceReachable(ledger, QStringLiteral("collectButton"))) {
+            m_step = 5;
+            return 0;
+        }
         auto *form = shownOf<PayRecoveryDetails>(15000);
         if (form == nullptr ||
             !QTest::qWaitFor([form] { return !form->dueInvoices().isEmpty(); }, 10000)) {
+            m_step = 6;
             return 0;
         }
         *formOut = form;
         // The first open bill owing more than is collected.
         int pick = -1;
-        for (int i = 0; i < form->dueInvoices().size() && pick < 0; ++i) {
-            const auto &bill = form->dueInvoices().at(i);
-            const double due =
-                QString::fromStdString(bill.value("balance_due_amount", std::string())).toDouble();
-            if (due > kCollected) {
+        const QList<nlohmann::ordered_json> open = form->dueInvoices();
+        for (int i = 0; i < open.size() && pick < 0; ++i) {
+            const auto due = open.at(i).find("balance_due_amount");
+            const QString text =
+                due == open.at(i).end()
+                    ? QString()
+                    : QString::fromStdString(due->is_string() ? due->get<std::string>()
+                                                              : due->dump());
+            if (text.toDouble() > kCollected) {
                 pick = i;
             }
         }
         AllDropdownTrigger *picker = form->invoicePicker();
-        if (pick < 0 || !click(picker) ||
+        if (pick < 0) {
+            m_step = 70;
+            return 0;
+        }
+        if (!clickOnceReachable(form, QStringLiteral("invoicePicker")) ||
             !QTest::qWaitFor([picker] { return picker->inlineRows() != nullptr; }, 5000)) {
+            m_step = 7;
             return 0;
         }
         ChoiceListView *rows = picker->inlineRows();
         const QRect r = rows->rowRect(pick);
         if (!r.isValid()) {
+            m_step = 8;
             return 0;
         }
         QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, r.center());
         picker->inlineList()->close();
         if (!QTest::qWaitFor([form] { return form->selectedInvoices().size() == 1; }, 5000)) {
+            m_step = 9;
             return 0;
         }
         const qint64 bill = form->selectedInvoices().first().value("id", qint64(0));
@@ -158,6 +197,7 @@ class RoadLostDues : public QObject {
                 },
                 5000) ||
             !typeOver(billRow->findChild<FieldEditor *>(), QStringLiteral("10"))) {
+            m_step = 10;
             return 0;
         }
         QWidget *cashRow = nullptr;
@@ -169,6 +209,7 @@ class RoadLostDues : public QObject {
                 10000) ||
             !typeOver(cashRow->findChild<FieldEditor *>(), QStringLiteral("10")) ||
             !QTest::qWaitFor([form] { return form->saveEnabled(); }, 5000)) {
+            m_step = 11;
             return 0;
         }
         return bill;
@@ -200,11 +241,10 @@ private Q_SLOTS:
         QFETCH(QJsonObject, fault);
         QFETCH(bool, applies);
         resetFaults();
-        QPointer<RecoveryDashboard> ledger;
         QPointer<PayRecoveryDetails> form;
         qint64 party = 0;
-        const qint64 bill = collectUpToSave(&ledger, &form, &party);
-        QVERIFY(bill > 0);
+        const qint64 bill = collectUpToSave(&form, &party);
+        QVERIFY2(bill > 0, qPrintable(QStringLiteral("stopped at step %1").arg(m_step)));
         const double billDue = billDueAtServer(bill);
         const double partyDue = dueAtServer(party);
         QVERIFY(scriptFault(QStringLiteral("bills/multipayment/add"), fault));
@@ -223,8 +263,14 @@ private Q_SLOTS:
         const double owed = std::round((partyDue - kCollected) * 100) / 100;
         QCOMPARE(dueAtServer(party), owed);
         // The ledger shows what the server holds.
-        QVERIFY(ledger);
-        QTRY_COMPARE_WITH_TIMEOUT(ledgerFigure(ledger, QStringLiteral("netDue")), owed, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            [&] {
+                auto *shown = shownOf<RecoveryDashboard>(100);
+                return shown != nullptr && shown->partyIdText() == QString::number(party)
+                           ? ledgerFigure(shown, QStringLiteral("netDue"))
+                           : -1;
+            }(),
+            owed, 15000);
         QVERIFY(m_app.shot(QStringLiteral("lost-reply-due-%1").arg(++m_case)));
     }
 };

@@ -1054,7 +1054,10 @@ void PayRecoveryDetails::applyRecheckedDues(bool read, bool thenSend) {
     const bool nothingLeft =
         isLocked() ? payablebills::_dueOf(m_request.bill) <= 0.005 : m_selectedInvoices.isEmpty();
     if (taken && (isLocked() || m_selectedInvoices.isEmpty())) {
-        // The payment whose answer never came was taken: the collection ends as saved.
+        // The payment whose answer never came was taken: the collection ends as saved, and
+        // the ledger and the lists behind it show what the server holds.
+        collectBusiness().paymentFoundTaken(this, m_request.partyId, m_request.billTypes,
+                                            m_request.refreshPartyPayments);
         collectSnack(this, QStringLiteral("The dues were read again: the payment was taken."));
         if (NavRoute *route = NavRoute::of(this)) {
             route->close();

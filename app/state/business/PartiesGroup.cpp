@@ -364,6 +364,14 @@ void PartiesGroup::refreshAfterPayment(QObject *context, const QString &partyId,
     m_owner.refreshInvoiceList(businessId, nullptr, Completion<bool>([done](bool) { done(); }));
 }
 
+void PartiesGroup::paymentFoundTaken(QObject *context, const QString &partyId,
+                                     const QString &billTypes, bool fromBillCard) {
+    if (fromBillCard) {
+        getpaymentlist(partyId, true);
+    }
+    refreshAfterPayment(context, partyId, billTypes, !fromBillCard, {});
+}
+
 void PartiesGroup::paymentadd(QObject *context, const QString &partyId, const QString &paymentDate,
                               const QString &paymentMode, const QList<BillPaymentShare> &payments,
                               Completion<bool> fn) {

@@ -114,6 +114,11 @@ public:
                             const QString &partyId, const nlohmann::ordered_json &payment,
                             const QString &paymentDate, Completion<bool> done = {});
 
+    // A payment whose answer was lost was found taken (the dues read again): what it
+    // changed is loaded again, as after its answer.
+    void paymentFoundTaken(QObject *context, const QString &partyId, const QString &billTypes,
+                           bool fromBillCard);
+
     // The business left: its parties, the chosen party and the payment pages go; its loads
     // under way are outdated.
     void leaveParties();
