@@ -258,6 +258,13 @@ private Q_SLOTS:
             QVERIFY(tapSave(form));
         }
         QTRY_VERIFY_WITH_TIMEOUT(shownOf<PayRecoveryDetails>(100) == nullptr, 20000);
+        // What was said while the outcome was not known does not stay over the ledger.
+        for (QWidget *said : visibleNamed(QStringLiteral("snackBarText"))) {
+            const QString text = qobject_cast<QLabel *>(said)->text();
+            QVERIFY2(!text.contains(QLatin1String("not taken")) &&
+                         !text.contains(QLatin1String("No answer")),
+                     qPrintable(text));
+        }
         QCOMPARE(appliedWrites(QStringLiteral("bills/multipayment/add")), 1);
         QCOMPARE(billDueAtServer(bill), std::round((billDue - kCollected) * 100) / 100);
         const double owed = std::round((partyDue - kCollected) * 100) / 100;
