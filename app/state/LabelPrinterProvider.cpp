@@ -6,6 +6,7 @@
 #include "core/gateway/Api.h"
 #include "core/gateway/ApiEndPoints.h"
 #include "engine/LogCategory.h"
+#include "models/rules/Converters.h"
 
 TANDIRO_LOGGING_CATEGORY(lcLabelPrinters, "tandiro.labelprinters")
 
@@ -147,30 +148,126 @@ void LabelPrinterProvider::getSingle(qint64 businessId, qint64 id, QObject *cont
 void LabelPrinterProvider::create(const Json &payload, QObject *context,
                                   Completion<std::optional<Setting>> fn) {
     const Completion<std::optional<Setting>> done(context, std::move(fn));
-    send(QStringLiteral("LabelPrinter create Api"), HttpMethod::post, payload,
-         QStringLiteral("label_printers"), [this, done](const ApiReply &reply) {
-             std::optional<Setting> created;
-             if (!reply.isEmptyText() && !refusedShown(reply)) {
-                 created = settingOf(reply, "LabelPrinter create parsing error: ");
-                 toastMessageOr(reply, QStringLiteral("Saved"));
-             }
-             Q_EMIT changed();
-             done(created);
-         });
+    const auto send = [this, payload](const WriteOnce::Reply &reply) {
+        this->send(QStringLiteral("LabelPrinter create Api"), HttpMethod::post, payload,
+                   QStringLiteral("label_printers"), reply);
+    };
+    int heldBefore = 0;
+    for (const Setting &setting : m_settings) {
+        heldBefore += labelSettingIs(setting.toJson(), payload) ? 1 : 0;
+    }
+    const qint64 business =
+        rules::tolerantWhole(rules::valueAt(payload, "business_id")).value_or(0);
+    const WriteOnce::Check check = [this, payload, business, heldBefore](
+                                       const std::function<void(const WriteOnce::Found &)> &found) {
+        findCreated(business, payload, 1, 0, Json(), heldBefore, found);
+    };
+    m_createWrite.run(context, send, check, [this, done](const std::optional<ApiReply> &answer) {
+        std::optional<Setting> created;
+        if (answer && !answer->isEmptyText() && !refusedShown(*answer)) {
+            created = settingOf(*answer, "LabelPrinter create parsing error: ");
+            toastMessageOr(*answer, QStringLiteral("Saved"));
+        }
+        Q_EMIT changed();
+        done(created);
+    });
 }
 
 void LabelPrinterProvider::update(qint64 id, const Json &payload, QObject *context,
                                   Completion<bool> fn) {
     const Completion<bool> done(context, std::move(fn));
     m_lastRequestOk = false;
-    send(QStringLiteral("LabelPrinter update Api"), HttpMethod::put, payload,
-         ApiEndPoints::LabelPrinterUpdate(id), [this, done](const ApiReply &reply) {
-             if (!reply.isEmptyText() && !refusedShown(reply)) {
-                 m_lastRequestOk = true;
-                 toastMessageOr(reply, QStringLiteral("Updated"));
+    const auto send = [this, id, payload](const WriteOnce::Reply &reply) {
+        this->send(QStringLiteral("LabelPrinter update Api"), HttpMethod::put, payload,
+                   ApiEndPoints::LabelPrinterUpdate(id), reply);
+    };
+    const qint64 business =
+        rules::tolerantWhole(rules::valueAt(payload, "business_id")).value_or(0);
+    // An update whose reply said nothing landed when the setting holds what was sent.
+    const WriteOnce::Check check = [this, id, payload, business](
+                                       const std::function<void(const WriteOnce::Found &)> &found) {
+        this->send(
+            QStringLiteral("LabelPrinter update check Api"), HttpMethod::get, Json::object(),
+            ApiEndPoints::LabelPrinterOne(id, business), [payload, found](const ApiReply &reply) {
+                if (!reply.answered || !reply.isTrue("status")) {
+                    found({WriteLanding::unknown, {}});
+                    return;
+                }
+                Json data = rules::valueAt(reply.json, "data");
+                if (data.is_object() && data.contains("setting") && data["setting"].is_object()) {
+                    data = data["setting"];
+                }
+                const bool holds =
+                    labelSettingIs(data, payload) &&
+                    nlohmann::json::parse(rules::valueAt(data, "config").dump()) ==
+                        nlohmann::json::parse(rules::valueAt(payload, "config").dump());
+                found({holds ? WriteLanding::landed : WriteLanding::notLanded,
+                       ApiReply::fromJson(Json{{"status", true}, {"message", "Updated"}})});
+            });
+    };
+    m_updateWrite.run(context, send, check, [this, done](const std::optional<ApiReply> &answer) {
+        if (answer && !answer->isEmptyText() && !refusedShown(*answer)) {
+            m_lastRequestOk = true;
+            toastMessageOr(*answer, QStringLiteral("Updated"));
+        }
+        Q_EMIT changed();
+        done(m_lastRequestOk);
+    });
+}
+
+bool LabelPrinterProvider::labelSettingIs(const Json &setting, const Json &payload) {
+    const auto text = [](const Json &object, const char *key) {
+        const Json value = rules::valueAt(object, key);
+        return value.is_string() ? QString::fromStdString(value.get<std::string>()).trimmed()
+                                 : QString();
+    };
+    return text(setting, "name") == text(payload, "name") &&
+           text(setting, "size") == text(payload, "size");
+}
+
+// A created setting whose reply said nothing landed when the server lists one more setting
+// of that name and size than this device held before it went out.
+void LabelPrinterProvider::findCreated(qint64 business, const Json &payload, qint64 page, int seen,
+                                       const Json &newest, int heldBefore,
+                                       const std::function<void(const WriteOnce::Found &)> &found) {
+    send(QStringLiteral("LabelPrinter create check Api"), HttpMethod::get, Json::object(),
+         ApiEndPoints::LabelPrinterList(business, page),
+         [this, business, payload, page, seen, newest, heldBefore, found](const ApiReply &reply) {
+             const Json data = rules::valueAt(reply.json, "data");
+             const Json rows = rules::valueAt(data, "settings");
+             if (!reply.answered || !reply.isTrue("status") || !rows.is_array()) {
+                 found({WriteLanding::unknown, {}});
+                 return;
              }
-             Q_EMIT changed();
-             done(m_lastRequestOk);
+             int matches = seen;
+             Json mine = newest;
+             for (const Json &row : rows) {
+                 if (!labelSettingIs(row, payload)) {
+                     continue;
+                 }
+                 ++matches;
+                 const auto idOf = [](const Json &setting) {
+                     return rules::tolerantWhole(rules::valueAt(setting, "id")).value_or(0);
+                 };
+                 if (mine.is_null() || idOf(row) > idOf(mine)) {
+                     mine = row;
+                 }
+             }
+             const qint64 pages =
+                 rules::tolerantWhole(
+                     rules::valueAt(rules::valueAt(data, "pagination"), "total_pages"))
+                     .value_or(1);
+             if (page < pages && page < 20) {
+                 findCreated(business, payload, page + 1, matches, mine, heldBefore, found);
+                 return;
+             }
+             if (matches <= heldBefore) {
+                 found({WriteLanding::notLanded, {}});
+                 return;
+             }
+             found({WriteLanding::landed,
+                    ApiReply::fromJson(
+                        Json{{"status", true}, {"message", "Saved"}, {"data", mine}})});
          });
 }
 
@@ -207,6 +304,8 @@ void LabelPrinterProvider::leaveBusiness() {
     m_page = 1;
     m_singleLoading = false;
     m_openSetting.reset();
+    m_createWrite.forget();
+    m_updateWrite.forget();
     Q_EMIT changed();
 }
 

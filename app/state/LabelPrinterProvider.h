@@ -12,6 +12,7 @@
 #include "core/container/ProviderContainer.h"
 #include "core/gateway/ApiReply.h"
 #include "core/gateway/HttpMethod.h"
+#include "core/gateway/WriteOnce.h"
 #include "models/LabelPrinterListModel.h"
 #include "models/rules/JsonInstances.h"
 
@@ -69,6 +70,11 @@ Q_SIGNALS:
 private:
     void send(const QString &tag, HttpMethod method, const Json &params, const QString &path,
               std::function<void(const ApiReply &)> handle);
+    // Whether a setting (as the server lists it) has the payload's name and size.
+    static bool labelSettingIs(const Json &setting, const Json &payload);
+    void findCreated(qint64 business, const Json &payload, qint64 page, int seen,
+                     const Json &newest, int heldBefore,
+                     const std::function<void(const WriteOnce::Found &)> &found);
 
     bool m_lastRequestOk = false;
     bool m_listLoading = false;
@@ -81,6 +87,11 @@ private:
     std::optional<Setting> m_openSetting;
     RequestSequence m_listSeq;
     RequestSequence m_singleSeq;
+    // A create or an update whose reply said nothing is settled before the next one goes.
+    WriteOnce m_createWrite{QStringLiteral("label setting create"), QStringLiteral("label setting"),
+                            QStringLiteral("Save")};
+    WriteOnce m_updateWrite{QStringLiteral("label setting update"), QStringLiteral("label setting"),
+                            QStringLiteral("Save")};
 };
 
 inline const Provider<LabelPrinterProvider> labelPrinterProvider{"labelPrinterProvider"};

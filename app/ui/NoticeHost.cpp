@@ -76,12 +76,26 @@ NoticeHost::NoticeHost(QWidget *window) : QObject(window), m_window(window) {
 }
 
 void NoticeHost::showSnackBar(const QString &text, const QColor &background, int durationMs,
-                              bool hideCurrent) {
+                              bool hideCurrent, const QString &topic) {
     if (hideCurrent) {
         dismissSnackBar();
     }
-    m_queue.append({text, background, durationMs});
+    if (!topic.isEmpty()) {
+        m_queue.removeIf([&topic](const Pending &pending) { return pending.topic == topic; });
+    }
+    m_queue.append({text, background, durationMs, topic});
     if (!m_snackBar) {
+        showNext();
+    }
+}
+
+void NoticeHost::withdraw(const QString &topic) {
+    if (topic.isEmpty()) {
+        return;
+    }
+    m_queue.removeIf([&topic](const Pending &pending) { return pending.topic == topic; });
+    if (m_snackBar && m_snackBarTopic == topic) {
+        dismissSnackBar();
         showNext();
     }
 }
@@ -110,6 +124,7 @@ void NoticeHost::showNext() {
     layout->addWidget(label);
     m_snackBar = bar;
     m_snackBarText = label;
+    m_snackBarTopic = next.topic;
     place();
     // A page laid out, or a bottom button shown, after the notice came keeps it clear too.
     auto *follow = new QTimer(bar);
@@ -129,6 +144,7 @@ void NoticeHost::dismissSnackBar() {
     }
     m_snackBar = nullptr;
     m_snackBarText = nullptr;
+    m_snackBarTopic.clear();
 }
 
 void NoticeHost::showToast(const QString &text, const QColor &background, int durationMs) {

@@ -21,9 +21,12 @@ public:
     static NoticeHost *forWindow(QWidget *window);
 
     // An invalid background colour means the default look. With `hideCurrent` the snack
-    // bar on screen goes at once and the next in the queue takes its place.
+    // bar on screen goes at once and the next in the queue takes its place. With a topic,
+    // the waiting snack bars of that topic are dropped: only the newest one says it.
     void showSnackBar(const QString &text, const QColor &background, int durationMs,
-                      bool hideCurrent);
+                      bool hideCurrent, const QString &topic = QString());
+    // The snack bars of `topic`, on screen or waiting, go.
+    void withdraw(const QString &topic);
     void showToast(const QString &text, const QColor &background, int durationMs);
 
     QString currentSnackBarText() const;  // empty when none is shown
@@ -37,6 +40,7 @@ private:
         QString text;
         QColor background;
         int durationMs = 0;
+        QString topic;
     };
 
     explicit NoticeHost(QWidget *window);
@@ -50,6 +54,7 @@ private:
     QList<Pending> m_queue;
     QPointer<QFrame> m_snackBar;
     QPointer<QLabel> m_snackBarText;
+    QString m_snackBarTopic;
     QTimer m_snackBarTimer;
     QPointer<QLabel> m_toast;
     QTimer m_toastTimer;

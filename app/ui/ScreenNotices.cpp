@@ -47,6 +47,17 @@ QColor colourOf(const QString &hex) {
 }
 
 void present(const Notice &notice) {
+    if (notice.kind == Notice::Kind::Withdraw) {
+        // Wherever they were shown: the screen that asked may have gone since.
+        const auto windows = QApplication::topLevelWidgets();
+        for (QWidget *window : windows) {
+            if (auto *host =
+                    window->findChild<NoticeHost *>(QString(), Qt::FindDirectChildrenOnly)) {
+                host->withdraw(notice.topic);
+            }
+        }
+        return;
+    }
     QWidget *window = noticeWindowFor(notice.context.data());
     NoticeHost *host = NoticeHost::forWindow(window);
     if (!host) {
@@ -59,10 +70,14 @@ void present(const Notice &notice) {
             host->showToast(notice.text, colourOf(notice.background), d.toastMs);
             break;
         case Notice::Kind::SnackBar:
-            host->showSnackBar(notice.text, colourOf(notice.background), d.snackBarMs, true);
+            host->showSnackBar(notice.text, colourOf(notice.background), d.snackBarMs, true,
+                               notice.topic);
             break;
         case Notice::Kind::QueuedSnackBar:
-            host->showSnackBar(notice.text, colourOf(notice.background), d.queuedSnackBarMs, false);
+            host->showSnackBar(notice.text, colourOf(notice.background), d.queuedSnackBarMs, false,
+                               notice.topic);
+            break;
+        case Notice::Kind::Withdraw:
             break;
     }
 }

@@ -1,5 +1,6 @@
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -413,6 +414,13 @@ private Q_SLOTS:
             },
             20000));
         QVERIFY(QTest::qWaitFor([view] { return view && !view->previewRows().isEmpty(); }, 20000));
+        // What was said while the outcome was not known does not stay over the saved bill.
+        for (QWidget *said : visibleNamed(QStringLiteral("snackBarText"))) {
+            const QString text = qobject_cast<QLabel *>(said)->text();
+            QVERIFY2(!text.contains(QLatin1String("not saved")) &&
+                         !text.contains(QLatin1String("checking"), Qt::CaseInsensitive),
+                     qPrintable(text));
+        }
 
         QCOMPARE(appliedWrites(QStringLiteral("bills/save")), 1);
         const QList<QJsonObject> made = salesAbove(newestBefore);

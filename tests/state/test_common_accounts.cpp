@@ -212,8 +212,6 @@ private Q_SLOTS:
                                  << "Not allowed for this business";
         QTest::newRow("unprocessable") << "common/refused_silent.json" << 422 << "json"
                                        << "Failed to add account";
-        QTest::newRow("signed out") << "common/refused.json" << 401 << "json"
-                                    << "Failed to add account";
     }
 
     void aRefusedAddGivesNothingAndNoReload() {
@@ -228,6 +226,23 @@ private Q_SLOTS:
         QVERIFY(!m_provider->isAccountSaving());
         QVERIFY(seen(kScope, kList).empty());
         QCOMPARE(m_screens->snacks(), QStringList({snack}));
+    }
+
+    // A 401 says nothing of whether the account was saved: the accounts are read before
+    // anything else is said, and the next Save sends it once.
+    void aSignedOutAddIsReadBackFirst() {
+        QVERIFY(script(kScope, kUpsert, QStringLiteral("common/refused.json"), 401, "json", 1));
+        bool finished = false;
+        QVERIFY(!add(canaraForm(), &finished).has_value());
+        QVERIFY(finished);
+        QVERIFY(!m_provider->isAccountSaving());
+        QCOMPARE(seen(kScope, kList).size(), 1u);
+        QCOMPARE(m_screens->snacks(),
+                 QStringList({"No answer from the server: checking whether the account was "
+                              "saved...",
+                              "The account was not saved. Press Save to send it again."}));
+        QVERIFY(add(canaraForm(), &finished).has_value());
+        QCOMPARE(seen(kScope, kUpsert).size(), 2u);
     }
 
     void anEditSendsItsIdsAndEveryUpiKey() {

@@ -86,6 +86,30 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(snackBars(), QStringList{}, 2000);
     }
 
+    // Snack bars said about an outcome not yet known: the newest of a topic takes the place
+    // of those still waiting, and once the truth is known they all go, shown or waiting,
+    // while what else waits still comes.
+    void aTopicsSnackBarsGoOnceWithdrawn() {
+        const QString topic = QStringLiteral("party save");
+        presentNotice({Notice::Kind::SnackBar, "checking", QString(), m_window, topic});
+        presentNotice({Notice::Kind::QueuedSnackBar, "other news", QString(), m_window});
+        presentNotice({Notice::Kind::QueuedSnackBar, "not saved", QString(), m_window, topic});
+        presentNotice({Notice::Kind::QueuedSnackBar, "still unknown", QString(), m_window, topic});
+        NoticeHost *host = NoticeHost::forWindow(m_window);
+        QCOMPARE(snackBars(), QStringList{"checking"});
+        QCOMPARE(host->queuedSnackBars(), 2);  // "not saved" gave way to the newer one
+
+        withdrawNotices(topic);
+        QCOMPARE(snackBars(), QStringList{"other news"});
+        QCOMPARE(host->queuedSnackBars(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(snackBars(), QStringList{}, 2000);
+
+        // Without a topic nothing is taken back.
+        Util::showSnackBar(m_window, "saved");
+        withdrawNotices(topic);
+        QCOMPARE(snackBars(), QStringList{"saved"});
+    }
+
     // Server errors wait behind the message on screen and come in red.
     void apiErrorQueuesInRed() {
         Util::showSnackBar(m_window, "saved");

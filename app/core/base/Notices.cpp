@@ -26,6 +26,12 @@ void presentNotice(const Notice &notice) {
     }
 }
 
+void withdrawNotices(const QString &topic) {
+    if (!topic.isEmpty() && presenter()) {
+        presenter()({Notice::Kind::Withdraw, QString(), QString(), nullptr, topic});
+    }
+}
+
 void showWarning(const QString &text) {
     presentNotice({Notice::Kind::Toast, text, QStringLiteral("#FF5252"), nullptr});
 }

@@ -18,6 +18,7 @@
 #include <QVariantAnimation>
 
 #include <memory>
+#include <utility>
 
 #include "components/DecimalInputFormatter.h"
 #include "components/FieldEditor.h"
@@ -141,9 +142,12 @@ QString collectDueText(double due) {
     return paise % 100 == 0 ? QString::number(paise / 100) : duestext::rupees2(due);
 }
 
-void collectSnack(QObject *context, const QString &text) {
-    presentNotice({Notice::Kind::SnackBar, text, QString(), context});
+void collectSnack(QObject *context, const QString &text, const QString &topic = QString()) {
+    presentNotice({Notice::Kind::SnackBar, text, QString(), context, topic});
 }
+
+// What is said while a payment's outcome is not known; it goes once the dues tell.
+const QString kCollectOutcomeTopic = QStringLiteral("due collection");
 
 AddBusinesProvider &collectBusiness() {
     return *appContainer().read(addBusinesProvider);
@@ -986,11 +990,15 @@ void PayRecoveryDetails::applyRecheckedDues(bool read, bool thenSend) {
     }
     if (!known) {
         refreshSummary();
-        collectSnack(this, QStringLiteral("The bills' dues could not be read again, so nothing "
-                                          "was sent. Please try again."));
+        m_outcomeSaid = true;
+        collectSnack(this,
+                     QStringLiteral("The bills' dues could not be read again, so nothing "
+                                    "was sent. Please try again."),
+                     kCollectOutcomeTopic);
         return;
     }
     m_recheckBeforeRetry = false;
+    withdrawOutcome();  // the dues were read: what was said before they were is no longer so
     bool lowered = false;
     bool taken = false;  // the payment whose answer never came is on the server
     // The payment whose answer never came was taken when its bill's due fell by its amount
@@ -1040,9 +1048,11 @@ void PayRecoveryDetails::applyRecheckedDues(bool read, bool thenSend) {
         rebuildInvoiceRows();
     }
     refreshSummary();
-    if (taken) {
+    // Taken on every bill it was for: the collection ends as saved below.
+    const bool allTaken = taken && (isLocked() || m_selectedInvoices.isEmpty());
+    if (taken && !allTaken) {
         // The ledger, the dues and the bill lists learn of it as after an answer.
-        collectBusiness().refreshAfterTakenPayment(nullptr, m_request.partyId, m_request.billTypes);
+        collectBusiness().paymentFoundTaken(nullptr, m_request.partyId, m_request.billTypes, false);
     }
     if (!lowered && thenSend) {
         _submit();  // every amount is still due: the retry goes out as it stands
@@ -1051,14 +1061,20 @@ void PayRecoveryDetails::applyRecheckedDues(bool read, bool thenSend) {
     if (!lowered) {
         // Not there yet; a server may still be working on it, so Save reads once more.
         m_recheckBeforeRetry = true;
-        collectSnack(this, QStringLiteral("The dues were read again: the payment was not taken. "
-                                          "Press Save to send it again."));
+        m_outcomeSaid = true;
+        collectSnack(this,
+                     QStringLiteral("The dues were read again: the payment was not taken. "
+                                    "Press Save to send it again."),
+                     kCollectOutcomeTopic);
         return;
     }
     const bool nothingLeft =
         isLocked() ? payablebills::_dueOf(m_request.bill) <= 0.005 : m_selectedInvoices.isEmpty();
-    if (taken && (isLocked() || m_selectedInvoices.isEmpty())) {
-        // The payment whose answer never came was taken: the collection ends as saved.
+    if (allTaken) {
+        // The payment whose answer never came was taken: the collection ends as saved, and
+        // the ledger and the lists behind it show what the server holds.
+        collectBusiness().paymentFoundTaken(this, m_request.partyId, m_request.billTypes,
+                                            m_request.refreshPartyPayments);
         collectSnack(this, QStringLiteral("The dues were read again: the payment was taken."));
         if (NavRoute *route = NavRoute::of(this)) {
             route->close();
@@ -1186,9 +1202,12 @@ void PayRecoveryDetails::_submit() {
                     }
                     m_unansweredShares.insert(requestKeys.at(index), share);
                     finishSubmission(index, int(requests.size()));
-                    collectSnack(this, QStringLiteral("No answer from the server: reading the "
-                                                      "dues to see whether the payment was "
-                                                      "taken..."));
+                    m_outcomeSaid = true;
+                    collectSnack(this,
+                                 QStringLiteral("No answer from the server: reading the "
+                                                "dues to see whether the payment was "
+                                                "taken..."),
+                                 kCollectOutcomeTopic);
                     recheckDues(false);
                     return;
                 }
@@ -1225,10 +1244,17 @@ void PayRecoveryDetails::_submit() {
     (*step)(0);
 }
 
+void PayRecoveryDetails::withdrawOutcome() {
+    if (std::exchange(m_outcomeSaid, false)) {
+        withdrawNotices(kCollectOutcomeTopic);
+    }
+}
+
 void PayRecoveryDetails::finishSubmission(int saved, int total) {
     m_submitting = false;
     m_recheckBeforeRetry = saved < total;
     if (saved == total) {
+        withdrawOutcome();
         refreshSummary();
         if (NavRoute *route = NavRoute::of(this)) {
             route->close();

@@ -108,6 +108,8 @@ private:
     void refreshSummary();
     void showBody();
     void finishSubmission(int saved, int total);
+    // The snack bars said while a payment's outcome was not known go.
+    void withdrawOutcome();
     // The party's bills read again before a retry, or at once after a payment whose answer
     // never came; what was paid meanwhile leaves the form. thenSend: what is still due goes
     // out when nothing was paid.
@@ -133,6 +135,7 @@ private:
     bool m_submitting = false;
     bool m_checkingDues = false;
     bool m_recheckBeforeRetry = false;  // a request of the last submission failed
+    bool m_outcomeSaid = false;         // a snack bar may still say an outcome is not known
     // By invoice key: the bill's due when its amount went out, and the amount of a payment
     // whose answer never came. A recheck that finds the due fallen by that amount knows the
     // payment was taken, whatever today's due still allows.

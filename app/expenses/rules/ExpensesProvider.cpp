@@ -14,6 +14,7 @@
 #include "core/gateway/Api.h"
 #include "core/gateway/ApiEndPoints.h"
 #include "core/gateway/FormData.h"
+#include "core/gateway/WriteOnce.h"
 #include "engine/LogCategory.h"
 #include "models/rules/Converters.h"
 #include "models/rules/Decimal.h"
@@ -36,9 +37,13 @@ const QString kEntryStillUnknown = QStringLiteral(
     "Whether the entry was saved is not known yet. Check the connection: Save "
     "checks again before it sends anything.");
 
-void expenseSnack(const QPointer<QObject> &screen, const QString &text) {
+// What the entry save's unknown outcome was said under; it goes once the outcome is known.
+const QString kEntryTopic = QStringLiteral("entry save");
+
+void expenseSnack(const QPointer<QObject> &screen, const QString &text,
+                  const QString &topic = QString()) {
     if (screen) {
-        presentNotice({Notice::Kind::SnackBar, text, QString(), screen.data()});
+        presentNotice({Notice::Kind::SnackBar, text, QString(), screen.data(), topic});
     }
 }
 
@@ -123,6 +128,7 @@ void ExpensesProvider::noteBusiness() {
     m_statModel.reset();
     m_categories.clear();
     m_categoryModel.reset();
+    m_categoryWrite.forget();
     m_isListLoading = false;
     m_isStatsLoading = false;
     Q_EMIT changed();
@@ -523,14 +529,17 @@ void ExpensesProvider::expensesCategoryUpsert(
     noteBusiness();
     const std::function<void()> closeLoading = openLoading(context);
     Q_EMIT changed();
+    const QString business = _businessId();
     const ExpenseJson body{{"type", "2"},
-                           {"reference_id", _businessId().toStdString()},
+                           {"reference_id", business.toStdString()},
                            {"name", name.toStdString()},
                            {"transaction_type", transactionType.toStdString()}};
     const QPointer<QObject> screen(context);
-    auto reply = [this, screen, closeLoading, done](const ApiReply &answer) {
+    auto finish = [this, screen, closeLoading, done](const std::optional<ApiReply> &reply) {
         std::optional<ExpensesCategoryDatum> saved;
-        if (!answer.isObject()) {
+        if (!reply) {
+            // Its outcome is not known, or it was not saved: the sheet was told.
+        } else if (const ApiReply &answer = *reply; !answer.isObject()) {
             qCWarning(lcExpenses) << "ExpensesCategoryUpsert parse error: the reply is no object";
             expenseSnack(screen, QStringLiteral("Something went wrong"));
         } else if (!answer.isTrue("success")) {
@@ -561,9 +570,66 @@ void ExpensesProvider::expensesCategoryUpsert(
         Q_EMIT changed();
         done(saved);
     };
-    Api::request(QStringLiteral("ExpensesCategoryUpsert Api"), HttpMethod::post,
-                 ApiHandler(this, std::move(reply)), body,
-                 QStringLiteral("payment/category/upsert"));
+    const auto send = [this, body](const WriteOnce::Reply &reply) {
+        Api::request(QStringLiteral("ExpensesCategoryUpsert Api"), HttpMethod::post,
+                     ApiHandler(this, reply), body, QStringLiteral("payment/category/upsert"));
+    };
+    m_categoryWrite.run(context, send,
+                        categoryCheck(business, name, transactionType,
+                                      categoryMatches(m_categories, name, transactionType)),
+                        finish);
+}
+
+int ExpensesProvider::categoryMatches(const QList<ExpensesCategoryDatum> &categories,
+                                      const QString &name, const QString &transactionType) {
+    const QString wanted = name.trimmed().toLower();
+    int count = 0;
+    for (const ExpensesCategoryDatum &category : categories) {
+        count += category.name.value_or(QString()).trimmed().toLower() == wanted &&
+                         category.transaction_type.value_or(QString()) == transactionType
+                     ? 1
+                     : 0;
+    }
+    return count;
+}
+
+// A category save whose reply said nothing landed when the server lists one more category
+// of that name and kind than this device held before it went out.
+WriteOnce::Check ExpensesProvider::categoryCheck(const QString &business, const QString &name,
+                                                 const QString &transactionType, int heldBefore) {
+    return [this, business, name, transactionType,
+            heldBefore](const std::function<void(const WriteOnce::Found &)> &found) {
+        auto reply = [name, transactionType, heldBefore, found](const ApiReply &answer) {
+            if (!answer.answered || !answer.isObject() || !_isSuccess(answer)) {
+                found({WriteLanding::unknown, {}});
+                return;
+            }
+            auto read = ExpensesCategoryModel::fromJson(answer.json);
+            if (!read) {
+                found({WriteLanding::unknown, {}});
+                return;
+            }
+            const QList<ExpensesCategoryDatum> &listed = read->data;
+            if (categoryMatches(listed, name, transactionType) <= heldBefore) {
+                found({WriteLanding::notLanded, {}});
+                return;
+            }
+            // The newest of that name is the one this save made.
+            const ExpensesCategoryDatum *newest = nullptr;
+            for (const ExpensesCategoryDatum &category : listed) {
+                if (categoryMatches({category}, name, transactionType) == 1 &&
+                    (!newest || category.id.value_or(0) > newest->id.value_or(0))) {
+                    newest = &category;
+                }
+            }
+            found({WriteLanding::landed,
+                   ApiReply::fromJson(
+                       {{"success", true}, {"data", newest ? newest->toJson() : rules::Json()}})});
+        };
+        Api::request(QStringLiteral("ExpensesCategoryUpsert check Api"), HttpMethod::get,
+                     ApiHandler(this, std::move(reply)), ExpenseJson(),
+                     ApiEndPoints::ExpensesCategoryList(business));
+    };
 }
 
 void ExpensesProvider::expensesIncomeDelete(QObject *context, const QString &id,
@@ -696,6 +762,7 @@ void ExpensesProvider::expensesIncomeUpsert(QObject *context, const EntryDraft &
                 if (found.landing == WriteLanding::landed) {
                     // The screen says it was saved, as after a reply.
                     m_unsettledEntry.reset();
+                    withdrawEntryOutcome();
                     finish(ApiReply::fromJson({{"success", true}, {"data", found.entry}}));
                     return;
                 }
@@ -706,8 +773,11 @@ void ExpensesProvider::expensesIncomeUpsert(QObject *context, const EntryDraft &
                         return;
                     }
                 }
-                expenseSnack(screen, found.landing == WriteLanding::notLanded ? kEntryNotLanded
-                                                                              : kEntryStillUnknown);
+                m_entryOutcomeSaid = true;
+                expenseSnack(
+                    screen,
+                    found.landing == WriteLanding::notLanded ? kEntryNotLanded : kEntryStillUnknown,
+                    kEntryTopic);
                 closeLoading();
                 Q_EMIT changed();
                 done(std::nullopt);
@@ -717,10 +787,12 @@ void ExpensesProvider::expensesIncomeUpsert(QObject *context, const EntryDraft &
         *answered = true;
         if (!answer.answered) {
             m_unsettledEntry = UnsettledEntry{draft, localMatches(draft)};
-            expenseSnack(screen, kEntryUnknown);
+            m_entryOutcomeSaid = true;
+            expenseSnack(screen, kEntryUnknown, kEntryTopic);
             settle({});
             return;
         }
+        withdrawEntryOutcome();
         finish(answer);
     };
     Completion<> finished(this, [this, closeLoading, done, answered] {
@@ -762,6 +834,12 @@ bool entryIsDraft(const rules::Json &row, const ExpensesProvider::EntryDraft &dr
 }
 
 }  // namespace
+
+void ExpensesProvider::withdrawEntryOutcome() {
+    if (std::exchange(m_entryOutcomeSaid, false)) {
+        withdrawNotices(kEntryTopic);
+    }
+}
 
 int ExpensesProvider::localMatches(const EntryDraft &draft) const {
     int count = 0;

@@ -13,6 +13,7 @@
 #include "core/async/Completion.h"
 #include "core/container/ProviderContainer.h"
 #include "core/gateway/WriteLanding.h"
+#include "core/gateway/WriteOnce.h"
 #include "expenses/rules/DateRangeResult.h"
 #include "expenses/rules/ExpenseFigures.h"
 #include "expenses/rules/ExpensesRecords.h"
@@ -160,6 +161,13 @@ private:
         rules::Json entry;  // the saved entry as the server wrote it, when landed
     };
     int localMatches(const EntryDraft &draft) const;
+    // The snack bars that said the entry save's outcome was not known go.
+    void withdrawEntryOutcome();
+    // The categories of that name (in any case) and kind.
+    static int categoryMatches(const QList<ExpensesCategoryDatum> &categories, const QString &name,
+                               const QString &transactionType);
+    WriteOnce::Check categoryCheck(const QString &business, const QString &name,
+                                   const QString &transactionType, int heldBefore);
     // Reads the book's pages of the entry's year, newest first, from page on.
     void findUnsettledEntry(const UnsettledEntry &unsettled, qint64 page, int seen,
                             Completion<EntryLanding> found);
@@ -179,11 +187,14 @@ private:
     bool m_isCategoryLoading = false;
     std::optional<ExpensesCategoryModel> m_categoryModel;
     QList<ExpensesCategoryDatum> m_categories;
+    WriteOnce m_categoryWrite{QStringLiteral("category save"), QStringLiteral("category"),
+                              QStringLiteral("Submit")};
     std::optional<ExpensesSummaryData> m_summary;
     int m_summaryRequestId = 0;
     bool m_isListLoading = false;
     QList<ExpensesIncomeDatum> m_entries;
     std::optional<UnsettledEntry> m_unsettledEntry;
+    bool m_entryOutcomeSaid = false;
     bool m_isSavingEntry = false;
     mutable std::optional<ExpenseFigures> m_figures;
     int m_listRequestId = 0;

@@ -4,8 +4,10 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <utility>
 
 #include "billview/figures/BillFigures.h"
+#include "core/base/Notices.h"
 #include "core/gateway/FormData.h"
 #include "core/preferences/PrefUtils.h"
 #include "core/realtime/SocketIoClient.h"
@@ -37,6 +39,8 @@ const QString kSaveChecking =
 const QString kSaveLanded = QStringLiteral("The bill was saved.");
 const QString kSaveNotLanded =
     QStringLiteral("The bill was not saved. Press Save Bill to send it again.");
+// The unknown outcome's snack bars are said under this topic and go once it is settled.
+const QString kSaveTopic = QStringLiteral("bill save");
 const QString kSaveStillUnknown = QStringLiteral(
     "Whether the bill was saved is not known yet. Check the connection: Save "
     "Bill checks again before it sends anything.");
@@ -459,6 +463,10 @@ void BillSaveGroup::InvoiceAdd(const InvoiceAddRequest &request, QObject *contex
             return;
         }
         std::optional<QString> savedId;
+        if (ok && std::exchange(m_saveOutcomeSaid, false)) {
+            // Saved: what was said while that was not known must not stay over the bill.
+            withdrawNotices(kSaveTopic);
+        }
         if (ok) {
             applySaved(reply, request, moves, businessKey, &savedId);
         } else if (reply.isObject()) {
@@ -501,8 +509,10 @@ void BillSaveGroup::InvoiceAdd(const InvoiceAddRequest &request, QObject *contex
                 if (landing == WriteLanding::notLanded) {
                     m_unsettledSave.reset();
                 }
-                m_services.snackBar(screen, landing == WriteLanding::notLanded ? kSaveNotLanded
-                                                                               : kSaveStillUnknown);
+                m_saveOutcomeSaid = true;
+                m_services.snackBar(
+                    screen, landing == WriteLanding::notLanded ? kSaveNotLanded : kSaveStillUnknown,
+                    kSaveTopic);
                 finish(ApiReply::emptyText());
             }
         });
@@ -518,12 +528,14 @@ void BillSaveGroup::InvoiceAdd(const InvoiceAddRequest &request, QObject *contex
                                 // The bill may be on the server: find out before the editor
                                 // offers Save Bill again.
                                 m_unsettledSave = unsettledOf(request, lines);
-                                m_services.snackBar(screen, kSaveUnknown);
+                                m_saveOutcomeSaid = true;
+                                m_services.snackBar(screen, kSaveUnknown, kSaveTopic);
                                 settle({});
                             });
     };
     if (m_unsettledSave) {
-        m_services.snackBar(screen, kSaveChecking);
+        m_saveOutcomeSaid = true;
+        m_services.snackBar(screen, kSaveChecking, kSaveTopic);
         settle(send);
     } else {
         send();

@@ -190,6 +190,7 @@ private:
     QHash<QString, Decimal> m_editBaseQty;
     QHash<QString, Decimal> m_editLineBase;  // by editLineKey: what each loaded line held
     std::optional<UnsettledSave> m_unsettledSave;
+    bool m_saveOutcomeSaid = false;  // a snack bar may still say the outcome is not known
 };
 
 }  // namespace business

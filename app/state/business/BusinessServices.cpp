@@ -64,8 +64,8 @@ void BusinessServices::sendForm(const QString &tag, QObject *context, HttpMethod
                          path);
 }
 
-void BusinessServices::snackBar(QObject *context, const QString &text) const {
-    presentNotice({Notice::Kind::SnackBar, text, QString(), context});
+void BusinessServices::snackBar(QObject *context, const QString &text, const QString &topic) const {
+    presentNotice({Notice::Kind::SnackBar, text, QString(), context, topic});
 }
 
 void BusinessServices::toast(const QString &text) const {

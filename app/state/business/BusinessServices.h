@@ -104,7 +104,8 @@ protected:
     void sendForm(const QString &tag, QObject *context, HttpMethod method, const FormData &form,
                   const QString &path, Reply reply) const;
 
-    void snackBar(QObject *context, const QString &text) const;
+    // With a topic, a later snack bar or withdrawal of that topic takes its place.
+    void snackBar(QObject *context, const QString &text, const QString &topic = QString()) const;
     void toast(const QString &text) const;
 
     // The reply's key as text when it is a text (not empty), else none.

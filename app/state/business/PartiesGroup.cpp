@@ -10,6 +10,7 @@
 
 #include "engine/LogCategory.h"
 #include "models/rules/Converters.h"
+#include "models/rules/Decimal.h"
 #include "state/AddBusinesProvider.h"
 
 TANDIRO_LOGGING_CATEGORY(lcParties, "tandiro.business.parties")
@@ -112,49 +113,144 @@ void PartiesGroup::partysave(const PartyForm &party, QObject *context, bool sele
     form.addField(QStringLiteral("gst_number"), party.gst_number);
     const std::function<void()> closeLoading = m_services.openLoading(context);
     const QPointer<QObject> screen(context);
-    m_services.sendForm(
-        QStringLiteral("partysave Api"), context, HttpMethod::post, form,
-        QStringLiteral("bussiness/party/save"),
-        [this, party, selectAfterSave, closeLoading, screen, scope = m_services.scopeGeneration(),
-         done](const ApiReply &reply) {
-            if (!m_services.inScope(scope)) {
-                // A party of the business left: it is neither chosen nor listed here.
-                closeLoading();
-                done(false);
-                return;
-            }
-            bool saved = false;
-            m_partySaveMessage.clear();
-            if (reply.isEmptyText()) {
-                // nothing to apply
-            } else if (reply.isTrue("success")) {
-                saved = true;
-                if (selectAfterSave) {
-                    // The id the server gave belongs to the party just saved, which is
-                    // the bill's party from now on.
-                    const std::optional<qint64> savedId = rules::tolerantWhole(
-                        partiesMember(partiesMember(reply.json, "data"), "id"));
-                    PartyListDatum chosen;
-                    chosen.id = savedId ? savedId
-                                        : (party.party_id ? rules::parseWholeText(*party.party_id)
-                                                          : std::nullopt);
-                    chosen.party_name = party.party_name;
-                    chosen.contact_number = party.contact_number;
-                    chosen.gst_number = party.gst_number;
-                    chosen.address = party.bill_party_address.value_or(party.address);
-                    m_selectedParty = std::move(chosen);
-                }
-            } else if (const auto message = BusinessServices::textOf(reply, "message")) {
-                m_partySaveMessage = *message;
-                m_services.toast(*message);
-            }
-            // The list is loaded again whatever the answer; the save's own result is
-            // what the caller hears.
-            getparty_list(screen.data());
+    const quint64 scope = m_services.scopeGeneration();
+    if (m_partyWriteScope != scope) {
+        // An unsettled save of a business left is not this one's to settle.
+        m_partyWrite.forget();
+        m_partyWriteScope = scope;
+    }
+    auto finish = [this, party, selectAfterSave, closeLoading, screen, scope,
+                   done](const std::optional<ApiReply> &answer) {
+        if (!m_services.inScope(scope)) {
+            // A party of the business left: it is neither chosen nor listed here.
             closeLoading();
-            m_services.notify();
-            done(saved);
-        });
+            done(false);
+            return;
+        }
+        bool saved = false;
+        m_partySaveMessage.clear();
+        const ApiReply reply = answer.value_or(ApiReply::emptyText());
+        if (reply.isEmptyText()) {
+            // nothing to apply
+        } else if (reply.isTrue("success")) {
+            saved = true;
+            if (selectAfterSave) {
+                // The id the server gave belongs to the party just saved, which is
+                // the bill's party from now on.
+                const std::optional<qint64> savedId =
+                    rules::tolerantWhole(partiesMember(partiesMember(reply.json, "data"), "id"));
+                PartyListDatum chosen;
+                chosen.id = savedId ? savedId
+                                    : (party.party_id ? rules::parseWholeText(*party.party_id)
+                                                      : std::nullopt);
+                chosen.party_name = party.party_name;
+                chosen.contact_number = party.contact_number;
+                chosen.gst_number = party.gst_number;
+                chosen.address = party.bill_party_address.value_or(party.address);
+                m_selectedParty = std::move(chosen);
+            }
+        } else if (const auto message = BusinessServices::textOf(reply, "message")) {
+            m_partySaveMessage = *message;
+            m_services.toast(*message);
+        }
+        // The list is loaded again whatever the answer; the save's own result is
+        // what the caller hears.
+        getparty_list(screen.data());
+        closeLoading();
+        m_services.notify();
+        done(saved);
+    };
+    const auto send = [this, form, screen](const WriteOnce::Reply &reply) {
+        m_services.sendForm(QStringLiteral("partysave Api"), screen.data(), HttpMethod::post, form,
+                            QStringLiteral("bussiness/party/save"), reply);
+    };
+    m_partyWrite.run(context, send, partyCheck(party, partyMatches(m_partyList, party)), finish);
+}
+
+namespace {
+
+QString partyText(const std::optional<QString> &value) {
+    return value.value_or(QString()).trimmed();
+}
+
+// Two amounts as the form and the server write them ("5000", "5000.00"; empty is none).
+bool partySameAmount(const std::optional<QString> &listed, const QString &sent) {
+    const QString held = partyText(listed);
+    const std::optional<Decimal> a = Decimal::parse(QStringView(held));
+    const std::optional<Decimal> b = Decimal::parse(QStringView(sent).trimmed());
+    return a && b ? *a == *b : held == sent.trimmed();
+}
+
+// Whether a listed party holds what the form sent.
+bool partyHolds(const PartyListDatum &listed, const PartyForm &party) {
+    return partyText(listed.party_name).compare(party.party_name.trimmed(), Qt::CaseInsensitive) ==
+               0 &&
+           partyText(listed.contact_number) == party.contact_number.trimmed() &&
+           partyText(listed.gst_number) == party.gst_number.trimmed() &&
+           partyText(listed.address) == party.address.trimmed() &&
+           partyText(listed.pincode) == party.pincode.trimmed() &&
+           partySameAmount(listed.credit_limit, party.credit_limit) &&
+           partySameAmount(listed.opening_balance, party.opening_balance);
+}
+
+}  // namespace
+
+int PartiesGroup::partyMatches(const QList<PartyListDatum> &parties, const PartyForm &party) {
+    int count = 0;
+    for (const PartyListDatum &listed : parties) {
+        count += partyHolds(listed, party) ? 1 : 0;
+    }
+    return count;
+}
+
+// A save whose reply said nothing landed when the server's parties show it: an edit, when
+// the party holds what was sent; a new party, when one more party like it is listed than
+// this device held before the save went out.
+WriteOnce::Check PartiesGroup::partyCheck(const PartyForm &party, int heldBefore) {
+    return [this, party, heldBefore, business = m_owner.selectedBusinessId()](
+               const std::function<void(const WriteOnce::Found &)> &found) {
+        FormData form;
+        if (!business.isEmpty()) {
+            form.addField(QStringLiteral("business_id"), business);
+        }
+        m_services.sendForm(
+            QStringLiteral("partysave check Api"), nullptr, HttpMethod::post, form,
+            QStringLiteral("bussiness/party/list"),
+            [party, heldBefore, found](const ApiReply &reply) {
+                if (!reply.answered || !reply.isTrue("success")) {
+                    found({WriteLanding::unknown, {}});
+                    return;
+                }
+                auto model = PartyListModel::fromJson(reply.json);
+                if (!model) {
+                    found({WriteLanding::unknown, {}});
+                    return;
+                }
+                const std::optional<qint64> id =
+                    party.party_id ? rules::parseWholeText(*party.party_id) : std::nullopt;
+                const PartyListDatum *mine = nullptr;
+                int count = 0;
+                for (const PartyListDatum &listed : model->data) {
+                    if (id) {
+                        if (listed.id == id && partyHolds(listed, party)) {
+                            mine = &listed;
+                        }
+                    } else if (partyHolds(listed, party)) {
+                        ++count;
+                        if (!mine || listed.id.value_or(0) > mine->id.value_or(0)) {
+                            mine = &listed;
+                        }
+                    }
+                }
+                if (!mine || (!id && count <= heldBefore)) {
+                    found({WriteLanding::notLanded, {}});
+                    return;
+                }
+                found({WriteLanding::landed, ApiReply::fromJson({{"success", true},
+                                                                 {"message", "Party saved"},
+                                                                 {"data", mine->toJson()}})});
+            });
+    };
 }
 
 void PartiesGroup::getpaymentlist(const QString &partyId, bool isRefresh, QObject *context,
@@ -284,6 +380,14 @@ void PartiesGroup::refreshAfterPayment(QObject *context, const QString &partyId,
     m_owner.getduepartylist(businessId, context);
     m_owner.getInvoiceList(businessId, context);
     m_owner.refreshInvoiceList(businessId, nullptr, Completion<bool>([done](bool) { done(); }));
+}
+
+void PartiesGroup::paymentFoundTaken(QObject *context, const QString &partyId,
+                                     const QString &billTypes, bool fromBillCard) {
+    if (fromBillCard) {
+        getpaymentlist(partyId, true);
+    }
+    refreshAfterPayment(context, partyId, billTypes, !fromBillCard, {});
 }
 
 void PartiesGroup::takeDuesAtSend(QList<BillPaymentShare> shares,
@@ -491,11 +595,6 @@ void PartiesGroup::multiplepaymentadd(const PartiesJson &billId, const QString &
         }));
 }
 
-void PartiesGroup::refreshAfterTakenPayment(QObject *context, const QString &partyId,
-                                            const QString &billTypes) {
-    refreshAfterPayment(context, partyId, billTypes, true, {});
-}
-
 void PartiesGroup::leaveParties() {
     m_partyListSeq.next();
     m_partyList.clear();
@@ -504,6 +603,7 @@ void PartiesGroup::leaveParties() {
     m_paymentRefreshes.clear();
     m_selectedParty.reset();
     m_partySaveMessage.clear();
+    m_partyWrite.forget();
     m_partyPayments.clear();
     m_paymentAdding = false;
     m_paymentAddOk = false;

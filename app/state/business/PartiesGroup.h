@@ -11,6 +11,7 @@
 #include "core/async/Completion.h"
 #include "core/async/RequestSequence.h"
 #include "core/gateway/ApiReply.h"
+#include "core/gateway/WriteOnce.h"
 #include "models/PartyListModel.h"
 #include "models/rules/Decimal.h"
 #include "models/rules/JsonInstances.h"
@@ -123,17 +124,23 @@ public:
                             const QString &partyId, const nlohmann::ordered_json &payment,
                             const QString &paymentDate, Completion<bool> done = {});
 
-    // A payment whose answer never came, found taken by a read of the dues: what a recorded
-    // payment changes is loaded again, as after its answer.
-    void refreshAfterTakenPayment(QObject *context, const QString &partyId,
-                                  const QString &billTypes);
+    // A payment whose answer was lost was found taken (the dues read again): what it
+    // changed is loaded again, as after its answer.
+    void paymentFoundTaken(QObject *context, const QString &partyId, const QString &billTypes,
+                           bool fromBillCard);
 
     // The business left: its parties, the chosen party and the payment pages go; its loads
     // under way are outdated.
     void leaveParties();
 
+    // Whether an earlier party save's outcome is still not known: the next save reads the
+    // server's parties before it sends anything.
+    bool hasUnsettledPartySave() const { return m_partyWrite.isUnsettled(); }
+
 private:
     void storePaymentPage(const QString &partyId, PartyPaymentPage entry);
+    static int partyMatches(const QList<PartyListDatum> &parties, const PartyForm &party);
+    WriteOnce::Check partyCheck(const PartyForm &party, int heldBefore);
     // What a recorded payment changes, loaded again; done once the bill list is.
     // The shares' dues at send, read from the bills where the caller gave none; done gets
     // the shares with every due, or none when a bill could not be read.
@@ -153,6 +160,9 @@ private:
     QHash<QString, quint64> m_paymentRefreshes;
     std::optional<PartyListDatum> m_selectedParty;
     QString m_partySaveMessage;
+    WriteOnce m_partyWrite{QStringLiteral("party save"), QStringLiteral("party"),
+                           QStringLiteral("Save")};
+    quint64 m_partyWriteScope = 0;
     QHash<QString, std::shared_ptr<const PartyPaymentPage>> m_partyPayments;
     bool m_paymentAdding = false;
     bool m_paymentAddOk = false;

@@ -3,6 +3,7 @@
 #include <QPointer>
 
 #include "core/text/TextHelpers.h"
+#include "models/rules/Converters.h"
 #include "state/AddBusinesProvider.h"
 
 namespace business {
@@ -133,12 +134,27 @@ void RegistrationGroup::BusinessAdd(QObject *context, const QString &businessId,
     const QString contactDetails = contactDetailsText();
     const QPointer<QObject> screen(context);
     const bool hadScreen = context != nullptr;
+    const quint64 session = m_services.sessionGeneration();
+    if (m_businessWriteSession != session) {
+        // An unsettled save of an account signed out is not this one's to settle.
+        m_businessWrite.forget();
+        m_businessWriteSession = session;
+    }
+    const Submitted sent{m_businessName, m_businessEmail, m_address, m_ownerName};
+    int heldBefore = 0;
+    for (const MybusinessDatum &business : m_owner.businessList()) {
+        heldBefore += businessHolds(business.toJson(), sent) ? 1 : 0;
+    }
+    const auto send = [this, form, screen](const WriteOnce::Reply &reply) {
+        m_services.sendForm(QStringLiteral("business_add Api"), screen.data(), HttpMethod::post,
+                            form, QStringLiteral("bussiness/business_add"), reply);
+    };
 
-    m_services.sendForm(
-        QStringLiteral("business_add Api"), context, HttpMethod::post, form,
-        QStringLiteral("bussiness/business_add"),
+    m_businessWrite.run(
+        context, send, businessCheck(businessId, sent, heldBefore),
         [this, screen, hadScreen, businessId, pageName, panelNavigation, subCategories,
-         contactDetails, session = m_services.sessionGeneration(), done](const ApiReply &reply) {
+         contactDetails, session, done](const std::optional<ApiReply> &answer) {
+            const ApiReply reply = answer.value_or(ApiReply::emptyText());
             if (!m_services.inSession(session)) {
                 // The account that saved it has signed out: nothing to show or reload.
                 m_businessSaving = false;
@@ -198,6 +214,69 @@ void RegistrationGroup::BusinessAdd(QObject *context, const QString &businessId,
             m_services.notify();
             afterSave(screen.data(), saved, businessToShow, done);
         });
+}
+
+bool RegistrationGroup::businessHolds(const Json &business, const Submitted &sent) {
+    const auto text = [&business](const char *key) {
+        const Json value = rules::valueAt(business, key);
+        return value.is_string() ? QString::fromStdString(value.get<std::string>()).trimmed()
+                                 : QString();
+    };
+    // Fields sent empty stay out of the form, so the server keeps what it had.
+    const auto same = [&text](const char *key, const QString &wanted) {
+        return wanted.trimmed().isEmpty() || text(key) == wanted.trimmed();
+    };
+    return same("bussiness_name", sent.name) && same("address_1", sent.address) &&
+           text("owner_name") == sent.owner.trimmed();
+}
+
+// A save whose reply said nothing landed when the server's businesses show it: an edit,
+// when the business holds what was sent; a new one, when one more business like it is
+// listed than this device held before the save went out.
+WriteOnce::Check RegistrationGroup::businessCheck(const QString &recordId, const Submitted &sent,
+                                                  int heldBefore) {
+    return [this, recordId, sent,
+            heldBefore](const std::function<void(const WriteOnce::Found &)> &found) {
+        m_services.sendForm(
+            QStringLiteral("business_add check Api"), nullptr, HttpMethod::post, FormData(),
+            QStringLiteral("bussiness/my_bussinesses"),
+            [recordId, sent, heldBefore, found](const ApiReply &reply) {
+                const Json rows = rules::valueAt(reply.json, "data");
+                if (!reply.answered || !reply.isTrue("success") || !rows.is_array()) {
+                    found({WriteLanding::unknown, {}});
+                    return;
+                }
+                const auto whole = [](const Json &row, const char *key) {
+                    return rules::tolerantWhole(rules::valueAt(row, key)).value_or(0);
+                };
+                const Json *mine = nullptr;
+                int count = 0;
+                for (const Json &row : rows) {
+                    if (!businessHolds(row, sent)) {
+                        continue;
+                    }
+                    if (!recordId.isEmpty()) {
+                        if (QString::number(whole(row, "id")) == recordId) {
+                            mine = &row;
+                        }
+                        continue;
+                    }
+                    ++count;
+                    if (!mine || whole(row, "business_id") > whole(*mine, "business_id")) {
+                        mine = &row;
+                    }
+                }
+                if (!mine || (recordId.isEmpty() && count <= heldBefore)) {
+                    found({WriteLanding::notLanded, {}});
+                    return;
+                }
+                Json answer{{"status", true}, {"message", "Business saved successfully"}};
+                if (recordId.isEmpty()) {
+                    answer["business_id"] = whole(*mine, "business_id");
+                }
+                found({WriteLanding::landed, ApiReply::fromJson(std::move(answer))});
+            });
+    };
 }
 
 void RegistrationGroup::afterSave(QObject *context, bool saved, const QString &businessToShow,

@@ -8,10 +8,13 @@
 #include <functional>
 #include <optional>
 
+#include <nlohmann/json.hpp>
+
 #include "core/async/Completion.h"
 #include "core/async/RequestSequence.h"
 #include "core/base/PageName.h"
 #include "core/gateway/FormData.h"
+#include "core/gateway/WriteOnce.h"
 #include "models/BusinessPages.h"
 #include "models/SubChildCategoryModal.h"
 #include "models/SuperCategoryModel.h"
@@ -132,6 +135,9 @@ private:
         QString name, email, address, owner;
     };
     QString contactDetailsText() const;
+    // Whether a business (as the server lists it) holds what the form sent.
+    static bool businessHolds(const nlohmann::ordered_json &business, const Submitted &sent);
+    WriteOnce::Check businessCheck(const QString &recordId, const Submitted &sent, int heldBefore);
     void _applyEditToLocalBusiness(const QString &businessId, const Submitted &submitted,
                                    const QString &contactDetails,
                                    const QList<SubChild_CategoryModalDatum> &subCategories);
@@ -149,6 +155,9 @@ private:
     bool m_businessSaving = false;
     QString m_businessLogoFile;
     bool m_removeLogo = false;
+    WriteOnce m_businessWrite{QStringLiteral("business save"), QStringLiteral("business"),
+                              QStringLiteral("Save")};
+    quint64 m_businessWriteSession = 0;
 
     bool m_superCategoriesLoading = false;
     std::optional<SuperCategoryModel> m_superCategoryModel;

@@ -56,6 +56,9 @@ public:
     void setCurrentBusinessIdSource(std::function<std::optional<qint64>()> source) {
         m_businessId = std::move(source);
     }
+    std::optional<qint64> currentBusinessId() const {
+        return m_businessId ? m_businessId() : std::nullopt;
+    }
     void setPermissionUpdateHandler(std::function<void(const nlohmann::ordered_json &)> handler) {
         m_permissionUpdate = std::move(handler);
     }

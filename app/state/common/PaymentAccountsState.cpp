@@ -177,10 +177,18 @@ void PaymentAccountsState::saveBankAccount(ordered_json fields, const QString &s
                                            Completion<std::optional<PaymentMethodResult>> done) {
     m_isAccountSaving = true;
     m_services.notify();
+    if (m_accountWriteBusiness != m_services.currentBusinessId()) {
+        // An unsettled save of another business is not this one's to settle.
+        m_accountWrite.forget();
+        m_accountWriteBusiness = m_services.currentBusinessId();
+    }
     const QPointer<QObject> screen(context);
-    Reply reply = [this, done = std::move(done), screen, savedText](const ApiReply &answer) {
+    auto finish = [this, done = std::move(done), screen,
+                   savedText](const std::optional<ApiReply> &reply) {
         std::optional<PaymentMethodResult> saved;
-        if (accepted(answer)) {
+        if (!reply) {
+            // Its outcome is not known, or it was not saved: the screen was told.
+        } else if (const ApiReply &answer = *reply; accepted(answer)) {
             saved = PaymentMethodResult{};
             const auto data = answer.json.find("data");
             if (data != answer.json.end() && data->is_object()) {
@@ -202,16 +210,107 @@ void PaymentAccountsState::saveBankAccount(ordered_json fields, const QString &s
             done(std::nullopt);
         }
     };
-    m_services.sendForBusiness(
-        QStringLiteral("PaymentBankUpsert Api"), HttpMethod::post,
-        [&fields](qint64 business) -> BusinessRequest {
-            ordered_json body{{"bussiness_id", std::to_string(business)}};
-            for (auto &[key, value] : fields.items()) {
-                body[key] = std::move(value);
+    const auto send = [this, fields](const WriteOnce::Reply &reply) {
+        m_services.sendForBusiness(
+            QStringLiteral("PaymentBankUpsert Api"), HttpMethod::post,
+            [&fields](qint64 business) -> BusinessRequest {
+                ordered_json body{{"bussiness_id", std::to_string(business)}};
+                for (const auto &[key, value] : fields.items()) {
+                    body[key] = value;
+                }
+                return {body, QStringLiteral("payment/bank/upsert")};
+            },
+            reply);
+    };
+    m_accountWrite.run(context, send, accountCheck(fields, accountMatches(m_bankAccounts, fields)),
+                       finish);
+}
+
+namespace {
+
+// The text form of a sent or listed field; none and null are empty.
+QString accountField(const ordered_json &object, const char *key) {
+    if (!object.is_object()) {
+        return {};
+    }
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null()) {
+        return {};
+    }
+    return (it->is_string() ? QString::fromStdString(it->get<std::string>())
+                            : QString::fromStdString(it->dump()))
+        .trimmed();
+}
+
+// Whether a listed account holds what the form sent.
+bool accountHolds(const ordered_json &listed, const ordered_json &sent) {
+    for (const char *key : {"account_holder", "account_no", "ifsc", "branch", "upi_id"}) {
+        if (accountField(listed, key) != accountField(sent, key)) {
+            return false;
+        }
+    }
+    const QString bank = accountField(sent, "bank_name");
+    return bank.isEmpty() || accountField(listed, "bank_name") == bank;
+}
+
+}  // namespace
+
+int PaymentAccountsState::accountMatches(const QList<PaymentMethodResult> &accounts,
+                                         const ordered_json &sent) {
+    int count = 0;
+    for (const PaymentMethodResult &account : accounts) {
+        count += accountHolds(account.toJson(), sent) ? 1 : 0;
+    }
+    return count;
+}
+
+// A save whose reply said nothing landed when the server's accounts show it: an edit, when
+// the account holds what was sent; a new one, when one more account like it is listed than
+// this device held before the save went out.
+WriteOnce::Check PaymentAccountsState::accountCheck(const ordered_json &sent, int heldBefore) {
+    return [this, sent, heldBefore](const std::function<void(const WriteOnce::Found &)> &found) {
+        Reply reply = [sent, heldBefore, found](const ApiReply &answer) {
+            const auto rows = answer.isObject() ? answer.json.find("data") : answer.json.end();
+            if (!answer.answered || !answer.isTrue("status") || rows == answer.json.end() ||
+                !rows->is_array()) {
+                found({WriteLanding::unknown, {}});
+                return;
             }
-            return {body, QStringLiteral("payment/bank/upsert")};
-        },
-        std::move(reply));
+            const QString id = accountField(sent, "id");
+            const ordered_json *mine = nullptr;
+            int count = 0;
+            for (const ordered_json &row : *rows) {
+                if (!accountHolds(row, sent)) {
+                    continue;
+                }
+                if (!id.isEmpty()) {
+                    if (accountField(row, "id") == id) {
+                        mine = &row;
+                    }
+                    continue;
+                }
+                ++count;
+                const auto newer = [](const ordered_json &a, const ordered_json &b) {
+                    return accountField(a, "id").toLongLong() > accountField(b, "id").toLongLong();
+                };
+                if (!mine || newer(row, *mine)) {
+                    mine = &row;
+                }
+            }
+            if (!mine || (id.isEmpty() && count <= heldBefore)) {
+                found({WriteLanding::notLanded, {}});
+                return;
+            }
+            found({WriteLanding::landed,
+                   ApiReply::fromJson(ordered_json{{"status", true}, {"data", *mine}})});
+        };
+        m_services.sendForBusiness(
+            QStringLiteral("PaymentBankUpsert check Api"), HttpMethod::get,
+            [](qint64 business) -> BusinessRequest {
+                return {ordered_json::object(), ApiEndPoints::PaymentBankList(business)};
+            },
+            std::move(reply));
+    };
 }
 
 }  // namespace common

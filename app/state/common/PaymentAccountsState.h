@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/async/Completion.h"
+#include "core/gateway/WriteOnce.h"
 #include "models/PaymentMethodModel.h"
 #include "state/BankAccountForm.h"
 
@@ -52,6 +53,9 @@ private:
     // flags clear whatever became of the screen; context only shows the snack bars.
     void loadBankAccounts(QObject *context, Completion<bool> done);
     // savedText is shown on success when the reply carries no message of its own.
+    static int accountMatches(const QList<PaymentMethodResult> &accounts,
+                              const nlohmann::ordered_json &sent);
+    WriteOnce::Check accountCheck(const nlohmann::ordered_json &sent, int heldBefore);
     void saveBankAccount(nlohmann::ordered_json fields, const QString &savedText, QObject *context,
                          Completion<std::optional<PaymentMethodResult>> done);
 
@@ -63,6 +67,9 @@ private:
     bool m_isMethodListLoading = false;
     bool m_isAccountSaving = false;
     QSet<QString> m_busyAccountIds;
+    WriteOnce m_accountWrite{QStringLiteral("account save"), QStringLiteral("account"),
+                             QStringLiteral("Save")};
+    std::optional<qint64> m_accountWriteBusiness;
 };
 
 }  // namespace common

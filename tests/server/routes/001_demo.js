@@ -10,7 +10,7 @@
 // bussiness_id or shop_id, by the business's business_id or its record's id (naming none,
 // the first); a business the demo user does not have is refused (404). Bills, returns, stock, settlements and payments
 // follow rulebook.js, as the test routes do. Kept and answered in the shapes the app reads:
-//   businesses     POST bussiness/my_bussinesses
+//   businesses     POST bussiness/my_bussinesses, POST bussiness/business_add (an edit)
 //   bills          POST bills/save, GET bills/getbill/:id (by id or order code), GET bills
 //                  (newest first: the latest day, then the bill made last), POST
 //                  bills/payment/add, GET bills/pending-settlement, PUT bills/settle/:orderId,
@@ -738,6 +738,23 @@ module.exports = function demo(ctx) {
 
   app.post('/api/bussiness/my_bussinesses', (_req, res) => {
     res.json({ success: true, message: 'Business list', data: everyStore().map((store) => store.business) });
+  });
+
+  // An edit of a demo business (named by its record id or its business_id) is kept; a new
+  // business goes on to the fixture routes.
+  app.post('/api/bussiness/business_add', async (req, res, next) => {
+    const fields = await formFields(req);
+    const key = String(fields.id || '').trim();
+    const store = key ? (stores.get(key) || byRecordId.get(key)) : null;
+    if (!store) {
+      next();
+      return;
+    }
+    const business = store.business;
+    for (const name of ['bussiness_name', 'address_1', 'owner_name', 'bussiness_emails', 'gst_no']) {
+      if (fields[name] !== undefined) business[name] = fields[name];
+    }
+    res.json({ status: true, message: 'Business saved successfully' });
   });
 
   app.post('/api/common/statelistlist', (_req, res) => {
