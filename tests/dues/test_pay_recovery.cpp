@@ -1,5 +1,7 @@
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
@@ -592,6 +594,28 @@ private Q_SLOTS:
         QTRY_VERIFY(m_navigator->findChild<PayRecovery *>() == nullptr);
         QCOMPARE(billstest::seen(m_token, QStringLiteral("multipayment/add")).size(),
                  std::size_t(1));
+    }
+
+    // A method's amount takes a pasted "1,000" as a thousand (it was cut to 1 at the comma);
+    // any other stray character is refused and the amount stays what it was.
+    void aPastedAmountKeepsItsThousands() {
+        PayRecoveryDetails *form = openCollect();
+        QVERIFY(form);
+        typeAmount(form, 1, QStringLiteral("25"));
+        FieldEditor *editor = editorIn(methodField(form, 1, "methodAmount"));
+        QVERIFY(editor);
+        const QList<std::pair<QString, QString>> pastes{
+            {QStringLiteral("1,000"), QStringLiteral("1000")},
+            {QStringLiteral("1,00,000.50"), QStringLiteral("100000.50")},
+            {QStringLiteral("12o0"), QStringLiteral("100000.50")},
+            {QStringLiteral("\u20B9500"), QStringLiteral("100000.50")}};
+        for (const auto &[pasted, kept] : pastes) {
+            QGuiApplication::clipboard()->setText(pasted);
+            QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+            widgetwaits::runQueued();
+            QVERIFY2(form->amountController(1)->text() == kept, qPrintable(pasted));
+        }
     }
 
     // Save follows the totals: locked up to the due, open exactly the invoice total, both

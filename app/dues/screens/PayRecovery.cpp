@@ -55,20 +55,6 @@ constexpr qreal kSheetMin = 0.2;
 constexpr qreal kSheetMax = 0.95;
 const QString kCollectRed = QStringLiteral("#DC2626");
 
-// Keeps only the part of the text that reads as an amount with at most two decimals.
-class CollectAmountFilter final : public TextInputFormatter {
-public:
-    TextEditingValue formatEditUpdate(const TextEditingValue &,
-                                      const TextEditingValue &newValue) const override {
-        static const QRegularExpression amount(QStringLiteral("^\\d*\\.?\\d{0,2}"));
-        const QString kept = amount.match(newValue.text).captured(0);
-        if (kept == newValue.text) {
-            return newValue;
-        }
-        return TextEditingValue::withCursor(kept, int(kept.size()));
-    }
-};
-
 QLabel *collectLabel(const QString &text, const QString &name, int size, int weight,
                      const QString &colour, QWidget *parent) {
     auto *label = new QLabel(text, parent);
@@ -759,7 +745,8 @@ QWidget *PayRecoveryDetails::methodRow(const PaymentMethodResult &account) {
     HeadingTextFormFieldParams amount;
     amount.headingtext = QStringLiteral("Amount");
     amount.type = KeyboardType::Decimal;
-    amount.inputFormatters = {std::make_shared<CollectAmountFilter>()};
+    // A pasted "1,000" is a thousand; cutting the text at its first comma made it 1.
+    amount.inputFormatters = {std::make_shared<DecimalInputFormatter>()};
     amount.prefix =
         collectInkLabel(QStringLiteral("\u20B9"), QStringLiteral("rupee"), 14, 400, nullptr);
     amount.alwaysShowPrefix = true;
