@@ -20,6 +20,7 @@
 #include "businessprofile/ProfilePictures.h"
 #include "components/DotedContainer.h"
 #include "components/HeadingTextFormField.h"
+#include "core/text/ShopClock.h"
 #include "core/theme/MaterialIcons.h"
 #include "ui/AppDatePickerDialog.h"
 #include "ui/FilePickerBottomSheet.h"
@@ -188,7 +189,7 @@ void BusinessAddoffer::refresh() {
 }
 
 void BusinessAddoffer::pickStartDate() {
-    const QDate today = QDate::currentDate();
+    const QDate today = ShopClock::today();
     QPointer<BusinessAddoffer> self(this);
     showAppDatePicker(this, m_startDate.value_or(today), today, lastPickableDay(),
                       Completion<std::optional<QDate>>(this, [self](std::optional<QDate> day) {
@@ -200,10 +201,10 @@ void BusinessAddoffer::pickStartDate() {
 }
 
 void BusinessAddoffer::pickEndDate() {
-    const QDate today = QDate::currentDate();
+    const QDate today = ShopClock::today();
     // No end before the start; the picker keeps the initial day inside that range.
     const QDate first = m_startDate.value_or(today);
-    const QDate initial = m_endDate.value_or(QDateTime::currentDateTime().addSecs(604800).date());
+    const QDate initial = m_endDate.value_or(ShopClock::now().addSecs(604800).date());
     QPointer<BusinessAddoffer> self(this);
     showAppDatePicker(this, initial, first, lastPickableDay(),
                       Completion<std::optional<QDate>>(this, [self](std::optional<QDate> day) {
@@ -228,7 +229,7 @@ void BusinessAddoffer::pickTime(bool start) {
     dialog->setObjectName(QStringLiteral("offerTimePicker"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     auto *column = new QVBoxLayout(dialog);
-    auto *edit = new QTimeEdit(chosen.value_or(QTime::currentTime()), dialog);
+    auto *edit = new QTimeEdit(chosen.value_or(ShopClock::now().time()), dialog);
     edit->setDisplayFormat(QStringLiteral("hh:mm AP"));
     column->addWidget(edit);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);

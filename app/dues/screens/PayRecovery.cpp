@@ -33,6 +33,7 @@
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
 #include "core/i18n/TranslateX.h"
+#include "core/text/ShopClock.h"
 #include "core/theme/HexColor.h"
 #include "core/theme/ThemeNotifier.h"
 #include "dues/rules/DuesSubmission.h"
@@ -445,7 +446,7 @@ void PayRecoveryDetails::start() {
     const auto ready = [this] {
         _syncInvoiceControllers();
         m_dateController->setText(
-            QLocale::c().toString(QDate::currentDate(), QStringLiteral("dd MMM yyyy")));
+            QLocale::c().toString(ShopClock::today(), QStringLiteral("dd MMM yyyy")));
         rebuildInvoiceRows();
         refreshSummary();
         if (m_onExpand) {
@@ -525,7 +526,7 @@ QDate PayRecoveryDetails::_earliestBillDate() const {
     const QList<Json> candidates =
         isLocked() ? QList<Json>{m_request.bill}
                    : (m_selectedInvoices.isEmpty() ? dueInvoices() : m_selectedInvoices);
-    return payablebills::_earliestBillDate(candidates, QDate::currentDate());
+    return payablebills::_earliestBillDate(candidates, ShopClock::today());
 }
 
 bool PayRecoveryDetails::saveEnabled() const {
@@ -871,7 +872,7 @@ void PayRecoveryDetails::_pickDate() {
     if (QWidget *focused = QApplication::focusWidget()) {
         focused->clearFocus();
     }
-    const QDate today = QDate::currentDate();
+    const QDate today = ShopClock::today();
     const QDate first = std::min(_earliestBillDate(), today);
     QDate initial =
         QLocale::c().toDate(m_dateController->text().trimmed(), QStringLiteral("dd MMM yyyy"));
@@ -1136,7 +1137,7 @@ void PayRecoveryDetails::_submit() {
             return;
         }
     }
-    const QString date = duessubmit::paymentDateOf(m_dateController->text(), QDate::currentDate());
+    const QString date = duessubmit::paymentDateOf(m_dateController->text(), ShopClock::today());
     const QString note = m_remarkController->text().trimmed();
     m_submitting = true;
     refreshSummary();
