@@ -43,6 +43,7 @@
 #include "core/container/ProviderContainer.h"
 #include "core/preferences/PrefStore.h"
 #include "core/preferences/PrefUtils.h"
+#include "core/text/ShopClock.h"
 #include "shared/BusinessTestSupport.h"
 #include "shared/MachineZone.h"
 #include "shared/WidgetWaits.h"
@@ -591,7 +592,7 @@ private Q_SLOTS:
         QCOMPARE(page->findChild<QLabel *>(QStringLiteral("saveNote"))->text(),
                  QStringLiteral("Not saved yet"));
         const QStringList years = BusinessAwardRecognition::years();
-        QCOMPARE(years.first(), QString::number(QDate::currentDate().year()));
+        QCOMPARE(years.first(), QString::number(ShopClock::today().year()));
         QCOMPARE(years.last(), QStringLiteral("1900"));
         shoot(page.get(), QStringLiteral("wizard-awards-rows"));
     }
