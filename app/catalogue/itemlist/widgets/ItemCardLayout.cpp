@@ -7,6 +7,7 @@
 
 #include "catalogue/itemlist/rules/BatchPickerRules.h"
 #include "catalogue/itemlist/rules/QuantityRules.h"
+#include "core/text/QuantityEntry.h"
 #include "state/business/BillCartGroup.h"
 
 namespace itemlist {
@@ -399,7 +400,7 @@ void paintCard(QPainter &painter, const QRect &card, const StockListDatum &item,
             painter.setPen(Qt::black);
             painter.drawText(
                 QRect(minus.right(), minus.top(), plus.left() - minus.right(), minus.height()),
-                Qt::AlignCenter, paddedQuantity(batch.selectedQty.value_or(0)));
+                Qt::AlignCenter, quantityentry::padded(batch.selectedQty.value_or(0)));
             const QString chip = batch.selectedUnitName ? *batch.selectedUnitName : unitText;
             drawPill(painter, cardPartRect(card, item, context, CardHit::BatchUnit, index), faint,
                      QColor(), theme, item.units.isEmpty() ? chip : chip + QStringLiteral(" ▾"));
