@@ -355,7 +355,8 @@ BillDiscountSection::BillDiscountSection(BillFooterHost &host, QWidget *parent)
     FieldBehaviour percent;
     percent.type = KeyboardType::Decimal;
     percent.inputFormatters = {std::make_shared<billfooter::DigitsAndPointsFormatter>()};
-    FieldLook percentLook = billfooter::fieldLook(QStringLiteral("%"));
+    // The signs stand beside the fields; a hint repeating them read "% %" and "₹₹".
+    FieldLook percentLook = billfooter::fieldLook(QStringLiteral("0"));
     percentLook.textAlignment = Qt::AlignRight;
     percent.suffix = billfooter::text(QStringLiteral("%"), 12, QFont::Normal, nullptr);
     auto *percentField =
@@ -368,9 +369,9 @@ BillDiscountSection::BillDiscountSection(BillFooterHost &host, QWidget *parent)
     amount.type = KeyboardType::Decimal;
     amount.inputFormatters = {billfooter::amountRule()};
     amount.prefix = billfooter::prefixLabel(QStringLiteral("\u20B9"));
-    auto *amountField = new FormTextField(m_host.footerDiscountAmount(),
-                                          billfooter::fieldLook(QStringLiteral("\u20B9")),
-                                          std::move(amount), m_row);
+    auto *amountField =
+        new FormTextField(m_host.footerDiscountAmount(),
+                          billfooter::fieldLook(QStringLiteral("0.00")), std::move(amount), m_row);
     amountField->setObjectName(QStringLiteral("discountAmount"));
     amountField->setFixedWidth(80);
     line->addWidget(amountField);

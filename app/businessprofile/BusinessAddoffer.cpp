@@ -22,6 +22,7 @@
 #include "components/HeadingTextFormField.h"
 #include "components/ThemePalette.h"
 #include "core/container/AppGlobals.h"
+#include "core/text/ShopClock.h"
 #include "core/theme/MaterialIcons.h"
 #include "ui/AppDatePickerDialog.h"
 #include "ui/FilePickerBottomSheet.h"
@@ -195,7 +196,7 @@ void BusinessAddoffer::refresh() {
 }
 
 void BusinessAddoffer::pickStartDate() {
-    const QDate today = QDate::currentDate();
+    const QDate today = ShopClock::today();
     QPointer<BusinessAddoffer> self(this);
     showAppDatePicker(this, m_startDate.value_or(today), today, lastPickableDay(),
                       Completion<std::optional<QDate>>(this, [self](std::optional<QDate> day) {
@@ -207,10 +208,10 @@ void BusinessAddoffer::pickStartDate() {
 }
 
 void BusinessAddoffer::pickEndDate() {
-    const QDate today = QDate::currentDate();
+    const QDate today = ShopClock::today();
     // No end before the start; the picker keeps the initial day inside that range.
     const QDate first = m_startDate.value_or(today);
-    const QDate initial = m_endDate.value_or(QDateTime::currentDateTime().addSecs(604800).date());
+    const QDate initial = m_endDate.value_or(ShopClock::now().addSecs(604800).date());
     QPointer<BusinessAddoffer> self(this);
     showAppDatePicker(this, initial, first, lastPickableDay(),
                       Completion<std::optional<QDate>>(this, [self](std::optional<QDate> day) {
@@ -235,7 +236,7 @@ void BusinessAddoffer::pickTime(bool start) {
     dialog->setObjectName(QStringLiteral("offerTimePicker"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     auto *column = new QVBoxLayout(dialog);
-    auto *edit = new QTimeEdit(chosen.value_or(QTime::currentTime()), dialog);
+    auto *edit = new QTimeEdit(chosen.value_or(ShopClock::now().time()), dialog);
     edit->setDisplayFormat(QStringLiteral("hh:mm AP"));
     column->addWidget(edit);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);

@@ -16,6 +16,7 @@
 #include "businessprofile/ProfilePictures.h"
 #include "components/DotedContainer.h"
 #include "components/HeadingTextFormField.h"
+#include "core/text/ShopClock.h"
 #include "ui/FilePickerBottomSheet.h"
 #include "ui/Util.h"
 
@@ -34,7 +35,7 @@ const QStringList &BusinessAwardRecognition::months() {
 
 QStringList BusinessAwardRecognition::years() {
     QStringList list;
-    for (int year = QDate::currentDate().year(); year >= 1900; --year) {
+    for (int year = ShopClock::today().year(); year >= 1900; --year) {
         list << QString::number(year);
     }
     return list;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/text/ShopClock.h"
 #include "labels/LabelCommands.h"
 
 namespace {
@@ -288,5 +289,5 @@ QString labelVars(const QString &text, const LabelData &data) {
 }
 
 QString labelToday() {
-    return QLocale::c().toString(QDate::currentDate(), QStringLiteral("dd-MM-yyyy"));
+    return QLocale::c().toString(ShopClock::today(), QStringLiteral("dd-MM-yyyy"));
 }

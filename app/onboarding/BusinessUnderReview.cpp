@@ -13,6 +13,7 @@
 #include "components/MyButton.h"
 #include "components/Regular.h"
 #include "components/Semibold.h"
+#include "core/text/ShopClock.h"
 #include "onboarding/SupportTicket.h"
 #include "ui/Dialogs.h"
 #include "ui/NavRoute.h"
@@ -246,7 +247,7 @@ QList<BusinessUnderReview::Step> BusinessUnderReview::steps() const {
 
 QString BusinessUnderReview::submittedOn(const QDateTime &at) {
     return QLocale(QLocale::English)
-        .toString(at.toLocalTime().date(), QStringLiteral("dd MMM yyyy"));
+        .toString(ShopClock::inShopTime(at).date(), QStringLiteral("dd MMM yyyy"));
 }
 
 void BusinessUnderReview::openSupport() {

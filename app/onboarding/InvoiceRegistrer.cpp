@@ -35,6 +35,7 @@
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
 #include "core/gateway/Urls.h"
+#include "core/text/ShopClock.h"
 #include "core/text/TextHelpers.h"
 #include "core/theme/ThemeNotifier.h"
 #include "engine/LogCategory.h"
@@ -165,7 +166,7 @@ std::optional<QDate> dayOf(const std::optional<QString> &text) {
         return std::nullopt;
     }
     if (const auto parsed = DateTime::parse(text->trimmed())) {
-        return parsed->toQDateTime().toLocalTime().date();
+        return ShopClock::inShopTime(parsed->toQDateTime()).date();
     }
     return std::nullopt;
 }
@@ -465,7 +466,7 @@ void InvoiceRegistrer::fill() {
         state->setReceiveCalls(true);
         state->setReceiveNotifications(true);
         state->setBusinessLogoFile({});
-        const QDate today = QDate::currentDate();
+        const QDate today = ShopClock::today();
         m_registrationDate = today;
         m_bookStartDate = today;
     } else {
@@ -612,7 +613,7 @@ void InvoiceRegistrer::refreshDates() {
 
 AppDatePickerDialog *InvoiceRegistrer::_pickFrom() {
     const RegistrationDateBounds bounds =
-        registrationBounds(m_registrationDate, m_bookStartDate, QDate::currentDate());
+        registrationBounds(m_registrationDate, m_bookStartDate, ShopClock::today());
     return showAppDatePicker(
         this, bounds.initial, bounds.first, bounds.last,
         Completion<std::optional<QDate>>(this, [this](const std::optional<QDate> &day) {
@@ -624,7 +625,7 @@ AppDatePickerDialog *InvoiceRegistrer::_pickFrom() {
 
 AppDatePickerDialog *InvoiceRegistrer::_pickTo() {
     const RegistrationDateBounds bounds =
-        bookStartBounds(m_registrationDate, m_bookStartDate, QDate::currentDate());
+        bookStartBounds(m_registrationDate, m_bookStartDate, ShopClock::today());
     return showAppDatePicker(
         this, bounds.initial, bounds.first, bounds.last,
         Completion<std::optional<QDate>>(this, [this](const std::optional<QDate> &day) {

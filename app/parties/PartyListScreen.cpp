@@ -30,6 +30,7 @@
 #include "parties/PartyRules.h"
 #include "state/AddBusinesProvider.h"
 #include "ui/AdaptiveSheet.h"
+#include "ui/DotedDivider.h"
 #include "ui/NavRoute.h"
 #include "ui/PanelNavigationProvider.h"
 #include "ui/ScreenRegistry.h"
@@ -74,10 +75,7 @@ public:
         p->setRenderHint(QPainter::Antialiasing);
         const QRect r = option.rect;
         if (index.row() > 0) {
-            QPen dash(appIsDark ? QColor(0x67, 0x67, 0x67) : QColor(0xBD, 0xBD, 0xBD), 1);
-            dash.setDashPattern({4, 3});
-            p->setPen(dash);
-            p->drawLine(QPointF(r.left() + 6, r.top() + 0.5), QPointF(r.right(), r.top() + 0.5));
+            paintDotedDivider(*p, r, {}, 6);
         }
         const bool walkIn = index.data(kPartyWalkInRole).toBool();
         const int right = r.right() - (walkIn ? 12 : kPartyEditWidth + 4);

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "core/container/AppGlobals.h"
+#include "core/text/ShopClock.h"
 #include "core/theme/AppFonts.h"
 #include "core/theme/HexColor.h"
 #include "core/theme/ThemeNotifier.h"
@@ -79,7 +80,7 @@ AppDatePickerDialog::AppDatePickerDialog(QDate initialDate, QDate firstDate, QDa
     if (last < first) {
         last = first;
     }
-    QDate initial = initialDate.isValid() ? initialDate : QDate::currentDate();
+    QDate initial = initialDate.isValid() ? initialDate : ShopClock::today();
     initial = qBound(first, initial, last);
 
     m_calendar = new QCalendarWidget(this);

@@ -29,11 +29,18 @@ void DashedLine::paintEvent(QPaintEvent *) {
     m_painter.paint(painter, QSizeF(width(), kLineHeight));
 }
 
+namespace {
+
+QString dividerColour(const QString &color) {
+    return !color.isEmpty() ? color
+                            : (appIsDark ? QStringLiteral("#676767") : QStringLiteral("#BDBDBD"));
+}
+
+}  // namespace
+
 QWidget *dotedDivider(QWidget *context, const QString &color, std::optional<qreal> leftPadding,
                       std::optional<qreal> right) {
-    const QString colour =
-        !color.isEmpty() ? color
-                         : (appIsDark ? QStringLiteral("#676767") : QStringLiteral("#BDBDBD"));
+    const QString colour = dividerColour(color);
     auto *divider = new QWidget(context);
     divider->setObjectName(QStringLiteral("dotedDivider"));
     divider->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -42,4 +49,13 @@ QWidget *dotedDivider(QWidget *context, const QString &color, std::optional<qrea
     layout->setSpacing(0);
     layout->addWidget(new DashedLine(colour, divider));
     return divider;
+}
+
+void paintDotedDivider(QPainter &painter, const QRect &row, const QString &color, qreal leftPadding,
+                       qreal right) {
+    painter.save();
+    painter.translate(row.left() + leftPadding, row.top());
+    DashedLineHorizontalPainter(dividerColour(color))
+        .paint(painter, QSizeF(row.width() - leftPadding - right, DashedLine::kLineHeight));
+    painter.restore();
 }

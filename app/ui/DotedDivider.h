@@ -7,6 +7,9 @@
 
 #include "ui/DashedLineHorizontalPainter.h"
 
+class QPainter;
+class QRect;
+
 // The line area of the dotted divider: as wide as it is given, 1.5 high.
 class DashedLine final : public QWidget {
     Q_OBJECT
@@ -30,3 +33,8 @@ private:
 QWidget *dotedDivider(QWidget *context, const QString &color = {},
                       std::optional<qreal> leftPadding = std::nullopt,
                       std::optional<qreal> right = std::nullopt);
+
+// The same divider painted at the top of a row of a list that paints its rows (no widget
+// per divider): inset `leftPadding` on the left and `right` on the right of `row`.
+void paintDotedDivider(QPainter &painter, const QRect &row, const QString &color = {},
+                       qreal leftPadding = 70, qreal right = 0);

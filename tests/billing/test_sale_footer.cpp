@@ -395,6 +395,36 @@ private Q_SLOTS:
         QCOMPARE(labelText(editor, "netTotalValue"), kRupee + QStringLiteral("237.50"));
     }
 
+    // An empty discount row, focused or not, shows each field's sign once: a hint that
+    // repeated the sign beside it read "% %" and "₹₹".
+    void theEmptyDiscountRowShowsEachSignOnce() {
+        InvoiceCreateBill *editor = open();
+        QVERIFY(editor);
+        click(editor, "discountHeader");
+        const auto shown = [](FormTextField *field) {
+            QString text = field->editor()->placeholderText();
+            for (const QLabel *label : field->findChildren<QLabel *>()) {
+                if (label->isVisible()) {
+                    text += QLatin1Char(' ') + label->text();
+                }
+            }
+            return text;
+        };
+        const QList<std::pair<QString, QChar>> signs{{QStringLiteral("discountPercent"), u'%'},
+                                                     {QStringLiteral("discountAmount"), u'\u20B9'}};
+        for (const auto &[name, sign] : signs) {
+            FormTextField *field = fieldNamed(editor, name);
+            QVERIFY2(field && field->isVisible(), qPrintable(name));
+            QVERIFY(field->text().isEmpty());
+            QCOMPARE(shown(field).count(sign), 1);
+            field->editor()->setFocus();
+            widgetwaits::runQueued();
+            QCOMPARE(shown(field).count(sign), 1);
+        }
+        widgetwaits::applyLayouts();
+        m_window->shoot(QStringLiteral("sale_footer_empty_discount"));
+    }
+
     // The account a bill shows: a missing or unusable choice falls back to the cash one,
     // else the default, else the first.
     void theShownAccount_data() {

@@ -43,7 +43,9 @@
 #include "core/container/ProviderContainer.h"
 #include "core/preferences/PrefStore.h"
 #include "core/preferences/PrefUtils.h"
+#include "core/text/ShopClock.h"
 #include "shared/BusinessTestSupport.h"
+#include "shared/MachineZone.h"
 #include "shared/WidgetWaits.h"
 #include "state/AddBusinesProvider.h"
 #include "ui/AppDatePickerDialog.h"
@@ -487,8 +489,11 @@ private Q_SLOTS:
         QVERIFY(discount->isVisible());
         QCOMPARE(discount->text(), QStringLiteral("15"));
 
-        // The end day can be no earlier than today, then no earlier than the start day.
-        const QDate today = QDate::currentDate();
+        // The end day can be no earlier than the shop's today, then no earlier than the start
+        // day.
+        const shoptest::MachineOffTheShopsDay offDay;
+        QVERIFY(offDay.differs());
+        const QDate today = ShopClock::today();
         auto *endBox = page->findChild<QPushButton *>(QStringLiteral("endDate"));
         QVERIFY(endBox->text().endsWith(QStringLiteral("Date")));
         QTest::mouseClick(endBox, Qt::LeftButton);
@@ -587,7 +592,7 @@ private Q_SLOTS:
         QCOMPARE(page->findChild<QLabel *>(QStringLiteral("saveNote"))->text(),
                  QStringLiteral("Not saved yet"));
         const QStringList years = BusinessAwardRecognition::years();
-        QCOMPARE(years.first(), QString::number(QDate::currentDate().year()));
+        QCOMPARE(years.first(), QString::number(ShopClock::today().year()));
         QCOMPARE(years.last(), QStringLiteral("1900"));
         shoot(page.get(), QStringLiteral("wizard-awards-rows"));
     }

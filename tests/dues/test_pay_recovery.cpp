@@ -1,5 +1,7 @@
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
@@ -38,6 +40,7 @@
 #include "parties/PartyListScreen.h"
 #include "shared/BillsTestSupport.h"
 #include "shared/BusinessTestSupport.h"
+#include "shared/MachineZone.h"
 #include "shared/WidgetWaits.h"
 #include "state/AddBusinesProvider.h"
 #include "state/CommonProvider.h"
@@ -278,8 +281,11 @@ private Q_SLOTS:
 
     // The ledger's collect button over party 671's sale bills: A (300.00) and B (200.50)
     // picked in this order, cash 250 and UPI 250.50 with a reference; A goes first with the
-    // cash and 50 of the UPI, B gets the rest, and the ledger reloads.
+    // cash and 50 of the UPI, B gets the rest, and the ledger reloads. The payment is dated
+    // the shop's today on a machine whose calendar is a day off.
     void collectFromTheLedger() {
+        const shoptest::MachineOffTheShopsDay offDay;
+        QVERIFY(offDay.differs());
         PayRecoveryDetails *form = openCollect();
         QVERIFY(form);
         QCOMPARE(orderIds(form->dueInvoices()), QStringList({"A-1", "B-1", "C-1"}));
@@ -310,7 +316,7 @@ private Q_SLOTS:
             billstest::seen(m_token, QStringLiteral("multipayment/add")).size(), std::size_t(2),
             8000);
         const ordered_json sent = billstest::seen(m_token, QStringLiteral("multipayment/add"));
-        const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+        const QString today = ShopClock::today().toString(QStringLiteral("yyyy-MM-dd"));
         QCOMPARE(commontest::text(sent[0]["raw"]),
                  QStringLiteral(R"({"payment_date":"%1","note":"","bill_id":67101,"payment":[)"
                                 R"({"payment_mode":1,"amount":250},)"
@@ -592,6 +598,28 @@ private Q_SLOTS:
         QTRY_VERIFY(m_navigator->findChild<PayRecovery *>() == nullptr);
         QCOMPARE(billstest::seen(m_token, QStringLiteral("multipayment/add")).size(),
                  std::size_t(1));
+    }
+
+    // A method's amount takes a pasted "1,000" as a thousand (it was cut to 1 at the comma);
+    // any other stray character is refused and the amount stays what it was.
+    void aPastedAmountKeepsItsThousands() {
+        PayRecoveryDetails *form = openCollect();
+        QVERIFY(form);
+        typeAmount(form, 1, QStringLiteral("25"));
+        FieldEditor *editor = editorIn(methodField(form, 1, "methodAmount"));
+        QVERIFY(editor);
+        const QList<std::pair<QString, QString>> pastes{
+            {QStringLiteral("1,000"), QStringLiteral("1000")},
+            {QStringLiteral("1,00,000.50"), QStringLiteral("100000.50")},
+            {QStringLiteral("12o0"), QStringLiteral("100000.50")},
+            {QStringLiteral("\u20B9500"), QStringLiteral("100000.50")}};
+        for (const auto &[pasted, kept] : pastes) {
+            QGuiApplication::clipboard()->setText(pasted);
+            QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+            widgetwaits::runQueued();
+            QVERIFY2(form->amountController(1)->text() == kept, qPrintable(pasted));
+        }
     }
 
     // Save follows the totals: locked up to the due, open exactly the invoice total, both

@@ -3,6 +3,7 @@
 #include "expenses/rules/DateRangeSheetModel.h"
 #include "expenses/rules/ExpenseMoney.h"
 #include "expenses/rules/ExpensesProvider.h"
+#include "shared/MachineZone.h"
 
 Q_DECLARE_METATYPE(std::optional<QString>)
 
@@ -37,6 +38,14 @@ class ExpensePeriodsTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // Unpinned, the book's today is the shop's, whatever day the machine's calendar is in.
+    void todayIsTheShops() {
+        const shoptest::MachineOffTheShopsDay offDay;
+        QVERIFY(offDay.differs());
+        const ExpensesProvider book;
+        QCOMPARE(book.today(), ShopClock::today());
+    }
+
     void financialYearOfToday_data() {
         QTest::addColumn<QDate>("today");
         QTest::addColumn<QString>("range");

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "catalogue/itemlist/widgets/CardSwipe.h"
 #include "catalogue/itemlist/widgets/InvoiceProductList.h"
 #include "catalogue/itemlist/widgets/ItemBatchNo.h"
 #include "catalogue/itemlist/widgets/ItemListScreens.h"
@@ -16,6 +17,8 @@
 #include "catalogue/productform/ServiceAdd.h"
 #include "components/FieldEditor.h"
 #include "components/FormTextField.h"
+#include "components/Slidable.h"
+#include "components/SlidableController.h"
 #include "core/base/AppPaths.h"
 #include "core/container/ProviderContainer.h"
 #include "core/i18n/TranslationService.h"
@@ -154,6 +157,29 @@ class ItemListKeepsDataTest : public QObject {
         QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {}, rect.center());
     }
 
+    // Swipes the card open by a drag with the button held, as a hand does.
+    void swipeOpen(InvoiceProductList *list, int row) {
+        const QRect card = list->view()->visualRect(list->view()->model()->index(row, 0));
+        QWidget *viewport = list->view()->viewport();
+        const QPoint from(card.center().x() + 60, card.top() + 12);
+        QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+        for (int step = 1; step <= 6; ++step) {
+            const QPoint at = from - QPoint(30 * step, 0);
+            QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton,
+                             Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &move);
+        }
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, from - QPoint(180, 0));
+        QVERIFY(list->swipe()->row());
+        QTRY_COMPARE(list->swipe()->row()->controller()->animationValue(), CardSwipe::kPaneShare);
+    }
+
+    void pressAction(InvoiceProductList *list, const char *name) {
+        auto *action = list->swipe()->row()->findChild<QWidget *>(QLatin1String(name));
+        QVERIFY2(action && action->isVisible(), name);
+        QTest::mouseClick(action, Qt::LeftButton, {}, action->rect().center());
+    }
+
 private Q_SLOTS:
     void initTestCase() {
         QVERIFY(m_dir.isValid());
@@ -262,27 +288,26 @@ private Q_SLOTS:
     }
 
     // The catalogue's delete goes for the current business when the list was given none:
-    // the list reloaded after it is that business's.
+    // the list reloaded after it is that business's. Edit opens the form on the swiped item.
     void deleteUsesTheCurrentBusiness() {
         QVERIFY(carttest::loadCart(*m_state, kListToken));
         InvoiceProductList *list = pushList(StockType::StockEdit, 420);
         QVERIFY(list);
         const int row = rowOf(list, 102);
         QVERIFY(row >= 0);
-        const QRect card = list->view()->visualRect(list->view()->model()->index(row, 0));
-        QWidget *viewport = list->view()->viewport();
-        const QPoint from(card.center().x() + 40, card.top() + 12);
-        QTest::mousePress(viewport, Qt::LeftButton, {}, from);
-        // A drag to the start with the button held.
-        for (int step = 1; step <= 4; ++step) {
-            const QPoint at = from - QPoint(20 * step, 0);
-            QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton,
-                             Qt::LeftButton, Qt::NoModifier);
-            QApplication::sendEvent(viewport, &move);
-        }
-        QTest::mouseRelease(viewport, Qt::LeftButton, {}, from - QPoint(80, 0));
-        QTRY_VERIFY(!list->partRect(row, CardHit::SwipeDelete).isNull());
-        clickPart(list, row, CardHit::SwipeDelete);
+
+        swipeOpen(list, row);
+        pressAction(list, "swipeEdit");
+        ServiceAdd *form = nullptr;
+        QTRY_VERIFY((form = m_navigator->findChild<ServiceAdd *>()) != nullptr);
+        QVERIFY(form->storedRow());
+        QCOMPARE(form->storedRow()->stock_id, std::optional<qint64>(102));
+        m_navigator->popUntil([](const QString &name) { return name == "InvoiceProductList"; });
+        QTRY_VERIFY(!m_navigator->findChild<ServiceAdd *>());
+        QTRY_VERIFY(!list->swipe()->row());
+
+        swipeOpen(list, row);
+        pressAction(list, "swipeDelete");
         auto *confirm = sheetOn<chatbackupalert>(*m_navigator);
         QVERIFY(confirm);
         QVERIFY(cataloguetest::scriptBody(kListToken, QStringLiteral("product_delete"),

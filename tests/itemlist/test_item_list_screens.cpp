@@ -10,11 +10,14 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "catalogue/itemlist/widgets/CardSwipe.h"
 #include "catalogue/itemlist/widgets/InvoiceProductList.h"
 #include "catalogue/itemlist/widgets/ItemBatchNo.h"
 #include "catalogue/itemlist/widgets/ItemListScreens.h"
 #include "catalogue/itemlist/widgets/ItemSerialNo.h"
 #include "catalogue/itemlist/widgets/PeekBottomSheet.h"
+#include "components/Slidable.h"
+#include "components/SlidableController.h"
 #include "core/container/ProviderContainer.h"
 #include "core/preferences/PrefStore.h"
 #include "core/preferences/PrefUtils.h"
@@ -310,6 +313,65 @@ private Q_SLOTS:
         QTest::keyClick(editor, Qt::Key_Return);
         QCOMPARE(soap->qtyController, QStringLiteral("0"));
         QVERIFY(!list->partRect(rowOf(list, 102), CardHit::Add).isNull());
+    }
+
+    // A card is swiped on the kit's swipeable row, laid over that card alone while it is
+    // away from rest: a short drag springs back, a long one opens Edit and Delete at 40 %
+    // of the width. The drag's release is no tap (a sale's card would add the item); a
+    // press beside the open row, or a scroll, covers it again and does nothing else.
+    void aCardSwipesOnTheKitsRow() {
+        QVERIFY(carttest::loadCart(*m_state, kToken));
+        m_state->setBillMode(1);
+        InvoiceProductList *list = openList(StockType::StockAdd);
+        QVERIFY(list);
+        m_navigator->resize(420, 480);  // short enough to scroll
+        QTRY_VERIFY(list->view()->verticalScrollBar()->maximum() > 0);
+        const StockRow soap = carttest::cartRow(*m_state, 102);
+        const QString before = soap->qtyController;
+        const int row = rowOf(list, 102);
+        CardSwipe *swipe = list->swipe();
+        QWidget *viewport = list->view()->viewport();
+        const QRect card = list->view()->visualRect(list->view()->model()->index(row, 0));
+        const auto drag = [&](int distance) {
+            const QPoint from(card.right() - 40, card.top() + 20);
+            QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+            for (int step = 1; step <= 6; ++step) {
+                const QPoint at = from - QPoint(distance * step / 6, 0);
+                QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton,
+                                 Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(viewport, &move);
+            }
+            QTest::mouseRelease(viewport, Qt::LeftButton, {}, from - QPoint(distance, 0));
+        };
+        QVERIFY(!swipe->row());
+
+        drag(card.width() / 10);
+        QTRY_VERIFY(!swipe->row());
+        QCOMPARE(soap->qtyController, before);
+
+        drag(card.width() / 2);
+        QVERIFY(swipe->row());
+        QCOMPARE(swipe->swipedRow(), row);
+        QCOMPARE(viewport->findChildren<Slidable *>().size(), 1);
+        QCOMPARE(swipe->row()->geometry(), card);
+        QTRY_COMPARE(swipe->row()->controller()->animationValue(), CardSwipe::kPaneShare);
+        QCOMPARE(soap->qtyController, before);
+        QWidget *pane = swipe->row()->actionPane();
+        QVERIFY(pane && pane->findChild<QWidget *>(QStringLiteral("swipeEdit")) &&
+                pane->findChild<QWidget *>(QStringLiteral("swipeDelete")));
+        QCOMPARE(pane->width(), qRound(card.width() * CardSwipe::kPaneShare));
+        savePicture(m_navigator.get(), QStringLiteral("item_list_swiped.png"));
+
+        // The rice's Add beside it would open the batch picker.
+        click(list, rowOf(list, 103), CardHit::Add);
+        QVERIFY(!m_navigator->findChild<ItemBatchNo *>());  // it opens at once when it opens
+        QTRY_VERIFY(!swipe->row());
+
+        drag(card.width() / 2);
+        QVERIFY(swipe->row());
+        list->view()->verticalScrollBar()->setValue(40);
+        QTRY_VERIFY(!swipe->row());
+        QTRY_VERIFY(viewport->findChildren<Slidable *>().isEmpty());
     }
 
     // The confirmation's close icon deletes nothing; Continue deletes and closes it.

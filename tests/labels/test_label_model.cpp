@@ -4,6 +4,7 @@
 
 #include "labels/LabelCommands.h"
 #include "labels/LabelDesign.h"
+#include "shared/MachineZone.h"
 
 namespace {
 
@@ -179,9 +180,12 @@ private Q_SLOTS:
         QTEST(::labelVars(text, data), "filled");
     }
 
+    // The shop's today, whatever day the machine's zone is in.
     void todayIsDayMonthYear() {
+        const shoptest::MachineOffTheShopsDay offDay;
+        QVERIFY(offDay.differs());
         const QString today = labelToday();
-        QCOMPARE(today, QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy")));
+        QCOMPARE(today, ShopClock::today().toString(QStringLiteral("dd-MM-yyyy")));
         QVERIFY(
             QRegularExpression(QStringLiteral("^\\d\\d-\\d\\d-\\d{4}$")).match(today).hasMatch());
     }

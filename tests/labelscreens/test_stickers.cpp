@@ -35,6 +35,7 @@
 #include "printing/NetworkPrinter.h"
 #include "printing/SavedPrintersStore.h"
 #include "shared/CatalogueTestSupport.h"
+#include "shared/MachineZone.h"
 #include "ui/NoticeHost.h"
 #include "ui/PanelNavigationProvider.h"
 #include "ui/ScreenRegistry.h"
@@ -341,8 +342,11 @@ private Q_SLOTS:
     }
 
     // As a user: More → "Generate barcode", two products ticked (one with only an SKU, one
-    // with no code at all), counts 2 and 1, "View barcode", "Print All Barcodes (3)".
+    // with no code at all), counts 2 and 1, "View barcode", "Print All Barcodes (3)". The
+    // saved stock's date is the shop's today on a machine whose calendar is a day off.
     void fromTheMoreMenuToThreeStickers() {
+        const shoptest::MachineOffTheShopsDay offDay;
+        QVERIFY(offDay.differs());
         LoopbackPrinter printer;
         saveLabelPrinter(
             "Shelf printer", "wifi",
@@ -443,7 +447,7 @@ private Q_SLOTS:
             {"sale_price_type", "1"},
             {"cess_percent", "0.0"},
             {"low_stock_alert", "3"},
-            {"as_of_date", QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))},
+            {"as_of_date", ShopClock::today().toString(QStringLiteral("yyyy-MM-dd"))},
         };
         QCOMPARE(first.size(), 23);
         QStringList order;

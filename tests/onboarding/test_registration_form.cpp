@@ -36,6 +36,7 @@
 #include "onboarding/InvoiceRegistrer.h"
 #include "onboarding/OnboardingScreens.h"
 #include "shared/FakePlatformChannel.h"
+#include "shared/MachineZone.h"
 #include "shared/OnboardingTestSupport.h"
 #include "shared/WidgetWaits.h"
 #include "state/AddBusinesProvider.h"
@@ -188,6 +189,8 @@ private Q_SLOTS:
     // A new business: today for both dates, the signed-in user's number, GST on, calls and
     // notifications on; whatever the business state kept from before is gone.
     void aNewBusinessStartsFromTheSignIn() {
+        const shoptest::MachineOffTheShopsDay offDay;  // today is the shop's
+        QVERIFY(offDay.differs());
         business()->setBusinessNameController(QStringLiteral("LEFT OVER"));
         business()->setHasGst(false);
         business()->setBusinessLogoFile(m_pictureFile);
@@ -195,8 +198,8 @@ private Q_SLOTS:
         QVERIFY(form->filled());
         QCOMPARE(controllerIn(form, "mobile")->text(), QStringLiteral("9876543210"));
         QCOMPARE(controllerIn(form, "shopName")->text(), QString());
-        QCOMPARE(form->registrationDate(), QDate::currentDate());
-        QCOMPARE(form->bookStartDate(), QDate::currentDate());
+        QCOMPARE(form->registrationDate(), ShopClock::today());
+        QCOMPARE(form->bookStartDate(), ShopClock::today());
         QVERIFY(business()->hasGst());
         QVERIFY(business()->receiveCalls() && business()->receiveNotifications());
         QVERIFY(business()->businessLogoFile().isEmpty());

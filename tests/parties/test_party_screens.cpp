@@ -242,6 +242,33 @@ private Q_SLOTS:
         QCOMPARE(rows->model()->rowCount(), 5);
     }
 
+    // Rows are parted by the kit's dotted divider, 6 in from the left: dashes 5 long, one
+    // every 8 (a pen's own dash pattern came every 7).
+    void rowsArePartedByTheDottedDivider() {
+        QVERIFY(serveParties(fourParties()));
+        auto *screen = showPage(new PartyListScreen({.isPicker = true, .showContacts = true}));
+        QListView *rows = screen->rows();
+        QVERIFY(widgetwaits::drawn(rows->viewport()));
+        const QRect second = rows->visualRect(rows->model()->index(1, 0));
+        const QImage shot = rows->viewport()->grab().toImage();
+        QCOMPARE(shot.width(), rows->viewport()->width());  // one pixel a point
+        const int background = qGray(shot.pixel(second.left() + 2, second.top()));
+        QList<int> starts;
+        bool inked = false;
+        for (int x = second.left(); x < second.right(); ++x) {
+            const bool here = std::abs(qGray(shot.pixel(x, second.top())) - background) > 20;
+            if (here && !inked) {
+                starts.append(x - second.left());
+            }
+            inked = here;
+        }
+        QVERIFY2(starts.size() > 20, qPrintable(QString::number(starts.size())));
+        QVERIFY2(std::abs(starts.first() - 6) <= 1, qPrintable(QString::number(starts.first())));
+        for (qsizetype i = 1; i < starts.size(); ++i) {
+            QCOMPARE(starts[i] - starts[i - 1], 8);
+        }
+    }
+
     // Without onSelect the route closes with the party; the walk-in row is the counter
     // customer. An empty list shows that row alone.
     void pickerReturnsTheWalkInCustomer() {

@@ -42,6 +42,7 @@
 #include "components/HeadingTextFormField.h"
 #include "core/container/ProviderContainer.h"
 #include "core/preferences/PrefStore.h"
+#include "core/text/ShopClock.h"
 #include "dashboard/DashboardLists.h"
 #include "dashboard/NewInvoiceDashboard.h"
 #include "engine/BinaryMessenger.h"
@@ -283,7 +284,7 @@ private Q_SLOTS:
                      .hasMatch(),
                  qPrintable(meta.value(QStringLiteral("Invoice ID:"))));
         QVERIFY2(meta.value(QStringLiteral("Date:"))
-                     .contains(QDate::currentDate().toString(QStringLiteral("dd-MMM-yyyy"))),
+                     .contains(ShopClock::today().toString(QStringLiteral("dd-MMM-yyyy"))),
                  qPrintable(meta.value(QStringLiteral("Date:"))));
         QCOMPARE(meta.value(QStringLiteral("Party Name:")), QStringLiteral("Ravi Traders"));
         m_saleOrder = meta.value(QStringLiteral("Order ID:")).mid(1);

@@ -23,6 +23,7 @@
 #include "components/TextEditingController.h"
 #include "components/TextElement.h"
 #include "core/container/ProviderContainer.h"
+#include "core/text/ShopClock.h"
 #include "dashboard/DashboardLists.h"
 #include "dashboard/NewInvoiceDashboard.h"
 #include "dues/screens/PayRecovery.h"
@@ -47,7 +48,7 @@ class RoadBackOfficeTest : public QObject {
 
     RoadApp m_app;
 
-    static QString today() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }
+    static QString today() { return ShopClock::today().toString(QStringLiteral("yyyy-MM-dd")); }
 
     static QJsonObject billAtServer(qint64 id) {
         return serverGet(QStringLiteral("bills/getbill/%1").arg(id))

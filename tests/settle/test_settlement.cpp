@@ -1,4 +1,6 @@
+#include <QClipboard>
 #include <QDate>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -373,6 +375,38 @@ private Q_SLOTS:
         QVERIFY(account);
         QCOMPARE(SettleBillSheet::_labelOf(*account), label);
         QCOMPARE(SettleBillSheet::_upiOf(*account), upi);
+    }
+
+    // A pasted "1,000" is a thousand: grouping commas are dropped. Any other stray
+    // character, or a third decimal, is refused and the field keeps what it had.
+    void pastedAmounts_data() {
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("grouping commas") << "1,000"
+                                         << "1000";
+        QTest::newRow("lakh grouping and paise") << "1,00,000.50"
+                                                 << "100000.50";
+        QTest::newRow("a letter") << "1o00"
+                                  << "25";
+        QTest::newRow("a rupee sign") << "\u20B91,000"
+                                      << "25";
+        QTest::newRow("three decimals") << "10.005"
+                                        << "25";
+    }
+    void pastedAmounts() {
+        QFETCH(QString, pasted);
+        QFETCH(QString, shown);
+        SettleBillSheet *sheet = openSheet(due("200000"));
+        QVERIFY(sheet);
+        QLineEdit *cash = amountOf(sheet, 1);
+        QVERIFY(cash);
+        cash->setText(QStringLiteral("25"));
+        cash->setFocus();
+        cash->selectAll();
+        QGuiApplication::clipboard()->setText(pasted);
+        QTest::keyClick(cash, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(cash->text(), shown);
+        QCOMPARE(sheet->_totalOf(), *Decimal::parse(QStringView(shown)));
     }
 
     // The named account gets the due; a name no account has gives it to the first.

@@ -9,10 +9,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QSet>
 #include <QVBoxLayout>
+#include <QValidator>
 
 #include "components/Loading.h"
 #include "components/MaterialIcon.h"
@@ -30,6 +30,24 @@
 namespace {
 
 const QColor settleRed(0xD3, 0x2F, 0x2F);
+
+// An account's amount: ASCII digits, one point, at most two decimals. A pasted "1,000" is
+// a thousand: its grouping commas go, the caret kept among the digits. Any other edit is
+// refused and the field keeps what it had.
+class SettleAmountValidator final : public QValidator {
+public:
+    using QValidator::QValidator;
+
+    State validate(QString &input, int &pos) const override {
+        if (input.contains(QLatin1Char(','))) {
+            pos -= int(input.left(pos).count(QLatin1Char(',')));
+            input.remove(QLatin1Char(','));
+        }
+        static const QRegularExpression pattern(
+            QRegularExpression::anchoredPattern(QStringLiteral("[0-9]*\\.?[0-9]{0,2}")));
+        return pattern.match(input).hasMatch() ? Acceptable : Invalid;
+    }
+};
 
 CommonProvider *settleCommon() {
     return appContainer().read(commonProvider);
@@ -443,7 +461,6 @@ void SettleBillSheet::rebuildRows() {
         return;
     }
 
-    static const QRegularExpression amountPattern(QStringLiteral("\\d*\\.?\\d{0,2}"));
     for (const PaymentMethodResult &account : std::as_const(m_accounts)) {
         auto *box = new QWidget(m_rowsBox);
         auto *rowColumn = new QVBoxLayout(box);
@@ -481,7 +498,7 @@ void SettleBillSheet::rebuildRows() {
         auto *amount = new QLineEdit(box);
         amount->setPlaceholderText(QStringLiteral("Amount"));
         ThemePalette::followStyle(amount, settleFieldStyle);
-        amount->setValidator(new QRegularExpressionValidator(amountPattern, amount));
+        amount->setValidator(new SettleAmountValidator(amount));
         amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
         auto *rupee = new QLabel(QStringLiteral("₹"), box);
         fields->addWidget(rupee);

@@ -22,6 +22,7 @@
 #include "components/TextEditingController.h"
 #include "components/ThemePalette.h"
 #include "core/container/ProviderContainer.h"
+#include "core/text/ShopClock.h"
 #include "state/AddBusinesProvider.h"
 #include "ui/AllDropdownTrigger.h"
 #include "ui/AppDatePickerDialog.h"
@@ -213,7 +214,7 @@ bool AddBatchPage::checkRow(const BatchEntry &row, QString *message) {
 }
 
 bool AddBatchPage::_validateExpiryDates() {
-    const QDate today = QDate::currentDate();
+    const QDate today = ShopClock::today();
     for (const BatchEntry &row : state()->batches()) {
         const QDate expiry = batchPageDate(row.expDate);
         if (expiry.isValid() && expiry < today) {
@@ -342,10 +343,10 @@ void AddBatchPage::pickDate(const QString &rowKey, bool isExpiryDate) {
         return;
     }
     const BatchEntry &row = state()->batches().at(index);
-    const QDate earliest = isExpiryDate ? QDate::currentDate() : QDate(2000, 1, 1);
+    const QDate earliest = isExpiryDate ? ShopClock::today() : QDate(2000, 1, 1);
     QDate initial = batchPageDate(isExpiryDate ? row.expDate : row.mfgDate);
     if (!initial.isValid()) {
-        initial = QDate::currentDate();
+        initial = ShopClock::today();
     }
     initial = std::max(initial, earliest);
     const QPointer<AddBatchPage> self(this);

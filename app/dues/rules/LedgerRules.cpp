@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 
+#include "core/text/ShopClock.h"
 #include "dues/rules/DuesText.h"
 #include "models/rules/Converters.h"
 
@@ -139,7 +140,7 @@ QString shownDate(const QString &text) {
     if (!date.isValid()) {
         const QDateTime time = QDateTime::fromString(trimmed, Qt::ISODateWithMs);
         if (time.isValid()) {
-            date = time.timeSpec() == Qt::LocalTime ? time.date() : time.toLocalTime().date();
+            date = ShopClock::inShopTime(time).date();
         }
     }
     return date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : text;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/text/ShopClock.h"
 #include "dues/rules/DuesText.h"
 #include "models/rules/Converters.h"
 
@@ -108,7 +109,7 @@ std::optional<QDate> _parseAnyDate(const Json &value) {
     }
     const QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs);
     if (time.isValid()) {
-        return time.timeSpec() == Qt::LocalTime ? time.date() : time.toLocalTime().date();
+        return ShopClock::inShopTime(time).date();
     }
     const QLocale c = QLocale::c();
     for (const char *pattern : {"dd-MM-yyyy", "dd/MM/yyyy", "dd MMM yyyy", "yyyy/MM/dd"}) {

@@ -34,6 +34,7 @@
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
 #include "core/i18n/TranslateX.h"
+#include "core/text/ShopClock.h"
 #include "core/theme/HexColor.h"
 #include "core/theme/ThemeNotifier.h"
 #include "dues/rules/DuesSubmission.h"
@@ -55,20 +56,6 @@ constexpr qreal kSheetOpen = 0.9;
 constexpr qreal kSheetMin = 0.2;
 constexpr qreal kSheetMax = 0.95;
 const QString kCollectRed = QStringLiteral("#DC2626");
-
-// Keeps only the part of the text that reads as an amount with at most two decimals.
-class CollectAmountFilter final : public TextInputFormatter {
-public:
-    TextEditingValue formatEditUpdate(const TextEditingValue &,
-                                      const TextEditingValue &newValue) const override {
-        static const QRegularExpression amount(QStringLiteral("^\\d*\\.?\\d{0,2}"));
-        const QString kept = amount.match(newValue.text).captured(0);
-        if (kept == newValue.text) {
-            return newValue;
-        }
-        return TextEditingValue::withCursor(kept, int(kept.size()));
-    }
-};
 
 QLabel *collectLabel(const QString &text, const QString &name, int size, int weight,
                      const QString &colour, QWidget *parent) {
@@ -463,7 +450,7 @@ void PayRecoveryDetails::start() {
     const auto ready = [this] {
         _syncInvoiceControllers();
         m_dateController->setText(
-            QLocale::c().toString(QDate::currentDate(), QStringLiteral("dd MMM yyyy")));
+            QLocale::c().toString(ShopClock::today(), QStringLiteral("dd MMM yyyy")));
         rebuildInvoiceRows();
         refreshSummary();
         if (m_onExpand) {
@@ -543,7 +530,7 @@ QDate PayRecoveryDetails::_earliestBillDate() const {
     const QList<Json> candidates =
         isLocked() ? QList<Json>{m_request.bill}
                    : (m_selectedInvoices.isEmpty() ? dueInvoices() : m_selectedInvoices);
-    return payablebills::_earliestBillDate(candidates, QDate::currentDate());
+    return payablebills::_earliestBillDate(candidates, ShopClock::today());
 }
 
 bool PayRecoveryDetails::saveEnabled() const {
@@ -763,7 +750,8 @@ QWidget *PayRecoveryDetails::methodRow(const PaymentMethodResult &account) {
     HeadingTextFormFieldParams amount;
     amount.headingtext = QStringLiteral("Amount");
     amount.type = KeyboardType::Decimal;
-    amount.inputFormatters = {std::make_shared<CollectAmountFilter>()};
+    // A pasted "1,000" is a thousand; cutting the text at its first comma made it 1.
+    amount.inputFormatters = {std::make_shared<DecimalInputFormatter>()};
     amount.prefix =
         collectInkLabel(QStringLiteral("\u20B9"), QStringLiteral("rupee"), 14, 400, nullptr);
     amount.alwaysShowPrefix = true;
@@ -888,7 +876,7 @@ void PayRecoveryDetails::_pickDate() {
     if (QWidget *focused = QApplication::focusWidget()) {
         focused->clearFocus();
     }
-    const QDate today = QDate::currentDate();
+    const QDate today = ShopClock::today();
     const QDate first = std::min(_earliestBillDate(), today);
     QDate initial =
         QLocale::c().toDate(m_dateController->text().trimmed(), QStringLiteral("dd MMM yyyy"));
@@ -1169,7 +1157,7 @@ void PayRecoveryDetails::_submit() {
             return;
         }
     }
-    const QString date = duessubmit::paymentDateOf(m_dateController->text(), QDate::currentDate());
+    const QString date = duessubmit::paymentDateOf(m_dateController->text(), ShopClock::today());
     const QString note = m_remarkController->text().trimmed();
     m_submitting = true;
     refreshSummary();

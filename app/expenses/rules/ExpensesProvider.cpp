@@ -15,6 +15,7 @@
 #include "core/gateway/ApiEndPoints.h"
 #include "core/gateway/FormData.h"
 #include "core/gateway/WriteOnce.h"
+#include "core/text/ShopClock.h"
 #include "engine/LogCategory.h"
 #include "models/rules/Converters.h"
 #include "models/rules/Decimal.h"
@@ -198,7 +199,7 @@ bool ExpensesProvider::_isSuccess(const ApiReply &reply) {
 }
 
 QDate ExpensesProvider::today() const {
-    return m_today ? m_today() : QDate::currentDate();
+    return m_today ? m_today() : ShopClock::today();
 }
 
 DateRangeResult ExpensesProvider::defaultRange() const {

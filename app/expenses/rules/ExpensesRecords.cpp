@@ -1,5 +1,6 @@
 #include "expenses/rules/ExpensesRecords.h"
 
+#include "core/text/ShopClock.h"
 #include "models/rules/Converters.h"
 #include "models/rules/RecordIo.h"
 #include "models/rules/Rules.h"
@@ -159,7 +160,7 @@ std::optional<QDate> ExpensesIncomeDatum::paymentDay() const {
     if (!payment_date || !payment_date->isValid()) {
         return std::nullopt;
     }
-    return payment_date->toQDateTime().toLocalTime().date();
+    return ShopClock::inShopTime(payment_date->toQDateTime()).date();
 }
 TANDIRO_RECORD_IO(ExpensesIncomeModel, kExpenseListSchema)
 TANDIRO_RECORD_IO(ExpensesCategoryDatum, kExpenseCategorySchema)

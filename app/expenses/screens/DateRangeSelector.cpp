@@ -15,6 +15,7 @@
 #include "components/Tappable.h"
 #include "core/base/Notices.h"
 #include "core/container/AppGlobals.h"
+#include "core/text/ShopClock.h"
 #include "core/theme/ThemeNotifier.h"
 #include "expenses/screens/SheetSurface.h"
 #include "ui/AdaptiveSheet.h"
@@ -336,7 +337,7 @@ NavRoute *show(QWidget *context, const QStringList &financialYears, const DateRa
     Util::AdaptiveSheetOptions options;
     options.showCloseButton = false;
     options.maxDialogWidth = 560;
-    const QDate day = today.value_or(QDate::currentDate());
+    const QDate day = today.value_or(ShopClock::today());
     return Util::showAdaptiveSheet(
         context,
         [financialYears, current, day](QWidget *parent) {

@@ -25,6 +25,7 @@
 #include "components/WheelPull.h"
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
+#include "core/text/ShopClock.h"
 #include "core/theme/ThemeNotifier.h"
 #include "expenses/rules/ExpenseMoney.h"
 #include "expenses/rules/ExpensesProvider.h"
@@ -232,7 +233,7 @@ void ExpenseStatsPage::switchKind(bool expense) {
 
 void ExpenseStatsPage::_pickFrom() {
     const QDate last = m_to.value_or(QDate(2100, 1, 1));
-    QDate initial = m_from.value_or(QDate::currentDate());
+    QDate initial = m_from.value_or(ShopClock::today());
     if (initial > last) {
         initial = last;
     }
@@ -248,7 +249,7 @@ void ExpenseStatsPage::_pickFrom() {
 
 void ExpenseStatsPage::_pickTo() {
     const QDate first = m_from.value_or(QDate(2000, 1, 1));
-    QDate initial = m_to.value_or(QDate::currentDate());
+    QDate initial = m_to.value_or(ShopClock::today());
     if (initial < first) {
         initial = first;
     }

@@ -24,6 +24,7 @@
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
 #include "core/gateway/Urls.h"
+#include "core/text/ShopClock.h"
 #include "core/theme/HexColor.h"
 #include "core/theme/ThemeNotifier.h"
 #include "expenses/rules/AttachmentItem.h"
@@ -68,7 +69,7 @@ QWidget *entryRowIcon(const QString &icon, const QString &name, std::function<vo
 
 NewEntrySheet::NewEntrySheet(std::optional<ExpensesIncomeDatum> entry, QWidget *parent,
                              std::optional<QDate> today)
-    : QWidget(parent), m_entry(std::move(entry)), m_today(today.value_or(QDate::currentDate())) {
+    : QWidget(parent), m_entry(std::move(entry)), m_today(today.value_or(ShopClock::today())) {
     setObjectName(QStringLiteral("NewEntrySheet"));
     expenseSheetSurface(this);
     QString amount;

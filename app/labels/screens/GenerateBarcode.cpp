@@ -26,6 +26,7 @@
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
 #include "core/gateway/Urls.h"
+#include "core/text/ShopClock.h"
 #include "core/theme/HexColor.h"
 #include "core/theme/ThemeNotifier.h"
 #include "engine/LogCategory.h"
@@ -516,7 +517,7 @@ void GenerateBarcode::saveNext(QList<StockRow> toSave, QHash<qint64, QString> co
                 return;
             }
             m_state.StockAdd(
-                this, true, stickers::savePayload(*fresh, shop, code, QDate::currentDate()),
+                this, true, stickers::savePayload(*fresh, shop, code, ShopClock::today()),
                 std::nullopt, std::nullopt,
                 [this, row, code, failure, toSave, codes, counts,
                  failed](const business::StockAddResult &result) {

@@ -15,6 +15,7 @@
 
 #include "catalogue/itemlist/rules/QuantityRules.h"
 #include "catalogue/itemlist/rules/SerialPickerRules.h"
+#include "catalogue/itemlist/widgets/CardSwipe.h"
 #include "catalogue/itemlist/widgets/ItemListScreens.h"
 #include "catalogue/itemlist/widgets/StockItemDelegate.h"
 #include "catalogue/itemlist/widgets/StockItemModel.h"
@@ -186,6 +187,14 @@ InvoiceProductList::InvoiceProductList(std::optional<MybusinessDatum> business,
         QStringLiteral("Failed to load items"), [this] { getdata(); }, m_body));
     column->addWidget(m_body, 1);
     connect(m_delegate, &StockItemDelegate::partPressed, this, &InvoiceProductList::onPart);
+    m_swipe = new CardSwipe(*m_view, *m_delegate, *m_model,
+                            {.theme = itemListTheme,
+                             .edit =
+                                 [this](const StockRow &row) {
+                                     AppRoutes::gotoServiceAdd(this, QVariant::fromValue(row));
+                                 },
+                             .remove = [this](const StockRow &row) { onDelete(row); }},
+                            this);
     connect(m_view->verticalScrollBar(), &QScrollBar::valueChanged, this,
             &InvoiceProductList::maybeLoadNextPage);
 
@@ -359,7 +368,7 @@ void InvoiceProductList::rebuild() {
     const QList<StockRow> &all = m_state.stockList();
     m_listData = all.constData();
     m_listSize = all.size();
-    m_swipedRow = -1;
+    m_swipe->drop();
     ItemQuery query;
     query.mode = m_mode;
     query.menuFilter = m_menuFilter;
@@ -377,6 +386,7 @@ void InvoiceProductList::onStateChanged() {
     // Cart state only: the same rows drawn again, heights asked again (batch lines).
     m_model->refreshAll();
     m_view->doItemsLayout();
+    m_swipe->follow();
     refreshBody();
 }
 
@@ -433,6 +443,9 @@ bool InvoiceProductList::continueBarShown() const {
 }
 
 void InvoiceProductList::applyLayout() {
+    if (m_swipe) {
+        m_swipe->drop();
+    }
     m_layoutToggle->setText(m_grid ? QStringLiteral("☰ List") : QStringLiteral("▦ Grid"));
     if (m_grid) {
         m_view->setViewMode(QListView::IconMode);
@@ -479,11 +492,10 @@ void InvoiceProductList::resizeEvent(QResizeEvent *event) {
     m_continue->setVisible(continueBarShown());
 }
 
-CardContext InvoiceProductList::contextFor(const StockListDatum &item, int row) const {
+CardContext InvoiceProductList::contextFor(const StockListDatum &item, int) const {
     CardContext context;
     context.mode = m_mode;
     context.grid = m_grid;
-    context.swiped = row == m_swipedRow;
     context.theme = itemListTheme();
     if (m_grid && isBatchTracked(item)) {
         qint64 sum = 0;
@@ -536,19 +548,10 @@ bool InvoiceProductList::eventFilter(QObject *watched, QEvent *event) {
         }
     }
     if (watched == m_view->viewport() && !m_grid) {
-        if (event->type() == QEvent::MouseButtonPress) {
-            m_pressAt = static_cast<QMouseEvent *>(event)->position().toPoint();
-        } else if (event->type() == QEvent::MouseMove &&
-                   (static_cast<QMouseEvent *>(event)->buttons() & Qt::LeftButton)) {
-            const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
-            // A drag towards the start uncovers the row's Edit and Delete.
-            if (m_pressAt.x() - at.x() > 40 && std::abs(at.y() - m_pressAt.y()) < 30) {
-                const QModelIndex index = m_view->indexAt(m_pressAt);
-                if (index.isValid() && m_model->rowAt(index.row())) {
-                    m_swipedRow = index.row();
-                    m_view->viewport()->update();
-                }
-            }
+        if (event->type() == QEvent::Resize) {
+            m_swipe->follow();
+        } else if (m_swipe->viewportEvent(event)) {
+            return true;
         }
     }
     return QWidget::eventFilter(watched, event);
@@ -556,12 +559,6 @@ bool InvoiceProductList::eventFilter(QObject *watched, QEvent *event) {
 
 void InvoiceProductList::onPart(const StockRow &row, int, const CardPoint &point,
                                 const QRect &rect) {
-    // A tap anywhere else first covers the uncovered actions again.
-    if (point.hit != CardHit::SwipeEdit && point.hit != CardHit::SwipeDelete && m_swipedRow >= 0) {
-        m_swipedRow = -1;
-        m_view->viewport()->update();
-        return;
-    }
     const std::optional<qint64> id = BillCartGroup::rowId(*row);
     switch (point.hit) {
         case CardHit::Card:
@@ -625,14 +622,6 @@ void InvoiceProductList::onPart(const StockRow &row, int, const CardPoint &point
             return;
         case CardHit::AddItem:
             openAddBatchPage(row);
-            return;
-        case CardHit::SwipeEdit:
-            m_swipedRow = -1;
-            AppRoutes::gotoServiceAdd(this, QVariant::fromValue(row));
-            return;
-        case CardHit::SwipeDelete:
-            m_swipedRow = -1;
-            onDelete(row);
             return;
         case CardHit::None:
             return;

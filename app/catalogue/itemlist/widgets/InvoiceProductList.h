@@ -23,6 +23,7 @@ class QStackedWidget;
 class QHBoxLayout;
 
 namespace itemlist {
+class CardSwipe;
 class StockItemDelegate;
 class StockItemModel;
 }  // namespace itemlist
@@ -58,6 +59,8 @@ public:
     bool continueBarShown() const;
     QListView *view() const { return m_view; }
     QLineEdit *searchField() const { return m_search; }
+    // The swipe of the list's cards (the one swipeable row over a swiped card).
+    itemlist::CardSwipe *swipe() const { return m_swipe; }
     enum class Body { Empty, Loading, Nodata, Items, Failed };
     Body body() const;
 
@@ -114,14 +117,13 @@ private:
     QList<std::pair<QString, QString>> m_menuLabels;
     bool m_menuLabelsLoading = false;
     int m_rebuilds = 0;
-    int m_swipedRow = -1;
     int m_tileForWidth = -1;
-    QPoint m_pressAt;
     const void *m_listData = nullptr;
     qsizetype m_listSize = -1;
 
     itemlist::StockItemModel *m_model;
     itemlist::StockItemDelegate *m_delegate;
+    itemlist::CardSwipe *m_swipe = nullptr;
     QLineEdit *m_search;
     QPushButton *m_clearSearch;
     QPushButton *m_layoutToggle;

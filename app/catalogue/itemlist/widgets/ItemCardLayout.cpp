@@ -160,15 +160,6 @@ QRect cardPartRect(const QRect &card, const StockListDatum &item, const CardCont
                 card.top() + kListCardHeight + int(batchLines(item).size()) * kBatchLineHeight;
             return QRect(card.right() - kCardPad - 110, top + 6, 110, 28);
         }
-        case CardHit::SwipeEdit:
-        case CardHit::SwipeDelete: {
-            if (context.grid || !context.swiped) {
-                return QRect();
-            }
-            const int width = card.width() * 2 / 10;
-            const int right = part == CardHit::SwipeDelete ? card.right() : card.right() - width;
-            return QRect(right - width + 1, card.top(), width, kListCardHeight);
-        }
         case CardHit::Card:
             return card;
         case CardHit::None:
@@ -181,11 +172,6 @@ CardPoint cardHitAt(const QRect &card, const StockListDatum &item, const CardCon
                     const QPoint &point) {
     if (!card.contains(point)) {
         return {};
-    }
-    for (CardHit part : {CardHit::SwipeEdit, CardHit::SwipeDelete}) {
-        if (cardPartRect(card, item, context, part).contains(point)) {
-            return {part, -1};
-        }
     }
     if (context.mode == StockType::StockAdd) {
         for (const qsizetype batch : batchLines(item)) {
@@ -424,12 +410,6 @@ void paintCard(QPainter &painter, const QRect &card, const StockListDatum &item,
                  QColor(0x2e, 0x7d, 0x32), QColor(), Qt::white, QStringLiteral("+ Add Item"), 14);
     }
 
-    if (context.swiped && !context.grid) {
-        drawPill(painter, cardPartRect(card, item, context, CardHit::SwipeEdit), theme, QColor(),
-                 Qt::white, QStringLiteral("Edit"), 0);
-        drawPill(painter, cardPartRect(card, item, context, CardHit::SwipeDelete),
-                 QColor(0xd3, 0x2f, 0x2f), QColor(), Qt::white, QStringLiteral("Delete"), 0);
-    }
     painter.restore();
 }
 

@@ -26,8 +26,6 @@ enum class CardHit {
     BatchPlus,
     BatchUnit,
     AddItem,
-    SwipeEdit,
-    SwipeDelete,
 };
 
 struct CardPoint {
@@ -38,7 +36,6 @@ struct CardPoint {
 struct CardContext {
     StockType mode = StockType::StockAdd;
     bool grid = false;
-    bool swiped = false;  // the row's actions are uncovered
     qint64 quantity = 0;  // the cart quantity of the item
     QColor theme;
 };
