@@ -105,6 +105,10 @@ QColor role(QPalette::ColorRole role) {
     return LiveTheme::paletteFor(appIsDark).color(QPalette::Active, role);
 }
 
+QColor themed(const QColor &light, QPalette::ColorRole role) {
+    return appIsDark ? LiveTheme::paletteFor(true).color(QPalette::Active, role) : light;
+}
+
 QColor readableOn(const QColor &colour, const QList<QColor> &grounds) {
     const auto reads = [&grounds](const QColor &candidate) {
         return std::all_of(grounds.cbegin(), grounds.cend(), [&candidate](const QColor &ground) {

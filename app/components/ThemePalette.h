@@ -41,6 +41,11 @@ QColor accentInk();
 // surfaces and ink in dark.
 QColor role(QPalette::ColorRole role);
 
+// A colour a screen chose for the light theme: as it is in light, the dark theme's colour
+// for role in dark. For the screen's own light tints of a surface or its ink, so the dark
+// theme draws them in its own surfaces and ink.
+QColor themed(const QColor &light, QPalette::ColorRole role);
+
 // colour as it reads on grounds, 3:1 or better on each: its hue kept, made lighter on a
 // dark ground and darker on a light one; a colour that already reads is given back as it
 // is. A screen states the hue it means (a status, a brand tint); the theme sets how light

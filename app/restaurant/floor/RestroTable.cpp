@@ -16,8 +16,11 @@
 
 #include "components/CustomAppBar.h"
 #include "components/Loading.h"
+#include "components/ThemePalette.h"
 #include "components/WheelPull.h"
 #include "core/base/AppPaths.h"
+#include "core/container/AppGlobals.h"
+#include "core/theme/ThemeNotifier.h"
 #include "restaurant/floor/MasonryLayout.h"
 #include "restaurant/floor/RestroTableState.h"
 #include "restaurant/floor/RunningView.h"
@@ -84,33 +87,66 @@ Part *floorPart(Part *part, const char *role) {
     return part;
 }
 
-// The cards' looks, set once on the area: a style sheet on every part of every card is
-// parsed and matched for each widget, and a notice makes cards again every few moments.
+// The floor's own light tints; the dark theme draws them in its surfaces and ink.
+QColor floorGround() {
+    return ThemePalette::themed(QColor(0xF8, 0xFA, 0xFC), QPalette::Window);
+}
+QColor floorCard() {
+    return ThemePalette::themed(QColor(Qt::white), QPalette::Base);
+}
+QColor floorGuest() {
+    return ThemePalette::themed(QColor(0xF1, 0xF5, 0xF9), QPalette::AlternateBase);
+}
+QString floorInk(const char *light) {
+    return ThemePalette::themed(QColor(QString::fromLatin1(light)), QPalette::WindowText).name();
+}
+// A tint of hue at percent laid on under, as drawn.
+QColor floorTintOn(const QString &hue, int percent, const QColor &under) {
+    const QColor c(hue);
+    const qreal a = percent / 100.0;
+    return QColor::fromRgbF(float(c.redF() * a + under.redF() * (1 - a)),
+                            float(c.greenF() * a + under.greenF() * (1 - a)),
+                            float(c.blueF() * a + under.blueF() * (1 - a)));
+}
+
+// A status or muted hue as it reads on the card.
+QString floorHue(const char *hue, const QColor &on = floorCard()) {
+    return ThemePalette::readableOn(QColor(QString::fromLatin1(hue)), {on}).name();
+}
+
+// The cards' looks, set on the area once a theme: a style sheet on every part of every
+// card is parsed and matched for each widget, and a notice makes cards again every few
+// moments.
 QString floorAreaSheet() {
     QString sheet =
         QStringLiteral(
-            "QWidget#FloorArea{background:#F8FAFC;}"
-            "QFrame[floor=\"card\"]{background:white;border:1px solid %1;border-radius:14px;}"
+            "QWidget#FloorArea{background:%2;}"
+            "QFrame[floor=\"card\"]{background:%3;border:1px solid %1;border-radius:14px;}"
             "QFrame[floor=\"card\"][grid=\"false\"]{border-radius:12px;}"
             "QFrame[floor=\"card\"][merged=\"true\"]{border:1.5px solid #8B5CF6;}"
-            "QLabel[floor=\"name\"]{font-size:15px;font-weight:700;color:#1E293B;}"
-            "QLabel[floor=\"seats\"]{color:#858597;font-size:12px;}"
-            "QLabel[floor=\"seats\"][over=\"true\"]{color:#EC3B10;}"
-            "QLabel[floor=\"none\"]{color:#64748B;font-size:12px;}"
+            "QLabel[floor=\"name\"]{font-size:15px;font-weight:700;color:%4;}"
+            "QLabel[floor=\"seats\"]{color:%5;font-size:12px;}"
+            "QLabel[floor=\"seats\"][over=\"true\"]{color:%6;}"
+            "QLabel[floor=\"none\"]{color:%7;font-size:12px;}"
             "QLabel[floor=\"dot\"]{border-radius:5px;}"
-            "QPushButton[floor=\"guest\"]{background:#F1F5F9;border:none;border-radius:8px;"
+            "QPushButton[floor=\"guest\"]{background:%8;border:none;border-radius:8px;"
             "text-align:left;}"
             "QPushButton[floor=\"guest\"][selected=\"true\"]{background:#7C3AED;}"
-            "QLabel[floor=\"guestName\"]{color:#334155;font-size:12px;font-weight:600;}"
-            "QLabel[floor=\"guestSeats\"]{color:#334155;font-size:12px;}"
-            "QLabel[floor=\"guestSum\"]{color:#334155;font-size:12px;font-weight:600;}"
-            "QToolButton[floor=\"edit\"]{color:#858597;}"
-            "QToolButton[floor=\"remove\"]{color:#EC3B10;font-weight:700;}"
+            "QLabel[floor=\"guestName\"]{color:%9;font-size:12px;font-weight:600;}"
+            "QLabel[floor=\"guestSeats\"]{color:%9;font-size:12px;}"
+            "QLabel[floor=\"guestSum\"]{color:%9;font-size:12px;font-weight:600;}"
+            // The pencil is a thin glyph: a muted ink deep enough for its thin strokes.
+            "QToolButton[floor=\"edit\"]{color:%10;}"
+            "QToolButton[floor=\"remove\"]{color:%11;font-weight:700;}"
             "QPushButton[floor=\"guest\"][selected=\"true\"] QLabel,"
             "QPushButton[floor=\"guest\"][selected=\"true\"] QToolButton{color:white;}"
-            "QPushButton[floor=\"add\"]{background:white;color:#8B5CF6;border:1px solid #8B5CF6;"
+            "QPushButton[floor=\"add\"]{background:%3;color:%12;border:1px solid %12;"
             "border-radius:8px;font-weight:600;}")
-            .arg(floorRgba(QStringLiteral("#858597"), 30));
+            .arg(floorRgba(QStringLiteral("#858597"), 30), floorGround().name(), floorCard().name(),
+                 floorInk("#1E293B"), floorHue("#858597"), floorHue("#EC3B10"), floorHue("#64748B"),
+                 floorGuest().name(), floorInk("#334155"))
+            .arg(ThemePalette::themed(QColor(0x47, 0x55, 0x69), QPalette::PlaceholderText).name(),
+                 floorHue("#EC3B10", floorGuest()), floorHue("#8B5CF6"));
     for (const char *status :
          {"available", "occupied", "split", "reserved", "cleaning", "out_of_service"}) {
         sheet += QStringLiteral("QLabel[floor=\"dot\"][statusColor=\"%1\"]{background:%1;}")
@@ -122,7 +158,9 @@ QString floorAreaSheet() {
 // What a card shows beyond its tables' records: the selection, the layout and the totals.
 QString floorSignature(const RestroTableState &state, const QList<RestrotableDatum> &group,
                        bool grid) {
+    // A card is made again in a new theme: its badges are drawn in the theme's inks.
     QString sig = grid ? QStringLiteral("g|") : QStringLiteral("l|");
+    sig += appIsDark ? QStringLiteral("d|") : QStringLiteral("w|");
     sig += state.selectedTableKey().value_or(QString()) + QLatin1Char('|') +
            QString::number(state.selectedGuestId().value_or(-1)) + QLatin1Char('|');
     if (!grid) {
@@ -145,16 +183,20 @@ FloorView::FloorView(RestroTableState &state, QWidget *parent) : QWidget(parent)
 
     auto *title = new QHBoxLayout();
     title->setContentsMargins(16, 0, 16, 0);
-    title->addWidget(floorText(QStringLiteral("Main Dining Area"),
-                               QStringLiteral("font-size:16px;font-weight:600;color:#1E293B;"),
-                               this));
+    QLabel *area = floorText(QStringLiteral("Main Dining Area"), QString(), this);
+    ThemePalette::followStyle(area, [] {
+        return QStringLiteral("font-size:16px;font-weight:600;color:%1;").arg(floorInk("#1E293B"));
+    });
+    title->addWidget(area);
     title->addStretch(1);
     m_toggle = new QPushButton(this);
     m_toggle->setObjectName(QStringLiteral("FloorViewToggle"));
     m_toggle->setFixedSize(34, 34);
     m_toggle->setCursor(Qt::PointingHandCursor);
-    m_toggle->setStyleSheet(
-        QStringLiteral("QPushButton{background:#DEEBFF;border:none;border-radius:8px;}"));
+    ThemePalette::followStyle(m_toggle, [] {
+        return QStringLiteral("QPushButton{background:%1;border:none;border-radius:8px;}")
+            .arg(ThemePalette::themed(QColor(0xDE, 0xEB, 0xFF), QPalette::AlternateBase).name());
+    });
     connect(m_toggle, &QPushButton::clicked, this,
             [this] { m_state.setGridView(!m_state.isGridView()); });
     title->addWidget(m_toggle);
@@ -177,15 +219,23 @@ FloorView::FloorView(RestroTableState &state, QWidget *parent) : QWidget(parent)
     auto *searchBox = new QVBoxLayout();
     searchBox->setContentsMargins(16, 0, 16, 0);
     searchBox->setSpacing(4);
-    searchBox->addWidget(
-        floorText(QStringLiteral("Search"), QStringLiteral("font-size:12px;color:#475569;"), this));
+    QLabel *searchLabel = floorText(QStringLiteral("Search"), QString(), this);
+    ThemePalette::followStyle(searchLabel, [] {
+        return QStringLiteral("font-size:12px;color:%1;").arg(floorInk("#475569"));
+    });
+    searchBox->addWidget(searchLabel);
     m_search = new QLineEdit(this);
     m_search->setObjectName(QStringLiteral("FloorSearch"));
     m_search->setPlaceholderText(QStringLiteral("Search table or guest...."));
     m_search->setMinimumHeight(36);
-    m_search->setStyleSheet(
-        QStringLiteral("QLineEdit{background:white;border:1px solid #E2E8F0;"
-                       "border-radius:8px;padding:0 10px;}"));
+    // The theme's field ink and hint, on the floor's field.
+    ThemePalette::followStyle(m_search, [] {
+        return QStringLiteral(
+                   "QLineEdit{background:%1;color:%2;border:1px solid #E2E8F0;"
+                   "border-radius:8px;padding:0 10px;}")
+            .arg(floorCard().name(), ThemePalette::ink().name());
+    });
+    ThemePalette::follow(m_search);
     connect(m_search, &QLineEdit::textChanged, this,
             [this](const QString &text) { m_state.setFloorSearch(text); });
     searchBox->addWidget(m_search);
@@ -199,12 +249,13 @@ FloorView::FloorView(RestroTableState &state, QWidget *parent) : QWidget(parent)
     m_area = new QWidget(m_scroll);
     m_area->setObjectName(QStringLiteral("FloorArea"));
     m_area->setAttribute(Qt::WA_StyledBackground);
-    m_area->setStyleSheet(floorAreaSheet());
+    ThemePalette::followStyle(m_area, &floorAreaSheet);
     // Named, so the ground stays the viewport's: a rule without a selector would paint
     // every label on the floor (a selected guest's white text among them) in it.
     m_scroll->viewport()->setObjectName(QStringLiteral("FloorViewport"));
-    m_scroll->viewport()->setStyleSheet(
-        QStringLiteral("QWidget#FloorViewport{background:#F8FAFC;}"));
+    ThemePalette::followStyle(m_scroll->viewport(), [] {
+        return QStringLiteral("QWidget#FloorViewport{background:%1;}").arg(floorGround().name());
+    });
     m_scroll->setWidget(m_area);
     layout->addWidget(m_scroll, 1);
     WheelPull::attach(m_scroll, [this] {
@@ -216,7 +267,9 @@ FloorView::FloorView(RestroTableState &state, QWidget *parent) : QWidget(parent)
     m_empty = new QLabel(QStringLiteral("No tables found"), this);
     m_empty->setObjectName(QStringLiteral("FloorEmpty"));
     m_empty->setAlignment(Qt::AlignCenter);
-    m_empty->setStyleSheet(QStringLiteral("color:#858597;font-size:14px;"));
+    ThemePalette::followStyle(m_empty, [] {
+        return QStringLiteral("color:%1;font-size:14px;").arg(floorHue("#858597", floorGround()));
+    });
     layout->addWidget(m_empty, 1);
     // A timer rather than a queued call: the frame of this turn's changes and the timers
     // waiting meanwhile come before the changed cards are swapped in.
@@ -229,6 +282,8 @@ FloorView::FloorView(RestroTableState &state, QWidget *parent) : QWidget(parent)
         m_swapping = false;
     });
     refresh();
+    // The chips and the cards' badges are drawn in the theme's inks.
+    ThemeNotifier::followLater(this, [this] { refresh(); });
 }
 
 void FloorView::resizeEvent(QResizeEvent *event) {
@@ -258,13 +313,15 @@ void FloorView::styleChips() {
         const bool selected = m_state.floorFilter() == key;
         QString style;
         if (!selected) {
-            style = QStringLiteral("background:#F8FAFC;color:#334155;border:1px solid #E2E8F0;");
+            style = QStringLiteral("background:%1;color:%2;border:1px solid #E2E8F0;")
+                        .arg(floorGround().name(), floorInk("#334155"));
         } else if (key == QLatin1String("all")) {
             style = QStringLiteral("background:#8B5CF6;color:white;border:1px solid #8B5CF6;");
         } else {
             const QString c = colour.isEmpty() ? QStringLiteral("#858597") : colour;
             style = QStringLiteral("background:%1;color:%2;border:1px solid %2;")
-                        .arg(floorRgba(c, 12), c);
+                        .arg(floorRgba(c, 12),
+                             floorHue(c.toLatin1().constData(), floorTintOn(c, 12, floorGround())));
         }
         // Only a change restyles: a style sheet set again repolishes and repaints the chip.
         const QString sheet =
@@ -513,21 +570,25 @@ QWidget *FloorView::buildCard(const RestrotableDatum &table, bool grid) {
     name->setWordWrap(true);
     nameBox->addWidget(name, 0, Qt::AlignLeft);
     if (!grid) {
-        QLabel *badge = floorText(restro::statusLabel(status).toUpper(),
-                                  QStringLiteral("color:%1;background:%2;border-radius:6px;"
-                                                 "padding:2px 6px;font-size:10px;font-weight:700;")
-                                      .arg(colour, floorRgba(colour, 12)),
-                                  card);
+        QLabel *badge = floorText(
+            restro::statusLabel(status).toUpper(),
+            QStringLiteral("color:%1;background:%2;border-radius:6px;"
+                           "padding:2px 6px;font-size:10px;font-weight:700;")
+                .arg(floorHue(colour.toLatin1().constData(), floorTintOn(colour, 12, floorCard())),
+                     floorRgba(colour, 12)),
+            card);
         badge->setObjectName(QStringLiteral("StatusBadge"));
         badge->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
         nameBox->addWidget(badge, 0, Qt::AlignLeft);
     }
     if (merged) {
-        QLabel *tag = floorText(QStringLiteral("Merged"),
-                                QStringLiteral("color:#8B5CF6;background:%1;border-radius:6px;"
-                                               "padding:1px 6px;font-size:10px;font-weight:600;")
-                                    .arg(floorRgba(QStringLiteral("#8B5CF6"), 12)),
-                                card);
+        QLabel *tag = floorText(
+            QStringLiteral("Merged"),
+            QStringLiteral("color:%2;background:%1;border-radius:6px;"
+                           "padding:1px 6px;font-size:10px;font-weight:600;")
+                .arg(floorRgba(QStringLiteral("#8B5CF6"), 12),
+                     floorHue("#8B5CF6", floorTintOn(QStringLiteral("#8B5CF6"), 12, floorCard()))),
+            card);
         tag->setObjectName(QStringLiteral("MergedTag"));
         tag->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
         nameBox->addWidget(tag, 0, Qt::AlignLeft);
@@ -571,8 +632,9 @@ QWidget *FloorView::buildCard(const RestrotableDatum &table, bool grid) {
     seatsRow->addWidget(seats);
     const QList<restro::GuestRef> refs = restro::mergedGuestRefs(group);
     if (!grid && refs.size() >= 2) {
-        seatsRow->addWidget(floorText(QString::number(refs.size()) + QStringLiteral(" Split Bills"),
-                                      QStringLiteral("color:#8B5CF6;font-size:12px;"), card));
+        seatsRow->addWidget(
+            floorText(QString::number(refs.size()) + QStringLiteral(" Split Bills"),
+                      QStringLiteral("color:%1;font-size:12px;").arg(floorHue("#8B5CF6")), card));
     }
     seatsRow->addStretch(1);
     auto *dot = floorPart(new QLabel(card), "dot");
@@ -630,7 +692,9 @@ QWidget *FloorView::buildCard(const RestrotableDatum &table, bool grid) {
 RestroTable::RestroTable(std::optional<int> initialIndex, QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("RestroTable"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("QWidget#RestroTable{background:#F8FAFC;}"));
+    ThemePalette::followStyle(this, [] {
+        return QStringLiteral("QWidget#RestroTable{background:%1;}").arg(floorGround().name());
+    });
     m_state = new RestroTableState(this, initialIndex);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -679,6 +743,8 @@ RestroTable::RestroTable(std::optional<int> initialIndex, QWidget *parent) : QWi
     connect(m_state, &RestroTableState::paneTick, this, queue);
     connect(appContainer().read(restaurantProvider), &RestaurantProvider::changed, this, queue);
     connect(appContainer().read(addBusinesProvider), &AddBusinesProvider::changed, this, queue);
+    // The tabs are drawn in the theme's surfaces and ink.
+    ThemeNotifier::follow(this, queue);
     rebuildTabs();
     rebuild();
     m_state->start();
@@ -733,12 +799,16 @@ void RestroTable::rebuild() {
     }
     for (QPushButton *tab : m_tabButtons) {
         const bool on = tab->property("tabKey").toString() == m_state->miniTab();
-        const QString sheet = on ? QStringLiteral(
-                                       "QPushButton{background:#8B5CF6;color:white;border:none;"
-                                       "border-radius:8px;font-weight:700;}")
-                                 : QStringLiteral(
-                                       "QPushButton{background:#EEF2F7;color:#334155;"
-                                       "border:none;border-radius:8px;}");
+        const QString sheet =
+            on ? QStringLiteral(
+                     "QPushButton{background:#8B5CF6;color:white;border:none;"
+                     "border-radius:8px;font-weight:700;}")
+               : QStringLiteral(
+                     "QPushButton{background:%1;color:%2;"
+                     "border:none;border-radius:8px;}")
+                     .arg(ThemePalette::themed(QColor(0xEE, 0xF2, 0xF7), QPalette::AlternateBase)
+                              .name(),
+                          floorInk("#334155"));
         if (tab->styleSheet() != sheet) {
             tab->setStyleSheet(sheet);
         }
