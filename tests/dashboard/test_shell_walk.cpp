@@ -846,8 +846,12 @@ private Q_SLOTS:
         QTest::addColumn<QSize>("size");
         QTest::addColumn<QStringList>("opener");
         QTest::addColumn<QString>("opens");
+        // Pages a tab shows in place, which the walk does not leave one by one.
+        const QList<WalkRow> tabs{
+            {"tables running", {"tile:QuickAction:tables", "tap:MiniTab:running"}, "RestroTable"},
+        };
         for (const QSize size : {QSize(1280, 720), QSize(449, 800)}) {
-            for (const WalkRow &row : walkRows()) {
+            for (const WalkRow &row : walkRows() + tabs) {
                 QTest::addRow("%dx%d %s", size.width(), size.height(), row.name)
                     << size << row.opener << QString::fromLatin1(row.opens);
             }
@@ -862,29 +866,19 @@ private Q_SLOTS:
         QFETCH(QString, opens);
         // Screens whose own style sheets still set colours outside the theme: not yet held to
         // the rule; every other screen is.
-        static const QSet<QString> notYetByRule{QStringLiteral("1280x720 add offer"),
-                                                QStringLiteral("1280x720 awards"),
-                                                QStringLiteral("1280x720 create party"),
-                                                QStringLiteral("1280x720 export manager"),
-                                                QStringLiteral("1280x720 invoice setup"),
-                                                QStringLiteral("1280x720 pay recovery"),
-                                                QStringLiteral("1280x720 payments"),
-                                                QStringLiteral("1280x720 printers"),
-                                                QStringLiteral("1280x720 recovery"),
-                                                QStringLiteral("1280x720 storage"),
-                                                QStringLiteral("1280x720 switches"),
-                                                QStringLiteral("449x800 add offer"),
-                                                QStringLiteral("449x800 awards"),
-                                                QStringLiteral("449x800 create party"),
-                                                QStringLiteral("449x800 expense"),
-                                                QStringLiteral("449x800 export manager"),
-                                                QStringLiteral("449x800 invoice setup"),
-                                                QStringLiteral("449x800 pay recovery"),
-                                                QStringLiteral("449x800 payments"),
-                                                QStringLiteral("449x800 printers"),
-                                                QStringLiteral("449x800 recovery"),
-                                                QStringLiteral("449x800 storage"),
-                                                QStringLiteral("449x800 switches")};
+        static const QSet<QString> notYetByRule{
+            QStringLiteral("1280x720 add offer"),     QStringLiteral("1280x720 awards"),
+            QStringLiteral("1280x720 create party"),  QStringLiteral("1280x720 export manager"),
+            QStringLiteral("1280x720 invoice setup"), QStringLiteral("1280x720 pay recovery"),
+            QStringLiteral("1280x720 payments"),      QStringLiteral("1280x720 printers"),
+            QStringLiteral("1280x720 recovery"),      QStringLiteral("1280x720 storage"),
+            QStringLiteral("1280x720 switches"),      QStringLiteral("449x800 add offer"),
+            QStringLiteral("449x800 awards"),         QStringLiteral("449x800 create party"),
+            QStringLiteral("449x800 expense"),        QStringLiteral("449x800 export manager"),
+            QStringLiteral("449x800 invoice setup"),  QStringLiteral("449x800 pay recovery"),
+            QStringLiteral("449x800 payments"),       QStringLiteral("449x800 printers"),
+            QStringLiteral("449x800 recovery"),       QStringLiteral("449x800 storage"),
+            QStringLiteral("449x800 switches")};
         if (notYetByRule.contains(QString::fromLatin1(QTest::currentDataTag()))) {
             QSKIP("its own colours are not yet the theme's");
         }

@@ -21,6 +21,7 @@
 #include "core/base/AppPaths.h"
 #include "core/container/AppGlobals.h"
 #include "core/theme/ThemeNotifier.h"
+#include "restaurant/floor/FloorLook.h"
 #include "restaurant/floor/MasonryLayout.h"
 #include "restaurant/floor/RestroTableState.h"
 #include "restaurant/floor/RunningView.h"
@@ -87,33 +88,6 @@ Part *floorPart(Part *part, const char *role) {
     return part;
 }
 
-// The floor's own light tints; the dark theme draws them in its surfaces and ink.
-QColor floorGround() {
-    return ThemePalette::themed(QColor(0xF8, 0xFA, 0xFC), QPalette::Window);
-}
-QColor floorCard() {
-    return ThemePalette::themed(QColor(Qt::white), QPalette::Base);
-}
-QColor floorGuest() {
-    return ThemePalette::themed(QColor(0xF1, 0xF5, 0xF9), QPalette::AlternateBase);
-}
-QString floorInk(const char *light) {
-    return ThemePalette::themed(QColor(QString::fromLatin1(light)), QPalette::WindowText).name();
-}
-// A tint of hue at percent laid on under, as drawn.
-QColor floorTintOn(const QString &hue, int percent, const QColor &under) {
-    const QColor c(hue);
-    const qreal a = percent / 100.0;
-    return QColor::fromRgbF(float(c.redF() * a + under.redF() * (1 - a)),
-                            float(c.greenF() * a + under.greenF() * (1 - a)),
-                            float(c.blueF() * a + under.blueF() * (1 - a)));
-}
-
-// A status or muted hue as it reads on the card.
-QString floorHue(const char *hue, const QColor &on = floorCard()) {
-    return ThemePalette::readableOn(QColor(QString::fromLatin1(hue)), {on}).name();
-}
-
 // The cards' looks, set on the area once a theme: a style sheet on every part of every
 // card is parsed and matched for each widget, and a notice makes cards again every few
 // moments.
@@ -142,11 +116,12 @@ QString floorAreaSheet() {
             "QPushButton[floor=\"guest\"][selected=\"true\"] QToolButton{color:white;}"
             "QPushButton[floor=\"add\"]{background:%3;color:%12;border:1px solid %12;"
             "border-radius:8px;font-weight:600;}")
-            .arg(floorRgba(QStringLiteral("#858597"), 30), floorGround().name(), floorCard().name(),
-                 floorInk("#1E293B"), floorHue("#858597"), floorHue("#EC3B10"), floorHue("#64748B"),
-                 floorGuest().name(), floorInk("#334155"))
+            .arg(floorRgba(QStringLiteral("#858597"), 30), floorlook::ground().name(),
+                 floorlook::card().name(), floorlook::ink("#1E293B"), floorlook::hue("#858597"),
+                 floorlook::hue("#EC3B10"), floorlook::hue("#64748B"), floorlook::guest().name(),
+                 floorlook::ink("#334155"))
             .arg(ThemePalette::themed(QColor(0x47, 0x55, 0x69), QPalette::PlaceholderText).name(),
-                 floorHue("#EC3B10", floorGuest()), floorHue("#8B5CF6"));
+                 floorlook::hue("#EC3B10", floorlook::guest()), floorlook::hue("#8B5CF6"));
     for (const char *status :
          {"available", "occupied", "split", "reserved", "cleaning", "out_of_service"}) {
         sheet += QStringLiteral("QLabel[floor=\"dot\"][statusColor=\"%1\"]{background:%1;}")
@@ -185,7 +160,8 @@ FloorView::FloorView(RestroTableState &state, QWidget *parent) : QWidget(parent)
     title->setContentsMargins(16, 0, 16, 0);
     QLabel *area = floorText(QStringLiteral("Main Dining Area"), QString(), this);
     ThemePalette::followStyle(area, [] {
-        return QStringLiteral("font-size:16px;font-weight:600;color:%1;").arg(floorInk("#1E293B"));
+        return QStringLiteral("font-size:16px;font-weight:600;color:%1;")
+            .arg(floorlook::ink("#1E293B"));
     });
     title->addWidget(area);
     title->addStretch(1);
@@ -221,7 +197,7 @@ FloorView::FloorView(RestroTableState &state, QWidget *parent) : QWidget(parent)
     searchBox->setSpacing(4);
     QLabel *searchLabel = floorText(QStringLiteral("Search"), QString(), this);
     ThemePalette::followStyle(searchLabel, [] {
-        return QStringLiteral("font-size:12px;color:%1;").arg(floorInk("#475569"));
+        return QStringLiteral("font-size:12px;color:%1;").arg(floorlook::ink("#475569"));
     });
     searchBox->addWidget(searchLabel);
     m_search = new QLineEdit(this);
@@ -233,7 +209,7 @@ FloorView::FloorView(RestroTableState &state, QWidget *parent) : QWidget(parent)
         return QStringLiteral(
                    "QLineEdit{background:%1;color:%2;border:1px solid #E2E8F0;"
                    "border-radius:8px;padding:0 10px;}")
-            .arg(floorCard().name(), ThemePalette::ink().name());
+            .arg(floorlook::card().name(), ThemePalette::ink().name());
     });
     ThemePalette::follow(m_search);
     connect(m_search, &QLineEdit::textChanged, this,
@@ -254,7 +230,8 @@ FloorView::FloorView(RestroTableState &state, QWidget *parent) : QWidget(parent)
     // every label on the floor (a selected guest's white text among them) in it.
     m_scroll->viewport()->setObjectName(QStringLiteral("FloorViewport"));
     ThemePalette::followStyle(m_scroll->viewport(), [] {
-        return QStringLiteral("QWidget#FloorViewport{background:%1;}").arg(floorGround().name());
+        return QStringLiteral("QWidget#FloorViewport{background:%1;}")
+            .arg(floorlook::ground().name());
     });
     m_scroll->setWidget(m_area);
     layout->addWidget(m_scroll, 1);
@@ -268,7 +245,8 @@ FloorView::FloorView(RestroTableState &state, QWidget *parent) : QWidget(parent)
     m_empty->setObjectName(QStringLiteral("FloorEmpty"));
     m_empty->setAlignment(Qt::AlignCenter);
     ThemePalette::followStyle(m_empty, [] {
-        return QStringLiteral("color:%1;font-size:14px;").arg(floorHue("#858597", floorGround()));
+        return QStringLiteral("color:%1;font-size:14px;")
+            .arg(floorlook::hue("#858597", floorlook::ground()));
     });
     layout->addWidget(m_empty, 1);
     // A timer rather than a queued call: the frame of this turn's changes and the timers
@@ -314,14 +292,14 @@ void FloorView::styleChips() {
         QString style;
         if (!selected) {
             style = QStringLiteral("background:%1;color:%2;border:1px solid #E2E8F0;")
-                        .arg(floorGround().name(), floorInk("#334155"));
+                        .arg(floorlook::ground().name(), floorlook::ink("#334155"));
         } else if (key == QLatin1String("all")) {
             style = QStringLiteral("background:#8B5CF6;color:white;border:1px solid #8B5CF6;");
         } else {
             const QString c = colour.isEmpty() ? QStringLiteral("#858597") : colour;
             style = QStringLiteral("background:%1;color:%2;border:1px solid %2;")
                         .arg(floorRgba(c, 12),
-                             floorHue(c.toLatin1().constData(), floorTintOn(c, 12, floorGround())));
+                             floorlook::hue(c, floorlook::tintOn(c, 12, floorlook::ground())));
         }
         // Only a change restyles: a style sheet set again repolishes and repaints the chip.
         const QString sheet =
@@ -574,7 +552,7 @@ QWidget *FloorView::buildCard(const RestrotableDatum &table, bool grid) {
             restro::statusLabel(status).toUpper(),
             QStringLiteral("color:%1;background:%2;border-radius:6px;"
                            "padding:2px 6px;font-size:10px;font-weight:700;")
-                .arg(floorHue(colour.toLatin1().constData(), floorTintOn(colour, 12, floorCard())),
+                .arg(floorlook::hue(colour, floorlook::tintOn(colour, 12, floorlook::card())),
                      floorRgba(colour, 12)),
             card);
         badge->setObjectName(QStringLiteral("StatusBadge"));
@@ -587,7 +565,8 @@ QWidget *FloorView::buildCard(const RestrotableDatum &table, bool grid) {
             QStringLiteral("color:%2;background:%1;border-radius:6px;"
                            "padding:1px 6px;font-size:10px;font-weight:600;")
                 .arg(floorRgba(QStringLiteral("#8B5CF6"), 12),
-                     floorHue("#8B5CF6", floorTintOn(QStringLiteral("#8B5CF6"), 12, floorCard()))),
+                     floorlook::hue("#8B5CF6", floorlook::tintOn(QStringLiteral("#8B5CF6"), 12,
+                                                                 floorlook::card()))),
             card);
         tag->setObjectName(QStringLiteral("MergedTag"));
         tag->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
@@ -632,9 +611,9 @@ QWidget *FloorView::buildCard(const RestrotableDatum &table, bool grid) {
     seatsRow->addWidget(seats);
     const QList<restro::GuestRef> refs = restro::mergedGuestRefs(group);
     if (!grid && refs.size() >= 2) {
-        seatsRow->addWidget(
-            floorText(QString::number(refs.size()) + QStringLiteral(" Split Bills"),
-                      QStringLiteral("color:%1;font-size:12px;").arg(floorHue("#8B5CF6")), card));
+        seatsRow->addWidget(floorText(
+            QString::number(refs.size()) + QStringLiteral(" Split Bills"),
+            QStringLiteral("color:%1;font-size:12px;").arg(floorlook::hue("#8B5CF6")), card));
     }
     seatsRow->addStretch(1);
     auto *dot = floorPart(new QLabel(card), "dot");
@@ -693,7 +672,8 @@ RestroTable::RestroTable(std::optional<int> initialIndex, QWidget *parent) : QWi
     setObjectName(QStringLiteral("RestroTable"));
     setAttribute(Qt::WA_StyledBackground);
     ThemePalette::followStyle(this, [] {
-        return QStringLiteral("QWidget#RestroTable{background:%1;}").arg(floorGround().name());
+        return QStringLiteral("QWidget#RestroTable{background:%1;}")
+            .arg(floorlook::ground().name());
     });
     m_state = new RestroTableState(this, initialIndex);
     auto *layout = new QVBoxLayout(this);
@@ -808,7 +788,7 @@ void RestroTable::rebuild() {
                      "border:none;border-radius:8px;}")
                      .arg(ThemePalette::themed(QColor(0xEE, 0xF2, 0xF7), QPalette::AlternateBase)
                               .name(),
-                          floorInk("#334155"));
+                          floorlook::ink("#334155"));
         if (tab->styleSheet() != sheet) {
             tab->setStyleSheet(sheet);
         }
