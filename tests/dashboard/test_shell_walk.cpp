@@ -849,6 +849,7 @@ private Q_SLOTS:
         // Pages a tab shows in place, which the walk does not leave one by one.
         const QList<WalkRow> tabs{
             {"tables running", {"tile:QuickAction:tables", "tap:MiniTab:running"}, "RestroTable"},
+            {"tables guest", {"tile:QuickAction:tables", "tap:GuestRow:51"}, "TakeOrderView"},
         };
         for (const QSize size : {QSize(1280, 720), QSize(449, 800)}) {
             for (const WalkRow &row : walkRows() + tabs) {
