@@ -596,9 +596,15 @@ private:
                     if (text.isEmpty() || !widget->isVisible()) {
                         continue;
                     }
-                    const QRect area = widget->visibleRegion()
-                                           .boundingRect()
-                                           .translated(widget->mapTo(&m_window, QPoint()))
+                    QRect own = widget->visibleRegion().boundingRect();
+                    // A control's frame is no part of its text: a border that stands out
+                    // would pass a text that does not.
+                    if ((qobject_cast<QAbstractButton *>(widget) != nullptr ||
+                         qobject_cast<QLineEdit *>(widget) != nullptr) &&
+                        own.height() >= 24 && own.width() >= 24) {
+                        own.adjust(6, 6, -6, -6);
+                    }
+                    const QRect area = own.translated(widget->mapTo(&m_window, QPoint()))
                                            .intersected(picture.rect());
                     if (area.width() < 4 || area.height() < 6) {
                         continue;
