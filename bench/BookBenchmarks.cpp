@@ -188,10 +188,10 @@ BookSetup &bookSetup() {
 void plainSeries(benchmark::State &state, const std::vector<QString> &paths, int everyMs) {
     QNetworkAccessManager network;
     const QString base = QStringLiteral("http://127.0.0.1:%1/api/").arg(bookSetup().port);
-    double worst = 0;
+    TickGaps worst;
     for (auto _ : state) {
         qsizetype received = 0;
-        const double gap = longestTickGapMs(
+        const TickGaps gap = longestTickGaps(
             [&](std::function<void()> done) {
                 auto next = std::make_shared<std::function<void(size_t)>>();
                 *next = [&, next, done](size_t i) {
@@ -214,9 +214,10 @@ void plainSeries(benchmark::State &state, const std::vector<QString> &paths, int
             state.SkipWithError("the plain transfer brought nothing");
             return;
         }
-        worst = std::max(worst, gap);
+        worst = worstOf(worst, gap);
     }
-    state.counters["stall_ms"] = worst;
+    state.counters["stall_ms"] = worst.wallMs;
+    state.counters["cpu_stall_ms"] = worst.cpuMs;
 }
 
 // The book opened at 1280 × 900: its hundred pages read and the first cards drawn.
@@ -227,7 +228,7 @@ void bookOpen(benchmark::State &state) {
         return;
     }
     ExpensesProvider *book = appContainer().read(expensesProvider);
-    double worst = 0;
+    TickGaps worst;
     for (auto _ : state) {
         state.PauseTiming();
         // The window is up already: the figure is the screen's, not the platform's window.
@@ -236,7 +237,7 @@ void bookOpen(benchmark::State &state) {
         window.show();
         settleScreens(100);
         state.ResumeTiming();
-        const double gap = longestTickGapMs(
+        const TickGaps gap = longestTickGaps(
             [&](std::function<void()> done) {
                 auto *screen = new ExpensesDashboard(&window);
                 screen->resize(window.size());
@@ -252,9 +253,10 @@ void bookOpen(benchmark::State &state) {
             state.SkipWithError("the book did not read the 10,000 entries");
             return;
         }
-        worst = std::max(worst, gap);
+        worst = worstOf(worst, gap);
     }
-    state.counters["stall_ms"] = worst;
+    state.counters["stall_ms"] = worst.wallMs;
+    state.counters["cpu_stall_ms"] = worst.cpuMs;
 }
 
 // The open book scrolled a screen a frame, sixty times.
@@ -265,7 +267,7 @@ void bookScroll(benchmark::State &state) {
         return;
     }
     ExpensesProvider *book = appContainer().read(expensesProvider);
-    double worst = 0;
+    TickGaps worst;
     for (auto _ : state) {
         state.PauseTiming();
         QWidget window;
@@ -290,7 +292,7 @@ void bookScroll(benchmark::State &state) {
         QTimer frames;
         frames.setInterval(16);
         int steps = 0;
-        const double gap = longestTickGapMs(
+        const TickGaps gap = longestTickGaps(
             [&](std::function<void()> done) {
                 QObject::connect(&frames, &QTimer::timeout, &frames, [&, done] {
                     bar->setValue(bar->value() + step);
@@ -306,9 +308,10 @@ void bookScroll(benchmark::State &state) {
             state.SkipWithError("the book did not scroll");
             return;
         }
-        worst = std::max(worst, gap);
+        worst = worstOf(worst, gap);
     }
-    state.counters["stall_ms"] = worst;
+    state.counters["stall_ms"] = worst.wallMs;
+    state.counters["cpu_stall_ms"] = worst.cpuMs;
 }
 
 // The floor of 100 tables open while a change notice reloads its tables every 100 ms.
@@ -320,7 +323,7 @@ void floorNotices(benchmark::State &state) {
     }
     RestaurantProvider *restaurant = appContainer().read(restaurantProvider);
     const QString businessId = appContainer().read(addBusinesProvider)->selectedBusinessId();
-    double worst = 0;
+    TickGaps worst;
     for (auto _ : state) {
         state.PauseTiming();
         QWidget window;
@@ -338,7 +341,7 @@ void floorNotices(benchmark::State &state) {
         QTimer notices;
         notices.setInterval(kNoticeEveryMs);
         int sent = 0;
-        const double gap = longestTickGapMs(
+        const TickGaps gap = longestTickGaps(
             [&](std::function<void()> done) {
                 QObject::connect(&notices, &QTimer::timeout, &notices, [&, done] {
                     restaurant->RestroTableList(businessId, nullptr, true);
@@ -354,9 +357,10 @@ void floorNotices(benchmark::State &state) {
             state.SkipWithError("the floor did not show the 100 tables");
             return;
         }
-        worst = std::max(worst, gap);
+        worst = worstOf(worst, gap);
     }
-    state.counters["stall_ms"] = worst;
+    state.counters["stall_ms"] = worst.wallMs;
+    state.counters["cpu_stall_ms"] = worst.cpuMs;
 }
 
 }  // namespace

@@ -146,18 +146,19 @@ void historyPolled(benchmark::State &state) {
         state.SkipWithError(error.c_str());
         return;
     }
-    double worst = 0;
+    TickGaps worst;
     // Each poll finds page 1 as the other state: three jobs change every time.
     for (auto _ : state) {
-        const double gap = longestTickGapMs(
+        const TickGaps gap = longestTickGaps(
             [&](std::function<void()> done) {
                 business->getExportHistory(billType, QString(), false, true, screen,
                                            Completion<bool>(screen, [done](bool) { done(); }));
             },
             200);
-        worst = std::max(worst, gap);
+        worst = worstOf(worst, gap);
     }
-    state.counters["stall_ms"] = worst;
+    state.counters["stall_ms"] = worst.wallMs;
+    state.counters["cpu_stall_ms"] = worst.cpuMs;
 }
 
 // Page 1 fetched through a plain network manager that drops what comes.
@@ -165,10 +166,10 @@ void historyPlain(benchmark::State &state) {
     QNetworkAccessManager network;
     const QUrl url(QStringLiteral("http://127.0.0.1:%1/api/bills/export/history?page=1&limit=10")
                        .arg(exportSetup().port));
-    double worst = 0;
+    TickGaps worst;
     for (auto _ : state) {
         qsizetype received = 0;
-        const double gap = longestTickGapMs(
+        const TickGaps gap = longestTickGaps(
             [&](std::function<void()> done) {
                 QNetworkReply *reply = network.get(QNetworkRequest(url));
                 QObject::connect(reply, &QNetworkReply::finished, reply, [reply, done, &received] {
@@ -182,9 +183,10 @@ void historyPlain(benchmark::State &state) {
             state.SkipWithError("the plain transfer brought nothing");
             return;
         }
-        worst = std::max(worst, gap);
+        worst = worstOf(worst, gap);
     }
-    state.counters["stall_ms"] = worst;
+    state.counters["stall_ms"] = worst.wallMs;
+    state.counters["cpu_stall_ms"] = worst.cpuMs;
 }
 
 }  // namespace

@@ -125,7 +125,7 @@ void ledgerPaged(benchmark::State &state) {
         state.SkipWithError("no port on 127.0.0.1");
         return;
     }
-    double worst = 0;
+    TickGaps worst;
     for (auto _ : state) {
         state.PauseTiming();
         // Every run opens a ledger that was never read.
@@ -138,7 +138,7 @@ void ledgerPaged(benchmark::State &state) {
         SaleRecoveryPage *page = nullptr;
         QTimer frames;
         frames.setInterval(16);
-        const double gap = longestTickGapMs(
+        const TickGaps gap = longestTickGaps(
             [&](std::function<void()> done) {
                 page = new SaleRecoveryPage(QString::number(kPartyId), QStringLiteral("1"),
                                             QStringLiteral("1"), &window);
@@ -161,9 +161,10 @@ void ledgerPaged(benchmark::State &state) {
             state.SkipWithError(error.c_str());
             return;
         }
-        worst = std::max(worst, gap);
+        worst = worstOf(worst, gap);
     }
-    state.counters["stall_ms"] = worst;
+    state.counters["stall_ms"] = worst.wallMs;
+    state.counters["cpu_stall_ms"] = worst.cpuMs;
 }
 
 // The same 500 pages fetched one after another through a plain network manager.
@@ -172,10 +173,10 @@ void ledgerPlain(benchmark::State &state) {
     const QString base = QStringLiteral("http://127.0.0.1:%1/api/bills?party_id=%2")
                              .arg(ledgerSetup().port)
                              .arg(kPartyId);
-    double worst = 0;
+    TickGaps worst;
     for (auto _ : state) {
         qsizetype received = 0;
-        const double gap = longestTickGapMs(
+        const TickGaps gap = longestTickGaps(
             [&](std::function<void()> done) {
                 auto next = std::make_shared<std::function<void(int)>>();
                 *next = [&, next, done](int page) {
@@ -199,9 +200,10 @@ void ledgerPlain(benchmark::State &state) {
             state.SkipWithError("the plain transfer brought nothing");
             return;
         }
-        worst = std::max(worst, gap);
+        worst = worstOf(worst, gap);
     }
-    state.counters["stall_ms"] = worst;
+    state.counters["stall_ms"] = worst.wallMs;
+    state.counters["cpu_stall_ms"] = worst.cpuMs;
 }
 
 // The 500 pages' bytes to the rows the party's list keeps: each page read as the state's

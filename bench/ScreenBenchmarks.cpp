@@ -185,7 +185,7 @@ void kitchenTickets(benchmark::State &state) {
     }
     RestaurantProvider *restaurant = appContainer().read(restaurantProvider);
     const QString businessId = appContainer().read(addBusinesProvider)->selectedBusinessId();
-    double worst = 0;
+    TickGaps worst;
     for (auto _ : state) {
         state.PauseTiming();
         restaurant->kitchenSessions().clear();
@@ -204,7 +204,7 @@ void kitchenTickets(benchmark::State &state) {
         Q_EMIT restaurant->changed();
         settle(50);
         state.ResumeTiming();
-        const double gap = longestTickGapMs(
+        const TickGaps gap = longestTickGaps(
             [&](std::function<void()> done) {
                 restaurant->KitchenDisplayList(businessId, true,
                                                Completion<bool>([done](bool) { done(); }));
@@ -214,9 +214,10 @@ void kitchenTickets(benchmark::State &state) {
             state.SkipWithError("the display did not show the 200 tickets");
             return;
         }
-        worst = std::max(worst, gap);
+        worst = worstOf(worst, gap);
     }
-    state.counters["stall_ms"] = worst;
+    state.counters["stall_ms"] = worst.wallMs;
+    state.counters["cpu_stall_ms"] = worst.cpuMs;
 }
 
 // The sale report, open on a month whose entries come as 5,000 in one page, reads the
@@ -229,7 +230,7 @@ void reportMonth(benchmark::State &state) {
         return;
     }
     AddBusinesProvider *business = appContainer().read(addBusinesProvider);
-    double worst = 0;
+    TickGaps worst;
     for (auto _ : state) {
         state.PauseTiming();
         QWidget window;
@@ -246,7 +247,7 @@ void reportMonth(benchmark::State &state) {
         }
         settle(300);
         state.ResumeTiming();
-        const double gap = longestTickGapMs(
+        const TickGaps gap = longestTickGaps(
             [&](std::function<void()> done) {
                 QObject::connect(page, &ReportPage::reportFetched, page, [done] { done(); });
                 page->_fetchReport();
@@ -256,9 +257,10 @@ void reportMonth(benchmark::State &state) {
             state.SkipWithError("the report did not read the 5,000 entries");
             return;
         }
-        worst = std::max(worst, gap);
+        worst = worstOf(worst, gap);
     }
-    state.counters["stall_ms"] = worst;
+    state.counters["stall_ms"] = worst.wallMs;
+    state.counters["cpu_stall_ms"] = worst.cpuMs;
 }
 
 // The same bytes through a plain network manager that drops them.
@@ -266,10 +268,10 @@ void plainTransfer(benchmark::State &state, const char *path, const QByteArray &
     QNetworkAccessManager network;
     const QUrl url(QStringLiteral("http://127.0.0.1:%1/api/").arg(screenSetup().port) +
                    QLatin1String(path));
-    double worst = 0;
+    TickGaps worst;
     for (auto _ : state) {
         qsizetype received = 0;
-        const double gap = longestTickGapMs(
+        const TickGaps gap = longestTickGaps(
             [&](std::function<void()> done) {
                 QNetworkReply *reply = network.get(QNetworkRequest(url));
                 QObject::connect(reply, &QNetworkReply::finished, reply, [reply, done, &received] {
@@ -283,9 +285,10 @@ void plainTransfer(benchmark::State &state, const char *path, const QByteArray &
             state.SkipWithError("the plain transfer came back short");
             return;
         }
-        worst = std::max(worst, gap);
+        worst = worstOf(worst, gap);
     }
-    state.counters["stall_ms"] = worst;
+    state.counters["stall_ms"] = worst.wallMs;
+    state.counters["cpu_stall_ms"] = worst.cpuMs;
 }
 
 }  // namespace

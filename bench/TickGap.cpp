@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 
 namespace bench {
@@ -19,6 +20,10 @@ qint64 threadCpuNs() {
 
 }  // namespace
 
+TickGaps worstOf(const TickGaps &a, const TickGaps &b) {
+    return {std::max(a.wallMs, b.wallMs), std::max(a.cpuMs, b.cpuMs)};
+}
+
 TickGaps longestTickGaps(const std::function<void(std::function<void()> done)> &run, int settleMs,
                          int boundMs) {
     QEventLoop loop;
@@ -28,24 +33,48 @@ TickGaps longestTickGaps(const std::function<void(std::function<void()> done)> &
     tick.setInterval(1);
     qint64 last = 0;
     qint64 longest = 0;
+    qint64 longestEnd = 0;
     qint64 lastCpu = 0;
     qint64 longestCpu = 0;
+    // With the trace on, every gap over this many milliseconds is printed too.
+    const qint64 traceOver = qEnvironmentVariableIntValue("TANDIRO_BENCH_GAP_TRACE") * 1'000'000LL;
+    timespec started{};
+    const auto traceGap = [&](qint64 from, qint64 to, const char *what) {
+        const double base = double(started.tv_sec) + double(started.tv_nsec) / 1e9;
+        std::fprintf(stderr, "%s %.3f ms: %.6f,%.6f\n", what, double(to - from) / 1e6,
+                     base + double(from) / 1e9, base + double(to) / 1e9);
+    };
     QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
         const qint64 now = clock.nsecsElapsed();
         const qint64 cpu = threadCpuNs();
-        longest = std::max(longest, now - last);
+        if (traceOver > 0 && now - last > traceOver) {
+            traceGap(last, now, "gap");
+        }
+        if (now - last > longest) {
+            longest = now - last;
+            longestEnd = now;
+        }
         longestCpu = std::max(longestCpu, cpu - lastCpu);
         last = now;
         lastCpu = cpu;
     });
     clock.start();
+    clock_gettime(CLOCK_MONOTONIC, &started);
     lastCpu = threadCpuNs();
     tick.start();
     QTimer::singleShot(boundMs, &loop, &QEventLoop::quit);  // a run that never ends
     run([&] { QTimer::singleShot(settleMs, &loop, &QEventLoop::quit); });
     loop.exec();
-    longest = std::max(longest, clock.nsecsElapsed() - last);
+    if (const qint64 now = clock.nsecsElapsed(); now - last > longest) {
+        longest = now - last;
+        longestEnd = now;
+    }
     longestCpu = std::max(longestCpu, threadCpuNs() - lastCpu);
+    // Where the longest gap lay on the monotonic clock, to cut a profile (perf record -k
+    // CLOCK_MONOTONIC) down to the turn that made it.
+    if (traceOver > 0) {
+        traceGap(longestEnd - longest, longestEnd, "longest gap");
+    }
     return {double(longest) / 1e6, double(longestCpu) / 1e6};
 }
 

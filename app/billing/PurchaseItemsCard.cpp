@@ -1,13 +1,11 @@
 #include "billing/PurchaseItemsCard.h"
+#include "billing/BatchLineRow.h"
 #include "billing/BatchUnitChoice.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -17,10 +15,12 @@
 #include "billing/PurchaseTotals.h"
 #include "billing/SaleTotals.h"
 #include "components/Nodata.h"
+#include "components/QuantityField.h"
 #include "components/ThemePalette.h"
 #include "core/container/ProviderContainer.h"
 #include "core/i18n/TranslateX.h"
 #include "state/AddBusinesProvider.h"
+#include "state/business/BatchLines.h"
 #include "state/business/CartFigures.h"
 #include "ui/AppRoutes.h"
 #include "ui/PanelNavigationProvider.h"
@@ -28,33 +28,6 @@
 namespace {
 
 const QString kPurchaseRupee = QStringLiteral("\u20B9");
-
-QPushButton *purchaseRowStep(const QString &text, const QString &name, QWidget *parent) {
-    auto *button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setFixedSize(22, 22);
-    button->setCursor(Qt::PointingHandCursor);
-    ThemePalette::followStyle(button, [] {
-        return QStringLiteral(
-                   "QPushButton{border:1px solid #C9C9D6;border-radius:4px;"
-                   "background:%1;color:%2;font-weight:700;padding:0}")
-            .arg(ThemePalette::role(QPalette::Button).name(), ThemePalette::ink().name());
-    });
-    return button;
-}
-
-QPushButton *purchaseRowChip(const QString &name, QWidget *parent) {
-    auto *chip = new QPushButton(parent);
-    chip->setObjectName(name);
-    chip->setCursor(Qt::PointingHandCursor);
-    ThemePalette::followStyle(chip, [] {
-        return QStringLiteral(
-                   "QPushButton{border:1px solid #C9C9D6;border-radius:10px;"
-                   "background:transparent;color:%1;padding:2px 8px;font-size:12px}")
-            .arg(ThemePalette::ink().name());
-    });
-    return chip;
-}
 
 // A flat link in the editors' indigo, or in the theme's ink where plain.
 QPushButton *purchaseRowLink(const QString &text, const QString &name, QWidget *parent,
@@ -159,31 +132,19 @@ PurchaseItemRow::PurchaseItemRow(AddBusinesProvider &state, StockRow row, QWidge
     connect(m_price, &QPushButton::clicked, this, [this] { openPriceSheet(nullptr); });
     controls->addWidget(m_price);
     controls->addStretch(1);
-    QPushButton *minus =
-        purchaseRowStep(QStringLiteral("\u2212"), QStringLiteral("qtyMinus"), m_controls);
-    connect(minus, &QPushButton::clicked, this, &PurchaseItemRow::stepDown);
-    controls->addWidget(minus);
-    m_qty = new QLineEdit(m_controls);
-    m_qty->setObjectName(QStringLiteral("qtyField"));
-    m_qty->setFixedSize(50, 28);
-    m_qty->setAlignment(Qt::AlignCenter);
-    m_qty->setInputMethodHints(Qt::ImhDigitsOnly);
-    // More digits than a whole number holds cannot be a quantity: nine are plenty.
-    m_qty->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,9}")), m_qty));
-    QFont qtyFont = m_qty->font();
-    qtyFont.setBold(true);
-    m_qty->setFont(qtyFont);
-    m_qty->installEventFilter(this);
-    connect(m_qty, &QLineEdit::textEdited, this, &PurchaseItemRow::onQuantityEdited);
-    connect(m_qty, &QLineEdit::returnPressed, this, &PurchaseItemRow::onQuantitySubmitted);
-    controls->addWidget(m_qty);
-    QPushButton *plus = purchaseRowStep(QStringLiteral("+"), QStringLiteral("qtyPlus"), m_controls);
-    connect(plus, &QPushButton::clicked, this, &PurchaseItemRow::stepUp);
-    controls->addWidget(plus);
-    m_unit = purchaseRowChip(QStringLiteral("unitChip"), m_controls);
-    connect(m_unit, &QPushButton::clicked, this, &PurchaseItemRow::openUnitChoice);
-    controls->addWidget(m_unit);
+    m_quantity = new QuantityField(QuantityField::Entry::Typed,
+                                   {.minus = QStringLiteral("qtyMinus"),
+                                    .quantity = QStringLiteral("qtyField"),
+                                    .plus = QStringLiteral("qtyPlus"),
+                                    .unit = QStringLiteral("unitChip")},
+                                   {.step = 22, .field = QSize(50, 28)}, m_controls);
+    connect(m_quantity, &QuantityField::stepped, this,
+            [this](int by) { by > 0 ? stepUp() : stepDown(); });
+    connect(m_quantity, &QuantityField::typed, this, &PurchaseItemRow::onQuantityEdited);
+    connect(m_quantity, &QuantityField::submitted, this, &PurchaseItemRow::onQuantitySubmitted);
+    connect(m_quantity, &QuantityField::pickRequested, this, &PurchaseItemRow::openSerialSheet);
+    connect(m_quantity, &QuantityField::unitRequested, this, &PurchaseItemRow::openUnitChoice);
+    controls->addWidget(m_quantity);
     controlsColumn->addLayout(controls);
     m_onHand = purchaseRowText(QStringLiteral("onHand"), 11, m_controls);
     ThemePalette::followStyle(m_onHand, [] {
@@ -192,6 +153,13 @@ PurchaseItemRow::PurchaseItemRow(AddBusinesProvider &state, StockRow row, QWidge
     });
     m_onHand->setAlignment(Qt::AlignRight);
     controlsColumn->addWidget(m_onHand);
+    m_amount = purchaseRowText(QStringLiteral("lineAmount"), 11, m_controls);
+    ThemePalette::followStyle(m_amount, [] {
+        return QStringLiteral("color:%1")
+            .arg(ThemePalette::readable(QColor(0x85, 0x85, 0x97)).name());
+    });
+    m_amount->setAlignment(Qt::AlignRight);
+    controlsColumn->addWidget(m_amount);
     layout->addWidget(m_controls);
 
     m_gstIncl = purchaseRowText(QStringLiteral("gstIncl"), 12, this);
@@ -214,6 +182,10 @@ PurchaseItemRow::PurchaseItemRow(AddBusinesProvider &state, StockRow row, QWidge
     refresh();
 }
 
+QLineEdit *PurchaseItemRow::quantityField() const {
+    return m_quantity->field();
+}
+
 bool PurchaseItemRow::isSerialRow() const {
     return m_row->tracking_type == QLatin1String("imei_serial");
 }
@@ -226,19 +198,21 @@ void PurchaseItemRow::refresh() {
     const StockListDatum &row = *m_row;
     m_name->setText(row.product_name.value_or(QStringLiteral("Unknown Item")));
 
-    m_controls->setVisible(!isBatchRow());
+    // A batch row is counted by its batch lines; one without any is on the bill by its own
+    // quantity (an edited purchase whose reply carried no batch details) and shows it.
+    const bool byBatches = business::hasBatchLines(row);
+    m_controls->setVisible(!byBatches);
+    m_amount->setVisible(isBatchRow() && !byBatches);
+    m_amount->setText(QStringLiteral("Amount: ") + kPurchaseRupee +
+                      purchasetotals::_fmt(purchasetotals::lineAmount(row)));
     m_price->setText(QStringLiteral(" ") + kPurchaseRupee +
                      purchasetotals::_fmt(purchasetotals::_effectivePrice(row)));
-    if (m_qty->text() != row.qtyController) {
-        const int cursor = m_qty->cursorPosition();
-        m_qty->setText(row.qtyController);
-        m_qty->setCursorPosition(std::min<int>(cursor, int(row.qtyController.size())));
-    }
+    m_quantity->setQuantityText(row.qtyController);
     // Serial rows count their chosen serials: the sheet sets the quantity.
-    m_qty->setReadOnly(isSerialRow());
+    m_quantity->setPicked(isSerialRow());
     const QString unit = purchaseRowUnitText(row);
-    m_unit->setVisible(!unit.isEmpty() || !row.units.isEmpty());
-    m_unit->setText(unit + (row.units.isEmpty() ? QString() : QStringLiteral(" \u25BE")));
+    m_quantity->setUnitVisible(!unit.isEmpty() || !row.units.isEmpty());
+    m_quantity->setUnit(unit, !row.units.isEmpty());
     const QString onHand = row.qty_on_hand.value_or(QString()).trimmed();
     m_onHand->setText(QStringLiteral("In stock: ") +
                       (onHand.isEmpty() ? business::cartfigures::quantityText(
@@ -289,7 +263,6 @@ void PurchaseItemRow::rebuildBatches() {
     clearPurchaseLayout(m_batchLayout);
     bool any = false;
     if (isBatchRow()) {
-        const QLocale english(QLocale::English);
         for (int i = 0; i < m_row->batches.size(); ++i) {
             const Batch &batch = m_row->batches.at(i);
             const qint64 qty = batch.selectedQty.value_or(0);
@@ -297,56 +270,20 @@ void PurchaseItemRow::rebuildBatches() {
                 continue;
             }
             any = true;
-            auto *line = new QWidget(m_batchBox);
-            line->setObjectName(QStringLiteral("batchLine"));
-            auto *layout = new QHBoxLayout(line);
-            layout->setContentsMargins(0, 0, 0, 0);
-            layout->setSpacing(6);
-            auto *texts = new QVBoxLayout;
-            texts->setSpacing(1);
-            QPushButton *number =
-                purchaseRowLink(QStringLiteral("#") + batch.batch_number.value_or(QString()),
-                                QStringLiteral("batchNumber"), line);
-            connect(number, &QPushButton::clicked, this, [this, i] {
+            auto *line = new BatchLineRow(batch, *m_row,
+                                          {.times = QStringLiteral(" \u00D7 "),
+                                           .step = 22,
+                                           .numberColour = billEditorIndigo(),
+                                           .mutedExpiry = true},
+                                          m_batchBox);
+            connect(line, &BatchLineRow::priceRequested, this, [this, i] {
                 if (i < m_row->batches.size()) {
                     openPriceSheet(&m_row->batches.at(i));
                 }
             });
-            texts->addWidget(number);
-            auto *figures = purchaseRowText(QStringLiteral("batchFigures"), 12, line);
-            figures->setText(QString::number(qty) + QStringLiteral(" ") +
-                             batch.selectedUnitName.value_or(QString()) +
-                             QStringLiteral(" \u00D7 ") + kPurchaseRupee +
-                             purchasetotals::_fmt(batch.selectedPrice.value_or(Decimal())));
-            texts->addWidget(figures);
-            if (batch.expiry_date) {
-                auto *expiry = purchaseRowText(QStringLiteral("batchExpiry"), 11, line);
-                ThemePalette::followStyle(expiry, [] {
-                    return QStringLiteral("color:%1")
-                        .arg(ThemePalette::readable(QColor(0x85, 0x85, 0x97)).name());
-                });
-                expiry->setText(
-                    QStringLiteral("Exp: ") +
-                    english.toString(batch.expiry_date->date(), QStringLiteral("dd MMM yyyy")));
-                texts->addWidget(expiry);
-            }
-            layout->addLayout(texts, 1);
-            QPushButton *minus =
-                purchaseRowStep(QStringLiteral("\u2212"), QStringLiteral("batchMinus"), line);
-            connect(minus, &QPushButton::clicked, this, [this, i] { stepBatch(i, -1); });
-            layout->addWidget(minus);
-            auto *count = purchaseRowText(QStringLiteral("batchQty"), 13, line, true);
-            count->setText(QStringLiteral("%1").arg(qty, 2, 10, QLatin1Char('0')));
-            layout->addWidget(count);
-            QPushButton *plus =
-                purchaseRowStep(QStringLiteral("+"), QStringLiteral("batchPlus"), line);
-            connect(plus, &QPushButton::clicked, this, [this, i] { stepBatch(i, +1); });
-            layout->addWidget(plus);
-            QPushButton *chip = purchaseRowChip(QStringLiteral("batchUnitChip"), line);
-            chip->setText(batch.selectedUnitName.value_or(m_row->unit_type.value_or(QString())) +
-                          (m_row->units.isEmpty() ? QString() : QStringLiteral(" \u25BE")));
-            connect(chip, &QPushButton::clicked, this, [this, i] { openBatchUnitChoice(i); });
-            layout->addWidget(chip);
+            connect(line, &BatchLineRow::stepped, this, [this, i](int by) { stepBatch(i, by); });
+            connect(line, &BatchLineRow::unitRequested, this,
+                    [this, i] { openBatchUnitChoice(i); });
             m_batchLayout->addWidget(line);
         }
     }
@@ -354,32 +291,19 @@ void PurchaseItemRow::rebuildBatches() {
     m_addBatch->setVisible(isBatchRow() && !any);
 }
 
-bool PurchaseItemRow::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == m_qty && isSerialRow() && event->type() == QEvent::MouseButtonPress) {
-        openSerialSheet();
-        return true;
-    }
-    return QFrame::eventFilter(watched, event);
-}
-
-void PurchaseItemRow::onQuantityEdited(const QString &text) {
-    // Digits only: empty is 0, which takes the line off at once.
-    const qint64 quantity = text.isEmpty() ? 0 : text.toLongLong();
+void PurchaseItemRow::onQuantityEdited(qint64 quantity) {
+    // Empty is 0, which takes the line off at once.
     const StockRow keep = m_row;
     m_state.setBillQtyOfRow(keep, Decimal::fromWhole(quantity));
 }
 
-void PurchaseItemRow::onQuantitySubmitted() {
-    bool ok = false;
-    qint64 quantity = m_qty->text().toLongLong(&ok);
-    if (!ok) {
-        quantity = 1;
-    }
-    if (quantity > 0) {
+void PurchaseItemRow::onQuantitySubmitted(std::optional<qint64> quantity) {
+    // An unreadable text counts one.
+    const qint64 submitted = quantity.value_or(1);
+    if (submitted > 0) {
         const StockRow keep = m_row;
-        m_state.setBillQtyOfRow(keep, Decimal::fromWhole(quantity));
+        m_state.setBillQtyOfRow(keep, Decimal::fromWhole(submitted));
     }
-    m_qty->clearFocus();
 }
 
 void PurchaseItemRow::stepDown() {

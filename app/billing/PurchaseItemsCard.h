@@ -3,6 +3,8 @@
 #include <QFrame>
 #include <QHash>
 
+#include <optional>
+
 #include "models/StockListModel.h"
 
 class AddBusinesProvider;
@@ -10,12 +12,14 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
+class QuantityField;
 
 // One line of a purchase bill: a stock row on the bill. It shows the item, its chosen
 // serials or its batch lines, the line price with the quantity stepper and the unit chip,
 // the stock on hand and the GST-inclusive note, and changes the row only through the
 // business state (by the row itself, so an edit's copy of a further unit changes only
-// itself). Batch rows are counted by their batch lines alone.
+// itself). Batch rows are counted by their batch lines alone; one on the bill without any
+// shows its quantity, price and amount as a plain line does.
 class PurchaseItemRow final : public QFrame {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(PurchaseItemRow)
@@ -28,7 +32,7 @@ public:
     // Redraws from the row; the quantity field keeps its focus and cursor.
     void refresh();
 
-    QLineEdit *quantityField() const { return m_qty; }
+    QLineEdit *quantityField() const;
     bool isSerialRow() const;
     bool isBatchRow() const;
 
@@ -37,12 +41,9 @@ public:
     // A batch step (+1 or -1) in the batch's unit, else the base unit, else none.
     void stepBatch(int batchIndex, int delta);
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
-    void onQuantityEdited(const QString &text);
-    void onQuantitySubmitted();
+    void onQuantityEdited(qint64 quantity);
+    void onQuantitySubmitted(std::optional<qint64> quantity);
     void openUnitChoice();
     void openBatchUnitChoice(int batchIndex);
     void openSerialSheet();
@@ -61,9 +62,9 @@ private:
     QPushButton *m_addSerial = nullptr;
     QWidget *m_controls = nullptr;
     QPushButton *m_price = nullptr;
-    QLineEdit *m_qty = nullptr;
-    QPushButton *m_unit = nullptr;
+    QuantityField *m_quantity = nullptr;
     QLabel *m_onHand = nullptr;
+    QLabel *m_amount = nullptr;
     QLabel *m_gstIncl = nullptr;
     QWidget *m_batchBox = nullptr;
     QVBoxLayout *m_batchLayout = nullptr;

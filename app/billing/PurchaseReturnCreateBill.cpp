@@ -17,10 +17,12 @@
 #include "billing/SaleTotals.h"
 #include "billview/figures/BillFigures.h"
 #include "components/Nodata.h"
+#include "components/QuantityField.h"
 #include "components/TextEditingController.h"
 #include "components/ThemePalette.h"
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
+#include "core/text/QuantityEntry.h"
 #include "core/text/ShopClock.h"
 #include "core/theme/ThemeNotifier.h"
 #include "models/rules/Converters.h"
@@ -80,23 +82,11 @@ QWidget *returnFigureRow(const QString &caption, const QString &valueName, bool 
     return row;
 }
 
-QPushButton *returnStepButton(const QString &sign, const QString &name, QWidget *parent) {
-    auto *button = new QPushButton(sign, parent);
-    button->setObjectName(name);
-    button->setFixedSize(28, 28);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(
-        QStringLiteral("QPushButton{border:1px solid %1;border-radius:14px;color:%1;"
-                       "background:transparent;font-size:16px;font-weight:700}")
-            .arg(returnIndigo()));
-    return button;
-}
-
 // The quantity between the step buttons of a batch: at least two digits for a whole
 // number (05), the cart's form for a fraction.
 QString batchQtyText(const Decimal &qty) {
     if (qty.rounded(0) == qty) {
-        return QStringLiteral("%1").arg(qty.truncated(), 2, 10, QLatin1Char('0'));
+        return quantityentry::padded(qty.truncated());
     }
     return business::cartfigures::quantityText(qty);
 }
@@ -417,21 +407,16 @@ void PurchaseReturnCreateBill::rebuildLineRows() {
                                                 saletotals::_fmt(batch.price),
                                             12, false, row, QStringLiteral("batchSummary")));
                 batchRow->addLayout(texts, 1);
-                QPushButton *minus =
-                    returnStepButton(QStringLiteral("\u2212"), QStringLiteral("batchMinus"), row);
-                connect(minus, &QPushButton::clicked, this,
-                        [this, i, b] { stepBatchLine(i, b, false); });
-                batchRow->addWidget(minus);
-                QLabel *qty = returnText(batchQtyText(batch.returnQty), 14, true, row,
-                                         QStringLiteral("batchQty"));
-                qty->setMinimumWidth(34);
-                qty->setAlignment(Qt::AlignCenter);
-                batchRow->addWidget(qty);
-                QPushButton *plus =
-                    returnStepButton(QStringLiteral("+"), QStringLiteral("batchPlus"), row);
-                connect(plus, &QPushButton::clicked, this,
-                        [this, i, b] { stepBatchLine(i, b, true); });
-                batchRow->addWidget(plus);
+                auto *stepper =
+                    new QuantityField(QuantityField::Entry::Shown,
+                                      {.minus = QStringLiteral("batchMinus"),
+                                       .quantity = QStringLiteral("batchQty"),
+                                       .plus = QStringLiteral("batchPlus")},
+                                      {.step = 28, .textWidth = 34, .textPixelSize = 14}, row);
+                stepper->setQuantityText(batchQtyText(batch.returnQty));
+                connect(stepper, &QuantityField::stepped, this,
+                        [this, i, b](int by) { stepBatchLine(i, b, by > 0); });
+                batchRow->addWidget(stepper);
                 rowColumn->addLayout(batchRow);
             }
         } else {
@@ -439,19 +424,16 @@ void PurchaseReturnCreateBill::rebuildLineRows() {
             plainRow->addWidget(returnText(kReturnRupee + saletotals::_fmt(line.rate), 13, false,
                                            row, QStringLiteral("lineRate")),
                                 1);
-            QPushButton *minus =
-                returnStepButton(QStringLiteral("\u2212"), QStringLiteral("plainMinus"), row);
-            connect(minus, &QPushButton::clicked, this, [this, i] { stepPlainLine(i, false); });
-            plainRow->addWidget(minus);
-            QLabel *qty = returnText(QString::number(line.returnQty), 14, true, row,
-                                     QStringLiteral("plainQty"));
-            qty->setMinimumWidth(34);
-            qty->setAlignment(Qt::AlignCenter);
-            plainRow->addWidget(qty);
-            QPushButton *plus =
-                returnStepButton(QStringLiteral("+"), QStringLiteral("plainPlus"), row);
-            connect(plus, &QPushButton::clicked, this, [this, i] { stepPlainLine(i, true); });
-            plainRow->addWidget(plus);
+            auto *stepper =
+                new QuantityField(QuantityField::Entry::Shown,
+                                  {.minus = QStringLiteral("plainMinus"),
+                                   .quantity = QStringLiteral("plainQty"),
+                                   .plus = QStringLiteral("plainPlus")},
+                                  {.step = 28, .textWidth = 34, .textPixelSize = 14}, row);
+            stepper->setQuantityText(QString::number(line.returnQty));
+            connect(stepper, &QuantityField::stepped, this,
+                    [this, i](int by) { stepPlainLine(i, by > 0); });
+            plainRow->addWidget(stepper);
             rowColumn->addLayout(plainRow);
             rowColumn->addWidget(
                 returnText(QStringLiteral("Purchased qty: ") + QString::number(line.purchasedQty),

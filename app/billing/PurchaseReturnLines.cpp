@@ -2,6 +2,7 @@
 
 #include "billing/SaleTotals.h"
 #include "billview/figures/BillFigures.h"
+#include "core/text/QuantityEntry.h"
 #include "models/rules/Converters.h"
 #include "models/rules/Rules.h"
 #include "state/business/BillCartGroup.h"
@@ -144,32 +145,19 @@ Decimal lineTotal(const PurchaseReturnLineItem &line) {
 }
 
 std::optional<QString> stepPlain(PurchaseReturnLineItem &line, bool up) {
-    if (!up) {
-        if (line.returnQty > 1) {
-            --line.returnQty;
-        }
-        return std::nullopt;
-    }
-    if (line.returnQty >= line.purchasedQty) {
-        return kMorePlain;
-    }
-    ++line.returnQty;
-    return std::nullopt;
+    const quantityentry::Step next =
+        quantityentry::step(Decimal::fromWhole(line.returnQty), up ? 1 : -1, kReturnOne,
+                            Decimal::fromWhole(line.purchasedQty));
+    line.returnQty = next.quantity.truncated();
+    return next.refused ? std::optional<QString>(kMorePlain) : std::nullopt;
 }
 
 std::optional<QString> stepBatch(PurchaseReturnBatchLine &batch, bool up) {
-    if (!up) {
-        const Decimal lower = batch.returnQty - kReturnOne;
-        batch.returnQty = lower.isNegative() ? Decimal() : lower;
-        return std::nullopt;
-    }
-    if (batch.returnQty >= batch.purchasedQty) {
-        return kMoreBatch;
-    }
     // A fractional batch (2.5 kg) stops at what was bought.
-    const Decimal higher = batch.returnQty + kReturnOne;
-    batch.returnQty = higher > batch.purchasedQty ? batch.purchasedQty : higher;
-    return std::nullopt;
+    const quantityentry::Step next =
+        quantityentry::step(batch.returnQty, up ? 1 : -1, Decimal(), batch.purchasedQty);
+    batch.returnQty = next.quantity;
+    return next.refused ? std::optional<QString>(kMoreBatch) : std::nullopt;
 }
 
 Decimal _subtotal(const QList<PurchaseReturnLineItem> &lines) {

@@ -2,9 +2,8 @@
 
 #include <QStringList>
 
-#include <algorithm>
-
 #include "billview/figures/BillFigures.h"
+#include "state/business/BatchLines.h"
 #include "state/business/CartFigures.h"
 
 namespace purchasetotals {
@@ -35,31 +34,29 @@ Decimal quantityOf(const StockListDatum &row) {
     return business::cartfigures::quantityOrZero(row.qtyController);
 }
 
+Decimal lineAmount(const StockListDatum &row) {
+    // A batch line counts at the prices of its batches, as they are shown and saved
+    // (the save sends each batch's price and their mean as the line's rate).
+    if (business::hasBatchLines(row)) {
+        Decimal sum;
+        for (const Batch &batch : row.batches) {
+            if (batch.selectedQty.value_or(0) > 0) {
+                sum += BillFigures::lineAt(batch.selectedPrice.value_or(Decimal()),
+                                           Decimal::fromWhole(*batch.selectedQty));
+            }
+        }
+        return sum;
+    }
+    const Decimal quantity = quantityOf(row);
+    return quantity.isZero() ? Decimal() : BillFigures::lineAt(_effectivePrice(row), quantity);
+}
+
 Decimal _subtotal(const QList<StockRow> &rows) {
     Decimal sum;
     for (const StockRow &row : rows) {
         // Most rows of a large catalogue are not on the bill.
-        if (row->qtyController == QLatin1String("0")) {
-            continue;
-        }
-        // A batch line counts at the prices of its batches, as they are shown and saved
-        // (the save sends each batch's price and their mean as the line's rate).
-        bool batched = false;
-        if (row->tracking_type == QLatin1String("batch")) {
-            for (const Batch &batch : row->batches) {
-                if (batch.selectedQty.value_or(0) > 0) {
-                    batched = true;
-                    sum += BillFigures::lineAt(batch.selectedPrice.value_or(Decimal()),
-                                               Decimal::fromWhole(*batch.selectedQty));
-                }
-            }
-        }
-        if (batched) {
-            continue;
-        }
-        const Decimal quantity = quantityOf(*row);
-        if (!quantity.isZero()) {
-            sum += BillFigures::lineAt(_effectivePrice(*row), quantity);
+        if (row->qtyController != QLatin1String("0")) {
+            sum += lineAmount(*row);
         }
     }
     return sum;

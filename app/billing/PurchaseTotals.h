@@ -22,8 +22,10 @@ Decimal _effectivePrice(const StockListDatum &row);
 // A row's quantity on the bill, as the cart reads it (0 when it is not a bill quantity).
 // A batch row's is the sum of its batch quantities, which the business state keeps.
 Decimal quantityOf(const StockListDatum &row);
-// Line price x quantity over the rows on the bill; a batch row counts at its line price
-// too, the prices of its single batches do not enter.
+// What a line comes to: its batch lines at their prices, else line price x quantity
+// (business::hasBatchLines).
+Decimal lineAmount(const StockListDatum &row);
+// The line amounts of the rows on the bill.
 Decimal _subtotal(const QList<StockRow> &rows);
 // Every charge's total (its amount without a slab), whether its section is open or not.
 Decimal _additionalChargesTotal(const QList<AdditionalChargeItem> &charges);

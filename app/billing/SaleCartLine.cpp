@@ -1,47 +1,27 @@
 #include "billing/SaleCartLine.h"
+#include "billing/BatchLineRow.h"
 #include "billing/BatchUnitChoice.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 #include "billing/SaleBillHooks.h"
 #include "billing/SaleTotals.h"
+#include "components/QuantityField.h"
 #include "core/i18n/TranslateX.h"
 #include "state/AddBusinesProvider.h"
+#include "state/business/BatchLines.h"
 #include "ui/AppRoutes.h"
 #include "ui/Util.h"
 
 namespace {
 
 const QString kLineRupee = QStringLiteral("\u20B9");
-
-QPushButton *cartLineBox(const QString &text, const QString &name, QWidget *parent) {
-    auto *button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setFixedSize(20, 20);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(
-        QStringLiteral("QPushButton{border:1px solid #C9C9D6;border-radius:4px;background:#F4F4F8;"
-                       "font-weight:700;padding:0}"));
-    return button;
-}
-
-QPushButton *cartLineChip(QWidget *parent) {
-    auto *chip = new QPushButton(parent);
-    chip->setCursor(Qt::PointingHandCursor);
-    chip->setStyleSheet(QStringLiteral(
-        "QPushButton{border:1px solid #C9C9D6;border-radius:10px;background:transparent;"
-        "padding:2px 8px;font-size:12px}"));
-    return chip;
-}
 
 QPushButton *cartLineLink(QWidget *parent) {
     auto *link = new QPushButton(parent);
@@ -116,30 +96,19 @@ SaleCartLine::SaleCartLine(AddBusinesProvider &state, StockRow row, Context cont
     connect(m_price, &QPushButton::clicked, this, [this] { openPriceSheet(nullptr); });
     controls->addWidget(m_price);
     controls->addStretch(1);
-    m_minus = cartLineBox(QStringLiteral("\u2212"), QStringLiteral("qtyMinus"), m_controls);
-    connect(m_minus, &QPushButton::clicked, this, &SaleCartLine::stepDown);
-    controls->addWidget(m_minus);
-    m_qty = new QLineEdit(m_controls);
-    m_qty->setObjectName(QStringLiteral("qtyField"));
-    m_qty->setFixedSize(50, 30);
-    m_qty->setAlignment(Qt::AlignCenter);
-    m_qty->setInputMethodHints(Qt::ImhDigitsOnly);
-    m_qty->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), m_qty));
-    QFont qtyFont = m_qty->font();
-    qtyFont.setBold(true);
-    m_qty->setFont(qtyFont);
-    m_qty->installEventFilter(this);
-    connect(m_qty, &QLineEdit::textEdited, this, &SaleCartLine::onQuantityEdited);
-    connect(m_qty, &QLineEdit::returnPressed, this, &SaleCartLine::onQuantitySubmitted);
-    controls->addWidget(m_qty);
-    m_plus = cartLineBox(QStringLiteral("+"), QStringLiteral("qtyPlus"), m_controls);
-    connect(m_plus, &QPushButton::clicked, this, &SaleCartLine::stepUp);
-    controls->addWidget(m_plus);
-    m_unit = cartLineChip(m_controls);
-    m_unit->setObjectName(QStringLiteral("unitChip"));
-    connect(m_unit, &QPushButton::clicked, this, &SaleCartLine::openUnitChoice);
-    controls->addWidget(m_unit);
+    m_quantity = new QuantityField(QuantityField::Entry::Typed,
+                                   {.minus = QStringLiteral("qtyMinus"),
+                                    .quantity = QStringLiteral("qtyField"),
+                                    .plus = QStringLiteral("qtyPlus"),
+                                    .unit = QStringLiteral("unitChip")},
+                                   {.step = 20, .field = QSize(50, 30)}, m_controls);
+    connect(m_quantity, &QuantityField::stepped, this,
+            [this](int by) { by > 0 ? stepUp() : stepDown(); });
+    connect(m_quantity, &QuantityField::typed, this, &SaleCartLine::onQuantityEdited);
+    connect(m_quantity, &QuantityField::submitted, this, &SaleCartLine::onQuantitySubmitted);
+    connect(m_quantity, &QuantityField::pickRequested, this, &SaleCartLine::openSerialSheet);
+    connect(m_quantity, &QuantityField::unitRequested, this, &SaleCartLine::openUnitChoice);
+    controls->addWidget(m_quantity);
     layout->addWidget(m_controls);
 
     m_gstIncl = cartLineText(QStringLiteral("gstIncl"), 12, this);
@@ -159,6 +128,10 @@ SaleCartLine::SaleCartLine(AddBusinesProvider &state, StockRow row, Context cont
     refresh();
 }
 
+QLineEdit *SaleCartLine::quantityField() const {
+    return m_quantity->field();
+}
+
 bool SaleCartLine::isSerialRow() const {
     return m_row->tracking_type == QLatin1String("imei_serial");
 }
@@ -171,19 +144,15 @@ void SaleCartLine::refresh() {
     const StockListDatum &row = *m_row;
     m_name->setText(row.product_name.value_or(QStringLiteral("Unknown Item")));
 
-    // Batch rows are priced and counted by their batch lines alone.
-    m_controls->setVisible(!isBatchRow());
+    // Batch rows are priced and counted by their batch lines alone; one without any (an
+    // edited bill whose reply carried no batch details) by its own quantity, shown here.
+    m_controls->setVisible(!business::hasBatchLines(row));
     m_price->setText(QStringLiteral(" ") + kLineRupee + saletotals::_fmt(m_state.rowPrice(row)));
-    if (m_qty->text() != row.qtyController) {
-        const int cursor = m_qty->cursorPosition();
-        m_qty->setText(row.qtyController);
-        m_qty->setCursorPosition(std::min<int>(cursor, int(row.qtyController.size())));
-    }
+    m_quantity->setQuantityText(row.qtyController);
     // Serial rows count their chosen serials: the sheet sets the quantity.
-    m_qty->setReadOnly(isSerialRow());
-    m_unit->setVisible(row.is_inventory_manage == 1);
-    m_unit->setText(cartLineUnitText(row) +
-                    (row.units.isEmpty() ? QString() : QStringLiteral(" \u25BE")));
+    m_quantity->setPicked(isSerialRow());
+    m_quantity->setUnitVisible(row.is_inventory_manage == 1);
+    m_quantity->setUnit(cartLineUnitText(row), !row.units.isEmpty());
 
     const bool taxed = saletotals::showsGstLabels(row);
     m_gstIncl->setVisible(taxed);
@@ -242,77 +211,32 @@ void SaleCartLine::rebuildBatches() {
                 continue;
             }
             any = true;
-            auto *line = new QWidget(m_batchBox);
-            line->setObjectName(QStringLiteral("batchLine"));
-            auto *layout = new QHBoxLayout(line);
-            layout->setContentsMargins(0, 0, 0, 0);
-            layout->setSpacing(6);
-            auto *texts = new QVBoxLayout;
-            auto *number = cartLineLink(line);
-            number->setObjectName(QStringLiteral("batchNumber"));
-            number->setText(QStringLiteral("#") + batch.batch_number.value_or(QString()));
-            connect(number, &QPushButton::clicked, this, [this, i] {
+            auto *line = new BatchLineRow(batch, *m_row,
+                                          {.times = QStringLiteral(" * "), .step = 20}, m_batchBox);
+            connect(line, &BatchLineRow::priceRequested, this, [this, i] {
                 if (i < m_row->batches.size()) {
                     openPriceSheet(&m_row->batches.at(i));
                 }
             });
-            texts->addWidget(number);
-            auto *figures = cartLineText(QStringLiteral("batchFigures"), 12, line);
-            figures->setText(QString::number(qty) + QStringLiteral(" ") +
-                             batch.selectedUnitName.value_or(QString()) + QStringLiteral(" * ") +
-                             kLineRupee +
-                             saletotals::_fmt(batch.selectedPrice.value_or(Decimal())));
-            texts->addWidget(figures);
-            if (batch.expiry_date) {
-                auto *expiry = cartLineText(QStringLiteral("batchExpiry"), 11, line);
-                expiry->setText(
-                    QStringLiteral("Exp: ") +
-                    QLocale(QLocale::English)
-                        .toString(batch.expiry_date->date(), QStringLiteral("dd MMM yyyy")));
-                texts->addWidget(expiry);
-            }
-            layout->addLayout(texts, 1);
-            auto *minus = cartLineBox(QStringLiteral("\u2212"), QStringLiteral("batchMinus"), line);
-            connect(minus, &QPushButton::clicked, this, [this, i] { _changeBatchQty(i, -1); });
-            layout->addWidget(minus);
-            auto *count = cartLineText(QStringLiteral("batchQty"), 13, line);
-            count->setText(QStringLiteral("%1").arg(qty, 2, 10, QLatin1Char('0')));
-            layout->addWidget(count);
-            auto *plus = cartLineBox(QStringLiteral("+"), QStringLiteral("batchPlus"), line);
-            connect(plus, &QPushButton::clicked, this, [this, i] { _changeBatchQty(i, +1); });
-            layout->addWidget(plus);
-            auto *chip = cartLineChip(line);
-            chip->setObjectName(QStringLiteral("batchUnitChip"));
-            chip->setText(batch.selectedUnitName.value_or(m_row->unit_type.value_or(QString())) +
-                          (m_row->units.isEmpty() ? QString() : QStringLiteral(" \u25BE")));
-            connect(chip, &QPushButton::clicked, this, [this, i] { openBatchUnitChoice(i); });
-            layout->addWidget(chip);
+            connect(line, &BatchLineRow::stepped, this,
+                    [this, i](int by) { _changeBatchQty(i, by); });
+            connect(line, &BatchLineRow::unitRequested, this,
+                    [this, i] { openBatchUnitChoice(i); });
             m_batchLayout->addWidget(line);
         }
     }
     m_batchBox->setVisible(any);
 }
 
-bool SaleCartLine::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == m_qty && isSerialRow() && event->type() == QEvent::MouseButtonPress) {
-        openSerialSheet();
-        return true;
-    }
-    return QFrame::eventFilter(watched, event);
-}
-
-void SaleCartLine::onQuantityEdited(const QString &text) {
-    // Digits only (the validator): empty is 0, which takes the line out at once.
-    const qint64 quantity = text.isEmpty() ? 0 : text.toLongLong();
+void SaleCartLine::onQuantityEdited(qint64 quantity) {
+    // Empty is 0, which takes the line out at once.
     m_state.setBillQtyOfRow(m_row, Decimal::fromWhole(quantity));
 }
 
-void SaleCartLine::onQuantitySubmitted() {
-    const qint64 quantity = m_qty->text().toLongLong();
-    if (quantity > 0) {
-        m_state.setBillQtyOfRow(m_row, Decimal::fromWhole(quantity));
+void SaleCartLine::onQuantitySubmitted(std::optional<qint64> quantity) {
+    if (quantity.value_or(0) > 0) {
+        m_state.setBillQtyOfRow(m_row, Decimal::fromWhole(*quantity));
     }
-    m_qty->clearFocus();
 }
 
 void SaleCartLine::stepDown() {

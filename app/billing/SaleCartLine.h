@@ -4,6 +4,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <optional>
 
 #include "models/StockListModel.h"
 #include "models/UnitListModel.h"
@@ -14,6 +15,7 @@ class QLineEdit;
 class QVBoxLayout;
 class QHBoxLayout;
 class QPushButton;
+class QuantityField;
 
 // One line of the sale bill's cart: a stock row whose quantity is above 0. It shows the
 // item, its chosen serials or batch lines, price, quantity and unit, and its GST texts, and
@@ -39,7 +41,7 @@ public:
     // Redraws from the row; the quantity field keeps its focus and cursor.
     void refresh();
 
-    QLineEdit *quantityField() const { return m_qty; }
+    QLineEdit *quantityField() const;
 
     // A batch step of the line (delta +1 or -1) in the batch's chosen unit, else the base,
     // else the first unit.
@@ -52,12 +54,9 @@ public:
     bool isSerialRow() const;
     bool isBatchRow() const;
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
-    void onQuantityEdited(const QString &text);
-    void onQuantitySubmitted();
+    void onQuantityEdited(qint64 quantity);
+    void onQuantitySubmitted(std::optional<qint64> quantity);
     void stepDown();
     void stepUp();
     void openUnitChoice();
@@ -78,10 +77,7 @@ private:
     QVBoxLayout *m_serialLayout = nullptr;
     QWidget *m_controls = nullptr;
     QPushButton *m_price = nullptr;
-    QPushButton *m_minus = nullptr;
-    QLineEdit *m_qty = nullptr;
-    QPushButton *m_plus = nullptr;
-    QPushButton *m_unit = nullptr;
+    QuantityField *m_quantity = nullptr;
     QLabel *m_gstIncl = nullptr;
     QWidget *m_batchBox = nullptr;
     QVBoxLayout *m_batchLayout = nullptr;

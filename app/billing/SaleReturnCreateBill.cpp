@@ -18,9 +18,11 @@
 #include "billing/SaleReturnTally.h"
 #include "billing/SaleTotals.h"
 #include "billview/figures/BillFigures.h"
+#include "components/QuantityField.h"
 #include "components/TextEditingController.h"
 #include "components/ThemePalette.h"
 #include "core/container/ProviderContainer.h"
+#include "core/text/QuantityEntry.h"
 #include "core/text/ShopClock.h"
 #include "models/rules/Converters.h"
 #include "state/AddBusinesProvider.h"
@@ -54,17 +56,6 @@ QPushButton *saleReturnOutlineButton(const QString &text, const QString &name, Q
                    "background:transparent;padding:0 12px}")
             .arg(billEditorIndigo());
     });
-    return button;
-}
-
-QPushButton *saleReturnStepButton(const QString &text, const QString &name, QWidget *parent) {
-    auto *button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setFixedSize(28, 28);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(
-        QStringLiteral("QPushButton{border:1px solid #C9C9D6;border-radius:6px;background:"
-                       "transparent;font-size:15px}"));
     return button;
 }
 
@@ -181,41 +172,29 @@ public:
                 m_batchInfo.append(info);
                 texts->addWidget(info);
                 batchRow->addLayout(texts, 1);
-                QPushButton *minus = saleReturnStepButton(QStringLiteral("\u2212"),
-                                                          QStringLiteral("batchMinus"), this);
-                QLabel *qty = saleReturnText(QString(), 13, true, this, QStringLiteral("batchQty"));
-                qty->setMinimumWidth(26);
-                qty->setAlignment(Qt::AlignCenter);
-                m_batchQty.append(qty);
-                QPushButton *plus =
-                    saleReturnStepButton(QStringLiteral("+"), QStringLiteral("batchPlus"), this);
-                connect(minus, &QPushButton::clicked, this,
-                        [&editor, index, b] { editor.stepBatch(index, b, -1); });
-                connect(plus, &QPushButton::clicked, this,
-                        [&editor, index, b] { editor.stepBatch(index, b, 1); });
-                batchRow->addWidget(minus);
-                batchRow->addWidget(qty);
-                batchRow->addWidget(plus);
+                auto *stepper = new QuantityField(QuantityField::Entry::Shown,
+                                                  {.minus = QStringLiteral("batchMinus"),
+                                                   .quantity = QStringLiteral("batchQty"),
+                                                   .plus = QStringLiteral("batchPlus")},
+                                                  {.step = 28}, this);
+                connect(stepper, &QuantityField::stepped, this,
+                        [&editor, index, b](int by) { editor.stepBatch(index, b, by); });
+                m_batchQty.append(stepper);
+                batchRow->addWidget(stepper);
                 column->addLayout(batchRow);
             }
         } else {
             auto *priceRow = new QHBoxLayout;
             m_price = saleReturnText(QString(), 13, true, this, QStringLiteral("linePrice"));
             priceRow->addWidget(m_price, 1);
-            QPushButton *minus =
-                saleReturnStepButton(QStringLiteral("\u2212"), QStringLiteral("lineMinus"), this);
-            m_qty = saleReturnText(QString(), 13, true, this, QStringLiteral("lineQty"));
-            m_qty->setMinimumWidth(26);
-            m_qty->setAlignment(Qt::AlignCenter);
-            QPushButton *plus =
-                saleReturnStepButton(QStringLiteral("+"), QStringLiteral("linePlus"), this);
-            connect(minus, &QPushButton::clicked, this,
-                    [&editor, index] { editor.stepLine(index, -1); });
-            connect(plus, &QPushButton::clicked, this,
-                    [&editor, index] { editor.stepLine(index, 1); });
-            priceRow->addWidget(minus);
+            m_qty = new QuantityField(QuantityField::Entry::Shown,
+                                      {.minus = QStringLiteral("lineMinus"),
+                                       .quantity = QStringLiteral("lineQty"),
+                                       .plus = QStringLiteral("linePlus")},
+                                      {.step = 28}, this);
+            connect(m_qty, &QuantityField::stepped, this,
+                    [&editor, index](int by) { editor.stepLine(index, by); });
             priceRow->addWidget(m_qty);
-            priceRow->addWidget(plus);
             column->addLayout(priceRow);
             m_max = saleReturnText(QString(), 11, false, this, QStringLiteral("maxReturnable"));
             column->addWidget(m_max);
@@ -240,12 +219,11 @@ public:
                                            batch.unit.value_or(QString()) +
                                            QStringLiteral(" \u00D7 \u20B9") +
                                            salereturn::money(line.withGst(batch.price)));
-                m_batchQty.at(b)->setText(
-                    QStringLiteral("%1").arg(batch.returnQty, 2, 10, QLatin1Char('0')));
+                m_batchQty.at(b)->setQuantityText(quantityentry::padded(batch.returnQty));
             }
         } else {
             m_price->setText(QStringLiteral("\u20B9") + salereturn::money(line.withGst(line.rate)));
-            m_qty->setText(QString::number(line.returnQty));
+            m_qty->setQuantityText(QString::number(line.returnQty));
             m_max->setText(QStringLiteral("Max returnable: ") + QString::number(line.billedQty));
         }
     }
@@ -254,9 +232,9 @@ private:
     QList<QCheckBox *> m_ticks;
     QLabel *m_summary = nullptr;
     QList<QLabel *> m_batchInfo;
-    QList<QLabel *> m_batchQty;
+    QList<QuantityField *> m_batchQty;
     QLabel *m_price = nullptr;
-    QLabel *m_qty = nullptr;
+    QuantityField *m_qty = nullptr;
     QLabel *m_max = nullptr;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "billview/figures/BillFigures.h"
+#include "core/text/QuantityEntry.h"
 #include "models/rules/Converters.h"
 #include "models/rules/Rules.h"
 #include "state/business/BillCartGroup.h"
@@ -167,28 +168,30 @@ CategoryIndex categoryIndex(const QList<StockRow> &stock) {
     return index;
 }
 
+namespace {
+
+StepResult saleReturnStepWithin(qint64 current, int step, qint64 lowest, qint64 billed,
+                                const QString &refusal) {
+    const quantityentry::Step next = quantityentry::step(
+        Decimal::fromWhole(current), step, Decimal::fromWhole(lowest), Decimal::fromWhole(billed));
+    return {next.quantity.truncated(), next.refused ? std::optional(refusal) : std::nullopt};
+}
+
+}  // namespace
+
 StepResult stepPlain(qint64 current, qint64 billed, int step) {
-    if (step > 0 && current >= billed) {
-        return {current, QStringLiteral("Cannot return more than billed quantity")};
-    }
-    return {std::clamp(current + step, qint64(1), std::max(billed, qint64(1))), std::nullopt};
+    return saleReturnStepWithin(current, step, 1, billed,
+                                QStringLiteral("Cannot return more than billed quantity"));
 }
 
 StepResult stepBatch(qint64 current, qint64 billed, int step) {
-    if (step > 0 && current >= billed) {
-        return {current, QStringLiteral("Cannot return more than billed batch quantity")};
-    }
-    return {std::clamp(current + step, qint64(0), billed), std::nullopt};
+    return saleReturnStepWithin(current, step, 0, billed,
+                                QStringLiteral("Cannot return more than billed batch quantity"));
 }
 
 StepResult stepSheet(qint64 current, qint64 billed, int step) {
-    if (step > 0) {
-        if (current < billed) {
-            return {current + 1, std::nullopt};
-        }
-        return {current, QStringLiteral("Cannot return more than billed quantity")};
-    }
-    return {current > 1 ? current - 1 : current, std::nullopt};
+    return saleReturnStepWithin(current, step, 1, billed,
+                                QStringLiteral("Cannot return more than billed quantity"));
 }
 
 void mergeLines(QList<ReturnLineItem> &lines, const QList<ReturnLineItem> &returned) {

@@ -20,6 +20,8 @@
 #include "businessprofile/ProfilePictures.h"
 #include "components/DotedContainer.h"
 #include "components/HeadingTextFormField.h"
+#include "components/ThemePalette.h"
+#include "core/container/AppGlobals.h"
 #include "core/theme/MaterialIcons.h"
 #include "ui/AppDatePickerDialog.h"
 #include "ui/FilePickerBottomSheet.h"
@@ -73,7 +75,7 @@ private:
 
 QLabel *offerHeading(const QString &text, QWidget *parent) {
     auto *label = new QLabel(text, parent);
-    label->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 600;"));
+    profileInkStyle(label, QStringLiteral("font-size: 14px; font-weight: 600;"));
     return label;
 }
 
@@ -81,9 +83,14 @@ QPushButton *pickerBox(const QString &name, QWidget *parent) {
     auto *box = new QPushButton(parent);
     box->setObjectName(name);
     box->setFixedHeight(44);
-    box->setStyleSheet(
-        QStringLiteral("QPushButton { text-align: left; padding: 0 12px; border: "
-                       "1px solid #BDBDBD; border-radius: 8px; background: white; }"));
+    ThemePalette::followStyle(box, [] {
+        return QStringLiteral(
+                   "QPushButton { text-align: left; padding: 0 12px; border: "
+                   "1px solid %1; border-radius: 8px; background: %2; color: %3; }")
+            .arg(appIsDark ? QStringLiteral("#3A4750") : QStringLiteral("#BDBDBD"),
+                 appIsDark ? QStringLiteral("#26323A") : QStringLiteral("white"),
+                 ThemePalette::ink().name());
+    });
     return box;
 }
 

@@ -46,7 +46,7 @@ BusinessAwardRecognition::BusinessAwardRecognition(QWidget *parent)
     QVBoxLayout *column = profilePageBody(this, QStringLiteral("Tandiro"), 12);
     QWidget *content = column->parentWidget();
     auto *heading = new QLabel(QStringLiteral("Award & Recognition"), content);
-    heading->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: bold;"));
+    profileInkStyle(heading, QStringLiteral("font-size: 20px; font-weight: bold;"));
     column->addWidget(heading);
     auto *filler = new QLabel(QStringLiteral("Lorem ipsum dolor sit amet, consectetur adipiscing "
                                              "elit, sed do eiusmod tempor incididunt ut labore."),
@@ -78,7 +78,8 @@ BusinessAwardRecognition::BusinessAwardRecognition(QWidget *parent)
     save->setToolTip(QStringLiteral("Not saved yet"));
     save->setStyleSheet(
         QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: "
-                       "10px; font-size: 16px; } QPushButton:disabled { background: #B0BEC5; }")
+                       "10px; font-size: 16px; } QPushButton:disabled { background: #B0BEC5; "
+                       "color: #37474F; }")
             .arg(primary));
     column->addWidget(save);
     auto *note = new QLabel(QStringLiteral("Not saved yet"), content);
@@ -156,7 +157,7 @@ QWidget *BusinessAwardRecognition::makeBlock(int row, QWidget *parent) {
     auto *title =
         new QLabel(QStringLiteral("Award & Recognition ") + QString::number(row + 1), block);
     title->setObjectName(QStringLiteral("awardTitle"));
-    title->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 600;"));
+    profileInkStyle(title, QStringLiteral("font-size: 15px; font-weight: 600;"));
     titleLine->addWidget(title, 1);
     if (row > 0) {
         auto *remove = new QPushButton(QStringLiteral("🗑"), block);

@@ -8,6 +8,8 @@
 
 #include "businessprofile/EnterCard.h"
 #include "businessprofile/ProfilePageBody.h"
+#include "components/ThemePalette.h"
+#include "core/container/AppGlobals.h"
 #include "ui/AppRoutes.h"
 
 BusinessOffers::BusinessOffers(QWidget *parent) : QWidget(parent) {
@@ -23,7 +25,7 @@ BusinessOffers::BusinessOffers(QWidget *parent) : QWidget(parent) {
     column->addWidget(frame);
 
     auto *heading = new QLabel(QStringLiteral("Add Offer"), content);
-    heading->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: bold;"));
+    profileInkStyle(heading, QStringLiteral("font-size: 20px; font-weight: bold;"));
     column->addWidget(heading);
     auto *filler = new QLabel(QStringLiteral("Lorem ipsum dolor sit amet, consectetur adipiscing "
                                              "elit, sed do eiusmod tempor incididunt ut labore."),
@@ -34,19 +36,27 @@ BusinessOffers::BusinessOffers(QWidget *parent) : QWidget(parent) {
 
     auto *sample = new QFrame(content);
     sample->setObjectName(QStringLiteral("sampleOffer"));
-    sample->setStyleSheet(
-        QStringLiteral("QFrame#sampleOffer { border: 1px solid #E0E0E0; border-radius: 12px; "
-                       "background: white; }"));
+    ThemePalette::followStyle(sample, [] {
+        return QStringLiteral(
+                   "QFrame#sampleOffer { border: 1px solid %1; border-radius: 12px; "
+                   "background: %2; }")
+            .arg(appIsDark ? QStringLiteral("#3A4750") : QStringLiteral("#E0E0E0"),
+                 appIsDark ? QStringLiteral("#26323A") : QStringLiteral("white"));
+    });
     auto *lines = new QVBoxLayout(sample);
     lines->setContentsMargins(16, 12, 16, 12);
     const std::pair<const char *, const char *> sampleLines[] = {
         {"Up to 80% Off", "font-size: 20px; font-weight: bold; color: #E53935;"},
-        {"Up to 80% OFF On Selected Products", "font-size: 14px;"},
+        {"Up to 80% OFF On Selected Products", nullptr},
         {"Valid Till Dec 31 2025", "font-size: 12px; color: grey;"},
     };
     for (const auto &[text, style] : sampleLines) {
         auto *line = new QLabel(QString::fromLatin1(text), sample);
-        line->setStyleSheet(QString::fromLatin1(style));
+        if (style == nullptr) {
+            profileInkStyle(line, QStringLiteral("font-size: 14px;"));
+        } else {
+            line->setStyleSheet(QString::fromLatin1(style));
+        }
         lines->addWidget(line);
     }
     column->addWidget(sample);

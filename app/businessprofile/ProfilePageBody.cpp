@@ -5,9 +5,18 @@
 #include <QVBoxLayout>
 
 #include "businessprofile/ProfilePageHeader.h"
+#include "components/ThemePalette.h"
+
+void profileInkStyle(QWidget *widget, const QString &style) {
+    ThemePalette::followStyle(widget, [style] {
+        return style + QStringLiteral(" color: ") + ThemePalette::ink().name() + QLatin1Char(';');
+    });
+}
 
 QVBoxLayout *profilePageBody(QWidget *page, const QString &title, int spacing) {
+    // The page's fields take the theme's look, so its ground and ink follow the theme too.
     page->setAutoFillBackground(true);
+    ThemePalette::follow(page);
     auto *outer = new QVBoxLayout(page);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);

@@ -128,6 +128,13 @@ void BlockColumn::splitBlock(int index) {
     renumber(index + 1);
 }
 
+QWidget *BlockColumn::appendParent() {
+    if (m_list.isEmpty() || m_list.last()->rows.size() >= m_blockRows) {
+        makeBlock(int(m_list.size()));
+    }
+    return m_list.last();
+}
+
 void BlockColumn::insertRow(int index, QWidget *row) {
     index = std::clamp(index, 0, m_count);
     if (m_count == 0 && isHidden()) {

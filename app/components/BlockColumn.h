@@ -23,6 +23,9 @@ public:
     // Puts `row` at `index` (0 to count()); it becomes a child of a block.
     void insertRow(int index, QWidget *row);
     void appendRow(QWidget *row) { insertRow(m_count, row); }
+    // The block an appended row goes into: a row made there from the first is not given a
+    // new parent, whose styles would be worked out again for each of its parts.
+    QWidget *appendParent();
     // Takes the row at `index` out of the column, leaving it where it is: the caller hides
     // or deletes it. A block left empty goes on a later turn, so a row still handling its
     // own click is not deleted under it.

@@ -9,6 +9,7 @@
 namespace {
 
 constexpr qint64 kDeleteBudgetMs = 3;
+constexpr qsizetype kBlockCards = 40;
 
 }  // namespace
 
@@ -22,25 +23,48 @@ int CardColumn::heightOf(QWidget *card) const {
                      card->minimumSizeHint().height(), card->minimumHeight()});
 }
 
-void CardColumn::append(QWidget *card) {
-    if (card->parentWidget() != this) {
-        card->setParent(this);
+QWidget *CardColumn::nextParent() {
+    if (m_cards.size() == m_blocks.size() * kBlockCards) {
+        auto *block = new QWidget(this);
+        block->setObjectName(QStringLiteral("cardBlock"));
+        const int top = m_blocks.isEmpty() ? 0 : m_height + m_spacing;
+        block->setGeometry(0, top, width(), 0);
+        block->show();
+        m_blocks.append(block);
     }
-    const int top = m_cards.isEmpty() ? 0 : m_height + m_spacing;
+    return m_blocks.last();
+}
+
+void CardColumn::append(QWidget *card) {
+    QWidget *block = nextParent();
+    if (card->parentWidget() != block) {
+        card->setParent(block);
+    }
+    const bool first = m_cards.size() % kBlockCards == 0;
+    const int top = first ? 0 : block->height() + m_spacing;
     const int height = heightOf(card);
     card->setGeometry(0, top, width(), height);
     card->show();
     m_cards.append(card);
-    m_height = top + height;
+    block->resize(width(), top + height);
+    m_height = block->y() + block->height();
     updateGeometry();
 }
 
 void CardColumn::placeAll() {
     int top = 0;
-    for (QWidget *card : std::as_const(m_cards)) {
-        const int height = heightOf(card);
-        card->setGeometry(0, top, width(), height);
-        top += height + m_spacing;
+    for (qsizetype b = 0; b < m_blocks.size(); ++b) {
+        int inBlock = 0;
+        const qsizetype end = std::min(m_cards.size(), (b + 1) * kBlockCards);
+        for (qsizetype i = b * kBlockCards; i < end; ++i) {
+            QWidget *card = m_cards.at(i);
+            inBlock += i == b * kBlockCards ? 0 : m_spacing;
+            const int height = heightOf(card);
+            card->setGeometry(0, inBlock, width(), height);
+            inBlock += height;
+        }
+        m_blocks.at(b)->setGeometry(0, top, width(), inBlock);
+        top += inBlock + m_spacing;
     }
     const int height = m_cards.isEmpty() ? 0 : top - m_spacing;
     if (height != m_height) {
@@ -75,6 +99,9 @@ void CardColumn::deleteSomeCards() {
     budget.start();
     while (!m_cards.isEmpty() && budget.elapsed() < kDeleteBudgetMs) {
         delete m_cards.takeLast();
+        if (m_cards.size() < (m_blocks.size() - 1) * kBlockCards + 1) {
+            delete m_blocks.takeLast();
+        }
     }
     if (m_cards.isEmpty()) {
         deleteLater();

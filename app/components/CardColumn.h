@@ -6,13 +6,17 @@
 // Cards one under another, placed by hand instead of by a layout: a card is measured once
 // at the column's width when it comes, so adding cards to a long list costs what the new
 // cards cost, never a pass over the cards already there. A change of width measures them
-// all again.
+// all again. The cards stand in blocks of a few dozen, so that a paint or a new card walks
+// the blocks and one block's cards, not thousands of cards.
 class CardColumn final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CardColumn)
 public:
     explicit CardColumn(int spacing, QWidget *parent = nullptr);
 
+    // The widget the next appended card goes into: a card made there from the first is
+    // not given a new parent, whose styles would be worked out again.
+    QWidget *nextParent();
     // Takes the card, puts it under the last one and shows it.
     void append(QWidget *card);
     qsizetype count() const { return m_cards.size(); }
@@ -36,4 +40,5 @@ private:
     int m_spacing;
     int m_height = 0;
     QList<QWidget *> m_cards;
+    QList<QWidget *> m_blocks;  // block i holds cards i * kBlockCards on
 };

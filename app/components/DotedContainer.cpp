@@ -59,7 +59,7 @@ DotedContainer::DotedContainer(Params params, QWidget *parent)
     }
     if (!hasIcon && m_params.title.isEmpty() && m_params.subtitle.isEmpty()) {
         column->addWidget(new Regular(QStringLiteral("Tap here"), 12,
-                                      {.color = QStringLiteral("#9E9E9E")}, this));
+                                      {.color = QStringLiteral("#757575")}, this));
     }
     column->addStretch(1);
 }

@@ -12,12 +12,13 @@ struct DotedContainerParams {
     QString icon{};              // a Material icon name
     QWidget *picture = nullptr;  // replaces the icon; taken over
     qreal iconSize = 40;
-    QString iconColor = QStringLiteral("#BDBDBD");
+    // The prompt's greys read at 3:1 or better on its own light fill, whatever the theme.
+    QString iconColor = QStringLiteral("#757575");
     QString title{};
     qreal titleSize = 12;
     QString titleColor = QStringLiteral("#000000");
     QString subtitle{};
-    QString subtitleColor = QStringLiteral("#BDBDBD");
+    QString subtitleColor = QStringLiteral("#757575");
     std::optional<qreal> height{};  // 150, or 180 with content
     std::optional<qreal> width{};   // the screen's, or all there is with content
     QWidget *child = nullptr;       // the caller's content; taken over

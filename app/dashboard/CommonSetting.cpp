@@ -6,10 +6,13 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <functional>
+
 #include "components/CustomAppBar.h"
 #include "components/CustomBackButton.h"
 #include "components/CustomToggleSwitch.h"
 #include "components/MyButton.h"
+#include "components/ThemePalette.h"
 #include "core/async/AfterFirstFrame.h"
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
@@ -26,11 +29,19 @@ CommonProvider *switchesProvider() {
     return appContainer().read(commonProvider);
 }
 
-QLabel *switchText(const QString &text, qreal size, int weight, const QString &color,
+QString switchInk() {
+    return appIsDark ? QStringLiteral("#FFFFFF") : QStringLiteral("#1D262C");
+}
+
+// The rows outlive a theme change (a rebuild keeps rows whose switches are the same), so
+// their ink follows the theme on its own.
+QLabel *switchText(const QString &text, qreal size, int weight, std::function<QString()> color,
                    QWidget *parent) {
     auto *label = new QLabel(text, parent);
     label->setFont(AppFonts::font(QStringLiteral("Manrope"), size, weight));
-    label->setStyleSheet(QStringLiteral("color:") + color + QLatin1Char(';'));
+    ThemePalette::followStyle(label, [color = std::move(color)] {
+        return QStringLiteral("color:") + color() + QLatin1Char(';');
+    });
     label->setWordWrap(true);
     return label;
 }
@@ -53,9 +64,7 @@ CommonSetting::CommonSetting(QWidget *parent) : QWidget(parent), m_pages(new QSt
     centre->addWidget(new PellumoMark(60, loading), 0, Qt::AlignCenter);
     m_pages->addWidget(loading);
 
-    auto *none =
-        switchText(QStringLiteral("No settings found"), 14, 500,
-                   appIsDark ? QStringLiteral("#FFFFFF") : QStringLiteral("#1D262C"), m_pages);
+    auto *none = switchText(QStringLiteral("No settings found"), 14, 500, switchInk, m_pages);
     none->setObjectName(QStringLiteral("CommonSettingNone"));
     none->setAlignment(Qt::AlignCenter);
     m_pages->addWidget(none);
@@ -154,7 +163,6 @@ void CommonSetting::rebuild() {
         delete item;
     }
     m_toggles.clear();
-    const QString textColor = appIsDark ? QStringLiteral("#FFFFFF") : QStringLiteral("#1D262C");
     for (qsizetype i = 0; i < switches.size(); ++i) {
         const PosSettingDatum &setting = switches[i];
         if (i > 0) {
@@ -166,10 +174,11 @@ void CommonSetting::rebuild() {
         line->setContentsMargins(16, 10, 16, 10);
         auto *texts = new QVBoxLayout();
         texts->setSpacing(2);
-        texts->addWidget(switchText(setting.name.value_or(QString()), 14, 600, textColor, row));
+        texts->addWidget(switchText(setting.name.value_or(QString()), 14, 600, switchInk, row));
         const QString description = setting.description.value_or(QString());
         if (!description.isEmpty()) {
-            texts->addWidget(switchText(description, 12, 400, QStringLiteral("#797C7B"), row));
+            texts->addWidget(switchText(
+                description, 12, 400, [] { return QStringLiteral("#797C7B"); }, row));
         }
         line->addLayout(texts, 1);
         const bool on = provider->isPermissionOn(setting);

@@ -11,15 +11,20 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <functional>
+
 #include "components/HeadingTextFormField.h"
 #include "components/Loading.h"
 #include "components/MaterialIcon.h"
 #include "components/MyButton.h"
 #include "components/SwitchCheckBox.h"
 #include "components/TextEditingController.h"
+#include "components/ThemePalette.h"
+#include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
 #include "core/i18n/TranslateX.h"
 #include "engine/LogCategory.h"
+#include "invoicesetup/SetupInks.h"
 #include "invoicesetup/TermsBottomSheet.h"
 #include "state/AddBusinesProvider.h"
 #include "ui/PanelNavigationProvider.h"
@@ -32,8 +37,8 @@ AddBusinesProvider *invoiceSetupState() {
     return appContainer().read(addBusinesProvider);
 }
 
-QLabel *invoiceSetupText(const QString &text, int size, const QString &color, QWidget *parent,
-                         bool semibold = false) {
+QLabel *invoiceSetupText(const QString &text, int size, std::function<QString()> color,
+                         QWidget *parent, bool semibold = false) {
     auto *label = new QLabel(text, parent);
     QFont font = label->font();
     font.setPixelSize(size);
@@ -41,7 +46,9 @@ QLabel *invoiceSetupText(const QString &text, int size, const QString &color, QW
         font.setWeight(QFont::DemiBold);
     }
     label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color));
+    ThemePalette::followStyle(label, [color = std::move(color)] {
+        return QStringLiteral("color: %1; background: transparent;").arg(color());
+    });
     label->setWordWrap(true);
     return label;
 }
@@ -49,16 +56,20 @@ QLabel *invoiceSetupText(const QString &text, int size, const QString &color, QW
 QWidget *invoiceSetupCard(QWidget *parent) {
     auto *card = new QFrame(parent);
     card->setObjectName(QStringLiteral("card"));
-    card->setStyleSheet(QStringLiteral(
-        "#card { background: #FFFFFF; border: 1px solid #E0E0E0; border-radius: 12px; }"));
+    ThemePalette::followStyle(card, [] {
+        return QStringLiteral(
+                   "#card { background: %1; border: 1px solid %2; border-radius: 12px; }")
+            .arg(appIsDark ? QStringLiteral("#26323A") : QStringLiteral("#FFFFFF"),
+                 SetupInks::line());
+    });
     return card;
 }
 
 QHBoxLayout *invoiceSetupHeading(const QString &icon, const QString &key, QWidget *parent) {
     auto *row = new QHBoxLayout;
-    row->addWidget(new MaterialIcon(icon, 20, QColor(0x42, 0x42, 0x42), parent));
     row->addWidget(
-        invoiceSetupText(TranslateX::tr(key), 15, QStringLiteral("#212121"), parent, true), 1);
+        (new MaterialIcon(icon, 20, SetupInks::icon(), parent))->followThemeColor(SetupInks::icon));
+    row->addWidget(invoiceSetupText(TranslateX::tr(key), 15, SetupInks::text, parent, true), 1);
     return row;
 }
 
@@ -87,10 +98,7 @@ InvoiceSetup::InvoiceSetup(QWidget *parent)
       m_purchasePrefix(new TextEditingController(QString(), this)),
       m_purchaseReturnPrefix(new TextEditingController(QString(), this)) {
     setObjectName(QStringLiteral("InvoiceSetup"));
-    setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, QColor(0xF5, 0xF6, 0xF8));
-    setPalette(p);
+    ThemePalette::followGround(this, QColor(0xF5, 0xF6, 0xF8), QColor(0x1D, 0x26, 0x2C));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
 
@@ -101,13 +109,14 @@ InvoiceSetup::InvoiceSetup(QWidget *parent)
     back->setFlat(true);
     back->setFixedSize(32, 32);
     auto *backIcon = new MaterialIcon(QStringLiteral("arrow_back"), 22, Qt::black, back);
+    backIcon->followThemeColor(ThemePalette::ink);
     backIcon->setAttribute(Qt::WA_TransparentForMouseEvents);
     backIcon->move(5, 5);
     connect(back, &QPushButton::clicked, this,
             [] { appContainer().read(panelNavProvider)->pop(); });
     bar->addWidget(back);
     bar->addWidget(invoiceSetupText(TranslateX::tr(QStringLiteral("invoicebill")), 18,
-                                    QStringLiteral("#212121"), this, true),
+                                    SetupInks::text, this, true),
                    1);
     outer->addLayout(bar);
 
@@ -133,11 +142,10 @@ InvoiceSetup::InvoiceSetup(QWidget *parent)
                                  bool *flag) {
         auto *row = new QHBoxLayout;
         auto *texts = new QVBoxLayout;
-        texts->addWidget(
-            invoiceSetupText(TranslateX::tr(title), 14, QStringLiteral("#212121"), switches));
+        texts->addWidget(invoiceSetupText(TranslateX::tr(title), 14, SetupInks::text, switches));
         if (!subtitle.isEmpty()) {
-            texts->addWidget(invoiceSetupText(TranslateX::tr(subtitle), 12,
-                                              QStringLiteral("#757575"), switches));
+            texts->addWidget(
+                invoiceSetupText(TranslateX::tr(subtitle), 12, SetupInks::muted, switches));
         }
         row->addLayout(texts, 1);
         auto *toggle = new SwitchCheckBox(switches);
@@ -151,13 +159,15 @@ InvoiceSetup::InvoiceSetup(QWidget *parent)
         settingsRow(QStringLiteral("showlogo"), QStringLiteral("showlogo"), {}, &m_showLogo);
     auto *divider = new QFrame(switches);
     divider->setFrameShape(QFrame::HLine);
-    divider->setStyleSheet(QStringLiteral("color: #EEEEEE;"));
+    ThemePalette::followStyle(divider,
+                              [] { return QStringLiteral("color: %1;").arg(SetupInks::line()); });
     switchColumn->addWidget(divider);
     m_mobileSwitch = settingsRow(QStringLiteral("showmobile"), QStringLiteral("showmobile"),
                                  QStringLiteral("customerbill"), &m_showMobile);
     auto *divider2 = new QFrame(switches);
     divider2->setFrameShape(QFrame::HLine);
-    divider2->setStyleSheet(QStringLiteral("color: #EEEEEE;"));
+    ThemePalette::followStyle(divider2,
+                              [] { return QStringLiteral("color: %1;").arg(SetupInks::line()); });
     switchColumn->addWidget(divider2);
     m_dueSwitch = settingsRow(QStringLiteral("showbalance"), QStringLiteral("showbalance"),
                               QStringLiteral("previousdue"), &m_showDue);
@@ -178,7 +188,7 @@ InvoiceSetup::InvoiceSetup(QWidget *parent)
     auto *termsColumn = new QVBoxLayout(termsCard);
     auto *termsTitle = new QHBoxLayout;
     termsTitle->addWidget(invoiceSetupText(TranslateX::tr(QStringLiteral("terms")), 14,
-                                           QStringLiteral("#212121"), termsCard, true),
+                                           SetupInks::text, termsCard, true),
                           1);
     auto *termsPencil = invoiceSetupPencil(QStringLiteral("editTerms"), termsCard);
     connect(termsPencil, &QPushButton::clicked, this, [this] { openTermsSheet(); });
@@ -189,11 +199,18 @@ InvoiceSetup::InvoiceSetup(QWidget *parent)
     termsBox->setFixedHeight(110);
     termsBox->setWidgetResizable(true);
     termsBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    termsBox->setStyleSheet(QStringLiteral("#termsBox { border: 1px solid #E0E0E0; }"));
+    // Its own sheet keeps the kit from giving the scroll body the page's ground, so the
+    // sheet names the ground itself.
+    ThemePalette::followStyle(termsBox, [] {
+        return QStringLiteral("#termsBox { border: 1px solid %1; background: transparent; }")
+            .arg(SetupInks::line());
+    });
+    termsBox->viewport()->setAutoFillBackground(false);
     auto *termsHost = new QWidget(termsBox);
     m_termsList = new QVBoxLayout(termsHost);
     m_termsList->setSpacing(6);
     termsBox->setWidget(termsHost);
+    termsHost->setAutoFillBackground(false);  // setWidget turned it on
     termsColumn->addWidget(termsBox);
     column->addWidget(termsCard);
 
@@ -374,11 +391,10 @@ void InvoiceSetup::rebuildLegal() {
         block->setObjectName(QStringLiteral("legalBlock"));
         auto *lines = new QVBoxLayout(block);
         lines->setContentsMargins(4, 2, 4, 2);
-        auto *name =
-            invoiceSetupText(_licenseName(row.label), 12, QStringLiteral("#757575"), block);
+        auto *name = invoiceSetupText(_licenseName(row.label), 12, SetupInks::muted, block);
         name->setObjectName(QStringLiteral("legalName"));
         lines->addWidget(name);
-        auto *value = invoiceSetupText(row.value, 14, QStringLiteral("#212121"), block);
+        auto *value = invoiceSetupText(row.value, 14, SetupInks::text, block);
         value->setObjectName(QStringLiteral("legalValue"));
         lines->addWidget(value);
         m_legalList->addWidget(block);
@@ -395,15 +411,15 @@ void InvoiceSetup::rebuildTerms() {
     }
     if (m_terms.isEmpty()) {
         auto *none = invoiceSetupText(TranslateX::tr(QStringLiteral("noadded")), 13,
-                                      QStringLiteral("#9E9E9E"), nullptr);
+                                      SetupInks::muted, nullptr);
         none->setAlignment(Qt::AlignCenter);
         none->setObjectName(QStringLiteral("noTerms"));
         m_termsList->addWidget(none, 1);
         return;
     }
     for (const QString &term : m_terms) {
-        auto *line = invoiceSetupText(QStringLiteral("\u2022 ") + term, 13,
-                                      QStringLiteral("#212121"), nullptr);
+        auto *line =
+            invoiceSetupText(QStringLiteral("\u2022 ") + term, 13, SetupInks::text, nullptr);
         line->setObjectName(QStringLiteral("termLine"));
         m_termsList->addWidget(line);
     }

@@ -17,6 +17,7 @@
 #include "core/base/Notices.h"
 #include "core/container/ProviderContainer.h"
 #include "invoicesetup/LicenseNumberCheck.h"
+#include "invoicesetup/SetupInks.h"
 #include "state/AddBusinesProvider.h"
 #include "ui/AdaptiveSheet.h"
 #include "ui/NavRoute.h"
@@ -34,10 +35,7 @@ LegalDetailsSheet::LegalDetailsSheet(const QList<LegalRowMap> &rows,
                                      QWidget *parent)
     : QWidget(parent), m_types(types), m_typesLoaded(typesLoaded) {
     setObjectName(QStringLiteral("legalSheet"));
-    setAutoFillBackground(true);
-    QPalette sheetPalette = palette();
-    sheetPalette.setColor(QPalette::Window, Qt::white);
-    setPalette(sheetPalette);
+    SetupInks::sheetLook(this);
     for (const LegalRowMap &initial : rows) {
         const QString label = initial.label.toLower();
         Row row;
@@ -323,6 +321,6 @@ void LegalDetailsSheet::rebuild() {
 void LegalDetailsSheet::updateAddAction() {
     const bool active = _canAddMore();
     m_add->setEnabled(active);
-    m_add->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; }")
-                             .arg(active ? QStringLiteral("#212121") : QStringLiteral("#9E9E9E")));
+    m_add->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; border: none; }").arg(SetupInks::action(active)));
 }

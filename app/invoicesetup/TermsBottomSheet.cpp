@@ -12,7 +12,9 @@
 #include "components/MaterialIcon.h"
 #include "components/MyButton.h"
 #include "components/TextEditingController.h"
+#include "components/ThemePalette.h"
 #include "core/i18n/TranslateX.h"
+#include "invoicesetup/SetupInks.h"
 #include "ui/AdaptiveSheet.h"
 #include "ui/NavRoute.h"
 
@@ -34,10 +36,7 @@ QPushButton *termsDeleteBox(QWidget *parent) {
 
 TermsBottomSheet::TermsBottomSheet(const QList<QString> &terms, QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("termsSheet"));
-    setAutoFillBackground(true);
-    QPalette sheetPalette = palette();
-    sheetPalette.setColor(QPalette::Window, Qt::white);
-    setPalette(sheetPalette);
+    SetupInks::sheetLook(this);
     for (const QString &term : terms) {
         _controllers.append(new TextEditingController(term, this));
     }
@@ -65,6 +64,7 @@ TermsBottomSheet::TermsBottomSheet(const QList<QString> &terms, QWidget *parent)
     close->setFlat(true);
     close->setFixedSize(28, 28);
     auto *closeIcon = new MaterialIcon(QStringLiteral("close"), 22, Qt::black, close);
+    closeIcon->followThemeColor(ThemePalette::ink);
     closeIcon->setAttribute(Qt::WA_TransparentForMouseEvents);
     closeIcon->move(3, 3);
     connect(close, &QPushButton::clicked, this, [this] {
@@ -202,7 +202,7 @@ void TermsBottomSheet::rebuildFields() {
 void TermsBottomSheet::updateAddAction() {
     const bool active = _canAddMore();
     m_add->setEnabled(active);
-    m_add->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; }")
-                             .arg(active ? QStringLiteral("#212121") : QStringLiteral("#9E9E9E")));
+    m_add->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; border: none; }").arg(SetupInks::action(active)));
     m_add->setIcon(QIcon());
 }

@@ -249,6 +249,7 @@ PartyListScreen::PartyListScreen(Args args, QWidget *parent)
             ++i;
         }
         column->addWidget(m_tabBar);
+        ThemeNotifier::follow(m_tabBar, [this] { setCurrentTab(m_tab); });
     }
 
     auto *tabsHost = new QWidget(this);
@@ -337,8 +338,10 @@ void PartyListScreen::setCurrentTab(int tab) {
     m_tab = m_args.showContacts ? qBound(0, tab, 1) : 0;
     m_tabs->setCurrentIndex(m_tab);
     for (int i = 0; i < m_tabButtons.size(); ++i) {
+        // The chosen tab is written and underlined in the theme's ink.
         m_tabButtons.at(i)->setStyleSheet(
-            i == m_tab ? QStringLiteral("border-bottom: 2px solid #1D262C; font-weight: 600;")
+            i == m_tab ? QStringLiteral("border-bottom: 2px solid %1; color: %1; font-weight: 600;")
+                             .arg(partyListInk().name())
                        : QStringLiteral("border-bottom: 1px solid #E0E0E0; color: #8A8F94;"));
     }
 }

@@ -15,6 +15,22 @@ QColor primary() {
     return HexColor::hexToColor(appPrimaryColor);
 }
 
+QColor screenInk() {
+    return appIsDark ? QColor(Qt::white) : kInk;
+}
+
+QColor screenMuted() {
+    return appIsDark ? QColor(0xA0, 0xA7, 0xAD) : kGrey;
+}
+
+QColor cardGround() {
+    return appIsDark ? QColor(0x26, 0x32, 0x3A) : QColor(Qt::white);
+}
+
+QColor cardBorder() {
+    return appIsDark ? QColor(0x3A, 0x47, 0x50) : kBorderGrey;
+}
+
 QLabel *text(const QString &value, int pixelSize, const QColor &color, QWidget *parent, bool bold) {
     auto *label = new QLabel(value, parent);
     QFont font = label->font();
@@ -72,15 +88,15 @@ QPushButton *addBox(const QString &name, const QString &label, QWidget *parent) 
     box->setCursor(Qt::PointingHandCursor);
     box->setMinimumHeight(52);
     box->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 12px;"
-                                      " background: white; }")
-                           .arg(kBorderGrey.name()));
+                                      " background: %2; }")
+                           .arg(cardBorder().name(), cardGround().name()));
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(14, 8, 14, 8);
     auto *plus = new MaterialIcon(QStringLiteral("add"), 22, primary(), box);
     plus->followThemeColor(primary);
     plus->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(plus);
-    auto *line = text(label, 14, kInk, box, true);
+    auto *line = text(label, 14, screenInk(), box, true);
     line->setObjectName(QStringLiteral("addBoxText"));
     line->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(line, 1);
@@ -91,7 +107,9 @@ QWidget *divider(QWidget *parent) {
     auto *line = new QFrame(parent);
     line->setFrameShape(QFrame::HLine);
     line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: #EEEEEE; border: none;"));
+    line->setStyleSheet(
+        QStringLiteral("background: %1; border: none;")
+            .arg(appIsDark ? QStringLiteral("#3A4750") : QStringLiteral("#EEEEEE")));
     return line;
 }
 

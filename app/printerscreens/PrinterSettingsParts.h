@@ -18,6 +18,12 @@ inline const QColor kBorderGrey(0xE0, 0xE0, 0xE0);
 inline const QColor kInk(0x21, 0x21, 0x21);
 
 QColor primary();
+// The screen's own colours, read from the theme in force as it builds (it builds again on
+// a theme change); the sheets keep their white look in both themes.
+QColor screenInk();
+QColor screenMuted();
+QColor cardGround();
+QColor cardBorder();
 QLabel *text(const QString &text, int pixelSize, const QColor &color, QWidget *parent,
              bool bold = false);
 // A flat button that is only an icon.

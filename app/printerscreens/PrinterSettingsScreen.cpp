@@ -17,6 +17,8 @@
 
 #include "components/MaterialIcon.h"
 #include "components/PanelPageScope.h"
+#include "components/ThemePalette.h"
+#include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
 #include "core/i18n/TranslateX.h"
 #include "core/preferences/PrefStore.h"
@@ -91,8 +93,13 @@ private:
     std::function<void()> m_onClick;
 };
 
-QFrame *settingsCard(QWidget *parent, const QColor &border = pparts::kBorderGrey,
-                     const QColor &background = Qt::white) {
+// The chosen printer's card: a green tint of the theme's card.
+QColor activeGround() {
+    return appIsDark ? QColor(0x1E, 0x3A, 0x2A) : pparts::kLightGreen;
+}
+
+QFrame *settingsCard(QWidget *parent, const QColor &border = pparts::cardBorder(),
+                     const QColor &background = pparts::cardGround()) {
     auto *card = new QFrame(parent);
     card->setObjectName(QStringLiteral("card"));
     card->setStyleSheet(
@@ -138,10 +145,7 @@ bool paintPrinterTestPage(QPrinter &printer, const QString &pageSize) {
 
 PrinterSettingsScreen::PrinterSettingsScreen(QWidget *parent) : QWidget(parent) {
     setObjectName(pageName());
-    setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, QColor(0xF5, 0xF6, 0xF8));
-    setPalette(p);
+    ThemePalette::followGround(this, QColor(0xF5, 0xF6, 0xF8), QColor(0x1D, 0x26, 0x2C));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -150,6 +154,9 @@ PrinterSettingsScreen::PrinterSettingsScreen(QWidget *parent) : QWidget(parent) 
     bar->setContentsMargins(14, 10, 14, 10);
     auto *back =
         pparts::iconButton(QStringLiteral("back"), QStringLiteral("arrow_back"), Qt::black, this);
+    if (auto *glyph = back->findChild<MaterialIcon *>()) {
+        glyph->followThemeColor(ThemePalette::ink);
+    }
     connect(back, &QPushButton::clicked, this, [this] {
         // A plain page (the counter receipt's) leaves its navigator; a panel page the stack.
         if (NavRoute::of(this) != nullptr && PanelPageScope::of(this) == nullptr) {
@@ -161,9 +168,13 @@ PrinterSettingsScreen::PrinterSettingsScreen(QWidget *parent) : QWidget(parent) 
         appContainer().read(panelNavProvider)->pop();
     });
     bar->addWidget(back);
-    auto *title =
-        pparts::text(TranslateX::tr(QStringLiteral("printsetting")), 18, pparts::kInk, this, true);
+    auto *title = pparts::text(TranslateX::tr(QStringLiteral("printsetting")), 18,
+                               pparts::screenInk(), this, true);
     title->setObjectName(QStringLiteral("title"));
+    ThemePalette::followStyle(title, [] {
+        return QStringLiteral("color: %1; background: transparent; border: none;")
+            .arg(pparts::screenInk().name());
+    });
     bar->addWidget(title, 1);
     outer->addLayout(bar);
 
@@ -850,7 +861,7 @@ QWidget *PrinterSettingsScreen::buildContent() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     column->addWidget(pparts::text(TranslateX::tr(QStringLiteral("selectprinter")), 15,
-                                   pparts::kInk, content, true));
+                                   pparts::screenInk(), content, true));
     column->addWidget(printerTypeRow(content));
     if (!m_savedPrinters.isEmpty()) {
         column->addWidget(savedPrintersSection(content));
@@ -898,12 +909,13 @@ QWidget *PrinterSettingsScreen::printerTypeRow(QWidget *parent) {
         line->addWidget(new MaterialIcon(item.icon, 24, pparts::primary(), row));
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        texts->addWidget(pparts::text(item.title, 14, pparts::kInk, row, true));
-        texts->addWidget(pparts::text(item.subtitle, 12, pparts::kGrey, row));
+        texts->addWidget(pparts::text(item.title, 14, pparts::screenInk(), row, true));
+        texts->addWidget(pparts::text(item.subtitle, 12, pparts::screenMuted(), row));
         line->addLayout(texts, 1);
         line->addWidget(new MaterialIcon(chosen ? QStringLiteral("radio_button_checked")
                                                 : QStringLiteral("radio_button_unchecked"),
-                                         22, chosen ? pparts::primary() : pparts::kGrey, row));
+                                         22, chosen ? pparts::primary() : pparts::screenMuted(),
+                                         row));
         column->addWidget(row);
     }
     return card;
@@ -916,11 +928,11 @@ QWidget *PrinterSettingsScreen::savedPrintersSection(QWidget *parent) {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
     column->addWidget(
-        pparts::text(QStringLiteral("Saved Printers"), 15, pparts::kInk, section, true));
+        pparts::text(QStringLiteral("Saved Printers"), 15, pparts::screenInk(), section, true));
     for (const SavedPrinter &printer : m_savedPrinters) {
         const bool active = printer.id == m_activePrinterId && m_isConnected;
-        auto *card = active ? settingsCard(section, pparts::kGreen, pparts::kLightGreen)
-                            : settingsCard(section);
+        auto *card =
+            active ? settingsCard(section, pparts::kGreen, activeGround()) : settingsCard(section);
         card->setObjectName(QStringLiteral("card"));
         card->setProperty("printerId", printer.id);
         card->setProperty("active", active);
@@ -932,21 +944,21 @@ QWidget *PrinterSettingsScreen::savedPrintersSection(QWidget *parent) {
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
         auto *nameLine = new QHBoxLayout;
-        auto *name = pparts::text(printer.name, 14, pparts::kInk, card, true);
+        auto *name = pparts::text(printer.name, 14, pparts::screenInk(), card, true);
         name->setObjectName(QStringLiteral("printerName"));
         name->setMinimumWidth(0);
         name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         name->setText(name->fontMetrics().elidedText(printer.name, Qt::ElideRight, 260));
         nameLine->addWidget(name, 1);
         auto *pencil = pparts::iconButton(QStringLiteral("rename"), QStringLiteral("edit"),
-                                          pparts::kGrey, card);
+                                          pparts::screenMuted(), card);
         connect(pencil, &QPushButton::clicked, this,
                 [this, printer] { _showRenamePrinterDialog(printer); });
         nameLine->addWidget(pencil);
         texts->addLayout(nameLine);
         const std::optional<QString> address =
             printer.type == QLatin1String("bluetooth") ? printer.mac : printer.ip;
-        auto *second = pparts::text(address.value_or(QString()), 12, pparts::kGrey, card);
+        auto *second = pparts::text(address.value_or(QString()), 12, pparts::screenMuted(), card);
         second->setObjectName(QStringLiteral("printerAddress"));
         texts->addWidget(second);
         row->addLayout(texts, 1);
@@ -976,10 +988,10 @@ QWidget *PrinterSettingsScreen::printerRolesSection(QWidget *parent) {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
     column->addWidget(
-        pparts::text(QStringLiteral("Printer Assignment"), 15, pparts::kInk, section, true));
+        pparts::text(QStringLiteral("Printer Assignment"), 15, pparts::screenInk(), section, true));
     column->addWidget(
         pparts::text(QStringLiteral("Resetting will make the screen ask again when printing."), 12,
-                     pparts::kGrey, section));
+                     pparts::screenMuted(), section));
     // One pass over the saved list for every role card.
     QHash<QString, const SavedPrinter *> byId;
     for (const SavedPrinter &printer : m_savedPrinters) {
@@ -1002,13 +1014,13 @@ QWidget *PrinterSettingsScreen::printerRolesSection(QWidget *parent) {
         row->addWidget(new MaterialIcon(glyph, 24, pparts::primary(), card));
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        auto *title = pparts::text(role.displayName + QStringLiteral(" Printer"), 14, pparts::kInk,
-                                   card, true);
+        auto *title = pparts::text(role.displayName + QStringLiteral(" Printer"), 14,
+                                   pparts::screenInk(), card, true);
         title->setObjectName(QStringLiteral("roleTitle"));
         texts->addWidget(title);
         auto *current = printer ? pparts::text(printer->name, 12, pparts::primary(), card)
                                 : pparts::text(QStringLiteral("Not set — will ask on print"), 12,
-                                               pparts::kGrey, card);
+                                               pparts::screenMuted(), card);
         current->setObjectName(QStringLiteral("rolePrinter"));
         texts->addWidget(current);
         row->addLayout(texts, 1);
@@ -1038,7 +1050,7 @@ QWidget *PrinterSettingsScreen::typeBlock(QWidget *parent) {
     column->setSpacing(10);
     if (m_printerType == QLatin1String("regular")) {
         column->addWidget(pparts::text(TranslateX::tr(QStringLiteral("selectsize")), 15,
-                                       pparts::kInk, block, true));
+                                       pparts::screenInk(), block, true));
         auto *chips = new QHBoxLayout;
         for (const QString &size : {QStringLiteral("A4"), QStringLiteral("A5")}) {
             const bool chosen = m_pageSize == size;
@@ -1048,11 +1060,13 @@ QWidget *PrinterSettingsScreen::typeBlock(QWidget *parent) {
             chip->setMinimumSize(72, 36);
             chip->setStyleSheet(
                 chosen ? QStringLiteral("QPushButton { font-weight: bold; border: 2px solid %1;"
-                                        " border-radius: 18px; background: white; color: %1; }")
-                             .arg(pparts::primary().name())
-                       : QStringLiteral(
-                             "QPushButton { border: 1px solid #E0E0E0;"
-                             " border-radius: 18px; background: #F5F5F5; color: #757575; }"));
+                                        " border-radius: 18px; background: %2; color: %1; }")
+                             .arg(ThemePalette::accentInk().name(), pparts::cardGround().name())
+                       : QStringLiteral("QPushButton { border: 1px solid %1;"
+                                        " border-radius: 18px; background: %2; color: %3; }")
+                             .arg(pparts::cardBorder().name(),
+                                  appIsDark ? QStringLiteral("#26323A") : QStringLiteral("#F5F5F5"),
+                                  pparts::screenMuted().name()));
             connect(chip, &QPushButton::clicked, this, [this, size] { setPageSize(size); });
             chips->addWidget(chip);
         }
@@ -1069,17 +1083,17 @@ QWidget *PrinterSettingsScreen::typeBlock(QWidget *parent) {
         column->addWidget(test);
     } else if (m_printerType == QLatin1String("bluetooth")) {
         column->addWidget(pparts::text(TranslateX::tr(QStringLiteral("avldevice")), 15,
-                                       pparts::kInk, block, true));
+                                       pparts::screenInk(), block, true));
         if (m_isConnected && m_printerName) {
-            auto *card = settingsCard(block, pparts::kGreen, pparts::kLightGreen);
+            auto *card = settingsCard(block, pparts::kGreen, activeGround());
             card->setObjectName(QStringLiteral("connectedPrinterCard"));
             auto *row = new QHBoxLayout(card);
             row->setContentsMargins(12, 10, 12, 10);
             row->addWidget(new MaterialIcon(QStringLiteral("bluetooth"), 24, pparts::kGreen, card));
             auto *texts = new QVBoxLayout;
-            texts->addWidget(pparts::text(*m_printerName, 14, pparts::kInk, card, true));
+            texts->addWidget(pparts::text(*m_printerName, 14, pparts::screenInk(), card, true));
             if (m_printerMac) {
-                texts->addWidget(pparts::text(*m_printerMac, 12, pparts::kGrey, card));
+                texts->addWidget(pparts::text(*m_printerMac, 12, pparts::screenMuted(), card));
             }
             row->addLayout(texts, 1);
             row->addWidget(pparts::badge(TranslateX::tr(QStringLiteral("connected")), card));
@@ -1089,11 +1103,11 @@ QWidget *PrinterSettingsScreen::typeBlock(QWidget *parent) {
             card->setObjectName(QStringLiteral("noDeviceCard"));
             auto *row = new QHBoxLayout(card);
             row->setContentsMargins(12, 14, 12, 14);
-            row->addWidget(
-                new MaterialIcon(QStringLiteral("print_disabled"), 24, pparts::kGrey, card));
-            row->addWidget(
-                pparts::text(TranslateX::tr(QStringLiteral("nodevice")), 14, pparts::kGrey, card),
-                1);
+            row->addWidget(new MaterialIcon(QStringLiteral("print_disabled"), 24,
+                                            pparts::screenMuted(), card));
+            row->addWidget(pparts::text(TranslateX::tr(QStringLiteral("nodevice")), 14,
+                                        pparts::screenMuted(), card),
+                           1);
             column->addWidget(card);
         }
         auto *add = pparts::addBox(QStringLiteral("openDeviceSheet"),
@@ -1104,7 +1118,7 @@ QWidget *PrinterSettingsScreen::typeBlock(QWidget *parent) {
         column->addWidget(add);
     } else if (m_printerType == QLatin1String("wifi")) {
         column->addWidget(
-            pparts::text(QStringLiteral("WiFi Printer"), 15, pparts::kInk, block, true));
+            pparts::text(QStringLiteral("WiFi Printer"), 15, pparts::screenInk(), block, true));
         auto *add = pparts::addBox(QStringLiteral("openWifiSheet"),
                                    m_isConnected ? QStringLiteral("Connect Another WiFi Printer")
                                                  : QStringLiteral("Scan for Printers"),
@@ -1112,8 +1126,8 @@ QWidget *PrinterSettingsScreen::typeBlock(QWidget *parent) {
         connect(add, &QPushButton::clicked, this, [this] { _showWifiDeviceSheet(); });
         column->addWidget(add);
     } else if (m_printerType == QLatin1String("usb")) {
-        column->addWidget(
-            pparts::text(QStringLiteral("USB Thermal Printer"), 15, pparts::kInk, block, true));
+        column->addWidget(pparts::text(QStringLiteral("USB Thermal Printer"), 15,
+                                       pparts::screenInk(), block, true));
         auto *add = pparts::addBox(QStringLiteral("openUsbSheet"),
                                    m_isConnected ? QStringLiteral("Connect Another USB Printer")
                                                  : QStringLiteral("Scan USB Printers"),
@@ -1137,13 +1151,15 @@ QWidget *PrinterSettingsScreen::hintBox(QWidget *parent) {
     } else {
         hint = TranslateX::tr(QStringLiteral("selectformat"));
     }
-    auto *box = settingsCard(parent, QColor(0xBB, 0xDE, 0xFB), QColor(0xE3, 0xF2, 0xFD));
+    auto *box = appIsDark
+                    ? settingsCard(parent, QColor(0x2F, 0x5A, 0x80), QColor(0x1D, 0x31, 0x40))
+                    : settingsCard(parent, QColor(0xBB, 0xDE, 0xFB), QColor(0xE3, 0xF2, 0xFD));
     box->setObjectName(QStringLiteral("card"));
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(12, 10, 12, 10);
     row->addWidget(new MaterialIcon(QStringLiteral("info_outline"), 20, pparts::primary(), box), 0,
                    Qt::AlignTop);
-    auto *label = pparts::text(hint, 13, pparts::kInk, box);
+    auto *label = pparts::text(hint, 13, pparts::screenInk(), box);
     label->setObjectName(QStringLiteral("hint"));
     label->setWordWrap(true);
     row->addWidget(label, 1);

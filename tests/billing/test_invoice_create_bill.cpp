@@ -368,6 +368,33 @@ private Q_SLOTS:
         close(editor);
     }
 
+    // An edited bill whose batch item came back without its batch: the line stays, by its
+    // own quantity, shown and stepped as a plain line's, and counts in the subtotal.
+    void anEditedBatchLineWithoutItsBatchStays() {
+        const ordered_json bill = {
+            {"status", true},
+            {"data",
+             {{"bill", {{"id", 4810}, {"bill_type", 1}, {"bill_items", ordered_json::parse(R"([
+                   {"stock_id":103,"unit_id":1,"unit_short_name":"pc","qty":2,"rate":110,"gst_pct":0}])")}}}}}};
+        QVERIFY(scriptSave(kEditorToken, QStringLiteral("getbill"), bill));
+        commontest::Outcome<bool> loaded;
+        business()->getgetbill(QStringLiteral("4810"), nullptr, loaded.completion());
+        QVERIFY(loaded.wait() && loaded.value == true);
+        business()->prefillInvoiceForEdit(*business()->billDetails());
+
+        InvoiceCreateBill *editor = open({.isEdit = true, .orderId = QStringLiteral("4810")}, 420);
+        QVERIFY(editor);
+        const StockRow rice = cartRow(*business(), 103);
+        QTRY_VERIFY(lineOf(editor, rice));
+        SaleCartLine *line = lineOf(editor, rice);
+        QVERIFY(line->quantityField()->isVisible());
+        QCOMPARE(line->quantityField()->text(), QStringLiteral("2"));
+        QCOMPARE(shown(editor, "itemsSubtotalValue"), QStringLiteral("\u20B9 220.00"));
+        QTest::mouseClick(line->findChild<QPushButton *>("qtyPlus"), Qt::LeftButton);
+        QTRY_COMPARE(shown(editor, "itemsSubtotalValue"), QStringLiteral("\u20B9 330.00"));
+        close(editor);
+    }
+
     // A sale with two items in both palettes at a phone and a desktop width, in the
     // shipped faces.
     void looks() {

@@ -577,6 +577,82 @@ private Q_SLOTS:
         QCOMPARE(fieldOf(saves[0], "invoice_date"), QStringLiteral("2024-02-11"));
     }
 
+    // An edited purchase's batch item: with the reply's batch details it is counted by its
+    // batch line. Without them (or with an item whose batches the list does not hold) it
+    // stays on the bill by its own quantity, which its row shows with the price and the
+    // amount, and steps and adds up like a plain line's.
+    void editedBatchLine_data() {
+        QTest::addColumn<bool>("batchDetails");
+        QTest::addColumn<bool>("listedBatches");
+        QTest::addColumn<bool>("byBatch");
+        QTest::newRow("with batch details") << true << true << true;
+        QTest::newRow("reply without batch details") << false << true << false;
+        QTest::newRow("item listed without batches") << true << false << false;
+    }
+    void editedBatchLine() {
+        QFETCH(bool, batchDetails);
+        QFETCH(bool, listedBatches);
+        QFETCH(bool, byBatch);
+        AddBusinesProvider &state = saleState();
+        if (!listedBatches) {
+            cartRow(state, 103)->batches.clear();
+        }
+        // The reply has one row per batch of a line, the batch named on the row.
+        ordered_json rice{{"stock_id", 103}, {"product_name", "Rice"}, {"qty", "3"},
+                          {"rate", "92"},    {"unit_id", 1},           {"unit_short_name", "pc"}};
+        if (batchDetails) {
+            rice["batch_id"] = 1032;
+            rice["batch_number"] = "B1032";
+        }
+        const ordered_json bill{{"id", 90043},
+                                {"order_id", "90043"},
+                                {"bill_type", 3},
+                                {"party_id", 77},
+                                {"party_name", "Mehta Wholesale"},
+                                {"invoice_date", "2024-02-11"},
+                                {"bill_items", ordered_json::array({rice})}};
+        QVERIFY(carttest::scriptSave(kPurchaseToken, QStringLiteral("getbill"),
+                                     ordered_json{{"status", true}, {"data", {{"bill", bill}}}}));
+        commontest::Outcome<bool> loaded;
+        state.getgetbill(QStringLiteral("90043"), nullptr, loaded.completion());
+        QVERIFY(loaded.wait() && loaded.value == true);
+        state.prefillInvoiceForEdit(*state.billDetails());
+        PurchaseInvoiceCreateBill *editor =
+            purchaseEditorOf(*m_window, BillEditorArgs{true, QStringLiteral("90043")}, 1280);
+        QVERIFY(editor);
+        QTRY_COMPARE(editor->itemsCard()->rows().size(), qsizetype(1));
+        PurchaseItemRow *line = editor->itemsCard()->rows().at(0);
+        QCOMPARE(labelText(editor, "subtotalValue"), QStringLiteral("\u20B9 276.00"));
+        QCOMPARE(line->quantityField()->isVisible(), !byBatch);
+        QCOMPARE(line->findChild<QWidget *>("addBatch")->isVisible(), !byBatch);
+        if (byBatch) {
+            QCOMPARE(labelText(line, "batchQty"), QStringLiteral("03"));
+            return;
+        }
+        QCOMPARE(line->quantityField()->text(), QStringLiteral("3"));
+        QCOMPARE(line->findChild<QPushButton *>("linePrice")->text(),
+                 QStringLiteral(" \u20B992.00"));
+        QCOMPARE(labelText(line, "lineAmount"), QStringLiteral("Amount: \u20B9276.00"));
+        QTest::mouseClick(line->findChild<QPushButton *>("qtyPlus"), Qt::LeftButton);
+        QTRY_COMPARE(labelText(editor, "subtotalValue"), QStringLiteral("\u20B9 368.00"));
+        line = editor->itemsCard()->rows().at(0);
+        QCOMPARE(line->quantityField()->text(), QStringLiteral("4"));
+        QCOMPARE(labelText(line, "lineAmount"), QStringLiteral("Amount: \u20B9368.00"));
+
+        // The resave sends the line with its quantity, as a line without batches.
+        QSignalSpy finished(editor, &PurchaseInvoiceCreateBill::saveFinished);
+        click(editor, "savePurchaseBill");
+        QVERIFY(finished.count() || finished.wait(8000));
+        const ordered_json saves = carttest::savesSeen(kPurchaseToken);
+        QCOMPARE(saves.size(), size_t(1));
+        QCOMPARE(fieldOf(saves[0], "total_amount"), QStringLiteral("368.00"));
+        const ordered_json products = carttest::productsOf(saves[0]);
+        QCOMPARE(products.size(), size_t(1));
+        QCOMPARE(QString::fromStdString(products[0]["quantity"].get<std::string>()),
+                 QStringLiteral("4"));
+        QCOMPARE(products[0]["batch"].size(), size_t(0));
+    }
+
     // The kind of an attached file by its extension.
     void attachmentKinds_data() {
         QTest::addColumn<QString>("path");

@@ -162,6 +162,29 @@ private slots:
         column.clear();
         QCOMPARE(column.count(), 0);
     }
+
+    // A row made under appendParent() stays where it was made when appended, across the
+    // start of a new block, so its styles are worked out once; the rows stay in order.
+    void appendedRowsAreMadeInPlace() {
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *column = new BlockColumn(4, &window, 3);
+        layout->addWidget(column);
+        layout->addStretch(1);
+        window.resize(300, 800);
+        window.show();
+        QList<QWidget *> expected;
+        for (int i = 0; i < 7; ++i) {
+            QWidget *parent = column->appendParent();
+            auto *row = new CountedRow(20);
+            row->setParent(parent);
+            column->appendRow(row);
+            QCOMPARE(row->parentWidget(), parent);
+            expected << row;
+        }
+        QCOMPARE(rowsOf(*column), expected);
+        QTRY_VERIFY_WITH_TIMEOUT(stacked(*column, 4), 5000);
+    }
 };
 
 QTEST_MAIN(BlockColumnTest)

@@ -609,6 +609,13 @@ private:
                     if (area.width() < 4 || area.height() < 6) {
                         continue;
                     }
+                    // A text under a sheet, a dialog or their dimming is not there to be
+                    // read: only what is on top at its place counts.
+                    if (QWidget *hit = m_window.childAt(area.center());
+                        hit != nullptr && hit != widget && !widget->isAncestorOf(hit) &&
+                        !hit->isAncestorOf(widget)) {
+                        continue;
+                    }
                     const textcontrast::Reading reading = textcontrast::read(picture.copy(area));
                     readings << text + QLatin1Char('@') + QString::number(area.x()) +
                                     QLatin1Char(',') + QString::number(area.y());
@@ -871,24 +878,6 @@ private Q_SLOTS:
         QFETCH(QSize, size);
         QFETCH(QStringList, opener);
         QFETCH(QString, opens);
-        // Screens whose own style sheets still set colours outside the theme: not yet held to
-        // the rule; every other screen is.
-        static const QSet<QString> notYetByRule{
-            QStringLiteral("1280x720 add offer"),     QStringLiteral("1280x720 awards"),
-            QStringLiteral("1280x720 create party"),  QStringLiteral("1280x720 export manager"),
-            QStringLiteral("1280x720 invoice setup"), QStringLiteral("1280x720 pay recovery"),
-            QStringLiteral("1280x720 payments"),      QStringLiteral("1280x720 printers"),
-            QStringLiteral("1280x720 recovery"),      QStringLiteral("1280x720 storage"),
-            QStringLiteral("1280x720 switches"),      QStringLiteral("449x800 add offer"),
-            QStringLiteral("449x800 awards"),         QStringLiteral("449x800 create party"),
-            QStringLiteral("449x800 expense"),        QStringLiteral("449x800 export manager"),
-            QStringLiteral("449x800 invoice setup"),  QStringLiteral("449x800 pay recovery"),
-            QStringLiteral("449x800 payments"),       QStringLiteral("449x800 printers"),
-            QStringLiteral("449x800 recovery"),       QStringLiteral("449x800 storage"),
-            QStringLiteral("449x800 switches")};
-        if (notYetByRule.contains(QString::fromLatin1(QTest::currentDataTag()))) {
-            QSKIP("its own colours are not yet the theme's");
-        }
         if (m_window.size() != size) {
             m_window.resize(size);
         }

@@ -2,15 +2,19 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include "components/HeadingTextFormField.h"
 #include "components/SwitchCheckBox.h"
 #include "components/TextEditingController.h"
+#include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
 #include "core/preferences/PrefStore.h"
 #include "core/preferences/PrefUtils.h"
+#include "core/theme/LiveTheme.h"
+#include "dashboard/TextContrast.h"
 #include "invoicesetup/InvoiceSetup.h"
 #include "invoicesetup/LicenseNumberCheck.h"
 #include "invoicesetup/TermsBottomSheet.h"
@@ -47,6 +51,33 @@ void savePicture(QWidget *widget, const QString &name) {
     const QString path = QDir::current().absoluteFilePath(name);
     widget->grab().save(path);
     qInfo().noquote() << "picture" << path;
+}
+
+// Every shown text of part that reads below 3:1 against what is drawn behind it in
+// picture, a grab of holder.
+QStringList unreadableIn(QWidget *holder, QWidget *part) {
+    const QImage picture = holder->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QStringList faults;
+    for (QWidget *widget : part->findChildren<QWidget *>()) {
+        const QString text = textcontrast::textOf(widget).trimmed();
+        if (text.isEmpty() || !widget->isVisible()) {
+            continue;
+        }
+        const QRect area = widget->visibleRegion()
+                               .boundingRect()
+                               .translated(widget->mapTo(holder, QPoint()))
+                               .intersected(picture.rect());
+        if (area.width() < 4 || area.height() < 6) {
+            continue;
+        }
+        const textcontrast::Reading reading = textcontrast::read(picture.copy(area));
+        if (reading.ratio < 3.0) {
+            faults << QStringLiteral("%1 \"%2\": %3 on %4")
+                          .arg(widget->objectName(), text, textcontrast::hex(reading.ink),
+                               textcontrast::hex(reading.background));
+        }
+    }
+    return faults;
 }
 
 }  // namespace
@@ -188,6 +219,35 @@ private Q_SLOTS:
         QCOMPARE(again->legalRows()[0].label, QStringLiteral("3"));
         QTRY_COMPARE(again->findChild<QLabel *>(QStringLiteral("legalName"))->text(),
                      QStringLiteral("FSSAI"));
+    }
+
+    // Opened in the dark theme, the page and both of its sheets read at 3:1 or better:
+    // their fields take the dark look, so the sheets' ground and ink must as well.
+    void readsInDark() {
+        resetSetupServer({});
+        const QString primary = appPrimaryColor;
+        LiveTheme::apply(true, QString::fromLatin1(LiveTheme::kDarkPrimary));
+        const auto light = qScopeGuard([primary] { LiveTheme::apply(false, primary); });
+        InvoiceSetup *screen = openSetup();
+        QVERIFY(screen);
+        QVERIFY(widgetwaits::drawn(m_navigator.get()));
+        QStringList faults = unreadableIn(m_navigator.get(), screen);
+        screen->openTermsSheet();
+        auto *terms = openedSheet<TermsBottomSheet>();
+        QVERIFY(terms);
+        savePicture(m_navigator.get(), QStringLiteral("invoice_setup_terms_dark.png"));
+        faults << unreadableIn(m_navigator.get(), terms);
+        QTest::mouseClick(terms->findChild<QWidget *>(QStringLiteral("closeTerms")),
+                          Qt::LeftButton);
+        QTRY_VERIFY(m_navigator->findChild<TermsBottomSheet *>() == nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            appContainer().read(addBusinesProvider)->licenseTypes().has_value(), 10000);
+        screen->_openLegalDetailsSheet();
+        auto *legal = openedSheet<LegalDetailsSheet>();
+        QVERIFY(legal);
+        savePicture(m_navigator.get(), QStringLiteral("invoice_setup_legal_dark.png"));
+        faults << unreadableIn(m_navigator.get(), legal);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
 
     // A refused save keeps what the operator typed.

@@ -1,6 +1,9 @@
 #include <QTest>
 
+#include "models/RowLists.h"
 #include "models/StockListModel.h"
+#include "models/rules/ReadReply.h"
+#include "models/rules/RowStream.h"
 #include "support/ModelCases.h"
 
 using cases::failsAt;
@@ -225,6 +228,44 @@ private Q_SLOTS:
         const StockListDatum again = row(R"("480.0")", "5");
         QCOMPARE(again.units.constData(), first.units.constData());
         QCOMPARE(again.imei.constData(), first.imei.constData());
+    }
+
+    // Read from the reply's nodes, a nested list that holds what an earlier one held is
+    // handed that one's copy without being read again; one that differs in a number's kind,
+    // or a text, or whose keys come in another order, reads as its own values.
+    void listsFromTheReplyAreReadOncePerContent() {
+        const auto reply = [](const QList<QByteArray> &units) {
+            QByteArray rows;
+            for (qsizetype i = 0; i < units.size(); ++i) {
+                rows += (i ? "," : "") + QByteArray(R"({"stock_id":)") + QByteArray::number(i) +
+                        R"(,"units":)" + units[i] + "}";
+            }
+            return R"({"data":{"data":[)" + rows + "]}}";
+        };
+        const QByteArray alike = R"([{"unit_id":2,"mrp":"480.0","is_base":1}])";
+        const QList<QByteArray> units{alike,
+                                      alike,
+                                      R"([{"unit_id":2,"mrp":"480.00","is_base":1}])",
+                                      R"([{"unit_id":2,"mrp":480.0,"is_base":1}])",
+                                      R"([{"unit_id":2,"mrp":480,"is_base":1}])",
+                                      R"([{"mrp":"480.0","unit_id":2,"is_base":1}])",
+                                      alike};
+        const auto read = rules::readReplyRows<StockListModel>(reply(units));
+        QVERIFY2(read.ok(), qPrintable(read.errorText()));
+        const QList<StockRow> &rows = read.value().data->data;
+        QCOMPARE(rows.size(), units.size());
+        QCOMPARE(rows[1]->units.constData(), rows[0]->units.constData());
+        QCOMPARE(rows[6]->units.constData(), rows[0]->units.constData());
+        QVERIFY(rows[2]->units.constData() != rows[0]->units.constData());
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            const rules::Json sent =
+                *rules::decode(std::string_view(units[i].constData(), size_t(units[i].size())));
+            QCOMPARE(QString::fromStdString(rules::dump(rows[i]->toJson()["units"])),
+                     QString::fromStdString(
+                         rules::dump(StockListDatum::fromJson(rules::Json{{"units", sent}})
+                                         .value()
+                                         .toJson()["units"])));
+        }
     }
 
     void builtRowWritesEmptyLists() {

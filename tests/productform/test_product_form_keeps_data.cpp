@@ -29,6 +29,8 @@
 #include "core/preferences/PrefUtils.h"
 #include "core/realtime/SocketIoClient.h"
 #include "core/realtime/SocketManager.h"
+#include "core/theme/LiveTheme.h"
+#include "dashboard/TextContrast.h"
 #include "shared/CatalogueTestSupport.h"
 #include "shared/ServerCall.h"
 #include "shared/WidgetWaits.h"
@@ -502,6 +504,20 @@ private Q_SLOTS:
         }
         QVERIFY(titled);
         keepPicture(m_navigator.get(), QStringLiteral("product_form_units_not_mapped.png"));
+        // Switched to the dark theme while open, the dialog's texts still read on its ground.
+        {
+            const QString primary = appPrimaryColor;
+            LiveTheme::apply(true, QString::fromLatin1(LiveTheme::kDarkPrimary));
+            QVERIFY(widgetwaits::settled(dialog));
+            const QImage picture = dialog->grab().toImage();
+            LiveTheme::apply(false, primary);
+            for (const QLabel *label : dialog->findChildren<QLabel *>()) {
+                const QRect area(label->mapTo(dialog, QPoint()), label->size());
+                const double ratio = textcontrast::read(picture.copy(area)).ratio;
+                QVERIFY2(ratio >= 3.0,
+                         qPrintable(label->text() + QStringLiteral(": ") + QString::number(ratio)));
+            }
+        }
         clickCentre(dialog->findChild<QPushButton *>(QStringLiteral("unitMapNo")));
         QTRY_VERIFY(!m_navigator->findChild<QWidget *>(QStringLiteral("unitMapDialog")));
         QVERIFY(!listPanelsHold("UnitList"));

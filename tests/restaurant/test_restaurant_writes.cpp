@@ -458,7 +458,8 @@ private Q_SLOTS:
         selectBusiness(kRecordId, kSettleBusiness.toLongLong());
         const ordered_json payments = ordered_json::array({{{"payment_mode", 1}, {"amount", 100}}});
         Outcome<bool> settled;
-        m_restaurant->SettleBill(4601, &m_screen, "ORD-4502", payments, settled.completion());
+        m_restaurant->SettleBill(4601, &m_screen, "ORD-4502", payments, Decimal::fromWhole(100),
+                                 settled.completion());
         QVERIFY(settled.wait() && *settled.value);
         QCOMPARE(m_settledViews, QStringList({"ORD-4502 100.00"}));
         const ordered_json done{{"user_id", "u-5"},
@@ -470,7 +471,8 @@ private Q_SLOTS:
         QTRY_COMPARE(restauranttest::seen(kToken, "tablelist").size(), std::size_t(1));
 
         Outcome<bool> quiet;
-        m_restaurant->SettleBill(4601, &m_screen, "ORD-4503-QUIET", payments, quiet.completion());
+        m_restaurant->SettleBill(4601, &m_screen, "ORD-4503-QUIET", payments,
+                                 Decimal::fromWhole(100), quiet.completion());
         QVERIFY(quiet.wait() && *quiet.value);
         QCOMPARE(m_settledViews.size(), 1);
         QVERIFY(m_restaurant->receivedAmount().isEmpty());
@@ -482,7 +484,8 @@ private Q_SLOTS:
         const ordered_json payments = ordered_json::parse(
             R"([{"payment_mode_id":1,"amount":100},{"payment_mode_id":2,"amount":50.5,"utr":"UTR7"}])");
         Outcome<bool> settled;
-        m_restaurant->WalkinSettleBill(4521, &m_screen, payments, settled.completion());
+        m_restaurant->WalkinSettleBill(4521, &m_screen, payments, *Decimal::parse("150.5"),
+                                       settled.completion());
         QVERIFY(settled.wait() && *settled.value);
         const ordered_json seen = call(HttpMethod::get, QStringLiteral("test/settle/seen"),
                                        ordered_json{{"token", kToken.toStdString()}});

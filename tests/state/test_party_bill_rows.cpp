@@ -50,6 +50,16 @@ private slots:
             << QStringList{rules::textForm(*rules::decode(std::string_view("-0"))),
                            rules::textForm(*rules::decode(std::string_view("-0.0")))}
             << QStringList{"1", "1"};
+        QTest::newRow("a negative whole zero alone")
+            << QByteArray(R"({"status":true,"data":{"bills":[{"id":-0,"bill_type":"1"}]}})")
+            << QStringList{rules::textForm(*rules::decode(std::string_view("-0")))}
+            << QStringList{"1"};
+        QTest::newRow("space around the rows, escaped texts")
+            << QByteArray(
+                   "{\"status\":true,\"data\":{\"bills\":[ \n\t{\"id\":1,\"bill_type\":\"1\","
+                   "\"customer_name\":\"Ra\\\"mesh \\u0905\"} \r\n, {\"id\":2,\"type\":\"2\","
+                   "\"lines\":[{\"a\":[]}]}\n ],\"total\":2}}")
+            << QStringList{"1", "2"} << QStringList{"1", "2"};
         QTest::newRow("numbers of every kind")
             << QByteArray(R"({"status":true,"data":{"bills":[{"id":-12,"bill_type":2.5},)"
                           R"({"id":18446744073709551615,"type":1,"bill_type":null},)"

@@ -685,9 +685,10 @@ void SettleBillSheet::_submit() {
                                  }));
     };
     if (walkIn) {
-        restaurant->WalkinSettleBill(*m_args.billId, this, payments, std::move(settled));
+        restaurant->WalkinSettleBill(*m_args.billId, this, payments, m_args.dueAmount,
+                                     std::move(settled));
     } else {
-        restaurant->SettleBill(m_args.businessId, this, m_args.orderId, payments,
+        restaurant->SettleBill(m_args.businessId, this, m_args.orderId, payments, m_args.dueAmount,
                                std::move(settled));
     }
 }

@@ -224,6 +224,8 @@ void CollectPaymentSheet::_confirmAndPrint() {
     business::BillPaymentShare share;
     share.bill_id = m_request.billId;
     share.amount = amount.toDouble();
+    // A reply that never comes is settled against the due the amount was taken from.
+    share.dueAtSend = m_request.stillDue;
     QString mode = m_chosen ? collectIdText(m_chosen->id) : QString();
     if (mode.isEmpty()) {
         mode = m_request.paymentMode.value_or(QStringLiteral("2"));

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "catalogue/productform/ProductFormColours.h"
 #include "catalogue/productform/ProductFormInputs.h"
 #include "catalogue/productform/ProductFormText.h"
 #include "catalogue/productform/ProductLevelRules.h"
@@ -19,6 +20,7 @@
 #include "components/MaterialIcon.h"
 #include "components/Tappable.h"
 #include "components/TextEditingController.h"
+#include "components/ThemePalette.h"
 #include "core/container/ProviderContainer.h"
 #include "state/AddBusinesProvider.h"
 #include "ui/AllDropdownTrigger.h"
@@ -97,13 +99,17 @@ AddBatchPage::AddBatchPage(std::optional<QList<BatchEntry>> rows, StockRow stock
     auto *footer = new QWidget(this);
     footer->setObjectName(QStringLiteral("batchFooter"));
     footer->setAttribute(Qt::WA_StyledBackground);
-    footer->setStyleSheet(
-        QStringLiteral("#batchFooter { background: #FFFFFF; border-top: 1px solid #E3E3E8; }"));
+    ThemePalette::followStyle(footer, [] {
+        return productcolours::bar(QStringLiteral("batchFooter"), QStringLiteral("top"));
+    });
     auto *footerRow = new QHBoxLayout(footer);
     footerRow->setContentsMargins(16, 10, 16, 10);
     m_footer = new QLabel(footer);
     m_footer->setObjectName(QStringLiteral("batchCount"));
-    m_footer->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 600;"));
+    ThemePalette::followStyle(m_footer, [] {
+        return QStringLiteral("font-size: 14px; font-weight: 600; color: %1;")
+            .arg(productcolours::ink());
+    });
     footerRow->addWidget(m_footer, 1);
     auto *done = new QPushButton(QStringLiteral("Add"), footer);
     done->setObjectName(QStringLiteral("addBatches"));

@@ -10,12 +10,14 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "catalogue/productform/ProductFormColours.h"
 #include "catalogue/productform/ProductPagesKit.h"
 #include "components/FormTextField.h"
 #include "components/HeadingTextFormField.h"
 #include "components/MaterialIcon.h"
 #include "components/Tappable.h"
 #include "components/TextEditingController.h"
+#include "components/ThemePalette.h"
 #include "core/container/ProviderContainer.h"
 #include "state/AddBusinesProvider.h"
 #include "ui/NavRoute.h"
@@ -111,13 +113,17 @@ AddserialNO::AddserialNO(int mode, QWidget *parent) : QWidget(parent), m_mode(mo
     auto *footer = new QWidget(this);
     footer->setObjectName(QStringLiteral("serialFooter"));
     footer->setAttribute(Qt::WA_StyledBackground);
-    footer->setStyleSheet(
-        QStringLiteral("#serialFooter { background: #FFFFFF; border-top: 1px solid #E3E3E8; }"));
+    ThemePalette::followStyle(footer, [] {
+        return productcolours::bar(QStringLiteral("serialFooter"), QStringLiteral("top"));
+    });
     auto *footerRow = new QHBoxLayout(footer);
     footerRow->setContentsMargins(16, 10, 16, 10);
     m_count = new QLabel(footer);
     m_count->setObjectName(QStringLiteral("serialCount"));
-    m_count->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 600;"));
+    ThemePalette::followStyle(m_count, [] {
+        return QStringLiteral("font-size: 14px; font-weight: 600; color: %1;")
+            .arg(productcolours::ink());
+    });
     footerRow->addWidget(m_count, 1);
     m_add = new QPushButton(QStringLiteral("Add"), footer);
     m_add->setObjectName(QStringLiteral("serialDone"));

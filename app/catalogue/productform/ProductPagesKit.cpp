@@ -18,17 +18,22 @@ QWidget *pageHeader(const QString &title, std::function<void()> onBack, QWidget 
     auto *bar = new QWidget(parent);
     bar->setObjectName(QStringLiteral("pageHeader"));
     bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(
-        QStringLiteral("#pageHeader { background: #FFFFFF; border-bottom: 1px solid #E3E3E8; }"));
+    ThemePalette::followStyle(bar, [] {
+        return productcolours::bar(QStringLiteral("pageHeader"), QStringLiteral("bottom"));
+    });
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(8, 8, 16, 8);
-    auto *back = new Tappable(new MaterialIcon(QStringLiteral("arrow_back"), 22, Qt::black), onBack,
-                              bar, QMargins(6, 6, 6, 6));
+    auto *arrow = new MaterialIcon(QStringLiteral("arrow_back"), 22, Qt::black);
+    arrow->followThemeColor(ThemePalette::ink);
+    auto *back = new Tappable(arrow, onBack, bar, QMargins(6, 6, 6, 6));
     back->setObjectName(QStringLiteral("pageBack"));
     row->addWidget(back);
     auto *label = new QLabel(title, bar);
     label->setObjectName(QStringLiteral("pageTitle"));
-    label->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 600; color: #1F1F1F;"));
+    ThemePalette::followStyle(label, [] {
+        return QStringLiteral("font-size: 17px; font-weight: 600; color: %1;")
+            .arg(productcolours::ink());
+    });
     row->addWidget(new Tappable(label, std::move(onBack), bar), 1);
     return bar;
 }

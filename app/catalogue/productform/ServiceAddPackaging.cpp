@@ -95,8 +95,11 @@ void ServiceAdd::_showUnitMapDialog() {
             auto *dialog = new QWidget(parent);
             dialog->setObjectName(QStringLiteral("unitMapDialog"));
             dialog->setAttribute(Qt::WA_StyledBackground);
-            dialog->setStyleSheet(
-                QStringLiteral("#unitMapDialog { background: #FFFFFF; border-radius: 16px; }"));
+            // The heading follows the theme, so the dialog's ground does as well.
+            ThemePalette::followStyle(dialog, [] {
+                return QStringLiteral("#unitMapDialog { background: %1; border-radius: 16px; }")
+                    .arg(productcolours::surface());
+            });
             auto *column = new QVBoxLayout(dialog);
             column->setContentsMargins(20, 20, 20, 16);
             column->addWidget(
@@ -105,6 +108,8 @@ void ServiceAdd::_showUnitMapDialog() {
                                                    "you want to map units now?"),
                                     dialog);
             text->setWordWrap(true);
+            ThemePalette::followStyle(
+                text, [] { return QStringLiteral("color: %1;").arg(productcolours::ink()); });
             column->addWidget(text);
             auto *buttons = new QHBoxLayout;
             buttons->addStretch(1);

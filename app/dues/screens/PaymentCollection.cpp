@@ -101,9 +101,12 @@ PaymentCollection::PaymentCollection(QWidget *parent) : QWidget(parent) {
         " border-radius: 10px; }"));
     auto *bannerRow = new QHBoxLayout(banner);
     bannerRow->setContentsMargins(12, 10, 12, 10);
+    // The blue glyph reads on the light tint only; on the dark one the accent's ink.
     bannerRow->addWidget(
-        new MaterialIcon(QStringLiteral("info_outline"), 20, QColor(0x19, 0x76, 0xD2), banner), 0,
-        Qt::AlignTop);
+        (new MaterialIcon(QStringLiteral("info_outline"), 20, QColor(0x19, 0x76, 0xD2), banner))
+            ->followThemeColor(
+                [] { return appIsDark ? ThemePalette::accentInk() : QColor(0x19, 0x76, 0xD2); }),
+        0, Qt::AlignTop);
     auto *bannerText = new QLabel(QStringLiteral("Default Bank details will print on invoices for "
                                                  "bank transfer / NEFT / RTGS payments."),
                                   banner);
@@ -124,10 +127,12 @@ PaymentCollection::PaymentCollection(QWidget *parent) : QWidget(parent) {
     section->addWidget(sectionTitle, 1);
     m_countChip = new QLabel(this);
     m_countChip->setObjectName(QStringLiteral("savedCount"));
-    m_countChip->setStyleSheet(QStringLiteral("QLabel { color: %1; border: 1px solid %1; "
-                                              "border-radius: 10px; padding: 2px 10px; "
-                                              "font-weight: 600; }")
-                                   .arg(appPrimaryColor));
+    ThemePalette::followStyle(m_countChip, [] {
+        return QStringLiteral(
+                   "QLabel { color: %1; border: 1px solid %1; "
+                   "border-radius: 10px; padding: 2px 10px; font-weight: 600; }")
+            .arg(ThemePalette::accentInk().name());
+    });
     section->addWidget(m_countChip);
     body->addLayout(section);
 

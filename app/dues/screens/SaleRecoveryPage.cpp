@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -11,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "components/CardColumn.h"
+#include "components/CardFace.h"
 #include "components/Loading.h"
 #include "components/Nodata.h"
 #include "components/WheelPull.h"
@@ -34,7 +36,7 @@ using BillJson = nlohmann::ordered_json;
 
 constexpr int kCardSpacing = 10;
 // The time one turn may spend making cards.
-constexpr qint64 kCardBudgetMs = 4;
+constexpr qint64 kCardBudgetMs = 2;
 
 const BillJson &billField(const BillJson &bill, const char *key) {
     static const BillJson none;
@@ -50,17 +52,40 @@ QString billText(const BillJson &bill, const char *key) {
     return value.is_null() ? QString() : rules::textForm(value);
 }
 
+// Its looks by font and palette: a style sheet of its own is parsed and matched for each
+// label of thousands of cards, and paints it through the style-sheet engine.
 QLabel *billLabel(const QString &text, const QString &name, int size, int weight,
                   const QString &colour, QWidget *parent) {
     auto *label = new QLabel(text, parent);
     label->setObjectName(name);
-    label->setStyleSheet(
-        QStringLiteral("color: %1; font-size: %2px; font-weight: %3; background: transparent;")
-            .arg(colour)
-            .arg(size)
-            .arg(weight));
+    QFont font = label->font();
+    font.setPixelSize(size);
+    font.setWeight(QFont::Weight(weight));
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, HexColor::hexToColor(colour));
+    label->setPalette(palette);
     return label;
 }
+
+// A label on a tinted ground with rounded corners, painted as a card face.
+class BillBadge final : public QLabel {
+public:
+    BillBadge(const QString &text, const CardLook &look, QWidget *parent)
+        : QLabel(text, parent), m_look(look) {}
+
+protected:
+    void paintEvent(QPaintEvent *event) override {
+        {
+            QPainter painter(this);
+            paintCardFace(painter, rect(), m_look);
+        }
+        QLabel::paintEvent(event);
+    }
+
+private:
+    CardLook m_look;
+};
 
 QString billInk() {
     return appIsDark ? QStringLiteral("#FFFFFF") : QStringLiteral("#0B141B");
@@ -68,20 +93,24 @@ QString billInk() {
 
 // The status badge: the status in capitals on its tint.
 QLabel *billStatusBadge(const QString &status, QWidget *parent) {
-    QString ink = QStringLiteral("#FF0000");
-    QString tint = QStringLiteral("rgba(255,0,0,38)");
+    QColor ink(0xFF, 0x00, 0x00);
     if (status == QLatin1String("paid")) {
-        ink = QStringLiteral("#16A34A");
-        tint = QStringLiteral("rgba(22,163,74,38)");
+        ink = QColor(0x16, 0xA3, 0x4A);
     } else if (status == QLatin1String("partial")) {
-        ink = QStringLiteral("#FF8D28");
-        tint = QStringLiteral("rgba(255,141,40,38)");
+        ink = QColor(0xFF, 0x8D, 0x28);
     }
-    auto *badge = new QLabel(status.toUpper(), parent);
+    QColor tint = ink;
+    tint.setAlpha(38);
+    auto *badge = new BillBadge(status.toUpper(), CardLook{tint, QColor(), 0, 4}, parent);
     badge->setObjectName(QStringLiteral("billStatus"));
-    badge->setStyleSheet(QStringLiteral("color: %1; background: %2; font-size: 10px; "
-                                        "font-weight: 600; border-radius: 4px; padding: 1px 6px;")
-                             .arg(ink, tint));
+    badge->setContentsMargins(6, 1, 6, 1);
+    QFont font = badge->font();
+    font.setPixelSize(10);
+    font.setWeight(QFont::DemiBold);
+    badge->setFont(font);
+    QPalette palette = badge->palette();
+    palette.setColor(QPalette::WindowText, ink);
+    badge->setPalette(palette);
     return badge;
 }
 
@@ -109,7 +138,9 @@ SaleRecoveryPage::SaleRecoveryPage(QString partyId, QString billType, QString li
     m_scroll->setObjectName(QStringLiteral("billList"));
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    // No style sheet here: one would send every card and label below through the
+    // style-sheet engine. The list has no ground of its own.
+    m_scroll->setAutoFillBackground(false);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *host = new QWidget(m_scroll);
     host->setAutoFillBackground(false);
@@ -257,7 +288,7 @@ void SaleRecoveryPage::drawMoreCards() {
     while (m_rows.size() < m_listed.size() && budget.elapsed() < kCardBudgetMs) {
         const business::PartyBillRow &row = m_listed.at(m_rows.size());
         // Made in its place: a card given a new parent has its styles worked out again.
-        QWidget *card = _buildBillCard(row, m_cards);
+        QWidget *card = _buildBillCard(row, m_cards->nextParent());
         card->ensurePolished();
         m_cards->append(card);
         m_rows.append(row);
@@ -277,12 +308,11 @@ void SaleRecoveryPage::drawMoreCards() {
 
 QWidget *SaleRecoveryPage::_buildBillCard(const business::PartyBillRow &row, QWidget *parent) {
     const BillJson &bill = row->json();
-    auto *card = new QFrame(parent);
+    // Its ground and border painted as a card face, not through the style-sheet engine.
+    auto *card = new CardFrame(CardLook{appIsDark ? QColor(0x1D, 0x26, 0x2C) : QColor(Qt::white),
+                                        QColor(133, 133, 151, 77), 1, 10},
+                               parent);
     card->setObjectName(QStringLiteral("billCard"));
-    card->setStyleSheet(
-        QStringLiteral("#billCard { background: %1; border-radius: 10px; "
-                       "border: 1px solid rgba(133,133,151,77); }")
-            .arg(appIsDark ? QStringLiteral("#1D262C") : QStringLiteral("#FFFFFF")));
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(12, 10, 12, 10);
     column->setSpacing(8);
@@ -332,14 +362,12 @@ QWidget *SaleRecoveryPage::_buildBillCard(const business::PartyBillRow &row, QWi
     auto *lower = new QHBoxLayout();
     lower->setSpacing(8);
     // The whole box opens the bill; its texts let the clicks through.
-    auto *box = new QPushButton(card);
+    auto *box =
+        new CardButton(CardLook{QColor(0xF2, 0xF7, 0xFB), QColor(), 0, 4}, QColor(), {}, card);
     box->setObjectName(QStringLiteral("viewBill"));
     box->setFixedHeight(30);
     box->setCursor(Qt::PointingHandCursor);
     box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    box->setStyleSheet(
-        QStringLiteral("#viewBill { background: #F2F7FB; border-radius: 4px; "
-                       "border: none; }"));
     auto *boxRow = new QHBoxLayout(box);
     boxRow->setContentsMargins(8, 0, 8, 0);
     boxRow->addWidget(
@@ -355,16 +383,18 @@ QWidget *SaleRecoveryPage::_buildBillCard(const business::PartyBillRow &row, QWi
     connect(box, &QPushButton::clicked, this, [this, orderId] { openBill(orderId); });
     lower->addWidget(box, 1);
     if (duesledger::cardShowsPay(bill)) {
-        auto *pay = new QPushButton(TranslateX::tr(QStringLiteral("pay")), card);
+        QColor fill = HexColor::hexToColor(appPrimaryColor);
+        const QColor ink = fill;
+        fill.setAlphaF(0.4f);
+        auto *pay = new CardButton(CardLook{fill, ink, 1, 4}, ink,
+                                   TranslateX::tr(QStringLiteral("pay")), card);
         pay->setObjectName(QStringLiteral("payButton"));
         pay->setFixedSize(50, 30);
         pay->setCursor(Qt::PointingHandCursor);
-        QColor fill = HexColor::hexToColor(appPrimaryColor);
-        fill.setAlphaF(0.4f);
-        pay->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px "
-                                          "solid %2; border-radius: 4px; font-size: 14px; "
-                                          "font-weight: 700; }")
-                               .arg(fill.name(QColor::HexArgb), appPrimaryColor));
+        QFont bold = pay->font();
+        bold.setPixelSize(14);
+        bold.setWeight(QFont::Bold);
+        pay->setFont(bold);
         connect(pay, &QPushButton::clicked, this, [this, row] { payBill(row); });
         lower->addWidget(pay);
     }

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "components/CardColumn.h"
+#include "components/CardFace.h"
 #include "components/CustomBackButton.h"
 #include "components/InvoiceCustomAppBar.h"
 #include "components/Loading.h"
@@ -52,7 +53,7 @@ constexpr int kOverviewRowHeight = 154;
 constexpr qreal kOverviewBarMax = 130;
 // Entry cards made ahead of the last one on screen, and the time one turn may spend.
 constexpr qsizetype kCardsAhead = 40;
-constexpr qint64 kCardBudgetMs = 4;
+constexpr qint64 kCardBudgetMs = 2;
 // The "+" button's own strip under the list, so that it never lies over a card's buttons.
 constexpr int kAddButtonSize = 56;
 constexpr int kAddButtonInset = 20;
@@ -83,21 +84,20 @@ QColor dashboardPrimary(int alpha = 255) {
     return colour;
 }
 
-// The small tinted box around an entry's action icon.
+// The small tinted box around an entry's action icon, painted as a card face.
 QWidget *dashboardActionIcon(const QString &icon, const QColor &colour, const QString &name,
                              std::function<void()> onTap) {
-    auto *glyph = new MaterialIcon(icon, 14, colour);
-    auto *box = new Tappable(glyph, std::move(onTap), nullptr, QMargins(5, 5, 5, 5));
-    box->setObjectName(name);
-    box->setCursor(Qt::PointingHandCursor);
     QColor fill = colour;
     fill.setAlphaF(0.12);
-    box->setAutoFillBackground(false);
-    box->setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid %3; "
-                                      "border-radius: 6px; }")
-                           .arg(name, fill.name(QColor::HexArgb), colour.name()));
-    box->setAttribute(Qt::WA_StyledBackground, true);
-    return box;
+    auto *face = new CardFrame(CardLook{fill, colour, 1, 6});
+    auto *layout = new QHBoxLayout(face);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *glyph = new MaterialIcon(icon, 14, colour);
+    auto *box = new Tappable(glyph, std::move(onTap), face, QMargins(5, 5, 5, 5));
+    box->setObjectName(name);
+    box->setCursor(Qt::PointingHandCursor);
+    layout->addWidget(box);
+    return face;
 }
 
 QString dashboardMetaLine(const ExpensesIncomeDatum &entry) {
@@ -379,7 +379,9 @@ void ExpensesDashboard::drawMoreCards() {
         }
         // Made in its place, since a card given a new parent has its styles worked out
         // again; its style sheets are applied now, inside the budget, not when it is shown.
-        QWidget *card = _entryCard(m_shownEntries[m_cardsDrawn], m_cardColumn);
+        // Read through at(): a non-const [] would copy the shared book of thousands of
+        // entries here, on the first card of every rebuild.
+        QWidget *card = _entryCard(m_shownEntries.at(m_cardsDrawn), m_cardColumn->nextParent());
         card->ensurePolished();
         m_cardColumn->append(card);
         ++m_cardsDrawn;
@@ -430,12 +432,11 @@ QWidget *ExpensesDashboard::_overview() {
 QWidget *ExpensesDashboard::_entryCard(const ExpensesIncomeDatum &entry, QWidget *parent) {
     const bool expense = entry.isExpense();
     const QString account = entry.payment_name.value_or(QString());
-    auto *card = new QFrame(parent);
+    // Its ground and border painted as a card face, not through the style-sheet engine.
+    auto *card = new CardFrame(
+        CardLook{HexColor::hexToColor(bookCard()), QColor(211, 211, 211, 120), 1, 10}, parent);
     card->setObjectName(QStringLiteral("entryCard"));
     card->setProperty("entryId", entry.id ? QVariant(*entry.id) : QVariant());
-    card->setStyleSheet(QStringLiteral("#entryCard { background: %1; border: 1px solid "
-                                       "rgba(211,211,211,120); border-radius: 10px; }")
-                            .arg(bookCard()));
     auto *layout = new QVBoxLayout(card);
     layout->setContentsMargins(12, 10, 12, 10);
     layout->setSpacing(4);
@@ -487,10 +488,8 @@ QWidget *ExpensesDashboard::_entryCard(const ExpensesIncomeDatum &entry, QWidget
         layout->addWidget(line);
     }
 
-    auto *footer = new QFrame();
+    auto *footer = new CardFrame(CardLook{dashboardPrimary(15), QColor(), 0, 6});
     footer->setObjectName(QStringLiteral("entryFooter"));
-    footer->setStyleSheet(QStringLiteral("#entryFooter { background: %1; border-radius: 6px; }")
-                              .arg(dashboardPrimary(15).name(QColor::HexArgb)));
     auto *footerRow = new QHBoxLayout(footer);
     footerRow->setContentsMargins(8, 4, 8, 4);
     footerRow->setSpacing(6);
@@ -507,9 +506,10 @@ QWidget *ExpensesDashboard::_entryCard(const ExpensesIncomeDatum &entry, QWidget
     footerRow->addWidget(dashboardActionIcon(QStringLiteral("edit"), bookAccent(),
                                              QStringLiteral("entryEdit"),
                                              [this, entry] { _editEntry(entry); }));
-    footerRow->addWidget(dashboardActionIcon(QStringLiteral("delete"), QColor("#FF0000"),
-                                             QStringLiteral("entryDelete"),
-                                             [this, entry] { _deleteEntry(entry); }));
+    // Pure red on its own light tint reads under 3:1; the light theme takes a deeper red.
+    footerRow->addWidget(
+        dashboardActionIcon(QStringLiteral("delete"), QColor(appIsDark ? "#FF0000" : "#D50000"),
+                            QStringLiteral("entryDelete"), [this, entry] { _deleteEntry(entry); }));
     layout->addWidget(footer);
     return card;
 }

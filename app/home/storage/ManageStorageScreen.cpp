@@ -61,7 +61,11 @@ QWidget *storageSymbol(const QString &icon, const QColor &colour, int side, QWid
                            .arg(side / 4));
     auto *line = new QHBoxLayout(box);
     line->setContentsMargins(0, 0, 0, 0);
-    line->addWidget(new MaterialIcon(icon, side * 0.55, colour, box), 0, Qt::AlignCenter);
+    // On the light ground a light category colour vanishes into its own tint (under 2:1):
+    // there the glyph takes a deeper shade of it.
+    const auto glyph = [colour] { return appIsDark ? colour : colour.darker(150); };
+    line->addWidget((new MaterialIcon(icon, side * 0.55, glyph(), box))->followThemeColor(glyph), 0,
+                    Qt::AlignCenter);
     return box;
 }
 

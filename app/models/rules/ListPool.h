@@ -3,9 +3,14 @@
 #include <QList>
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 
+#include "Audit.h"
 #include "Json.h"
 #include "Node.h"
 #include "ReadResult.h"
@@ -68,7 +73,7 @@ public:
     }
 
     // Empties this thread's pool (tests).
-    static void clear() { threadPool().clear(); }
+    static void clear();
 
 private:
     using Map = std::unordered_multimap<std::size_t, QList<T>>;
@@ -77,6 +82,80 @@ private:
         return pool;
     }
 };
+
+// Lists read from nodes, kept by what their nodes hold (writeSignature): a list whose
+// nodes hold what an earlier one's held reads as that one did, so it is handed the same
+// copy without being read again. Per thread and element type; bounded as ListPool is. Not
+// used while an audit looks on, which must see every value read.
+template <class T>
+class NodeListCache {
+public:
+    static constexpr std::size_t kMaxEntries = 4096;
+
+    // `out` as readList() reads it into `out`, or as a list with the same nodes read.
+    template <class ReadList>
+    static bool read(const Node &value, QList<T> &out, ReadList &&readList) {
+        std::string &written = signatureBuffer();
+        if (audit::on() || !writeSignature(value, written)) {
+            return readList();
+        }
+        Map &cache = threadCache();
+        if (const auto found = cache.find(std::string_view(written)); found != cache.end()) {
+            out = found->second;
+            return true;
+        }
+        // Taken before the read, which writes the signatures of the lists inside it.
+        std::string key = written;
+        if (!readList()) {
+            return false;
+        }
+        if (cache.size() >= kMaxEntries) {
+            std::erase_if(cache, [](const auto &entry) { return entry.second.isDetached(); });
+            if (cache.size() >= kMaxEntries / 2) {
+                cache.clear();
+            }
+        }
+        cache.emplace(std::move(key), out);
+        return true;
+    }
+
+    static void clear() { threadCache().clear(); }
+
+private:
+    // Eight bytes a step: signatures run to hundreds of bytes, hashed once per list read.
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const noexcept {
+            std::uint64_t hash = 0x9e3779b97f4a7c15ULL ^ text.size();
+            std::size_t at = 0;
+            for (; at + 8 <= text.size(); at += 8) {
+                std::uint64_t word;
+                std::memcpy(&word, text.data() + at, sizeof word);
+                hash = (hash ^ word) * 0xff51afd7ed558ccdULL;
+                hash ^= hash >> 29;
+            }
+            std::uint64_t last = 0;
+            std::memcpy(&last, text.data() + at, text.size() - at);
+            hash = (hash ^ last) * 0xc4ceb9fe1a85ec53ULL;
+            return std::size_t(hash ^ (hash >> 32));
+        }
+    };
+    using Map = std::unordered_map<std::string, QList<T>, Hash, std::equal_to<>>;
+    static Map &threadCache() {
+        thread_local Map cache;
+        return cache;
+    }
+    static std::string &signatureBuffer() {
+        thread_local std::string buffer;
+        return buffer;
+    }
+};
+
+template <class T>
+void ListPool<T>::clear() {
+    threadPool().clear();
+    NodeListCache<T>::clear();
+}
 
 // A list read by Base (ListOf<R>, TextList) and held through its pool.
 template <class Base>
@@ -94,7 +173,11 @@ struct PooledList {
         return readAny(value, out, error);
     }
     static bool read(const Node &value, Value &out, ReadError &error) {
-        return readAny(value, out, error);
+        if (!value.is_array()) {
+            return readAny(value, out, error);
+        }
+        return NodeListCache<typename Value::value_type>::read(
+            value, out, [&] { return readAny(value, out, error); });
     }
     static Json write(const Value &value) { return Base::write(value); }
 };

@@ -5,6 +5,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <type_traits>
 #include <unordered_map>
@@ -29,6 +30,43 @@ void watch(const NodeSlot &slot) {
     if (slot.kind == Node::Kind::Real && slot.real == 0 && std::signbit(slot.real)) {
         t_watch.ambiguous = true;
     }
+}
+
+// Two keys alike, compared in place: a record compares every key of every row, and the
+// keys are short, so a call to memcmp per key costs more than the comparison.
+inline bool sameKey(std::string_view a, std::string_view b) {
+    const std::size_t size = a.size();
+    if (size != b.size()) {
+        return false;
+    }
+    const char *const x = a.data();
+    const char *const y = b.data();
+    if (size > 16) {
+        return std::memcmp(x, y, size) == 0;
+    }
+    if (size >= 8) {
+        // Two words that overlap where the key is shorter than 16.
+        std::uint64_t x0, y0, x1, y1;
+        std::memcpy(&x0, x, 8);
+        std::memcpy(&y0, y, 8);
+        std::memcpy(&x1, x + size - 8, 8);
+        std::memcpy(&y1, y + size - 8, 8);
+        return ((x0 ^ y0) | (x1 ^ y1)) == 0;
+    }
+    if (size >= 4) {
+        std::uint32_t x0, y0, x1, y1;
+        std::memcpy(&x0, x, 4);
+        std::memcpy(&y0, y, 4);
+        std::memcpy(&x1, x + size - 4, 4);
+        std::memcpy(&y1, y + size - 4, 4);
+        return ((x0 ^ y0) | (x1 ^ y1)) == 0;
+    }
+    for (std::size_t i = 0; i < size; ++i) {
+        if (x[i] != y[i]) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // Up to this many keys a scan of the ones before is cheaper than hashing them.
@@ -136,7 +174,7 @@ NodeFields::NodeFields(const Node &object, NodeShape &shape)
     // Keys as the last object of the record had them, in their order, are distinct.
     bool asShape = m_count == shape.keys.size();
     for (std::size_t i = 0; asShape && i < m_count; ++i) {
-        asShape = first[i].key == shape.keys[i];
+        asShape = sameKey(first[i].key, shape.keys[i]);
     }
     if (asShape) {
         m_members = first;
@@ -149,7 +187,7 @@ NodeFields::NodeFields(const Node &object, NodeShape &shape)
     if (m_count <= kScannedKeys) {
         for (std::size_t i = 1; !repeats && i < m_count; ++i) {
             for (std::size_t j = 0; j < i; ++j) {
-                if (first[j].key == first[i].key) {
+                if (sameKey(first[j].key, first[i].key)) {
                     repeats = true;
                     break;
                 }
@@ -192,12 +230,71 @@ void keyValues(const Node &object, std::span<const std::string_view> keys, std::
     const NodeSlot *const first = object.tape() + object.slot()->first;
     for (std::size_t m = 0; m < object.slot()->size; ++m) {
         for (std::size_t i = 0; i < keys.size() && i < values.size(); ++i) {
-            if (first[m].key == keys[i]) {
+            if (sameKey(first[m].key, keys[i])) {
                 watch(first[m]);
                 values[i] = Node(first + m, object.tape());
             }
         }
     }
+}
+
+namespace {
+
+void putBytes(std::string &out, const void *bytes, std::size_t size) {
+    out.append(static_cast<const char *>(bytes), size);
+}
+
+bool putSignature(const NodeSlot &slot, const NodeSlot *tape, std::string &out) {
+    out.push_back(char(slot.kind));
+    switch (slot.kind) {
+        case Node::Kind::Null:
+            return true;
+        case Node::Kind::Flag:
+            out.push_back(slot.flag ? '1' : '0');
+            return true;
+        case Node::Kind::Signed:
+        case Node::Kind::Unsigned:
+            putBytes(out, &slot.whole, sizeof slot.whole);
+            return true;
+        case Node::Kind::Real:
+            if (slot.real == 0 && std::signbit(slot.real)) {
+                return false;
+            }
+            putBytes(out, &slot.real, sizeof slot.real);
+            return true;
+        case Node::Kind::Text:
+            putBytes(out, &slot.size, sizeof slot.size);
+            putBytes(out, slot.text, slot.size);
+            return true;
+        case Node::Kind::List:
+        case Node::Kind::Object: {
+            putBytes(out, &slot.size, sizeof slot.size);
+            const NodeSlot *const members = tape + slot.first;
+            for (std::size_t i = 0; i < slot.size; ++i) {
+                if (slot.kind == Node::Kind::Object) {
+                    const auto size = std::uint32_t(members[i].key.size());
+                    putBytes(out, &size, sizeof size);
+                    putBytes(out, members[i].key.data(), size);
+                }
+                if (!putSignature(members[i], tape, out)) {
+                    return false;
+                }
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool writeSignature(const Node &value, std::string &out) {
+    out.clear();
+    if (!value.slot()) {
+        out.push_back(char(Node::Kind::Null));  // a missing key reads as null
+        return true;
+    }
+    return putSignature(*value.slot(), value.tape(), out);
 }
 
 NodeFields::~NodeFields() {
@@ -211,7 +308,7 @@ const NodeSlot *NodeFields::member(std::size_t index) const {
 Node NodeFields::at(std::string_view key, std::uint32_t &hint) const {
     if (hint < m_count) {
         const NodeSlot *const slot = member(hint);
-        if (slot->key == key) {
+        if (sameKey(slot->key, key)) {
             m_next = hint + 1;
             return Node(slot, m_object.tape());
         }
@@ -222,7 +319,7 @@ Node NodeFields::at(std::string_view key, std::uint32_t &hint) const {
             index -= m_count;
         }
         const NodeSlot *const slot = member(index);
-        if (slot->key == key) {
+        if (sameKey(slot->key, key)) {
             m_next = index + 1;
             hint = std::uint32_t(index);
             return Node(slot, m_object.tape());
@@ -234,7 +331,7 @@ Node NodeFields::at(std::string_view key, std::uint32_t &hint) const {
 Node NodeFields::at(std::string_view key) const {
     for (std::size_t i = 0; i < m_count; ++i) {
         const NodeSlot *const slot = member(i);
-        if (slot->key == key) {
+        if (sameKey(slot->key, key)) {
             return Node(slot, m_object.tape());
         }
     }

@@ -147,6 +147,11 @@ private:
     mutable std::size_t m_next = 0;
 };
 
+// Writes into `out` what the node holds, so that two nodes write alike only when they
+// hold alike: kinds, keys in their order, texts, and numbers to the bit. False (and `out`
+// of no use) for a value that holds a -0.0, which only the text tells apart from 0.0.
+bool writeSignature(const Node &value, std::string &out);
+
 // The tree readers' helpers, for nodes and for the members of an object node.
 QString kindName(const Node &value);
 inline Node valueAt(const NodeFields &object, std::string_view key) {

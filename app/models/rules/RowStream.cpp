@@ -199,12 +199,20 @@ public:
                             negativeZero = m_rowNodes.negativeZero();
                             return giveUp();
                         }
+                        // Past the row the walk stands on the comma or bracket after it.
                         const char *end = nullptr;
-                        if (rows == 1 && !m_document.current_location().get(end) && end > start) {
+                        if (m_document.current_location().get(end) || end <= start) {
+                            return giveUp();
+                        }
+                        while (end > start && isSpace(end[-1])) {
+                            --end;
+                        }
+                        if (rows == 1) {
                             const auto left = std::size_t(m_end - start);
                             m_sink->expect(left / std::size_t(end - start + 1), left);
                         }
-                        m_sink->row(m_rowNodes.row(), rows - 1);
+                        m_sink->row(m_rowNodes.row(),
+                                    std::string_view(start, std::size_t(end - start)), rows - 1);
                         continue;
                     }
                     simdjson::ondemand::json_type rowType;
@@ -257,6 +265,8 @@ private:
     RowSink *m_sink;
     detail::NodeTape &m_rowNodes;
     const char *m_end;  // of the text
+
+    static bool isSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
 
     // Ends the walk at once: the rest of the text is not stepped over unread.
     Json giveUp() {

@@ -39,9 +39,10 @@ concept HasRowList = requires {
 class RowSink {
 public:
     virtual ~RowSink() = default;
-    // The row at `index`, its nodes valid while this runs. A row that holds a -0.0 leaves
-    // the reply to the tree parser before it comes here.
-    virtual void row(const Node &row, std::size_t index) = 0;
+    // The row at `index`, its nodes and its own text (from its first byte to its last)
+    // valid while this runs. A row that holds a -0.0 leaves the reply to the tree parser
+    // before it comes here.
+    virtual void row(const Node &row, std::string_view text, std::size_t index) = 0;
     // After the first row: about `rows` rows come, in `bytes` of text from the first on.
     virtual void expect(std::size_t rows, std::size_t bytes) = 0;
     // The walk gave up on the reply: the rows taken so far are void.
@@ -250,7 +251,7 @@ public:
     typename Rule::Value rows;
     std::optional<ReadError> failure;
 
-    void row(const Node &node, std::size_t index) override {
+    void row(const Node &node, std::string_view, std::size_t index) override {
         using Row = typename Rule::Row;
         if (failure) {
             return;

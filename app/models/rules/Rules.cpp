@@ -2,8 +2,10 @@
 
 #include "TextPool.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace rules {
 
@@ -57,11 +59,38 @@ QString qtext(const Node &value) {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
+// A date text as DateTime reads it, through the texts this thread read last: the rows of a
+// list repeat their days and times.
+std::optional<DateTime> dateOfText(std::string_view text) {
+    constexpr std::size_t kLongest = 32;
+    constexpr std::size_t kPlaces = 64;
+    struct Read {
+        std::size_t size = kLongest + 1;  // none
+        std::array<char, kLongest> bytes{};
+        std::optional<DateTime> date;
+    };
+    if (text.size() > kLongest) {
+        return DateTime::parseUtf8(text);
+    }
+    std::uint32_t hash = 2166136261u;
+    for (const char c : text) {
+        hash = (hash ^ std::uint8_t(c)) * 16777619u;
+    }
+    thread_local std::array<Read, kPlaces> recent;
+    Read &read = recent[(hash ^ (hash >> 16)) & (kPlaces - 1)];
+    if (read.size != text.size() || std::memcmp(read.bytes.data(), text.data(), text.size()) != 0) {
+        read.date = DateTime::parseUtf8(text);
+        read.size = text.size();
+        std::memcpy(read.bytes.data(), text.data(), text.size());
+    }
+    return read.date;
+}
+
 bool readDate(const Node &value, std::optional<DateTime> &out, ReadError &error, bool strict) {
     if (!value.is_string()) {
         return readDate(value.toJson(), out, error, strict);
     }
-    out = DateTime::parseUtf8(value.text());
+    out = dateOfText(value.text());
     if (!out && strict) {
         error = ReadError(QStringLiteral("a text that is no ISO 8601 date"));
         return false;
@@ -383,6 +412,17 @@ Json LenientObject::write(const Value &value) {
 
 // Nodes: texts are read where they lie; any other value is read as the tree holds it,
 // which for numbers, flags and null costs no allocation.
+
+// The value the node stands for, made once rather than made and copied.
+bool Any::read(const Node &value, Value &out, ReadError &) {
+    out = value.toJson();
+    return true;
+}
+
+bool LenientObject::read(const Node &value, Value &out, ReadError &) {
+    out = value.is_object() ? value.toJson() : Json();
+    return true;
+}
 
 bool Text::read(const Node &value, Value &out, ReadError &error) {
     if (value.is_string()) {

@@ -73,6 +73,7 @@ struct Flag {
 struct Any {
     using Value = Json;
     static bool read(const Json &value, Value &out, ReadError &error);
+    static bool read(const Node &value, Value &out, ReadError &error);
     static Json write(const Value &value);
 };
 
@@ -205,6 +206,7 @@ struct NullableTextForm {
 struct LenientObject {
     using Value = Json;
     static bool read(const Json &value, Value &out, ReadError &error);
+    static bool read(const Node &value, Value &out, ReadError &error);
     static Json write(const Value &value);
 };
 

@@ -17,6 +17,7 @@
 #include "components/LoadFailed.h"
 #include "components/Loading.h"
 #include "components/MaterialIcon.h"
+#include "components/ThemePalette.h"
 #include "components/WheelPull.h"
 #include "core/async/AfterFirstFrame.h"
 #include "core/async/CoalescedCall.h"
@@ -93,8 +94,12 @@ ExportDownloadManagerPage::ExportDownloadManagerPage(QString billType, QWidget *
     auto *searchRow = new QHBoxLayout(searchBox);
     searchRow->setContentsMargins(12, 0, 8, 0);
     searchRow->setSpacing(8);
+    // The light blue glass reads on the light box only; on the dark one the accent's ink.
     searchRow->addWidget(
-        new MaterialIcon(QStringLiteral("search"), 18, HexColor("#336FBF"), searchBox));
+        (new MaterialIcon(QStringLiteral("search"), 18, HexColor("#336FBF"), searchBox))
+            ->followThemeColor([] {
+                return appIsDark ? ThemePalette::accentInk() : QColor(HexColor("#336FBF"));
+            }));
     m_search = new QLineEdit(searchBox);
     m_search->setObjectName(QStringLiteral("exportSearchField"));
     m_search->setFrame(false);
@@ -368,9 +373,12 @@ void ExportDownloadManagerPage::redraw() {
                           "font-weight: 600; }")
                           .arg(appPrimaryColor)
                     : QStringLiteral(
-                          "QPushButton { background: #FFFFFF; color: #676767; border: "
-                          "1px solid #E3E3E3; border-radius: 16px; padding: 0 16px; "
-                          "font-size: 12px; }");
+                          "QPushButton { background: %1; color: %2; border: "
+                          "1px solid %3; border-radius: 16px; padding: 0 16px; "
+                          "font-size: 12px; }")
+                          .arg(appIsDark ? QStringLiteral("#26323A") : QStringLiteral("#FFFFFF"),
+                               appIsDark ? QStringLiteral("#A0A7AD") : QStringLiteral("#676767"),
+                               appIsDark ? QStringLiteral("#3A4750") : QStringLiteral("#E3E3E3"));
         // A sheet set again polishes the chip again, on every poll.
         if (chip->styleSheet() != sheet) {
             chip->setStyleSheet(sheet);

@@ -1013,6 +1013,12 @@ void ReportPage::drawMoreEntries() {
     if (!kindInfo(m_pageType).entries || m_entriesSection == nullptr) {
         return;
     }
+    // A turn of slices already on its way makes the tiles within its one budget: made here
+    // too, both would fall in one turn.
+    if (m_slicesQueued) {
+        updateEntriesFooter();
+        return;
+    }
     // What fits in this turn's budget comes at once, with the footer under it.
     QElapsedTimer budget;
     budget.start();
@@ -1038,7 +1044,8 @@ bool ReportPage::drawTiles(const QElapsedTimer &budget) {
     const qsizetype wanted = std::min(count, m_entriesWanted);
     const qsizetype before = m_entriesDrawn;
     while (m_entriesDrawn < wanted && budget.elapsed() < kTileBudgetMs) {
-        QWidget *tile = _entryTile(state.entries[m_entriesDrawn], isReturn);
+        QWidget *tile =
+            _entryTile(state.entries[m_entriesDrawn], isReturn, m_entryTiles->appendParent());
         // Its style sheets are applied as it goes in, inside the budget, not when it is
         // shown; in its place already, since a tile given a new parent is polished again.
         m_entryTiles->appendRow(tile);
@@ -1086,7 +1093,7 @@ void ReportPage::updateEntriesFooter() {
     m_loadMore->setText(state.loading ? QStringLiteral("\u2026") : QStringLiteral("Load more"));
 }
 
-QWidget *ReportPage::_entryTile(const ReportEntry &entry, bool isReturn) {
+QWidget *ReportPage::_entryTile(const ReportEntry &entry, bool isReturn, QWidget *parent) {
     auto *content = new QWidget();
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
@@ -1158,7 +1165,7 @@ QWidget *ReportPage::_entryTile(const ReportEntry &entry, bool isReturn) {
         column->addWidget(reportText(QStringLiteral("Reason: ") + entry.return_reason, 12, 400,
                                      QStringLiteral("#727272"), QStringLiteral("entryReason")));
     }
-    auto *card = new SectionCard(content, 12);
+    auto *card = new SectionCard(content, 12, parent);
     card->setObjectName(QStringLiteral("entryTile"));
     card->setProperty("orderId", entry.order_id);
     return card;

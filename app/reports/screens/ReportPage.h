@@ -83,7 +83,7 @@ private:
     QWidget *_expenseReportBody();
     QWidget *_paymentModeGrid(const QList<paygroups::PayGroup> &groups,
                               const std::optional<Decimal> &customerDue);
-    QWidget *_entryTile(const ReportEntry &entry, bool isReturn);
+    QWidget *_entryTile(const ReportEntry &entry, bool isReturn, QWidget *parent = nullptr);
     void updateEntriesFooter();
     void drawMoreEntries();
     void deleteDroppedTiles();
@@ -127,7 +127,7 @@ private:
     qsizetype m_entriesDrawn = 0;
     // Tiles are made up to this many, as the screen scrolls towards the last of them.
     static constexpr qsizetype kEntriesAhead = 40;
-    static constexpr qint64 kTileBudgetMs = 3;
+    static constexpr qint64 kTileBudgetMs = 2;
     qsizetype m_entriesWanted = kEntriesAhead;
     bool m_entriesDrawnShown = false;
     // Columns of tiles of an earlier list, hidden, still to be deleted.

@@ -13,6 +13,7 @@
 
 #include <cmath>
 
+#include "components/CardFace.h"
 #include "components/CustomAppBar.h"
 #include "components/CustomBackButton.h"
 #include "components/Loading.h"
@@ -31,7 +32,7 @@
 namespace {
 
 // How long one turn may spend making cards.
-constexpr qint64 kCardBudgetMs = 3;
+constexpr qint64 kCardBudgetMs = 2;
 
 RestaurantProvider &kitchenRestaurant() {
     return *appContainer().read(restaurantProvider);
@@ -66,13 +67,12 @@ QString kitchenRgba(const QString &hex, int percent) {
 
 // The cards' looks, set once on the area for the theme rather than on every part of every
 // card: a style sheet of its own is parsed and matched for each widget, hundreds of times.
+// A card's ground and border are painted as a card face, not by the engine's arcs.
 QString kitchenAreaSheet(const QString &ground) {
     const QString compact = QStringLiteral("QFrame#KitchenCard[compact=\"true\"] ");
     QString sheet =
         QStringLiteral(
             "QWidget#KitchenArea{background:%1;}"
-            "QFrame#KitchenCard{background:%2;border:1px solid #E2E8F0;border-radius:12px;}"
-            "QFrame#KitchenCard[compact=\"true\"]{border-radius:10px;}"
             "QLabel#KitchenCardTable,QLabel#KitchenCardGuest{color:%3;font-weight:600;"
             "font-size:14px;border:none;}"
             "%5QLabel#KitchenCardTable,%5QLabel#KitchenCardGuest{font-size:12px;}"
@@ -82,7 +82,7 @@ QString kitchenAreaSheet(const QString &ground) {
             "font-weight:600;font-size:12px;}"
             "%5QPushButton#KitchenCardButton{font-size:10px;}"
             "QLabel#KitchenCardDot{border-radius:3px;border:none;}")
-            .arg(ground, kitchenCardGround(), kitchenAccent(),
+            .arg(ground, kitchenAccent(),
                  appIsDark ? QStringLiteral("black") : QStringLiteral("white"), compact);
     for (const restro::KotStatus status : {restro::KotStatus::pending, restro::KotStatus::preparing,
                                            restro::KotStatus::ready, restro::KotStatus::served}) {
@@ -467,11 +467,17 @@ void KitchenDisplayScreen::rebuild() {
     QSet<QString> keep;
     QList<QWidget *> order;
     QList<int> estimates;
+    // A turn that goes on making cards starts where the last one stopped: the cards before
+    // it were checked against the same groups already.
+    const qsizetype checked = m_continuingCards ? m_cardsChecked : 0;
+    qsizetype index = 0;
     for (const restro::KitchenOrderGroup &group : m_groups) {
         const QString key = restro::laneKey(group);
         keep.insert(key);
         Card &card = m_cards[key];
-        if (pending || budget.elapsed() >= kCardBudgetMs) {
+        if (index++ < checked) {
+            // Made or checked on an earlier turn of this rebuild.
+        } else if (pending || budget.elapsed() >= kCardBudgetMs) {
             pending = pending || !card.widget ||
                       card.signature != cardSignature(group, grid, m_updatingLanes.contains(key));
         } else {
@@ -484,6 +490,9 @@ void KitchenDisplayScreen::rebuild() {
                 card.signature = sig;
                 ++m_built;
             }
+        }
+        if (!pending) {
+            m_cardsChecked = index;
         }
         if (card.widget) {
             order << card.widget;
@@ -544,7 +553,9 @@ QWidget *KitchenDisplayScreen::_buildOrderCard(const restro::KitchenOrderGroup &
     // Its looks come from the area's style sheet, by the parts' names and the card's
     // compactness, which is set before any part is polished.
     const QString key = restro::laneKey(group);
-    auto *card = new QFrame(m_area);
+    auto *card = new CardFrame(
+        CardLook{QColor(kitchenCardGround()), QColor(0xE2, 0xE8, 0xF0), 1, compact ? 10 : 12},
+        m_area);
     card->setObjectName(QStringLiteral("KitchenCard"));
     card->setProperty("laneKey", key);
     card->setProperty("compact", compact);

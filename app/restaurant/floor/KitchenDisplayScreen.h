@@ -83,4 +83,5 @@ private:
     // Cards still to be made after a turn's budget ran out, and the turn that makes them.
     bool m_cardsQueued = false;
     bool m_continuingCards = false;
+    qsizetype m_cardsChecked = 0;  // the leading groups whose cards are up to date
 };

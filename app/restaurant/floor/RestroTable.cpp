@@ -1,5 +1,6 @@
 #include "restaurant/floor/RestroTable.h"
 
+#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,6 +15,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "components/CardFace.h"
 #include "components/CustomAppBar.h"
 #include "components/Loading.h"
 #include "components/ThemePalette.h"
@@ -33,6 +35,9 @@
 #include "ui/Responsive.h"
 
 namespace {
+
+// How long one turn may spend making the changed cards of a notice.
+constexpr qint64 kFreshBudgetMs = 2;
 
 RestaurantProvider &floorScreenRestaurant() {
     return *appContainer().read(restaurantProvider);
@@ -90,38 +95,33 @@ Part *floorPart(Part *part, const char *role) {
 
 // The cards' looks, set on the area once a theme: a style sheet on every part of every
 // card is parsed and matched for each widget, and a notice makes cards again every few
-// moments.
+// moments. The grounds of the cards, guest rows and buttons are painted as card faces
+// instead: the engine draws a rounded border as arcs and edges and clips a ground to a
+// path, and a notice that moves the cards paints the whole floor again.
 QString floorAreaSheet() {
     QString sheet =
         QStringLiteral(
-            "QWidget#FloorArea{background:%2;}"
-            "QFrame[floor=\"card\"]{background:%3;border:1px solid %1;border-radius:14px;}"
-            "QFrame[floor=\"card\"][grid=\"false\"]{border-radius:12px;}"
-            "QFrame[floor=\"card\"][merged=\"true\"]{border:1.5px solid #8B5CF6;}"
-            "QLabel[floor=\"name\"]{font-size:15px;font-weight:700;color:%4;}"
-            "QLabel[floor=\"seats\"]{color:%5;font-size:12px;}"
-            "QLabel[floor=\"seats\"][over=\"true\"]{color:%6;}"
-            "QLabel[floor=\"none\"]{color:%7;font-size:12px;}"
+            "QWidget#FloorArea{background:%1;}"
+            "QLabel[floor=\"name\"]{font-size:15px;font-weight:700;color:%2;}"
+            "QLabel[floor=\"seats\"]{color:%3;font-size:12px;}"
+            "QLabel[floor=\"seats\"][over=\"true\"]{color:%4;}"
+            "QLabel[floor=\"none\"]{color:%5;font-size:12px;}"
             "QLabel[floor=\"dot\"]{border-radius:5px;}"
-            "QPushButton[floor=\"guest\"]{background:%8;border:none;border-radius:8px;"
-            "text-align:left;}"
-            "QPushButton[floor=\"guest\"][selected=\"true\"]{background:#7C3AED;}"
-            "QLabel[floor=\"guestName\"]{color:%9;font-size:12px;font-weight:600;}"
-            "QLabel[floor=\"guestSeats\"]{color:%9;font-size:12px;}"
-            "QLabel[floor=\"guestSum\"]{color:%9;font-size:12px;font-weight:600;}"
+            "QLabel[floor=\"guestName\"]{color:%6;font-size:12px;font-weight:600;}"
+            "QLabel[floor=\"guestSeats\"]{color:%6;font-size:12px;}"
+            "QLabel[floor=\"guestSum\"]{color:%6;font-size:12px;font-weight:600;}"
             // The pencil is a thin glyph: a muted ink deep enough for its thin strokes.
-            "QToolButton[floor=\"edit\"]{color:%10;}"
-            "QToolButton[floor=\"remove\"]{color:%11;font-weight:700;}"
+            "QToolButton[floor=\"edit\"]{color:%7;}"
+            "QToolButton[floor=\"remove\"]{color:%8;font-weight:700;}"
             "QPushButton[floor=\"guest\"][selected=\"true\"] QLabel,"
-            "QPushButton[floor=\"guest\"][selected=\"true\"] QToolButton{color:white;}"
-            "QPushButton[floor=\"add\"]{background:%3;color:%12;border:1px solid %12;"
-            "border-radius:8px;font-weight:600;}")
-            .arg(floorRgba(QStringLiteral("#858597"), 30), floorlook::ground().name(),
-                 floorlook::card().name(), floorlook::ink("#1E293B"), floorlook::hue("#858597"),
-                 floorlook::hue("#EC3B10"), floorlook::hue("#64748B"), floorlook::guest().name(),
-                 floorlook::ink("#334155"))
-            .arg(ThemePalette::themed(QColor(0x47, 0x55, 0x69), QPalette::PlaceholderText).name(),
-                 floorlook::hue("#EC3B10", floorlook::guest()), floorlook::hue("#8B5CF6"));
+            "QPushButton[floor=\"guest\"][selected=\"true\"] QToolButton{color:white;}")
+            .arg(floorlook::ground().name(), floorlook::ink(QStringLiteral("#1E293B")),
+                 floorlook::hue(QStringLiteral("#858597")),
+                 floorlook::hue(QStringLiteral("#EC3B10")),
+                 floorlook::hue(QStringLiteral("#64748B")),
+                 floorlook::ink(QStringLiteral("#334155")),
+                 ThemePalette::themed(QColor(0x47, 0x55, 0x69), QPalette::PlaceholderText).name(),
+                 floorlook::hue(QStringLiteral("#EC3B10"), floorlook::guest()));
     for (const char *status :
          {"available", "occupied", "split", "reserved", "cleaning", "out_of_service"}) {
         sheet += QStringLiteral("QLabel[floor=\"dot\"][statusColor=\"%1\"]{background:%1;}")
@@ -382,9 +382,16 @@ void FloorView::refresh() {
         }
         m_gridShown = grid;
     }
+    QElapsedTimer budget;
+    budget.start();
     const QList<RestrotableDatum> tables = _filteredTables();
     QSet<QString> keep;
     QList<QWidget *> order;
+    // The changed cards shown, where they stand in `order`; whether any is still to be made,
+    // and whether one was made on this turn.
+    QList<std::pair<qsizetype, QString>> changed;
+    bool freshLeft = false;
+    bool madeFresh = false;
     for (const RestrotableDatum &table : tables) {
         const QString key = restro::uiId(table);
         keep.insert(key);
@@ -398,29 +405,46 @@ void FloorView::refresh() {
         if (!card.widget || card.signature != sig || card.records != group) {
             Card &fresh = m_fresh[key];
             if (!fresh.widget || fresh.signature != sig || fresh.records != group) {
-                delete fresh.widget.data();
-                fresh.widget = buildCard(table, grid);
-                fresh.signature = sig;
-                fresh.records = group;
-                ++m_built;
-                if (card.widget) {
-                    // Polished and measured at the width it is to take, while hidden.
-                    fresh.widget->ensurePolished();
-                    const int width = card.widget->width();
-                    fresh.widget->resize(width, fresh.widget->heightForWidth(width));
+                // A table new to the floor is made at once; the changed cards of a notice a
+                // few milliseconds a turn, the old ones showing meanwhile.
+                if (card.widget && budget.elapsed() >= kFreshBudgetMs) {
+                    freshLeft = true;
+                } else {
+                    delete fresh.widget.data();
+                    fresh.widget = buildCard(table, grid);
+                    fresh.signature = sig;
+                    fresh.records = group;
+                    ++m_built;
+                    madeFresh = true;
+                    if (card.widget) {
+                        // Polished and measured at the width it is to take, while hidden.
+                        fresh.widget->ensurePolished();
+                        const int width = card.widget->width();
+                        fresh.widget->resize(width, fresh.widget->heightForWidth(width));
+                    }
                 }
             }
-            // A table new to the floor shows at once; a changed card is put in its place
-            // on the next turn, so that making the new cards and the frame that shows them
-            // do not fall in one turn.
-            if (!card.widget || m_swapping) {
-                delete card.widget.data();
+            if (!card.widget) {
                 card = m_fresh.take(key);
-            } else if (!m_swap->isActive()) {
-                m_swap->start();
+            } else {
+                changed.append({order.size(), key});
             }
         }
         order << card.widget;
+    }
+    // The changed cards go in together, on a turn of their own that makes none: making the
+    // new cards and the frame that shows them do not fall in one turn.
+    if (!changed.isEmpty()) {
+        if (m_swapping && !freshLeft && !madeFresh) {
+            for (const auto &[at, key] : std::as_const(changed)) {
+                Card &card = m_cards[key];
+                delete card.widget.data();
+                card = m_fresh.take(key);
+                order[at] = card.widget;
+            }
+        } else if (!m_swap->isActive()) {
+            m_swap->start();
+        }
     }
     for (auto it = m_cards.begin(); it != m_cards.end();) {
         if (!keep.contains(it.key())) {
@@ -469,7 +493,11 @@ QWidget *FloorView::buildGuestRow(QWidget *parent, const RestrotableDatum &table
                                   const QString &tableId, const TableGuest &guest, int width) {
     const bool selected =
         m_state.selectedTableKey() == tableId && guest.id && m_state.selectedGuestId() == guest.id;
-    auto *row = floorPart(new QPushButton(parent), "guest");
+    auto *row = floorPart(
+        new CardButton(
+            CardLook{selected ? QColor(0x7C, 0x3A, 0xED) : floorlook::guest(), QColor(), 0, 8},
+            QColor(), QString(), parent),
+        "guest");
     row->setObjectName(QStringLiteral("GuestRow:") + QString::number(guest.id.value_or(0)));
     row->setProperty("selected", selected);
     row->setCursor(Qt::PointingHandCursor);
@@ -529,7 +557,12 @@ QWidget *FloorView::buildCard(const RestrotableDatum &table, bool grid) {
 
     // Its parts take their looks from the area's sheet by their names there; the card's
     // own marks are set before any part is polished.
-    auto *card = floorPart(new QFrame(m_area), "card");
+    const QColor violet(0x8B, 0x5C, 0xF6);
+    auto *card = floorPart(
+        new CardFrame(CardLook{floorlook::card(), merged ? violet : QColor(0x85, 0x85, 0x97, 77),
+                               merged ? 2 : 1, grid ? 14 : 12},
+                      m_area),
+        "card");
     card->setObjectName(QStringLiteral("TableCard:") + id);
     card->setProperty("grid", grid);
     card->setProperty("merged", merged);
@@ -651,7 +684,13 @@ QWidget *FloorView::buildCard(const RestrotableDatum &table, bool grid) {
         }
         body->addLayout(flow);
     }
-    auto *add = floorPart(new QPushButton(QStringLiteral("+  Add Guest"), card), "add");
+    const QColor addInk(floorlook::hue(QStringLiteral("#8B5CF6")));
+    auto *add = floorPart(new CardButton(CardLook{floorlook::card(), addInk, 1, 8}, addInk,
+                                         QStringLiteral("+  Add Guest"), card),
+                          "add");
+    QFont addFont = add->font();
+    addFont.setWeight(QFont::DemiBold);
+    add->setFont(addFont);
     add->setObjectName(QStringLiteral("AddGuest:") + id);
     add->setCursor(Qt::PointingHandCursor);
     add->setFixedHeight(grid ? 30 : 28);

@@ -5,6 +5,7 @@
 
 #include "billview/figures/BillFigures.h"
 #include "state/AddBusinesProvider.h"
+#include "state/business/BatchLines.h"
 #include "state/business/CartFigures.h"
 
 namespace business {
@@ -299,7 +300,7 @@ void BillCartGroup::_refreshDisplayedList() {
 }
 
 Decimal BillCartGroup::rowAmount(const StockListDatum &row) const {
-    if (row.tracking_type == QLatin1String("batch") && !row.batches.isEmpty()) {
+    if (hasBatchLines(row)) {
         Decimal sum;
         for (const Batch &batch : row.batches) {
             if (batch.selectedQty.value_or(0) > 0) {

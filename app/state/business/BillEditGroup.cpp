@@ -415,7 +415,7 @@ void BillEditGroup::prefillInvoiceForEdit(const BillDetailsModel &details) {
                                                                     : QString();
                 }
                 qint64 sum = 0;
-                base = Decimal();
+                Decimal batchBase;
                 for (const Batch &batch : row->batches) {
                     if (batch.selectedQty.value_or(0) > 0) {
                         sum += *batch.selectedQty;
@@ -426,12 +426,16 @@ void BillEditGroup::prefillInvoiceForEdit(const BillDetailsModel &details) {
                                 break;
                             }
                         }
-                        base += Decimal::fromWhole(*batch.selectedQty *
-                                                   BillCartGroup::conversionFactor(unit));
+                        batchBase += Decimal::fromWhole(*batch.selectedQty *
+                                                        BillCartGroup::conversionFactor(unit));
                     }
                 }
-                row->qtyController = QString::number(sum);
-                row->isSelected = sum > 0;
+                // A line whose reply named no batch of the item keeps its own quantity and
+                // stays on the bill as a plain line, rather than vanishing from the edit.
+                if (sum > 0) {
+                    row->qtyController = QString::number(sum);
+                    base = batchBase;
+                }
             }
         }
         written.insert(row.get());

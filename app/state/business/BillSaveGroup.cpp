@@ -507,17 +507,17 @@ void BillSaveGroup::InvoiceAdd(const InvoiceAddRequest &request, QObject *contex
             }
         });
     };
-    auto send = [this, form, request, screen, finish, settle] {
+    auto send = [this, form, request, lines, screen, finish, settle] {
         m_services.sendForm(QStringLiteral("invoice_add Api"), screen.data(), HttpMethod::post,
                             form, QStringLiteral("bills/save"),
-                            [this, request, screen, finish, settle](const ApiReply &reply) {
+                            [this, request, lines, screen, finish, settle](const ApiReply &reply) {
                                 if (reply.answered) {
                                     finish(reply);
                                     return;
                                 }
                                 // The bill may be on the server: find out before the editor
                                 // offers Save Bill again.
-                                m_unsettledSave = unsettledOf(request);
+                                m_unsettledSave = unsettledOf(request, lines);
                                 m_services.snackBar(screen, kSaveUnknown);
                                 settle({});
                             });

@@ -138,6 +138,9 @@ public:
         QString invoiceTime;
         QString totalAmount;
         std::optional<QString> id;  // a change of a saved bill
+        // A change: the quantity sent per stock id, which the bill holds once it landed
+        // (a total alone cannot tell a change that keeps the total).
+        QHash<qint64, Decimal> quantities;
         // The bills this device listed before: one of them, alike as it may be (the same
         // sale twice in a minute), is not this save.
         QSet<QString> knownIds;
@@ -167,9 +170,10 @@ private:
     // businessKey: the business_id of the business the bill was saved to.
     void sendNotice(const InvoiceAddRequest &request, const QString &businessKey,
                     const QString &savedId) const;
-    UnsettledSave unsettledOf(const InvoiceAddRequest &request) const;
+    UnsettledSave unsettledOf(const InvoiceAddRequest &request,
+                              const QList<rules::Json> &lines) const;
     // Reads the server: the bill list for a new bill, the bill for a change (landed when it
-    // carries the new total); found gets the bill's id when landed.
+    // carries the new total and the quantities sent); found gets the bill's id when landed.
     void findUnsettledSave(const UnsettledSave &save,
                            std::function<void(WriteLanding, QString)> found);
 

@@ -53,9 +53,42 @@ RowMatch landingRowMatch(const Json &row, const BillSaveGroup::UnsettledSave &sa
                                                                       : RowMatch::sameMoment;
 }
 
+// Quantities per stock id over the lines (a line's "quantity", a bill row's "qty").
+QHash<qint64, Decimal> landingQuantities(const QList<Json> &lines, const char *key) {
+    QHash<qint64, Decimal> sums;
+    for (const Json &line : lines) {
+        const std::optional<qint64> stock = rules::lenientWhole(landingMember(line, "stock_id"));
+        const std::optional<Decimal> qty = rules::lenientDecimal(landingMember(line, key));
+        if (stock && qty) {
+            sums[*stock] += *qty;
+        }
+    }
+    return sums;
+}
+
+bool landingSameQuantities(const QHash<qint64, Decimal> &a, const QHash<qint64, Decimal> &b) {
+    const auto nonZero = [](const QHash<qint64, Decimal> &sums) {
+        qsizetype count = 0;
+        for (const Decimal &qty : sums) {
+            count += qty.isZero() ? 0 : 1;
+        }
+        return count;
+    };
+    if (nonZero(a) != nonZero(b)) {
+        return false;
+    }
+    for (auto it = a.cbegin(); it != a.cend(); ++it) {
+        if (!it.value().isZero() && b.value(it.key()) != it.value()) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
-BillSaveGroup::UnsettledSave BillSaveGroup::unsettledOf(const InvoiceAddRequest &request) const {
+BillSaveGroup::UnsettledSave BillSaveGroup::unsettledOf(const InvoiceAddRequest &request,
+                                                        const QList<Json> &lines) const {
     UnsettledSave save;
     save.billType = request.billType.trimmed();
     // The bill list names the business by its business_id, whatever the form carried.
@@ -70,6 +103,7 @@ BillSaveGroup::UnsettledSave BillSaveGroup::unsettledOf(const InvoiceAddRequest 
     save.totalAmount = request.total_amount;
     if (request.id && !request.id->trimmed().isEmpty()) {
         save.id = request.id->trimmed();
+        save.quantities = landingQuantities(lines, "quantity");
     }
     for (const InvoiceBill &bill : m_owner.billList()) {
         if (bill.id) {
@@ -91,8 +125,17 @@ void BillSaveGroup::findUnsettledSave(const UnsettledSave &save,
                     return;
                 }
                 const Json &bill = landingMember(landingMember(reply.json, "data"), "bill");
-                const bool changed = landingSameAmount(
-                    landingText(landingMember(bill, "total_amount")), save.totalAmount);
+                const Json &items = landingMember(bill, "bill_items");
+                QList<Json> rows;
+                if (items.is_array()) {
+                    for (const Json &item : items) {
+                        rows.append(item);
+                    }
+                }
+                const bool changed =
+                    landingSameAmount(landingText(landingMember(bill, "total_amount")),
+                                      save.totalAmount) &&
+                    landingSameQuantities(save.quantities, landingQuantities(rows, "qty"));
                 found(changed ? WriteLanding::landed : WriteLanding::notLanded, id);
             });
         return;

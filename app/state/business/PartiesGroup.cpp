@@ -1,6 +1,10 @@
 #include "state/business/PartiesGroup.h"
 
 #include <QLoggingCategory>
+#include <QPointer>
+#include <QUrl>
+
+#include <algorithm>
 
 #include <memory>
 
@@ -28,6 +32,20 @@ const PartiesJson &partiesMember(const PartiesJson &object, const char *key) {
 bool partiesNothingCame(const ApiReply &reply) {
     return reply.kind == ApiReply::Kind::Absent || reply.isEmptyText();
 }
+
+// A payment whose reply said nothing: said, then settled from the bills' dues.
+const QString kPaymentUnknown =
+    QStringLiteral("No answer from the server: checking whether the payment was recorded...");
+const QString kPaymentChecking =
+    QStringLiteral("Checking whether the last payment was recorded before sending it again...");
+const QString kPaymentLanded = QStringLiteral("The payment was recorded.");
+const QString kPaymentNotLanded =
+    QStringLiteral("The payment was not recorded. Press Payment Confirm to send it again.");
+const QString kPaymentStillUnknown = QStringLiteral(
+    "Whether the payment was recorded is not known yet. Check the connection: Payment Confirm "
+    "checks again before it sends anything.");
+const QString kPaymentNoDue =
+    QStringLiteral("The bill could not be read, so nothing was sent. Please try again.");
 
 }  // namespace
 
@@ -268,6 +286,31 @@ void PartiesGroup::refreshAfterPayment(QObject *context, const QString &partyId,
     m_owner.refreshInvoiceList(businessId, nullptr, Completion<bool>([done](bool) { done(); }));
 }
 
+void PartiesGroup::takeDuesAtSend(QList<BillPaymentShare> shares,
+                                  Completion<std::optional<QList<BillPaymentShare>>> done) {
+    const auto missing =
+        std::find_if(shares.begin(), shares.end(),
+                     [](const BillPaymentShare &share) { return !share.dueAtSend; });
+    if (missing == shares.end()) {
+        done(std::move(shares));
+        return;
+    }
+    const qsizetype at = missing - shares.begin();
+    const QString bill = rules::textForm(missing->bill_id);
+    m_services.send(
+        QStringLiteral("paymentadd due Api"), HttpMethod::get, PartiesJson::object(),
+        QStringLiteral("bills/getbill/") + QString::fromLatin1(QUrl::toPercentEncoding(bill)),
+        [this, shares, at, done](const ApiReply &reply) mutable {
+            const std::optional<Decimal> due = balanceDueOfBillReply(reply);
+            if (!due) {
+                done(std::nullopt);
+                return;
+            }
+            shares[at].dueAtSend = *due;
+            takeDuesAtSend(std::move(shares), done);
+        });
+}
+
 void PartiesGroup::paymentadd(QObject *context, const QString &partyId, const QString &paymentDate,
                               const QString &paymentMode, const QList<BillPaymentShare> &payments,
                               Completion<bool> fn) {
@@ -275,36 +318,109 @@ void PartiesGroup::paymentadd(QObject *context, const QString &partyId, const QS
     m_paymentAdding = true;
     m_paymentAddOk = false;
     m_services.notify();
-    PartiesJson shares = PartiesJson::array();
-    for (const BillPaymentShare &share : payments) {
-        shares.push_back({{"bill_id", share.bill_id}, {"amount", share.amount}});
-    }
-    const PartiesJson body{{"payment_mode", BusinessServices::utf8(paymentMode)},
-                           {"payment_date", BusinessServices::utf8(paymentDate)},
-                           {"utr", ""},
-                           {"note", ""},
-                           {"payments", std::move(shares)}};
     const QPointer<QObject> screen(context);
-    m_services.send(QStringLiteral("paymentadd Api"), HttpMethod::post, body,
-                    QStringLiteral("bills/payment/add"),
-                    [this, screen, partyId, done](const ApiReply &reply) {
-                        const auto finish = [this, done] {
-                            m_paymentAdding = false;
-                            m_services.notify();
-                            done(m_paymentAddOk);
-                        };
-                        if (partiesNothingCame(reply)) {
-                            finish();
-                        } else if (reply.isTrue("status")) {
-                            m_paymentAddOk = true;
-                            refreshAfterPayment(screen.data(), partyId, QStringLiteral("1,2"), true,
-                                                Completion<>(finish));
-                        } else {
-                            m_services.toast(BusinessServices::textOr(
-                                reply, "message", QStringLiteral("Failed to add payment")));
-                            finish();
-                        }
-                    });
+    const quint64 scope = m_services.scopeGeneration();
+    const auto finish = [this, scope, done] {
+        if (m_services.inScope(scope)) {
+            m_paymentAdding = false;
+            m_services.notify();
+        }
+        done(m_paymentAddOk && m_services.inScope(scope));
+    };
+    const auto recorded = [this, screen, partyId, finish] {
+        m_paymentAddOk = true;
+        refreshAfterPayment(screen.data(), partyId, QStringLiteral("1,2"), true,
+                            Completion<>(finish));
+    };
+    // What the server holds of the payment whose reply said nothing; with send, not taken
+    // sends this one.
+    const auto settle = [this, scope, finish, recorded](std::function<void()> send) {
+        findPaymentLanding(m_unsettledPayment, &m_owner,
+                           [this, scope, finish, recorded, send](WriteLanding landing) {
+                               if (!m_services.inScope(scope)) {
+                                   finish();
+                                   return;
+                               }
+                               if (landing != WriteLanding::unknown) {
+                                   m_unsettledPayment.clear();
+                               }
+                               if (landing == WriteLanding::landed) {
+                                   m_services.toast(kPaymentLanded);
+                                   recorded();
+                               } else if (landing == WriteLanding::notLanded && send) {
+                                   send();
+                               } else {
+                                   m_services.toast(landing == WriteLanding::notLanded
+                                                        ? kPaymentNotLanded
+                                                        : kPaymentStillUnknown);
+                                   finish();
+                               }
+                           });
+    };
+    const auto send = [this, scope, paymentMode, paymentDate, finish, recorded,
+                       settle](const QList<BillPaymentShare> &shares) {
+        PartiesJson list = PartiesJson::array();
+        QList<UnsettledPayment> unsettled;
+        for (const BillPaymentShare &share : shares) {
+            list.push_back({{"bill_id", share.bill_id}, {"amount", share.amount}});
+            unsettled.append({rules::textForm(share.bill_id), share.dueAtSend.value_or(Decimal()),
+                              rules::lenientDecimal(share.amount).value_or(Decimal())});
+        }
+        const PartiesJson body{{"payment_mode", BusinessServices::utf8(paymentMode)},
+                               {"payment_date", BusinessServices::utf8(paymentDate)},
+                               {"utr", ""},
+                               {"note", ""},
+                               {"payments", std::move(list)}};
+        m_services.send(QStringLiteral("paymentadd Api"), HttpMethod::post, body,
+                        QStringLiteral("bills/payment/add"),
+                        [this, scope, unsettled, finish, recorded, settle](const ApiReply &reply) {
+                            if (!m_services.inScope(scope)) {
+                                finish();  // a payment of the business left
+                            } else if (!reply.answered) {
+                                // It may have been taken: the bills' dues tell before
+                                // Payment Confirm is offered again.
+                                m_unsettledPayment = unsettled;
+                                m_services.toast(kPaymentUnknown);
+                                settle({});
+                            } else if (partiesNothingCame(reply)) {
+                                finish();
+                            } else if (reply.isTrue("status")) {
+                                recorded();
+                            } else {
+                                m_services.toast(BusinessServices::textOr(
+                                    reply, "message", QStringLiteral("Failed to add payment")));
+                                finish();
+                            }
+                        });
+    };
+    takeDuesAtSend(payments, [this, payments, finish, send,
+                              settle](const std::optional<QList<BillPaymentShare>> &shares) {
+        if (!shares) {
+            m_services.toast(kPaymentNoDue);
+            finish();
+            return;
+        }
+        if (m_unsettledPayment.isEmpty()) {
+            send(*shares);
+            return;
+        }
+        // The same payment again (the same bills and amounts) is settled first; another
+        // one leaves the earlier question behind.
+        bool same = m_unsettledPayment.size() == shares->size();
+        for (qsizetype i = 0; same && i < shares->size(); ++i) {
+            same = m_unsettledPayment.at(i).bill == rules::textForm(shares->at(i).bill_id) &&
+                   m_unsettledPayment.at(i).amount ==
+                       rules::lenientDecimal(shares->at(i).amount).value_or(Decimal());
+        }
+        if (!same) {
+            m_unsettledPayment.clear();
+            send(*shares);
+            return;
+        }
+        m_services.toast(kPaymentChecking);
+        const QList<BillPaymentShare> again = *shares;
+        settle([send, again] { send(again); });
+    });
 }
 
 void PartiesGroup::multiplepaymentadd(const PartiesJson &billId, const QString &billTypes,
@@ -386,6 +502,7 @@ void PartiesGroup::leaveParties() {
     m_partyPayments.clear();
     m_paymentAdding = false;
     m_paymentAddOk = false;
+    m_unsettledPayment.clear();
     m_multiPaymentAdding = false;
     m_multiPaymentAddOk = false;
 }

@@ -12,7 +12,9 @@
 #include "core/async/RequestSequence.h"
 #include "core/gateway/ApiReply.h"
 #include "models/PartyListModel.h"
+#include "models/rules/Decimal.h"
 #include "models/rules/JsonInstances.h"
+#include "state/business/PaymentLanding.h"
 
 class AddBusinesProvider;
 
@@ -52,6 +54,9 @@ struct PartyForm {
 struct BillPaymentShare {
     nlohmann::ordered_json bill_id{};
     nlohmann::ordered_json amount{};
+    // What the bill still owed as the amount was typed; read from the bill first when none.
+    // A reply that never came is settled against it.
+    std::optional<Decimal> dueAtSend{};
 };
 
 // The business's parties, the party chosen for the bill being entered, each party's
@@ -79,6 +84,8 @@ public:
     }
     bool paymentAdding() const { return m_paymentAdding; }
     bool paymentAddOk() const { return m_paymentAddOk; }
+    // True while a payment's outcome is not known.
+    bool hasUnsettledPayment() const { return !m_unsettledPayment.isEmpty(); }
     bool multiPaymentAdding() const { return m_multiPaymentAdding; }
     bool multiPaymentAddOk() const { return m_multiPaymentAddOk; }
     // True when the last multiplepaymentadd got no readable answer: the payment may or may
@@ -102,7 +109,10 @@ public:
     void getLedger(const QString &partyId, QObject *context = nullptr, Completion<bool> done = {});
     // One payment over several bills; on success the party's bills, ledger, the dues, the
     // invoice list and the business-wide bill list are loaded again (the last one waited
-    // for). done gets paymentAddOk.
+    // for). done gets paymentAddOk. A payment whose reply said nothing is settled from the
+    // bills' dues before anything else: taken, it ends as recorded; not taken, done gets
+    // false and the next call sends it once; not told, the next call of the same payment
+    // reads the dues again before it sends.
     void paymentadd(QObject *context, const QString &partyId, const QString &paymentDate,
                     const QString &paymentMode, const QList<BillPaymentShare> &payments,
                     Completion<bool> done = {});
@@ -120,6 +130,10 @@ public:
 private:
     void storePaymentPage(const QString &partyId, PartyPaymentPage entry);
     // What a recorded payment changes, loaded again; done once the bill list is.
+    // The shares' dues at send, read from the bills where the caller gave none; done gets
+    // the shares with every due, or none when a bill could not be read.
+    void takeDuesAtSend(QList<BillPaymentShare> shares,
+                        Completion<std::optional<QList<BillPaymentShare>>> done);
     void refreshAfterPayment(QObject *context, const QString &partyId, const QString &billTypes,
                              bool partyBillsToo, Completion<> done);
 
@@ -137,6 +151,8 @@ private:
     QHash<QString, std::shared_ptr<const PartyPaymentPage>> m_partyPayments;
     bool m_paymentAdding = false;
     bool m_paymentAddOk = false;
+    // The payment whose reply said nothing, until the bills' dues tell.
+    QList<UnsettledPayment> m_unsettledPayment;
     bool m_multiPaymentAdding = false;
     bool m_multiPaymentAddOk = false;
     bool m_multiPaymentUnknown = false;

@@ -64,59 +64,77 @@ struct SharedText {
     }
 };
 
-// A page's bills in one allocation, which lives while any of them does.
+// A page's bills and their texts in one block, which lives while any of them does.
 struct BillBlock {
+    std::string texts;
     std::vector<PartyBill> bills;
 };
 
 constexpr std::array<std::string_view, 3> kRowKeys{"id", "bill_type", "type"};
 
-// Reads each row's id and type from its text; false on a row only the whole tree can read.
-bool readRowTexts(const rules::RowStream &stream, std::span<const std::string_view> texts,
-                  QList<PartyBillRow> &rows) {
-    rules::RowNodeReader nodes(stream);
-    // Only a row that may hold a -0 is read through its tree.
-    std::optional<rules::RowTextReader> trees;
-    rules::Node node;
-    std::array<rules::Node, kRowKeys.size()> keys;
-    Json tree;
-    SharedText types;
-    auto block = std::make_shared<BillBlock>();
-    block->bills.reserve(texts.size());
-    for (const std::string_view text : texts) {
+// Takes each bill's id, type and text as the one walk over the page meets it: no row is
+// parsed again. A row only the whole tree reads alike (one that is no object, or holds a
+// number the nodes cannot tell apart) leaves the page to the tree.
+class BillSink final : public rules::RowSink {
+public:
+    bool whole = false;
+
+    void row(const rules::Node &node, std::string_view text, std::size_t) override {
+        if (whole) {
+            return;
+        }
+        if (!node.is_object()) {
+            whole = true;
+            return;
+        }
+        const rules::NodeWatch watch;
+        rules::keyValues(node, kRowKeys, m_keys);
+        QString id = textOf(m_keys[0]);
+        QString type = m_types.of(m_keys[1].is_null() ? m_keys[2] : m_keys[1]);
+        if (watch.ambiguous()) {
+            whole = true;
+            return;
+        }
+        m_read.push_back({m_texts.size(), text.size(), std::move(id), std::move(type)});
+        m_texts.append(text);
+    }
+    void expect(std::size_t rows, std::size_t bytes) override {
+        m_read.reserve(rows + 1);
+        m_texts.reserve(bytes);
+    }
+    void drop() override {
+        m_read.clear();
+        m_texts.clear();
+        whole = false;
+    }
+
+    // The bills taken, each its own shared row.
+    void take(QList<PartyBillRow> &rows) {
+        auto block = std::make_shared<BillBlock>();
+        block->texts = std::move(m_texts);
+        block->bills.reserve(m_read.size());
+        for (Read &read : m_read) {
+            block->bills.emplace_back(std::string_view(block->texts).substr(read.offset, read.size),
+                                      std::move(read.id), std::move(read.type));
+        }
+        rows.reserve(rows.size() + qsizetype(block->bills.size()));
+        for (const PartyBill &bill : block->bills) {
+            rows.append(PartyBillRow(block, &bill));
+        }
+    }
+
+private:
+    struct Read {
+        std::size_t offset;
+        std::size_t size;
         QString id;
         QString type;
-        bool viaTree = rules::RowNodeReader::mayHoldNegativeZero(text);
-        if (!viaTree) {
-            if (!nodes.read(text, node)) {
-                return false;
-            }
-            // Every row is read through by the parse; of its members only these are read.
-            const rules::NodeWatch watch;
-            rules::keyValues(node, kRowKeys, keys);
-            id = textOf(keys[0]);
-            type = types.of(keys[1].is_null() ? keys[2] : keys[1]);
-            // A -0.0 reads apart from 0.0 only from the text.
-            viaTree = watch.ambiguous();
-        }
-        if (viaTree) {
-            if (!trees) {
-                trees.emplace(stream);
-            }
-            if (!trees->read(text, tree)) {
-                return false;
-            }
-            id = rules::textForm(member(tree, "id"));
-            type = typeOf(tree);
-        }
-        block->bills.emplace_back(std::string(text), std::move(id), std::move(type));
-    }
-    rows.reserve(rows.size() + qsizetype(texts.size()));
-    for (const PartyBill &bill : block->bills) {
-        rows.append(PartyBillRow(block, &bill));
-    }
-    return true;
-}
+    };
+    std::array<rules::Node, kRowKeys.size()> m_keys;
+    SharedText m_types;
+    std::vector<Read> m_read;
+    std::string m_texts;
+};
 
 QList<PartyBillRow> rowsOfTree(const Json &reply) {
     QList<PartyBillRow> rows;
@@ -132,15 +150,15 @@ QList<PartyBillRow> rowsOfTree(const Json &reply) {
 
 }  // namespace
 
-PartyBill::PartyBill(std::string text, QString id, QString type)
-    : m_text(std::move(text)), m_id(std::move(id)), m_type(std::move(type)) {}
+PartyBill::PartyBill(std::string_view text, QString id, QString type)
+    : m_text(text), m_id(std::move(id)), m_type(std::move(type)) {}
 
 PartyBill::PartyBill(Json tree)
     : m_id(rules::textForm(member(tree, "id"))), m_type(typeOf(tree)), m_tree(std::move(tree)) {}
 
 const Json &PartyBill::json() const {
     if (!m_tree) {
-        std::optional<Json> tree = rules::decode(std::string_view(m_text));
+        std::optional<Json> tree = rules::decode(m_text);
         m_tree = tree ? std::move(*tree) : Json();
     }
     return *m_tree;
@@ -153,11 +171,11 @@ Api::BodyRead readPartyBillPage(const QByteArray &body, bool forLog) {
     auto read = std::make_shared<PartyBillRead>();
     Api::BodyRead out{ApiReply::absent(), std::nullopt};
     {
+        BillSink sink;
         rules::RowStream stream(std::string_view(body.constData(), size_t(body.size())),
-                                rules::hasParsePadding(body), kBillsPath);
-        const std::span<const std::string_view> texts = stream.rowTexts();
-        if (stream.shape() == rules::RowStream::Shape::Rows && texts.size() == stream.rowCount() &&
-            readRowTexts(stream, texts, read->rows)) {
+                                rules::hasParsePadding(body), kBillsPath, &sink);
+        if (stream.shape() == rules::RowStream::Shape::Rows && stream.sunk() && !sink.whole) {
+            sink.take(read->rows);
             out.reply = ApiReply::fromJson(std::move(stream.tree()));
             if (forLog) {
                 const auto keep = ApiLog::rowsShown(int(kBillsPath.size()) + 1);
@@ -171,7 +189,6 @@ Api::BodyRead readPartyBillPage(const QByteArray &body, bool forLog) {
                 out.logged = rules::withRows(out.reply.json, kBillsPath, std::move(kept));
             }
         } else {
-            read->rows.clear();
             std::optional<Json> whole = stream.shape() == rules::RowStream::Shape::Whole
                                             ? std::optional<Json>(std::move(stream.tree()))
                                             : stream.wholeTree();

@@ -15,12 +15,13 @@
 namespace business {
 
 // One bill of a party's page: its own text as the server sent it, with the two keys the
-// list goes by read out of the parser's index. Its tree is made when a screen first asks
-// for it, so a page of bills costs little more than the parse. Shared and never changed
-// but for that tree, which only the UI thread makes.
+// list goes by read as the walk over the page met them. Its tree is made when a screen
+// first asks for it, so a page of bills costs little more than the parse. Shared and never
+// changed but for that tree, which only the UI thread makes.
 class PartyBill {
 public:
-    PartyBill(std::string text, QString id, QString type);
+    // `text` lies in a block that lives as long as the bill (its page's rows share it).
+    PartyBill(std::string_view text, QString id, QString type);
     // A bill that only came as a tree (a reply the row reader left whole).
     explicit PartyBill(nlohmann::ordered_json tree);
 
@@ -32,7 +33,7 @@ public:
     const nlohmann::ordered_json &json() const;
 
 private:
-    std::string m_text;
+    std::string_view m_text;
     QString m_id;
     QString m_type;
     mutable std::optional<nlohmann::ordered_json> m_tree;

@@ -21,6 +21,28 @@ namespace {
 
 using SaveJson = nlohmann::ordered_json;
 
+// A save whose reply said nothing: said, then settled from the stock list.
+const QString kProductUnknown =
+    QStringLiteral("No answer from the server: checking whether the item was saved...");
+const QString kProductChecking =
+    QStringLiteral("Checking whether the last save of the item was taken before saving again...");
+const QString kProductLanded = QStringLiteral("The item was saved.");
+const QString kProductNotLanded =
+    QStringLiteral("The item was not saved. Press Save to send it again.");
+const QString kProductStillUnknown = QStringLiteral(
+    "Whether the item was saved is not known yet. Check the connection: Save checks again "
+    "before it sends anything.");
+const QString kBatchUnknown =
+    QStringLiteral("No answer from the server: checking whether the batch was saved...");
+const QString kBatchChecking =
+    QStringLiteral("Checking whether the last batch was saved before saving again...");
+const QString kBatchLanded = QStringLiteral("The batch was saved.");
+const QString kBatchNotLanded =
+    QStringLiteral("The batch was not saved. Press Save to send it again.");
+const QString kBatchStillUnknown = QStringLiteral(
+    "Whether the batch was saved is not known yet. Check the connection: Save checks again "
+    "before it sends anything.");
+
 const SaveJson &savedValueAt(const SaveJson &object, const char *key) {
     return rules::valueAt(object, key);
 }
@@ -384,19 +406,151 @@ void ProductSaveGroup::StockAdd(QObject *context, bool isEdit, const SaveJson &p
         }
     }
     const QPointer<QObject> screen(context);
-    m_services.sendForm(
-        QStringLiteral("StockAdd Api"), context, isEdit ? HttpMethod::patch : HttpMethod::post,
-        form, isEdit ? QStringLiteral("product/stock/meta") : QStringLiteral("product/add-stock"),
-        [this, screen, payload, closeLoading, scope = m_services.scopeGeneration(),
-         done](const ApiReply &reply) {
-            closeLoading();
+    const quint64 scope = m_services.scopeGeneration();
+    const UnsettledProduct product = unsettledProductOf(isEdit, payload);
+    // A save whose reply said nothing is looked for in the stock list first: there, it ends
+    // as saved; not there, send (if any) sends this one.
+    auto settle = [this, screen, payload, closeLoading, scope, done](
+                      const UnsettledProduct &unsettled, std::function<void()> send) {
+        findUnsettledProduct(unsettled, [this, screen, payload, closeLoading, scope, done, send](
+                                            WriteLanding landing, const StockRow &found) {
             if (!m_services.inScope(scope)) {
-                // Saved, or not, for the business left: its lists are gone from here.
+                closeLoading();
                 done({});
                 return;
             }
-            applyStockAdd(reply, screen.data(), payload, done);
+            if (landing != WriteLanding::unknown) {
+                m_unsettledProduct.reset();
+            }
+            if (landing == WriteLanding::landed) {
+                closeLoading();
+                StockAddResult result;
+                result.saved = true;
+                foldSavedRow(*found, result.row);
+                m_imeiSerials = {};
+                m_services.snackBar(screen.data(), kProductLanded);
+                m_services.notify();
+                done(result);
+                return;
+            }
+            if (landing == WriteLanding::notLanded && send) {
+                send();
+                return;
+            }
+            closeLoading();
+            m_services.snackBar(screen.data(), landing == WriteLanding::notLanded
+                                                   ? kProductNotLanded
+                                                   : kProductStillUnknown);
+            m_services.notify();
+            done({});
         });
+    };
+    auto send = [this, context, isEdit, form, screen, payload, closeLoading, scope, product, settle,
+                 done] {
+        m_services.sendForm(
+            QStringLiteral("StockAdd Api"), context, isEdit ? HttpMethod::patch : HttpMethod::post,
+            form,
+            isEdit ? QStringLiteral("product/stock/meta") : QStringLiteral("product/add-stock"),
+            [this, screen, payload, closeLoading, scope, product, settle,
+             done](const ApiReply &reply) {
+                if (m_services.inScope(scope) && !reply.answered) {
+                    m_unsettledProduct = product;
+                    m_services.snackBar(screen.data(), kProductUnknown);
+                    settle(product, {});
+                    return;
+                }
+                closeLoading();
+                if (!m_services.inScope(scope)) {
+                    // Saved, or not, for the business left: its lists are gone from here.
+                    done({});
+                    return;
+                }
+                applyStockAdd(reply, screen.data(), payload, done);
+            });
+    };
+    if (m_unsettledProduct && m_unsettledProduct->isEdit == product.isEdit &&
+        m_unsettledProduct->stockId == product.stockId &&
+        m_unsettledProduct->name == product.name) {
+        m_services.snackBar(screen.data(), kProductChecking);
+        settle(*m_unsettledProduct, send);
+        return;
+    }
+    m_unsettledProduct.reset();  // another save leaves the earlier question behind
+    send();
+}
+
+ProductSaveGroup::UnsettledProduct ProductSaveGroup::unsettledProductOf(
+    bool isEdit, const SaveJson &payload) const {
+    UnsettledProduct product;
+    product.isEdit = isEdit;
+    product.name = savedText(savedValueAt(payload, "product_name")).value_or(QString()).trimmed();
+    product.stockId = rules::lenientWhole(savedValueAt(payload, "stock_id"));
+    product.salePrice = rules::lenientDecimal(savedValueAt(payload, "sale_price"));
+    product.purchasePrice = rules::lenientDecimal(savedValueAt(payload, "purchase_price"));
+    for (const QList<StockRow> *rows : {&m_owner.displayedStockList(), &m_owner.stockList()}) {
+        for (const StockRow &row : *rows) {
+            if (row && row->stock_id) {
+                product.knownStockIds.insert(*row->stock_id);
+            }
+        }
+    }
+    return product;
+}
+
+void ProductSaveGroup::readStockRows(const SaveJson &filter, Completion<StockRows> done) {
+    SaveJson params = filter.is_object() ? filter : SaveJson::object();
+    params["limit"] = "1000";
+    params["page"] = "1";
+    params["shop_id"] = BusinessServices::utf8(m_owner.selectedBusinessId());
+    const QString posType = m_owner.stockListPosType();
+    params["pos_type"] = posType.isEmpty() ? std::string("1") : BusinessServices::utf8(posType);
+    m_services.send(QStringLiteral("StockAdd check Api"), HttpMethod::get, params,
+                    QStringLiteral("product/stock/list"), [done](const ApiReply &reply) {
+                        if (!reply.answered || !reply.isTrue("status")) {
+                            done(std::nullopt);
+                            return;
+                        }
+                        rules::ReadResult<StockListModel> model =
+                            StockListModel::fromJson(reply.json);
+                        if (!model || !model.value().data) {
+                            done(std::nullopt);
+                            return;
+                        }
+                        done(model.value().data->data);
+                    });
+}
+
+void ProductSaveGroup::findUnsettledProduct(const UnsettledProduct &product,
+                                            std::function<void(WriteLanding, StockRow)> found) {
+    readStockRows(SaveJson{{"search", BusinessServices::utf8(product.name)}},
+                  [product, found](const StockRows &rows) {
+                      if (!rows) {
+                          found(WriteLanding::unknown, nullptr);
+                          return;
+                      }
+                      const auto same = [](const std::optional<Decimal> &sent,
+                                           const rules::PackedDecimal &held) {
+                          return !sent || (held && *held == *sent);
+                      };
+                      for (const StockRow &row : *rows) {
+                          if (!row || !row->stock_id ||
+                              row->product_name.value_or(QString()).trimmed() != product.name) {
+                              continue;
+                          }
+                          // A change is there when the row holds what was sent; a new
+                          // product is a row this device did not know.
+                          const bool landed =
+                              product.isEdit ? row->stock_id == product.stockId &&
+                                                   same(product.salePrice, row->salePrice) &&
+                                                   same(product.purchasePrice, row->purchasePrice)
+                                             : !product.knownStockIds.contains(*row->stock_id);
+                          if (landed) {
+                              found(WriteLanding::landed, row);
+                              return;
+                          }
+                      }
+                      found(WriteLanding::notLanded, nullptr);
+                  });
 }
 
 void ProductSaveGroup::applyStockAdd(const ApiReply &reply, QObject *screen,
@@ -461,15 +615,85 @@ void ProductSaveGroup::BatchStockAdd(QObject *context, const SaveJson &payload,
     const std::function<void()> closeLoading = m_services.openLoading(context);
     m_services.notify();
     const QPointer<QObject> screen(context);
-    m_services.send(
-        QStringLiteral("BatchStockAdd Api"), HttpMethod::patch, payload,
-        QStringLiteral("product/stock/meta"),
-        [this, screen, stock, payload, closeLoading, done](const ApiReply &reply) {
-            closeLoading();
-            StockRow result;
-            if (reply.kind == ApiReply::Kind::Absent || reply.isEmptyText()) {
-                showWarning(QStringLiteral("Empty response from server"));
-            } else {
+    const quint64 scope = m_services.scopeGeneration();
+    // The saved batches onto every row of the item; done gets stock.
+    auto give = [this, screen, stock, done](const QList<Batch> &batches, const QString &message) {
+        const auto keyText = [](const StockListDatum &row) {
+            return row.stock_id    ? QString::number(*row.stock_id)
+                   : row.productId ? QString::number(*row.productId)
+                                   : QString();
+        };
+        const QString wanted = keyText(*stock);
+        const auto onto = [&batches](StockListDatum &row) {
+            const StockListDatum before = row;
+            row.batches = batches;
+            carryBatchLines(before, row);
+        };
+        for (const QList<StockRow> *rows : {&m_owner.displayedStockList(), &m_owner.stockList()}) {
+            for (const StockRow &row : *rows) {
+                if (row != stock && keyText(*row) == wanted) {
+                    onto(*row);
+                }
+            }
+        }
+        onto(*stock);
+        m_services.snackBar(screen.data(), message);
+        m_services.notify();
+        done(stock);
+    };
+    auto failed = [this, done] {
+        m_services.notify();
+        done(nullptr);
+    };
+    // A save whose reply said nothing is looked for in the item's batches first: there, it
+    // ends as saved; not there, send (if any) sends this one.
+    auto settle = [this, screen, payload, stock, closeLoading, scope, give,
+                   failed](std::function<void()> send) {
+        findUnsettledBatches(payload, stock,
+                             [this, screen, closeLoading, scope, give, failed, send](
+                                 WriteLanding landing, QList<Batch> batches) {
+                                 if (!m_services.inScope(scope)) {
+                                     closeLoading();
+                                     failed();
+                                     return;
+                                 }
+                                 if (landing != WriteLanding::unknown) {
+                                     m_unsettledBatchStock.reset();
+                                 }
+                                 if (landing == WriteLanding::notLanded && send) {
+                                     send();
+                                     return;
+                                 }
+                                 closeLoading();
+                                 if (landing == WriteLanding::landed) {
+                                     give(batches, kBatchLanded);
+                                     return;
+                                 }
+                                 m_services.snackBar(screen.data(),
+                                                     landing == WriteLanding::notLanded
+                                                         ? kBatchNotLanded
+                                                         : kBatchStillUnknown);
+                                 failed();
+                             });
+    };
+    auto send = [this, screen, stock, payload, closeLoading, scope, give, failed, settle] {
+        m_services.send(
+            QStringLiteral("BatchStockAdd Api"), HttpMethod::patch, payload,
+            QStringLiteral("product/stock/meta"),
+            [this, screen, stock, payload, closeLoading, scope, give, failed,
+             settle](const ApiReply &reply) {
+                if (m_services.inScope(scope) && !reply.answered && stock && stock->stock_id) {
+                    m_unsettledBatchStock = *stock->stock_id;
+                    m_services.snackBar(screen.data(), kBatchUnknown);
+                    settle({});
+                    return;
+                }
+                closeLoading();
+                if (reply.kind == ApiReply::Kind::Absent || reply.isEmptyText()) {
+                    showWarning(QStringLiteral("Empty response from server"));
+                    failed();
+                    return;
+                }
                 const QString message = reply.isObject()
                                             ? savedText(savedValueAt(reply.json, "message"))
                                                   .value_or(QStringLiteral("Unknown error"))
@@ -491,33 +715,46 @@ void ProductSaveGroup::BatchStockAdd(QObject *context, const SaveJson &payload,
                                                        "server. Check the item's batches "
                                                        "before adding it again."));
                 } else {
-                    const auto keyText = [](const StockListDatum &row) {
-                        return row.stock_id    ? QString::number(*row.stock_id)
-                               : row.productId ? QString::number(*row.productId)
-                                               : QString();
-                    };
-                    const QString wanted = keyText(*stock);
-                    const auto give = [&batches](StockListDatum &row) {
-                        const StockListDatum before = row;
-                        row.batches = batches;
-                        carryBatchLines(before, row);
-                    };
-                    for (const QList<StockRow> *rows :
-                         {&m_owner.displayedStockList(), &m_owner.stockList()}) {
-                        for (const StockRow &row : *rows) {
-                            if (row != stock && keyText(*row) == wanted) {
-                                give(*row);
-                            }
-                        }
-                    }
-                    give(*stock);
-                    result = stock;
-                    m_services.snackBar(screen.data(), message);
+                    give(batches, message);
+                    return;
                 }
+                failed();
+            });
+    };
+    if (stock && stock->stock_id && m_unsettledBatchStock == stock->stock_id) {
+        m_services.snackBar(screen.data(), kBatchChecking);
+        settle(send);
+        return;
+    }
+    m_unsettledBatchStock.reset();  // another item leaves the earlier question behind
+    send();
+}
+
+void ProductSaveGroup::findUnsettledBatches(const SaveJson &payload, const StockRow &stock,
+                                            std::function<void(WriteLanding, QList<Batch>)> found) {
+    SaveJson filter = SaveJson::object();
+    filter["product_id"] = stock->productId ? std::to_string(*stock->productId) : std::string();
+    filter["variant_id"] = stock->variant_id ? std::to_string(*stock->variant_id) : std::string();
+    const qint64 wanted = *stock->stock_id;
+    const QList<Batch> before = stock->batches;
+    readStockRows(filter, [payload, wanted, before, found](const StockRows &rows) {
+        if (!rows) {
+            found(WriteLanding::unknown, {});
+            return;
+        }
+        for (const StockRow &row : *rows) {
+            if (row && row->stock_id == wanted) {
+                // There when the item's batches hold every new batch that was sent.
+                if (keptNewBatches(payload, before, row->batches)) {
+                    found(WriteLanding::landed, row->batches);
+                } else {
+                    found(WriteLanding::notLanded, {});
+                }
+                return;
             }
-            m_services.notify();
-            done(result);
-        });
+        }
+        found(WriteLanding::unknown, {});
+    });
 }
 
 }  // namespace business

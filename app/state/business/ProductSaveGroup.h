@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -10,7 +11,9 @@
 
 #include "core/async/Completion.h"
 #include "core/gateway/ApiReply.h"
+#include "core/gateway/WriteLanding.h"
 #include "models/StockListModel.h"
+#include "models/rules/Decimal.h"
 #include "state/business/ProductEntryRows.h"
 
 class AddBusinesProvider;
@@ -55,12 +58,17 @@ public:
     void setProductThumbnail(std::optional<QString> path);
 
     // POST product/add-stock (isEdit false) or PATCH product/stock/meta with the payload
-    // as form fields, the thumbnail and the other picked pictures as files.
+    // as form fields, the thumbnail and the other picked pictures as files. A save whose
+    // reply said nothing is looked for in the stock list (a new item: a row of its name this
+    // device did not know; a change: the row holding the prices sent): there, it ends as
+    // saved; not there, done gets nothing saved and the next save sends once; not told,
+    // the next save of the item checks again before it sends.
     void StockAdd(QObject *context, bool isEdit, const nlohmann::ordered_json &payload,
                   const std::optional<QString> &thumbnail = std::nullopt,
                   const std::optional<QStringList> &selectedMedia = std::nullopt,
                   Completion<StockAddResult> done = {});
-    // The batch page's save; done gets stock with its new batches, or null.
+    // The batch page's save; done gets stock with its new batches, or null. A save whose
+    // reply said nothing is looked for in the item's batches first, as StockAdd does.
     void BatchStockAdd(QObject *context, const nlohmann::ordered_json &payload,
                        const StockRow &stock, Completion<StockRow> done = {});
 
@@ -79,7 +87,29 @@ public:
     // The menu label's id from a label value: a map's id, or the first map's of a list.
     static std::optional<qint64> resolveLabelId(const nlohmann::ordered_json &value);
 
+    // True while a save's outcome is not known.
+    bool hasUnsettledProductSave() const {
+        return m_unsettledProduct.has_value() || m_unsettledBatchStock.has_value();
+    }
+
 private:
+    // A product save whose reply said nothing.
+    struct UnsettledProduct {
+        bool isEdit = false;
+        QString name;
+        std::optional<qint64> stockId;
+        std::optional<Decimal> salePrice;
+        std::optional<Decimal> purchasePrice;
+        QSet<qint64> knownStockIds;  // the rows this device held as it went out
+    };
+    using StockRows = std::optional<QList<StockRow>>;
+    UnsettledProduct unsettledProductOf(bool isEdit, const nlohmann::ordered_json &payload) const;
+    // The first page of the stock list with filter's keys; none when it was not read.
+    void readStockRows(const nlohmann::ordered_json &filter, Completion<StockRows> done);
+    void findUnsettledProduct(const UnsettledProduct &product,
+                              std::function<void(WriteLanding, StockRow)> found);
+    void findUnsettledBatches(const nlohmann::ordered_json &payload, const StockRow &stock,
+                              std::function<void(WriteLanding, QList<Batch>)> found);
     void applyStockAdd(const ApiReply &reply, QObject *screen,
                        const nlohmann::ordered_json &payload, Completion<StockAddResult> done);
     void foldSavedRow(StockListDatum saved, StockRow &result);
@@ -92,6 +122,8 @@ private:
     qint64 m_imeiRowCounter = 0;
     QStringList m_productImages;
     std::optional<QString> m_productThumbnail;
+    std::optional<UnsettledProduct> m_unsettledProduct;
+    std::optional<qint64> m_unsettledBatchStock;  // the item of a batch save not settled
 };
 
 }  // namespace business

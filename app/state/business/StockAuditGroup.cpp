@@ -5,6 +5,7 @@
 #include <QSet>
 
 #include "engine/LogCategory.h"
+#include "models/rules/Decimal.h"
 #include "state/AddBusinesProvider.h"
 
 TANDIRO_LOGGING_CATEGORY(lcStockAudit, "tandiro.business.audit")
@@ -14,6 +15,18 @@ namespace business {
 namespace {
 
 using AuditJson = nlohmann::ordered_json;
+
+// A count whose reply said nothing: said, then settled from the audit log.
+const QString kAuditUnknown =
+    QStringLiteral("No answer from the server: checking whether the stock was settled...");
+const QString kAuditChecking =
+    QStringLiteral("Checking whether the last count was settled before sending it again...");
+const QString kAuditLanded = QStringLiteral("The stock was settled.");
+const QString kAuditNotLanded =
+    QStringLiteral("The stock was not settled. Press Settle to send it again.");
+const QString kAuditStillUnknown = QStringLiteral(
+    "Whether the stock was settled is not known yet. Check the connection: Settle checks "
+    "again before it sends anything.");
 
 // One paged audit list (reasons or log) as its fields, so that both read alike.
 template <class Model, class Item>
@@ -227,6 +240,47 @@ void StockAuditGroup::getAuditSummary(QObject *context, Completion<bool> fn) {
                     });
 }
 
+void StockAuditGroup::readNewestLogs(Completion<std::optional<QList<StockLogDatum>>> done) {
+    AuditJson params = AuditJson::object();
+    params["shop_id"] = BusinessServices::utf8(m_owner.selectedBusinessId());
+    params["page"] = 1;
+    params["limit"] = kAuditPageSize;
+    m_services.send(QStringLiteral("stock_audit_settle check Api"), HttpMethod::get, params,
+                    QStringLiteral("product/stock-audit/logs"), [done](const ApiReply &reply) {
+                        if (!reply.answered || !reply.isTrue("success")) {
+                            done(std::nullopt);
+                            return;
+                        }
+                        auto read = StockLogModel::fromJson(reply.json);
+                        if (!read || !read->data) {
+                            done(std::nullopt);
+                            return;
+                        }
+                        done(read->data->data);
+                    });
+}
+
+void StockAuditGroup::findUnsettledAudit(const UnsettledAudit &audit,
+                                         Completion<WriteLanding> found) {
+    readNewestLogs([audit, found](const std::optional<QList<StockLogDatum>> &logs) {
+        if (!logs) {
+            found(WriteLanding::unknown);
+            return;
+        }
+        const std::optional<Decimal> asked = Decimal::parse(QStringView(audit.actualQty));
+        for (const StockLogDatum &log : *logs) {
+            const bool newer = !audit.newestBefore || (log.id && *log.id > *audit.newestBefore);
+            const std::optional<Decimal> actual =
+                log.actual_qty ? Decimal::parse(QStringView(*log.actual_qty)) : std::nullopt;
+            if (newer && log.stockId == audit.stockId && actual && asked && *actual == *asked) {
+                found(WriteLanding::landed);
+                return;
+            }
+        }
+        found(WriteLanding::notLanded);
+    });
+}
+
 void StockAuditGroup::settleStockAudit(const QString &actualQty, QObject *context,
                                        const QString &note, qint64 reasonId, qint64 stockId,
                                        Completion<bool> fn) {
@@ -247,42 +301,102 @@ void StockAuditGroup::settleStockAudit(const QString &actualQty, QObject *contex
         form.addField(QStringLiteral("note"), note.trimmed());
     }
     const QPointer<QObject> screen(context);
-    m_services.sendForm(
-        QStringLiteral("stock_audit_settle Api"), context, HttpMethod::post, form,
-        QStringLiteral("product/stock-audit/settle"),
-        [this, screen, actualQty, stockId, closeLoading, done](const ApiReply &reply) {
-            bool settled = false;
-            if (reply.kind == ApiReply::Kind::Absent || reply.isEmptyText()) {
-                // nothing to apply
+    const quint64 scope = m_services.scopeGeneration();
+    auto finish = [this, screen, actualQty, stockId, closeLoading, scope,
+                   done](const ApiReply &reply) {
+        if (!m_services.inScope(scope)) {
+            closeLoading();
+            done(false);  // a count of the business left
+            return;
+        }
+        bool settled = false;
+        if (reply.kind == ApiReply::Kind::Absent || reply.isEmptyText()) {
+            // nothing to apply
+        } else {
+            const QString message = BusinessServices::textOr(reply, "message", {});
+            if (!reply.isTrue("success")) {
+                m_services.snackBar(screen.data(), message.isEmpty()
+                                                       ? QStringLiteral("Failed to settle stock")
+                                                       : message);
             } else {
-                const QString message = BusinessServices::textOr(reply, "message", {});
-                if (!reply.isTrue("success")) {
-                    m_services.snackBar(
-                        screen.data(),
-                        message.isEmpty() ? QStringLiteral("Failed to settle stock") : message);
-                } else {
-                    settled = true;
-                    // Shown at once, before any reload; both lists hold the same rows.
-                    for (const QList<StockRow> *rows :
-                         {&m_owner.displayedStockList(), &m_owner.stockList()}) {
-                        for (const StockRow &row : *rows) {
-                            if (row->stock_id == stockId) {
-                                row->qty_on_hand = actualQty;
-                            }
+                settled = true;
+                // Shown at once, before any reload; both lists hold the same rows.
+                for (const QList<StockRow> *rows :
+                     {&m_owner.displayedStockList(), &m_owner.stockList()}) {
+                    for (const StockRow &row : *rows) {
+                        if (row->stock_id == stockId) {
+                            row->qty_on_hand = actualQty;
                         }
                     }
-                    m_services.snackBar(screen.data(), message);
+                }
+                m_services.snackBar(screen.data(), message);
+            }
+        }
+        closeLoading();
+        m_auditSettling = false;
+        m_services.notify();
+        if (settled) {
+            getAuditSummary();
+            getAuditLogs();
+        }
+        done(settled);
+    };
+    // The count whose reply said nothing is looked for in the audit log first: there, it
+    // ends as settled; not there, send (if any) sends this one.
+    auto settle = [this, screen, finish](std::function<void()> send) {
+        findUnsettledAudit(*m_unsettledAudit, [this, screen, finish, send](WriteLanding landing) {
+            if (landing != WriteLanding::unknown) {
+                m_unsettledAudit.reset();
+            }
+            if (landing == WriteLanding::landed) {
+                finish(ApiReply::fromJson(
+                    {{"success", true}, {"message", kAuditLanded.toStdString()}}));
+            } else if (landing == WriteLanding::notLanded && send) {
+                send();
+            } else {
+                finish(ApiReply::fromJson(
+                    {{"success", false},
+                     {"message",
+                      (landing == WriteLanding::notLanded ? kAuditNotLanded : kAuditStillUnknown)
+                          .toStdString()}}));
+            }
+        });
+    };
+    auto send = [this, context, form, screen, actualQty, stockId, finish, settle] {
+        // The newest entry of the log before the count goes out: a count whose reply is lost
+        // is one logged after it.
+        readNewestLogs([this, context, form, screen, actualQty, stockId, finish,
+                        settle](const std::optional<QList<StockLogDatum>> &logs) {
+            UnsettledAudit audit{stockId, actualQty, std::nullopt};
+            for (const StockLogDatum &log : logs.value_or(QList<StockLogDatum>())) {
+                if (log.id && (!audit.newestBefore || *log.id > *audit.newestBefore)) {
+                    audit.newestBefore = log.id;
                 }
             }
-            closeLoading();
-            m_auditSettling = false;
-            m_services.notify();
-            if (settled) {
-                getAuditSummary();
-                getAuditLogs();
+            if (logs && !audit.newestBefore) {
+                audit.newestBefore = 0;  // an empty log: any entry is newer
             }
-            done(settled);
+            m_services.sendForm(QStringLiteral("stock_audit_settle Api"), context, HttpMethod::post,
+                                form, QStringLiteral("product/stock-audit/settle"),
+                                [this, screen, audit, finish, settle](const ApiReply &reply) {
+                                    if (reply.answered) {
+                                        finish(reply);
+                                        return;
+                                    }
+                                    m_unsettledAudit = audit;
+                                    m_services.snackBar(screen.data(), kAuditUnknown);
+                                    settle({});
+                                });
         });
+    };
+    if (m_unsettledAudit && m_unsettledAudit->stockId == stockId &&
+        m_unsettledAudit->actualQty == actualQty) {
+        m_services.snackBar(screen.data(), kAuditChecking);
+        settle(send);
+        return;
+    }
+    m_unsettledAudit.reset();  // another count leaves the earlier question behind
+    send();
 }
 
 void StockAuditGroup::leaveStockAudit() {
@@ -296,6 +410,7 @@ void StockAuditGroup::leaveStockAudit() {
     m_auditLogsLoadingMore = false;
     m_auditLogSearch.clear();
     m_auditSettling = false;
+    m_unsettledAudit.reset();
 }
 
 }  // namespace business

@@ -9,6 +9,7 @@
 #include "core/async/Completion.h"
 #include "core/async/RequestSequence.h"
 #include "core/gateway/ApiReply.h"
+#include "core/gateway/WriteLanding.h"
 #include "models/StockAuditReasonModel.h"
 #include "models/StockAuditSummaryModle.h"
 #include "models/StockLogModel.h"
@@ -50,6 +51,8 @@ public:
     quint64 auditLogsRequestSeq() const { return m_auditLogsSeq.latest(); }
     const QString &auditLogSearch() const { return m_auditLogSearch; }
     bool auditSettling() const { return m_auditSettling; }
+    // True while a count's outcome is not known.
+    bool hasUnsettledAudit() const { return m_unsettledAudit.has_value(); }
 
     // done gets true when a page was applied.
     void getAuditReasons(bool loadMore = false, QObject *context = nullptr,
@@ -62,7 +65,10 @@ public:
                       QObject *context = nullptr, Completion<bool> done = {});
     void getAuditSummary(QObject *context = nullptr, Completion<bool> done = {});
     // Sets the row's quantity on hand to actualQty at once when the server took it; false
-    // at once while another settlement runs.
+    // at once while another settlement runs. A count whose reply said nothing is looked for
+    // in the audit log (an entry for the item with that quantity, newer than the newest one
+    // before it went out): there, it ends as settled; not there, done gets false and the
+    // next count sends once; not told, the next count of the item checks again first.
     void settleStockAudit(const QString &actualQty, QObject *context, const QString &note,
                           qint64 reasonId, qint64 stockId, Completion<bool> done = {});
 
@@ -70,7 +76,16 @@ public:
     void leaveStockAudit();
 
 private:
+    // A count whose reply said nothing.
+    struct UnsettledAudit {
+        qint64 stockId = 0;
+        QString actualQty;
+        std::optional<qint64> newestBefore;  // the log's newest id before it; none unknown
+    };
     void moreReasons(int left, Completion<> done);
+    // The log's first page, unfiltered; none when it was not read.
+    void readNewestLogs(Completion<std::optional<QList<StockLogDatum>>> done);
+    void findUnsettledAudit(const UnsettledAudit &audit, Completion<WriteLanding> found);
 
     AddBusinesProvider &m_owner;
     BusinessServices &m_services;
@@ -92,6 +107,7 @@ private:
     RequestSequence m_auditLogsSeq;
     QString m_auditLogSearch;
     bool m_auditSettling = false;
+    std::optional<UnsettledAudit> m_unsettledAudit;
 };
 
 }  // namespace business

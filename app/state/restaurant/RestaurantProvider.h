@@ -18,6 +18,7 @@
 #include "models/RestaurantModels.h"
 #include "models/SettlementListModel.h"
 #include "models/rules/JsonInstances.h"
+#include "state/business/PaymentLanding.h"
 #include "state/restaurant/SettlementPagination.h"
 
 // The restaurant state, one for the whole run: the floor's tables with their guests and
@@ -154,13 +155,20 @@ public:
                            const QString &sessionId, const QString &state,
                            Completion<FinalizeResult> done = {});
     // A table bill (by its order id) paid over the payments, {payment_mode, amount, utr?}
-    // each; the bill view opens when the server says what was received.
+    // each; the bill view opens when the server says what was received. dueAtSend: what the
+    // bill owed as the amounts were typed. A settle whose reply said nothing is settled
+    // from the bill's due before anything else: paid, it ends as settled; not paid, done
+    // gets false and the next settle of the bill sends once; not told, the next one reads
+    // the due again before it sends.
     void SettleBill(qint64 businessId, QObject *context, const QString &orderId,
-                    const Json &payments, Completion<bool> done = {});
+                    const Json &payments, const Decimal &dueAtSend, Completion<bool> done = {});
     // A walk-in bill (by its id) paid over the payments, {payment_mode_id, amount, utr?},
-    // sent as the fields payments[i][key]. No notice.
+    // sent as the fields payments[i][key]. No notice. A lost reply as for SettleBill.
     void WalkinSettleBill(qint64 billId, QObject *context, const Json &payments,
-                          Completion<bool> done = {});
+                          const Decimal &dueAtSend, Completion<bool> done = {});
+    // True while the outcome of a settle of that bill (order id, or a walk-in bill's id) is
+    // not known.
+    bool hasUnsettledSettle(const QString &bill) const { return m_unsettledSettles.contains(bill); }
     // The menu labels: no notices; the labels (and the stock) are reloaded after a save.
     void MenulablesCreate(const QString &businessId, QObject *context, const QString &labelName,
                           const QList<qint64> &productIds, Completion<bool> done = {});
@@ -226,6 +234,13 @@ private:
     // Reads the kitchen's orders: landed when any of ids is there.
     void findUnsettledKot(const QString &businessId, const QStringList &ids,
                           Completion<WriteLanding> found);
+    static business::UnsettledPayment unsettledSettleOf(const QString &bill, const Json &payments,
+                                                        const Decimal &dueAtSend);
+    // Reads the bill's due for the settle of it whose reply said nothing: paid, finish gets
+    // an accepted reply; not paid, send (if any) sends, else finish gets a refusal that says
+    // so; not told, finish gets a refusal that says that.
+    void settleUnsettled(const QString &bill, std::function<void(const ApiReply &)> finish,
+                         std::function<void()> send);
     std::function<void()> openLoading(QObject *context) const;
     // A multipart request in raw mode: handle gets the reply, or unanswered runs when the
     // gateway only showed a message.
@@ -251,6 +266,8 @@ private:
     bool m_isSendingKot = false;
     // By session id: the client_item_id of an order whose outcome is not known.
     QHash<QString, QStringList> m_unsettledKots;
+    // By bill: the settle whose outcome is not known.
+    QHash<QString, business::UnsettledPayment> m_unsettledSettles;
     QSet<QString> m_unsettledFinalizes;  // session ids of finalizes whose outcome is not known
     std::optional<Json> m_lastKotReply;
     QString m_deviceSessionId;

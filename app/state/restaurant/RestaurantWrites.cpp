@@ -13,6 +13,7 @@
 #include "models/rules/Converters.h"
 #include "state/AddBusinesProvider.h"
 #include "state/business/MapForm.h"
+#include "state/business/PaymentLanding.h"
 #include "state/restaurant/RestaurantProvider.h"
 
 TANDIRO_LOGGING_CATEGORY(lcRestaurantWrites, "tandiro.restaurant.writes")
@@ -28,6 +29,18 @@ const QString kFinalizeNotLanded =
 const QString kFinalizeStillUnknown = QStringLiteral(
     "Whether the bill was made is not known yet. Check the connection: settling "
     "again checks first.");
+
+// A settle whose reply said nothing: said, then settled from the bill's due.
+const QString kSettleUnknown =
+    QStringLiteral("No answer from the server: checking whether the bill was settled...");
+const QString kSettleChecking =
+    QStringLiteral("Checking whether the last settlement was taken before sending it again...");
+const QString kSettleLanded = QStringLiteral("The bill was settled.");
+const QString kSettleNotLanded =
+    QStringLiteral("The bill was not settled. Press Settle to send it again.");
+const QString kSettleStillUnknown = QStringLiteral(
+    "Whether the bill was settled is not known yet. Check the connection: Settle checks "
+    "again before it sends anything.");
 
 using WritesJson = nlohmann::ordered_json;
 
@@ -496,15 +509,57 @@ void RestaurantProvider::findUnsettledFinalize(const QString &businessId, const 
                  ApiEndPoints::RestroTableList(businessId));
 }
 
+business::UnsettledPayment RestaurantProvider::unsettledSettleOf(const QString &bill,
+                                                                 const Json &payments,
+                                                                 const Decimal &dueAtSend) {
+    business::UnsettledPayment unsettled{bill, dueAtSend, Decimal()};
+    if (payments.is_array()) {
+        for (const WritesJson &payment : payments) {
+            unsettled.amount +=
+                rules::lenientDecimal(writesMember(payment, "amount")).value_or(Decimal());
+        }
+    }
+    return unsettled;
+}
+
+void RestaurantProvider::settleUnsettled(const QString &bill,
+                                         std::function<void(const ApiReply &)> finish,
+                                         std::function<void()> send) {
+    const business::UnsettledPayment unsettled = m_unsettledSettles.value(bill);
+    business::findPaymentLanding(
+        {unsettled}, this, [this, bill, unsettled, finish, send](WriteLanding landing) {
+            if (landing != WriteLanding::unknown) {
+                m_unsettledSettles.remove(bill);
+            }
+            if (landing == WriteLanding::landed) {
+                // What the settle received: its payments, as far as the bill owed them.
+                const Decimal received = std::min(unsettled.amount, unsettled.dueAtSend);
+                finish(ApiReply::fromJson(
+                    {{"status", true},
+                     {"message", kSettleLanded.toStdString()},
+                     {"data", {{"received_amount", received.toString().toStdString()}}}}));
+            } else if (landing == WriteLanding::notLanded && send) {
+                send();
+            } else {
+                finish(ApiReply::fromJson(
+                    {{"status", false},
+                     {"message",
+                      (landing == WriteLanding::notLanded ? kSettleNotLanded : kSettleStillUnknown)
+                          .toStdString()}}));
+            }
+        });
+}
+
 void RestaurantProvider::SettleBill(qint64 businessId, QObject *context, const QString &orderId,
-                                    const Json &payments, Completion<bool> done) {
+                                    const Json &payments, const Decimal &dueAtSend,
+                                    Completion<bool> done) {
     const std::function<void()> closeLoading = openLoading(context);
     Q_EMIT changed();
     const QPointer<QObject> screen(context);
     const WritesJson params{{"business_id", businessId},
                             {"payment_date", writesToday().toStdString()},
                             {"payments", payments}};
-    auto reply = [this, screen, businessId, orderId, closeLoading, done](const ApiReply &answer) {
+    auto finish = [this, screen, businessId, orderId, closeLoading, done](const ApiReply &answer) {
         const bool ok = writesSettleAccepted(answer);
         if (ok) {
             m_receivedAmount.clear();
@@ -545,12 +600,31 @@ void RestaurantProvider::SettleBill(qint64 businessId, QObject *context, const Q
                 done(true);
             }));
     };
-    Api::request(QStringLiteral("SettleBill Api"), HttpMethod::put,
-                 ApiHandler(this, std::move(reply)), params, ApiEndPoints::SettleBill(orderId));
+    const business::UnsettledPayment unsettled = unsettledSettleOf(orderId, payments, dueAtSend);
+    auto reply = [this, screen, orderId, unsettled, finish](const ApiReply &answer) {
+        if (!answer.answered) {
+            // The bill may be paid: its due tells before Settle is offered again.
+            m_unsettledSettles.insert(orderId, unsettled);
+            writesToast(screen, kSettleUnknown);
+            settleUnsettled(orderId, finish, {});
+            return;
+        }
+        finish(answer);
+    };
+    auto send = [this, params, orderId, reply] {
+        Api::request(QStringLiteral("SettleBill Api"), HttpMethod::put, ApiHandler(this, reply),
+                     params, ApiEndPoints::SettleBill(orderId));
+    };
+    if (m_unsettledSettles.contains(orderId)) {
+        writesToast(screen, kSettleChecking);
+        settleUnsettled(orderId, finish, send);
+    } else {
+        send();
+    }
 }
 
 void RestaurantProvider::WalkinSettleBill(qint64 billId, QObject *context, const Json &payments,
-                                          Completion<bool> done) {
+                                          const Decimal &dueAtSend, Completion<bool> done) {
     const std::function<void()> closeLoading = openLoading(context);
     Q_EMIT changed();
     FormData form;
@@ -587,9 +661,28 @@ void RestaurantProvider::WalkinSettleBill(qint64 billId, QObject *context, const
                                                : QStringLiteral("Failed to settle amount")));
         finish(ok);
     };
-    sendRestaurantForm(QStringLiteral("WalkinSettleBill Api"), context, form,
-                       ApiEndPoints::WalkinSettleBill(), std::move(handle),
-                       [finish] { finish(false); });
+    const QString bill = QString::number(billId);
+    const business::UnsettledPayment unsettled = unsettledSettleOf(bill, payments, dueAtSend);
+    auto reply = [this, screen, bill, unsettled, handle](const ApiReply &answer) {
+        if (!answer.answered) {
+            // The bill may be paid: its due tells before Settle is offered again.
+            m_unsettledSettles.insert(bill, unsettled);
+            writesToast(screen, kSettleUnknown);
+            settleUnsettled(bill, handle, {});
+            return;
+        }
+        handle(answer);
+    };
+    auto send = [this, context, form, reply, finish] {
+        sendRestaurantForm(QStringLiteral("WalkinSettleBill Api"), context, form,
+                           ApiEndPoints::WalkinSettleBill(), reply, [finish] { finish(false); });
+    };
+    if (m_unsettledSettles.contains(bill)) {
+        writesToast(screen, kSettleChecking);
+        settleUnsettled(bill, handle, send);
+    } else {
+        send();
+    }
 }
 
 void RestaurantProvider::reloadMenuAfterSave(QObject *context, Completion<> done) {

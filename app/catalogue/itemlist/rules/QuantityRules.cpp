@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "catalogue/itemlist/rules/ItemListRules.h"
-#include "models/rules/Converters.h"
+#include "core/text/QuantityEntry.h"
 #include "state/AddBusinesProvider.h"
 
 namespace itemlist {
@@ -62,24 +62,16 @@ QuantityAction plusAction(const StockListDatum &item) {
     return isSerialTracked(item) ? QuantityAction::OpenSerialPicker : QuantityAction::StepUp;
 }
 
-qint64 typedQuantity(const QString &text) {
-    return std::max<qint64>(0, rules::parseWholeText(text).value_or(0));
-}
-
-qint64 submittedQuantity(const QString &text) {
-    return rules::parseWholeText(text).value_or(1);
-}
-
 void applyTypedQuantity(AddBusinesProvider &state, const StockListDatum &item,
                         const QString &text) {
     const std::optional<qint64> id = BillCartGroup::rowId(item);
-    state.setBillQty(id ? QString::number(*id) : QString(), typedQuantity(text));
+    state.setBillQty(id ? QString::number(*id) : QString(), quantityentry::typedQuantity(text));
     state.calulate_item_subtotal();
 }
 
 void applySubmittedQuantity(AddBusinesProvider &state, const StockListDatum &item,
                             const QString &text) {
-    const qint64 quantity = submittedQuantity(text);
+    const qint64 quantity = quantityentry::submittedQuantity(text).value_or(1);
     if (quantity > 0) {
         const std::optional<qint64> id = BillCartGroup::rowId(item);
         state.setBillQty(id ? QString::number(*id) : QString(), quantity);
@@ -95,10 +87,6 @@ QList<qsizetype> batchLines(const StockListDatum &item) {
         }
     }
     return lines;
-}
-
-QString paddedQuantity(qint64 quantity) {
-    return QStringLiteral("%1").arg(quantity, 2, 10, QLatin1Char('0'));
 }
 
 QList<BatchEntry> mapBatchesToBatchEntries(const QList<Batch> &batches) {

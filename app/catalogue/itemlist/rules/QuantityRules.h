@@ -23,19 +23,15 @@ QuantityAction addTapAction(const StockListDatum &item);
 QuantityAction minusAction(const StockListDatum &item);
 QuantityAction plusAction(const StockListDatum &item);
 
-// The typed number on each change (0 when not a whole number) and on submit (1 then).
-qint64 typedQuantity(const QString &text);
-qint64 submittedQuantity(const QString &text);
-// Typing into the field: the quantity and the subtotal follow at once.
+// Typing into the field (the rules of core/text/QuantityEntry): the quantity and the
+// subtotal follow at once.
 void applyTypedQuantity(AddBusinesProvider &state, const StockListDatum &item, const QString &text);
-// Submitting: only a number above 0 is written.
+// Submitting: only a number above 0 is written; an unreadable text counts 1.
 void applySubmittedQuantity(AddBusinesProvider &state, const StockListDatum &item,
                             const QString &text);
 
 // The batches of the item in the bill, in the item's order (indices into item.batches).
 QList<qsizetype> batchLines(const StockListDatum &item);
-// "05": a batch line's quantity, two digits at least.
-QString paddedQuantity(qint64 quantity);
 
 // The batch entry page's rows for the item's batches.
 QList<BatchEntry> mapBatchesToBatchEntries(const QList<Batch> &batches);

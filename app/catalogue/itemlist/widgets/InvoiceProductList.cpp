@@ -7,7 +7,6 @@
 #include <QListView>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -25,6 +24,7 @@
 #include "components/LoadFailed.h"
 #include "components/Loading.h"
 #include "components/Nodata.h"
+#include "components/QuantityField.h"
 #include "components/ThemePalette.h"
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
@@ -206,20 +206,19 @@ InvoiceProductList::InvoiceProductList(std::optional<MybusinessDatum> business,
     connect(m_view->verticalScrollBar(), &QScrollBar::valueChanged, this,
             &InvoiceProductList::maybeLoadNextPage);
 
-    m_quantityEditor = new QLineEdit(m_view->viewport());
-    m_quantityEditor->setObjectName(QStringLiteral("quantityEditor"));
-    m_quantityEditor->setAlignment(Qt::AlignCenter);
-    m_quantityEditor->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("\\d*")), m_quantityEditor));
+    // The typed quantity of a painted row: the kit's field alone, over the row's field.
+    m_quantityEditor = new QuantityField(QuantityField::Entry::Typed,
+                                         {.quantity = QStringLiteral("quantityEditor")},
+                                         {.field = QSize(), .steps = false}, m_view->viewport());
     m_quantityEditor->hide();
-    connect(m_quantityEditor, &QLineEdit::textEdited, this, [this](const QString &text) {
+    connect(m_quantityEditor, &QuantityField::typed, this, [this] {
         if (m_editing) {
-            applyTypedQuantity(m_state, *m_editing, text);
+            applyTypedQuantity(m_state, *m_editing, m_quantityEditor->quantityText());
         }
     });
-    connect(m_quantityEditor, &QLineEdit::returnPressed, this,
+    connect(m_quantityEditor, &QuantityField::submitted, this,
             [this] { closeQuantityEditor(true); });
-    connect(m_quantityEditor, &QLineEdit::editingFinished, this,
+    connect(m_quantityEditor->field(), &QLineEdit::editingFinished, this,
             [this] { closeQuantityEditor(false); });
 
     m_continue = new QPushButton(this);
@@ -760,10 +759,10 @@ void InvoiceProductList::openAddBatchPage(const StockRow &row) {
 void InvoiceProductList::openQuantityEditor(const StockRow &row, const QRect &rect) {
     m_editing = row;
     m_quantityEditor->setGeometry(rect.adjusted(2, 2, -2, -2));
-    m_quantityEditor->setText(row->qtyController);
+    m_quantityEditor->setQuantityText(row->qtyController);
     m_quantityEditor->show();
-    m_quantityEditor->setFocus();
-    m_quantityEditor->selectAll();
+    m_quantityEditor->field()->setFocus();
+    m_quantityEditor->field()->selectAll();
 }
 
 void InvoiceProductList::closeQuantityEditor(bool submit) {
@@ -772,7 +771,7 @@ void InvoiceProductList::closeQuantityEditor(bool submit) {
     }
     const StockRow row = std::exchange(m_editing, nullptr);
     if (submit) {
-        applySubmittedQuantity(m_state, *row, m_quantityEditor->text());
+        applySubmittedQuantity(m_state, *row, m_quantityEditor->quantityText());
     }
     m_quantityEditor->hide();
     m_view->viewport()->update();

@@ -18,6 +18,7 @@ class QLabel;
 class QLineEdit;
 class QListView;
 class QPushButton;
+class QuantityField;
 class QStackedWidget;
 class QHBoxLayout;
 
@@ -129,7 +130,7 @@ private:
     QStackedWidget *m_body;
     QListView *m_view;
     QPushButton *m_continue;
-    QLineEdit *m_quantityEditor;
+    QuantityField *m_quantityEditor;
     StockRow m_editing;
     itemlist::ItemSearchIndex m_index;
 };

@@ -8,6 +8,7 @@
 #include "catalogue/itemlist/rules/BatchPickerRules.h"
 #include "catalogue/itemlist/rules/QuantityRules.h"
 #include "components/ThemePalette.h"
+#include "core/text/QuantityEntry.h"
 #include "state/business/BillCartGroup.h"
 
 namespace itemlist {
@@ -427,7 +428,7 @@ void paintCard(QPainter &painter, const QRect &card, const StockListDatum &item,
             painter.setPen(ink);
             painter.drawText(
                 QRect(minus.right(), minus.top(), plus.left() - minus.right(), minus.height()),
-                Qt::AlignCenter, paddedQuantity(batch.selectedQty.value_or(0)));
+                Qt::AlignCenter, quantityentry::padded(batch.selectedQty.value_or(0)));
             const QString chip = batch.selectedUnitName ? *batch.selectedUnitName : unitText;
             drawPill(painter, cardPartRect(card, item, context, CardHit::BatchUnit, index), faint,
                      QColor(), tagInk, item.units.isEmpty() ? chip : chip + QStringLiteral(" ▾"));

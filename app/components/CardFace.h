@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QColor>
+#include <QFrame>
+#include <QPushButton>
+
+class QPainter;
+
+// What a card's ground looks like: its fill, its border and its corners.
+struct CardLook {
+    QColor fill;
+    QColor border;  // invalid or transparent: none
+    int borderWidth = 1;
+    int radius = 10;
+
+    bool operator==(const CardLook &) const = default;
+};
+
+// Paints a card's ground from a small picture of its corners made once per look and pixel
+// ratio, its sides and middle stretched from it: the style-sheet engine draws a rounded
+// border as four arcs and four edges, and clips the ground to a path, on every paint.
+void paintCardFace(QPainter &painter, const QRect &rect, const CardLook &look);
+
+// A frame that paints its own ground that way; its children are laid out as in any frame.
+class CardFrame : public QFrame {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CardFrame)
+public:
+    explicit CardFrame(const CardLook &look, QWidget *parent = nullptr);
+
+    const CardLook &look() const { return m_look; }
+    void setLook(const CardLook &look);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    CardLook m_look;
+};
+
+// A button whose ground is a card face: its text, if any, centred in `ink` on it, or child
+// widgets laid out on it as on a frame. The tap area and keys are a push button's.
+class CardButton : public QPushButton {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CardButton)
+public:
+    CardButton(const CardLook &look, const QColor &ink, const QString &text = {},
+               QWidget *parent = nullptr);
+
+    const CardLook &look() const { return m_look; }
+    void setLook(const CardLook &look);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    CardLook m_look;
+    QColor m_ink;
+};
