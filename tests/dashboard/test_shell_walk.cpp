@@ -597,6 +597,11 @@ private:
                         continue;
                     }
                     QRect own = widget->visibleRegion().boundingRect();
+                    // A text scrolled mostly out of view shows too little of its glyphs to
+                    // be read (its visible strip may be all padding).
+                    if (own.height() * 2 < widget->height()) {
+                        continue;
+                    }
                     // A control's frame is no part of its text: a border that stands out
                     // would pass a text that does not.
                     if ((qobject_cast<QAbstractButton *>(widget) != nullptr ||
