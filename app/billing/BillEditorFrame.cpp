@@ -24,7 +24,7 @@ BillEditorFrame makeBillEditorFrame(QWidget *editor, const BillEditorFrameNames 
         return QStringLiteral(
                    "QPushButton{border:1px solid #C9C9D6;border-radius:8px;padding:4px 10px;"
                    "font-size:14px;background:transparent;color:%1}")
-            .arg(appIsDark ? QStringLiteral("#FFFFFF") : QStringLiteral("#212121"));
+            .arg(ThemePalette::ink().name());
     });
     CustomAppBarParams header;
     header.title = names.title;
@@ -44,5 +44,12 @@ BillEditorFrame makeBillEditorFrame(QWidget *editor, const BillEditorFrameNames 
     frame.column->setSpacing(names.spacing);
     frame.scroll->setWidget(frame.content);
     frame.root->addWidget(frame.scroll, 1);
+    // Else the scroll fills the editor with the light window colour and its texts keep
+    // the light theme's ink.
+    ThemePalette::followGround(editor);
     return frame;
+}
+
+QString billEditorIndigo() {
+    return ThemePalette::readable(QColor(0x3F, 0x51, 0xB5)).name();
 }

@@ -25,4 +25,9 @@ struct BillEditorFrameNames {
     int spacing = 10;
 };
 
+// The editor takes the theme's ground and ink, kept through theme changes.
 BillEditorFrame makeBillEditorFrame(QWidget *editor, const BillEditorFrameNames &names);
+
+// The indigo of the editors' links and outlined buttons, as it reads on the theme's
+// surfaces; style sheets made from it follow the theme (ThemePalette::followStyle).
+QString billEditorIndigo();

@@ -284,9 +284,13 @@ void InvoiceCreateBill::relayoutForWidth() {
     m_dateButton->setObjectName(QStringLiteral("billDate"));
     m_dateButton->setFlat(true);
     m_dateButton->setCursor(Qt::PointingHandCursor);
-    m_dateButton->setStyleSheet(QStringLiteral(
-        "QPushButton{border:1px solid #C9C9D6;border-radius:8px;padding:4px 10px;font-size:"
-        "14px}"));
+    // The date's own style sheet fixes its palette when polished: the ink is named.
+    ThemePalette::followStyle(m_dateButton, [] {
+        return QStringLiteral(
+                   "QPushButton{border:1px solid #C9C9D6;border-radius:8px;"
+                   "padding:4px 10px;font-size:14px;color:%1}")
+            .arg(ThemePalette::ink().name());
+    });
     connect(m_dateButton, &QPushButton::clicked, this, &InvoiceCreateBill::openDatePicker);
     // A saved bill opened again is edited, not created.
     const QString title = TranslateX::tr(m_isEdit ? QStringLiteral("editbillinvoice")

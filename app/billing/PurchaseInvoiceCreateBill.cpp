@@ -25,6 +25,7 @@
 #include "components/HeadingTextFormField.h"
 #include "components/MaterialIcon.h"
 #include "components/TextEditingController.h"
+#include "components/ThemePalette.h"
 #include "core/container/ProviderContainer.h"
 #include "core/text/ShopClock.h"
 #include "core/theme/MaterialIcons.h"
@@ -41,14 +42,19 @@ QLabel *purchaseEditorText(const QString &text, int pixelSize, bool bold, QWidge
     return billfooter::text(text, pixelSize, bold ? QFont::DemiBold : QFont::Normal, parent, name);
 }
 
-// A white card with rounded corners around content.
+// A card of the theme's field surface (white in light) with rounded corners around
+// content; its labels are named the theme's ink, as the card's style sheet fixes their
+// palette when it is polished.
 QFrame *purchaseCard(QWidget *parent, const QString &name) {
     auto *card = new QFrame(parent);
     card->setObjectName(name);
     card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(QStringLiteral("#%1{background:#FFFFFF;border:1px solid #E4E4EC;"
-                                       "border-radius:12px}")
-                            .arg(name));
+    ThemePalette::followStyle(card, [name] {
+        return QStringLiteral(
+                   "#%1{background:%2;border:1px solid #E4E4EC;border-radius:12px}"
+                   " QLabel{color:%3}")
+            .arg(name, ThemePalette::role(QPalette::Base).name(), ThemePalette::ink().name());
+    });
     return card;
 }
 
@@ -73,8 +79,12 @@ public:
         setObjectName(QStringLiteral("attachBox"));
         setCursor(Qt::PointingHandCursor);
         setAttribute(Qt::WA_StyledBackground);
-        setStyleSheet(QStringLiteral(
-            "#attachBox{background:#FFFFFF;border:1px dashed #B8B8C8;border-radius:10px}"));
+        ThemePalette::followStyle(this, [] {
+            return QStringLiteral(
+                       "#attachBox{background:%1;border:1px dashed #B8B8C8;"
+                       "border-radius:10px} QLabel{color:%2}")
+                .arg(ThemePalette::role(QPalette::Base).name(), ThemePalette::ink().name());
+        });
     }
     Q_DISABLE_COPY_MOVE(PurchaseAttachBox)
 
@@ -291,9 +301,12 @@ QWidget *PurchaseInvoiceCreateBill::buildSupplierSection(QWidget *parent) {
     change->setObjectName(QStringLiteral("changeSupplier"));
     change->setFixedSize(84, 30);
     change->setCursor(Qt::PointingHandCursor);
-    change->setStyleSheet(QStringLiteral(
-        "QPushButton{border:1px solid #3F51B5;border-radius:15px;color:#3F51B5;background:"
-        "transparent}"));
+    ThemePalette::followStyle(change, [] {
+        return QStringLiteral(
+                   "QPushButton{border:1px solid %1;border-radius:15px;color:%1;"
+                   "background:transparent}")
+            .arg(billEditorIndigo());
+    });
     connect(change, &QPushButton::clicked, this, &PurchaseInvoiceCreateBill::_changeSupplier);
     row->addWidget(change);
     return card;
@@ -314,8 +327,11 @@ QWidget *PurchaseInvoiceCreateBill::buildAttachDocumentSection(QWidget *parent) 
     auto *emptyRow = new QHBoxLayout(m_attachEmpty);
     emptyRow->setContentsMargins(0, 12, 0, 12);
     emptyRow->addStretch(1);
-    emptyRow->addWidget(new MaterialIcon(QStringLiteral("camera_alt"), 22, QColor(0x85, 0x85, 0x97),
-                                         m_attachEmpty));
+    auto *camera =
+        new MaterialIcon(QStringLiteral("camera_alt"), 22,
+                         ThemePalette::readable(QColor(0x85, 0x85, 0x97)), m_attachEmpty);
+    camera->followThemeColor([] { return ThemePalette::readable(QColor(0x85, 0x85, 0x97)); });
+    emptyRow->addWidget(camera);
     emptyRow->addWidget(purchaseEditorText(
         QStringLiteral("Tap to attach bill or damaged item photo"), 13, false, m_attachEmpty));
     emptyRow->addStretch(1);

@@ -10,11 +10,13 @@
 
 #include <algorithm>
 
+#include "billing/BillEditorFrame.h"
 #include "billing/PurchaseBillHooks.h"
 #include "billing/PurchaseTotals.h"
 #include "billing/SaleTotals.h"
 #include "components/Nodata.h"
 #include "components/QuantityField.h"
+#include "components/ThemePalette.h"
 #include "core/container/ProviderContainer.h"
 #include "core/i18n/TranslateX.h"
 #include "state/AddBusinesProvider.h"
@@ -27,15 +29,19 @@ namespace {
 
 const QString kPurchaseRupee = QStringLiteral("\u20B9");
 
+// A flat link in the editors' indigo, or in the theme's ink where plain.
 QPushButton *purchaseRowLink(const QString &text, const QString &name, QWidget *parent,
-                             const QString &colour = QStringLiteral("#3F51B5")) {
+                             bool plain = false) {
     auto *link = new QPushButton(text, parent);
     link->setObjectName(name);
     link->setFlat(true);
     link->setCursor(Qt::PointingHandCursor);
-    link->setStyleSheet(QStringLiteral("QPushButton{border:none;background:transparent;"
-                                       "font-weight:600;padding:0;text-align:left;color:%1}")
-                            .arg(colour));
+    ThemePalette::followStyle(link, [plain] {
+        return QStringLiteral(
+                   "QPushButton{border:none;background:transparent;"
+                   "font-weight:600;padding:0;text-align:left;color:%1}")
+            .arg(plain ? ThemePalette::ink().name() : billEditorIndigo());
+    });
     return link;
 }
 
@@ -73,8 +79,12 @@ PurchaseItemRow::PurchaseItemRow(AddBusinesProvider &state, StockRow row, QWidge
     : QFrame(parent), m_state(state), m_row(std::move(row)) {
     setObjectName(QStringLiteral("purchaseLine"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral(
-        "PurchaseItemRow{background:#FFFFFF;border:1px solid #E4E4EC;border-radius:10px}"));
+    ThemePalette::followStyle(this, [] {
+        return QStringLiteral(
+                   "PurchaseItemRow{background:%1;border:1px solid #E4E4EC;"
+                   "border-radius:10px} QLabel{color:%2}")
+            .arg(ThemePalette::role(QPalette::Base).name(), ThemePalette::ink().name());
+    });
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 10, 12, 10);
     layout->setSpacing(6);
@@ -99,7 +109,10 @@ PurchaseItemRow::PurchaseItemRow(AddBusinesProvider &state, StockRow row, QWidge
     m_serialBox = new QWidget(this);
     m_serialBox->setObjectName(QStringLiteral("serialBox"));
     m_serialBox->setAttribute(Qt::WA_StyledBackground);
-    m_serialBox->setStyleSheet(QStringLiteral("#serialBox{background:#F2F2F5;border-radius:6px}"));
+    ThemePalette::followStyle(m_serialBox, [] {
+        return QStringLiteral("#serialBox{background:%1;border-radius:6px}")
+            .arg(ThemePalette::role(QPalette::AlternateBase).name());
+    });
     m_serialLayout = new QVBoxLayout(m_serialBox);
     m_serialLayout->setContentsMargins(8, 6, 8, 6);
     m_serialLayout->setSpacing(2);
@@ -115,8 +128,7 @@ PurchaseItemRow::PurchaseItemRow(AddBusinesProvider &state, StockRow row, QWidge
     controlsColumn->setSpacing(2);
     auto *controls = new QHBoxLayout;
     controls->setSpacing(6);
-    m_price = purchaseRowLink(QString(), QStringLiteral("linePrice"), m_controls,
-                              QStringLiteral("#212121"));
+    m_price = purchaseRowLink(QString(), QStringLiteral("linePrice"), m_controls, true);
     connect(m_price, &QPushButton::clicked, this, [this] { openPriceSheet(nullptr); });
     controls->addWidget(m_price);
     controls->addStretch(1);
@@ -135,17 +147,26 @@ PurchaseItemRow::PurchaseItemRow(AddBusinesProvider &state, StockRow row, QWidge
     controls->addWidget(m_quantity);
     controlsColumn->addLayout(controls);
     m_onHand = purchaseRowText(QStringLiteral("onHand"), 11, m_controls);
-    m_onHand->setStyleSheet(QStringLiteral("color:#858597"));
+    ThemePalette::followStyle(m_onHand, [] {
+        return QStringLiteral("color:%1")
+            .arg(ThemePalette::readable(QColor(0x85, 0x85, 0x97)).name());
+    });
     m_onHand->setAlignment(Qt::AlignRight);
     controlsColumn->addWidget(m_onHand);
     m_amount = purchaseRowText(QStringLiteral("lineAmount"), 11, m_controls);
-    m_amount->setStyleSheet(QStringLiteral("color:#858597"));
+    ThemePalette::followStyle(m_amount, [] {
+        return QStringLiteral("color:%1")
+            .arg(ThemePalette::readable(QColor(0x85, 0x85, 0x97)).name());
+    });
     m_amount->setAlignment(Qt::AlignRight);
     controlsColumn->addWidget(m_amount);
     layout->addWidget(m_controls);
 
     m_gstIncl = purchaseRowText(QStringLiteral("gstIncl"), 12, this);
-    m_gstIncl->setStyleSheet(QStringLiteral("color:#2E7D32"));
+    ThemePalette::followStyle(m_gstIncl, [] {
+        return QStringLiteral("color:%1")
+            .arg(ThemePalette::readable(QColor(0x2E, 0x7D, 0x32)).name());
+    });
     layout->addWidget(m_gstIncl);
 
     m_batchBox = new QWidget(this);
@@ -252,7 +273,7 @@ void PurchaseItemRow::rebuildBatches() {
             auto *line = new BatchLineRow(batch, *m_row,
                                           {.times = QStringLiteral(" \u00D7 "),
                                            .step = 22,
-                                           .numberColour = QStringLiteral("#3F51B5"),
+                                           .numberColour = billEditorIndigo(),
                                            .mutedExpiry = true},
                                           m_batchBox);
             connect(line, &BatchLineRow::priceRequested, this, [this, i] {
@@ -384,8 +405,12 @@ PurchaseItemsCard::PurchaseItemsCard(AddBusinesProvider &state, QWidget *parent)
     : QFrame(parent), m_state(state) {
     setObjectName(QStringLiteral("purchasedItems"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral(
-        "PurchaseItemsCard{background:#FAFAFC;border:1px solid #E4E4EC;border-radius:12px}"));
+    ThemePalette::followStyle(this, [] {
+        return QStringLiteral(
+                   "PurchaseItemsCard{background:%1;border:1px solid #E4E4EC;"
+                   "border-radius:12px} QLabel{color:%2}")
+            .arg(ThemePalette::role(QPalette::AlternateBase).name(), ThemePalette::ink().name());
+    });
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(12, 10, 12, 12);
     column->setSpacing(10);

@@ -20,6 +20,7 @@
 #include "billview/figures/BillFigures.h"
 #include "components/QuantityField.h"
 #include "components/TextEditingController.h"
+#include "components/ThemePalette.h"
 #include "core/container/ProviderContainer.h"
 #include "core/text/QuantityEntry.h"
 #include "core/text/ShopClock.h"
@@ -49,17 +50,24 @@ QPushButton *saleReturnOutlineButton(const QString &text, const QString &name, Q
     button->setObjectName(name);
     button->setCursor(Qt::PointingHandCursor);
     button->setMinimumHeight(28);
-    button->setStyleSheet(
-        QStringLiteral("QPushButton{border:1px solid #3F51B5;border-radius:14px;color:#3F51B5;"
-                       "background:transparent;padding:0 12px}"));
+    ThemePalette::followStyle(button, [] {
+        return QStringLiteral(
+                   "QPushButton{border:1px solid %1;border-radius:14px;color:%1;"
+                   "background:transparent;padding:0 12px}")
+            .arg(billEditorIndigo());
+    });
     return button;
 }
 
 QFrame *saleReturnCard(const QString &name, QWidget *parent) {
     auto *card = new QFrame(parent);
     card->setObjectName(name);
-    card->setStyleSheet(
-        QStringLiteral("#%1{border:1px solid #E0E0E8;border-radius:12px}").arg(name));
+    // A card's style sheet fixes its labels' palette as it is polished: the ink is named
+    // here so that a theme change reaches them.
+    ThemePalette::followStyle(card, [name] {
+        return QStringLiteral("#%1{border:1px solid #E0E0E8;border-radius:12px} QLabel{color:%2}")
+            .arg(name, ThemePalette::ink().name());
+    });
     return card;
 }
 
@@ -309,9 +317,12 @@ void SaleReturnCreateBill::buildFrame() {
     billCard->setObjectName(QStringLiteral("originalBillCard"));
     billCard->setCursor(Qt::PointingHandCursor);
     billCard->setMinimumHeight(58);
-    billCard->setStyleSheet(QStringLiteral(
-        "#originalBillCard{border:1px solid #E0E0E8;border-radius:12px;background:transparent;"
-        "text-align:left}"));
+    ThemePalette::followStyle(billCard, [] {
+        return QStringLiteral(
+                   "#originalBillCard{border:1px solid #E0E0E8;border-radius:12px;"
+                   "background:transparent;text-align:left} QLabel{color:%1}")
+            .arg(ThemePalette::ink().name());
+    });
     auto *billRow = new QHBoxLayout(billCard);
     billRow->setContentsMargins(12, 6, 12, 6);
     auto *billTexts = new QVBoxLayout;
@@ -341,8 +352,10 @@ void SaleReturnCreateBill::buildFrame() {
     addItem->setObjectName(QStringLiteral("addItem"));
     addItem->setFlat(true);
     addItem->setCursor(Qt::PointingHandCursor);
-    addItem->setStyleSheet(
-        QStringLiteral("QPushButton{color:#3F51B5;font-weight:600;border:none}"));
+    ThemePalette::followStyle(addItem, [] {
+        return QStringLiteral("QPushButton{color:%1;font-weight:600;border:none}")
+            .arg(billEditorIndigo());
+    });
     connect(addItem, &QPushButton::clicked, this, [this] {
         if (m_s.saleOrderId) {
             _openSelectItemsSheet();

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QColor>
+#include <QList>
+#include <QPalette>
 #include <QString>
 
 #include <functional>
@@ -34,6 +36,23 @@ QColor inkOn(const QColor &fill);
 // The accent as ink on the theme's surface: the dark theme's accent is black, so white
 // there.
 QColor accentInk();
+
+// The theme's colour for a palette role: the application's own in light, the dark
+// surfaces and ink in dark.
+QColor role(QPalette::ColorRole role);
+
+// A colour a screen chose for the light theme: as it is in light, the dark theme's colour
+// for role in dark. For the screen's own light tints of a surface or its ink, so the dark
+// theme draws them in its own surfaces and ink.
+QColor themed(const QColor &light, QPalette::ColorRole role);
+
+// colour as it reads on grounds, 3:1 or better on each: its hue kept, made lighter on a
+// dark ground and darker on a light one; a colour that already reads is given back as it
+// is. A screen states the hue it means (a status, a brand tint); the theme sets how light
+// it is drawn.
+QColor readableOn(const QColor &colour, const QList<QColor> &grounds);
+// On every surface of the theme in force: its window, its fields and its raised cards.
+QColor readable(const QColor &colour);
 
 // A style sheet made from the theme: set now and made again on every theme change.
 void followStyle(QWidget *widget, std::function<QString()> sheet);

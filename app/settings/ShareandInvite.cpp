@@ -19,6 +19,7 @@
 #include "components/Nodata.h"
 #include "components/Regular.h"
 #include "components/TapArea.h"
+#include "components/ThemePalette.h"
 #include "core/async/AfterFirstFrame.h"
 #include "core/base/Notices.h"
 #include "core/container/AppGlobals.h"
@@ -184,11 +185,10 @@ void ShareandInvite::rebuild() {
     auto *amountLine = new QHBoxLayout();
     amountLine->addStretch(1);
     const qint64 points = reply && reply->coin_balance ? *reply->coin_balance : 0;
-    // The dark theme's accent is black, as its balance card.
-    auto *amount = new Regular(
-        groupedPoints(points) + QLatin1Char(' '), 30,
-        {.color = appIsDark ? QStringLiteral("#FFFFFF") : appPrimaryColor, .fontWeight = 700},
-        balance);
+    // The accent as ink on the theme's surface.
+    auto *amount =
+        new Regular(groupedPoints(points) + QLatin1Char(' '), 30,
+                    {.color = ThemePalette::accentInk().name(), .fontWeight = 700}, balance);
     amount->setObjectName(QStringLiteral("InviteBalance"));
     amountLine->addWidget(amount, 0, Qt::AlignBottom);
     amountLine->addWidget(new Regular(QStringLiteral(" PTS"), 16, {}, balance), 0, Qt::AlignBottom);
@@ -423,5 +423,5 @@ QWidget *ShareandInvite::buildHistory() {
 
 void ShareandInvite::paintEvent(QPaintEvent *) {
     QPainter painter(this);
-    painter.fillRect(rect(), appIsDark ? HexColor(QStringLiteral("#1D262C")) : QColor(Qt::white));
+    painter.fillRect(rect(), ThemePalette::themed(Qt::white, QPalette::Window));
 }

@@ -596,9 +596,20 @@ private:
                     if (text.isEmpty() || !widget->isVisible()) {
                         continue;
                     }
-                    const QRect area = widget->visibleRegion()
-                                           .boundingRect()
-                                           .translated(widget->mapTo(&m_window, QPoint()))
+                    QRect own = widget->visibleRegion().boundingRect();
+                    // A text scrolled mostly out of view shows too little of its glyphs to
+                    // be read (its visible strip may be all padding).
+                    if (own.height() * 2 < widget->height()) {
+                        continue;
+                    }
+                    // A control's frame is no part of its text: a border that stands out
+                    // would pass a text that does not.
+                    if ((qobject_cast<QAbstractButton *>(widget) != nullptr ||
+                         qobject_cast<QLineEdit *>(widget) != nullptr) &&
+                        own.height() >= 24 && own.width() >= 24) {
+                        own.adjust(6, 6, -6, -6);
+                    }
+                    const QRect area = own.translated(widget->mapTo(&m_window, QPoint()))
                                            .intersected(picture.rect());
                     if (area.width() < 4 || area.height() < 6) {
                         continue;
@@ -853,8 +864,13 @@ private Q_SLOTS:
         QTest::addColumn<QSize>("size");
         QTest::addColumn<QStringList>("opener");
         QTest::addColumn<QString>("opens");
+        // Pages a tab shows in place, which the walk does not leave one by one.
+        const QList<WalkRow> tabs{
+            {"tables running", {"tile:QuickAction:tables", "tap:MiniTab:running"}, "RestroTable"},
+            {"tables guest", {"tile:QuickAction:tables", "tap:GuestRow:51"}, "TakeOrderView"},
+        };
         for (const QSize size : {QSize(1280, 720), QSize(449, 800)}) {
-            for (const WalkRow &row : walkRows()) {
+            for (const WalkRow &row : walkRows() + tabs) {
                 QTest::addRow("%dx%d %s", size.width(), size.height(), row.name)
                     << size << row.opener << QString::fromLatin1(row.opens);
             }
@@ -867,31 +883,6 @@ private Q_SLOTS:
         QFETCH(QSize, size);
         QFETCH(QStringList, opener);
         QFETCH(QString, opens);
-        // Screens whose own style sheets still set colours outside the theme: not yet held to
-        // the rule; every other screen is.
-        static const QSet<QString> notYetByRule{QStringLiteral("1280x720 new invoice"),
-                                                QStringLiteral("1280x720 purchase"),
-                                                QStringLiteral("1280x720 purchase reports"),
-                                                QStringLiteral("1280x720 purchase return reports"),
-                                                QStringLiteral("1280x720 report's bill"),
-                                                QStringLiteral("1280x720 return reports"),
-                                                QStringLiteral("1280x720 sale"),
-                                                QStringLiteral("1280x720 sale return"),
-                                                QStringLiteral("1280x720 share"),
-                                                QStringLiteral("1280x720 stock"),
-                                                QStringLiteral("1280x720 tables"),
-                                                QStringLiteral("449x800 purchase"),
-                                                QStringLiteral("449x800 purchase reports"),
-                                                QStringLiteral("449x800 purchase return reports"),
-                                                QStringLiteral("449x800 report's bill"),
-                                                QStringLiteral("449x800 return reports"),
-                                                QStringLiteral("449x800 sale return"),
-                                                QStringLiteral("449x800 share"),
-                                                QStringLiteral("449x800 stock"),
-                                                QStringLiteral("449x800 tables")};
-        if (notYetByRule.contains(QString::fromLatin1(QTest::currentDataTag()))) {
-            QSKIP("its own colours are not yet the theme's");
-        }
         if (m_window.size() != size) {
             m_window.resize(size);
         }

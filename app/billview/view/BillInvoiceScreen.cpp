@@ -236,6 +236,7 @@ QWidget *BillInvoiceScreen::buildFailedPage(const QString &message) {
     text->setWordWrap(true);
     text->setTextFormat(Qt::PlainText);
     text->setFont(AppFonts::font(QStringLiteral("Roboto"), 15, 500));
+    ThemePalette::followInk(text, &ThemePalette::ink);
     column->addWidget(text);
     const QPointer<BillInvoiceScreenState> state(m_state);
     MyButton::Params params;

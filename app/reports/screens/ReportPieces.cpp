@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "components/MaterialIcon.h"
+#include "components/ThemePalette.h"
 #include "components/TintedSvg.h"
 #include "core/base/AppPaths.h"
 #include "core/container/AppGlobals.h"
@@ -139,7 +140,11 @@ QWidget *reportText(const QString &text, int size, int weight, const QString &co
     label->setFont(font);
     // The ink through the palette, not a style sheet of its own: a sheet per label is
     // parsed and matched for each one, and a screen of report rows holds hundreds.
-    setInk(label, colour.isEmpty() ? textColour() : colour);
+    // A colour given is the hue meant (a status, a muted caption); the theme decides how
+    // light it is drawn so that it reads on the report's surfaces. The body is made anew
+    // on a theme change.
+    setInk(label,
+           colour.isEmpty() ? textColour() : ThemePalette::readable(HexColor(colour)).name());
     // The theme's own ink changes with the theme; a colour given stays.
     if (colour.isEmpty()) {
         ThemeNotifier::follow(label, [label] { setInk(label, textColour()); });
@@ -173,7 +178,18 @@ QWidget *iconSquare(const QString &icon, int size, const QColor &colour, const Q
                            .arg(rgbaOf(background, background.alphaF())));
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(new MaterialIcon(icon, iconSize, colour), 0, Qt::AlignCenter);
+    // The glyph reads on its square as laid on any of the theme's surfaces.
+    QList<QColor> grounds;
+    for (const QPalette::ColorRole role :
+         {QPalette::Window, QPalette::Base, QPalette::AlternateBase}) {
+        const QColor under = ThemePalette::role(role);
+        const qreal a = background.alphaF();
+        grounds << QColor::fromRgbF(float(background.redF() * a + under.redF() * (1 - a)),
+                                    float(background.greenF() * a + under.greenF() * (1 - a)),
+                                    float(background.blueF() * a + under.blueF() * (1 - a)));
+    }
+    row->addWidget(new MaterialIcon(icon, iconSize, ThemePalette::readableOn(colour, grounds)), 0,
+                   Qt::AlignCenter);
     return box;
 }
 

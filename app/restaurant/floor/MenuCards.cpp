@@ -15,13 +15,22 @@
 #include "core/container/AppGlobals.h"
 #include "core/gateway/NetworkImageCache.h"
 #include "core/gateway/Urls.h"
+#include "restaurant/floor/FloorLook.h"
 #include "restaurant/floor/RestroTableState.h"
 
 namespace menucards {
 
 namespace {
 
-const QString kGrey = QStringLiteral("#858597");
+// The muted price ink as it reads on the card.
+QString menuGrey() {
+    return floorlook::hue(QStringLiteral("#858597"));
+}
+
+// The accent as written on the card.
+QString menuAccentInk() {
+    return floorlook::hue(primaryColor());
+}
 
 QLabel *cardText(const QString &text, const QString &style, QWidget *parent,
                  const QString &name = {}) {
@@ -88,9 +97,12 @@ QWidget *stepper(int pending, qint64 inKitchen, bool pill, const QString &name,
         add->setCursor(Qt::PointingHandCursor);
         if (pill) {
             add->setFixedHeight(30);
-            add->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;"
-                                              "border-radius:8px;font-weight:700;padding:0 14px;}")
-                                   .arg(rgba(primary, 12), primary));
+            add->setStyleSheet(
+                QStringLiteral("QPushButton{background:%1;color:%2;border:none;"
+                               "border-radius:8px;font-weight:700;padding:0 14px;}")
+                    .arg(rgba(primary, 12),
+                         floorlook::hue(primary,
+                                        floorlook::tintOn(primary, 12, floorlook::card()))));
         } else {
             add->setFixedSize(80, 35);
             add->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;"
@@ -152,9 +164,12 @@ QWidget *cardFrame(const QString &name, QWidget *parent) {
     card->setAttribute(Qt::WA_StyledBackground);
     // Styled by a property: the names carry ":" which a selector cannot.
     card->setProperty("menuCard", true);
+    // Its labels are named the floor's ink: the card's sheet fixes their palette at polish.
     card->setStyleSheet(
-        QStringLiteral("QWidget[menuCard=\"true\"]{background:white;"
-                       "border:1px solid #E2E8F0;border-radius:12px;}"));
+        QStringLiteral("QWidget[menuCard=\"true\"]{background:%1;"
+                       "border:1px solid #E2E8F0;border-radius:12px;}"
+                       " QLabel{color:%2;}")
+            .arg(floorlook::card().name(), floorlook::ink(QStringLiteral("#000000"))));
     return card;
 }
 
@@ -186,7 +201,7 @@ QWidget *singleDishCard(const CardContext &context, const StockRow &row, QWidget
     if (!unitType.isEmpty()) {
         price += QLatin1Char('/') + unitType;
     }
-    middle->addWidget(cardText(price, QStringLiteral("color:") + kGrey, card));
+    middle->addWidget(cardText(price, QStringLiteral("color:") + menuGrey(), card));
     layout->addLayout(middle, 1);
     auto *right = new QVBoxLayout();
     StockRow held = row;
@@ -200,7 +215,7 @@ QWidget *singleDishCard(const CardContext &context, const StockRow &row, QWidget
         move->setFlat(true);
         move->setCursor(Qt::PointingHandCursor);
         move->setStyleSheet(
-            QStringLiteral("QPushButton{color:%1;border:none;}").arg(primaryColor()));
+            QStringLiteral("QPushButton{color:%1;border:none;}").arg(menuAccentInk()));
         QObject::connect(move, &QPushButton::clicked, card,
                          [s, held, pending] { s->_openMoveItem(held, pending); });
         right->addWidget(move, 0, Qt::AlignRight);
@@ -215,7 +230,7 @@ QWidget *choiceRow(const QString &label, double price, QWidget *stepperBox, QWid
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 4, 0, 4);
     layout->addWidget(cardText(label, QString(), row, QStringLiteral("ChoiceLabel")));
-    layout->addWidget(cardText(rupees(price), QStringLiteral("color:") + kGrey, row));
+    layout->addWidget(cardText(rupees(price), QStringLiteral("color:") + menuGrey(), row));
     layout->addStretch(1);
     stepperBox->setParent(row);
     layout->addWidget(stepperBox);
@@ -233,8 +248,8 @@ QWidget *groupCardHead(const QString &name, const QString &title, const QString 
     texts->addWidget(
         cardText(title, QStringLiteral("font-weight:600;"), card, QStringLiteral("DishName")));
     texts->addWidget(cardText(QStringLiteral("From ") + rupees(from),
-                              QStringLiteral("color:%1;font-weight:600;").arg(primaryColor()), card,
-                              QStringLiteral("FromPrice")));
+                              QStringLiteral("color:%1;font-weight:600;").arg(menuAccentInk()),
+                              card, QStringLiteral("FromPrice")));
     head->addLayout(texts, 1);
     layout->addLayout(head);
     rows = layout;
@@ -427,17 +442,19 @@ QWidget *orderStatusSection(RestroTableState &state, QWidget *parent) {
     box->setObjectName(QStringLiteral("OrderStatusSection"));
     box->setAttribute(Qt::WA_StyledBackground);
     box->setStyleSheet(
-        QStringLiteral("QWidget#OrderStatusSection{background:white;"
-                       "border:1px solid #E2E8F0;border-radius:10px;}"));
+        QStringLiteral("QWidget#OrderStatusSection{background:%1;"
+                       "border:1px solid #E2E8F0;border-radius:10px;}"
+                       " QLabel{color:%2;}")
+            .arg(floorlook::card().name(), floorlook::ink(QStringLiteral("#000000"))));
     auto *layout = new QVBoxLayout(box);
     layout->setContentsMargins(12, 8, 12, 8);
     auto *header = new QPushButton(box);
     header->setObjectName(QStringLiteral("OrderStatusHeader"));
     header->setFlat(true);
     header->setCursor(Qt::PointingHandCursor);
-    header->setStyleSheet(
-        QStringLiteral("QPushButton{border:none;text-align:left;color:#334155;"
-                       "font-weight:600;}"));
+    header->setStyleSheet(QStringLiteral("QPushButton{border:none;text-align:left;color:%1;"
+                                         "font-weight:600;}")
+                              .arg(floorlook::ink(QStringLiteral("#334155"))));
     header->setText(QStringLiteral("🔒  Order Status — for transparency  ") +
                     (state.orderStatusExpanded() ? QStringLiteral("▴") : QStringLiteral("▾")));
     RestroTableState *s = &state;

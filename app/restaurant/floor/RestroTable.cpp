@@ -18,8 +18,12 @@
 #include "components/CardFace.h"
 #include "components/CustomAppBar.h"
 #include "components/Loading.h"
+#include "components/ThemePalette.h"
 #include "components/WheelPull.h"
 #include "core/base/AppPaths.h"
+#include "core/container/AppGlobals.h"
+#include "core/theme/ThemeNotifier.h"
+#include "restaurant/floor/FloorLook.h"
 #include "restaurant/floor/MasonryLayout.h"
 #include "restaurant/floor/RestroTableState.h"
 #include "restaurant/floor/RunningView.h"
@@ -89,26 +93,35 @@ Part *floorPart(Part *part, const char *role) {
     return part;
 }
 
-// The cards' looks, set once on the area: a style sheet on every part of every card is
-// parsed and matched for each widget, and a notice makes cards again every few moments.
-// The grounds of the cards, guest rows and buttons are painted as card faces instead: the
-// engine draws a rounded border as arcs and edges and clips a ground to a path, and a
-// notice that moves the cards paints the whole floor again.
+// The cards' looks, set on the area once a theme: a style sheet on every part of every
+// card is parsed and matched for each widget, and a notice makes cards again every few
+// moments. The grounds of the cards, guest rows and buttons are painted as card faces
+// instead: the engine draws a rounded border as arcs and edges and clips a ground to a
+// path, and a notice that moves the cards paints the whole floor again.
 QString floorAreaSheet() {
-    QString sheet = QStringLiteral(
-        "QWidget#FloorArea{background:#F8FAFC;}"
-        "QLabel[floor=\"name\"]{font-size:15px;font-weight:700;color:#1E293B;}"
-        "QLabel[floor=\"seats\"]{color:#858597;font-size:12px;}"
-        "QLabel[floor=\"seats\"][over=\"true\"]{color:#EC3B10;}"
-        "QLabel[floor=\"none\"]{color:#64748B;font-size:12px;}"
-        "QLabel[floor=\"dot\"]{border-radius:5px;}"
-        "QLabel[floor=\"guestName\"]{color:#334155;font-size:12px;font-weight:600;}"
-        "QLabel[floor=\"guestSeats\"]{color:#334155;font-size:12px;}"
-        "QLabel[floor=\"guestSum\"]{color:#334155;font-size:12px;font-weight:600;}"
-        "QToolButton[floor=\"edit\"]{color:#858597;}"
-        "QToolButton[floor=\"remove\"]{color:#EC3B10;font-weight:700;}"
-        "QPushButton[floor=\"guest\"][selected=\"true\"] QLabel,"
-        "QPushButton[floor=\"guest\"][selected=\"true\"] QToolButton{color:white;}");
+    QString sheet =
+        QStringLiteral(
+            "QWidget#FloorArea{background:%1;}"
+            "QLabel[floor=\"name\"]{font-size:15px;font-weight:700;color:%2;}"
+            "QLabel[floor=\"seats\"]{color:%3;font-size:12px;}"
+            "QLabel[floor=\"seats\"][over=\"true\"]{color:%4;}"
+            "QLabel[floor=\"none\"]{color:%5;font-size:12px;}"
+            "QLabel[floor=\"dot\"]{border-radius:5px;}"
+            "QLabel[floor=\"guestName\"]{color:%6;font-size:12px;font-weight:600;}"
+            "QLabel[floor=\"guestSeats\"]{color:%6;font-size:12px;}"
+            "QLabel[floor=\"guestSum\"]{color:%6;font-size:12px;font-weight:600;}"
+            // The pencil is a thin glyph: a muted ink deep enough for its thin strokes.
+            "QToolButton[floor=\"edit\"]{color:%7;}"
+            "QToolButton[floor=\"remove\"]{color:%8;font-weight:700;}"
+            "QPushButton[floor=\"guest\"][selected=\"true\"] QLabel,"
+            "QPushButton[floor=\"guest\"][selected=\"true\"] QToolButton{color:white;}")
+            .arg(floorlook::ground().name(), floorlook::ink(QStringLiteral("#1E293B")),
+                 floorlook::hue(QStringLiteral("#858597")),
+                 floorlook::hue(QStringLiteral("#EC3B10")),
+                 floorlook::hue(QStringLiteral("#64748B")),
+                 floorlook::ink(QStringLiteral("#334155")),
+                 ThemePalette::themed(QColor(0x47, 0x55, 0x69), QPalette::PlaceholderText).name(),
+                 floorlook::hue(QStringLiteral("#EC3B10"), floorlook::guest()));
     for (const char *status :
          {"available", "occupied", "split", "reserved", "cleaning", "out_of_service"}) {
         sheet += QStringLiteral("QLabel[floor=\"dot\"][statusColor=\"%1\"]{background:%1;}")
@@ -120,7 +133,9 @@ QString floorAreaSheet() {
 // What a card shows beyond its tables' records: the selection, the layout and the totals.
 QString floorSignature(const RestroTableState &state, const QList<RestrotableDatum> &group,
                        bool grid) {
+    // A card is made again in a new theme: its badges are drawn in the theme's inks.
     QString sig = grid ? QStringLiteral("g|") : QStringLiteral("l|");
+    sig += appIsDark ? QStringLiteral("d|") : QStringLiteral("w|");
     sig += state.selectedTableKey().value_or(QString()) + QLatin1Char('|') +
            QString::number(state.selectedGuestId().value_or(-1)) + QLatin1Char('|');
     if (!grid) {
@@ -143,16 +158,21 @@ FloorView::FloorView(RestroTableState &state, QWidget *parent) : QWidget(parent)
 
     auto *title = new QHBoxLayout();
     title->setContentsMargins(16, 0, 16, 0);
-    title->addWidget(floorText(QStringLiteral("Main Dining Area"),
-                               QStringLiteral("font-size:16px;font-weight:600;color:#1E293B;"),
-                               this));
+    QLabel *area = floorText(QStringLiteral("Main Dining Area"), QString(), this);
+    ThemePalette::followStyle(area, [] {
+        return QStringLiteral("font-size:16px;font-weight:600;color:%1;")
+            .arg(floorlook::ink("#1E293B"));
+    });
+    title->addWidget(area);
     title->addStretch(1);
     m_toggle = new QPushButton(this);
     m_toggle->setObjectName(QStringLiteral("FloorViewToggle"));
     m_toggle->setFixedSize(34, 34);
     m_toggle->setCursor(Qt::PointingHandCursor);
-    m_toggle->setStyleSheet(
-        QStringLiteral("QPushButton{background:#DEEBFF;border:none;border-radius:8px;}"));
+    ThemePalette::followStyle(m_toggle, [] {
+        return QStringLiteral("QPushButton{background:%1;border:none;border-radius:8px;}")
+            .arg(ThemePalette::themed(QColor(0xDE, 0xEB, 0xFF), QPalette::AlternateBase).name());
+    });
     connect(m_toggle, &QPushButton::clicked, this,
             [this] { m_state.setGridView(!m_state.isGridView()); });
     title->addWidget(m_toggle);
@@ -175,15 +195,23 @@ FloorView::FloorView(RestroTableState &state, QWidget *parent) : QWidget(parent)
     auto *searchBox = new QVBoxLayout();
     searchBox->setContentsMargins(16, 0, 16, 0);
     searchBox->setSpacing(4);
-    searchBox->addWidget(
-        floorText(QStringLiteral("Search"), QStringLiteral("font-size:12px;color:#475569;"), this));
+    QLabel *searchLabel = floorText(QStringLiteral("Search"), QString(), this);
+    ThemePalette::followStyle(searchLabel, [] {
+        return QStringLiteral("font-size:12px;color:%1;").arg(floorlook::ink("#475569"));
+    });
+    searchBox->addWidget(searchLabel);
     m_search = new QLineEdit(this);
     m_search->setObjectName(QStringLiteral("FloorSearch"));
     m_search->setPlaceholderText(QStringLiteral("Search table or guest...."));
     m_search->setMinimumHeight(36);
-    m_search->setStyleSheet(
-        QStringLiteral("QLineEdit{background:white;border:1px solid #E2E8F0;"
-                       "border-radius:8px;padding:0 10px;}"));
+    // The theme's field ink and hint, on the floor's field.
+    ThemePalette::followStyle(m_search, [] {
+        return QStringLiteral(
+                   "QLineEdit{background:%1;color:%2;border:1px solid #E2E8F0;"
+                   "border-radius:8px;padding:0 10px;}")
+            .arg(floorlook::card().name(), ThemePalette::ink().name());
+    });
+    ThemePalette::follow(m_search);
     connect(m_search, &QLineEdit::textChanged, this,
             [this](const QString &text) { m_state.setFloorSearch(text); });
     searchBox->addWidget(m_search);
@@ -197,12 +225,14 @@ FloorView::FloorView(RestroTableState &state, QWidget *parent) : QWidget(parent)
     m_area = new QWidget(m_scroll);
     m_area->setObjectName(QStringLiteral("FloorArea"));
     m_area->setAttribute(Qt::WA_StyledBackground);
-    m_area->setStyleSheet(floorAreaSheet());
+    ThemePalette::followStyle(m_area, &floorAreaSheet);
     // Named, so the ground stays the viewport's: a rule without a selector would paint
     // every label on the floor (a selected guest's white text among them) in it.
     m_scroll->viewport()->setObjectName(QStringLiteral("FloorViewport"));
-    m_scroll->viewport()->setStyleSheet(
-        QStringLiteral("QWidget#FloorViewport{background:#F8FAFC;}"));
+    ThemePalette::followStyle(m_scroll->viewport(), [] {
+        return QStringLiteral("QWidget#FloorViewport{background:%1;}")
+            .arg(floorlook::ground().name());
+    });
     m_scroll->setWidget(m_area);
     layout->addWidget(m_scroll, 1);
     WheelPull::attach(m_scroll, [this] {
@@ -214,7 +244,10 @@ FloorView::FloorView(RestroTableState &state, QWidget *parent) : QWidget(parent)
     m_empty = new QLabel(QStringLiteral("No tables found"), this);
     m_empty->setObjectName(QStringLiteral("FloorEmpty"));
     m_empty->setAlignment(Qt::AlignCenter);
-    m_empty->setStyleSheet(QStringLiteral("color:#858597;font-size:14px;"));
+    ThemePalette::followStyle(m_empty, [] {
+        return QStringLiteral("color:%1;font-size:14px;")
+            .arg(floorlook::hue("#858597", floorlook::ground()));
+    });
     layout->addWidget(m_empty, 1);
     // A timer rather than a queued call: the frame of this turn's changes and the timers
     // waiting meanwhile come before the changed cards are swapped in.
@@ -227,6 +260,8 @@ FloorView::FloorView(RestroTableState &state, QWidget *parent) : QWidget(parent)
         m_swapping = false;
     });
     refresh();
+    // The chips and the cards' badges are drawn in the theme's inks.
+    ThemeNotifier::followLater(this, [this] { refresh(); });
 }
 
 void FloorView::resizeEvent(QResizeEvent *event) {
@@ -256,13 +291,15 @@ void FloorView::styleChips() {
         const bool selected = m_state.floorFilter() == key;
         QString style;
         if (!selected) {
-            style = QStringLiteral("background:#F8FAFC;color:#334155;border:1px solid #E2E8F0;");
+            style = QStringLiteral("background:%1;color:%2;border:1px solid #E2E8F0;")
+                        .arg(floorlook::ground().name(), floorlook::ink("#334155"));
         } else if (key == QLatin1String("all")) {
             style = QStringLiteral("background:#8B5CF6;color:white;border:1px solid #8B5CF6;");
         } else {
             const QString c = colour.isEmpty() ? QStringLiteral("#858597") : colour;
             style = QStringLiteral("background:%1;color:%2;border:1px solid %2;")
-                        .arg(floorRgba(c, 12), c);
+                        .arg(floorRgba(c, 12),
+                             floorlook::hue(c, floorlook::tintOn(c, 12, floorlook::ground())));
         }
         // Only a change restyles: a style sheet set again repolishes and repaints the chip.
         const QString sheet =
@@ -457,9 +494,9 @@ QWidget *FloorView::buildGuestRow(QWidget *parent, const RestrotableDatum &table
     const bool selected =
         m_state.selectedTableKey() == tableId && guest.id && m_state.selectedGuestId() == guest.id;
     auto *row = floorPart(
-        new CardButton(CardLook{selected ? QColor(0x7C, 0x3A, 0xED) : QColor(0xF1, 0xF5, 0xF9),
-                                QColor(), 0, 8},
-                       QColor(), QString(), parent),
+        new CardButton(
+            CardLook{selected ? QColor(0x7C, 0x3A, 0xED) : floorlook::guest(), QColor(), 0, 8},
+            QColor(), QString(), parent),
         "guest");
     row->setObjectName(QStringLiteral("GuestRow:") + QString::number(guest.id.value_or(0)));
     row->setProperty("selected", selected);
@@ -522,7 +559,7 @@ QWidget *FloorView::buildCard(const RestrotableDatum &table, bool grid) {
     // own marks are set before any part is polished.
     const QColor violet(0x8B, 0x5C, 0xF6);
     auto *card = floorPart(
-        new CardFrame(CardLook{QColor(Qt::white), merged ? violet : QColor(0x85, 0x85, 0x97, 77),
+        new CardFrame(CardLook{floorlook::card(), merged ? violet : QColor(0x85, 0x85, 0x97, 77),
                                merged ? 2 : 1, grid ? 14 : 12},
                       m_area),
         "card");
@@ -544,21 +581,26 @@ QWidget *FloorView::buildCard(const RestrotableDatum &table, bool grid) {
     name->setWordWrap(true);
     nameBox->addWidget(name, 0, Qt::AlignLeft);
     if (!grid) {
-        QLabel *badge = floorText(restro::statusLabel(status).toUpper(),
-                                  QStringLiteral("color:%1;background:%2;border-radius:6px;"
-                                                 "padding:2px 6px;font-size:10px;font-weight:700;")
-                                      .arg(colour, floorRgba(colour, 12)),
-                                  card);
+        QLabel *badge = floorText(
+            restro::statusLabel(status).toUpper(),
+            QStringLiteral("color:%1;background:%2;border-radius:6px;"
+                           "padding:2px 6px;font-size:10px;font-weight:700;")
+                .arg(floorlook::hue(colour, floorlook::tintOn(colour, 12, floorlook::card())),
+                     floorRgba(colour, 12)),
+            card);
         badge->setObjectName(QStringLiteral("StatusBadge"));
         badge->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
         nameBox->addWidget(badge, 0, Qt::AlignLeft);
     }
     if (merged) {
-        QLabel *tag = floorText(QStringLiteral("Merged"),
-                                QStringLiteral("color:#8B5CF6;background:%1;border-radius:6px;"
-                                               "padding:1px 6px;font-size:10px;font-weight:600;")
-                                    .arg(floorRgba(QStringLiteral("#8B5CF6"), 12)),
-                                card);
+        QLabel *tag = floorText(
+            QStringLiteral("Merged"),
+            QStringLiteral("color:%2;background:%1;border-radius:6px;"
+                           "padding:1px 6px;font-size:10px;font-weight:600;")
+                .arg(floorRgba(QStringLiteral("#8B5CF6"), 12),
+                     floorlook::hue("#8B5CF6", floorlook::tintOn(QStringLiteral("#8B5CF6"), 12,
+                                                                 floorlook::card()))),
+            card);
         tag->setObjectName(QStringLiteral("MergedTag"));
         tag->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
         nameBox->addWidget(tag, 0, Qt::AlignLeft);
@@ -602,8 +644,9 @@ QWidget *FloorView::buildCard(const RestrotableDatum &table, bool grid) {
     seatsRow->addWidget(seats);
     const QList<restro::GuestRef> refs = restro::mergedGuestRefs(group);
     if (!grid && refs.size() >= 2) {
-        seatsRow->addWidget(floorText(QString::number(refs.size()) + QStringLiteral(" Split Bills"),
-                                      QStringLiteral("color:#8B5CF6;font-size:12px;"), card));
+        seatsRow->addWidget(floorText(
+            QString::number(refs.size()) + QStringLiteral(" Split Bills"),
+            QStringLiteral("color:%1;font-size:12px;").arg(floorlook::hue("#8B5CF6")), card));
     }
     seatsRow->addStretch(1);
     auto *dot = floorPart(new QLabel(card), "dot");
@@ -641,7 +684,8 @@ QWidget *FloorView::buildCard(const RestrotableDatum &table, bool grid) {
         }
         body->addLayout(flow);
     }
-    auto *add = floorPart(new CardButton(CardLook{QColor(Qt::white), violet, 1, 8}, violet,
+    const QColor addInk(floorlook::hue(QStringLiteral("#8B5CF6")));
+    auto *add = floorPart(new CardButton(CardLook{floorlook::card(), addInk, 1, 8}, addInk,
                                          QStringLiteral("+  Add Guest"), card),
                           "add");
     QFont addFont = add->font();
@@ -666,7 +710,10 @@ QWidget *FloorView::buildCard(const RestrotableDatum &table, bool grid) {
 RestroTable::RestroTable(std::optional<int> initialIndex, QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("RestroTable"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("QWidget#RestroTable{background:#F8FAFC;}"));
+    ThemePalette::followStyle(this, [] {
+        return QStringLiteral("QWidget#RestroTable{background:%1;}")
+            .arg(floorlook::ground().name());
+    });
     m_state = new RestroTableState(this, initialIndex);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -715,6 +762,8 @@ RestroTable::RestroTable(std::optional<int> initialIndex, QWidget *parent) : QWi
     connect(m_state, &RestroTableState::paneTick, this, queue);
     connect(appContainer().read(restaurantProvider), &RestaurantProvider::changed, this, queue);
     connect(appContainer().read(addBusinesProvider), &AddBusinesProvider::changed, this, queue);
+    // The tabs are drawn in the theme's surfaces and ink.
+    ThemeNotifier::follow(this, queue);
     rebuildTabs();
     rebuild();
     m_state->start();
@@ -769,12 +818,16 @@ void RestroTable::rebuild() {
     }
     for (QPushButton *tab : m_tabButtons) {
         const bool on = tab->property("tabKey").toString() == m_state->miniTab();
-        const QString sheet = on ? QStringLiteral(
-                                       "QPushButton{background:#8B5CF6;color:white;border:none;"
-                                       "border-radius:8px;font-weight:700;}")
-                                 : QStringLiteral(
-                                       "QPushButton{background:#EEF2F7;color:#334155;"
-                                       "border:none;border-radius:8px;}");
+        const QString sheet =
+            on ? QStringLiteral(
+                     "QPushButton{background:#8B5CF6;color:white;border:none;"
+                     "border-radius:8px;font-weight:700;}")
+               : QStringLiteral(
+                     "QPushButton{background:%1;color:%2;"
+                     "border:none;border-radius:8px;}")
+                     .arg(ThemePalette::themed(QColor(0xEE, 0xF2, 0xF7), QPalette::AlternateBase)
+                              .name(),
+                          floorlook::ink("#334155"));
         if (tab->styleSheet() != sheet) {
             tab->setStyleSheet(sheet);
         }

@@ -13,6 +13,7 @@
 #include "core/container/AppGlobals.h"
 #include "core/theme/MaterialIcons.h"
 #include "core/theme/ThemeNotifier.h"
+#include "restaurant/floor/FloorLook.h"
 #include "restaurant/floor/RestroTableState.h"
 #include "restaurant/rules/OrderTaking.h"
 #include "state/restaurant/RestaurantProvider.h"
@@ -21,6 +22,11 @@ namespace {
 
 QString runningPrimary() {
     return appPrimaryColor.isEmpty() ? QStringLiteral("#8B5CF6") : appPrimaryColor;
+}
+
+// The accent as written on the floor's cards.
+QString runningPrimaryInk() {
+    return floorlook::hue(runningPrimary());
 }
 
 QLabel *runningText(const QString &text, const QString &style, QWidget *parent) {
@@ -40,9 +46,12 @@ RunningView::RunningView(RestroTableState &state, QWidget *parent)
 
     auto *header = new QHBoxLayout();
     header->setContentsMargins(16, 0, 16, 0);
-    header->addWidget(runningText(QStringLiteral("Active Table Orders"),
-                                  QStringLiteral("font-size:16px;font-weight:600;color:#1E293B;"),
-                                  this));
+    QLabel *heading = runningText(QStringLiteral("Active Table Orders"), QString(), this);
+    ThemePalette::followStyle(heading, [] {
+        return QStringLiteral("font-size:16px;font-weight:600;color:%1;")
+            .arg(floorlook::ink(QStringLiteral("#1E293B")));
+    });
+    header->addWidget(heading);
     header->addStretch(1);
     auto *reload = new QToolButton(this);
     reload->setObjectName(QStringLiteral("RunningRefresh"));
@@ -51,7 +60,7 @@ RunningView::RunningView(RestroTableState &state, QWidget *parent)
     reload->setAutoRaise(true);
     reload->setCursor(Qt::PointingHandCursor);
     ThemePalette::followStyle(reload,
-                              [] { return QStringLiteral("color:%1;").arg(runningPrimary()); });
+                              [] { return QStringLiteral("color:%1;").arg(runningPrimaryInk()); });
     connect(reload, &QToolButton::clicked, this, [this] { m_state._loadKitchenDisplay(); });
     header->addWidget(reload);
     layout->addLayout(header);
@@ -59,15 +68,24 @@ RunningView::RunningView(RestroTableState &state, QWidget *parent)
     auto *searchBox = new QVBoxLayout();
     searchBox->setContentsMargins(16, 0, 16, 0);
     searchBox->setSpacing(4);
-    searchBox->addWidget(runningText(QStringLiteral("Search"),
-                                     QStringLiteral("font-size:12px;color:#475569;"), this));
+    QLabel *searchLabel = runningText(QStringLiteral("Search"), QString(), this);
+    ThemePalette::followStyle(searchLabel, [] {
+        return QStringLiteral("font-size:12px;color:%1;")
+            .arg(floorlook::ink(QStringLiteral("#475569")));
+    });
+    searchBox->addWidget(searchLabel);
     m_search = new QLineEdit(this);
     m_search->setObjectName(QStringLiteral("RunningSearch"));
     m_search->setPlaceholderText(QStringLiteral("Search table, guest or item...."));
     m_search->setMinimumHeight(36);
-    m_search->setStyleSheet(
-        QStringLiteral("QLineEdit{background:white;border:1px solid #E2E8F0;"
-                       "border-radius:8px;padding:0 10px;}"));
+    ThemePalette::followStyle(m_search, [] {
+        return QStringLiteral(
+                   "QLineEdit{background:%1;color:%2;border:1px solid #E2E8F0;"
+                   "border-radius:8px;padding:0 10px;}")
+            .arg(floorlook::card().name(), ThemePalette::ink().name());
+    });
+    // The theme's hint colour in the field.
+    ThemePalette::follow(m_search);
     connect(m_search, &QLineEdit::textChanged, this, [this] { refresh(); });
     searchBox->addWidget(m_search);
     layout->addLayout(searchBox);
@@ -78,12 +96,17 @@ RunningView::RunningView(RestroTableState &state, QWidget *parent)
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setObjectName(QStringLiteral("RunningViewport"));
-    m_scroll->viewport()->setStyleSheet(
-        QStringLiteral("QWidget#RunningViewport{background:#F8FAFC;}"));
+    ThemePalette::followStyle(m_scroll->viewport(), [] {
+        return QStringLiteral("QWidget#RunningViewport{background:%1;}")
+            .arg(floorlook::ground().name());
+    });
     m_area = new QWidget(m_scroll);
     m_area->setObjectName(QStringLiteral("RunningArea"));
     m_area->setAttribute(Qt::WA_StyledBackground);
-    m_area->setStyleSheet(QStringLiteral("QWidget#RunningArea{background:#F8FAFC;}"));
+    ThemePalette::followStyle(m_area, [] {
+        return QStringLiteral("QWidget#RunningArea{background:%1;}")
+            .arg(floorlook::ground().name());
+    });
     m_list = new QVBoxLayout(m_area);
     m_list->setContentsMargins(16, 0, 16, 20);
     m_list->setSpacing(10);
@@ -142,10 +165,13 @@ void RunningView::refresh() {
         }
     }
     if (refs.isEmpty()) {
-        auto *empty = runningText(m_search->text().trimmed().isEmpty()
-                                      ? QStringLiteral("No running orders currently active.")
-                                      : QStringLiteral("No matching orders found."),
-                                  QStringLiteral("color:#858597;font-size:14px;"), m_area);
+        auto *empty =
+            runningText(m_search->text().trimmed().isEmpty()
+                            ? QStringLiteral("No running orders currently active.")
+                            : QStringLiteral("No matching orders found."),
+                        QStringLiteral("color:%1;font-size:14px;")
+                            .arg(floorlook::hue(QStringLiteral("#858597"), floorlook::ground())),
+                        m_area);
         empty->setObjectName(QStringLiteral("RunningEmpty"));
         empty->setAlignment(Qt::AlignCenter);
         empty->setFixedHeight(300);
@@ -162,24 +188,26 @@ QWidget *RunningView::_buildKitchenRunningCard(const restro::RunningRef &ref) {
     const QString primary = runningPrimary();
     auto *card = new QFrame(m_area);
     card->setObjectName(QStringLiteral("RunningCard"));
-    card->setStyleSheet(
-        QStringLiteral("QFrame#RunningCard{background:white;border:1px solid "
-                       "#E2E8F0;border-radius:12px;}"
-                       "QLabel{border:none;}"));
+    card->setStyleSheet(QStringLiteral("QFrame#RunningCard{background:%1;border:1px solid "
+                                       "#E2E8F0;border-radius:12px;}"
+                                       "QLabel{border:none;}")
+                            .arg(floorlook::card().name()));
     auto *body = new QVBoxLayout(card);
     body->setContentsMargins(12, 12, 12, 12);
     body->setSpacing(6);
 
     auto *title = new QHBoxLayout();
-    QLabel *name =
-        runningText(restro::runningTableName(ref.table) + QStringLiteral(" (") +
-                        ref.guest.guest_label.value_or(QStringLiteral("Guest")) + QLatin1Char(')'),
-                    QStringLiteral("color:%1;font-size:14px;font-weight:600;").arg(primary), card);
+    QLabel *name = runningText(
+        restro::runningTableName(ref.table) + QStringLiteral(" (") +
+            ref.guest.guest_label.value_or(QStringLiteral("Guest")) + QLatin1Char(')'),
+        QStringLiteral("color:%1;font-size:14px;font-weight:600;").arg(runningPrimaryInk()), card);
     name->setObjectName(QStringLiteral("RunningTitle"));
     title->addWidget(name, 1);
     QLabel *total =
         runningText(restro::wholeRupeeText(restro::runningBillTotal(bill, m_state.stockIndex())),
-                    QStringLiteral("color:#1E293B;font-size:14px;font-weight:600;"), card);
+                    QStringLiteral("color:%1;font-size:14px;font-weight:600;")
+                        .arg(floorlook::ink(QStringLiteral("#1E293B"))),
+                    card);
     total->setObjectName(QStringLiteral("RunningTotal"));
     title->addWidget(total);
     body->addLayout(title);
@@ -192,7 +220,9 @@ QWidget *RunningView::_buildKitchenRunningCard(const restro::RunningRef &ref) {
     const QList<KitchenItem> lines = restro::runningLines(bill);
     if (lines.isEmpty()) {
         QLabel *none = runningText(QStringLiteral("No items on this bill"),
-                                   QStringLiteral("color:#858597;font-size:12px;"), card);
+                                   QStringLiteral("color:%1;font-size:12px;")
+                                       .arg(floorlook::hue(QStringLiteral("#858597"))),
+                                   card);
         none->setObjectName(QStringLiteral("RunningNoItems"));
         body->addWidget(none);
     }
@@ -200,13 +230,17 @@ QWidget *RunningView::_buildKitchenRunningCard(const restro::RunningRef &ref) {
         auto *row = new QHBoxLayout();
         QLabel *text =
             runningText(lineName(line) + QStringLiteral(" x ") + line.qty.value_or(QString()),
-                        QStringLiteral("color:#334155;font-size:12px;"), card);
+                        QStringLiteral("color:%1;font-size:12px;")
+                            .arg(floorlook::ink(QStringLiteral("#334155"))),
+                        card);
         text->setObjectName(QStringLiteral("RunningLine"));
         text->setWordWrap(true);
         row->addWidget(text, 1);
         QLabel *amount = runningText(
             restro::wholeRupeeText(restro::runningLineAmount(line, m_state.stockIndex())),
-            QStringLiteral("color:#334155;font-size:12px;"), card);
+            QStringLiteral("color:%1;font-size:12px;")
+                .arg(floorlook::ink(QStringLiteral("#334155"))),
+            card);
         amount->setObjectName(QStringLiteral("RunningLineAmount"));
         row->addWidget(amount);
         body->addLayout(row);

@@ -380,7 +380,9 @@ QString TakeOrderView::menuSignature() const {
                   QLatin1Char('|') + QString::number(m_state._isMenuGrid()) +
                   QString::number(m_state.orderStatusExpanded()) + QLatin1Char('|') +
                   QString::number(quintptr(stock.constData())) + QLatin1Char(':') +
-                  QString::number(stock.size()) + QLatin1Char('|');
+                  QString::number(stock.size()) + QLatin1Char('|') +
+                  // The cards are drawn in the theme's surfaces and inks.
+                  (appIsDark ? QStringLiteral("d|") : QStringLiteral("w|"));
     if (const std::optional<RestrotableDatum> table =
             m_state._resolve(m_state.selectedTableKey())) {
         sig += QString::number(table->guests.size()) + QLatin1Char('|');

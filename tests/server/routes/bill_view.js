@@ -5,6 +5,9 @@
 //     4301 as saved          4302 a draft (status "2")      4303 cancelled (status "3")
 //     4304 rates 5, 5, 12, 0, 12, no time, flat discount, round off of minus 0.40, net 567.60
 //     4305 a walk-in bill    4306 paid by UPI, with a balance due
+//   GET  /api/bills/getbill/INV-2024-0412 (the report entries' first bill, by the order id
+//     report_entries/sale_entries.json gives it): as 4301 under the id 90412, so a
+//     report's bill opens
 //   POST /api/bills/payment/add for bills 4301..4399: recorded, answered with success
 // Test-only endpoints below /api/test/bill_view/:
 //   GET  payments   {payments}: the bodies of the payments recorded, in order
@@ -54,9 +57,9 @@ module.exports = function billView(ctx) {
   const source = path.join(ctx.fixturesDir, 'receipt', 'bill_intra.json');
 
   ctx.app.get('/api/bills/getbill/:id', (req, res, next) => {
-    const id = Number(req.params.id);
+    const id = req.params.id === 'INV-2024-0412' ? 90412 : Number(req.params.id);
     // 4307 is 4301 again, kept for the failure test so that no other test meets its failure.
-    if (!(id >= 4301 && id <= 4307)) {
+    if (!(id >= 4301 && id <= 4307) && id !== 90412) {
       next();
       return;
     }

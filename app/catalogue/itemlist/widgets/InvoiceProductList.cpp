@@ -59,9 +59,12 @@ QString itemListButtonStyle(const QColor &theme, bool filled) {
                         "border-radius:14px;padding:4px 14px;}")
                         .arg(theme.name())
                   : QStringLiteral(
-                        "QPushButton{background:white;color:%1;border:1px solid %1;"
+                        "QPushButton{background:%2;color:%1;border:1px solid %1;"
                         "border-radius:14px;padding:4px 14px;}")
-                        .arg(theme.name());
+                        .arg(ThemePalette::readableOn(
+                                 theme, {ThemePalette::themed(Qt::white, QPalette::Base)})
+                                 .name(),
+                             ThemePalette::themed(Qt::white, QPalette::Base).name());
 }
 
 // The item's quantity as the full list holds it (the row's own when none matches).
@@ -127,9 +130,14 @@ InvoiceProductList::InvoiceProductList(std::optional<MybusinessDatum> business,
     FocusOnOpen::prefer(m_search);
     m_search->setPlaceholderText(QStringLiteral("🔍 ") +
                                  TranslateContextX::tr(this, QStringLiteral("search")));
-    m_search->setStyleSheet(
-        QStringLiteral("QLineEdit{background:#f2f4f7;border:none;border-radius:10px;"
-                       "padding:8px 10px;}"));
+    ThemePalette::followStyle(m_search, [] {
+        return QStringLiteral(
+                   "QLineEdit{background:%1;color:%2;border:none;border-radius:10px;"
+                   "padding:8px 10px;}")
+            .arg(ThemePalette::themed(QColor(0xf2, 0xf4, 0xf7), QPalette::Base).name(),
+                 ThemePalette::ink().name());
+    });
+    ThemePalette::follow(m_search);
     m_clearSearch = new QPushButton(QStringLiteral("✕"), this);
     m_clearSearch->setObjectName(QStringLiteral("clearSearch"));
     m_clearSearch->setFlat(true);
@@ -182,6 +190,15 @@ InvoiceProductList::InvoiceProductList(std::optional<MybusinessDatum> business,
     m_view->setLayoutMode(QListView::Batched);
     m_view->setBatchSize(200);
     m_view->viewport()->installEventFilter(this);
+    // The cards lie on the page's ground: white in light, the dark theme's in dark.
+    ThemePalette::follow(m_view);
+    const auto ground = [view = m_view] {
+        QPalette palette = view->palette();
+        palette.setColor(QPalette::Base, ThemePalette::themed(Qt::white, QPalette::Window));
+        view->setPalette(palette);
+    };
+    ground();
+    ThemeNotifier::follow(m_view, ground);
     m_body->addWidget(m_view);
     m_body->addWidget(new LoadFailed(
         QStringLiteral("Failed to load items"), [this] { getdata(); }, m_body));

@@ -7,6 +7,7 @@
 
 #include "catalogue/itemlist/rules/BatchPickerRules.h"
 #include "catalogue/itemlist/rules/QuantityRules.h"
+#include "components/ThemePalette.h"
 #include "core/text/QuantityEntry.h"
 #include "state/business/BillCartGroup.h"
 
@@ -217,10 +218,22 @@ void paintCard(QPainter &painter, const QRect &card, const StockListDatum &item,
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor theme = context.theme.isValid() ? context.theme : QColor(0x1f, 0x6f, 0xeb);
     const QColor faint = QColor(theme.red(), theme.green(), theme.blue(), 60);
+    // A white card with black writing in light; the dark theme's field surface and ink in
+    // dark, read as the card is painted.
+    const QColor fill = ThemePalette::themed(Qt::white, QPalette::Base);
+    const QColor ink = ThemePalette::themed(Qt::black, QPalette::Text);
+    const QColor muted = ThemePalette::readableOn(QColor(0x55, 0x55, 0x55), {fill});
+    const QColor accent = ThemePalette::readableOn(theme, {fill});
+    // The tags' writing on their faint tint of the accent.
+    const qreal a = faint.alphaF();
+    const QColor tinted = QColor::fromRgbF(float(theme.redF() * a + fill.redF() * (1 - a)),
+                                           float(theme.greenF() * a + fill.greenF() * (1 - a)),
+                                           float(theme.blueF() * a + fill.blueF() * (1 - a)));
+    const QColor tagInk = ThemePalette::readableOn(theme, {tinted});
     const QRect body = card.adjusted(2, 2, -2, -2);
     QPainterPath outline;
     outline.addRoundedRect(QRectF(body), 10, 10);
-    painter.fillPath(outline, Qt::white);
+    painter.fillPath(outline, fill);
     painter.setPen(QPen(context.grid && context.quantity > 0 ? theme : faint,
                         context.grid && context.quantity > 0 ? 2 : 1));
     painter.drawPath(outline);
@@ -239,8 +252,9 @@ void paintCard(QPainter &painter, const QRect &card, const StockListDatum &item,
     if (picture != nullptr && !picture->isNull()) {
         painter.drawImage(pictureRect, *picture);
     } else {
-        painter.fillRect(pictureRect, QColor(0xee, 0xee, 0xee));
-        painter.setPen(QColor(0x99, 0x99, 0x99));
+        painter.fillRect(pictureRect,
+                         ThemePalette::themed(QColor(0xee, 0xee, 0xee), QPalette::AlternateBase));
+        painter.setPen(ThemePalette::themed(QColor(0x99, 0x99, 0x99), QPalette::PlaceholderText));
         painter.drawText(pictureRect, Qt::AlignCenter, cardNameText(item).left(1).toUpper());
     }
     if (showLowStock(item)) {
@@ -266,20 +280,20 @@ void paintCard(QPainter &painter, const QRect &card, const StockListDatum &item,
     if (context.grid) {
         painter.setFont(bold);
         const QRect nameRect(body.left() + 6, pictureRect.bottom() + 4, body.width() - 12, 18);
-        painter.setPen(Qt::black);
+        painter.setPen(ink);
         painter.drawText(nameRect, Qt::AlignHCenter | Qt::AlignVCenter,
                          painter.fontMetrics().elidedText(name, Qt::ElideRight, nameRect.width()));
         painter.setFont(base);
         int y = nameRect.bottom() + 2;
         if (sale && !sale->isEmpty()) {
-            painter.setPen(theme);
+            painter.setPen(accent);
             painter.drawText(QRect(body.left() + 6, y, body.width() - 12, 18), Qt::AlignCenter,
                              QStringLiteral("₹") + *sale);
             y += 18;
         }
         if (const auto figure = stockFigure(item)) {
             painter.setFont(small);
-            painter.setPen(QColor(0x66, 0x66, 0x66));
+            painter.setPen(ThemePalette::readableOn(QColor(0x66, 0x66, 0x66), {fill}));
             painter.drawText(QRect(body.left() + 6, y, body.width() - 12, 16), Qt::AlignCenter,
                              QStringLiteral("Qty: ") + *figure + QLatin1Char(' ') +
                                  item.unit_type.value_or(QString()));
@@ -290,25 +304,25 @@ void paintCard(QPainter &painter, const QRect &card, const StockListDatum &item,
         if (!tag.isEmpty() && context.mode != StockType::GenerateBarcode) {
             painter.setFont(small);
             drawPill(painter, QRect(body.right() - 48, body.top() + 6, 44, 16), faint, QColor(),
-                     theme, tag, 4);
+                     tagInk, tag, 4);
         }
     } else {
         const int left = pictureRect.right() + 26;
         const int width = controlsArea(card, context).left() - left - 8;
         painter.setFont(bold);
-        painter.setPen(Qt::black);
+        painter.setPen(ink);
         painter.drawText(QRect(left, body.top() + 10, width, 20), Qt::AlignLeft | Qt::AlignVCenter,
                          painter.fontMetrics().elidedText(name, Qt::ElideRight, width));
         painter.setFont(base);
         int y = body.top() + 32;
         if (!isBatchTracked(item) && priceShown(sale)) {
-            painter.setPen(theme);
+            painter.setPen(accent);
             painter.drawText(QRect(left, y, width, 18), Qt::AlignLeft | Qt::AlignVCenter,
                              QStringLiteral("₹") + *sale + unitSuffix(item));
             y += 20;
         }
         painter.setFont(small);
-        painter.setPen(QColor(0x55, 0x55, 0x55));
+        painter.setPen(muted);
         painter.drawText(QRect(left, y, width, 32), Qt::AlignLeft | Qt::TextWordWrap,
                          cardInfoText(item));
         const QString tag = isSerialTracked(item)  ? QStringLiteral("Serialized")
@@ -316,19 +330,19 @@ void paintCard(QPainter &painter, const QRect &card, const StockListDatum &item,
                                                    : QString();
         if (!tag.isEmpty()) {
             drawPill(painter, QRect(left, body.top() + kListCardHeight - 24, 70, 16), faint,
-                     QColor(), theme, tag, 4);
+                     QColor(), tagInk, tag, 4);
         }
     }
 
     // The mode's controls.
     painter.setFont(base);
     if (context.mode == StockType::StockEdit) {
-        drawPill(painter, cardPartRect(card, item, context, CardHit::Edit), Qt::white, theme, theme,
+        drawPill(painter, cardPartRect(card, item, context, CardHit::Edit), fill, theme, accent,
                  QStringLiteral("Edit"));
     } else if (context.mode == StockType::GenerateBarcode) {
         const QRect box = cardPartRect(card, item, context, CardHit::Checkbox);
         const bool on = item.isSelected.value_or(false);
-        drawPill(painter, box, on ? theme : Qt::white, theme, Qt::white,
+        drawPill(painter, box, on ? theme : fill, theme, Qt::white,
                  on ? QStringLiteral("✓") : QString(), 4);
     } else {
         switch (addSectionFor(item, context.quantity)) {
@@ -337,7 +351,7 @@ void paintCard(QPainter &painter, const QRect &card, const StockListDatum &item,
                          Qt::white, QStringLiteral("Add"));
                 break;
             case AddSection::AddedLabel:
-                painter.setPen(QColor(0x2e, 0x7d, 0x32));
+                painter.setPen(ThemePalette::readableOn(QColor(0x2e, 0x7d, 0x32), {fill}));
                 painter.drawText(cardPartRect(card, item, context, CardHit::Add), Qt::AlignCenter,
                                  QStringLiteral("Added"));
                 break;
@@ -345,15 +359,15 @@ void paintCard(QPainter &painter, const QRect &card, const StockListDatum &item,
                 const QRect minus = cardPartRect(card, item, context, CardHit::Minus);
                 const QRect plus = cardPartRect(card, item, context, CardHit::Plus);
                 const QRect field = cardPartRect(card, item, context, CardHit::QuantityField);
-                drawPill(painter, minus.united(plus), Qt::white, theme, theme, QString());
-                painter.setPen(theme);
+                drawPill(painter, minus.united(plus), fill, theme, accent, QString());
+                painter.setPen(accent);
                 painter.drawText(minus, Qt::AlignCenter, QStringLiteral("−"));
                 painter.drawText(plus, Qt::AlignCenter, QStringLiteral("+"));
-                painter.setPen(Qt::black);
+                painter.setPen(ink);
                 painter.drawText(field, Qt::AlignCenter, item.qtyController);
                 if (const QRect chip = cardPartRect(card, item, context, CardHit::UnitChip);
                     !chip.isNull()) {
-                    drawPill(painter, chip, faint, QColor(), theme, unitChipText(item));
+                    drawPill(painter, chip, faint, QColor(), tagInk, unitChipText(item));
                 }
                 break;
             }
@@ -380,12 +394,12 @@ void paintCard(QPainter &painter, const QRect &card, const StockListDatum &item,
             const QRect row = batchLineRect(card, line);
             painter.setOpacity(batch.is_expired == 1 ? 0.55 : 1.0);
             painter.setFont(bold);
-            painter.setPen(Qt::black);
+            painter.setPen(ink);
             painter.drawText(QRect(row.left(), row.top() + 4, row.width() / 3, 18),
                              Qt::AlignLeft | Qt::AlignVCenter,
                              batch.batch_number.value_or(QString()));
             painter.setFont(small);
-            painter.setPen(QColor(0x55, 0x55, 0x55));
+            painter.setPen(muted);
             painter.drawText(QRect(row.left(), row.top() + 22, row.width() / 3 + 40, 18),
                              Qt::AlignLeft | Qt::AlignVCenter,
                              QString::number(batch.qty_received.value_or(0)) + QLatin1Char(' ') +
@@ -395,15 +409,15 @@ void paintCard(QPainter &painter, const QRect &card, const StockListDatum &item,
             painter.setFont(base);
             const QRect minus = cardPartRect(card, item, context, CardHit::BatchMinus, index);
             const QRect plus = cardPartRect(card, item, context, CardHit::BatchPlus, index);
-            drawPill(painter, minus, Qt::white, theme, theme, QStringLiteral("−"), 14);
-            drawPill(painter, plus, Qt::white, theme, theme, QStringLiteral("+"), 14);
-            painter.setPen(Qt::black);
+            drawPill(painter, minus, fill, theme, accent, QStringLiteral("−"), 14);
+            drawPill(painter, plus, fill, theme, accent, QStringLiteral("+"), 14);
+            painter.setPen(ink);
             painter.drawText(
                 QRect(minus.right(), minus.top(), plus.left() - minus.right(), minus.height()),
                 Qt::AlignCenter, quantityentry::padded(batch.selectedQty.value_or(0)));
             const QString chip = batch.selectedUnitName ? *batch.selectedUnitName : unitText;
             drawPill(painter, cardPartRect(card, item, context, CardHit::BatchUnit, index), faint,
-                     QColor(), theme, item.units.isEmpty() ? chip : chip + QStringLiteral(" ▾"));
+                     QColor(), tagInk, item.units.isEmpty() ? chip : chip + QStringLiteral(" ▾"));
             painter.setOpacity(1.0);
         }
         drawPill(painter, cardPartRect(card, item, context, CardHit::AddItem),
