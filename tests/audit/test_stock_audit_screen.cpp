@@ -312,9 +312,10 @@ private Q_SLOTS:
                                      "note=torn bags"}));
         QTRY_VERIFY(m_navigator->findChild<SettleSheet *>() == nullptr);
         QCOMPARE(audit->shownProducts().at(0)->qty_on_hand, QStringLiteral("47"));
-        // The summary and the unfiltered log are asked for again.
+        // The summary and the unfiltered log are asked for again (the log once more before
+        // the count went out, so a lost answer can be settled from it).
         QTRY_COMPARE(seenCount("audit_summary"), 2);
-        QTRY_COMPARE(seenCount("audit_logs"), 2);
+        QTRY_COMPARE(seenCount("audit_logs"), 3);
     }
 
     // Without a product, a count or a reason nothing is sent; a refused settlement keeps

@@ -556,9 +556,10 @@ private Q_SLOTS:
         settle();
         QTest::mouseClick(screen->saveButton(), Qt::LeftButton);
         QVERIFY(QTest::qWaitFor([&asks, before] { return asks() == before + 1; }, 5000));
-        QCOMPARE(
+        // The save and the permission ask go out side by side: either may land first.
+        QTRY_COMPARE_WITH_TIMEOUT(
             commontest::seen(QStringLiteral("735"), QStringLiteral("pos_settings/bulk")).size(),
-            std::size_t(2));
+            std::size_t(2), 5000);
         panel()->reset();
         commontest::reset(QStringLiteral("735"));
     }

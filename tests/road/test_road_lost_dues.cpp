@@ -16,7 +16,6 @@
 #include "dashboard/NewInvoiceDashboard.h"
 #include "dues/screens/PayRecovery.h"
 #include "dues/screens/RecoveryDashboard.h"
-#include "road/support/FaultScripts.h"
 #include "road/support/RoadSupport.h"
 #include "ui/AllDropdownTrigger.h"
 
@@ -247,7 +246,7 @@ private Q_SLOTS:
         QVERIFY2(bill > 0, qPrintable(QStringLiteral("stopped at step %1").arg(m_step)));
         const double billDue = billDueAtServer(bill);
         const double partyDue = dueAtServer(party);
-        QVERIFY(scriptFault(QStringLiteral("bills/multipayment/add"), fault));
+        QVERIFY(askFault(QStringLiteral("bills/multipayment/add"), fault));
 
         QVERIFY(tapSave(form));
         if (!applies) {

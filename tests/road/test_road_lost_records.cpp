@@ -10,7 +10,6 @@
 #include "core/container/ProviderContainer.h"
 #include "core/gateway/HttpClientFactory.h"
 #include "expenses/rules/ExpensesProvider.h"
-#include "road/support/FaultScripts.h"
 #include "road/support/RoadSupport.h"
 #include "state/AddBusinesProvider.h"
 #include "state/CommonProvider.h"
@@ -381,7 +380,7 @@ private Q_SLOTS:
             static_cast<void>(QTest::qWaitFor([&saved] { return saved.has_value(); }, 40000));
             return saved;
         };
-        QVERIFY(scriptFault(w.route, fault));
+        QVERIFY(askFault(w.route, fault));
         // The first save: landed or not, the app says so only once the server was read.
         QCOMPARE(save(), std::optional<bool>(applies));
         QCOMPARE(w.atServer(n), applies ? 1 : 0);
@@ -402,10 +401,10 @@ private Q_SLOTS:
         AddBusinesProvider *business = appContainer().read(addBusinesProvider);
         const business::PartyForm form{
             .party_name = partyName(n), .contact_number = partyNumber(n), .address = laneOf(n)};
-        QVERIFY(scriptFault(QStringLiteral("bussiness/party/save"), {{"mode", "drop"}}));
+        QVERIFY(askFault(QStringLiteral("bussiness/party/save"), {{"mode", "drop"}}));
         // The read after it meets a refusal as well.
-        QVERIFY(scriptFault(QStringLiteral("bussiness/party/list"),
-                            {{"mode", "refuse"}, {"method", "POST"}}));
+        QVERIFY(askFault(QStringLiteral("bussiness/party/list"),
+                         {{"mode", "refuse"}, {"method", "POST"}}));
         std::optional<bool> saved;
         business->partysave(form, &m_app.window(), false, [&saved](bool ok) { saved = ok; });
         QTRY_VERIFY_WITH_TIMEOUT(saved.has_value(), 40000);

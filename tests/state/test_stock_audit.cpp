@@ -145,7 +145,8 @@ private Q_SLOTS:
         QCOMPARE(m_notices->snacks(), QStringList({"Stock settled"}));
         QCOMPARE(m_loading.closed, 1);
         QVERIFY(!m_provider->auditSettling());
-        QTRY_COMPARE(seen(kToken, kLogs).size(), 1u);
+        // The log's newest entry read before the count went out, then the log again.
+        QTRY_COMPARE(seen(kToken, kLogs).size(), 2u);
         QTRY_COMPARE(seen(kToken, QStringLiteral("audit_summary")).size(), 1u);
         QTRY_VERIFY(m_provider->auditSummary().has_value());
     }
@@ -167,7 +168,8 @@ private Q_SLOTS:
         QCOMPARE(businesstest::partsOf(sent[0]).last(), QStringLiteral("note=counted"));
         QCOMPARE(m_notices->snacks(), QStringList({"Failed to settle stock"}));
         QCOMPARE(row(301)->qty_on_hand.value_or(QString()), QStringLiteral("48.000"));
-        QVERIFY(seen(kToken, kLogs).empty());
+        // Only the read before the count went out: a refused count reloads nothing.
+        QCOMPARE(seen(kToken, kLogs).size(), 1u);
     }
 
     // Stickers: the counts are keyed by the row's stock id.
