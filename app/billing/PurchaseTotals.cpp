@@ -38,14 +38,7 @@ Decimal lineAmount(const StockListDatum &row) {
     // A batch line counts at the prices of its batches, as they are shown and saved
     // (the save sends each batch's price and their mean as the line's rate).
     if (business::hasBatchLines(row)) {
-        Decimal sum;
-        for (const Batch &batch : row.batches) {
-            if (batch.selectedQty.value_or(0) > 0) {
-                sum += BillFigures::lineAt(batch.selectedPrice.value_or(Decimal()),
-                                           Decimal::fromWhole(*batch.selectedQty));
-            }
-        }
-        return sum;
+        return business::batchLinesAmount(row);
     }
     const Decimal quantity = quantityOf(row);
     return quantity.isZero() ? Decimal() : BillFigures::lineAt(_effectivePrice(row), quantity);

@@ -301,15 +301,7 @@ void BillCartGroup::_refreshDisplayedList() {
 
 Decimal BillCartGroup::rowAmount(const StockListDatum &row) const {
     if (hasBatchLines(row)) {
-        Decimal sum;
-        for (const Batch &batch : row.batches) {
-            if (batch.selectedQty.value_or(0) > 0) {
-                // Each batch row at paise, as the bill prints it.
-                sum += BillFigures::lineAt(batch.selectedPrice.value_or(Decimal()),
-                                           Decimal::fromWhole(*batch.selectedQty));
-            }
-        }
-        return sum;
+        return batchLinesAmount(row);
     }
     // Most of 20,000 rows are not in the bill: no price to read for them.
     if (row.qtyController == QLatin1String("0")) {
