@@ -174,8 +174,13 @@ private:
         push(QStringLiteral("pos_update"), {{"action", marker}});
         const bool arrived = QTest::qWaitFor(
             [this, &marker] {
-                return !m_dispatched.isEmpty() &&
-                       m_dispatched.last().value("action", std::string()) == marker;
+                // The last record may be a hostile push whose action is no text.
+                if (m_dispatched.isEmpty()) {
+                    return false;
+                }
+                const auto action = m_dispatched.last().find("action");
+                return action != m_dispatched.last().end() && action->is_string() &&
+                       action->get<std::string>() == marker;
             },
             kServerWaitMs);
         if (arrived) {
