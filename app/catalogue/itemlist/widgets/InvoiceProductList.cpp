@@ -395,6 +395,8 @@ void InvoiceProductList::rebuild() {
 }
 
 void InvoiceProductList::onStateChanged() {
+    // Any change may have renamed a row in place: the next search reads the rows again.
+    m_index.rowsChanged();
     const QList<StockRow> &all = m_state.stockList();
     if (all.constData() != m_listData || all.size() != m_listSize) {
         rebuild();
