@@ -4,7 +4,6 @@
 #include <QTimer>
 #include <QWebSocket>
 
-#include <algorithm>
 #include <iterator>
 #include <utility>
 
@@ -24,14 +23,18 @@ SocketFrame SocketFrame::decode(const QString &frame) {
         std::string().swap(taken.transport->data);
     }
     if (taken.message && taken.message->type == SocketIoPacket::Type::Event) {
-        // A well-formed event is a list that starts with its name.
-        auto &list = taken.message->data->get_ref<nlohmann::ordered_json::array_t &>();
-        taken.event = QString::fromStdString(list.front().get<std::string>());
-        taken.args = nlohmann::ordered_json::array();
-        auto &args = taken.args.get_ref<nlohmann::ordered_json::array_t &>();
-        args.reserve(list.size() - 1);
-        std::move(std::next(list.begin()), list.end(), std::back_inserter(args));
-        taken.message->data.reset();
+        // The packet reader lets an event through only as a list led by its name.
+        std::optional<nlohmann::ordered_json> &list = taken.message->data;
+        if (list && list->is_array() && !list->empty() && list->front().is_string()) {
+            taken.event = QString::fromStdString(list->front().get_ref<const std::string &>());
+            taken.args = nlohmann::ordered_json::array();
+            for (auto it = std::next(list->begin()); it != list->end(); ++it) {
+                taken.args.push_back(std::move(*it));
+            }
+            list.reset();
+        } else {
+            taken.message.reset();
+        }
     }
     return taken;
 }
