@@ -1,5 +1,7 @@
 #include "core/realtime/SocketIoClient.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLoggingCategory>
 #include <QRandomGenerator>
 #include <QStringList>
@@ -37,6 +39,18 @@ ordered_json errorObject(const QString &message, const QString &description = {}
     }
     return error;
 }
+
+// Carries what is to be freed to the socket thread. A posted event is deleted by the
+// thread it is delivered on, unlike a queued call, whose last reference may be the
+// sender's.
+template <class T>
+class DisposalEvent final : public QEvent {
+public:
+    explicit DisposalEvent(T held) : QEvent(QEvent::User), m_held(std::move(held)) {}
+
+private:
+    T m_held;
+};
 
 int addClamped(std::int64_t a, std::int64_t b) {
     return int(std::min<std::int64_t>(a + b, std::numeric_limits<int>::max()));
@@ -85,8 +99,7 @@ SocketIoClient::~SocketIoClient() {
 
 template <class T>
 void SocketIoClient::disposeOnSocketThread(T garbage) {
-    QMetaObject::invokeMethod(
-        m_socketSide, [garbage = std::move(garbage)] { Q_UNUSED(garbage) }, Qt::QueuedConnection);
+    QCoreApplication::postEvent(m_socketSide, new DisposalEvent<T>(std::move(garbage)));
 }
 
 QUrl SocketIoClient::endpointFor(const QString &origin, const QString &path) {
