@@ -155,8 +155,12 @@ void SocketIoClient::openTransport() {
     QObject::connect(
         transport, &SocketTransport::lost, this,
         [this, serial](const QString &reason, const QString &description) {
+            if (serial != m_transportSerial || !m_transport) {
+                return;
+            }
+            takeFrames();
+            // A listener of those frames may have ended this attempt already.
             if (serial == m_transportSerial && m_transport) {
-                takeFrames();
                 loseAfterInbox(reason, errorObject("websocket error", description));
             }
         },

@@ -51,9 +51,9 @@
 // in. What arrived before a lost transport is still handled before "disconnect".
 //
 // Used from the UI thread only, and every listener runs there; nothing blocks but the
-// destructor, which waits for the socket thread to end. connect() and disconnect() hide QObject's
-// names: call those as QObject::connect / QObject::disconnect. Do not delete the client from one of
-// its own listeners (use deleteLater).
+// destructor, which waits for the socket thread to end. connect() and disconnect() hide
+// QObject's names: call those as QObject::connect / QObject::disconnect. Do not delete
+// the client from one of its own listeners (use deleteLater).
 class SocketIoClient final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SocketIoClient)
@@ -168,9 +168,9 @@ private:
     QUrl m_url;
     SocketIoOptions m_options;
     ReconnectBackoff m_backoff;
-    // The websocket's thread, and the attempt on it now: only ever reached by queued
-    // calls, and forgotten once told to end. Its signals carry the attempt's serial, so a
-    // batch still on its way from an ended one is dropped.
+    // The websocket's thread, and the attempt on it now: reached by queued calls (and
+    // takeReady, which locks), and forgotten once told to end. Its signals are tied to
+    // the attempt's serial, so word still on its way from an ended one is dropped.
     QThread m_socketThread;
     QObject *m_socketSide = nullptr;  // on the socket thread, for what is freed there
     SocketTransport *m_transport = nullptr;
