@@ -298,7 +298,9 @@ ExpensesDashboard::ExpensesDashboard(QWidget *parent)
     m_add->raise();
 
     connect(m_book, &ExpensesProvider::changed, this, [this] { requestRebuild(); });
-    rebuild();
+    // The pieces start on a timer's turn, after the one that lays out and draws the
+    // screen's frame, bar and list.
+    requestRebuild(1);
 }
 
 void ExpensesDashboard::showEvent(QShowEvent *event) {
