@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFrame>
 #include <QPushButton>
+#include <QStaticText>
 
 class QPainter;
 
@@ -38,8 +39,9 @@ private:
     CardLook m_look;
 };
 
-// A button whose ground is a card face: its text, if any, centred in `ink` on it, or child
-// widgets laid out on it as on a frame. The tap area and keys are a push button's.
+// A button whose ground is a card face: its icon and text, if any, centred on it (the text
+// in `ink`), or child widgets laid out on it as on a frame. The tap area and keys are a push
+// button's.
 class CardButton : public QPushButton {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CardButton)
@@ -56,4 +58,7 @@ protected:
 private:
     CardLook m_look;
     QColor m_ink;
+    QString m_shapedText;
+    QFont m_shapedFont;
+    QStaticText m_shaped;
 };
