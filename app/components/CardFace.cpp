@@ -54,18 +54,6 @@ QPixmap facePicture(const CardLook &look, int corner, qreal ratio) {
     return picture;
 }
 
-// Fills rect in bands of a few dozen lines: the raster engine hands a taller fill to its
-// thread pool in parts and waits for them, which for a card costs more than the fill itself
-// (a thread woken per part, and the wait on a busy machine).
-void fillInBands(QPainter &painter, const QRect &rect, const QColor &colour) {
-    constexpr int kBand = 64;
-    for (int top = rect.top(); top <= rect.bottom(); top += kBand) {
-        painter.fillRect(
-            QRect(rect.left(), top, rect.width(), std::min(kBand, rect.bottom() + 1 - top)),
-            colour);
-    }
-}
-
 void drawWholeFace(QPainter &painter, const QRectF &rect, const CardLook &look) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -77,6 +65,18 @@ void drawWholeFace(QPainter &painter, const QRectF &rect, const CardLook &look) 
 }
 
 }  // namespace
+
+// In bands of a few dozen lines: the raster engine hands a taller fill to its
+// thread pool in parts and waits for them, which for a card costs more than the fill itself
+// (a thread woken per part, and the wait on a busy machine).
+void fillInBands(QPainter &painter, const QRect &rect, const QColor &colour) {
+    constexpr int kBand = 64;
+    for (int top = rect.top(); top <= rect.bottom(); top += kBand) {
+        painter.fillRect(
+            QRect(rect.left(), top, rect.width(), std::min(kBand, rect.bottom() + 1 - top)),
+            colour);
+    }
+}
 
 void paintCardFace(QPainter &painter, const QRect &rect, const CardLook &look) {
     const int corner = std::max(look.radius, hasBorder(look) ? look.borderWidth : 0);
@@ -168,8 +168,17 @@ void CardButton::paintEvent(QPaintEvent *) {
     if (text().isEmpty() && !withIcon) {
         return;
     }
+    // The text shaped once for its text and font, not on every paint: a floor repaints its
+    // buttons whenever its cards move.
+    if (m_shapedText != text() || m_shapedFont != font()) {
+        m_shapedText = text();
+        m_shapedFont = font();
+        m_shaped.setText(m_shapedText);
+        m_shaped.setTextFormat(Qt::PlainText);
+        m_shaped.prepare(QTransform(), m_shapedFont);
+    }
     const QSize glyph = withIcon ? iconSize() : QSize();
-    const int textWidth = text().isEmpty() ? 0 : fontMetrics().horizontalAdvance(text());
+    const int textWidth = text().isEmpty() ? 0 : int(std::ceil(m_shaped.size().width()));
     const int gap = withIcon && textWidth > 0 ? 4 : 0;
     int x = (width() - glyph.width() - gap - textWidth) / 2;
     if (withIcon) {
@@ -177,15 +186,6 @@ void CardButton::paintEvent(QPaintEvent *) {
         x += glyph.width() + gap;
     }
     if (textWidth > 0) {
-        // Shaped once for its text and font, not on every paint: a floor repaints its
-        // buttons whenever its cards move.
-        if (m_shapedText != text() || m_shapedFont != font()) {
-            m_shapedText = text();
-            m_shapedFont = font();
-            m_shaped.setText(m_shapedText);
-            m_shaped.setTextFormat(Qt::PlainText);
-            m_shaped.prepare(QTransform(), m_shapedFont);
-        }
         const QSizeF size = m_shaped.size();
         const qreal left = withIcon ? x : (width() - size.width()) / 2;
         painter.setPen(m_ink);

@@ -22,6 +22,9 @@ struct CardLook {
 // border as four arcs and four edges, and clips the ground to a path, on every paint.
 void paintCardFace(QPainter &painter, const QRect &rect, const CardLook &look);
 
+// Fills rect with colour in bands of a few dozen lines, each filled on this thread.
+void fillInBands(QPainter &painter, const QRect &rect, const QColor &colour);
+
 // A frame that paints its own ground that way; its children are laid out as in any frame.
 class CardFrame : public QFrame {
     Q_OBJECT

@@ -24,6 +24,7 @@
 #include "core/theme/ThemeNotifier.h"
 #include "restaurant/floor/KitchenTicketLines.h"
 #include "restaurant/floor/MasonryLayout.h"
+#include "restaurant/floor/PlainGround.h"
 #include "restaurant/floor/StaticLabel.h"
 #include "state/AddBusinesProvider.h"
 #include "state/restaurant/RestaurantProvider.h"
@@ -210,8 +211,10 @@ KitchenDisplayScreen::KitchenDisplayScreen(QWidget *parent) : QWidget(parent) {
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setObjectName(QStringLiteral("KitchenViewport"));
-    m_area = new QWidget(m_scroll);
+    m_area = new PlainGround(m_scroll);
     m_area->setObjectName(QStringLiteral("KitchenArea"));
+    // The area covers the viewport whatever its height: one ground, not two.
+    m_scroll->viewport()->setAutoFillBackground(false);
     // The area grows as cards come; what it already shows stays where it is, so a
     // growth repaints only the new part, not every card on screen.
     m_area->setAttribute(Qt::WA_StaticContents);
@@ -235,8 +238,7 @@ KitchenDisplayScreen::KitchenDisplayScreen(QWidget *parent) : QWidget(parent) {
         const QColor colour(kitchenGround());
         fillGround(this, colour);
         fillGround(chipRow, colour);
-        fillGround(m_scroll->viewport(), colour);
-        fillGround(m_area, colour);
+        m_area->setGround(colour);
     };
     ground();
     // The cards bake the theme in: a theme change makes every one anew.

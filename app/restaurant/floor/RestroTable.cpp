@@ -26,6 +26,7 @@
 #include "core/theme/ThemeNotifier.h"
 #include "restaurant/floor/FloorLook.h"
 #include "restaurant/floor/MasonryLayout.h"
+#include "restaurant/floor/PlainGround.h"
 #include "restaurant/floor/RestroTableState.h"
 #include "restaurant/floor/RunningView.h"
 #include "restaurant/floor/StaticLabel.h"
@@ -120,18 +121,6 @@ Part *floorInk(Part *part, const QColor &ink, int pixelSize = 0,
     return part;
 }
 
-// A plain ground filled from the palette, kept through theme changes.
-void followFloorGround(QWidget *widget) {
-    widget->setAutoFillBackground(true);
-    const auto apply = [widget] {
-        QPalette palette = widget->palette();
-        palette.setColor(QPalette::Window, floorlook::ground());
-        widget->setPalette(palette);
-    };
-    apply();
-    ThemeNotifier::follow(widget, apply);
-}
-
 // What a card shows beyond its tables' records: the selection, the layout and the totals.
 QString floorSignature(const RestroTableState &state, const QList<RestrotableDatum> &group,
                        bool grid) {
@@ -223,11 +212,14 @@ FloorView::FloorView(RestroTableState &state, QWidget *parent) : QWidget(parent)
     m_scroll->setObjectName(QStringLiteral("FloorScroll"));
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
-    m_area = new QWidget(m_scroll);
+    auto *ground = new PlainGround(m_scroll);
+    m_area = ground;
     m_area->setObjectName(QStringLiteral("FloorArea"));
-    followFloorGround(m_area);
+    ground->setGround(floorlook::ground());
+    ThemeNotifier::follow(ground, [ground] { ground->setGround(floorlook::ground()); });
+    // The area covers the viewport whatever its height: one ground, not two.
     m_scroll->viewport()->setObjectName(QStringLiteral("FloorViewport"));
-    followFloorGround(m_scroll->viewport());
+    m_scroll->viewport()->setAutoFillBackground(false);
     m_scroll->setWidget(m_area);
     layout->addWidget(m_scroll, 1);
     WheelPull::attach(m_scroll, [this] {
@@ -470,9 +462,14 @@ void FloorView::refresh() {
             estimates.append(m_cards.value(restro::uiId(table)).estimate);
         }
         m_grid->setCards(order, estimates);
+        // Showing a card lays out the grid it is in at once: with the grid held until all
+        // are shown, the cards are placed once, not once per new card.
+        m_grid->setEnabled(false);
         for (QWidget *w : std::as_const(order)) {
             w->show();
         }
+        m_grid->setEnabled(true);
+        m_grid->activate();
     } else {
         while (m_list->count() > 0) {
             delete m_list->takeAt(0);
