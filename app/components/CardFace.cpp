@@ -162,8 +162,7 @@ void CardButton::setLook(const CardLook &look) {
 void CardButton::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     paintCardFace(painter, rect(), m_look);
-    // The icon, if any, and the text centred together, the icon first, as a push button
-    // lays them out.
+    // The icon, if any, and the text centred together, the icon first.
     const bool withIcon = !icon().isNull();
     if (text().isEmpty() && !withIcon) {
         return;
@@ -179,11 +178,13 @@ void CardButton::paintEvent(QPaintEvent *) {
     }
     const QSize glyph = withIcon ? iconSize() : QSize();
     const int textWidth = text().isEmpty() ? 0 : int(std::ceil(m_shaped.size().width()));
+    // As a push button's label: the pair centred as if 4 pixels apart, the text 2 after
+    // the icon.
     const int gap = withIcon && textWidth > 0 ? 4 : 0;
     int x = (width() - glyph.width() - gap - textWidth) / 2;
     if (withIcon) {
         icon().paint(&painter, QRect(QPoint(x, (height() - glyph.height()) / 2), glyph));
-        x += glyph.width() + gap;
+        x += glyph.width() + gap / 2;
     }
     if (textWidth > 0) {
         const QSizeF size = m_shaped.size();

@@ -33,7 +33,7 @@
 namespace {
 
 // How long one turn may spend making cards.
-constexpr qint64 kCardBudgetMs = 2;
+constexpr qint64 kCardBudgetMs = 1;
 
 RestaurantProvider &kitchenRestaurant() {
     return *appContainer().read(restaurantProvider);
