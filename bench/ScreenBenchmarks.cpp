@@ -156,7 +156,8 @@ struct ScreenSetup {
         AppPaths::setAssetsDirectory(QStringLiteral(TANDIRO_BIN_DIR "/data/assets"));
         AppFonts::loadFaces(QStringLiteral(TANDIRO_BIN_DIR "/data/assets/fonts"));
         AppFonts::setDefaultFace(QStringLiteral("Manrope"));
-        // The scroll bars as the app draws them: its start wraps the style the same way.
+        // The scroll bars the app's start-up installs: thin ones over the view, drawn only
+        // while scrolling, where the platform's own take width and are drawn on every paint.
         ThinScrollBarStyle::install();
         server = std::make_unique<ReplyServer>(
             ReplyServer::Routes{{"pos/kot/kitchen-display", kitchen},
