@@ -32,6 +32,7 @@
 #include "restaurant/floor/KitchenDisplayScreen.h"
 #include "state/AddBusinesProvider.h"
 #include "state/restaurant/RestaurantProvider.h"
+#include "ui/ThinScrollBarStyle.h"
 
 // Screens receiving large replies: the longest stall of the UI thread from the request
 // until the screen has drawn what came, with the screen shown at 1280 × 900 on the
@@ -155,6 +156,9 @@ struct ScreenSetup {
         AppPaths::setAssetsDirectory(QStringLiteral(TANDIRO_BIN_DIR "/data/assets"));
         AppFonts::loadFaces(QStringLiteral(TANDIRO_BIN_DIR "/data/assets/fonts"));
         AppFonts::setDefaultFace(QStringLiteral("Manrope"));
+        // The scroll bars the app's start-up installs: thin ones over the view, drawn only
+        // while scrolling, where the platform's own take width and are drawn on every paint.
+        ThinScrollBarStyle::install();
         server = std::make_unique<ReplyServer>(
             ReplyServer::Routes{{"pos/kot/kitchen-display", kitchen},
                                 {"bills/sale/entries", entries},

@@ -6,6 +6,7 @@
 #include <QPixmapCache>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -53,23 +54,55 @@ QPixmap facePicture(const CardLook &look, int corner, qreal ratio) {
     return picture;
 }
 
+void drawWholeFace(QPainter &painter, const QRectF &rect, const CardLook &look) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(hasBorder(look) ? QPen(look.border, look.borderWidth) : QPen(Qt::NoPen));
+    painter.setBrush(look.fill);
+    const qreal half = hasBorder(look) ? look.borderWidth / 2.0 : 0;
+    painter.drawRoundedRect(rect.adjusted(half, half, -half, -half), look.radius, look.radius);
+    painter.restore();
+}
+
 }  // namespace
+
+// In bands of a few dozen lines: the raster engine hands a taller fill to its
+// thread pool in parts and waits for them, which for a card costs more than the fill itself
+// (a thread woken per part, and the wait on a busy machine).
+void fillInBands(QPainter &painter, const QRect &rect, const QColor &colour) {
+    constexpr int kBand = 64;
+    for (int top = rect.top(); top <= rect.bottom(); top += kBand) {
+        painter.fillRect(
+            QRect(rect.left(), top, rect.width(), std::min(kBand, rect.bottom() + 1 - top)),
+            colour);
+    }
+}
 
 void paintCardFace(QPainter &painter, const QRect &rect, const CardLook &look) {
     const int corner = std::max(look.radius, hasBorder(look) ? look.borderWidth : 0);
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
     if (rect.width() <= 2 * corner || rect.height() <= 2 * corner || corner == 0) {
-        // Too small to stretch, or square: drawn as it is.
-        painter.save();
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(hasBorder(look) ? QPen(look.border, look.borderWidth) : QPen(Qt::NoPen));
-        painter.setBrush(look.fill);
-        const qreal half = hasBorder(look) ? look.borderWidth / 2.0 : 0;
-        painter.drawRoundedRect(QRectF(rect).adjusted(half, half, -half, -half), look.radius,
-                                look.radius);
-        painter.restore();
+        // Too small to stretch, or square: drawn as it is, a small one (a dot, a badge)
+        // from a picture of its own kept for the next.
+        if (corner == 0 || rect.width() > 64 || rect.height() > 64) {
+            drawWholeFace(painter, QRectF(rect), look);
+            return;
+        }
+        const QString key =
+            faceKey(look, ratio) + QStringLiteral(":%1x%2").arg(rect.width()).arg(rect.height());
+        QPixmap picture;
+        if (!QPixmapCache::find(key, &picture)) {
+            picture = QPixmap(rect.size() * ratio);
+            picture.setDevicePixelRatio(ratio);
+            picture.fill(Qt::transparent);
+            QPainter small(&picture);
+            drawWholeFace(small, QRectF(QPointF(0, 0), QSizeF(rect.size())), look);
+            small.end();
+            QPixmapCache::insert(key, picture);
+        }
+        painter.drawPixmap(rect.topLeft(), picture);
         return;
     }
-    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
     const QPixmap picture = facePicture(look, corner, ratio);
     const int x = rect.x();
     const int y = rect.y();
@@ -83,14 +116,22 @@ void paintCardFace(QPainter &painter, const QRect &rect, const CardLook &look) {
         return QRectF(fx * ratio, fy * ratio, fw * ratio, fh * ratio);
     };
     painter.drawPixmap(QRectF(x, y, c, c), picture, from(0, 0, c, c));
-    painter.drawPixmap(QRectF(x + c, y, middle, c), picture, from(c, 0, 1, c));
     painter.drawPixmap(QRectF(x + w - c, y, c, c), picture, from(c + 1, 0, c, c));
-    painter.drawPixmap(QRectF(x, y + c, c, tall), picture, from(0, c, c, 1));
-    painter.fillRect(QRect(x + c, y + c, middle, tall), look.fill);
-    painter.drawPixmap(QRectF(x + w - c, y + c, c, tall), picture, from(c + 1, c, c, 1));
     painter.drawPixmap(QRectF(x, y + h - c, c, c), picture, from(0, c + 1, c, c));
-    painter.drawPixmap(QRectF(x + c, y + h - c, middle, c), picture, from(c, c + 1, 1, c));
     painter.drawPixmap(QRectF(x + w - c, y + h - c, c, c), picture, from(c + 1, c + 1, c, c));
+    // The straight sides are the picture's middle row and column: the border, then the
+    // fill. Filled as such, side by side (a stretched picture is drawn through a scaling
+    // blit, and a border under a see-through fill would show through it).
+    const int b = hasBorder(look) ? std::min(look.borderWidth, c) : 0;
+    fillInBands(painter, QRect(x + c, y + b, middle, h - 2 * b), look.fill);
+    fillInBands(painter, QRect(x + b, y + c, c - b, tall), look.fill);
+    fillInBands(painter, QRect(x + w - c, y + c, c - b, tall), look.fill);
+    if (b > 0) {
+        painter.fillRect(QRect(x + c, y, middle, b), look.border);
+        painter.fillRect(QRect(x + c, y + h - b, middle, b), look.border);
+        fillInBands(painter, QRect(x, y + c, b, tall), look.border);
+        fillInBands(painter, QRect(x + w - b, y + c, b, tall), look.border);
+    }
 }
 
 CardFrame::CardFrame(const CardLook &look, QWidget *parent) : QFrame(parent), m_look(look) {}
@@ -121,9 +162,36 @@ void CardButton::setLook(const CardLook &look) {
 void CardButton::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     paintCardFace(painter, rect(), m_look);
-    if (!text().isEmpty()) {
+    // The icon, if any, and the text centred together, the icon first.
+    const bool withIcon = !icon().isNull();
+    if (text().isEmpty() && !withIcon) {
+        return;
+    }
+    // The text shaped once for its text and font, not on every paint: a floor repaints its
+    // buttons whenever its cards move.
+    if (m_shapedText != text() || m_shapedFont != font()) {
+        m_shapedText = text();
+        m_shapedFont = font();
+        m_shaped.setText(m_shapedText);
+        m_shaped.setTextFormat(Qt::PlainText);
+        m_shaped.prepare(QTransform(), m_shapedFont);
+    }
+    const QSize glyph = withIcon ? iconSize() : QSize();
+    const int textWidth = text().isEmpty() ? 0 : int(std::ceil(m_shaped.size().width()));
+    // As a push button's label: the pair centred as if 4 pixels apart, the text 2 after
+    // the icon.
+    const int gap = withIcon && textWidth > 0 ? 4 : 0;
+    int x = (width() - glyph.width() - gap - textWidth) / 2;
+    if (withIcon) {
+        icon().paint(&painter, QRect(QPoint(x, (height() - glyph.height()) / 2), glyph));
+        x += glyph.width() + gap / 2;
+    }
+    if (textWidth > 0) {
+        const QSizeF size = m_shaped.size();
+        const qreal left = withIcon ? x : (width() - size.width()) / 2;
         painter.setPen(m_ink);
         painter.setFont(font());
-        painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
+        painter.drawStaticText(QPointF(left, std::floor((height() - size.height()) / 2 + 0.5)),
+                               m_shaped);
     }
 }

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFrame>
 #include <QPushButton>
+#include <QStaticText>
 
 class QPainter;
 
@@ -21,6 +22,9 @@ struct CardLook {
 // border as four arcs and four edges, and clips the ground to a path, on every paint.
 void paintCardFace(QPainter &painter, const QRect &rect, const CardLook &look);
 
+// Fills rect with colour in bands of a few dozen lines, each filled on this thread.
+void fillInBands(QPainter &painter, const QRect &rect, const QColor &colour);
+
 // A frame that paints its own ground that way; its children are laid out as in any frame.
 class CardFrame : public QFrame {
     Q_OBJECT
@@ -38,8 +42,9 @@ private:
     CardLook m_look;
 };
 
-// A button whose ground is a card face: its text, if any, centred in `ink` on it, or child
-// widgets laid out on it as on a frame. The tap area and keys are a push button's.
+// A button whose ground is a card face: its icon and text, if any, centred on it (the text
+// in `ink`), or child widgets laid out on it as on a frame. The tap area and keys are a push
+// button's.
 class CardButton : public QPushButton {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CardButton)
@@ -56,4 +61,7 @@ protected:
 private:
     CardLook m_look;
     QColor m_ink;
+    QString m_shapedText;
+    QFont m_shapedFont;
+    QStaticText m_shaped;
 };

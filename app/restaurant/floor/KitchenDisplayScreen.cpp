@@ -24,6 +24,7 @@
 #include "core/theme/ThemeNotifier.h"
 #include "restaurant/floor/KitchenTicketLines.h"
 #include "restaurant/floor/MasonryLayout.h"
+#include "restaurant/floor/PlainGround.h"
 #include "restaurant/floor/StaticLabel.h"
 #include "state/AddBusinesProvider.h"
 #include "state/restaurant/RestaurantProvider.h"
@@ -32,7 +33,7 @@
 namespace {
 
 // How long one turn may spend making cards.
-constexpr qint64 kCardBudgetMs = 2;
+constexpr qint64 kCardBudgetMs = 1;
 
 RestaurantProvider &kitchenRestaurant() {
     return *appContainer().read(restaurantProvider);
@@ -65,31 +66,21 @@ QString kitchenRgba(const QString &hex, int percent) {
         .arg(QString::number(percent / 100.0));
 }
 
-// The cards' looks, set once on the area for the theme rather than on every part of every
-// card: a style sheet of its own is parsed and matched for each widget, hundreds of times.
-// A card's ground and border are painted as a card face, not by the engine's arcs.
-QString kitchenAreaSheet(const QString &ground) {
-    const QString compact = QStringLiteral("QFrame#KitchenCard[compact=\"true\"] ");
-    QString sheet =
-        QStringLiteral(
-            "QWidget#KitchenArea{background:%1;}"
-            "QLabel#KitchenCardTable,QLabel#KitchenCardGuest{color:%3;font-weight:600;"
-            "font-size:14px;border:none;}"
-            "%5QLabel#KitchenCardTable,%5QLabel#KitchenCardGuest{font-size:12px;}"
-            "QLabel#KitchenCardNote{color:#FF0000;font-weight:600;font-size:10px;border:none;}"
-            "%5QLabel#KitchenCardNote{font-size:9px;}"
-            "QPushButton#KitchenCardButton{background:%3;color:%4;border:none;border-radius:8px;"
-            "font-weight:600;font-size:12px;}"
-            "%5QPushButton#KitchenCardButton{font-size:10px;}"
-            "QLabel#KitchenCardDot{border-radius:3px;border:none;}")
-            .arg(ground, kitchenAccent(),
-                 appIsDark ? QStringLiteral("black") : QStringLiteral("white"), compact);
-    for (const restro::KotStatus status : {restro::KotStatus::pending, restro::KotStatus::preparing,
-                                           restro::KotStatus::ready, restro::KotStatus::served}) {
-        sheet += QStringLiteral("QLabel#KitchenCardDot[laneColor=\"%1\"]{background:%1;}")
-                     .arg(restro::laneColor(status));
-    }
-    return sheet;
+// A plain ground filled from the palette. No style sheet on the screen or its cards: one
+// there puts every part of every card through the style-sheet engine, in its polish and in
+// each paint, and a kitchen shows hundreds of parts.
+void fillGround(QWidget *widget, const QColor &colour) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, colour);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+QFont kitchenFont(const QFont &base, int pixelSize, QFont::Weight weight) {
+    QFont font = base;
+    font.setPixelSize(pixelSize);
+    font.setWeight(weight);
+    return font;
 }
 
 QIcon kitchenGlyph(const QString &name, int size) {
@@ -163,7 +154,6 @@ void dropCard(QWidget *card) {
 
 KitchenDisplayScreen::KitchenDisplayScreen(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("KitchenDisplayScreen"));
-    setAttribute(Qt::WA_StyledBackground);
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
@@ -221,9 +211,10 @@ KitchenDisplayScreen::KitchenDisplayScreen(QWidget *parent) : QWidget(parent) {
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setObjectName(QStringLiteral("KitchenViewport"));
-    m_area = new QWidget(m_scroll);
+    m_area = new PlainGround(m_scroll);
     m_area->setObjectName(QStringLiteral("KitchenArea"));
-    m_area->setAttribute(Qt::WA_StyledBackground);
+    // The area covers the viewport whatever its height: one ground, not two.
+    m_scroll->viewport()->setAutoFillBackground(false);
     // The area grows as cards come; what it already shows stays where it is, so a
     // growth repaints only the new part, not every card on screen.
     m_area->setAttribute(Qt::WA_StaticContents);
@@ -244,13 +235,10 @@ KitchenDisplayScreen::KitchenDisplayScreen(QWidget *parent) : QWidget(parent) {
     m_pages->addWidget(m_content);
 
     const auto ground = [this, chipRow] {
-        const QString colour = kitchenGround();
-        setStyleSheet(QStringLiteral("QWidget#KitchenDisplayScreen{background:%1;}").arg(colour));
-        chipRow->setStyleSheet(
-            QStringLiteral("QWidget#KitchenChipRow{background:%1;}").arg(colour));
-        m_scroll->viewport()->setStyleSheet(
-            QStringLiteral("QWidget#KitchenViewport{background:%1;}").arg(colour));
-        m_area->setStyleSheet(kitchenAreaSheet(colour));
+        const QColor colour(kitchenGround());
+        fillGround(this, colour);
+        fillGround(chipRow, colour);
+        m_area->setGround(colour);
     };
     ground();
     // The cards bake the theme in: a theme change makes every one anew.
@@ -427,6 +415,9 @@ void KitchenDisplayScreen::rebuild() {
     // A turn that only goes on making cards shows the chips and the groups the last full
     // rebuild made.
     if (!m_continuingCards) {
+        // A full rebuild checks every card again (a theme change cleared their signatures),
+        // even when its turn's budget is spent before the first one.
+        m_cardsChecked = 0;
         styleChips();
         m_groups =
             restro::filteredOrders(restro::buildOrders(restaurant.kitchenSessions()), m_filter);
@@ -485,7 +476,7 @@ void KitchenDisplayScreen::rebuild() {
             if (!card.widget || card.signature != sig) {
                 dropCard(card.widget);
                 card.widget = _buildOrderCard(group, grid);
-                // Its style sheets are applied now, inside the turn's budget, not when shown.
+                // Polished now, inside the turn's budget, not when shown.
                 card.widget->ensurePolished();
                 card.signature = sig;
                 ++m_built;
@@ -550,8 +541,8 @@ void KitchenDisplayScreen::rebuild() {
 
 QWidget *KitchenDisplayScreen::_buildOrderCard(const restro::KitchenOrderGroup &group,
                                                bool compact) {
-    // Its looks come from the area's style sheet, by the parts' names and the card's
-    // compactness, which is set before any part is polished.
+    // Its parts are given their type and inks here, the names and guests in the accent
+    // through the card's palette, which they take as they are made.
     const QString key = restro::laneKey(group);
     auto *card = new CardFrame(
         CardLook{QColor(kitchenCardGround()), QColor(0xE2, 0xE8, 0xF0), 1, compact ? 10 : 12},
@@ -559,6 +550,9 @@ QWidget *KitchenDisplayScreen::_buildOrderCard(const restro::KitchenOrderGroup &
     card->setObjectName(QStringLiteral("KitchenCard"));
     card->setProperty("laneKey", key);
     card->setProperty("compact", compact);
+    QPalette inks = card->palette();
+    inks.setColor(QPalette::WindowText, QColor(kitchenAccent()));
+    card->setPalette(inks);
     const int pad = compact ? 8 : 12;
     auto *body = new QVBoxLayout(card);
     body->setContentsMargins(pad, pad, pad, pad);
@@ -567,27 +561,34 @@ QWidget *KitchenDisplayScreen::_buildOrderCard(const restro::KitchenOrderGroup &
     auto *header = new QHBoxLayout();
     auto *names = new QVBoxLayout();
     names->setSpacing(1);
+    const QFont nameFont = kitchenFont(card->font(), compact ? 12 : 14, QFont::DemiBold);
     const KitchenDisplayTable &table = group.order.table;
     auto *tableName = new StaticLabel(
         table.table_name.value_or(table.table_code.value_or(QStringLiteral("Table"))), card);
     tableName->setObjectName(QStringLiteral("KitchenCardTable"));
+    tableName->setFont(nameFont);
     names->addWidget(tableName);
     auto *guest =
         new StaticLabel(group.order.guest.guest_label.value_or(QStringLiteral("Guest")), card);
     guest->setObjectName(QStringLiteral("KitchenCardGuest"));
+    guest->setFont(nameFont);
     names->addWidget(guest);
     const QString note = group.batchDescription.value_or(QString()).trimmed();
     if (!note.isEmpty()) {
         auto *noteLabel = new StaticLabel(note, card);
         noteLabel->setObjectName(QStringLiteral("KitchenCardNote"));
+        noteLabel->setFont(kitchenFont(card->font(), compact ? 9 : 10, QFont::DemiBold));
+        QPalette red = noteLabel->palette();
+        red.setColor(QPalette::WindowText, QColor(0xFF, 0, 0));
+        noteLabel->setPalette(red);
         noteLabel->setWordWrap(true);
         names->addWidget(noteLabel);
     }
     header->addLayout(names, 1);
-    auto *dot = new QLabel(card);
+    auto *dot =
+        new CardFrame(CardLook{QColor(restro::laneColor(group.status)), QColor(), 0, 3}, card);
     dot->setObjectName(QStringLiteral("KitchenCardDot"));
     dot->setFixedSize(10, 10);
-    dot->setProperty("laneColor", restro::laneColor(group.status));
     header->addWidget(dot, 0, Qt::AlignTop);
     body->addLayout(header);
 
@@ -614,8 +615,11 @@ QWidget *KitchenDisplayScreen::_buildOrderCard(const restro::KitchenOrderGroup &
 
     const bool busy = m_updatingLanes.contains(key);
     auto *button =
-        new QPushButton(busy ? QStringLiteral("Updating...") : laneButtonText(group.status), card);
+        new CardButton(CardLook{QColor(kitchenAccent()), QColor(), 0, 8},
+                       appIsDark ? QColor(Qt::black) : QColor(Qt::white),
+                       busy ? QStringLiteral("Updating...") : laneButtonText(group.status), card);
     button->setObjectName(QStringLiteral("KitchenCardButton"));
+    button->setFont(kitchenFont(card->font(), compact ? 10 : 12, QFont::DemiBold));
     button->setCursor(Qt::PointingHandCursor);
     button->setFixedHeight(compact ? 30 : 38);
     if (!busy) {

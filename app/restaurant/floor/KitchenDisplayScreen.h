@@ -15,6 +15,7 @@ class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
 class MasonryLayout;
+class PlainGround;
 
 // The kitchen's screen: every open guest bill of the business as cards by lane and ticket,
 // a list on narrow windows and a grid of up to eight columns on wide ones, filtered by the
@@ -68,7 +69,7 @@ private:
     QList<QPushButton *> m_chips;
     QHBoxLayout *m_chipRow = nullptr;
     QScrollArea *m_scroll = nullptr;
-    QWidget *m_area = nullptr;
+    PlainGround *m_area = nullptr;
     MasonryLayout *m_grid = nullptr;
     QVBoxLayout *m_list = nullptr;
     QLabel *m_empty = nullptr;

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPixmapCache>
 #include <QPushButton>
@@ -25,6 +26,7 @@
 #include "core/theme/ThemeNotifier.h"
 #include "restaurant/floor/FloorLook.h"
 #include "restaurant/floor/MasonryLayout.h"
+#include "restaurant/floor/PlainGround.h"
 #include "restaurant/floor/RestroTableState.h"
 #include "restaurant/floor/RunningView.h"
 #include "restaurant/floor/StaticLabel.h"
@@ -86,48 +88,37 @@ QLabel *floorText(const QString &text, const QString &style, QWidget *parent) {
     return label;
 }
 
-// Sets the part's name in the floor's sheet; its look comes from there.
-template <typename Part>
-Part *floorPart(Part *part, const char *role) {
-    part->setProperty("floor", QString::fromLatin1(role));
-    return part;
-}
+// The inks of the cards' parts in the theme in force. They are set on each part: a style
+// sheet on the floor puts every part of every card through the style-sheet engine, in its
+// polish and in each paint, and a notice every few moments moves and repaints the cards.
+struct FloorInks {
+    QColor name = floorlook::ink(QStringLiteral("#1E293B"));
+    QColor seats = floorlook::hue(QStringLiteral("#858597"));
+    QColor over = floorlook::hue(QStringLiteral("#EC3B10"));
+    QColor none = floorlook::hue(QStringLiteral("#64748B"));
+    QColor guest = floorlook::ink(QStringLiteral("#334155"));
+    // The pencil is a thin glyph: a muted ink deep enough for its thin strokes.
+    QColor edit = ThemePalette::themed(QColor(0x47, 0x55, 0x69), QPalette::PlaceholderText);
+    QColor remove = floorlook::hue(QStringLiteral("#EC3B10"), floorlook::guest());
+};
 
-// The cards' looks, set on the area once a theme: a style sheet on every part of every
-// card is parsed and matched for each widget, and a notice makes cards again every few
-// moments. The grounds of the cards, guest rows and buttons are painted as card faces
-// instead: the engine draws a rounded border as arcs and edges and clips a ground to a
-// path, and a notice that moves the cards paints the whole floor again.
-QString floorAreaSheet() {
-    QString sheet =
-        QStringLiteral(
-            "QWidget#FloorArea{background:%1;}"
-            "QLabel[floor=\"name\"]{font-size:15px;font-weight:700;color:%2;}"
-            "QLabel[floor=\"seats\"]{color:%3;font-size:12px;}"
-            "QLabel[floor=\"seats\"][over=\"true\"]{color:%4;}"
-            "QLabel[floor=\"none\"]{color:%5;font-size:12px;}"
-            "QLabel[floor=\"dot\"]{border-radius:5px;}"
-            "QLabel[floor=\"guestName\"]{color:%6;font-size:12px;font-weight:600;}"
-            "QLabel[floor=\"guestSeats\"]{color:%6;font-size:12px;}"
-            "QLabel[floor=\"guestSum\"]{color:%6;font-size:12px;font-weight:600;}"
-            // The pencil is a thin glyph: a muted ink deep enough for its thin strokes.
-            "QToolButton[floor=\"edit\"]{color:%7;}"
-            "QToolButton[floor=\"remove\"]{color:%8;font-weight:700;}"
-            "QPushButton[floor=\"guest\"][selected=\"true\"] QLabel,"
-            "QPushButton[floor=\"guest\"][selected=\"true\"] QToolButton{color:white;}")
-            .arg(floorlook::ground().name(), floorlook::ink(QStringLiteral("#1E293B")),
-                 floorlook::hue(QStringLiteral("#858597")),
-                 floorlook::hue(QStringLiteral("#EC3B10")),
-                 floorlook::hue(QStringLiteral("#64748B")),
-                 floorlook::ink(QStringLiteral("#334155")),
-                 ThemePalette::themed(QColor(0x47, 0x55, 0x69), QPalette::PlaceholderText).name(),
-                 floorlook::hue(QStringLiteral("#EC3B10"), floorlook::guest()));
-    for (const char *status :
-         {"available", "occupied", "split", "reserved", "cleaning", "out_of_service"}) {
-        sheet += QStringLiteral("QLabel[floor=\"dot\"][statusColor=\"%1\"]{background:%1;}")
-                     .arg(restro::statusColor(QString::fromLatin1(status)));
+// A part's ink (as text and as a button's text) and, with a size, its type.
+template <typename Part>
+Part *floorInk(Part *part, const QColor &ink, int pixelSize = 0,
+               QFont::Weight weight = QFont::Normal) {
+    QPalette palette = part->palette();
+    palette.setColor(QPalette::WindowText, ink);
+    palette.setColor(QPalette::ButtonText, ink);
+    part->setPalette(palette);
+    if (pixelSize > 0 || weight != QFont::Normal) {
+        QFont font = part->font();
+        if (pixelSize > 0) {
+            font.setPixelSize(pixelSize);
+        }
+        font.setWeight(weight);
+        part->setFont(font);
     }
-    return sheet;
+    return part;
 }
 
 // What a card shows beyond its tables' records: the selection, the layout and the totals.
@@ -221,18 +212,14 @@ FloorView::FloorView(RestroTableState &state, QWidget *parent) : QWidget(parent)
     m_scroll->setObjectName(QStringLiteral("FloorScroll"));
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
-    m_area = new QWidget(m_scroll);
+    auto *ground = new PlainGround(m_scroll);
+    m_area = ground;
     m_area->setObjectName(QStringLiteral("FloorArea"));
-    m_area->setAttribute(Qt::WA_StyledBackground);
-    ThemePalette::followStyle(m_area, &floorAreaSheet);
-    // Named, so the ground stays the viewport's: a rule without a selector would paint
-    // every label on the floor (a selected guest's white text among them) in it.
+    ground->setGround(floorlook::ground());
+    ThemeNotifier::follow(ground, [ground] { ground->setGround(floorlook::ground()); });
+    // The area covers the viewport whatever its height: one ground, not two.
     m_scroll->viewport()->setObjectName(QStringLiteral("FloorViewport"));
-    ThemePalette::followStyle(m_scroll->viewport(), [] {
-        return QStringLiteral("QWidget#FloorViewport{background:%1;}")
-            .arg(floorlook::ground().name());
-    });
+    m_scroll->viewport()->setAutoFillBackground(false);
     m_scroll->setWidget(m_area);
     layout->addWidget(m_scroll, 1);
     WheelPull::attach(m_scroll, [this] {
@@ -414,6 +401,8 @@ void FloorView::refresh() {
                     fresh.widget = buildCard(table, grid);
                     fresh.signature = sig;
                     fresh.records = group;
+                    fresh.estimate =
+                        restro::cardEstimate(int(restro::mergedGuestRefs(group).size()));
                     ++m_built;
                     madeFresh = true;
                     if (card.widget) {
@@ -463,18 +452,24 @@ void FloorView::refresh() {
         }
     }
     // Put the cards in filter order; the widgets themselves stay, and so do the heights
-    // the grid measured for the cards it already had.
+    // the grid measured for the cards it already had. Each card is placed by the estimate
+    // of what it shows: a changed card still showing its old records keeps its place until
+    // its new one is swapped in, so a notice moves and repaints the cards once, not twice.
     if (m_grid) {
         QList<int> estimates;
         estimates.reserve(order.size());
         for (const RestrotableDatum &table : tables) {
-            const int refs = int(restro::mergedGuestRefs(m_state._groupMembers(table)).size());
-            estimates.append(restro::cardEstimate(refs));
+            estimates.append(m_cards.value(restro::uiId(table)).estimate);
         }
         m_grid->setCards(order, estimates);
+        // Showing a card lays out the grid it is in at once: with the grid held until all
+        // are shown, the cards are placed once, not once per new card.
+        m_grid->setEnabled(false);
         for (QWidget *w : std::as_const(order)) {
             w->show();
         }
+        m_grid->setEnabled(true);
+        m_grid->activate();
     } else {
         while (m_list->count() > 0) {
             delete m_list->takeAt(0);
@@ -493,11 +488,9 @@ QWidget *FloorView::buildGuestRow(QWidget *parent, const RestrotableDatum &table
                                   const QString &tableId, const TableGuest &guest, int width) {
     const bool selected =
         m_state.selectedTableKey() == tableId && guest.id && m_state.selectedGuestId() == guest.id;
-    auto *row = floorPart(
-        new CardButton(
-            CardLook{selected ? QColor(0x7C, 0x3A, 0xED) : floorlook::guest(), QColor(), 0, 8},
-            QColor(), QString(), parent),
-        "guest");
+    auto *row = new CardButton(
+        CardLook{selected ? QColor(0x7C, 0x3A, 0xED) : floorlook::guest(), QColor(), 0, 8},
+        QColor(), QString(), parent);
     row->setObjectName(QStringLiteral("GuestRow:") + QString::number(guest.id.value_or(0)));
     row->setProperty("selected", selected);
     row->setCursor(Qt::PointingHandCursor);
@@ -506,29 +499,33 @@ QWidget *FloorView::buildGuestRow(QWidget *parent, const RestrotableDatum &table
         row->setFixedWidth(width);
     }
     // The selected row is a deeper violet, so its small white glyphs still read.
+    const FloorInks inks;
+    const QColor white(Qt::white);
     auto *h = new QHBoxLayout(row);
     h->setContentsMargins(8, 2, 4, 2);
     h->setSpacing(6);
     const QString label = guest.guest_label.value_or(QStringLiteral("Guest"));
-    auto *name = floorPart(new StaticLabel(label, row), "guestName");
+    auto *name =
+        floorInk(new StaticLabel(label, row), selected ? white : inks.guest, 12, QFont::DemiBold);
     name->setAttribute(Qt::WA_TransparentForMouseEvents);
     h->addWidget(name, 1);
     const bool compact = width > 0 && width < 150;
     if (!compact) {
         auto *seats =
-            floorPart(new StaticLabel(
-                          QStringLiteral("🪑 ") + QString::number(guest.seats.value_or(1)), row),
-                      "guestSeats");
+            floorInk(new StaticLabel(
+                         QStringLiteral("🪑 ") + QString::number(guest.seats.value_or(1)), row),
+                     selected ? white : inks.guest, 12);
         seats->setAttribute(Qt::WA_TransparentForMouseEvents);
         h->addWidget(seats);
         const Decimal total = m_state._getGuestBillTotal(tableId, guest.id);
         if (total > Decimal() && !m_state.isGridView()) {
-            auto *sum = floorPart(new StaticLabel(restro::wholeRupeeText(total), row), "guestSum");
+            auto *sum = floorInk(new StaticLabel(restro::wholeRupeeText(total), row),
+                                 selected ? white : inks.guest, 12, QFont::DemiBold);
             sum->setObjectName(QStringLiteral("GuestTotal"));
             sum->setAttribute(Qt::WA_TransparentForMouseEvents);
             h->addWidget(sum);
         }
-        auto *edit = floorPart(new QToolButton(row), "edit");
+        auto *edit = floorInk(new QToolButton(row), selected ? white : inks.edit);
         edit->setObjectName(QStringLiteral("GuestEdit:") + QString::number(guest.id.value_or(0)));
         edit->setText(QStringLiteral("✎"));
         edit->setAutoRaise(true);
@@ -536,7 +533,7 @@ QWidget *FloorView::buildGuestRow(QWidget *parent, const RestrotableDatum &table
                 [this, table, guest] { m_state._showRenameGuestSheet(table, guest); });
         h->addWidget(edit);
     }
-    auto *remove = floorPart(new QToolButton(row), "remove");
+    auto *remove = floorInk(new QToolButton(row), selected ? white : inks.remove, 0, QFont::Bold);
     remove->setObjectName(QStringLiteral("GuestRemove:") + QString::number(guest.id.value_or(0)));
     remove->setText(QStringLiteral("✕"));
     remove->setAutoRaise(true);
@@ -555,14 +552,12 @@ QWidget *FloorView::buildCard(const RestrotableDatum &table, bool grid) {
     const QString status = restro::uiStatus(table);
     const QString colour = restro::statusColor(status);
 
-    // Its parts take their looks from the area's sheet by their names there; the card's
-    // own marks are set before any part is polished.
+    const FloorInks inks;
     const QColor violet(0x8B, 0x5C, 0xF6);
-    auto *card = floorPart(
+    auto *card =
         new CardFrame(CardLook{floorlook::card(), merged ? violet : QColor(0x85, 0x85, 0x97, 77),
                                merged ? 2 : 1, grid ? 14 : 12},
-                      m_area),
-        "card");
+                      m_area);
     card->setObjectName(QStringLiteral("TableCard:") + id);
     card->setProperty("grid", grid);
     card->setProperty("merged", merged);
@@ -576,7 +571,8 @@ QWidget *FloorView::buildCard(const RestrotableDatum &table, bool grid) {
     auto *top = new QHBoxLayout();
     auto *nameBox = new QVBoxLayout();
     nameBox->setSpacing(2);
-    QLabel *name = floorPart(new StaticLabel(m_state._mergedDisplayName(table), card), "name");
+    QLabel *name = floorInk(new StaticLabel(m_state._mergedDisplayName(table), card), inks.name, 15,
+                            QFont::Bold);
     name->setObjectName(QStringLiteral("TableName"));
     name->setWordWrap(true);
     nameBox->addWidget(name, 0, Qt::AlignLeft);
@@ -636,10 +632,9 @@ QWidget *FloorView::buildCard(const RestrotableDatum &table, bool grid) {
     const qint64 used = restro::mergedSeatsUsed(group);
     const qint64 capacity = restro::mergedCapacity(group);
     auto *seatsRow = new QHBoxLayout();
-    QLabel *seats = floorPart(
-        new StaticLabel(QStringLiteral("🪑 %1/%2 seated").arg(used).arg(capacity), card),
-        "seats");
-    seats->setProperty("over", used > capacity);
+    QLabel *seats =
+        floorInk(new StaticLabel(QStringLiteral("🪑 %1/%2 seated").arg(used).arg(capacity), card),
+                 used > capacity ? inks.over : inks.seats, 12);
     seats->setObjectName(QStringLiteral("TableSeats"));
     seatsRow->addWidget(seats);
     const QList<restro::GuestRef> refs = restro::mergedGuestRefs(group);
@@ -649,17 +644,16 @@ QWidget *FloorView::buildCard(const RestrotableDatum &table, bool grid) {
             QStringLiteral("color:%1;font-size:12px;").arg(floorlook::hue("#8B5CF6")), card));
     }
     seatsRow->addStretch(1);
-    auto *dot = floorPart(new QLabel(card), "dot");
+    auto *dot = new CardFrame(CardLook{QColor(colour), QColor(), 0, 5}, card);
     dot->setObjectName(QStringLiteral("StatusDot"));
     dot->setFixedSize(10, 10);
-    dot->setProperty("statusColor", colour);
     seatsRow->addWidget(dot);
     body->addLayout(seatsRow);
 
     if (refs.isEmpty()) {
-        QLabel *none = floorPart(
+        QLabel *none = floorInk(
             new StaticLabel(QStringLiteral("No guest yet — tap \"Add Guest\" to start"), card),
-            "none");
+            inks.none, 12);
         none->setWordWrap(true);
         body->addWidget(none);
     } else if (grid) {
@@ -685,9 +679,8 @@ QWidget *FloorView::buildCard(const RestrotableDatum &table, bool grid) {
         body->addLayout(flow);
     }
     const QColor addInk(floorlook::hue(QStringLiteral("#8B5CF6")));
-    auto *add = floorPart(new CardButton(CardLook{floorlook::card(), addInk, 1, 8}, addInk,
-                                         QStringLiteral("+  Add Guest"), card),
-                          "add");
+    auto *add = new CardButton(CardLook{floorlook::card(), addInk, 1, 8}, addInk,
+                               QStringLiteral("+  Add Guest"), card);
     QFont addFont = add->font();
     addFont.setWeight(QFont::DemiBold);
     add->setFont(addFont);
@@ -709,11 +702,9 @@ QWidget *FloorView::buildCard(const RestrotableDatum &table, bool grid) {
 
 RestroTable::RestroTable(std::optional<int> initialIndex, QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("RestroTable"));
-    setAttribute(Qt::WA_StyledBackground);
-    ThemePalette::followStyle(this, [] {
-        return QStringLiteral("QWidget#RestroTable{background:%1;}")
-            .arg(floorlook::ground().name());
-    });
+    // Painted, not a style sheet: one here would put the floor's cards through the
+    // style-sheet engine.
+    ThemeNotifier::follow(this, [this] { update(); });
     m_state = new RestroTableState(this, initialIndex);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -767,6 +758,10 @@ RestroTable::RestroTable(std::optional<int> initialIndex, QWidget *parent) : QWi
     rebuildTabs();
     rebuild();
     m_state->start();
+}
+
+void RestroTable::paintEvent(QPaintEvent *event) {
+    QPainter(this).fillRect(event->rect(), floorlook::ground());
 }
 
 void RestroTable::resizeEvent(QResizeEvent *event) {

@@ -63,6 +63,7 @@ private:
         QPointer<QWidget> widget;
         QString signature;
         QList<RestrotableDatum> records;  // the card's tables as it shows them
+        int estimate = 0;                 // its height in the grid's estimate, for those
     };
     QHash<QString, Card> m_cards;
     // Changed cards made and measured while their old ones still show, and the turn that
@@ -89,6 +90,7 @@ public:
     RunningView *runningView() const { return m_running; }
 
 protected:
+    void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:

@@ -127,7 +127,9 @@ void StaticLabel::paintEvent(QPaintEvent *event) {
     // As the label draws a plain text: its frame, then the text in the contents less the
     // margin, aligned, in the palette's text role.
     QPainter painter(this);
-    drawFrame(&painter);
+    if (frameShape() != QFrame::NoFrame) {
+        drawFrame(&painter);
+    }
     const int inset = margin();
     const QRectF area = QRectF(contentsRect().adjusted(inset, inset, -inset, -inset));
     const QStaticText &shaped = shapedText(text(), font(), wordWrap() ? area.width() : -1);
