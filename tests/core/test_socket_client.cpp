@@ -368,6 +368,8 @@ private Q_SLOTS:
         QVERIFY(socket->emitEvent("test_early", {1}));
         socket->connect();
         QVERIFY(log.waitFor("connect"));
+        // Sent right after the join; the drop must not overtake it on its way out.
+        QVERIFY(waitSeen(token, [](const ordered_json &s) { return s["events"].size() == 1; }));
 
         post("api/test/socket/drop", {{"token", token.toStdString()}, {"mode", "transport"}});
         QVERIFY(log.waitFor("disconnect"));
