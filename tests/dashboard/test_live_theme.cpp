@@ -402,7 +402,20 @@ class LiveThemeTest : public QObject {
             {QStringLiteral("reportPage"),
              [this] { return openFromMore(QStringLiteral("Sale Reports"), "ReportPage"); }},
             {QStringLiteral("expenseBook"),
-             [this] { return openQuickAction(QStringLiteral("expense"), "ExpensesDashboard"); }},
+             [this]() -> QWidget * {
+                 QWidget *book = openQuickAction(QStringLiteral("expense"), "ExpensesDashboard");
+                 // Its pieces come a turn at a time once it shows: open once its entries are.
+                 const bool listed =
+                     book != nullptr &&
+                     QTest::qWaitFor(
+                         [book] {
+                             return shown(
+                                        book->findChild<QWidget *>(QStringLiteral("entryCard"))) ||
+                                    shown(book->findChild<QWidget *>(QStringLiteral("noEntries")));
+                         },
+                         8000);
+                 return listed ? book : nullptr;
+             }},
             {QStringLiteral("kitchen"),
              [this] { return openQuickAction(QStringLiteral("kitchen"), "KitchenDisplayScreen"); }},
             {QStringLiteral("labelSettings"),

@@ -1,6 +1,7 @@
 #include "expenses/screens/ExpensesDashboard.h"
 
 #include <QElapsedTimer>
+#include <QFontMetricsF>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHash>
@@ -13,6 +14,8 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <memory>
 
 #include "components/CardColumn.h"
 #include "components/CardFace.h"
@@ -34,6 +37,7 @@
 #include "core/text/ShopClock.h"
 #include "core/text/TextHelpers.h"
 #include "core/theme/HexColor.h"
+#include "core/theme/MaterialIcons.h"
 #include "core/theme/ThemeNotifier.h"
 #include "expenses/rules/AttachmentItem.h"
 #include "expenses/rules/ExpenseMoney.h"
@@ -370,6 +374,10 @@ void ExpensesDashboard::swapPiece(QVBoxLayout *layout, QWidget *&piece, QWidget 
 
 void ExpensesDashboard::rebuild() {
     m_rebuildPending = false;
+    if (!warmFaces()) {
+        requestRebuild(1);
+        return;
+    }
     // The theme is baked into every piece.
     const QString theme = (appIsDark ? QStringLiteral("dark|") : QStringLiteral("light|")) +
                           appPrimaryColor + QLatin1Char('|');
@@ -467,6 +475,45 @@ void ExpensesDashboard::rebuildList() {
     m_cardsDrawn = 0;
     m_cardsWanted = kCardsAhead;
     drawMoreCards();
+}
+
+bool ExpensesDashboard::warmFaces() {
+    // The faces and sizes of the header, the summary and a card, loaded one a turn before
+    // the pieces are made: a face registered, then matched and opened, inside a piece's
+    // turn took longer than a frame. Once per run, since the loaded faces are kept.
+    static bool warmed = false;
+    if (warmed) {
+        return true;
+    }
+    if (!m_facesToWarm.isEmpty()) {
+        // Digits, letters and the rupee sign, which comes from a face of its own.
+        QFontMetricsF(m_facesToWarm.takeLast()).boundingRect(QStringLiteral("\u20B9 0 Ag"));
+        return false;
+    }
+    const QList<ExpensesIncomeDatum> entries = m_book->filteredEntries();
+    std::unique_ptr<QWidget> sample;
+    if (m_facesSampled == 0) {
+        sample.reset(_periodHeader());
+        // The icons' own face, at the header's and the cards' sizes.
+        m_facesToWarm << MaterialIcons::font(20) << MaterialIcons::font(14);
+    } else if (m_facesSampled == 1) {
+        sample.reset(_netSummaryCard());
+    } else if (m_facesSampled == 2 && !entries.isEmpty()) {
+        sample.reset(_entryCard(entries.at(0), nullptr));
+    } else {
+        // The cards' faces wait for the first entries.
+        warmed = m_facesSampled > 2;
+        return true;
+    }
+    // One sample a turn: making one registers the faces it names.
+    ++m_facesSampled;
+    for (const QWidget *part : sample->findChildren<QWidget *>()) {
+        if (!m_faceKeys.contains(part->font().key())) {
+            m_faceKeys.insert(part->font().key());
+            m_facesToWarm.append(part->font());
+        }
+    }
+    return false;
 }
 
 void ExpensesDashboard::drawMoreCards() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QList>
 #include <QSet>
 #include <QStringList>
@@ -76,6 +77,8 @@ private:
     void _changePeriod();
     QWidget *_entryCard(const ExpensesIncomeDatum &entry, QWidget *parent);
     void drawMoreCards();
+    // True once the pieces' faces are loaded; else it did one step and wants another turn.
+    bool warmFaces();
     void scrolledNearEnd();
     void _viewAttachments(const ExpensesIncomeDatum &entry);
     void _editEntry(const ExpensesIncomeDatum &entry);
@@ -113,5 +116,8 @@ private:
     qsizetype m_cardsDrawn = 0;
     qsizetype m_cardsWanted = 0;
     bool m_moreCardsQueued = false;
+    int m_facesSampled = 0;
+    QSet<QString> m_faceKeys;
+    QList<QFont> m_facesToWarm;
     QSet<QString> m_expandedPayGroups;  // keys of the payment-mode tiles open
 };
