@@ -190,6 +190,18 @@ private Q_SLOTS:
         QVERIFY(m_navigator != nullptr);
     }
 
+    // A sheet a failed test left open would take the next test's clicks.
+    void cleanup() {
+        for (int guard = 0;
+             guard < 4 && m_navigator->topRoute() != nullptr && m_navigator->topRoute()->isModal();
+             ++guard) {
+            const QPointer<QWidget> sheet = topSheet();
+            m_navigator->pop();
+            static_cast<void>(
+                QTest::qWaitFor([&sheet] { return sheet.isNull() || !sheet->isVisible(); }, 15000));
+        }
+    }
+
     // The dashboard's "expense" action opens the screen, which loads the year's entries.
     void opensFromTheDashboard() {
         auto *dashboard = qobject_cast<NewInvoiceDashboard *>(

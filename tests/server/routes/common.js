@@ -17,7 +17,8 @@
 //        with the fixture and status (200) given, `delay` ms after they arrived; kind
 //        "empty" sends no body at all, "text" the fixture's bytes as text/plain.
 //   GET  seen?scope=S&route=R   {requests: [{method, query, body, raw}]}, oldest first
-//   POST reset {scope}          forgets the scope's scripts and records
+//   POST reset {scope}          forgets the scope's scripts and records; signed in, only
+//                               the records of that sign-in's requests
 //   POST accounts {scope, accounts, delays?}
 //        keeps the scope's payment accounts in a store seeded with `accounts` (may be
 //        empty): payment/bank/upsert and set-default change it, payment/bank/list and
@@ -208,6 +209,7 @@ module.exports = function common(ctx) {
       const scope = scopeOf(scopeKey(req));
       if (!scope.seen.has(route)) scope.seen.set(route, []);
       scope.seen.get(route).push({
+        token: tokenOf(req),
         method: req.method,
         query: req.query,
         body: req.body === undefined ? null : req.body,
@@ -290,13 +292,26 @@ module.exports = function common(ctx) {
 
   ctx.app.get('/api/test/common/seen', (req, res) => {
     const scope = scopeOf(req.query.scope);
-    res.json({ status: true, requests: scope.seen.get(String(req.query.route)) || [] });
+    const requests = (scope.seen.get(String(req.query.route)) || []).map(({ token, ...request }) => request);
+    res.json({ status: true, requests });
   });
 
+  // A signed-in caller's reset forgets what its own sign-in sent to the scope, not what
+  // other tests running beside it sent there.
   ctx.app.post('/api/test/common/reset', (req, res) => {
     const scope = (req.body || {}).scope;
-    scopes.delete(keyOf(scope));
-    if (tokenOf(req)) tokenScopes.delete(ownKey(tokenOf(req), scope));
+    const token = tokenOf(req);
+    const shared = scopes.get(keyOf(scope));
+    if (token && shared) {
+      shared.scripts = new Map();
+      delete shared.accounts;
+      for (const [route, requests] of shared.seen) {
+        shared.seen.set(route, requests.filter((request) => request.token !== token));
+      }
+    } else {
+      scopes.delete(keyOf(scope));
+    }
+    if (token) tokenScopes.delete(ownKey(token, scope));
     res.json({ status: true });
   });
 };
