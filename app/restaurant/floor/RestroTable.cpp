@@ -406,10 +406,12 @@ void FloorView::refresh() {
                     ++m_built;
                     madeFresh = true;
                     if (card.widget) {
-                        // Polished and measured at the width it is to take, while hidden.
+                        // Polished, measured and laid out at the width it is to take, while
+                        // hidden: the swap then only shows and places it.
                         fresh.widget->ensurePolished();
                         const int width = card.widget->width();
                         fresh.widget->resize(width, fresh.widget->heightForWidth(width));
+                        fresh.widget->layout()->activate();
                     }
                 }
             }
