@@ -591,6 +591,7 @@ QWidget *KitchenDisplayScreen::_buildOrderCard(const restro::KitchenOrderGroup &
     auto *dot =
         new CardFrame(CardLook{QColor(restro::laneColor(group.status)), QColor(), 0, 3}, card);
     dot->setObjectName(QStringLiteral("KitchenCardDot"));
+    dot->setProperty("laneColor", restro::laneColor(group.status));
     dot->setFixedSize(10, 10);
     header->addWidget(dot, 0, Qt::AlignTop);
     body->addLayout(header);

@@ -137,6 +137,17 @@ QString floorSignature(const RestroTableState &state, const QList<RestrotableDat
     return sig;
 }
 
+// A card swapped out leaves the screen now and is deleted on a turn of its own, after the
+// frame that shows its successor. Meanwhile it is last among the area's children, so a
+// look-up by name finds the card that replaced it.
+void retireCard(QWidget *card) {
+    if (card != nullptr) {
+        card->hide();
+        card->raise();
+        QTimer::singleShot(1, card, [card] { delete card; });
+    }
+}
+
 }  // namespace
 
 // --- FloorView
@@ -429,7 +440,7 @@ void FloorView::refresh() {
         if (m_swapping && !freshLeft && !madeFresh) {
             for (const auto &[at, key] : std::as_const(changed)) {
                 Card &card = m_cards[key];
-                delete card.widget.data();
+                retireCard(card.widget);
                 card = m_fresh.take(key);
                 order[at] = card.widget;
             }
@@ -648,6 +659,7 @@ QWidget *FloorView::buildCard(const RestrotableDatum &table, bool grid) {
     seatsRow->addStretch(1);
     auto *dot = new CardFrame(CardLook{QColor(colour), QColor(), 0, 5}, card);
     dot->setObjectName(QStringLiteral("StatusDot"));
+    dot->setProperty("statusColor", colour);
     dot->setFixedSize(10, 10);
     seatsRow->addWidget(dot);
     body->addLayout(seatsRow);
