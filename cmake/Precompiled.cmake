@@ -11,6 +11,9 @@
 # debug information), which outweighs the parsing it saves. A clean debug build took
 # 1861 s on the wall and 2680 s of CPU without, 1098 s and 3870 s with (user 2498, system
 # 1372). Turn it on where wall time counts more than CPU time, or where mapping is cheap.
+# A release build carries no debug information and compiles at -O2, where parsing is a
+# larger share of each compile: the first scripts/run turns it on (bench/README.md, "The
+# first scripts/run").
 option(TANDIRO_PCH "Precompile the heavy outside headers" OFF)
 
 set(TANDIRO_PCH_DIR ${CMAKE_CURRENT_LIST_DIR}/pch)

@@ -1,6 +1,7 @@
 #include "ProductListModel.h"
 
 #include "models/NodeRecords.h"
+#include "models/rules/Packed.h"
 #include "models/rules/Schema.h"
 
 using namespace rules;
@@ -8,20 +9,38 @@ using namespace rules;
 namespace {
 
 constexpr auto kVariant = schema(
-    field<Whole>("id", &Variant::id), field<Whole>("product_id", &Variant::productId),
-    field<SharedText>("variant_name", &Variant::variant_name), field<Text>("sku", &Variant::sku),
-    field<StrictDecimal>("unit_price", &Variant::unit_price),
-    field<StrictDecimal>("purchase_price", &Variant::purchasePrice),
-    field<Whole>("current_stock", &Variant::current_stock),
-    field<Whole>("status", &Variant::status), field<IsoDate>("createdAt", &Variant::createdAt),
+    field<Packed<Whole>>("id", &Variant::id),
+    field<Packed<Whole>>("product_id", &Variant::productId),
+    field<PooledText>("variant_name", &Variant::variant_name), field<Text>("sku", &Variant::sku),
+    field<Packed<StrictDecimal>>("unit_price", &Variant::unit_price),
+    field<Packed<StrictDecimal>>("purchase_price", &Variant::purchasePrice),
+    field<Packed<Whole>>("current_stock", &Variant::current_stock),
+    field<Packed<Whole>>("status", &Variant::status),
+    field<IsoDate>("createdAt", &Variant::createdAt),
     field<IsoDate>("updatedAt", &Variant::updatedAt));
 
 // A catalogue price never fails: read as a lenient decimal, except that a JSON whole number
 // stays one when written back, as the catalogue's whole-rupee prices always were.
-std::optional<Decimal> priceOf(const Json &value) {
-    return value.is_number() ? decimalOfNumber(value) : lenientDecimal(value);
-}
-using Price = Lenient<&priceOf>;
+struct Price {
+    using Value = std::optional<Decimal>;
+    static bool read(const Json &value, Value &out, ReadError &) {
+        out = value.is_number() ? decimalOfNumber(value) : lenientDecimal(value);
+        return true;
+    }
+    // The same from a row's node, without making its value.
+    static bool read(const Node &value, Value &out, ReadError &) {
+        if (value.is_number()) {
+            out = decimalOfNumber(numberJson(value));
+        } else if (value.is_string()) {
+            out = Decimal::parse(value.text());
+        } else {
+            out.reset();
+        }
+        return true;
+    }
+    static Json write(const Value &value) { return writeHeld(value); }
+};
+using PackedWholeOf = Packed<TolerantWhole>;
 
 // The value under `own`, or under `fallback` when `own` is none.
 template <class Row>
@@ -34,10 +53,10 @@ constexpr auto kProductListDatum = schema(
     custom<ProductListDatum>(
         "product_id",
         [](const auto &row, ProductListDatum &record, ReadError &error) {
-            return detail::readValue<TolerantWhole>(valueOr(row, "product_id", "id"),
+            return detail::readValue<PackedWholeOf>(valueOr(row, "product_id", "id"),
                                                     record.product_id, error);
         },
-        [](const ProductListDatum &record) { return TolerantWhole::write(record.product_id); }),
+        [](const ProductListDatum &record) { return PackedWholeOf::write(record.product_id); }),
     custom<ProductListDatum>(
         "product_name",
         [](const auto &row, ProductListDatum &record, ReadError &error) {
@@ -50,49 +69,53 @@ constexpr auto kProductListDatum = schema(
         "short_description",
         [](const auto &row, ProductListDatum &, ReadError &error) {
             const bool own = !valueAt(row, "short_description").is_null();
+            const std::string_view key = own ? "short_description" : "description";
+            if (const auto &value = valueAt(row, key); value.is_string() || value.is_null()) {
+                return true;  // a text or none: nothing to make of it
+            }
             Text::Value scratch;
-            return readKey<Text>(row, own ? "short_description" : "description", scratch, error);
+            return readKey<Text>(row, key, scratch, error);
         },
         nullptr),
-    field<TolerantWhole>("id", &ProductListDatum::id),
+    field<PackedWholeOf>("id", &ProductListDatum::id),
     field<Any>("added_by", &ProductListDatum::added_by),
-    field<TolerantWhole>("user_id", &ProductListDatum::user_id),
+    field<PackedWholeOf>("user_id", &ProductListDatum::user_id),
     field<Text>("name", &ProductListDatum::name), field<Text>("slug", &ProductListDatum::slug),
-    field<SharedText>("product_type", &ProductListDatum::product_type),
-    field<TextForm>("category_id", &ProductListDatum::category_id),
-    field<TextForm>("sub_category_id", &ProductListDatum::sub_category_id),
-    field<TextForm>("sub_sub_category_id", &ProductListDatum::sub_sub_category_id),
+    field<PooledText>("product_type", &ProductListDatum::product_type),
+    field<PooledTextForm>("category_id", &ProductListDatum::category_id),
+    field<PooledTextForm>("sub_category_id", &ProductListDatum::sub_category_id),
+    field<PooledTextForm>("sub_sub_category_id", &ProductListDatum::sub_sub_category_id),
     field<Any>("brand_id", &ProductListDatum::brand_id),
-    field<SharedText>("unit", &ProductListDatum::unit),
-    field<TolerantWhole>("min_qty", &ProductListDatum::min_qty),
-    field<TolerantWhole>("refundable", &ProductListDatum::refundable),
+    field<PooledText>("unit", &ProductListDatum::unit),
+    field<PackedWholeOf>("min_qty", &ProductListDatum::min_qty),
+    field<PackedWholeOf>("refundable", &ProductListDatum::refundable),
     field<Any>("images", &ProductListDatum::images),
     field<Any>("thumbnail", &ProductListDatum::thumbnail),
-    field<TolerantWhole>("variant_product", &ProductListDatum::variant_product),
+    field<PackedWholeOf>("variant_product", &ProductListDatum::variant_product),
     // Prices keep their paise; cutting them to whole rupees would misprice every sale.
-    field<Price>("unit_price", &ProductListDatum::unit_price),
-    field<Price>("purchase_price", &ProductListDatum::purchasePrice),
-    field<TextForm>("tax", &ProductListDatum::tax),
+    field<Packed<Price>>("unit_price", &ProductListDatum::unit_price),
+    field<Packed<Price>>("purchase_price", &ProductListDatum::purchasePrice),
+    field<PooledTextForm>("tax", &ProductListDatum::tax),
     field<Any>("tax_type", &ProductListDatum::tax_type),
-    field<SharedText>("tax_model", &ProductListDatum::tax_model),
-    field<TextForm>("discount", &ProductListDatum::discount),
-    field<TextForm>("discount_type", &ProductListDatum::discount_type),
+    field<PooledText>("tax_model", &ProductListDatum::tax_model),
+    field<PooledTextForm>("discount", &ProductListDatum::discount),
+    field<PooledTextForm>("discount_type", &ProductListDatum::discount_type),
     field<ListOf<Variant>>("variants", &ProductListDatum::variants),
-    field<TolerantWhole>("current_stock", &ProductListDatum::current_stock),
-    field<TolerantWhole>("minimum_order_qty", &ProductListDatum::minimum_order_qty),
+    field<PackedWholeOf>("current_stock", &ProductListDatum::current_stock),
+    field<PackedWholeOf>("minimum_order_qty", &ProductListDatum::minimum_order_qty),
     field<Text>("details", &ProductListDatum::details),
-    field<TolerantWhole>("status", &ProductListDatum::status),
+    field<PackedWholeOf>("status", &ProductListDatum::status),
     field<Any>("code", &ProductListDatum::code),
     field<SoftIsoDate>("createdAt", &ProductListDatum::createdAt),
     field<SoftIsoDate>("updatedAt", &ProductListDatum::updatedAt),
-    field<TolerantWhole>("approved_status", &ProductListDatum::approved_status),
+    field<PackedWholeOf>("approved_status", &ProductListDatum::approved_status),
     field<Any>("approved_by", &ProductListDatum::approved_by),
     field<SoftIsoDate>("product_created_at", &ProductListDatum::product_created_at),
-    field<TolerantWhole>("variant_id", &ProductListDatum::variant_id),
-    field<SharedText>("variant_name", &ProductListDatum::variant_name),
+    field<PackedWholeOf>("variant_id", &ProductListDatum::variant_id),
+    field<PooledText>("variant_name", &ProductListDatum::variant_name),
     field<Text>("variant_sku", &ProductListDatum::variant_sku),
-    field<SharedText>("variant_unit", &ProductListDatum::variant_unit),
-    field<TolerantWhole>("is_variant", &ProductListDatum::is_variant));
+    field<PooledText>("variant_unit", &ProductListDatum::variant_unit),
+    field<PackedWholeOf>("is_variant", &ProductListDatum::is_variant));
 
 constexpr auto kProductListPagination =
     schema(field<Whole>("page", &ProductListPagination::page),

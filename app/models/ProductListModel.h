@@ -8,71 +8,75 @@
 #include "models/rules/DateTime.h"
 #include "models/rules/Decimal.h"
 #include "models/rules/Json.h"
+#include "models/rules/Packed.h"
 #include "models/rules/ReadResult.h"
 
 // The business's catalogue. Most numbers of a product row go through the tolerant whole
 // reader (ProductListModel::parseInt); its two prices keep their paise.
 
 // One variant of a catalogue product; its numbers are strict whole numbers, its prices
-// strict decimals.
+// strict decimals. Held packed as the stock rows are (rules/Packed.h).
 struct Variant {
-    std::optional<qint64> id{};
-    std::optional<qint64> productId{};
-    std::optional<QString> variant_name{};
     std::optional<QString> sku{};
-    std::optional<Decimal> unit_price{};  // paise kept
-    std::optional<Decimal> purchasePrice{};
-    std::optional<qint64> current_stock{};
-    std::optional<qint64> status{};
+    rules::TextRef variant_name{};
     std::optional<DateTime> createdAt{};
     std::optional<DateTime> updatedAt{};
+    rules::PackedWhole id{};
+    rules::PackedWhole productId{};
+    rules::PackedDecimal unit_price{};  // paise kept
+    rules::PackedDecimal purchasePrice{};
+    rules::PackedWhole current_stock{};
+    rules::PackedWhole status{};
 
     static rules::ReadResult<Variant> fromJson(const rules::Json &json);
     rules::Json toJson() const;
 };
 
+// A catalogue page brings thousands of rows: their numbers, prices and the texts that rows
+// repeat (kinds, units, categories, tax) are held packed (rules/Packed.h), the names and
+// other own texts as texts of their own.
 struct ProductListDatum {
-    std::optional<qint64> product_id{};     // falls back to `id` when the reply has none
     std::optional<QString> product_name{};  // falls back to `name`
-    std::optional<qint64> id{};
-    rules::Json added_by{};
-    std::optional<qint64> user_id{};
     std::optional<QString> name{};
     std::optional<QString> slug{};
-    std::optional<QString> product_type{};
-    std::optional<QString> category_id{};
-    std::optional<QString> sub_category_id{};
-    std::optional<QString> sub_sub_category_id{};
+    std::optional<QString> details{};
+    std::optional<QString> variant_sku{};
+    rules::Json added_by{};
     rules::Json brand_id{};
-    std::optional<QString> unit{};
-    std::optional<qint64> min_qty{};
-    std::optional<qint64> refundable{};
     rules::Json images{};
     rules::Json thumbnail{};
-    std::optional<qint64> variant_product{};
-    std::optional<Decimal> unit_price{};     // sale price, paise kept
-    std::optional<Decimal> purchasePrice{};  // paise kept
-    std::optional<QString> tax{};
     rules::Json tax_type{};
-    std::optional<QString> tax_model{};
-    std::optional<QString> discount{};
-    std::optional<QString> discount_type{};
-    QList<Variant> variants{};
-    std::optional<qint64> current_stock{};
-    std::optional<qint64> minimum_order_qty{};
-    std::optional<QString> details{};
-    std::optional<qint64> status{};
     rules::Json code{};
+    rules::Json approved_by{};
+    QList<Variant> variants{};
     std::optional<DateTime> createdAt{};
     std::optional<DateTime> updatedAt{};
-    std::optional<qint64> approved_status{};
-    rules::Json approved_by{};
     std::optional<DateTime> product_created_at{};
-    std::optional<qint64> variant_id{};
-    std::optional<QString> variant_name{};
-    std::optional<QString> variant_sku{};
-    std::optional<QString> variant_unit{};
-    std::optional<qint64> is_variant{};
+    rules::TextRef product_type{};
+    rules::TextRef category_id{};
+    rules::TextRef sub_category_id{};
+    rules::TextRef sub_sub_category_id{};
+    rules::TextRef unit{};
+    rules::TextRef tax{};
+    rules::TextRef tax_model{};
+    rules::TextRef discount{};
+    rules::TextRef discount_type{};
+    rules::TextRef variant_name{};
+    rules::TextRef variant_unit{};
+    rules::PackedDecimal unit_price{};     // sale price, paise kept
+    rules::PackedDecimal purchasePrice{};  // paise kept
+    rules::PackedWhole product_id{};       // falls back to `id` when the reply has none
+    rules::PackedWhole id{};
+    rules::PackedWhole user_id{};
+    rules::PackedWhole min_qty{};
+    rules::PackedWhole refundable{};
+    rules::PackedWhole variant_product{};
+    rules::PackedWhole current_stock{};
+    rules::PackedWhole minimum_order_qty{};
+    rules::PackedWhole status{};
+    rules::PackedWhole approved_status{};
+    rules::PackedWhole variant_id{};
+    rules::PackedWhole is_variant{};
 
     static rules::ReadResult<ProductListDatum> fromJson(const rules::Json &json);
     rules::Json toJson() const;

@@ -85,13 +85,17 @@ public:
     using QObject::QObject;
 
 protected:
+    // Every event of every object passes here; the object is looked at only for the two
+    // events that matter, since some of Qt's own objects (Qt WebEngine's) carry no type
+    // information to check a call on them against.
     bool eventFilter(QObject *watched, QEvent *event) override {
-        if (!watched->isWidgetType()) {
+        const QEvent::Type type = event->type();
+        if ((type != QEvent::Show && type != QEvent::Paint) || !watched->isWidgetType()) {
             return false;
         }
-        if (event->type() == QEvent::Show) {
+        if (type == QEvent::Show) {
             translateOne(static_cast<QWidget *>(watched));
-        } else if (event->type() == QEvent::Paint && !english()) {
+        } else if (!english()) {
             // A text set while already shown (a page that fills in once loaded) is drawn
             // in the chosen language too.
             translateOne(static_cast<QWidget *>(watched));

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyleFactory>
 #include <QStyleOptionSlider>
 
@@ -11,6 +13,48 @@ namespace {
 constexpr int kThinBarExtent = 8;
 constexpr int kThinBarMinHandle = 28;
 constexpr int kThinBarInset = 2;
+// Set on a vertical bar whose area lays it over the content by margins.
+constexpr char kBarOverByMargins[] = "thinBarOverByMargins";
+
+// The area's margins are its own to set; a member pointer taken here may set them.
+struct ThinBarMargins : QAbstractScrollArea {
+    static void set(QAbstractScrollArea *area, const QMargins &margins) {
+        void (QAbstractScrollArea::*setMargins)(const QMargins &) =
+            &ThinBarMargins::setViewportMargins;
+        (area->*setMargins)(margins);
+    }
+};
+
+// Widens the viewport under the vertical bar while the bar shows, as an overlap would.
+class BarOverContent final : public QObject {
+public:
+    explicit BarOverContent(QScrollArea *area) : QObject(area), m_area(area) {
+        QScrollBar *bar = area->verticalScrollBar();
+        bar->setProperty(kBarOverByMargins, true);
+        connect(bar, &QAbstractSlider::rangeChanged, this, &BarOverContent::follow);
+        follow();
+    }
+
+private:
+    void follow() {
+        QScrollBar *bar = m_area->verticalScrollBar();
+        // As the area decides whether the bar shows: a transient bar shows whenever there is
+        // something to scroll, unless it is switched off.
+        const bool shown =
+            m_area->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff &&
+            bar->minimum() < bar->maximum() &&
+            bar->style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, bar) != 0;
+        const int right = shown ? -bar->sizeHint().width() : 0;
+        if (right != m_right) {
+            m_right = right;
+            ThinBarMargins::set(m_area, QMargins(0, 0, right, 0));
+        }
+    }
+
+    QScrollArea *m_area;
+    int m_right = 0;
+};
+
 }  // namespace
 
 ThinScrollBarStyle::ThinScrollBarStyle(QStyle *base) : QProxyStyle(base) {}
@@ -23,9 +67,23 @@ void ThinScrollBarStyle::install() {
     QApplication::setStyle(new ThinScrollBarStyle(base));
 }
 
+void ThinScrollBarStyle::polish(QWidget *widget) {
+    QProxyStyle::polish(widget);
+    // Item views keep the overlap: their bars stay clear of their headers by it.
+    auto *area = qobject_cast<QScrollArea *>(widget);
+    if (area != nullptr && !area->verticalScrollBar()->property(kBarOverByMargins).toBool()) {
+        new BarOverContent(area);
+    }
+}
+
 int ThinScrollBarStyle::pixelMetric(PixelMetric metric, const QStyleOption *option,
                                     const QWidget *widget) const {
     switch (metric) {
+        case PM_ScrollView_ScrollBarOverlap:
+            if (widget != nullptr && widget->property(kBarOverByMargins).toBool()) {
+                return 0;
+            }
+            return QProxyStyle::pixelMetric(metric, option, widget);
         case PM_ScrollBarExtent:
             return kThinBarExtent;
         case PM_ScrollBarSliderMin:

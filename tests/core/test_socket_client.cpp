@@ -2,6 +2,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <nlohmann/json.hpp>
@@ -127,9 +128,11 @@ private Q_SLOTS:
         std::vector<int> order;
         std::map<int, int> perTurn;
         int disconnectedAfter = -1;
+        bool offThread = false;
         socket->on("test_burst", [&](const ordered_json &args, const SocketAck &) {
             order.push_back(args.at(1).get<int>());
             ++perTurn[turn];
+            offThread = offThread || QThread::currentThread() != thread();
             // A listener that costs a millisecond: a slice of a few ms holds a few.
             QElapsedTimer spent;
             spent.start();
@@ -148,6 +151,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return disconnectedAfter >= 0; }, 10000));
 
         QCOMPARE(disconnectedAfter, kBurst);
+        QVERIFY(!offThread);
         std::vector<int> expected(kBurst);
         std::iota(expected.begin(), expected.end(), 0);
         QVERIFY(order == expected);
@@ -156,6 +160,57 @@ private Q_SLOTS:
             most = std::max(most, n);
         }
         QVERIFY2(most <= 8, QByteArray::number(most));
+    }
+
+    // A client deleted while a burst still comes in ends its socket on the socket's
+    // thread: the server sees the connection close, and nothing is heard afterwards.
+    void aClientDeletedMidBurstClosesItsSocket() {
+        const QString token = uniqueToken();
+        auto socket = client(token);
+        EventLog log(socket.get(), {"connect"});
+        socket->connect();
+        QVERIFY(log.waitFor("connect"));
+        int heard = 0;
+        socket->on("test_burst", [&](const ordered_json &, const SocketAck &) { ++heard; });
+        post("api/test/socket/emit", {{"token", token.toStdString()},
+                                      {"event", "test_burst"},
+                                      {"args", {std::string(200, 'x')}},
+                                      {"repeat", 20000}});
+        QTRY_VERIFY_WITH_TIMEOUT(heard > 0, 10000);
+        socket.reset();
+        const int atDelete = heard;
+        QVERIFY(waitSeen(token, [](const ordered_json &s) {
+            return s["connected"] == 0 && s["disconnects"].size() == 1;
+        }));
+        QCOMPARE(heard, atDelete);
+    }
+
+    // A listener that disconnects in the middle of a burst still reads the event it was
+    // given, and hears nothing more of the burst.
+    void aListenerMayDisconnectMidBurst() {
+        const QString token = uniqueToken();
+        auto socket = client(token);
+        EventLog log(socket.get(), kOwnEvents);
+        socket->connect();
+        QVERIFY(log.waitFor("connect"));
+        std::vector<int> heard;
+        socket->on("test_burst", [&](const ordered_json &args, const SocketAck &) {
+            if (args.at(1).get<int>() == 50) {
+                socket->disconnect();
+            }
+            heard.push_back(args.at(1).get<int>());
+        });
+        post("api/test/socket/emit", {{"token", token.toStdString()},
+                                      {"event", "test_burst"},
+                                      {"args", {std::string(100, 'x')}},
+                                      {"repeat", 2000}});
+        QVERIFY(log.waitFor("disconnect"));
+        QTest::qWait(200);  // the rest of the burst would show by now: a bounded look
+        std::vector<int> expected(51);
+        std::iota(expected.begin(), expected.end(), 0);
+        QVERIFY(heard == expected);
+        QCOMPARE(dumped(log.args("disconnect")), R"(["io client disconnect"])");
+        QCOMPARE(log.count("disconnect"), 1);
     }
 
     void acknowledgementsTravelBothWays() {

@@ -38,6 +38,7 @@
 #include "core/base/AppPaths.h"
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
+#include "core/gateway/HttpClientFactory.h"
 #include "core/i18n/TranslationProvider.h"
 #include "core/preferences/PrefStore.h"
 #include "core/preferences/PrefUtils.h"
@@ -66,6 +67,15 @@
 #include "ui/ScreenNotices.h"
 #include "ui/ScreenRegistry.h"
 #include "ui/ThinScrollBarStyle.h"
+
+namespace {
+
+// A screen that opens on a server's reply (the PDF viewer after its download) may take as
+// long to come as the app waits for that reply, and a little longer.
+constexpr int kReplyWaitMs =
+    int(std::chrono::milliseconds(HttpTimeouts::json).count()) + widgetwaits::kTimeoutMs;
+
+}  // namespace
 
 // The walk a new user takes in the real home shell, signed in, at a shop PC's size and at
 // the narrow one: screens opened from their openers by clicks, left by the back control
@@ -809,7 +819,7 @@ private Q_SLOTS:
         }
         // A screen that loads may first stand under the loading dialog (the PDF viewer behind
         // a download), for as long as a loaded machine takes.
-        QTRY_COMPARE_WITH_TIMEOUT(openedKind(opens), opens, 2 * widgetwaits::kTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(openedKind(opens), opens, kReplyWaitMs);
         QVERIFY(!exitAsked());
         if (how == QLatin1String("back")) {
             shot(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'));
@@ -842,7 +852,8 @@ private Q_SLOTS:
                 opened = opened && step(part);
             }
             const QString opens = QString::fromLatin1(row.opens);
-            if (!opened || !QTest::qWaitFor([&] { return openedKind(opens) == opens; }, 8000)) {
+            if (!opened ||
+                !QTest::qWaitFor([&] { return openedKind(opens) == opens; }, kReplyWaitMs)) {
                 faults << QString::fromLatin1(row.name) + QStringLiteral(": not opened");
                 continue;
             }
@@ -890,7 +901,7 @@ private Q_SLOTS:
         for (const QString &part : opener) {
             QVERIFY2(step(part), qPrintable(part + QStringLiteral(" opened nothing")));
         }
-        QTRY_COMPARE_WITH_TIMEOUT(openedKind(opens), opens, 8000);
+        QTRY_COMPARE_WITH_TIMEOUT(openedKind(opens), opens, kReplyWaitMs);
         const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-');
         setTheme(true);
         const QStringList dark = unreadable(tag + QStringLiteral("-dark"));

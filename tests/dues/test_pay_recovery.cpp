@@ -268,6 +268,9 @@ private Q_SLOTS:
         closeTop();
         m_notices.reset();
         billstest::reset(m_token);
+        // A fault a failed test did not use up would take the next test's write.
+        commontest::call(HttpMethod::post, QStringLiteral("test/faults/reset"),
+                         {{"token", m_token.toStdString()}});
     }
 
     void init() {

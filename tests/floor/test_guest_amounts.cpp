@@ -2,6 +2,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <optional>
+
 #include "core/container/ProviderContainer.h"
 #include "core/preferences/PrefUtils.h"
 #include "floor/FloorTestSupport.h"
@@ -77,14 +79,15 @@ class GuestAmountsTest : public QObject {
         return true;
     }
 
-    const KitchenBill *guestBill() {
+    // A copy: the refs are a temporary list, gone when this returns.
+    std::optional<KitchenBill> guestBill() {
         for (const restro::RunningRef &ref :
              restro::kitchenRunningRefs(restaurant()->kitchenSessions())) {
             if (ref.guest.id == 51) {
-                return &*ref.guest.bill;
+                return ref.guest.bill;
             }
         }
-        return nullptr;
+        return std::nullopt;
     }
 
     // The guest's bill as the running card and the floor read it, line by line.
@@ -144,7 +147,7 @@ private Q_SLOTS:
         m_navigator->pushPage(QStringLiteral("floor"), [floor](QWidget *) { return floor; });
         RestroTableState &state = floor->state();
         QVERIFY(QTest::qWaitFor([&state] { return state.tablesLoaded(); }, 8000));
-        QVERIFY(QTest::qWaitFor([this] { return guestBill() != nullptr; }, 5000));
+        QVERIFY(QTest::qWaitFor([this] { return guestBill().has_value(); }, 5000));
         checkSentLines(state.stockIndex(), guestBill()->items);
         QCOMPARE(state._getGuestBillTotal(QStringLiteral("1"), 51).toString(),
                  QStringLiteral("274.94"));
@@ -192,8 +195,8 @@ private Q_SLOTS:
                  QStringLiteral("3763.34"));
         QTRY_COMPARE(labelText(QStringLiteral("OrderTotal")), QStringLiteral("Total: ₹3763"));
         QTRY_COMPARE(labelText(QStringLiteral("OrderCount")), QStringLiteral("5 Item Selected"));
-        const KitchenBill *bill = guestBill();
-        QVERIFY(bill != nullptr);
+        const std::optional<KitchenBill> bill = guestBill();
+        QVERIFY(bill.has_value());
         checkSentLines(state.stockIndex(), bill->items);
         QCOMPARE(restro::runningBillTotal(*bill, state.stockIndex()).toString(),
                  QStringLiteral("3763.34"));

@@ -6,17 +6,21 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTest>
+#include <QThread>
 #include <QUuid>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
 #include "boot/AppScreens.h"
 #include "boot/SettingsProviderSeams.h"
+#include "components/CardFace.h"
 #include "core/base/AppPaths.h"
+#include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
 #include "core/i18n/TranslationProvider.h"
 #include "core/preferences/PrefStore.h"
 #include "core/preferences/PrefUtils.h"
+#include "core/theme/LiveTheme.h"
 #include "dashboard/NewInvoiceDashboard.h"
 #include "floor/FloorTestSupport.h"
 #include "home/HomeRoutes.h"
@@ -37,6 +41,26 @@
 #include "ui/ScreenRegistry.h"
 
 using nlohmann::ordered_json;
+
+namespace {
+
+// Holds every restyle of the widgets it watches for a few milliseconds: the turn that
+// restyles them runs as long as on a slow PC.
+class SlowRestyle : public QObject {
+public:
+    int held = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::StyleChange) {
+            ++held;
+            QThread::msleep(5);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+}  // namespace
 
 // The kitchen display opened from the dashboard's "Kitchen" action and the floor's running
 // orders, both over the lanes-and-batches fixture of the test server, driven by clicks.
@@ -332,6 +356,39 @@ private Q_SLOTS:
         QVERIFY(!screen->spinner()->isVisible());
         QCOMPARE(shownCards(screen).size(), 6);
         QVERIFY(QTest::qWaitFor([this] { return !restaurant()->isKitchenLoading(); }, 15000));
+    }
+
+    // A theme change remakes every card in the new theme, also when the turn that starts
+    // the rebuild spends its budget before the first card (the chips restyle there).
+    void aSlowThemeTurnStillRemakesEveryCard() {
+        const QPointer<KitchenDisplayScreen> screen = openFromDashboard(1280);
+        QVERIFY(screen != nullptr);
+        SlowRestyle slow;
+        for (QPushButton *chip : screen->findChildren<QPushButton *>()) {
+            if (chip->objectName().startsWith(QLatin1String("KitchenChip:"))) {
+                chip->installEventFilter(&slow);
+            }
+        }
+        const auto grounds = [&] {
+            QStringList fills;
+            for (const restro::KitchenOrderGroup &group : screen->groups()) {
+                auto *card = qobject_cast<CardFrame *>(screen->cardFor(restro::laneKey(group)));
+                fills << (card != nullptr ? card->look().fill.name() : QStringLiteral("none"));
+            }
+            return fills;
+        };
+        const bool wasDark = appIsDark;
+        const QString accent = appPrimaryColor;
+        const QStringList before = grounds();
+        QCOMPARE(before.size(), 6);
+        LiveTheme::apply(!wasDark, accent);
+        const QStringList remade(6,
+                                 appIsDark ? QStringLiteral("#1d262c") : QStringLiteral("#ffffff"));
+        QVERIFY(remade != before);
+        QTRY_COMPARE_WITH_TIMEOUT(grounds(), remade, widgetwaits::kTimeoutMs);
+        QVERIFY(slow.held > 0);
+        LiveTheme::apply(wasDark, accent);
+        QTRY_COMPARE_WITH_TIMEOUT(grounds(), before, widgetwaits::kTimeoutMs);
     }
 
     // A narrow window shows one full list.

@@ -422,7 +422,8 @@ private Q_SLOTS:
         QTest::qWait(200);  // nothing is to be finalized: a bounded look
         QCOMPARE(finalizes().size(), std::size_t(0));
         QCOMPARE(floor->state().selectedGuestId(), std::optional<qint64>(601));
-        QVERIFY(settleButton() != nullptr);
+        // The pane's bottom is rebuilt a turn after the settling ends.
+        QVERIFY(shownSettleButton() != nullptr);
     }
 
     // Each refusal says why and sends nothing; a guest with lines not yet sent to the

@@ -174,8 +174,13 @@ private:
         push(QStringLiteral("pos_update"), {{"action", marker}});
         const bool arrived = QTest::qWaitFor(
             [this, &marker] {
-                return !m_dispatched.isEmpty() &&
-                       m_dispatched.last().value("action", std::string()) == marker;
+                // The last record may be a hostile push whose action is no text.
+                if (m_dispatched.isEmpty()) {
+                    return false;
+                }
+                const auto action = m_dispatched.last().find("action");
+                return action != m_dispatched.last().end() && action->is_string() &&
+                       action->get<std::string>() == marker;
             },
             kServerWaitMs);
         if (arrived) {
@@ -259,6 +264,14 @@ private Q_SLOTS:
     }
 
     void init() { clearRecords(); }
+    // A check_login answer scripted for the session holds until reset: a test that failed
+    // before its end must not leave it to the next one's connects.
+    void cleanup() {
+        if (!m_token.isEmpty()) {
+            commontest::call(HttpMethod::post, QStringLiteral("test/home/reset"),
+                             {{"token", m_token.toStdString()}});
+        }
+    }
 
     // Two starts before the connection is up, then one connect: one check_login, one
     // joinself and one handler of the link per event. A start while up adds nothing.
@@ -821,7 +834,6 @@ private Q_SLOTS:
             }
             QCOMPARE(PrefUtils::getToken(), std::optional<QString>(m_token));
         }
-        commontest::call(HttpMethod::post, QStringLiteral("test/home/reset"), {{"token", token}});
         commontest::call(HttpMethod::post, QStringLiteral("test/link/reset"), {{"token", token}});
         QCOMPARE(acceptedNames(took), accepted);
         QVERIFY(QTest::qWaitFor([this] { return desktop()->connected(); }, kServerWaitMs));
@@ -845,8 +857,6 @@ private Q_SLOTS:
         m_timers.advance(10s);
         QTest::qWait(300);  // nothing more is to happen: a bounded look
         QCOMPARE(linkSeenCount(token, "check_login"), 3);
-        commontest::call(HttpMethod::post, QStringLiteral("test/home/reset"),
-                         {{"token", token.toStdString()}});
     }
 
     // A connection the server turns away is tried again on the back-off while a token is

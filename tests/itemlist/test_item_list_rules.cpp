@@ -98,7 +98,8 @@ private Q_SLOTS:
                  listed ? 1 : 0);
     }
 
-    // The index sees a row renamed in place (a product save folds into the same row).
+    // The index sees a row renamed in place once the change is reported (a product save
+    // folds into the same row, and the state tells its screens).
     void theSearchIndexFollowsRowsChangedInPlace() {
         ItemSearchIndex index;
         const QList<StockRow> rows{rowFrom({{"stock_id", 1}, {"product_name", "Tea"}}),
@@ -106,8 +107,10 @@ private Q_SLOTS:
         const ItemQuery green{StockType::StockAdd, kAllMenuLabels, QStringLiteral("green")};
         QCOMPARE(index.filter(rows, green).size(), 0);
         rows.at(0)->product_name = QStringLiteral("Green Tea");
+        index.rowsChanged();
         QCOMPARE(index.filter(rows, green).size(), 1);
         rows.at(1)->barcode = rules::Json("GREEN-1");
+        index.rowsChanged();
         QCOMPARE(index.filter(rows, green).size(), 2);
         // Another list at the same places.
         const QList<StockRow> other{rowFrom({{"stock_id", 3}, {"product_name", "Greens"}})};
@@ -150,6 +153,7 @@ private Q_SLOTS:
         rows.at(0)->barcode = rules::Json("8902");  // the same short string's place
         rows.at(5)->barcode = rules::Json("ZBCDEFGHIJKLMNOPQRSTU-1");
         rows.at(2)->product_name = QStringLiteral("Masala Dosa");
+        index.rowsChanged();
         agree("rows changed in place");
         QCOMPARE(ids(index.filter(rows, {StockType::StockAdd, kAllMenuLabels, "8902"})),
                  (QList<qint64>{1}));

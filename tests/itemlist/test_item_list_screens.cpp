@@ -143,6 +143,22 @@ private Q_SLOTS:
         QCOMPARE(list->body(), InvoiceProductList::Body::Items);
     }
 
+    // A row given a new barcode in place is found by the next keystroke: the state's
+    // change notice has the search read the rows again.
+    void aRowChangedInPlaceIsFoundByTheNextKeystroke() {
+        QVERIFY(carttest::loadCart(*m_state, kToken));
+        InvoiceProductList *list = openList(StockType::StockEdit);
+        QVERIFY(list);
+        list->searchField()->setText(QStringLiteral("zq-7"));
+        QVERIFY(list->shownItems().isEmpty());
+        QVERIFY(!m_state->stockList().isEmpty());
+        const StockRow row = m_state->stockList().first();
+        m_state->applyStickerBarcode(row, QStringLiteral("ZQ-77"));
+        list->searchField()->setText(QStringLiteral("zq-77"));
+        QCOMPARE(list->shownItems().size(), 1);
+        QCOMPARE(list->shownItems().first(), row);
+    }
+
     void anEmptyCatalogueShowsNodata() {
         // The list asks for the first page itself when nothing is loaded.
         QVERIFY(carttest::loadCart(*m_state, kToken, ordered_json::array()));

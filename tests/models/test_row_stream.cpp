@@ -443,6 +443,11 @@ private Q_SLOTS:
             "/data/1/product_id|/data/1/product_name|/data/1/id|/data/1/unit_price|/data/1/"
             "purchase_price|/data/1/status|/data/1/tax|/data/1/images",
             "null|<absent>|\"12.7\"|149.9|\"120.50\"|\"1\"|18.0|[\"a\",1]", "");
+        row("products: prices, codes and kinds of every form", "products",
+            "/data/1/unit_price|/data/1/purchase_price|/data/2/unit_price|/data/1/category_id|"
+            "/data/1/sub_category_id|/data/2/discount|/data/1/discount_type|/data/1/product_type|"
+            "/data/1/short_description|/data/1/variants/0/variant_name|/data/2/tax",
+            "\"MRP\"|true|18446744073709551615|3|2.5|{\"a\":[1]}|null|null|null|null|\"\"", "");
         row("products: a variant's price with paise", "products", "/data/1/variants/1/unit_price",
             "149.5", "");
         row("products: a variant's price as text", "products", "/data/1/variants/1/unit_price",

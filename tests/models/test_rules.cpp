@@ -5,6 +5,7 @@
 
 #include "models/rules/Audit.h"
 #include "models/rules/NumberRules.h"
+#include "models/rules/Packed.h"
 #include "models/rules/Schema.h"
 #include "models/rules/ShapeRules.h"
 #include "models/rules/TreeParser.h"
@@ -114,6 +115,8 @@ Json Sheet::toJson() const {
 struct Loose {
     std::optional<Decimal> amount;
     std::optional<qint64> count;
+    rules::PackedDecimal price;
+    rules::PackedWhole stock;
     std::optional<Line> head;
     QList<Line> lines;
     static rules::ReadResult<Loose> fromJson(const Json &json);
@@ -121,6 +124,8 @@ struct Loose {
 constexpr auto kLooseSchema =
     rules::schema(rules::field<rules::LenientDecimal>("amount", &Loose::amount),
                   rules::field<rules::TolerantWhole>("count", &Loose::count),
+                  rules::field<rules::Packed<rules::LenientDecimal>>("price", &Loose::price),
+                  rules::field<rules::Packed<rules::TolerantWhole>>("stock", &Loose::stock),
                   rules::field<rules::ObjectOrNone<Line>>("head", &Loose::head),
                   rules::field<rules::ObjectsIn<Line>>("lines", &Loose::lines));
 rules::ReadResult<Loose> Loose::fromJson(const Json &json) {
@@ -388,6 +393,9 @@ private Q_SLOTS:
         QTest::newRow("unreadable numbers")
             << R"({"rows":[{},{"amount":"12,50","count":"many"}]})"
             << QStringList({"rows[1].amount: defaulted", "rows[1].count: defaulted"});
+        QTest::newRow("packed numbers alike")
+            << R"({"rows":[{"price":"12.50","stock":"4"},{"price":"12,50","stock":"many"}]})"
+            << QStringList({"rows[1].price: defaulted", "rows[1].stock: defaulted"});
         QTest::newRow("a block of another shape")
             << R"({"rows":[{"head":[1]}]})" << QStringList({"rows[0].head: defaulted"});
         QTest::newRow("elements left out")

@@ -28,8 +28,6 @@ const KnownCheck kCheckedElsewhere[] = {
     // The handshake's positive() check above.
     {"app/core/realtime/SocketIoClient.cpp", "open[\"pingInterval\"].get<std::int64_t>()"},
     {"app/core/realtime/SocketIoClient.cpp", "open[\"pingTimeout\"].get<std::int64_t>()"},
-    // The packet reader lets only a list led by a text through as an event.
-    {"app/core/realtime/SocketIoClient.cpp", "list.front().get<std::string>()"},
     // findText returns texts only.
     {"app/core/i18n/TranslationService.cpp", "found->get_ref<const std::string &>()"},
 };

@@ -214,13 +214,14 @@ class RoadLostDues : public QObject {
         return bill;
     }
 
-    static bool tapSave(PayRecoveryDetails *form) {
+    // A saved collection closes its form: the waits see it go through the guarded pointer.
+    static bool tapSave(const QPointer<PayRecoveryDetails> &form) {
         auto *save = form->findChild<QPushButton *>(QStringLiteral("saveCollection"));
         scrollTo(save);
         if (!click(save)) {
             return false;
         }
-        static_cast<void>(QTest::qWaitFor([form] { return form->submitting(); }, 5000));
+        static_cast<void>(QTest::qWaitFor([form] { return !form || form->submitting(); }, 5000));
         return QTest::qWaitFor([form] { return !form || !form->submitting(); }, 40000);
     }
 

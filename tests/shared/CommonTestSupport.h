@@ -13,6 +13,7 @@
 
 #include "core/base/Notices.h"
 #include "core/gateway/Api.h"
+#include "core/gateway/HttpClientFactory.h"
 #include "state/CommonProvider.h"
 
 // Shared by the settings provider tests: the test server's script and record
@@ -22,14 +23,17 @@ namespace commontest {
 
 using nlohmann::ordered_json;
 
-// One JSON request to the test server, waited for; null when it did not finish.
+// One JSON request to the test server, waited for; null when it did not finish. It is
+// waited for as long as the client waits itself: a call given up sooner could still land
+// on the server later (a script queued after the test moved on).
 inline ordered_json call(HttpMethod method, const QString &path, const ordered_json &params) {
     auto answer = std::make_shared<std::optional<ordered_json>>();
     Api::request(QStringLiteral("test Api"), method, ApiHandler([answer](const ApiReply &reply) {
                      *answer = reply.kind == ApiReply::Kind::Json ? reply.json : ordered_json();
                  }),
                  params, path);
-    if (!QTest::qWaitFor([&] { return answer->has_value(); }, 20000)) {
+    const auto clientWait = HttpClientFactory::jsonClient().transferTimeout();
+    if (!QTest::qWaitFor([&] { return answer->has_value(); }, int(clientWait.count()) + 5000)) {
         qWarning("test server call %s did not finish", qPrintable(path));
         return {};
     }

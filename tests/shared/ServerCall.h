@@ -10,7 +10,8 @@
 #include <nlohmann/json.hpp>
 
 // One blocking call to the test server, for test set-up and checks only: the decoded
-// JSON reply, or null when it failed, was not JSON or took longer than 5 s.
+// JSON reply, or null when it failed, was not JSON or took longer than 30 s (the app's own
+// wait for a JSON reply: a loaded machine's server may take seconds).
 inline nlohmann::ordered_json callTestServer(const QString &origin, const QByteArray &method,
                                              const QString &path,
                                              const nlohmann::ordered_json &body = nullptr) {
@@ -21,7 +22,7 @@ inline nlohmann::ordered_json callTestServer(const QString &origin, const QByteA
     QNetworkReply *reply = manager.sendCustomRequest(request, method, bytes);
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
     loop.exec();
     nlohmann::ordered_json result;
     if (reply->isFinished() && reply->error() == QNetworkReply::NoError) {

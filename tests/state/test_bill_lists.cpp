@@ -275,6 +275,25 @@ private Q_SLOTS:
         QCOMPARE(queryOf(asked[1], "page"), QStringLiteral("2"));
     }
 
+    // Each further page is checked against the bills listed before it, and a refresh
+    // starts the list again: its next page is listed whole, not taken for bills seen.
+    void aPartysFurtherPagesListEachBillOnceAcrossARefresh() {
+        QVERIFY(load(partyQuery(5, QStringLiteral("1"))));
+        QVERIFY(load(partyQuery(5, QStringLiteral("1"), false, true)));
+        const auto sale = [this] {
+            return idsOf(m_provider->partyBillPage(QStringLiteral("5"), QStringLiteral("sale")));
+        };
+        QCOMPARE(sale().size(), 20);
+        QCOMPARE(sale().removeDuplicates(), 0);
+        QVERIFY(load(partyQuery(5, QStringLiteral("1"), true)));
+        QCOMPARE(sale().size(), 10);
+        QVERIFY(load(partyQuery(5, QStringLiteral("1"), false, true)));
+        QCOMPARE(sale().size(), 20);
+        QVERIFY(load(partyQuery(5, QStringLiteral("1"), false, true)));
+        QCOMPARE(sale().size(), 23);
+        QCOMPARE(sale().removeDuplicates(), 0);
+    }
+
     void aLoadMoreOfANeverLoadedEntryAsksForPageTwo() {
         QVERIFY(load(partyQuery(5, QStringLiteral("1"), false, true)));
         const ordered_json asked = billstest::seen(kToken, QStringLiteral("bills"));

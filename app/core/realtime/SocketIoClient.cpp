@@ -1,11 +1,13 @@
 #include "core/realtime/SocketIoClient.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLoggingCategory>
 #include <QRandomGenerator>
 #include <QStringList>
-#include <QWebSocket>
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <utility>
 
@@ -18,9 +20,6 @@ TANDIRO_LOGGING_CATEGORY(lcSocket, "tandiro.socket")
 using nlohmann::ordered_json;
 
 namespace {
-
-// A server that closes no faster than this after our goodbye is cut off.
-constexpr int kGracefulCloseMs = 1000;
 
 // How long received frames may hold the UI thread in one turn of its loop: well inside
 // a frame, also on a PC half as fast.
@@ -40,6 +39,18 @@ ordered_json errorObject(const QString &message, const QString &description = {}
     }
     return error;
 }
+
+// Carries what is to be freed to the socket thread. A posted event is deleted by the
+// thread it is delivered on, unlike a queued call, whose last reference may be the
+// sender's.
+template <class T>
+class DisposalEvent final : public QEvent {
+public:
+    explicit DisposalEvent(T held) : QEvent(QEvent::User), m_held(std::move(held)) {}
+
+private:
+    T m_held;
+};
 
 int addClamped(std::int64_t a, std::int64_t b) {
     return int(std::min<std::int64_t>(a + b, std::numeric_limits<int>::max()));
@@ -68,13 +79,27 @@ SocketIoClient::SocketIoClient(const QString &origin, SocketIoOptions options, Q
     m_drainTimer.setSingleShot(true);
     m_drainTimer.setInterval(0);
     QObject::connect(&m_drainTimer, &QTimer::timeout, this, &SocketIoClient::drainInbox);
+    m_socketThread.setObjectName(QStringLiteral("realtime socket"));
+    m_socketSide = new QObject;
+    m_socketSide->moveToThread(&m_socketThread);
+    QObject::connect(&m_socketThread, &QThread::finished, m_socketSide, &QObject::deleteLater);
+    m_socketThread.start();
 }
 
 SocketIoClient::~SocketIoClient() {
-    if (m_ws) {
-        QObject::disconnect(m_ws, nullptr, this, nullptr);
-        m_ws->abort();
+    if (m_transport) {
+        QObject::disconnect(m_transport, nullptr, this, nullptr);
     }
+    disposeOnSocketThread(std::exchange(m_inbox, {}));
+    disposeOnSocketThread(std::exchange(m_retired, {}));
+    // Every attempt still there, and what waits to be freed, goes as the thread ends.
+    m_socketThread.quit();
+    m_socketThread.wait();
+}
+
+template <class T>
+void SocketIoClient::disposeOnSocketThread(T garbage) {
+    QCoreApplication::postEvent(m_socketSide, new DisposalEvent<T>(std::move(garbage)));
 }
 
 QUrl SocketIoClient::endpointFor(const QString &origin, const QString &path) {
@@ -117,24 +142,35 @@ void SocketIoClient::connect() {
 
 void SocketIoClient::openTransport() {
     m_state = State::Opening;
-    m_ws = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
-    QObject::connect(m_ws, &QWebSocket::textMessageReceived, this, &SocketIoClient::receiveFrame);
-    QObject::connect(m_ws, &QWebSocket::disconnected, this, [this] {
-        loseAfterInbox(QStringLiteral("transport close"), errorObject("websocket error", "closed"));
-    });
-    QObject::connect(m_ws, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
-                     &SocketIoClient::onSocketError);
+    auto *transport = new SocketTransport(m_url);
+    const quint64 serial = ++m_transportSerial;
+    QObject::connect(
+        transport, &SocketTransport::ready, this,
+        [this, serial] {
+            if (serial == m_transportSerial && m_transport) {
+                takeFrames();
+            }
+        },
+        Qt::QueuedConnection);
+    QObject::connect(
+        transport, &SocketTransport::lost, this,
+        [this, serial](const QString &reason, const QString &description) {
+            if (serial != m_transportSerial || !m_transport) {
+                return;
+            }
+            takeFrames();
+            // A listener of those frames may have ended this attempt already.
+            if (serial == m_transportSerial && m_transport) {
+                loseAfterInbox(reason, errorObject("websocket error", description));
+            }
+        },
+        Qt::QueuedConnection);
+    QObject::connect(&m_socketThread, &QThread::finished, transport, &QObject::deleteLater);
+    transport->moveToThread(&m_socketThread);
+    m_transport = transport;
     m_connectTimer.start(std::max(0, m_options.timeout));
     qCDebug(lcSocket) << "connecting to" << m_url.toString(QUrl::RemoveQuery);
-    m_ws->open(m_url);
-}
-
-void SocketIoClient::onSocketError(QAbstractSocket::SocketError error) {
-    const QString text = m_ws ? m_ws->errorString() : QString();
-    const QString reason = error == QAbstractSocket::RemoteHostClosedError
-                               ? QStringLiteral("transport close")
-                               : QStringLiteral("transport error");
-    loseAfterInbox(reason, errorObject("websocket error", text));
+    QMetaObject::invokeMethod(transport, &SocketTransport::open, Qt::QueuedConnection);
 }
 
 void SocketIoClient::loseAfterInbox(const QString &reason, const ordered_json &error) {
@@ -158,16 +194,18 @@ bool SocketIoClient::sliceSpent() {
     return m_sliceClock.nsecsElapsed() >= kSliceNs;
 }
 
-void SocketIoClient::receiveFrame(const QString &frame) {
-    // Behind frames already waiting, or past the slice: keep it for a later turn.
-    if (!m_inbox.empty() || sliceSpent()) {
-        m_inbox.push_back(frame);
-        if (!m_drainTimer.isActive()) {
-            m_drainTimer.start();
+void SocketIoClient::takeFrames() {
+    SocketBatches batches = m_transport->takeReady();
+    // Behind frames already waiting: their turn comes first.
+    const bool waiting = !m_inbox.empty();
+    for (auto &batch : batches) {
+        if (batch && !batch->empty()) {
+            m_inbox.push_back(std::move(batch));
         }
-        return;
     }
-    onFrame(frame);
+    if (!waiting && !m_inbox.empty()) {
+        drainInbox();
+    }
 }
 
 void SocketIoClient::drainInbox() {
@@ -176,9 +214,25 @@ void SocketIoClient::drainInbox() {
             m_drainTimer.start();
             return;
         }
-        const QString frame = std::move(m_inbox.front());
-        m_inbox.pop_front();
+        // A batch done with leaves the inbox before its last frame is handled, and is
+        // kept until then: a listener may end the session, which empties the inbox.
+        const SocketFrames &batch = *m_inbox.front();
+        const SocketFrame &frame = batch[m_inboxAt++];
+        std::unique_ptr<SocketFrames> done;
+        if (m_inboxAt == batch.size()) {
+            done = std::move(m_inbox.front());
+            m_inbox.pop_front();
+            m_inboxAt = 0;
+        }
+        ++m_framesInHand;
         onFrame(frame);
+        --m_framesInHand;
+        if (done) {
+            disposeOnSocketThread(std::move(done));
+        }
+        if (m_framesInHand == 0 && !m_retired.empty()) {
+            disposeOnSocketThread(std::exchange(m_retired, {}));
+        }
     }
     if (m_pendingLoss) {
         const PendingLoss loss = *std::exchange(m_pendingLoss, std::nullopt);
@@ -186,8 +240,8 @@ void SocketIoClient::drainInbox() {
     }
 }
 
-void SocketIoClient::onFrame(const QString &frame) {
-    const auto packet = EngineIoPacket::decode(frame.toStdString());
+void SocketIoClient::onFrame(const SocketFrame &frame) {
+    const std::optional<EngineIoPacket> &packet = frame.transport;
     if (!packet) {
         qCDebug(lcSocket) << "ignored a malformed frame";
         return;
@@ -206,7 +260,7 @@ void SocketIoClient::onFrame(const QString &frame) {
             }
             break;
         case EngineIoPacket::Type::Message:
-            onMessage(packet->data);
+            onMessage(frame);
             break;
         case EngineIoPacket::Type::Pong:
         case EngineIoPacket::Type::Upgrade:
@@ -245,8 +299,8 @@ void SocketIoClient::onOpenPacket(const std::string &data) {
     sendPacket(SocketIoPacket::connect(std::move(auth)));
 }
 
-void SocketIoClient::onMessage(const std::string &data) {
-    const auto packet = SocketIoPacket::decode(data);
+void SocketIoClient::onMessage(const SocketFrame &frame) {
+    const std::optional<SocketIoPacket> &packet = frame.message;
     if (!packet || packet->nsp != "/") {
         qCDebug(lcSocket) << "ignored a message that is not for the default namespace";
         return;
@@ -277,7 +331,7 @@ void SocketIoClient::onMessage(const std::string &data) {
             break;
         case Type::Event:
             if (m_state == State::Connected) {
-                onEvent(*packet);
+                onEvent(frame);
             }
             break;
         case Type::Ack:
@@ -371,38 +425,36 @@ void SocketIoClient::dropTransport(bool graceful) {
     m_pingTimer.stop();
     // Frames after the end of a session are not handled, as if never read.
     m_drainTimer.stop();
-    m_inbox.clear();
+    if (!m_inbox.empty()) {
+        // The frame a listener is handling now may be in one of them.
+        std::move(m_inbox.begin(), m_inbox.end(), std::back_inserter(m_retired));
+        m_inbox.clear();
+        if (m_framesInHand == 0) {
+            disposeOnSocketThread(std::exchange(m_retired, {}));
+        }
+    }
+    m_inboxAt = 0;
     m_pendingLoss.reset();
-    QWebSocket *ws = std::exchange(m_ws, nullptr);
-    if (!ws) {
+    SocketTransport *transport = std::exchange(m_transport, nullptr);
+    if (!transport) {
         return;
     }
-    QObject::disconnect(ws, nullptr, this, nullptr);
-    if (graceful && ws->state() == QAbstractSocket::ConnectedState) {
-        // Let what was written reach the server before the socket goes away.
-        QObject::connect(ws, &QWebSocket::disconnected, ws, &QObject::deleteLater);
-        QTimer::singleShot(kGracefulCloseMs, ws, [ws] {
-            ws->abort();
-            ws->deleteLater();
-        });
-        ws->close();
-    } else {
-        // Not from inside the socket's own signal.
-        QMetaObject::invokeMethod(
-            ws,
-            [ws] {
-                ws->abort();
-                ws->deleteLater();
-            },
-            Qt::QueuedConnection);
-    }
+    QObject::disconnect(transport, nullptr, this, nullptr);
+    // After what was sent before it, on the socket's thread; it deletes itself there.
+    QMetaObject::invokeMethod(
+        transport, [transport, graceful] { transport->end(graceful); }, Qt::QueuedConnection);
 }
 
 // --- sending ----------------------------------------------------------------------
 
 void SocketIoClient::sendFrame(const std::string &frame) {
-    if (m_ws) {
-        m_ws->sendTextMessage(QString::fromStdString(frame));
+    if (m_transport) {
+        QMetaObject::invokeMethod(
+            m_transport,
+            [transport = m_transport, text = QString::fromStdString(frame)] {
+                transport->send(text);
+            },
+            Qt::QueuedConnection);
     }
 }
 
@@ -503,19 +555,14 @@ void SocketIoClient::replyFailed(const FailedAcks &acks) {
 
 // --- receiving --------------------------------------------------------------------
 
-void SocketIoClient::onEvent(const SocketIoPacket &packet) {
-    const ordered_json &list = *packet.data;
-    const QString event = QString::fromStdString(list.front().get<std::string>());
-    if (isReservedEvent(event)) {
+void SocketIoClient::onEvent(const SocketFrame &frame) {
+    if (isReservedEvent(frame.event)) {
         // The server cannot stand in for the connection's own events.
-        qCDebug(lcSocket) << "ignored a server event named" << event;
+        qCDebug(lcSocket) << "ignored a server event named" << frame.event;
         return;
     }
-    ordered_json args = ordered_json::array();
-    for (auto it = std::next(list.begin()); it != list.end(); ++it) {
-        args.push_back(*it);
-    }
-    notify(event, args, packet.id ? makeAck(*packet.id) : SocketAck());
+    const std::optional<std::int64_t> &id = frame.message->id;
+    notify(frame.event, frame.args, id ? makeAck(*id) : SocketAck());
 }
 
 void SocketIoClient::onAck(const SocketIoPacket &packet) {

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QAbstractSocket>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 
@@ -14,6 +14,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,9 +23,7 @@
 #include "core/realtime/ReconnectBackoff.h"
 #include "core/realtime/SocketAck.h"
 #include "core/realtime/SocketIoOptions.h"
-
-class QWebSocket;
-struct SocketIoPacket;
+#include "core/realtime/SocketTransport.h"
 
 // The realtime connection: one websocket to the server's "/socket.io/" path (an http
 // origin is reached over ws, https over wss), joined to the default namespace.
@@ -46,13 +45,15 @@ struct SocketIoPacket;
 // "connect" listeners ran. Every emit with an ack gets exactly one reply, a failed one
 // at the latest when the options' ackTimeout has passed.
 //
-// A burst of frames is handled in slices of a few ms, in order, so that the screens
-// keep drawing while thousands of events come in; what arrived before a lost
-// transport is still handled before "disconnect".
+// The websocket lives on a thread of its own, which also takes the frames apart and
+// reads their JSON; the frames come over in batches and are handled here in slices of
+// a few ms, in order, so that the screens keep drawing while thousands of events come
+// in. What arrived before a lost transport is still handled before "disconnect".
 //
-// UI thread only; nothing blocks. connect() and disconnect() hide QObject's names:
-// call those as QObject::connect / QObject::disconnect. Do not delete the client from
-// one of its own listeners (use deleteLater).
+// Used from the UI thread only, and every listener runs there; nothing blocks but the
+// destructor, which waits for the socket thread to end. connect() and disconnect() hide
+// QObject's names: call those as QObject::connect / QObject::disconnect. Do not delete
+// the client from one of its own listeners (use deleteLater).
 class SocketIoClient final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SocketIoClient)
@@ -132,19 +133,20 @@ private:
 
     void openTransport();
     void dropTransport(bool graceful);
-    void receiveFrame(const QString &frame);
+    void takeFrames();
     void drainInbox();
+    template <class T>
+    void disposeOnSocketThread(T garbage);
     bool sliceSpent();
     void loseAfterInbox(const QString &reason, const nlohmann::ordered_json &error);
-    void onFrame(const QString &frame);
+    void onFrame(const SocketFrame &frame);
     void onOpenPacket(const std::string &data);
-    void onMessage(const std::string &data);
+    void onMessage(const SocketFrame &frame);
     void onJoined();
     void onRefused(const nlohmann::ordered_json &error);
     void onServerDisconnect();
-    void onEvent(const SocketIoPacket &packet);
+    void onEvent(const SocketFrame &frame);
     void onAck(const SocketIoPacket &packet);
-    void onSocketError(QAbstractSocket::SocketError error);
     void lose(const QString &reason, const nlohmann::ordered_json &error);
     void scheduleReconnect();
 
@@ -166,7 +168,13 @@ private:
     QUrl m_url;
     SocketIoOptions m_options;
     ReconnectBackoff m_backoff;
-    QWebSocket *m_ws = nullptr;
+    // The websocket's thread, and the attempt on it now: reached by queued calls (and
+    // takeReady, which locks), and forgotten once told to end. Its signals are tied to
+    // the attempt's serial, so word still on its way from an ended one is dropped.
+    QThread m_socketThread;
+    QObject *m_socketSide = nullptr;  // on the socket thread, for what is freed there
+    SocketTransport *m_transport = nullptr;
+    quint64 m_transportSerial = 0;
     State m_state = State::Disconnected;
     bool m_active = false;
     bool m_refused = false;
@@ -184,7 +192,13 @@ private:
         QString reason;
         nlohmann::ordered_json error;
     };
-    std::deque<QString> m_inbox;
+    // Batches are freed on the socket thread, where they were made: a burst's worth of
+    // small blocks freed here would hold the UI thread for milliseconds.
+    std::deque<std::unique_ptr<SocketFrames>> m_inbox;  // never holds an empty batch
+    std::size_t m_inboxAt = 0;                          // the next frame of the front batch
+    // Batches dropped while a frame of theirs is being handled, freed once it is done.
+    SocketBatches m_retired;
+    int m_framesInHand = 0;
     std::optional<PendingLoss> m_pendingLoss;
     QTimer m_drainTimer;
     QElapsedTimer m_sliceClock;

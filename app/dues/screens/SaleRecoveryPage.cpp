@@ -268,14 +268,32 @@ void SaleRecoveryPage::rebuild() {
         dropCards();
         return;
     }
-    const bool extends = m_listed.size() >= m_rows.size() &&
-                         std::equal(m_rows.cbegin(), m_rows.cend(), m_listed.cbegin());
+    // A list is only ever extended by a further page or replaced by new bills, so its
+    // first and last carded bills tell whether the cards still stand for it.
+    const bool extends = m_rows.isEmpty() ||
+                         (m_listed.size() >= m_rows.size() && m_listed.first() == m_rows.first() &&
+                          m_listed.at(m_rows.size() - 1) == m_rows.last());
     if (!extends) {
         dropCards();
     }
     m_moreSpinner->setVisible(entry && entry->is_loading_more);
     m_states->setCurrentWidget(m_scroll);
-    drawMoreCards();
+    // The cards of a page come on the turns after the one that stored it.
+    queueMoreCards();
+}
+
+void SaleRecoveryPage::queueMoreCards() {
+    if (m_rows.size() >= m_listed.size()) {
+        scheduleFillCheck();
+        return;
+    }
+    if (!m_moreCardsQueued) {
+        m_moreCardsQueued = true;
+        QTimer::singleShot(1, this, [this] {
+            m_moreCardsQueued = false;
+            drawMoreCards();
+        });
+    }
 }
 
 void SaleRecoveryPage::drawMoreCards() {
@@ -293,17 +311,7 @@ void SaleRecoveryPage::drawMoreCards() {
         m_cards->append(card);
         m_rows.append(row);
     }
-    if (m_rows.size() < m_listed.size()) {
-        if (!m_moreCardsQueued) {
-            m_moreCardsQueued = true;
-            QTimer::singleShot(1, this, [this] {
-                m_moreCardsQueued = false;
-                drawMoreCards();
-            });
-        }
-        return;
-    }
-    scheduleFillCheck();
+    queueMoreCards();
 }
 
 QWidget *SaleRecoveryPage::_buildBillCard(const business::PartyBillRow &row, QWidget *parent) {

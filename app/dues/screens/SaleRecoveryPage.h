@@ -46,6 +46,8 @@ private:
     void rebuild();
     // Cards for the listed bills that have none yet, as many as fit in a turn's budget.
     void drawMoreCards();
+    // drawMoreCards on a later turn while bills wait for their cards, else the fill check.
+    void queueMoreCards();
     void dropCards();
     QWidget *_buildBillCard(const business::PartyBillRow &row, QWidget *parent);
     void openBill(const QString &orderId);

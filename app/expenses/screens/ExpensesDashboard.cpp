@@ -100,6 +100,39 @@ QWidget *dashboardActionIcon(const QString &icon, const QColor &colour, const QS
     return face;
 }
 
+// The period's three figures: the server's once it has answered, zeros included, else
+// the loaded entries' own.
+struct NetFigures {
+    Decimal income;
+    Decimal expense;
+    Decimal net;
+};
+
+NetFigures netFigures(const ExpensesProvider &book) {
+    if (const auto &summary = book.summary()) {
+        return {summary->income, summary->expense, summary->net_balance};
+    }
+    const LocalSummary local = book.localSummary();
+    return {local.income, local.expense, local.income - local.expense};
+}
+
+// What the payment-mode grid is made from, as one text.
+QString payModesStamp(const std::optional<ExpensesSummaryData> &summary) {
+    QString stamp;
+    if (!summary) {
+        return stamp;
+    }
+    const auto text = [](const std::optional<QString> &value) {
+        return value.value_or(QString()) + QLatin1Char('\x1f');
+    };
+    for (const SummaryPaymentMode &mode : summary->payment_modes) {
+        stamp += mode.type + QLatin1Char('\x1f') + text(mode.payment_mode_name) +
+                 text(mode.app_name) + text(mode.upi_id) + text(mode.bank_name) +
+                 text(mode.account_no_masked) + mode.net_balance.toString() + QLatin1Char('\x1e');
+    }
+    return stamp;
+}
+
 QString dashboardMetaLine(const ExpensesIncomeDatum &entry) {
     QList<QPair<QString, QString>> pairs;
     if (entry.subcategory_name && !entry.subcategory_name->isEmpty()) {
@@ -265,7 +298,9 @@ ExpensesDashboard::ExpensesDashboard(QWidget *parent)
     m_add->raise();
 
     connect(m_book, &ExpensesProvider::changed, this, [this] { requestRebuild(); });
-    rebuild();
+    // The pieces start on a timer's turn, after the one that lays out and draws the
+    // screen's frame, bar and list.
+    requestRebuild(1);
 }
 
 void ExpensesDashboard::showEvent(QShowEvent *event) {
@@ -281,7 +316,13 @@ void ExpensesDashboard::showEvent(QShowEvent *event) {
 void ExpensesDashboard::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
     placeAddButton();
-    requestRebuild();
+    // The cards' column measures its cards again at a new width by itself; only the
+    // chart's columns follow the width on offer, once the list's viewport has taken it.
+    QTimer::singleShot(0, this, [this] {
+        if (m_bars != nullptr) {
+            m_bars->setAvailableWidth(std::max(0, m_scroll->viewport()->width() - 40));
+        }
+    });
 }
 
 void ExpensesDashboard::placeAddButton() {
@@ -306,60 +347,123 @@ QStringList ExpensesDashboard::_attachmentUrls(const ExpensesIncomeDatum &entry)
     return AttachmentItem::urlsFrom(entry.attachment, Urls::imgurl());
 }
 
-void ExpensesDashboard::requestRebuild() {
+void ExpensesDashboard::requestRebuild(int afterMs) {
     if (m_rebuildPending) {
         return;
     }
     m_rebuildPending = true;
-    QTimer::singleShot(0, this, [this] { rebuild(); });
+    QTimer::singleShot(afterMs, this, [this] { rebuild(); });
+}
+
+void ExpensesDashboard::swapPiece(QVBoxLayout *layout, QWidget *&piece, QWidget *made, int at) {
+    if (piece != nullptr) {
+        at = layout->indexOf(piece);
+        // Later: the tap that led here may come from a button of the old piece.
+        piece->hide();
+        piece->deleteLater();
+    }
+    piece = made;
+    if (made != nullptr) {
+        layout->insertWidget(at, made);
+    }
 }
 
 void ExpensesDashboard::rebuild() {
     m_rebuildPending = false;
+    // The theme is baked into every piece.
+    const QString theme = (appIsDark ? QStringLiteral("dark|") : QStringLiteral("light|")) +
+                          appPrimaryColor + QLatin1Char('|');
     auto *periodLayout = static_cast<QVBoxLayout *>(m_periodPieces->layout());
-    while (QLayoutItem *item = periodLayout->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
+    // Top to bottom, one piece made a turn: a piece of new widgets is polished, laid out and
+    // drawn in its turn, and all of them at once were more than a frame.
+    const QString header = theme + _periodText(m_book->activeRange());
+    if (header != m_headerStamp || m_header == nullptr) {
+        m_headerStamp = header;
+        swapPiece(periodLayout, m_header, _periodHeader(), 0);
+        // On a turn of its own, after this piece is drawn.
+        requestRebuild(1);
+        return;
     }
-    periodLayout->addWidget(_periodHeader());
-    periodLayout->addWidget(_netSummaryCard());
-    if (QWidget *grid = _buildPaymentModeGrid()) {
-        periodLayout->addWidget(grid);
+    const NetFigures figures = netFigures(*m_book);
+    const QString summary = theme + figures.income.toString() + QLatin1Char('|') +
+                            figures.expense.toString() + QLatin1Char('|') + figures.net.toString();
+    if (summary != m_summaryStamp || m_summaryCard == nullptr) {
+        m_summaryStamp = summary;
+        swapPiece(periodLayout, m_summaryCard, _netSummaryCard(), 1);
+        requestRebuild(1);
+        return;
     }
-    while (QLayoutItem *item = m_dynamicLayout->takeAt(0)) {
-        if (auto *column = qobject_cast<CardColumn *>(item->widget())) {
-            column->retire();
-        } else if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
+    const QString grid = theme + payModesStamp(m_book->summary());
+    if (grid != m_gridStamp) {
+        m_gridStamp = grid;
+        swapPiece(periodLayout, m_grid, _buildPaymentModeGrid(), 2);
+        requestRebuild(1);
+        return;
     }
-    if (QWidget *overview = _overview()) {
-        m_dynamicLayout->addWidget(overview);
+    const QList<SummaryGraphPoint> points = m_book->localGraph();
+    QString overview = theme;
+    for (const SummaryGraphPoint &point : points) {
+        overview += point.label + QLatin1Char('=') + point.amount.toString() + QLatin1Char(';');
+    }
+    if (overview != m_overviewStamp) {
+        m_overviewStamp = overview;
+        swapPiece(m_dynamicLayout, m_overview, _overview(points), 0);
+        requestRebuild(1);
+        return;
+    }
+    rebuildList();
+}
+
+void ExpensesDashboard::rebuildList() {
+    const QList<ExpensesIncomeDatum> entries = m_book->filteredEntries();
+    const bool loading = m_book->isListLoading() && entries.isEmpty();
+    const QString theme = (appIsDark ? QStringLiteral("dark|") : QStringLiteral("light|")) +
+                          appPrimaryColor + QLatin1Char('|');
+    const QString list =
+        theme + (loading ? QStringLiteral("loading")
+                         : (entries.isEmpty() ? QStringLiteral("none") : QStringLiteral("cards")));
+    // The same storage is the same entries: a list changed since has storage of its own,
+    // and the one shown is held here, so its storage is not given to another.
+    const bool sameEntries = entries.constData() == m_shownEntries.constData() &&
+                             entries.size() == m_shownEntries.size();
+    if (list == m_listStamp && sameEntries && m_heading != nullptr) {
+        return;
+    }
+    m_listStamp = list;
+    if (m_heading != nullptr) {
+        m_heading->hide();
+        m_heading->deleteLater();
+    }
+    if (m_listState != nullptr) {
+        m_listState->hide();
+        m_listState->deleteLater();
+        m_listState = nullptr;
+    }
+    if (m_cardColumn != nullptr) {
+        m_cardColumn->retire();
+        m_dynamicLayout->removeWidget(m_cardColumn);
+        m_cardColumn = nullptr;
     }
     auto *heading = new Semibold(QStringLiteral("All Transactions"), 14,
                                  appIsDark ? QStringLiteral("#E6E6E6") : QStringLiteral("#333333"),
                                  {.start = true});
     heading->setObjectName(QStringLiteral("allTransactions"));
+    m_heading = heading;
     m_dynamicLayout->addWidget(heading);
-    const QList<ExpensesIncomeDatum> entries = m_book->filteredEntries();
-    if (m_book->isListLoading() && entries.isEmpty()) {
+    if (loading) {
         auto *spinner = new Loading(40);
         spinner->setObjectName(QStringLiteral("entriesLoading"));
+        m_listState = spinner;
         m_dynamicLayout->addWidget(spinner, 0, Qt::AlignHCenter);
     } else if (entries.isEmpty()) {
         auto *none = new Regular(QStringLiteral("No entries found for this period"), 12,
                                  {.color = bookDim()});
         none->setObjectName(QStringLiteral("noEntries"));
+        m_listState = none;
         m_dynamicLayout->addWidget(none, 0, Qt::AlignHCenter);
     }
     // The last hold on a book replaced may be this one: it is let go on a worker.
     releaseOffThread(std::exchange(m_shownEntries, entries));
-    m_cardColumn = nullptr;
     m_cardsDrawn = 0;
     m_cardsWanted = kCardsAhead;
     drawMoreCards();
@@ -405,8 +509,8 @@ void ExpensesDashboard::scrolledNearEnd() {
     drawMoreCards();
 }
 
-QWidget *ExpensesDashboard::_overview() {
-    const QList<SummaryGraphPoint> points = m_book->localGraph();
+QWidget *ExpensesDashboard::_overview(const QList<SummaryGraphPoint> &points) {
+    m_bars = nullptr;
     if (points.isEmpty()) {
         return nullptr;
     }
@@ -424,6 +528,7 @@ QWidget *ExpensesDashboard::_overview() {
     row->setFixedHeight(kOverviewRowHeight + 24 + row->horizontalScrollBar()->sizeHint().height());
     auto *bars = new ExpenseOverviewBars(points);
     bars->setAvailableWidth(std::max(0, m_scroll->viewport()->width() - 40));
+    m_bars = bars;
     row->setWidget(bars);
     layout->addWidget(row);
     return box;
@@ -704,20 +809,7 @@ QWidget *ExpensesDashboard::_netSummaryCard() {
     QFrame *card = periodCard(QStringLiteral("netSummary"));
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(12, 10, 12, 10);
-    Decimal income;
-    Decimal expense;
-    Decimal net;
-    if (const auto &summary = m_book->summary()) {
-        // Once the server has answered, its figures stand, zeros included.
-        income = summary->income;
-        expense = summary->expense;
-        net = summary->net_balance;
-    } else {
-        const LocalSummary local = m_book->localSummary();
-        income = local.income;
-        expense = local.expense;
-        net = local.income - local.expense;
-    }
+    const auto [income, expense, net] = netFigures(*m_book);
     const auto figure = [row](const QString &caption, const QString &name, const QString &value,
                               const QString &colour) {
         auto *column = new QVBoxLayout();

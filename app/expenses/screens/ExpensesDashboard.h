@@ -38,7 +38,8 @@ private:
 // "Income-Expenses": the book's period pieces, the overview chart and every entry of the
 // period as a card with its actions (attachments, edit, delete), the statistics page
 // behind the header's picture and the new-entry sheet behind "+". All of it is read from
-// the book's state, rebuilt whenever it notifies.
+// the book's state whenever it notifies; a piece is made again only when what it shows
+// has changed, one piece a turn, top first.
 class ExpensesDashboard final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ExpensesDashboard)
@@ -62,9 +63,13 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void requestRebuild();
+    void requestRebuild(int afterMs = 0);
+    // Makes the first piece whose stamp changed, and asks for a further turn if it made one.
     void rebuild();
-    QWidget *_overview();
+    // Puts `made` in the place of `piece` in `layout` (at `at` when there was none).
+    static void swapPiece(QVBoxLayout *layout, QWidget *&piece, QWidget *made, int at);
+    void rebuildList();
+    QWidget *_overview(const QList<SummaryGraphPoint> &points);
     QWidget *_periodHeader();
     QWidget *_netSummaryCard();
     QWidget *_buildPaymentModeGrid();
@@ -85,6 +90,19 @@ private:
     QWidget *m_dynamic;
     QVBoxLayout *m_dynamicLayout;
     QPushButton *m_add;
+    // The pieces as last made, and what each showed: theme, texts and figures.
+    QWidget *m_header = nullptr;
+    QWidget *m_summaryCard = nullptr;
+    QWidget *m_grid = nullptr;
+    QWidget *m_overview = nullptr;
+    ExpenseOverviewBars *m_bars = nullptr;
+    QWidget *m_heading = nullptr;
+    QWidget *m_listState = nullptr;  // the spinner or "no entries"
+    QString m_headerStamp;
+    QString m_summaryStamp;
+    QString m_gridStamp;
+    QString m_overviewStamp;
+    QString m_listStamp;
     bool m_started = false;
     bool m_rebuildPending = false;
     // The period's entries as the last rebuild found them, and how many have their card.

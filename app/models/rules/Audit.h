@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <concepts>
 #include <optional>
 #include <string_view>
 #include <type_traits>
@@ -96,10 +97,11 @@ inline Json asJson(const Node &value) {
 bool readsAsZero(const Json &value);
 bool isEmptyList(const Json &value);
 
+// std::optional and its packed stand-ins (rules/Packed.h): none is the default.
 template <class T>
-struct IsOptional : std::false_type {};
-template <class T>
-struct IsOptional<std::optional<T>> : std::true_type {};
+concept HoldsOptionally = requires(const T &held) {
+    { held.has_value() } -> std::same_as<bool>;
+};
 template <class T>
 struct IsList : std::false_type {};
 template <class T>
@@ -114,7 +116,7 @@ void check(const V &value, const Out &out) {
         return;
     }
     bool fallback = false;
-    if constexpr (detail::IsOptional<Out>::value) {
+    if constexpr (detail::HoldsOptionally<Out>) {
         fallback = !out.has_value();
     } else if constexpr (std::is_same_v<Out, Json>) {
         fallback = out.is_null();

@@ -130,4 +130,34 @@ Json PooledText::write(const Value &value) {
     return value ? toJson(*value) : Json();
 }
 
+bool PooledTextForm::read(const Json &value, Value &out, ReadError &error) {
+    if (value.is_string()) {
+        out = TextRef::pooled(value.get_ref<const std::string &>());
+        return true;
+    }
+    TextForm::Value text;
+    if (!TextForm::read(value, text, error)) {
+        return false;
+    }
+    out = text;
+    return true;
+}
+
+bool PooledTextForm::read(const Node &value, Value &out, ReadError &error) {
+    if (value.is_string()) {
+        out = TextRef::pooled(value.text());
+        return true;
+    }
+    TextForm::Value text;
+    if (!TextForm::read(value, text, error)) {
+        return false;
+    }
+    out = text;
+    return true;
+}
+
+Json PooledTextForm::write(const Value &value) {
+    return TextForm::write(value.toOptional());
+}
+
 }  // namespace rules

@@ -255,4 +255,13 @@ struct PooledText {
     static Json write(const Value &value);
 };
 
+// The text form of any value, as TextForm reads it, held as a pooled TextRef: for the
+// codes and kinds that rows repeat, sent as texts or as numbers.
+struct PooledTextForm {
+    using Value = TextRef;
+    static bool read(const Json &value, Value &out, ReadError &error);
+    static bool read(const Node &value, Value &out, ReadError &error);
+    static Json write(const Value &value);
+};
+
 }  // namespace rules

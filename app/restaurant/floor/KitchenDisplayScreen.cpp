@@ -415,6 +415,9 @@ void KitchenDisplayScreen::rebuild() {
     // A turn that only goes on making cards shows the chips and the groups the last full
     // rebuild made.
     if (!m_continuingCards) {
+        // A full rebuild checks every card again (a theme change cleared their signatures),
+        // even when its turn's budget is spent before the first one.
+        m_cardsChecked = 0;
         styleChips();
         m_groups =
             restro::filteredOrders(restro::buildOrders(restaurant.kitchenSessions()), m_filter);

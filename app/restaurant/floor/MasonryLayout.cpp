@@ -37,8 +37,10 @@ void MasonryLayout::addCard(QWidget *card, int estimate) {
 void MasonryLayout::setCards(const QList<QWidget *> &cards, const QList<int> &estimates) {
     // The same cards with the same estimates: nothing to place again, so no layout pass
     // walks every card and nothing moves or repaints.
+    // std::equal, not QList's ==: Qt 6.4 compares two empty lists with memcmp on null data.
     if (cards.size() == m_items.size() && estimates.size() == cards.size() &&
-        estimates == m_estimates) {
+        std::equal(estimates.cbegin(), estimates.cend(), m_estimates.cbegin(),
+                   m_estimates.cend())) {
         bool same = true;
         for (qsizetype i = 0; same && i < cards.size(); ++i) {
             same = m_items.at(i)->widget() == cards.at(i);

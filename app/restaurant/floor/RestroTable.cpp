@@ -659,6 +659,7 @@ QWidget *FloorView::buildCard(const RestrotableDatum &table, bool grid) {
     seatsRow->addStretch(1);
     auto *dot = new CardFrame(CardLook{QColor(colour), QColor(), 0, 5}, card);
     dot->setObjectName(QStringLiteral("StatusDot"));
+    // The dot is painted, not styled: its colour stays readable by name.
     dot->setProperty("statusColor", colour);
     dot->setFixedSize(10, 10);
     seatsRow->addWidget(dot);

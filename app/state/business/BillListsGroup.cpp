@@ -120,6 +120,7 @@ void BillListsGroup::clearBillLists() {
     m_billListLoadingMore = false;
     m_billListBusy = false;
     m_partyBills.clear();
+    m_partyListedIds.clear();
     m_invoiceList.clear();
 }
 
@@ -345,8 +346,13 @@ bool BillListsGroup::applyPartyPage(const ApiReply &reply, const PartyKey &key,
 
     QList<PartyBillRow> list =
         query.loadMore ? entry.list.value_or(QList<PartyBillRow>()) : QList<PartyBillRow>();
-    QSet<QString> listed;
-    if (query.loadMore) {
+    ListedIds &known = m_partyListedIds[key.seqKey()];
+    QSet<QString> &listed = known.ids;
+    if (!query.loadMore) {
+        listed.clear();
+    } else if (known.list != list.constData() || known.size != list.size()) {
+        // Not the list the ids were read from (a first load-more, or the list replaced).
+        listed.clear();
         listed.reserve(list.size());
         for (const PartyBillRow &row : std::as_const(list)) {
             listed.insert(row->id());
@@ -358,14 +364,17 @@ bool BillListsGroup::applyPartyPage(const ApiReply &reply, const PartyKey &key,
             continue;
         }
         ++ofWantedType;
-        if (query.loadMore) {
-            if (listed.contains(bill->id())) {
+        if (listed.contains(bill->id())) {
+            if (query.loadMore) {
                 continue;
             }
+        } else {
             listed.insert(bill->id());
         }
         list.append(std::move(bill));
     }
+    known.list = list.constData();
+    known.size = list.size();
     const bool hasMore = page < billsPageCount(data);
     const qint64 total = rules::lenientWhole(billsMember(data, "total")).value_or(list.size());
     storePartyPage(key, PartyBillPage{.list = std::move(list),

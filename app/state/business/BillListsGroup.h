@@ -150,6 +150,15 @@ private:
     bool m_billListFailed = false;
     RequestSequence m_billListRequestSeq;
     QHash<QString, PartyBills> m_partyBills;
+    // The bill ids of a party's stored list, by seqKey(), and the list they were read from
+    // (its storage and length): a further page checks its bills against them instead of
+    // reading every bill listed before it again.
+    struct ListedIds {
+        const void *list = nullptr;
+        qsizetype size = 0;
+        QSet<QString> ids;
+    };
+    QHash<QString, ListedIds> m_partyListedIds;
     RequestSequences m_partyBillRequestSeq;
     // Bumped when the business changes: replies of requests made before are dropped.
     quint64 m_billsGeneration = 0;

@@ -226,13 +226,18 @@ QList<StockRow> ItemSearchIndex::filter(const QList<StockRow> &rows, const ItemQ
         }
         return shown;
     }
-    m_texts.update(
-        rows.size(),
-        [&](qsizetype i) {
-            prefetchSearchedFields(rows, i);
-            return searchKey(rows.at(i).get());
-        },
-        [&](qsizetype i) { return searchText(rows.at(i).get()); });
+    if (!m_current || rows.constData() != m_listData || rows.size() != m_listSize) {
+        m_texts.update(
+            rows.size(),
+            [&](qsizetype i) {
+                prefetchSearchedFields(rows, i);
+                return searchKey(rows.at(i).get());
+            },
+            [&](qsizetype i) { return searchText(rows.at(i).get()); });
+        m_listData = rows.constData();
+        m_listSize = rows.size();
+        m_current = true;
+    }
     m_texts.forEachMatch(needle, [&](qsizetype i) {
         const StockRow &row = rows.at(i);
         if (shows(row)) {

@@ -49,13 +49,22 @@ QList<StockRow> filteredList(const QList<StockRow> &rows, const ItemQuery &query
 // The same search kept fast for a keystroke: one case-folded text per row, made the first
 // time the row is searched and made again only when the row's searched fields change,
 // all of them scanned at once. Entries follow the rows' places in the list, so no row is
-// looked up.
+// looked up. A keystroke over the list the index last read, with no change reported since,
+// reads only the index: the rows lie far apart, and reading each of them again would cost
+// more than the scan.
 class ItemSearchIndex {
 public:
     QList<StockRow> filter(const QList<StockRow> &rows, const ItemQuery &query);
+    // Rows of the list may have changed in place (the state reported a change): the next
+    // filter reads every row's searched fields again and makes the changed ones' texts anew.
+    void rowsChanged() { m_current = false; }
 
 private:
     FoldedTextIndex m_texts;
+    // The list the texts were last brought up to date with, while no change was reported.
+    const StockRow *m_listData = nullptr;
+    qsizetype m_listSize = -1;
+    bool m_current = false;
 };
 
 // A text read as a whole number; anything else counts 0.

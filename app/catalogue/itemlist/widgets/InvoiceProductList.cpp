@@ -189,7 +189,6 @@ InvoiceProductList::InvoiceProductList(std::optional<MybusinessDatum> business,
     m_view->setMouseTracking(true);
     m_view->setLayoutMode(QListView::Batched);
     m_view->setBatchSize(200);
-    m_view->viewport()->installEventFilter(this);
     // The cards lie on the page's ground: white in light, the dark theme's in dark.
     ThemePalette::follow(m_view);
     const auto ground = [view = m_view] {
@@ -212,6 +211,9 @@ InvoiceProductList::InvoiceProductList(std::optional<MybusinessDatum> business,
                                  },
                              .remove = [this](const StockRow &row) { onDelete(row); }},
                             this);
+    // Only now: the filter hands the viewport's events to the swipe, and the view's first
+    // palette change above would otherwise reach it before it exists.
+    m_view->viewport()->installEventFilter(this);
     connect(m_view->verticalScrollBar(), &QScrollBar::valueChanged, this,
             &InvoiceProductList::maybeLoadNextPage);
 
@@ -395,6 +397,8 @@ void InvoiceProductList::rebuild() {
 }
 
 void InvoiceProductList::onStateChanged() {
+    // Any change may have renamed a row in place: the next search reads the rows again.
+    m_index.rowsChanged();
     const QList<StockRow> &all = m_state.stockList();
     if (all.constData() != m_listData || all.size() != m_listSize) {
         rebuild();
