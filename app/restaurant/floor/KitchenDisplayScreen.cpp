@@ -476,8 +476,14 @@ void KitchenDisplayScreen::rebuild() {
             if (!card.widget || card.signature != sig) {
                 dropCard(card.widget);
                 card.widget = _buildOrderCard(group, grid);
-                // Polished now, inside the turn's budget, not when shown.
+                // Polished, and in the grid laid out at its column's width, now, inside the
+                // turn's budget, not when shown: the grid then places it at that size.
                 card.widget->ensurePolished();
+                if (m_grid) {
+                    const int width = m_grid->columnWidth(m_area->width());
+                    card.widget->resize(width, card.widget->heightForWidth(width));
+                    card.widget->layout()->activate();
+                }
                 card.signature = sig;
                 ++m_built;
             }
@@ -588,6 +594,7 @@ QWidget *KitchenDisplayScreen::_buildOrderCard(const restro::KitchenOrderGroup &
     auto *dot =
         new CardFrame(CardLook{QColor(restro::laneColor(group.status)), QColor(), 0, 3}, card);
     dot->setObjectName(QStringLiteral("KitchenCardDot"));
+    dot->setProperty("laneColor", restro::laneColor(group.status));
     dot->setFixedSize(10, 10);
     header->addWidget(dot, 0, Qt::AlignTop);
     body->addLayout(header);

@@ -129,10 +129,14 @@ int MasonryLayout::columnsFor(int width) const {
     return m_columns ? std::max(1, m_columns(width)) : restro::gridColumns(width);
 }
 
+int MasonryLayout::columnWidth(int width) const {
+    const int columns = columnsFor(width);
+    return std::max(1, (width - 2 * m_side - (columns - 1) * m_gap) / columns);
+}
+
 int MasonryLayout::doLayout(const QRect &rect, bool apply) const {
     const int columns = columnsFor(rect.width());
-    const int inner = rect.width() - 2 * m_side;
-    const int columnWidth = std::max(1, (inner - (columns - 1) * m_gap) / columns);
+    const int columnWidth = this->columnWidth(rect.width());
     QList<int> estimated(columns, 0);
     QList<int> real(columns, 0);
     for (qsizetype i = 0; i < m_items.size(); ++i) {

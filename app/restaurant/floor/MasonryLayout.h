@@ -24,6 +24,8 @@ public:
     void setColumnRule(std::function<int(int)> rule) { m_columns = std::move(rule); }
     // Another grid's gaps: between cards, at the sides and below the last card.
     void setGaps(int gap, int side, int bottom);
+    // How wide each column is at a width of the grid.
+    int columnWidth(int width) const;
     // The column each card went to at the last layout, in card order.
     QList<int> columnsOfCards(int width) const;
 

@@ -137,6 +137,17 @@ QString floorSignature(const RestroTableState &state, const QList<RestrotableDat
     return sig;
 }
 
+// A card swapped out leaves the screen now and is deleted on a turn of its own, after the
+// frame that shows its successor. Meanwhile it is last among the area's children, so a
+// look-up by name finds the card that replaced it.
+void retireCard(QWidget *card) {
+    if (card != nullptr) {
+        card->hide();
+        card->raise();
+        QTimer::singleShot(1, card, [card] { delete card; });
+    }
+}
+
 }  // namespace
 
 // --- FloorView
@@ -406,10 +417,12 @@ void FloorView::refresh() {
                     ++m_built;
                     madeFresh = true;
                     if (card.widget) {
-                        // Polished and measured at the width it is to take, while hidden.
+                        // Polished, measured and laid out at the width it is to take, while
+                        // hidden: the swap then only shows and places it.
                         fresh.widget->ensurePolished();
                         const int width = card.widget->width();
                         fresh.widget->resize(width, fresh.widget->heightForWidth(width));
+                        fresh.widget->layout()->activate();
                     }
                 }
             }
@@ -427,7 +440,7 @@ void FloorView::refresh() {
         if (m_swapping && !freshLeft && !madeFresh) {
             for (const auto &[at, key] : std::as_const(changed)) {
                 Card &card = m_cards[key];
-                delete card.widget.data();
+                retireCard(card.widget);
                 card = m_fresh.take(key);
                 order[at] = card.widget;
             }
