@@ -23,6 +23,8 @@ AddBusinesProvider::AddBusinesProvider()
       BillEditGroup(*this, *this),
       ChangeNoticeGroup(*this, *this) {}
 
+AddBusinesProvider::~AddBusinesProvider() = default;
+
 void AddBusinesProvider::leaveBusinessScope(bool sessionEnded) {
     nextScope(sessionEnded);
     leaveDues();  // with the bill lists

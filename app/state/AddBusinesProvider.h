@@ -59,6 +59,9 @@ class AddBusinesProvider final : public QObject,
 
 public:
     AddBusinesProvider();
+    // Defined in the .cpp: the groups' members are torn down in that one file instead of
+    // in every file that uses the provider.
+    ~AddBusinesProvider() override;
 
     // The one reset of a business switch and of a session end: every business-scoped state
     // here, in the restaurant state and in the label settings is emptied and its request
