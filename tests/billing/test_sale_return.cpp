@@ -620,9 +620,15 @@ private Q_SLOTS:
         QCOMPARE(m_window->snackBar(),
                  QStringLiteral("Cannot return more than billed batch quantity"));
 
-        // Another bill whose load fails: lines, ids and label stay.
+        // Another bill whose load fails: lines, ids and label stay. The load begins a turn
+        // after the pick, behind a loading overlay that takes the keys: wait for it to end.
+        bool loadBegan = false;
+        const QMetaObject::Connection loads =
+            QObject::connect(&saleState(), &AddBusinesProvider::changed, editor,
+                             [&loadBegan] { loadBegan = loadBegan || saleState().billLoading(); });
         QVERIFY(pickBill(editor, QStringLiteral("ORD-FAIL")));
-        QTRY_VERIFY(!saleState().billLoading());
+        QTRY_VERIFY(loadBegan && !saleState().billLoading());
+        QObject::disconnect(loads);
         QTRY_COMPARE(editor->state().lines.size(), 2);
         QTRY_COMPARE(editor->state().saleBillId, std::optional<QString>(QStringLiteral("502")));
         QTRY_COMPARE(labelText(editor, QStringLiteral("saleBillLabel")),
