@@ -5,13 +5,11 @@
 #include <QPushButton>
 #include <QTest>
 
-#include <chrono>
 #include <cmath>
 
 #include "components/ChoiceList.h"
 #include "components/FieldEditor.h"
 #include "components/TextEditingController.h"
-#include "core/gateway/HttpClientFactory.h"
 #include "dashboard/DashboardLists.h"
 #include "dashboard/NewInvoiceDashboard.h"
 #include "dues/screens/PayRecovery.h"
@@ -20,7 +18,6 @@
 #include "ui/AllDropdownTrigger.h"
 
 using namespace road;
-using namespace std::chrono_literals;
 
 // A due collected by clicks, from the dashboard's due list through the party's ledger, while
 // the Wi-Fi loses, delays or cuts the reply of the payment (or the server refuses it before
@@ -229,8 +226,7 @@ private Q_SLOTS:
     void initTestCase() {
         const QString error = m_app.start();
         QVERIFY2(error.isEmpty(), qPrintable(error));
-        HttpClientFactory::jsonClient().setTransferTimeout(8s);
-        HttpClientFactory::multipartClient().setTransferTimeout(8s);
+        road::loseHeldReplies();
         QVERIFY(m_app.signIn(QStringLiteral("9800000000")));
     }
 

@@ -3,12 +3,10 @@
 #include <QJsonObject>
 #include <QTest>
 
-#include <chrono>
 #include <functional>
 #include <optional>
 
 #include "core/container/ProviderContainer.h"
-#include "core/gateway/HttpClientFactory.h"
 #include "expenses/rules/ExpensesProvider.h"
 #include "road/support/RoadSupport.h"
 #include "state/AddBusinesProvider.h"
@@ -16,7 +14,6 @@
 #include "state/LabelPrinterProvider.h"
 
 using namespace road;
-using namespace std::chrono_literals;
 
 // The records a shop keeps (an expense category, a party, a payment account, a label setting,
 // the business itself), saved through their state objects while the Wi-Fi loses, delays or
@@ -331,9 +328,7 @@ private Q_SLOTS:
     void initTestCase() {
         const QString error = m_app.start();
         QVERIFY2(error.isEmpty(), qPrintable(error));
-        // A reply held back for longer than this counts as lost; the late answer comes after.
-        HttpClientFactory::jsonClient().setTransferTimeout(8s);
-        HttpClientFactory::multipartClient().setTransferTimeout(8s);
+        road::loseHeldReplies();
         QVERIFY(m_app.signIn(QStringLiteral("9800000000")));
         buildWrites();
     }

@@ -7,7 +7,6 @@
 #include <QSet>
 #include <QTest>
 
-#include <chrono>
 #include <cmath>
 
 #include "billview/view/BillInvoiceScreen.h"
@@ -18,7 +17,6 @@
 #include "components/TextEditingController.h"
 #include "components/TextElement.h"
 #include "core/container/ProviderContainer.h"
-#include "core/gateway/HttpClientFactory.h"
 #include "dashboard/DashboardLists.h"
 #include "dashboard/NewInvoiceDashboard.h"
 #include "dues/screens/PayRecovery.h"
@@ -34,7 +32,6 @@
 #include "ui/AllDropdownTrigger.h"
 
 using namespace road;
-using namespace std::chrono_literals;
 
 // A shop's Wi-Fi loses, delays or cuts the reply of a write the server took (or refuses it
 // before the server takes it): one tap, then the retry a user would make, leave exactly one
@@ -372,10 +369,7 @@ private Q_SLOTS:
     void initTestCase() {
         const QString error = m_app.start();
         QVERIFY2(error.isEmpty(), qPrintable(error));
-        // A reply held back for longer than this counts as lost; the late answer comes after.
-        // Long enough that a loaded machine's ordinary replies are not taken for lost.
-        HttpClientFactory::jsonClient().setTransferTimeout(8s);
-        HttpClientFactory::multipartClient().setTransferTimeout(8s);
+        road::loseHeldReplies();
         QVERIFY(m_app.signIn(QStringLiteral("9800000000")));
     }
 

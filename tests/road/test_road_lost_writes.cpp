@@ -6,13 +6,11 @@
 #include <QSet>
 #include <QTest>
 
-#include <chrono>
 #include <functional>
 
 #include "billview/view/BillInvoiceScreen.h"
 #include "billview/view/BillInvoiceScreenState.h"
 #include "core/container/ProviderContainer.h"
-#include "core/gateway/HttpClientFactory.h"
 #include "core/text/ShopClock.h"
 #include "road/support/RoadSupport.h"
 #include "state/AddBusinesProvider.h"
@@ -20,7 +18,6 @@
 #include "state/restaurant/RestaurantProvider.h"
 
 using namespace road;
-using namespace std::chrono_literals;
 using Json = nlohmann::ordered_json;
 
 // The money and stock writes the state objects make, each met by every fault of a shop's
@@ -503,9 +500,7 @@ private Q_SLOTS:
     void initTestCase() {
         const QString error = m_app.start();
         QVERIFY2(error.isEmpty(), qPrintable(error));
-        // A reply held back for longer than this counts as lost; the late answer comes after.
-        HttpClientFactory::jsonClient().setTransferTimeout(8s);
-        HttpClientFactory::multipartClient().setTransferTimeout(8s);
+        road::loseHeldReplies();
         QVERIFY(m_app.signIn(QStringLiteral("9800000000")));
         QTRY_VERIFY_WITH_TIMEOUT(!cashId().isEmpty(), 15000);
     }

@@ -22,6 +22,7 @@
 #include "components/FieldEditor.h"
 #include "components/FormTextField.h"
 #include "components/HeadingTextFormField.h"
+#include "core/gateway/HttpClientFactory.h"
 #include "core/preferences/PrefStore.h"
 #include "shared/ScreenLooks.h"
 #include "shared/WidgetWaits.h"
@@ -197,6 +198,12 @@ void addFaultRows() {
     for (const FaultMode &mode : faultModes()) {
         QTest::newRow(mode.name) << mode.fault << mode.applies;
     }
+}
+
+void loseHeldReplies() {
+    using namespace std::chrono_literals;
+    HttpClientFactory::jsonClient().setTransferTimeout(8s);
+    HttpClientFactory::multipartClient().setTransferTimeout(8s);
 }
 
 void resetFaults() {

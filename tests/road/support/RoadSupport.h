@@ -98,6 +98,9 @@ QList<FaultMode> faultModes();
 void addFaultRows();
 // The demo account's faults and its count of applied writes cleared.
 void resetFaults();
+// The clients give up on a reply after 8 s, so a reply the server holds back counts as lost
+// and its late answer comes after; long enough that a loaded machine's replies are not.
+void loseHeldReplies();
 // The next write of route meets the fault; false when the server refused to set it.
 bool askFault(const QString &route, QJsonObject fault);
 // Writes the server applied on route (and the paths below it) since the last reset; -1 when
