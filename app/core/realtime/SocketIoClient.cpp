@@ -11,6 +11,7 @@
 #include <limits>
 #include <utility>
 
+#include "core/crypto/LibCrypto.h"
 #include "core/realtime/EngineIoPacket.h"
 #include "core/realtime/SocketIoPacket.h"
 #include "engine/LogCategory.h"
@@ -83,6 +84,10 @@ SocketIoClient::SocketIoClient(const QString &origin, SocketIoOptions options, Q
     m_socketSide = new QObject;
     m_socketSide->moveToThread(&m_socketThread);
     QObject::connect(&m_socketThread, &QThread::finished, m_socketSide, &QObject::deleteLater);
+    // The socket's TLS set-up made the crypto library's state for this thread; freed as
+    // the thread ends, not left to a hook the library may have removed by then.
+    QObject::connect(&m_socketThread, &QThread::finished, m_socketSide,
+                     &LibCrypto::releaseThreadState, Qt::DirectConnection);
     m_socketThread.start();
 }
 
