@@ -11,6 +11,7 @@
 #include <limits>
 #include <utility>
 
+#include "core/async/WorkerPriority.h"
 #include "core/realtime/EngineIoPacket.h"
 #include "core/realtime/SocketIoPacket.h"
 #include "engine/LogCategory.h"
@@ -82,6 +83,10 @@ SocketIoClient::SocketIoClient(const QString &origin, SocketIoOptions options, Q
     m_socketThread.setObjectName(QStringLiteral("realtime socket"));
     m_socketSide = new QObject;
     m_socketSide->moveToThread(&m_socketThread);
+    // Reading frames must not hold a core the UI thread was woken onto to handle them.
+    QObject::connect(
+        &m_socketThread, &QThread::started, m_socketSide, [] { lowerCurrentThreadPriority(); },
+        Qt::DirectConnection);
     QObject::connect(&m_socketThread, &QThread::finished, m_socketSide, &QObject::deleteLater);
     m_socketThread.start();
 }
