@@ -51,19 +51,22 @@ private Q_SLOTS:
         }
         int before = 0;
         int once = 0;
-        int thrice = 0;
+        int last = 0;
         bool allTaken = true;
         std::thread worker([&] {
             before = niceOf(currentTid());
             allTaken = lowerCurrentThreadPriority();
             once = niceOf(currentTid());
-            allTaken = lowerCurrentThreadPriority() && lowerCurrentThreadPriority() && allTaken;
-            thrice = niceOf(currentTid());
+            // Enough calls to reach the lowest from the highest (-20), and one past it.
+            for (int i = 0; i < 4; ++i) {
+                allTaken = lowerCurrentThreadPriority() && allTaken;
+            }
+            last = niceOf(currentTid());
         });
         worker.join();
         QVERIFY(allTaken);
         QVERIFY(once > before);
-        QCOMPARE(thrice, 19);
+        QCOMPARE(last, 19);
         QCOMPARE(niceOf(currentTid()), mainBefore);
 #else
         QSKIP("thread nice values are Linux's");
