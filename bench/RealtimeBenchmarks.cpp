@@ -14,6 +14,7 @@
 
 #include "Benchmarks.h"
 #include "TickGap.h"
+#include "core/async/WorkerPriority.h"
 #include "core/realtime/SocketIoClient.h"
 
 namespace bench {
@@ -43,6 +44,9 @@ private:
         auto *thread = new QThread;
         moveToThread(thread);
         QObject::connect(thread, &QThread::started, this, [this] {
+            // A stand-in for a server on another machine: it must not hold the core the
+            // client's threads are woken onto.
+            lowerCurrentThreadPriority();
             m_server = new QWebSocketServer(QStringLiteral("bench"),
                                             QWebSocketServer::NonSecureMode, this);
             QObject::connect(m_server, &QWebSocketServer::newConnection, this,

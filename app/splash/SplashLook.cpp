@@ -1,6 +1,7 @@
 #include "splash/SplashLook.h"
 
 #include <QDir>
+#include <QFontMetricsF>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -97,15 +98,21 @@ SplashLook::SplashLook(QWidget *parent) : QWidget(parent) {
         label(QStringLiteral("POWERED BY"), brandFont(9, QFont::DemiBold, 4), "#B0B8C8", m_footer);
     powered->setAlignment(Qt::AlignCenter);
     footer->addWidget(powered);
-    QString company = publisherName().toHtmlEscaped();
-    company.replace(QLatin1Char('\n'), QLatin1String("<br>"));
-    QLabel *publisher = label(
-        QStringLiteral("<div style=\"line-height: 150%;\" align=\"center\">%1</div>").arg(company),
-        brandFont(13, QFont::Bold, 0.3), "#1A202C", m_footer);
-    publisher->setObjectName(QStringLiteral("splashPublisher"));
-    publisher->setTextFormat(Qt::RichText);
-    publisher->setAlignment(Qt::AlignCenter);
-    footer->addWidget(publisher);
+    // The publisher's lines at one and a half times their height, each a plain label: a
+    // rich text label lays its empty document out in the default face first, a font
+    // engine of its own on the first frame.
+    const QFont publisherFont = brandFont(13, QFont::Bold, 0.3);
+    const int lineBox = qRound(QFontMetricsF(publisherFont).height() * 1.5);
+    auto *lines = new QVBoxLayout();
+    lines->setSpacing(0);
+    for (const QString &line : publisherName().split(QLatin1Char('\n'))) {
+        QLabel *publisher = label(line, publisherFont, "#1A202C", m_footer);
+        publisher->setObjectName(QStringLiteral("splashPublisher"));
+        publisher->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        publisher->setFixedHeight(lineBox);
+        lines->addWidget(publisher);
+    }
+    footer->addLayout(lines);
 }
 
 void SplashLook::paintEvent(QPaintEvent *event) {

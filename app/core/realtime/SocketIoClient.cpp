@@ -11,6 +11,7 @@
 #include <limits>
 #include <utility>
 
+#include "core/async/WorkerPriority.h"
 #include "core/crypto/LibCrypto.h"
 #include "core/realtime/EngineIoPacket.h"
 #include "core/realtime/SocketIoPacket.h"
@@ -83,6 +84,10 @@ SocketIoClient::SocketIoClient(const QString &origin, SocketIoOptions options, Q
     m_socketThread.setObjectName(QStringLiteral("realtime socket"));
     m_socketSide = new QObject;
     m_socketSide->moveToThread(&m_socketThread);
+    // Reading frames must not hold a core the UI thread was woken onto to handle them.
+    QObject::connect(
+        &m_socketThread, &QThread::started, m_socketSide, [] { lowerCurrentThreadPriority(); },
+        Qt::DirectConnection);
     QObject::connect(&m_socketThread, &QThread::finished, m_socketSide, &QObject::deleteLater);
     // The socket's TLS set-up made the crypto library's state for this thread; freed as
     // the thread ends, not left to a hook the library may have removed by then.
