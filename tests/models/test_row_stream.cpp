@@ -435,6 +435,15 @@ private Q_SLOTS:
             "bills/1/extra_data|/data/bills/1/createdAt|/data/bills/1/last_payment_mode|/data/"
             "bills/2/extra_data",
             "5.5|null|{\"a\":1}|\"x\"|\"soon\"|\"2\"|{\"table\":{\"no\":4}}", "");
+        // Shared texts that are alike in size and at both ends, empty, or long each read as
+        // their own.
+        row("bills: repeated texts alike at both ends", "bills",
+            "/data/bills/0/bussiness_name|/data/bills/1/bussiness_name|/data/bills/2/"
+            "bussiness_name|/data/bills/1/paid_amount|/data/bills/2/paid_amount|/data/bills/0/"
+            "status|/data/bills/2/received_amount",
+            "\"Sharma General Store\"|\"Sharma Genxral Store\"|\"Sharma General Store\"|\"\"|"
+            "\"1000.00\"|\"12\"|\"1000.000000000000000000001\"",
+            "");
         row("bills: a text checked for a whole number", "bills", "/data/bills/2/session_id",
             "\"7\"", "data.bills[2].session_id: a whole number is due, found text");
         row("bills: a number for a text", "bills", "/data/bills/1/total_amount", "1122",
