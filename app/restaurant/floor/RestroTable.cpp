@@ -25,6 +25,7 @@
 #include "core/container/AppGlobals.h"
 #include "core/theme/ThemeNotifier.h"
 #include "restaurant/floor/FloorLook.h"
+#include "restaurant/floor/KeptCard.h"
 #include "restaurant/floor/MasonryLayout.h"
 #include "restaurant/floor/PlainGround.h"
 #include "restaurant/floor/RestroTableState.h"
@@ -426,6 +427,17 @@ void FloorView::refresh() {
                     }
                 }
             }
+            // Shown with its picture, made on a turn of its own or with others in the
+            // budget: the swap then copies it rather than painting its parts.
+            auto *kept = qobject_cast<KeptCard *>(fresh.widget.data());
+            if (card.widget && kept != nullptr && !kept->hasPicture()) {
+                if (budget.elapsed() >= kFreshBudgetMs) {
+                    freshLeft = true;
+                } else {
+                    kept->keepNow();
+                    madeFresh = true;
+                }
+            }
             if (!card.widget) {
                 card = m_fresh.take(key);
             } else {
@@ -568,9 +580,9 @@ QWidget *FloorView::buildCard(const RestrotableDatum &table, bool grid) {
     const FloorInks inks;
     const QColor violet(0x8B, 0x5C, 0xF6);
     auto *card =
-        new CardFrame(CardLook{floorlook::card(), merged ? violet : QColor(0x85, 0x85, 0x97, 77),
-                               merged ? 2 : 1, grid ? 14 : 12},
-                      m_area);
+        new KeptCard(CardLook{floorlook::card(), merged ? violet : QColor(0x85, 0x85, 0x97, 77),
+                              merged ? 2 : 1, grid ? 14 : 12},
+                     m_area);
     card->setObjectName(QStringLiteral("TableCard:") + id);
     card->setProperty("grid", grid);
     card->setProperty("merged", merged);
@@ -710,6 +722,7 @@ QWidget *FloorView::buildCard(const RestrotableDatum &table, bool grid) {
     if (!grid) {
         outer->addLayout(side);
     }
+    card->watchParts();
     return card;
 }
 
