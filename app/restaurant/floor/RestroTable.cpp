@@ -39,8 +39,8 @@
 
 namespace {
 
-// How long one turn may spend making the changed cards of a notice.
-constexpr qint64 kFreshBudgetMs = 2;
+// How long one turn may spend making the changed cards of a notice, or their pictures.
+constexpr qint64 kFreshBudgetNs = 1'000'000;
 
 RestaurantProvider &floorScreenRestaurant() {
     return *appContainer().read(restaurantProvider);
@@ -391,6 +391,9 @@ void FloorView::refresh() {
     QList<std::pair<qsizetype, QString>> changed;
     bool freshLeft = false;
     bool madeFresh = false;
+    // A turn makes changed cards or their pictures, not both.
+    bool builtFresh = false;
+    bool picturedFresh = false;
     for (const RestrotableDatum &table : tables) {
         const QString key = restro::uiId(table);
         keep.insert(key);
@@ -406,7 +409,7 @@ void FloorView::refresh() {
             if (!fresh.widget || fresh.signature != sig || fresh.records != group) {
                 // A table new to the floor is made at once; the changed cards of a notice a
                 // few milliseconds a turn, the old ones showing meanwhile.
-                if (card.widget && budget.elapsed() >= kFreshBudgetMs) {
+                if (card.widget && (picturedFresh || budget.nsecsElapsed() >= kFreshBudgetNs)) {
                     freshLeft = true;
                 } else {
                     delete fresh.widget.data();
@@ -417,6 +420,7 @@ void FloorView::refresh() {
                         restro::cardEstimate(int(restro::mergedGuestRefs(group).size()));
                     ++m_built;
                     madeFresh = true;
+                    builtFresh = builtFresh || card.widget != nullptr;
                     if (card.widget) {
                         // Polished, measured and laid out at the width it is to take, while
                         // hidden: the swap then only shows and places it.
@@ -427,15 +431,16 @@ void FloorView::refresh() {
                     }
                 }
             }
-            // Shown with its picture, made on a turn of its own or with others in the
-            // budget: the swap then copies it rather than painting its parts.
+            // Shown with its picture, made on a turn that makes no card: the swap then
+            // copies it rather than painting its parts.
             auto *kept = qobject_cast<KeptCard *>(fresh.widget.data());
             if (card.widget && kept != nullptr && !kept->hasPicture()) {
-                if (budget.elapsed() >= kFreshBudgetMs) {
+                if (builtFresh || budget.nsecsElapsed() >= kFreshBudgetNs) {
                     freshLeft = true;
                 } else {
                     kept->keepNow();
                     madeFresh = true;
+                    picturedFresh = true;
                 }
             }
             if (!card.widget) {
