@@ -20,7 +20,7 @@ public:
 
     // Watches the parts made so far; called once the card is built.
     void watchParts();
-    // Whether the next paint comes from the picture, for tests.
+    // Whether the card is drawn from its picture now.
     bool hasPicture() const { return m_kept; }
     // Makes the picture now rather than on a later turn (a card made out of sight, before
     // it is shown).
