@@ -22,26 +22,34 @@ class KeptCardTest : public QObject {
     QWidget m_window;
     PlainGround *m_ground = nullptr;
 
-    // The parts of a floor card that paint themselves: a name, a glyph button, a card button.
+    // The parts of a floor card that paint themselves: a name, a guest row holding a label
+    // and a glyph button, a card button.
     template <typename Card>
     static Card *makeCard(QWidget *parent) {
         auto *card = new Card(CardLook{Qt::white, QColor(0x85, 0x85, 0x97, 77), 1, 14}, parent);
         auto *layout = new QVBoxLayout(card);
         layout->setContentsMargins(10, 10, 10, 10);
-        auto *top = new QHBoxLayout();
-        top->addWidget(new StaticLabel(QStringLiteral("T12"), card), 1);
-        auto *remove = new QToolButton(card);
+        layout->addWidget(new StaticLabel(QStringLiteral("T12"), card));
+        auto *row = new CardButton(CardLook{QColor(0xF1, 0xF5, 0xF9), QColor(), 0, 8}, QColor(),
+                                   QString(), card);
+        auto *rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(8, 2, 4, 2);
+        rowLayout->addWidget(new StaticLabel(QStringLiteral("Guest 1"), row), 1);
+        auto *remove = new QToolButton(row);
         remove->setObjectName(QStringLiteral("Remove"));
         remove->setText(QStringLiteral("✕"));
         remove->setAutoRaise(true);
-        top->addWidget(remove);
-        layout->addLayout(top);
+        rowLayout->addWidget(remove);
+        layout->addWidget(row);
         auto *add = new CardButton(CardLook{Qt::white, QColor(0x8B, 0x5C, 0xF6), 1, 8},
                                    QColor(0x8B, 0x5C, 0xF6), QStringLiteral("+  Add Guest"), card);
         add->setObjectName(QStringLiteral("Add"));
         add->setFixedHeight(30);
         layout->addWidget(add);
         card->resize(kCard);
+        if constexpr (std::is_same_v<Card, KeptCard>) {
+            card->watchParts();
+        }
         return card;
     }
 
