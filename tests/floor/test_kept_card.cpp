@@ -6,6 +6,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <type_traits>
+
 #include "restaurant/floor/KeptCard.h"
 #include "restaurant/floor/PlainGround.h"
 #include "restaurant/floor/StaticLabel.h"
