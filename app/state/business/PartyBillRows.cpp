@@ -47,7 +47,7 @@ QString textOf(const rules::Node &value) {
 }
 
 // An id without a string where its text form is a whole number's.
-PartyBillId idOf(const rules::Node &value) {
+PartyBillId billIdOf(const rules::Node &value) {
     if (value.is_number_integer()) {
         const Json number = rules::numberJson(value);
         if (number.is_number_integer() && !number.is_number_unsigned()) {
@@ -124,7 +124,7 @@ public:
         }
         const rules::NodeWatch watch;
         rules::keyValues(node, kRowKeys, m_keys);
-        PartyBillId id = idOf(m_keys[0]);
+        PartyBillId id = billIdOf(m_keys[0]);
         QString type = sharedTypes().of(m_keys[1].is_null() ? m_keys[2] : m_keys[1]);
         if (watch.ambiguous()) {
             whole = true;
