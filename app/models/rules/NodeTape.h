@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -23,8 +24,19 @@ class NodeTape {
 public:
     using Value = simdjson::ondemand::value;
 
+    // Room for a usual row from the first: a reader made for each small reply would else
+    // grow its slots a few times for every reply.
+    NodeTape() {
+        m_open.reserve(kFirstSlots);
+        m_slots.reserve(kFirstSlots);
+    }
+
     // The containers around the rows (the top object, the objects on the path, the list).
     void setOuterNesting(int outer) { m_outer = outer; }
+    // Only these members of an object row are laid out (the views must outlive the tape);
+    // the others are read through all the same, every value checked, and dropped. Empty:
+    // every member.
+    void keepOnly(std::span<const std::string_view> keys) { m_kept = keys; }
 
     // `value` laid out as the row; false on a fault.
     bool lay(Value value) {
@@ -53,9 +65,12 @@ private:
     // on the copy).
     std::vector<NodeSlot> m_open;
     std::vector<NodeSlot> m_slots;
+    std::span<const std::string_view> m_kept;
     int m_outer = 0;
     int m_nesting = 0;
     bool m_negativeZero = false;
+
+    static constexpr std::size_t kFirstSlots = 48;
 
     // Numbers with a fraction or exponent whose digits before the exponent (the point
     // included) are this many or more take get_number's slow path.
@@ -91,12 +106,19 @@ private:
                 if (++m_nesting > kMaxDepth || value.get_object().get(object)) {
                     return false;
                 }
+                const bool picked = !m_kept.empty() && m_nesting == m_outer + 1;
                 for (auto field : object) {
                     std::string_view key;
                     if (field.error() || !keyOf(field.value_unsafe(), key)) {
                         return false;
                     }
                     Value item = field.value_unsafe().value();
+                    if (picked && !kept(key)) {
+                        if (!skip(item)) {
+                            return false;
+                        }
+                        continue;
+                    }
                     m_open.emplace_back().key = key;
                     if (!read(item, m_open.size() - 1)) {
                         return false;
@@ -107,6 +129,61 @@ private:
             }
             default:
                 return scalar(value, type, m_open[at]);
+        }
+    }
+
+    bool kept(std::string_view key) const {
+        for (const std::string_view wanted : m_kept) {
+            if (wanted == key) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // `value` read through as read() reads it, faults and all, without laying it out.
+    bool skip(Value &value) {
+        Type type;
+        if (value.type().get(type)) {
+            return false;
+        }
+        switch (type) {
+            case Type::array: {
+                simdjson::ondemand::array array;
+                if (++m_nesting > kMaxDepth || value.get_array().get(array)) {
+                    return false;
+                }
+                for (auto item : array) {
+                    Value element;
+                    if (item.get(element) || !skip(element)) {
+                        return false;
+                    }
+                }
+                --m_nesting;
+                return true;
+            }
+            case Type::object: {
+                simdjson::ondemand::object object;
+                if (++m_nesting > kMaxDepth || value.get_object().get(object)) {
+                    return false;
+                }
+                for (auto field : object) {
+                    std::string_view key;
+                    if (field.error() || !keyOf(field.value_unsafe(), key)) {
+                        return false;
+                    }
+                    Value item = field.value_unsafe().value();
+                    if (!skip(item)) {
+                        return false;
+                    }
+                }
+                --m_nesting;
+                return true;
+            }
+            default: {
+                NodeSlot dropped;
+                return scalar(value, type, dropped);
+            }
         }
     }
 

@@ -398,6 +398,7 @@ bool RowStream::readOnDemand(std::span<const std::string_view> path, RowSink *si
     // Containers around a row: the top object, the objects on the path, the list.
     parsed.rowNesting = int(path.size()) + 1;
     parsed.rowNodes.setOuterNesting(parsed.rowNesting);
+    parsed.rowNodes.keepOnly(sink ? sink->keys() : std::span<const std::string_view>());
     OnDemandOuter outer(path, tree, parsed.document, parsed.rowTexts, sink, parsed.rowNodes,
                         parsed.text.data() + parsed.text.size());
     Json built = outer.build(top, 0);

@@ -47,6 +47,9 @@ public:
     virtual void expect(std::size_t rows, std::size_t bytes) = 0;
     // The walk gave up on the reply: the rows taken so far are void.
     virtual void drop() = 0;
+    // The only members of an object row that row() reads (their views live as long as the
+    // sink): the others are read through and checked, not laid out. Empty: every member.
+    virtual std::span<const std::string_view> keys() const { return {}; }
 };
 
 // A reply parsed once, its tree built except for the list at `path`.
