@@ -276,6 +276,12 @@ private Q_SLOTS:
             "\"Tea \\\"Gold\\\" \\u0939\\u093f \\\\ 250g\"", true);
         row("an escaped key in a row", "stock", "/data/data/1/zz", "\"@RAW@\"",
             "0,\"st\\u006fck_id\":\"x\"", true);
+        // Blanks round a colon or after a number: the key and the number are found another
+        // way than in the packed text.
+        row("blanks round keys and numbers in a row", "stock", "/data/data/1/zz", "\"@RAW@\"",
+            "0 , \"shop_id\" \t:\n 7 , \"k\" : -12 , \"z\":-0 ", true);
+        row("numbers the parser must judge", "stock", "/data/data/1/zz", "\"@RAW@\"",
+            "[0,-0,1234567890123456789,-123456789012345678,01]", false);
         row("an escaped key on the path", "stock", "/zz", "\"@RAW@\"",
             "0,\"d\\u0061ta\":{\"data\":[]}", false);
     }
