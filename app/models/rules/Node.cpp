@@ -32,42 +32,7 @@ void watch(const NodeSlot &slot) {
     }
 }
 
-// Two keys alike, compared in place: a record compares every key of every row, and the
-// keys are short, so a call to memcmp per key costs more than the comparison.
-inline bool sameKey(std::string_view a, std::string_view b) {
-    const std::size_t size = a.size();
-    if (size != b.size()) {
-        return false;
-    }
-    const char *const x = a.data();
-    const char *const y = b.data();
-    if (size > 16) {
-        return std::memcmp(x, y, size) == 0;
-    }
-    if (size >= 8) {
-        // Two words that overlap where the key is shorter than 16.
-        std::uint64_t x0, y0, x1, y1;
-        std::memcpy(&x0, x, 8);
-        std::memcpy(&y0, y, 8);
-        std::memcpy(&x1, x + size - 8, 8);
-        std::memcpy(&y1, y + size - 8, 8);
-        return ((x0 ^ y0) | (x1 ^ y1)) == 0;
-    }
-    if (size >= 4) {
-        std::uint32_t x0, y0, x1, y1;
-        std::memcpy(&x0, x, 4);
-        std::memcpy(&y0, y, 4);
-        std::memcpy(&x1, x + size - 4, 4);
-        std::memcpy(&y1, y + size - 4, 4);
-        return ((x0 ^ y0) | (x1 ^ y1)) == 0;
-    }
-    for (std::size_t i = 0; i < size; ++i) {
-        if (x[i] != y[i]) {
-            return false;
-        }
-    }
-    return true;
-}
+using detail::sameKey;
 
 // Up to this many keys a scan of the ones before is cheaper than hashing them.
 constexpr std::size_t kScannedKeys = 16;
@@ -330,7 +295,7 @@ const NodeSlot *NodeFields::member(std::size_t index) const {
     return m_members ? m_members + index : t_members[m_base + index];
 }
 
-Node NodeFields::at(std::string_view key, std::uint32_t &hint) const {
+Node NodeFields::find(std::string_view key, std::uint32_t &hint) const {
     if (hint < m_count) {
         const NodeSlot *const slot = member(hint);
         if (sameKey(slot->key, key)) {
