@@ -470,6 +470,14 @@ private Q_SLOTS:
             "/data/1/sub_category_id|/data/2/discount|/data/1/discount_type|/data/1/product_type|"
             "/data/1/short_description|/data/1/variants/0/variant_name|/data/2/tax",
             "\"MRP\"|true|18446744073709551615|3|2.5|{\"a\":[1]}|null|null|null|null|\"\"", "");
+        row("products: whole numbers of every form", "products",
+            "/data/1/status|/data/1/min_qty|/data/1/refundable|/data/1/current_stock|"
+            "/data/1/minimum_order_qty|/data/1/approved_status|/data/1/variant_id|/data/1/"
+            "is_variant|"
+            "/data/1/user_id|/data/2/status|/data/2/min_qty|/data/2/refundable|/data/2/user_id",
+            "\"+7\"|\"-0\"|\" 12 \"|\"0012\"|\"1234567890123456789\"|18446744073709551615|-5|true|"
+            "[1]|{\"a\":1}|\"12.9\"|7.9|\"x\"",
+            "");
         row("products: a variant's price with paise", "products", "/data/1/variants/1/unit_price",
             "149.5", "");
         row("products: a variant's price as text", "products", "/data/1/variants/1/unit_price",
