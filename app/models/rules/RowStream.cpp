@@ -319,6 +319,7 @@ bool findOnDemandRows(simdjson::ondemand::document &document,
     }
     return true;
 }
+
 bool isBlank(char c) {
     return c == ' ' || c == '\n' || c == '\r' || c == '\t';
 }
