@@ -92,6 +92,8 @@ private:
     // The slices of work left (pieces, tiles, deletions) run on the next turn.
     void queueSlices();
     void runSlices();
+    // Deletes a part of the last body dropped, or the body once it is bare.
+    void deleteDroppedBody();
     // Tiles made within the budget; true when more are wanted.
     bool drawTiles(const QElapsedTimer &budget);
     void scrolledNearEnd();
@@ -115,6 +117,11 @@ private:
     QList<BodyPiece> m_bodyPieces;
     QPointer<QWidget> m_piecesHost;
     bool m_slicesQueued = false;
+    // The entries are drawn again on the slices' turn after a new body's.
+    bool m_entriesQueued = false;
+    bool m_bodyTurn = false;
+    // Bodies replaced, hidden, still to be deleted.
+    QList<QPointer<QWidget>> m_droppedBodies;
 
     // The entries as drawn: which stored page, how many tiles, and for which period.
     QWidget *m_entriesSection = nullptr;
