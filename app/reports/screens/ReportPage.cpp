@@ -54,23 +54,37 @@ QString reportOrange() {
     return QString::fromLatin1(kReportOrange);
 }
 
-// The list's ground, in the palette's window colour, filled in bands on this thread: a
-// sheet's background is filled in one call, which the raster engine hands to its thread
-// pool and waits for. It covers the viewport, so the viewport under it is not painted.
+QColor reportGround() {
+    return QColor(appIsDark ? QStringLiteral("#0B141B") : QStringLiteral("#FFFFFF"));
+}
+
+// The list's ground, filled in bands on this thread: a sheet's background is filled in one
+// call, which the raster engine hands to its thread pool and waits for. It covers the
+// viewport, so the viewport under it is not painted. Its colour is its own: the page's sheet
+// sets the palettes of what it styles.
 class ReportGround final : public QWidget {
 public:
-    explicit ReportGround(QWidget *parent) : QWidget(parent) {
+    explicit ReportGround(QWidget *parent) : QWidget(parent), m_colour(reportGround()) {
         setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+    void setColour(const QColor &colour) {
+        if (colour != m_colour) {
+            m_colour = colour;
+            update();
+        }
     }
 
 protected:
     void paintEvent(QPaintEvent *event) override {
         QPainter painter(this);
-        const QColor colour = palette().color(QPalette::Window);
         for (const QRect &part : event->region()) {
-            fillInBands(painter, part, colour);
+            fillInBands(painter, part, m_colour);
         }
     }
+
+private:
+    QColor m_colour;
 };
 
 QWidget *reportColumn(int spacing, QVBoxLayout **layout = nullptr) {
@@ -169,14 +183,11 @@ ReportPage::ReportPage(PageType pageType, QWidget *parent)
       m_business(appContainer().read(addBusinesProvider)),
       m_redraw(std::make_unique<CoalescedCall>(this, [this] { redraw(); })) {
     setObjectName(QStringLiteral("ReportPage"));
-    setAutoFillBackground(true);
+    setAttribute(Qt::WA_StyledBackground);
     const auto ground = [this] {
-        // The grounds by palette; the sheet holds the entry tiles' looks alone.
-        QPalette palette = this->palette();
-        palette.setColor(QPalette::Window,
-                         QColor(appIsDark ? QStringLiteral("#0B141B") : QStringLiteral("#FFFFFF")));
-        setPalette(palette);
-        setStyleSheet(entryTileStyle());
+        setStyleSheet(
+            QStringLiteral("#ReportPage { background: %1; } ").arg(reportGround().name()) +
+            entryTileStyle());
     };
     ground();
     // The body and the tiles bake the theme in: a theme change makes them anew.
@@ -216,6 +227,7 @@ ReportPage::ReportPage(PageType pageType, QWidget *parent)
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *content = new ReportGround(m_scroll);
     content->setObjectName(QStringLiteral("reportContent"));
+    ThemeNotifier::follow(content, [content] { content->setColour(reportGround()); });
     // The content grows as tiles come; what it already shows stays where it is, so a
     // growth repaints only the new part, not every tile on screen.
     content->setAttribute(Qt::WA_StaticContents);
@@ -561,11 +573,8 @@ bool ReportPage::redrawBody() {
     m_bodyPieces.clear();
     m_piecesHost = nullptr;
     if (m_body != nullptr) {
-        // Hidden at once, deleted a piece a turn; never inside a caller, since the tap
-        // that led here may come from a button of the old body.
         m_body->hide();
-        m_droppedBodies.append(m_body);
-        queueSlices();
+        m_body->deleteLater();
     }
     if (loading) {
         m_body = new QWidget();
@@ -699,21 +708,9 @@ void ReportPage::queueSlices() {
     });
 }
 
-void ReportPage::deleteDroppedBody() {
-    QWidget *body = m_droppedBodies.last();
-    if (body != nullptr) {
-        const QList<QWidget *> parts = body->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
-        if (!parts.isEmpty()) {
-            delete parts.last();
-            return;
-        }
-    }
-    delete m_droppedBodies.takeLast().data();
-}
-
 void ReportPage::runSlices() {
     // One budget a turn for everything made or deleted a slice at a time: the entries'
-    // redraw, the pieces of the body, then the tiles, then what was dropped. Each with a
+    // redraw, the pieces of the body, then the tiles, then the dropped tiles. Each with a
     // budget of its own, their timers came due together and their slices added up in one
     // turn.
     if (m_bodyTurn) {
@@ -741,9 +738,6 @@ void ReportPage::runSlices() {
         m_bodyPieces.clear();
     }
     const bool tilesLeft = drawTiles(budget);
-    while (!m_droppedBodies.isEmpty() && budget.elapsed() < kTileBudgetMs) {
-        deleteDroppedBody();
-    }
     // Never inside a caller: a dropped tile may hold the button being clicked.
     while (!m_droppedTiles.isEmpty() && budget.elapsed() < kTileBudgetMs) {
         BlockColumn *column = m_droppedTiles.last();
@@ -753,8 +747,7 @@ void ReportPage::runSlices() {
             delete column->takeRow(column->count() - 1);
         }
     }
-    if (!m_bodyPieces.isEmpty() || tilesLeft || !m_droppedTiles.isEmpty() ||
-        !m_droppedBodies.isEmpty()) {
+    if (!m_bodyPieces.isEmpty() || tilesLeft || !m_droppedTiles.isEmpty()) {
         queueSlices();
     }
 }

@@ -92,8 +92,6 @@ private:
     // The slices of work left (pieces, tiles, deletions) run on the next turn.
     void queueSlices();
     void runSlices();
-    // Deletes a part of the last body dropped, or the body once it is bare.
-    void deleteDroppedBody();
     // Tiles made within the budget; true when more are wanted.
     bool drawTiles(const QElapsedTimer &budget);
     void scrolledNearEnd();
@@ -120,8 +118,6 @@ private:
     // The entries are drawn again on the slices' turn after a new body's.
     bool m_entriesQueued = false;
     bool m_bodyTurn = false;
-    // Bodies replaced, hidden, still to be deleted.
-    QList<QPointer<QWidget>> m_droppedBodies;
 
     // The entries as drawn: which stored page, how many tiles, and for which period.
     QWidget *m_entriesSection = nullptr;
@@ -134,7 +130,7 @@ private:
     qsizetype m_entriesDrawn = 0;
     // Tiles are made up to this many, as the screen scrolls towards the last of them.
     static constexpr qsizetype kEntriesAhead = 40;
-    static constexpr qint64 kTileBudgetMs = 2;
+    static constexpr qint64 kTileBudgetMs = 1;
     qsizetype m_entriesWanted = kEntriesAhead;
     bool m_entriesDrawnShown = false;
     // Columns of tiles of an earlier list, hidden, still to be deleted.
