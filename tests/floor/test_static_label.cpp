@@ -2,8 +2,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "components/StaticLabel.h"
 #include "restaurant/floor/KitchenTicketLines.h"
-#include "restaurant/floor/StaticLabel.h"
 
 // The cards' shaped labels against plain labels of the same text and sheet: the same sizes
 // for the layouts and the same pixels, for texts on one line and wrapped, with an emoji,

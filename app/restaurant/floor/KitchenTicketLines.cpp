@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "restaurant/floor/StaticLabel.h"
+#include "components/StaticLabel.h"
 
 namespace {
 

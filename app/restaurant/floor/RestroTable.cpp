@@ -19,18 +19,19 @@
 #include "components/CardFace.h"
 #include "components/CustomAppBar.h"
 #include "components/Loading.h"
+#include "components/StaticLabel.h"
 #include "components/ThemePalette.h"
 #include "components/WheelPull.h"
 #include "core/base/AppPaths.h"
 #include "core/container/AppGlobals.h"
 #include "core/theme/ThemeNotifier.h"
 #include "restaurant/floor/FloorLook.h"
+#include "restaurant/floor/FloorSearchField.h"
 #include "restaurant/floor/KeptCard.h"
 #include "restaurant/floor/MasonryLayout.h"
 #include "restaurant/floor/PlainGround.h"
 #include "restaurant/floor/RestroTableState.h"
 #include "restaurant/floor/RunningView.h"
-#include "restaurant/floor/StaticLabel.h"
 #include "restaurant/floor/TakeOrderView.h"
 #include "restaurant/rules/RunningOrders.h"
 #include "state/AddBusinesProvider.h"
@@ -195,30 +196,11 @@ FloorView::FloorView(RestroTableState &state, QWidget *parent) : QWidget(parent)
     chipsRow->addStretch(1);
     layout->addLayout(chipsRow);
 
-    auto *searchBox = new QVBoxLayout();
-    searchBox->setContentsMargins(16, 0, 16, 0);
-    searchBox->setSpacing(4);
-    QLabel *searchLabel = floorText(QStringLiteral("Search"), QString(), this);
-    ThemePalette::followStyle(searchLabel, [] {
-        return QStringLiteral("font-size:12px;color:%1;").arg(floorlook::ink("#475569"));
-    });
-    searchBox->addWidget(searchLabel);
-    m_search = new QLineEdit(this);
-    m_search->setObjectName(QStringLiteral("FloorSearch"));
-    m_search->setPlaceholderText(QStringLiteral("Search table or guest...."));
-    m_search->setMinimumHeight(36);
-    // The theme's field ink and hint, on the floor's field.
-    ThemePalette::followStyle(m_search, [] {
-        return QStringLiteral(
-                   "QLineEdit{background:%1;color:%2;border:1px solid #E2E8F0;"
-                   "border-radius:8px;padding:0 10px;}")
-            .arg(floorlook::card().name(), ThemePalette::ink().name());
-    });
-    ThemePalette::follow(m_search);
+    m_search = addFloorSearchField(layout, floorText(QStringLiteral("Search"), QString(), this),
+                                   QStringLiteral("FloorSearch"),
+                                   QStringLiteral("Search table or guest...."), this);
     connect(m_search, &QLineEdit::textChanged, this,
             [this](const QString &text) { m_state.setFloorSearch(text); });
-    searchBox->addWidget(m_search);
-    layout->addLayout(searchBox);
 
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("FloorScroll"));

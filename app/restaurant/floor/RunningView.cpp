@@ -14,6 +14,7 @@
 #include "core/theme/MaterialIcons.h"
 #include "core/theme/ThemeNotifier.h"
 #include "restaurant/floor/FloorLook.h"
+#include "restaurant/floor/FloorSearchField.h"
 #include "restaurant/floor/RestroTableState.h"
 #include "restaurant/rules/OrderTaking.h"
 #include "state/restaurant/RestaurantProvider.h"
@@ -65,30 +66,10 @@ RunningView::RunningView(RestroTableState &state, QWidget *parent)
     header->addWidget(reload);
     layout->addLayout(header);
 
-    auto *searchBox = new QVBoxLayout();
-    searchBox->setContentsMargins(16, 0, 16, 0);
-    searchBox->setSpacing(4);
-    QLabel *searchLabel = runningText(QStringLiteral("Search"), QString(), this);
-    ThemePalette::followStyle(searchLabel, [] {
-        return QStringLiteral("font-size:12px;color:%1;")
-            .arg(floorlook::ink(QStringLiteral("#475569")));
-    });
-    searchBox->addWidget(searchLabel);
-    m_search = new QLineEdit(this);
-    m_search->setObjectName(QStringLiteral("RunningSearch"));
-    m_search->setPlaceholderText(QStringLiteral("Search table, guest or item...."));
-    m_search->setMinimumHeight(36);
-    ThemePalette::followStyle(m_search, [] {
-        return QStringLiteral(
-                   "QLineEdit{background:%1;color:%2;border:1px solid #E2E8F0;"
-                   "border-radius:8px;padding:0 10px;}")
-            .arg(floorlook::card().name(), ThemePalette::ink().name());
-    });
-    // The theme's hint colour in the field.
-    ThemePalette::follow(m_search);
+    m_search = addFloorSearchField(layout, runningText(QStringLiteral("Search"), QString(), this),
+                                   QStringLiteral("RunningSearch"),
+                                   QStringLiteral("Search table, guest or item...."), this);
     connect(m_search, &QLineEdit::textChanged, this, [this] { refresh(); });
-    searchBox->addWidget(m_search);
-    layout->addLayout(searchBox);
 
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("RunningScroll"));
