@@ -1,6 +1,13 @@
 #include "core/theme/MaterialIcons.h"
 
+#include <QCoreApplication>
 #include <QHash>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <atomic>
+
+#include "faces/ShippedFaces.h"
 
 namespace {
 
@@ -116,6 +123,26 @@ const QHash<QString, char16_t> &table() {
     return icons;
 }
 
+// The system's icon package holds the face as TrueType and as WOFF2, and the font database
+// may take the WOFF2 file, which the font engine inflates again each time it opens the face
+// (several milliseconds on a screen's first icon). Registered once, the TrueType file is
+// the one opened; without it the face resolves as before.
+void preferTrueTypeFace() {
+    static std::atomic<bool> done{false};
+    const QCoreApplication *app = QCoreApplication::instance();
+    if (done.load(std::memory_order_relaxed) || app == nullptr ||
+        QThread::currentThread() != app->thread()) {
+        return;
+    }
+    done = true;
+    const QString path = QStandardPaths::locate(
+        QStandardPaths::GenericDataLocation,
+        QStringLiteral("fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf"));
+    if (!path.isEmpty()) {
+        ShippedFaces::add(path);
+    }
+}
+
 }  // namespace
 
 QChar MaterialIcons::codepoint(const QString &name) {
@@ -123,6 +150,7 @@ QChar MaterialIcons::codepoint(const QString &name) {
 }
 
 QFont MaterialIcons::font(qreal pixelSize) {
+    preferTrueTypeFace();
     QFont f(family());
     f.setPixelSize(qMax(1, qRound(pixelSize)));
     f.setStyleStrategy(QFont::NoFontMerging);
