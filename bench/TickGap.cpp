@@ -39,16 +39,20 @@ TickGaps longestTickGaps(const std::function<void(std::function<void()> done)> &
     // With the trace on, every gap over this many milliseconds is printed too.
     const qint64 traceOver = qEnvironmentVariableIntValue("TANDIRO_BENCH_GAP_TRACE") * 1'000'000LL;
     timespec started{};
-    const auto traceGap = [&](qint64 from, qint64 to, const char *what) {
+    const auto traceGap = [&](qint64 from, qint64 to, const char *what, qint64 cpuNs = -1) {
         const double base = double(started.tv_sec) + double(started.tv_nsec) / 1e9;
-        std::fprintf(stderr, "%s %.3f ms: %.6f,%.6f\n", what, double(to - from) / 1e6,
+        std::fprintf(stderr, "%s %.3f ms: %.6f,%.6f", what, double(to - from) / 1e6,
                      base + double(from) / 1e9, base + double(to) / 1e9);
+        if (cpuNs >= 0) {
+            std::fprintf(stderr, " cpu %.3f ms", double(cpuNs) / 1e6);
+        }
+        std::fprintf(stderr, "\n");
     };
     QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
         const qint64 now = clock.nsecsElapsed();
         const qint64 cpu = threadCpuNs();
-        if (traceOver > 0 && now - last > traceOver) {
-            traceGap(last, now, "gap");
+        if (traceOver > 0 && (now - last > traceOver || cpu - lastCpu > traceOver)) {
+            traceGap(last, now, "gap", cpu - lastCpu);
         }
         if (now - last > longest) {
             longest = now - last;

@@ -15,6 +15,9 @@ constexpr qsizetype kBlockCards = 40;
 
 CardColumn::CardColumn(int spacing, QWidget *parent) : QWidget(parent), m_spacing(spacing) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // The column and its blocks grow downwards as cards come, the cards above staying
+    // where they are: a growth repaints only the new part, not the cards on screen.
+    setAttribute(Qt::WA_StaticContents);
 }
 
 int CardColumn::heightOf(QWidget *card) const {
@@ -27,6 +30,7 @@ QWidget *CardColumn::nextParent() {
     if (m_cards.size() == m_blocks.size() * kBlockCards) {
         auto *block = new QWidget(this);
         block->setObjectName(QStringLiteral("cardBlock"));
+        block->setAttribute(Qt::WA_StaticContents);
         const int top = m_blocks.isEmpty() ? 0 : m_height + m_spacing;
         block->setGeometry(0, top, width(), 0);
         block->show();

@@ -8,42 +8,43 @@ using namespace rules;
 
 namespace {
 
-constexpr auto kInvoiceBill = schema(
-    field<Whole>("id", &InvoiceBill::id),
-    custom<InvoiceBill>(
-        "invoice_id",
-        [](const auto &row, InvoiceBill &record, ReadError &) {
-            record.invoice_id = InvoiceNumber::join(row);
-            return true;
-        },
-        [](const InvoiceBill &record) { return toJson(record.invoice_id); }),
-    field<SharedText>("invoice_prefix", &InvoiceBill::invoice_prefix),
-    field<Text>("order_id", &InvoiceBill::order_id),
-    field<Whole>("bussiness_id", &InvoiceBill::bussiness_id),
-    field<SharedText>("bussiness_name", &InvoiceBill::bussiness_name),
-    field<LenientWhole>("last_payment_mode", &InvoiceBill::last_payment_mode),
-    field<Whole>("bill_type", &InvoiceBill::bill_type),
-    field<Whole>("return_status", &InvoiceBill::return_status),
-    field<SharedText>("payment_status", &InvoiceBill::payment_status),
-    field<DayDate>("invoice_date", &InvoiceBill::invoice_date),
-    field<Text>("total_amount", &InvoiceBill::total_amount),
-    field<SharedText>("last_paid_amount", &InvoiceBill::last_paid_amount),
-    field<SharedText>("paid_amount", &InvoiceBill::paid_amount),
-    field<SharedText>("due_amount", &InvoiceBill::due_amount),
-    field<SharedText>("balance_due_amount", &InvoiceBill::balance_due_amount),
-    field<SharedText>("received_amount", &InvoiceBill::received_amount),
-    field<SharedText>("status", &InvoiceBill::status),
-    field<Any>("party_id", &InvoiceBill::party_id),
-    field<Any>("party_name", &InvoiceBill::party_name),
-    field<Any>("contact_number", &InvoiceBill::contact_number),
-    field<Any>("gst_number", &InvoiceBill::gst_number),
-    field<Whole>("last_receipt_id", &InvoiceBill::last_receipt_id),
-    field<IsoDate>("last_payment_date", &InvoiceBill::last_payment_date),
-    field<Whole>("last_payment_mode_id", &InvoiceBill::last_payment_mode_id),
-    readOnly<LenientObject>("extra_data", &InvoiceBill::extra_data),
-    // Checked for their kind only, so a malformed row still spoils the page.
-    check<Whole>("session_id"), readOnly<Whole>("need_settlement", &InvoiceBill::need_settlement),
-    check<SoftIsoDate>("createdAt"));
+constexpr auto kInvoiceBill =
+    schema(field<Packed<Whole>>("id", &InvoiceBill::id),
+           custom<InvoiceBill>(
+               "invoice_id",
+               [](const auto &row, InvoiceBill &record, ReadError &) {
+                   record.invoice_id = InvoiceNumber::join(row);
+                   return true;
+               },
+               [](const InvoiceBill &record) { return toJson(record.invoice_id); }),
+           field<PooledText>("invoice_prefix", &InvoiceBill::invoice_prefix),
+           field<Text>("order_id", &InvoiceBill::order_id),
+           field<Packed<Whole>>("bussiness_id", &InvoiceBill::bussiness_id),
+           field<PooledText>("bussiness_name", &InvoiceBill::bussiness_name),
+           field<Packed<LenientWhole>>("last_payment_mode", &InvoiceBill::last_payment_mode),
+           field<Packed<Whole>>("bill_type", &InvoiceBill::bill_type),
+           field<Packed<Whole>>("return_status", &InvoiceBill::return_status),
+           field<PooledText>("payment_status", &InvoiceBill::payment_status),
+           field<DayDate>("invoice_date", &InvoiceBill::invoice_date),
+           field<Text>("total_amount", &InvoiceBill::total_amount),
+           field<PooledText>("last_paid_amount", &InvoiceBill::last_paid_amount),
+           field<PooledText>("paid_amount", &InvoiceBill::paid_amount),
+           field<PooledText>("due_amount", &InvoiceBill::due_amount),
+           field<PooledText>("balance_due_amount", &InvoiceBill::balance_due_amount),
+           field<PooledText>("received_amount", &InvoiceBill::received_amount),
+           field<PooledText>("status", &InvoiceBill::status),
+           field<Any>("party_id", &InvoiceBill::party_id),
+           field<Any>("party_name", &InvoiceBill::party_name),
+           field<Any>("contact_number", &InvoiceBill::contact_number),
+           field<Any>("gst_number", &InvoiceBill::gst_number),
+           field<Packed<Whole>>("last_receipt_id", &InvoiceBill::last_receipt_id),
+           field<IsoDate>("last_payment_date", &InvoiceBill::last_payment_date),
+           field<Packed<Whole>>("last_payment_mode_id", &InvoiceBill::last_payment_mode_id),
+           readOnly<LenientObject>("extra_data", &InvoiceBill::extra_data),
+           // Checked for their kind only, so a malformed row still spoils the page.
+           check<Whole>("session_id"),
+           readOnly<Packed<Whole>>("need_settlement", &InvoiceBill::need_settlement),
+           check<SoftIsoDate>("createdAt"));
 
 constexpr auto kBillInvoiceListData =
     schema(field<ListOf<InvoiceBill>>("bills", &BillInvoiceListData::bills),

@@ -68,9 +68,12 @@ constexpr auto kProductListDatum = schema(
     custom<ProductListDatum>(
         "short_description",
         [](const auto &row, ProductListDatum &, ReadError &error) {
-            const bool own = !valueAt(row, "short_description").is_null();
-            const std::string_view key = own ? "short_description" : "description";
-            if (const auto &value = valueAt(row, key); value.is_string() || value.is_null()) {
+            const auto &own = valueAt(row, "short_description");
+            const bool mine = !own.is_null();
+            const std::string_view key = mine ? "short_description" : "description";
+            // Looked for once: a row mostly has no "description".
+            if (const auto &value = mine ? own : valueAt(row, key);
+                value.is_string() || value.is_null()) {
                 return true;  // a text or none: nothing to make of it
             }
             Text::Value scratch;

@@ -112,23 +112,27 @@ bool billViewTestPost(const QString &what, const QJsonObject &body) {
 
 const QString kUndrawableToken = QStringLiteral("bill-view-undrawable");
 
-// The next bill load signed with kUndrawableToken answers body with status 200, once (the
-// bill save route's script).
-bool billLoadAnswersOnce(const QJsonObject &body) {
+bool billSaveTestPost(const QString &what, const QJsonObject &body) {
     QNetworkAccessManager manager;
     QNetworkRequest request(QUrl(qEnvironmentVariable("TANDIRO_TEST_SERVER") +
-                                 QStringLiteral("api/test/billsave/script")));
+                                 QStringLiteral("api/test/billsave/") + what));
     request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
-    // The route keeps its scripts per authorization: the token the view signs with.
-    const QJsonObject script{
-        {"token", kUndrawableToken}, {"route", "getbill"}, {"body", body}, {"times", 1}};
-    QNetworkReply *reply = manager.post(request, QJsonDocument(script).toJson());
+    QNetworkReply *reply = manager.post(request, QJsonDocument(body).toJson());
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     loop.exec();
     const bool ok = QJsonDocument::fromJson(reply->readAll()).object().value("status").toBool();
     reply->deleteLater();
     return ok;
+}
+
+// The next bill load signed with kUndrawableToken answers body with status 200, once (the
+// bill save route's script; the route keeps its scripts per authorization: the token the
+// view signs with).
+bool billLoadAnswersOnce(const QJsonObject &body) {
+    return billSaveTestPost(
+        QStringLiteral("script"),
+        {{"token", kUndrawableToken}, {"route", "getbill"}, {"body", body}, {"times", 1}});
 }
 
 QJsonArray billViewPayments() {
@@ -228,6 +232,8 @@ private Q_SLOTS:
 
     void cleanup() {
         m_nav.reset();
+        // An answer a failed test left unused would be the next test's bill.
+        billSaveTestPost(QStringLiteral("reset"), {{"token", kUndrawableToken}});
         BillInvoiceServices::set({});
         NetworkPrinter::setPort(NetworkPrinter::kDefaultPort);
         m_printer.reset();

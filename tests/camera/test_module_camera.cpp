@@ -109,6 +109,15 @@ private Q_SLOTS:
         QTest::mousePress(camera->shutter(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(camera->isRecording(), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(camera->recordSeconds() >= 3, 10000);
+        // Held until the recorder has written media time, not only until the screen's clock
+        // ran: on a loaded machine the encoder may not have taken a frame in those ticks,
+        // and the file then holds none.
+        QObject *recorder = nullptr;
+        for (QObject *child : camera->findChildren<QObject *>()) {
+            recorder = child->inherits("QMediaRecorder") ? child : recorder;
+        }
+        QVERIFY(recorder != nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(recorder->property("duration").toLongLong() >= 600, 20000);
         QTest::mouseRelease(camera->shutter(), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(m_results, 1, 20000);
         QVERIFY(m_result && m_result->kind == MediaKind::video && m_result->file);

@@ -1,5 +1,8 @@
+#include <QPaintEvent>
 #include <QPointer>
+#include <QScrollArea>
 #include <QTest>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include "components/CardColumn.h"
@@ -32,6 +35,17 @@ bool stacked(const CardColumn &column, const QList<QWidget *> &cards, int spacin
     }
     return column.contentHeight() == (cards.isEmpty() ? 0 : expected - spacing);
 }
+
+// Counts its paints.
+class PaintedCard final : public QWidget {
+public:
+    explicit PaintedCard(QWidget *parent) : QWidget(parent) {}
+    QSize sizeHint() const override { return {100, 60}; }
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent *) override { ++paints; }
+};
 
 }  // namespace
 
@@ -67,6 +81,36 @@ private slots:
         column.resize(150, column.height());
         QVERIFY(stacked(column, made, 10));
         QCOMPARE(made.first()->height(), 40);  // 20 at 300 wide, twice as tall at half
+    }
+
+    // In a list that grows with it, cards added below the screen leave the cards on it
+    // unpainted: the column and its block grow without repainting what they already show.
+    void growingDoesNotRepaintTheCardsShown() {
+        QScrollArea area;
+        area.setWidgetResizable(true);
+        // No bar to come and narrow the cards; the list's body keeps its contents too.
+        area.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        auto *body = new QWidget();
+        body->setAttribute(Qt::WA_StaticContents);
+        auto *layout = new QVBoxLayout(body);
+        auto *column = new CardColumn(10);
+        layout->addWidget(column);
+        layout->addStretch(1);
+        area.setWidget(body);
+        area.resize(300, 200);
+        auto *first = new PaintedCard(column->nextParent());
+        column->append(first);
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        QTRY_VERIFY(first->paints > 0);
+        QTest::qWait(50);  // the first frame's own repaints
+        first->paints = 0;
+        for (int i = 0; i < 10; ++i) {
+            column->append(new PaintedCard(column->nextParent()));
+        }
+        QTRY_COMPARE(body->height() > 10 * 60, true);
+        QTest::qWait(50);
+        QCOMPARE(first->paints, 0);
     }
 
     // A retired column deletes its cards and itself on later turns, not in the call.

@@ -65,12 +65,14 @@ void enableApiDebug(QLoggingCategory *category) {
 
 }  // namespace
 
-// A loaded machine can take longer than the suite's short time-out to make and send
-// 40,000 rows; the cases that use them are about the worker, not the time-out.
-auto longTransferTimeout() {
+// The JSON client's transfer time-out until the guard goes. The suite keeps the app's own:
+// on a loaded machine the shared test server may take longer than a short one to answer,
+// and a reply given up for lost reads as no answer, whatever the case checks.
+auto transferTimeoutFor(std::chrono::milliseconds timeout) {
     HttpClient &client = HttpClientFactory::jsonClient();
-    client.setTransferTimeout(20s);
-    return qScopeGuard([&client] { client.setTransferTimeout(400ms); });
+    const std::chrono::milliseconds kept = client.transferTimeout();
+    client.setTransferTimeout(timeout);
+    return qScopeGuard([&client, kept] { client.setTransferTimeout(kept); });
 }
 
 class ApiRequestTest : public QObject {
@@ -82,7 +84,6 @@ private Q_SLOTS:
     void initTestCase() {
         QVERIFY(m_dir.isValid());
         PrefStore::init(m_dir.filePath("preferences.json"));
-        HttpClientFactory::jsonClient().setTransferTimeout(400ms);
     }
 
     void init() { PrefUtils::setToken(QStringLiteral("tok-123")); }
@@ -166,6 +167,11 @@ private Q_SLOTS:
         QFETCH(ApiReply, expected);
         QFETCH(int, status);
         Urls::setOrigin(origin);
+        // Only the cases about the time-out wait less than the app does.
+        const QByteArray tag(QTest::currentDataTag());
+        const auto wait = transferTimeoutFor(tag == "time-out"        ? 400ms
+                                             : tag.startsWith("slow") ? 2000ms
+                                                                      : HttpTimeouts::json);
 
         QElapsedTimer clock;
         clock.start();
@@ -439,7 +445,6 @@ private Q_SLOTS:
     void aReplyDecodedOnAWorkerIsMappedAlike() {
         QFETCH(int, status);
         QFETCH(bool, whole);
-        const auto restore = longTransferTimeout();
         auto run = std::make_shared<GatewayRun>();
         QThread *uiThread = QThread::currentThread();
         bool onUiThread = false;
@@ -475,7 +480,6 @@ private Q_SLOTS:
     void aReaderRunsWhereTheReplyWasDecoded() {
         QFETCH(QString, pad);
         QFETCH(bool, onWorker);
-        const auto restore = longTransferTimeout();
         auto run = std::make_shared<GatewayRun>();
         QThread *uiThread = QThread::currentThread();
         auto readOnWorker = std::make_shared<std::atomic<int>>(-1);
@@ -503,7 +507,6 @@ private Q_SLOTS:
     }
 
     void aWorkerReplyToAClosedContextIsSkipped() {
-        const auto restore = longTransferTimeout();
         auto run = std::make_shared<GatewayRun>();
         auto *screen = new QObject;
         Api::request(QStringLiteral("test Api"), HttpMethod::get,

@@ -226,6 +226,12 @@ private Q_SLOTS:
         QCOMPARE(business()->selectedBusinessId(), QStringLiteral("735"));
     }
 
+    // A refused sign-out a failed test left scripted would refuse the next one too.
+    void cleanup() {
+        commontest::call(HttpMethod::post, QStringLiteral("test/home/reset"),
+                         {{"token", m_token.toStdString()}});
+    }
+
     void cleanupTestCase() {
         for (const char *scheme : {"tel", "whatsapp", "https"}) {
             QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
@@ -612,8 +618,6 @@ private Q_SLOTS:
                      toString(BusinessFetchState::loaded));
         QTRY_COMPARE(PrefUtils::getToken(), std::optional<QString>(m_token));
         m_navigator->topRoute()->close();
-        commontest::call(HttpMethod::post, QStringLiteral("test/home/reset"),
-                         {{"token", m_token.toStdString()}});
         settle();
     }
 

@@ -206,6 +206,14 @@ private Q_SLOTS:
         QCOMPARE(business()->selectedBusinessId(), QStringLiteral("735"));
     }
 
+    // A failed test's scripts (a refused sign-out, the switches) go with it, not to the
+    // next test.
+    void cleanup() {
+        commontest::call(HttpMethod::post, QStringLiteral("test/home/reset"),
+                         {{"token", m_token.toStdString()}});
+        commontest::reset(QStringLiteral("735"));
+    }
+
     // After the dashboard loaded page 1, the screen shows it without a request; a pull
     // empties the list at once and loads page 1 again; the end of the scroll asks page 2.
     void allInvoicesShareTheDashboardList() {
@@ -494,8 +502,6 @@ private Q_SLOTS:
         QTRY_VERIFY(business()->businessListModel().has_value());
         QTRY_COMPARE(PrefUtils::getToken(), std::optional<QString>(m_token));
         m_navigator->topRoute()->close();
-        commontest::call(HttpMethod::post, QStringLiteral("test/home/reset"),
-                         {{"token", m_token.toStdString()}});
         settle();
     }
 
@@ -561,7 +567,6 @@ private Q_SLOTS:
             commontest::seen(QStringLiteral("735"), QStringLiteral("pos_settings/bulk")).size(),
             std::size_t(2), 5000);
         panel()->reset();
-        commontest::reset(QStringLiteral("735"));
     }
 
     void noSwitches() {
@@ -571,7 +576,6 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor(
             [screen] { return screen->content() == CommonSetting::Content::empty; }, 5000));
         QVERIFY(!screen->saveButton()->isVisible());
-        commontest::reset(QStringLiteral("735"));
     }
 
     // The landing: an active business shows the tabs it gives back after the rights

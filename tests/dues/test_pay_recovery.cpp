@@ -265,6 +265,7 @@ private Q_SLOTS:
     }
 
     void cleanup() {
+        HttpClientFactory::jsonClient().setTransferTimeout(HttpTimeouts::json);
         closeTop();
         m_notices.reset();
         billstest::reset(m_token);
@@ -477,7 +478,6 @@ private Q_SLOTS:
 
     // A reply that never comes ends at the time-out: Save comes back.
     void aLostReplyGivesSaveBack() {
-        HttpClientFactory::jsonClient().setTransferTimeout(std::chrono::milliseconds(700));
         QVERIFY(billstest::script(m_token, QStringLiteral("multipayment/add"), {.delayMs = 3000}));
         PayRecoveryDetails *form = openCollect();
         QVERIFY(form);
@@ -485,6 +485,9 @@ private Q_SLOTS:
         QTRY_COMPARE(form->selectedInvoices().size(), 1);
         typeAmount(form, 1, QStringLiteral("100"));
         auto *save = form->findChild<QPushButton *>(QStringLiteral("saveCollection"));
+        // Only the save waits less than the app does: the dues read before it is no case of
+        // a lost reply, and a loaded server may take longer than this to answer it.
+        HttpClientFactory::jsonClient().setTransferTimeout(std::chrono::milliseconds(700));
         click(save);
         QTRY_COMPARE(save->text(), QStringLiteral("Saving..."));
         QVERIFY(!save->isEnabled());
@@ -498,7 +501,6 @@ private Q_SLOTS:
     // dues first, drops what was paid meanwhile, lowers what was partly paid, says so and
     // sends nothing until the amounts are checked; then only what is still due goes.
     void aRetryAfterATimeOutPaysOnlyWhatIsStillDue() {
-        HttpClientFactory::jsonClient().setTransferTimeout(std::chrono::milliseconds(700));
         QVERIFY(billstest::script(m_token, QStringLiteral("multipayment/add"), {.delayMs = 3000}));
         PayRecoveryDetails *form = openCollect();
         QVERIFY(form);
@@ -506,6 +508,9 @@ private Q_SLOTS:
         QTRY_COMPARE(orderIds(form->selectedInvoices()), QStringList({"B-1", "C-1"}));
         typeAmount(form, 1, QStringLiteral("300.50"));
         auto *save = form->findChild<QPushButton *>(QStringLiteral("saveCollection"));
+        // Only the save waits less than the app does: the dues read before it is no case of
+        // a lost reply, and a loaded server may take longer than this to answer it.
+        HttpClientFactory::jsonClient().setTransferTimeout(std::chrono::milliseconds(700));
         click(save);
         QTRY_VERIFY_WITH_TIMEOUT(!form->submitting() && save->isEnabled(), 5000);
         HttpClientFactory::jsonClient().setTransferTimeout(std::chrono::seconds(30));

@@ -210,7 +210,11 @@ private Q_SLOTS:
         });
     }
 
-    void cleanup() { QVERIFY(closeTop()); }
+    void cleanup() {
+        // A failed test's unused bill and ledger answers would be the next test's.
+        commontest::resetCountedFor("bills", m_token);
+        QVERIFY(closeTop());
+    }
 
     // A click on the first party's card of the dashboard's dues list opens its ledger: the
     // figures, the market badge and the sections from the server; the chips switch the

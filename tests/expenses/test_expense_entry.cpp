@@ -222,6 +222,9 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([this] { return card(301) != nullptr; }, 15000));
     }
 
+    // A refusal a failed test scripted and never used would refuse the next save.
+    void cleanup() { commontest::resetCountedFor("expenses", m_token); }
+
     // "+", an amount, Cash, a new category, two files, "Add New Entry".
     void addAnEntry() {
         commontest::ScreenRecorder shown;

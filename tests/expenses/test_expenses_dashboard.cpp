@@ -192,6 +192,8 @@ private Q_SLOTS:
 
     // A sheet a failed test left open would take the next test's clicks.
     void cleanup() {
+        // Stats or a summary a failed test scripted and never used would answer the next.
+        commontest::resetCountedFor("expenses", m_token);
         for (int guard = 0;
              guard < 4 && m_navigator->topRoute() != nullptr && m_navigator->topRoute()->isModal();
              ++guard) {

@@ -163,6 +163,13 @@ private Q_SLOTS:
         m_recorder->clear();
     }
 
+    // What a failed test scripted and left unused (a switch, a slow table list) would meet
+    // the next test; the floor each test set up stays.
+    void cleanup() {
+        commontest::reset(QStringLiteral("735"));
+        commontest::resetCountedFor("restaurant", m_token);
+    }
+
     // The dashboard's "Tables" tile opens the floor at the panel root, with the fixture's
     // merged tables as one card; T2 and T3 are split off it by clicks.
     void tablesTileOpensTheFloorAndUnmerges() {
@@ -349,7 +356,6 @@ private Q_SLOTS:
         QTRY_COMPARE(state.selectedGuestId(), std::optional<qint64>(33));
         QVERIFY(state.guestOrders().contains(
             RestroTableState::_getGuestOrderKey(QStringLiteral("3"), 32)));
-        commontest::reset(QStringLiteral("735"));
     }
 
     // The rename changes the guest in place.

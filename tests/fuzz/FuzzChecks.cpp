@@ -107,6 +107,8 @@ void checkRows(std::string_view text) {
     check(rules::readRows<T>(text, false, {}, 1), "rows in runs on several threads");
     check(rules::readRows<T>(inPlaceText, true), "rows in place");
     check(rules::readRows<T>(inPlaceText, true, {}, 1), "rows in runs, in place");
+    // Windows of a few bytes: every cut a long reply's windows can meet, on a short text.
+    check(rules::readRows<T>(text, false, {}, rules::kRowsPerThread, 24), "rows in windows");
     const rules::RowsRead<T> kept =
         rules::readRows<T>(text, false, [](const Json &) { return true; });
     check(kept, "rows kept");

@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUuid>
@@ -505,6 +506,11 @@ private Q_SLOTS:
                          {{"token", token.toStdString()},
                           {"status", 200},
                           {"body", {{"success", false}, {"message", "Try later"}}}});
+        // Kept until reset: left by a failure, it would refuse every later sign-out.
+        const auto forget = qScopeGuard([&token] {
+            commontest::call(HttpMethod::post, QStringLiteral("test/home/reset"),
+                             {{"token", token.toStdString()}});
+        });
         auto *noAuth = new NoAuthorized();
         noAuth->_showLogoutDialog();
         settle();
@@ -523,8 +529,6 @@ private Q_SLOTS:
         QVERIFY(
             m_navigator->topRoute()->content()->findChild<QWidget *>(QStringLiteral("LogoutYes")));
         m_navigator->topRoute()->close();
-        commontest::call(HttpMethod::post, QStringLiteral("test/home/reset"),
-                         {{"token", token.toStdString()}});
         delete noAuth;
         settle();
     }

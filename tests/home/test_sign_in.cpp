@@ -5,6 +5,7 @@
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -626,6 +627,11 @@ private Q_SLOTS:
         commontest::call(
             HttpMethod::post, QStringLiteral("test/auth/script"),
             {{"token", token.toStdString()}, {"route", "force_updates"}, {"body", body}});
+        // Kept until reset: a failed row's announcement would meet every later update check.
+        const auto forget = qScopeGuard([&token] {
+            commontest::call(HttpMethod::post, QStringLiteral("test/auth/reset"),
+                             {{"token", token.toStdString()}});
+        });
         const int routes = m_navigator->count();
         std::optional<bool> read;
         auth()->Getforceupdate(m_navigator, [&read](bool ok) { read = ok; });
@@ -678,8 +684,6 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([this, routes] { return m_navigator->count() == routes; }, 2000));
         const QPointer<ForceUpdateScreen> gone(page);
         QVERIFY(QTest::qWaitFor([&gone] { return gone.isNull(); }, 2000));
-        commontest::call(HttpMethod::post, QStringLiteral("test/auth/reset"),
-                         {{"token", token.toStdString()}});
     }
 
     // Sign-out leaves only last_delete_sync, and the sign-in screen opens afresh.

@@ -500,7 +500,8 @@ private Q_SLOTS:
                                           {{"status", false}, {"message", "Busy"}}));
         QSignalSpy generated(selection, &GenerateBarcode::generated);
         clickAction(selection);
-        QVERIFY(generated.wait(20000));
+        // The round may end inside the tap's own event turns: the spy's count tells.
+        QTRY_COMPARE_WITH_TIMEOUT(generated.size(), 1, 20000);
         QCOMPARE(generated.last().at(0).toBool(), false);
         QTRY_COMPARE(lastSnack(), QStringLiteral("Some barcodes failed to update"));
         QCOMPARE(cataloguetest::seen(kToken, "stock_meta").size(), 1u);
@@ -511,13 +512,13 @@ private Q_SLOTS:
         QVERIFY(cataloguetest::scriptBody(kToken, "stock_meta",
                                           {{"status", false}, {"message", "Not allowed"}}));
         clickAction(selection);
-        QVERIFY(generated.wait(20000));
+        QTRY_COMPARE_WITH_TIMEOUT(generated.size(), 2, 20000);
         QCOMPARE(cataloguetest::seen(kToken, "stock_meta").size(), 2u);
 
         QVERIFY(cataloguetest::scriptBody(kToken, "stock_list", onePage(rowOf(kGlue))));
         QVERIFY(cataloguetest::scriptBody(kToken, "stock_meta", savedReply(kGlue, glue)));
         clickAction(selection);
-        QVERIFY(generated.wait(20000));
+        QTRY_COMPARE_WITH_TIMEOUT(generated.size(), 3, 20000);
         QCOMPARE(generated.last().at(0).toBool(), true);
         const ordered_json saves = cataloguetest::seen(kToken, "stock_meta");
         QCOMPARE(saves.size(), 3u);
@@ -613,7 +614,7 @@ private Q_SLOTS:
         QVERIFY(cataloguetest::scriptBody(kToken, "stock_meta", savedReply(created, code)));
         QSignalSpy generated(selection, &GenerateBarcode::generated);
         clickAction(selection);
-        QVERIFY(generated.wait(20000));
+        QTRY_COMPARE_WITH_TIMEOUT(generated.size(), 1, 20000);
         QCOMPARE(generated.last().at(0).toBool(), true);
         QCOMPARE(fieldsOf(cataloguetest::seen(kToken, "stock_meta")[0]).value("barcode"), code);
         QTRY_COMPARE(panels()->current()->name, QStringLiteral("PreviewBarcodeScreen"));
@@ -867,7 +868,7 @@ private Q_SLOTS:
         QVERIFY(picker);
         m_window->shoot(QStringLiteral("sticker_setting_picker"));
         click(allShown(picker, "pickerRow").at(1));
-        QVERIFY(finished.wait(8000));
+        QVERIFY(!finished.isEmpty() || finished.wait(8000));
         QCOMPARE(labels()->defaultSetting()->id, std::optional<qint64>(42));
         QTRY_COMPARE(textOf(preview, "settingLine"), QStringLiteral("Shelf 60x40 - 60x40"));
         QTRY_COMPARE(lastSnack(), QStringLiteral("1 label(s) sent to Counter TSC"));

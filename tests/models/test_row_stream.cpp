@@ -81,6 +81,20 @@ void readsAsWhole(const QByteArray &text, bool streams) {
         QCOMPARE(rules::dump(inRuns.record->value().toJson()), rules::dump(expected->toJson()));
     }
     QCOMPARE(rules::dump(*inRuns.json), rules::dump(*read.json));
+    // In windows of a few rows, and of less than a row: the same again.
+    for (const std::size_t window : {std::size_t(64), std::size_t(1500)}) {
+        auto windowed = rules::readRows<T>(std::string_view(text.data(), text.size()), false, {},
+                                           rules::kRowsPerThread, window);
+        QCOMPARE(bool(windowed.json), true);
+        QCOMPARE(windowed.streamed, streams);
+        QVERIFY(windowed.record);
+        QCOMPARE(windowed.record->errorText(), expected.errorText());
+        if (expected) {
+            QCOMPARE(rules::dump(windowed.record->value().toJson()),
+                     rules::dump(expected->toJson()));
+        }
+        QCOMPARE(rules::dump(*windowed.json), rules::dump(*read.json));
+    }
 }
 
 // Every value's kind in document order (signed and unsigned apart), with its text.
@@ -102,8 +116,8 @@ QByteArray roomy(const QByteArray &text) {
 }
 
 // Every way of reading `text` (decode, and the rows on one thread, in runs on several
-// threads, with rows to keep, in place) gives what the tree parser alone gives: the same
-// tree with the same number kinds, the same record or error, or no JSON at all.
+// threads, in windows, with rows to keep, in place) gives what the tree parser alone gives: the
+// same tree with the same number kinds, the same record or error, or no JSON at all.
 template <class T>
 void agreesWithTheTreeParser(const QByteArray &text, bool json, bool streams) {
     const std::string_view view(text.data(), text.size());
@@ -125,6 +139,8 @@ void agreesWithTheTreeParser(const QByteArray &text, bool json, bool streams) {
     for (auto read :
          {rules::readRows<T>(view, false), rules::readRows<T>(view, false, {}, 1),
           rules::readRows<T>(inPlaceView, true), rules::readRows<T>(inPlaceView, true, {}, 1),
+          rules::readRows<T>(view, false, {}, rules::kRowsPerThread, 16),
+          rules::readRows<T>(inPlaceView, true, {}, rules::kRowsPerThread, 16),
           rules::readRows<T>(view, false, [](const Json &) { return true; })}) {
         QCOMPARE(bool(read.json), bool(tree));
         if (!tree) {
@@ -260,6 +276,12 @@ private Q_SLOTS:
             "\"Tea \\\"Gold\\\" \\u0939\\u093f \\\\ 250g\"", true);
         row("an escaped key in a row", "stock", "/data/data/1/zz", "\"@RAW@\"",
             "0,\"st\\u006fck_id\":\"x\"", true);
+        // Blanks round a colon or after a number: the key and the number are found another
+        // way than in the packed text.
+        row("blanks round keys and numbers in a row", "stock", "/data/data/1/zz", "\"@RAW@\"",
+            "0 , \"shop_id\" \t:\n 7 , \"k\" : -12 , \"z\":-0 ", true);
+        row("numbers the parser must judge", "stock", "/data/data/1/zz", "\"@RAW@\"",
+            "[0,-0,1234567890123456789,-123456789012345678,01]", false);
         row("an escaped key on the path", "stock", "/zz", "\"@RAW@\"",
             "0,\"d\\u0061ta\":{\"data\":[]}", false);
     }
@@ -435,6 +457,15 @@ private Q_SLOTS:
             "bills/1/extra_data|/data/bills/1/createdAt|/data/bills/1/last_payment_mode|/data/"
             "bills/2/extra_data",
             "5.5|null|{\"a\":1}|\"x\"|\"soon\"|\"2\"|{\"table\":{\"no\":4}}", "");
+        // Shared texts that are alike in size and at both ends, empty, or long each read as
+        // their own.
+        row("bills: repeated texts alike at both ends", "bills",
+            "/data/bills/0/bussiness_name|/data/bills/1/bussiness_name|/data/bills/2/"
+            "bussiness_name|/data/bills/1/paid_amount|/data/bills/2/paid_amount|/data/bills/0/"
+            "status|/data/bills/2/received_amount",
+            "\"Sharma General Store\"|\"Sharma Genxral Store\"|\"Sharma General Store\"|\"\"|"
+            "\"1000.00\"|\"12\"|\"1000.000000000000000000001\"",
+            "");
         row("bills: a text checked for a whole number", "bills", "/data/bills/2/session_id",
             "\"7\"", "data.bills[2].session_id: a whole number is due, found text");
         row("bills: a number for a text", "bills", "/data/bills/1/total_amount", "1122",
@@ -448,6 +479,14 @@ private Q_SLOTS:
             "/data/1/sub_category_id|/data/2/discount|/data/1/discount_type|/data/1/product_type|"
             "/data/1/short_description|/data/1/variants/0/variant_name|/data/2/tax",
             "\"MRP\"|true|18446744073709551615|3|2.5|{\"a\":[1]}|null|null|null|null|\"\"", "");
+        row("products: whole numbers of every form", "products",
+            "/data/1/status|/data/1/min_qty|/data/1/refundable|/data/1/current_stock|"
+            "/data/1/minimum_order_qty|/data/1/approved_status|/data/1/variant_id|/data/1/"
+            "is_variant|"
+            "/data/1/user_id|/data/2/status|/data/2/min_qty|/data/2/refundable|/data/2/user_id",
+            "\"+7\"|\"-0\"|\" 12 \"|\"0012\"|\"1234567890123456789\"|18446744073709551615|-5|true|"
+            "[1]|{\"a\":1}|\"12.9\"|7.9|\"x\"",
+            "");
         row("products: a variant's price with paise", "products", "/data/1/variants/1/unit_price",
             "149.5", "");
         row("products: a variant's price as text", "products", "/data/1/variants/1/unit_price",
@@ -647,6 +686,52 @@ private Q_SLOTS:
         QCOMPARE(rules::dump(read.keptRows), rules::dump(whole["data"]["data"]));
         QVERIFY(read.record);
         QCOMPARE(read.record->errorText(), StockListModel::fromJson(whole).errorText());
+    }
+
+    // A window may end anywhere in the rows: inside a text holding braces and escaped quotes,
+    // inside a nested object, between rows with blanks round the commas. In windows of every
+    // size from a few bytes to more than a row the rows come to the sink as the reply holds
+    // them, without the one walk's help (no drop), and the record is the whole tree's.
+    void windowsEndingAnywhereReadAsTheWholeTree() {
+        QByteArray text =
+            replyText("stock/stock_list.json", "/data/data", 4, "/data/data/1/product_name",
+                      "\"@RAW@\"", QStringLiteral("\"Tea \\\"}]\\\" {\\\"x\\\":1},{ }\""));
+        text.replace("},{\"stock_id\"", "} ,\n {\"stock_id\"");
+        const std::string_view view(text.data(), text.size());
+        const std::optional<Json> whole = rules::decode(view);
+        QVERIFY(whole);
+        const Json &rows = (*whole)["data"]["data"];
+        const auto expected = StockListModel::fromJson(*whole);
+        QVERIFY2(expected, qPrintable(expected.errorText()));
+        const std::array<std::string_view, 2> path{"data", "data"};
+        struct Texts final : rules::RowSink {
+            std::vector<std::string> rows;
+            int drops = 0;
+            void row(const rules::Node &, std::string_view rowText, std::size_t) override {
+                rows.emplace_back(rowText);
+            }
+            void expect(std::size_t, std::size_t) override {}
+            void drop() override {
+                ++drops;
+                rows.clear();
+            }
+        };
+        for (std::size_t window = 8; window < 2 * 2500; window += 13) {
+            Texts sink;
+            const rules::RowStream stream(view, false, path, &sink, window);
+            QVERIFY(stream.sunk());
+            QCOMPARE(sink.drops, 0);
+            QCOMPARE(sink.rows.size(), rows.size());
+            for (std::size_t i = 0; i < rows.size(); ++i) {
+                QCOMPARE(rules::dump(Json::parse(sink.rows[i])), rules::dump(rows[i]));
+            }
+            auto read =
+                rules::readRows<StockListModel>(view, false, {}, rules::kRowsPerThread, window);
+            QVERIFY(read.record && read.json);
+            QCOMPARE(rules::dump(read.record->value().toJson()), rules::dump(expected->toJson()));
+            QCOMPARE(rules::dump(*read.json),
+                     rules::dump(rules::withRows(*whole, path, Json::array())));
+        }
     }
 };
 

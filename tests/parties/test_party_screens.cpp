@@ -188,6 +188,8 @@ private Q_SLOTS:
     }
 
     void cleanup() {
+        // A refusal a failed test scripted and never used would refuse the next save.
+        commontest::resetCountedFor("bills", kPartyToken);
         m_nav.reset();
         InvoicePersonDetails::setTimers(nullptr);
         widgetwaits::runQueued();

@@ -12,6 +12,10 @@
 //        oldest first; raw is the body's text as sent (null for multipart); parts are the
 //        multipart fields {name, filename, value, size}
 //   POST reset {token}
+//   POST reset {token, counted: true}   forgets only the token's answers queued for a count
+//        of requests (times > 0), not those kept until reset nor the records: what one test
+//        scripted and left unused, while the answers a test program set up for all its
+//        tests stay
 
 const { readRaw, parseMultipart } = require('./multipart');
 
@@ -107,7 +111,16 @@ module.exports = function tokenScripts(ctx, name, routes, newScope = () => ({}))
   });
 
   ctx.app.post(`/api/test/${name}/reset`, (req, res) => {
-    scopes.delete(`Bearer ${(req.body || {}).token}`);
+    const { token, counted } = req.body || {};
+    const key = `Bearer ${token}`;
+    if (counted === true) {
+      const scope = scopes.get(key);
+      for (const [route, queue] of scope ? scope.scripts : []) {
+        scope.scripts.set(route, queue.filter((script) => script.times === 0));
+      }
+    } else {
+      scopes.delete(key);
+    }
     res.json({ status: true });
   });
 

@@ -118,6 +118,13 @@ inline void resetFor(const char *area, const QString &token) {
          ordered_json{{"token", token.toStdString()}});
 }
 
+// Forgets the token's answers scripted for a count of requests and not all used (a failed
+// test's), keeping those set until reset and the records.
+inline void resetCountedFor(const char *area, const QString &token) {
+    call(HttpMethod::post, QStringLiteral("test/%1/reset").arg(area),
+         ordered_json{{"token", token.toStdString()}, {"counted", true}});
+}
+
 // JSON compared as its text (QCOMPARE cannot print JSON values).
 inline QString dump(const ordered_json &value) {
     return QString::fromStdString(value.dump());

@@ -73,6 +73,27 @@ private slots:
         QTest::newRow("the path given twice")
             << QByteArray(R"({"status":true,"data":{"bills":[{"id":1}]},"data":{"bills":[]}})")
             << QStringList() << QStringList();
+        // The rows lay out only the members they read; the others must still be read
+        // through, so that a fault in one sends the page to the tree as before.
+        QTest::newRow("a broken literal in a member no row reads")
+            << QByteArray(
+                   R"({"status":true,"data":{"bills":[{"id":1,"bill_type":"1","paid":tru}]}})")
+            << QStringList() << QStringList();
+        QTest::newRow("a number with a leading zero in a member no row reads")
+            << QByteArray(R"({"status":true,"data":{"bills":[{"id":1,"bill_type":"1","n":[01]}]}})")
+            << QStringList() << QStringList();
+        QTest::newRow("a bad escape in a member no row reads")
+            << QByteArray(
+                   R"({"status":true,"data":{"bills":[{"id":1,"bill_type":"1","s":"a\x"}]}})")
+            << QStringList() << QStringList();
+        QTest::newRow("a negative zero in a member no row reads")
+            << QByteArray(
+                   R"({"status":true,"data":{"bills":[{"id":1,"bill_type":"1","z":{"a":-0.0}}]}})")
+            << QStringList{"1"} << QStringList{"1"};
+        QTest::newRow("nesting past the limit in a member no row reads")
+            << (QByteArray(R"({"status":true,"data":{"bills":[{"id":1,"deep":)") +
+                QByteArray(rules::kMaxDepth, '[') + QByteArray(rules::kMaxDepth, ']') + "}]}}")
+            << QStringList() << QStringList();
         QTest::newRow("refused") << QByteArray(R"({"status":false,"message":"No party"})")
                                  << QStringList() << QStringList();
         QTest::newRow("a list") << QByteArray("[1,2]") << QStringList() << QStringList();
@@ -99,6 +120,72 @@ private slots:
             const ordered_json rebuilt = rules::withRows(read.reply.json, kBills, trees);
             QCOMPARE(QString::fromStdString(rebuilt.dump()),
                      QString::fromStdString(whole.json.dump()));
+        }
+    }
+
+    // Ids are kept as whole numbers where their text is one; two bills are the same bill
+    // exactly when the text forms of their ids are alike.
+    void idsAlikeAsTheirTexts_data() {
+        QTest::addColumn<QByteArray>("first");
+        QTest::addColumn<QByteArray>("second");
+        QTest::addColumn<bool>("alike");
+        QTest::newRow("a number and its text") << QByteArray("7") << QByteArray(R"("7")") << true;
+        QTest::newRow("a leading zero") << QByteArray(R"("07")") << QByteArray("7") << false;
+        QTest::newRow("a plus sign") << QByteArray(R"("+7")") << QByteArray("7") << false;
+        QTest::newRow("minus zero as a text") << QByteArray(R"("-0")") << QByteArray("0") << false;
+        QTest::newRow("the empty text") << QByteArray(R"("")") << QByteArray("0") << false;
+        QTest::newRow("negative") << QByteArray("-12") << QByteArray(R"("-12")") << true;
+        QTest::newRow("the largest signed")
+            << QByteArray("9223372036854775807") << QByteArray(R"("9223372036854775807")") << true;
+        QTest::newRow("the smallest signed") << QByteArray("-9223372036854775808")
+                                             << QByteArray(R"("-9223372036854775808")") << true;
+        QTest::newRow("past 64 bits signed")
+            << QByteArray("9223372036854775808") << QByteArray(R"("9223372036854775808")") << true;
+        QTest::newRow("past 64 bits") << QByteArray(R"("18446744073709551616")")
+                                      << QByteArray("18446744073709551615") << false;
+        QTest::newRow("a fraction") << QByteArray("1e2") << QByteArray("100") << false;
+        QTest::newRow("two texts") << QByteArray(R"("A-7")") << QByteArray(R"("A-7")") << true;
+    }
+    void idsAlikeAsTheirTexts() {
+        QFETCH(QByteArray, first);
+        QFETCH(QByteArray, second);
+        QFETCH(bool, alike);
+        const QByteArray body =
+            padded(R"({"status":true,"data":{"bills":[{"id":)" + first +
+                   R"(,"bill_type":"1"},{"id":)" + second + R"(,"bill_type":"1"}]}})");
+        const ApiReply whole = ApiReply::decode(body);
+        const ordered_json &bills = whole.json["data"]["bills"];
+        const Api::BodyRead read = business::readPartyBillPage(body, false);
+        const QList<business::PartyBillRow> rows = business::partyBillRows(read.reply);
+        QCOMPARE(rows.size(), 2);
+        for (int i = 0; i < 2; ++i) {
+            QCOMPARE(rows[i]->id(), rules::textForm(bills[size_t(i)]["id"]));
+            // A bill made from its tree keys its id alike.
+            QVERIFY(business::PartyBill(bills[size_t(i)]).key() == rows[i]->key());
+        }
+        QCOMPARE(rows[0]->key() == rows[1]->key(), alike);
+        QCOMPARE(qHash(rows[0]->key()) == qHash(rows[1]->key()) || !alike, true);
+        QCOMPARE(alike, rows[0]->id() == rows[1]->id());
+    }
+
+    // The bills' texts stay theirs whatever becomes of the bytes they were read from: a
+    // reply parsed where it lies shares them, any other is copied.
+    void billsOutliveTheirBytes() {
+        const QByteArray text =
+            R"({"status":true,"data":{"bills":[{"id":1,"bill_type":"1","customer_name":"Ramesh"}]}})";
+        const ordered_json expected = ApiReply::decode(text).json["data"]["bills"][0];
+        QByteArray body = padded(text);
+        const Api::BodyRead read = business::readPartyBillPage(body, false);
+        body.fill('x');  // a buffer of the network's, reused
+        std::string raw = text.toStdString() + std::string(size_t(rules::parsePadding()), ' ');
+        const Api::BodyRead rawRead = business::readPartyBillPage(
+            QByteArray::fromRawData(raw.data(), qsizetype(text.size())), false);
+        raw.assign(raw.size(), 'x');
+        for (const Api::BodyRead *each : {&read, &rawRead}) {
+            const QList<business::PartyBillRow> rows = business::partyBillRows(each->reply);
+            QCOMPARE(rows.size(), 1);
+            QCOMPARE(QString::fromStdString(rows[0]->json().dump()),
+                     QString::fromStdString(expected.dump()));
         }
     }
 

@@ -132,9 +132,10 @@ BillCardFace BillInvoiceCard::faceOf(const InvoiceBill &bill) {
     if (bill.invoice_date) {
         face.dateText = bill.invoice_date->toQDateTime().toString(QStringLiteral("dd MMM yyyy"));
     }
-    face.totalText = QStringLiteral("Total: ") +
-                     billCardMoney(billCardAmount(bill.bill_type == 3 ? bill.last_paid_amount
-                                                                      : bill.total_amount));
+    face.totalText =
+        QStringLiteral("Total: ") +
+        billCardMoney(billCardAmount(bill.bill_type == 3 ? bill.last_paid_amount.toOptional()
+                                                         : bill.total_amount));
     if (face.hasDue) {
         face.dueText =
             dueRead ? QStringLiteral("Due: ") + billCardMoney(dueRead) : QStringLiteral("Due");

@@ -4,6 +4,10 @@
 #include <QDir>
 #include <QLibrary>
 
+#ifdef Q_OS_LINUX
+#include <dlfcn.h>
+#endif
+
 namespace {
 
 // Windows: the copy shipped beside the executable, never one found on the search path.
@@ -48,4 +52,18 @@ LibCrypto loadCryptoFunctions() {
 const LibCrypto *LibCrypto::get() {
     static const LibCrypto functions = loadCryptoFunctions();
     return functions.cipherContextNew != nullptr ? &functions : nullptr;
+}
+
+void LibCrypto::releaseThreadState() {
+#ifdef Q_OS_LINUX
+    void *library = dlopen("libcrypto.so.3", RTLD_NOW | RTLD_NOLOAD);
+    if (library == nullptr) {
+        return;
+    }
+    using ThreadStop = void (*)();
+    if (auto stop = reinterpret_cast<ThreadStop>(dlsym(library, "OPENSSL_thread_stop"))) {
+        stop();
+    }
+    dlclose(library);
+#endif
 }

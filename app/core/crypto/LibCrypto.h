@@ -14,4 +14,9 @@ struct LibCrypto {
     decltype(&EVP_EncryptFinal_ex) encryptFinal = nullptr;
 
     static const LibCrypto *get();
+    // OpenSSL keeps state for each thread that used it and frees it in a thread-exit hook,
+    // which its own clean-up at exit removes: a thread still ending as the app exits keeps
+    // it. Called on such a thread before its owner's wait returns, this frees it there.
+    // Nothing is loaded for it: a library not loaded yet holds no state of the thread.
+    static void releaseThreadState();
 };

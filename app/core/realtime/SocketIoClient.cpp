@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "core/async/WorkerPriority.h"
+#include "core/crypto/LibCrypto.h"
 #include "core/realtime/EngineIoPacket.h"
 #include "core/realtime/SocketIoPacket.h"
 #include "engine/LogCategory.h"
@@ -88,6 +89,10 @@ SocketIoClient::SocketIoClient(const QString &origin, SocketIoOptions options, Q
         &m_socketThread, &QThread::started, m_socketSide, [] { lowerCurrentThreadPriority(); },
         Qt::DirectConnection);
     QObject::connect(&m_socketThread, &QThread::finished, m_socketSide, &QObject::deleteLater);
+    // The socket's TLS set-up made the crypto library's state for this thread; freed as
+    // the thread ends, not left to a hook the library may have removed by then.
+    QObject::connect(&m_socketThread, &QThread::finished, m_socketSide,
+                     &LibCrypto::releaseThreadState, Qt::DirectConnection);
     m_socketThread.start();
 }
 

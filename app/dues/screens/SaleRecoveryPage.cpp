@@ -15,6 +15,7 @@
 #include "components/CardFace.h"
 #include "components/Loading.h"
 #include "components/Nodata.h"
+#include "components/StaticLabel.h"
 #include "components/WheelPull.h"
 #include "core/async/AfterFirstFrame.h"
 #include "core/container/AppGlobals.h"
@@ -36,7 +37,7 @@ using BillJson = nlohmann::ordered_json;
 
 constexpr int kCardSpacing = 10;
 // The time one turn may spend making cards.
-constexpr qint64 kCardBudgetMs = 2;
+constexpr qint64 kCardBudgetMs = 1;
 
 const BillJson &billField(const BillJson &bill, const char *key) {
     static const BillJson none;
@@ -54,9 +55,8 @@ QString billText(const BillJson &bill, const char *key) {
 
 // Its looks by font and palette: a style sheet of its own is parsed and matched for each
 // label of thousands of cards, and paints it through the style-sheet engine.
-QLabel *billLabel(const QString &text, const QString &name, int size, int weight,
-                  const QString &colour, QWidget *parent) {
-    auto *label = new QLabel(text, parent);
+QLabel *styledLabel(QLabel *label, const QString &name, int size, int weight,
+                    const QString &colour) {
     label->setObjectName(name);
     QFont font = label->font();
     font.setPixelSize(size);
@@ -68,11 +68,17 @@ QLabel *billLabel(const QString &text, const QString &name, int size, int weight
     return label;
 }
 
+// A card's label, its text shaped once rather than at every paint.
+QLabel *billLabel(const QString &text, const QString &name, int size, int weight,
+                  const QString &colour, QWidget *parent) {
+    return styledLabel(new StaticLabel(text, parent), name, size, weight, colour);
+}
+
 // A label on a tinted ground with rounded corners, painted as a card face.
-class BillBadge final : public QLabel {
+class BillBadge final : public StaticLabel {
 public:
     BillBadge(const QString &text, const CardLook &look, QWidget *parent)
-        : QLabel(text, parent), m_look(look) {}
+        : StaticLabel(text, parent), m_look(look) {}
 
 protected:
     void paintEvent(QPaintEvent *event) override {
@@ -80,7 +86,7 @@ protected:
             QPainter painter(this);
             paintCardFace(painter, rect(), m_look);
         }
-        QLabel::paintEvent(event);
+        StaticLabel::paintEvent(event);
     }
 
 private:
@@ -308,6 +314,9 @@ void SaleRecoveryPage::drawMoreCards() {
         // Made in its place: a card given a new parent has its styles worked out again.
         QWidget *card = _buildBillCard(row, m_cards->nextParent());
         card->ensurePolished();
+        for (const StaticLabel *label : card->findChildren<StaticLabel *>()) {
+            label->prepare();
+        }
         m_cards->append(card);
         m_rows.append(row);
     }
@@ -385,9 +394,10 @@ QWidget *SaleRecoveryPage::_buildBillCard(const business::PartyBillRow &row, QWi
         1);
     // The box stays light in the dark theme too: white would not read on it.
     const QString accent = appPrimaryColor;
-    boxRow->addWidget(
-        billLabel(TranslateX::tr(QStringLiteral("view_bill")) + QStringLiteral(" \u203A"),
-                  QStringLiteral("viewBillText"), 12, 600, accent, box));
+    // A plain label: centred in the taller box, the shaped text lands a pixel lower.
+    boxRow->addWidget(styledLabel(
+        new QLabel(TranslateX::tr(QStringLiteral("view_bill")) + QStringLiteral(" \u203A"), box),
+        QStringLiteral("viewBillText"), 12, 600, accent));
     connect(box, &QPushButton::clicked, this, [this, orderId] { openBill(orderId); });
     lower->addWidget(box, 1);
     if (duesledger::cardShowsPay(bill)) {

@@ -57,7 +57,7 @@ constexpr int kOverviewRowHeight = 154;
 constexpr qreal kOverviewBarMax = 130;
 // Entry cards made ahead of the last one on screen, and the time one turn may spend.
 constexpr qsizetype kCardsAhead = 40;
-constexpr qint64 kCardBudgetMs = 2;
+constexpr qint64 kCardBudgetMs = 1;
 // The "+" button's own strip under the list, so that it never lies over a card's buttons.
 constexpr int kAddButtonSize = 56;
 constexpr int kAddButtonInset = 20;
@@ -263,6 +263,9 @@ ExpensesDashboard::ExpensesDashboard(QWidget *parent)
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *body = new QWidget();
     body->setObjectName(QStringLiteral("expensesBody"));
+    // The list grows as cards come; what it already shows stays where it is, so a growth
+    // repaints only the new part, not every card on screen.
+    body->setAttribute(Qt::WA_StaticContents);
     auto *bodyLayout = new QVBoxLayout(body);
     bodyLayout->setContentsMargins(16, 12, 16, 16);
     bodyLayout->setSpacing(12);
@@ -273,6 +276,7 @@ ExpensesDashboard::ExpensesDashboard(QWidget *parent)
     periodLayout->setSpacing(12);
     bodyLayout->addWidget(m_periodPieces);
     m_dynamic = new QWidget(body);
+    m_dynamic->setAttribute(Qt::WA_StaticContents);
     m_dynamicLayout = new QVBoxLayout(m_dynamic);
     m_dynamicLayout->setContentsMargins(0, 0, 0, 0);
     m_dynamicLayout->setSpacing(10);
@@ -537,12 +541,8 @@ void ExpensesDashboard::drawMoreCards() {
         m_cardColumn->append(card);
         ++m_cardsDrawn;
     }
-    if (m_cardsDrawn < wanted && !m_moreCardsQueued) {
-        m_moreCardsQueued = true;
-        QTimer::singleShot(1, this, [this] {
-            m_moreCardsQueued = false;
-            drawMoreCards();
-        });
+    if (m_cardsDrawn < wanted) {
+        queueMoreCards();
     }
 }
 
@@ -553,7 +553,19 @@ void ExpensesDashboard::scrolledNearEnd() {
         return;
     }
     m_cardsWanted = m_cardsDrawn + kCardsAhead;
-    drawMoreCards();
+    // On a turn of their own: this one draws the screen the scroll brought into view.
+    queueMoreCards();
+}
+
+void ExpensesDashboard::queueMoreCards() {
+    if (m_moreCardsQueued) {
+        return;
+    }
+    m_moreCardsQueued = true;
+    QTimer::singleShot(1, this, [this] {
+        m_moreCardsQueued = false;
+        drawMoreCards();
+    });
 }
 
 QWidget *ExpensesDashboard::_overview(const QList<SummaryGraphPoint> &points) {

@@ -77,6 +77,8 @@ private:
     void _changePeriod();
     QWidget *_entryCard(const ExpensesIncomeDatum &entry, QWidget *parent);
     void drawMoreCards();
+    // drawMoreCards on a later turn, once however often asked.
+    void queueMoreCards();
     // True once the pieces' faces are loaded; else it did one step and wants another turn.
     bool warmFaces();
     void scrolledNearEnd();

@@ -44,16 +44,12 @@ void Scope::report(Finding::Kind kind, const QString &last) {
     m_findings.append({kind, path});
 }
 
-Step::Step(std::string_view key) : m_on(on()) {
-    if (m_on) {
-        detail::current->push(QString::fromUtf8(key.data(), qsizetype(key.size())));
-    }
+void Step::push(std::string_view key) {
+    detail::current->push(QString::fromUtf8(key.data(), qsizetype(key.size())));
 }
 
-Step::Step(qsizetype index) : m_on(on()) {
-    if (m_on) {
-        detail::current->push(QStringLiteral("[%1]").arg(index));
-    }
+void Step::push(qsizetype index) {
+    detail::current->push(QStringLiteral("[%1]").arg(index));
 }
 
 void defaulted() {

@@ -62,8 +62,17 @@ private:
 // One key, or one list index, of the path while a scope is on.
 class Step {
 public:
-    explicit Step(std::string_view key);
-    explicit Step(qsizetype index);
+    // Off, a step costs the one look; every key of every row takes one.
+    explicit Step(std::string_view key) : m_on(on()) {
+        if (m_on) [[unlikely]] {
+            push(key);
+        }
+    }
+    explicit Step(qsizetype index) : m_on(on()) {
+        if (m_on) [[unlikely]] {
+            push(index);
+        }
+    }
     ~Step() {
         if (m_on) {
             detail::current->pop();
@@ -73,6 +82,8 @@ public:
     Step &operator=(const Step &) = delete;
 
 private:
+    static void push(std::string_view key);
+    static void push(qsizetype index);
     bool m_on;
 };
 

@@ -173,7 +173,8 @@ struct PooledList {
         return readAny(value, out, error);
     }
     static bool read(const Node &value, Value &out, ReadError &error) {
-        if (!value.is_array()) {
+        // An empty list costs less to read than to look up.
+        if (!value.is_array() || value.size() == 0) {
             return readAny(value, out, error);
         }
         return NodeListCache<typename Value::value_type>::read(

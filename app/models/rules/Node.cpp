@@ -32,42 +32,7 @@ void watch(const NodeSlot &slot) {
     }
 }
 
-// Two keys alike, compared in place: a record compares every key of every row, and the
-// keys are short, so a call to memcmp per key costs more than the comparison.
-inline bool sameKey(std::string_view a, std::string_view b) {
-    const std::size_t size = a.size();
-    if (size != b.size()) {
-        return false;
-    }
-    const char *const x = a.data();
-    const char *const y = b.data();
-    if (size > 16) {
-        return std::memcmp(x, y, size) == 0;
-    }
-    if (size >= 8) {
-        // Two words that overlap where the key is shorter than 16.
-        std::uint64_t x0, y0, x1, y1;
-        std::memcpy(&x0, x, 8);
-        std::memcpy(&y0, y, 8);
-        std::memcpy(&x1, x + size - 8, 8);
-        std::memcpy(&y1, y + size - 8, 8);
-        return ((x0 ^ y0) | (x1 ^ y1)) == 0;
-    }
-    if (size >= 4) {
-        std::uint32_t x0, y0, x1, y1;
-        std::memcpy(&x0, x, 4);
-        std::memcpy(&y0, y, 4);
-        std::memcpy(&x1, x + size - 4, 4);
-        std::memcpy(&y1, y + size - 4, 4);
-        return ((x0 ^ y0) | (x1 ^ y1)) == 0;
-    }
-    for (std::size_t i = 0; i < size; ++i) {
-        if (x[i] != y[i]) {
-            return false;
-        }
-    }
-    return true;
-}
+using detail::sameKey;
 
 // Up to this many keys a scan of the ones before is cheaper than hashing them.
 constexpr std::size_t kScannedKeys = 16;
@@ -240,41 +205,65 @@ void keyValues(const Node &object, std::span<const std::string_view> keys, std::
 
 namespace {
 
-void putBytes(std::string &out, const void *bytes, std::size_t size) {
-    out.append(static_cast<const char *>(bytes), size);
-}
+// Writes into a buffer of this thread grown ahead of the bytes, so that a small write is a
+// copy and not a call; `out` is given what was written at the end.
+class SignatureWriter {
+public:
+    explicit SignatureWriter(std::string &out) : m_out(out), m_buffer(buffer()) {}
+    ~SignatureWriter() { m_out.assign(m_buffer.data(), m_at); }
+    SignatureWriter(const SignatureWriter &) = delete;
+    SignatureWriter &operator=(const SignatureWriter &) = delete;
 
-bool putSignature(const NodeSlot &slot, const NodeSlot *tape, std::string &out) {
-    out.push_back(char(slot.kind));
+    void put(const void *bytes, std::size_t size) {
+        if (m_at + size > m_buffer.size()) [[unlikely]] {
+            m_buffer.resize(std::max(2 * m_buffer.size(), m_at + size + 256));
+        }
+        std::memcpy(m_buffer.data() + m_at, bytes, size);
+        m_at += size;
+    }
+    void put(char byte) { put(&byte, 1); }
+
+private:
+    static std::vector<char> &buffer() {
+        thread_local std::vector<char> kept;
+        return kept;
+    }
+    std::string &m_out;
+    std::vector<char> &m_buffer;
+    std::size_t m_at = 0;
+};
+
+bool putSignature(const NodeSlot &slot, const NodeSlot *tape, SignatureWriter &out) {
+    out.put(char(slot.kind));
     switch (slot.kind) {
         case Node::Kind::Null:
             return true;
         case Node::Kind::Flag:
-            out.push_back(slot.flag ? '1' : '0');
+            out.put(slot.flag ? '1' : '0');
             return true;
         case Node::Kind::Signed:
         case Node::Kind::Unsigned:
-            putBytes(out, &slot.whole, sizeof slot.whole);
+            out.put(&slot.whole, sizeof slot.whole);
             return true;
         case Node::Kind::Real:
             if (slot.real == 0 && std::signbit(slot.real)) {
                 return false;
             }
-            putBytes(out, &slot.real, sizeof slot.real);
+            out.put(&slot.real, sizeof slot.real);
             return true;
         case Node::Kind::Text:
-            putBytes(out, &slot.size, sizeof slot.size);
-            putBytes(out, slot.text, slot.size);
+            out.put(&slot.size, sizeof slot.size);
+            out.put(slot.text, slot.size);
             return true;
         case Node::Kind::List:
         case Node::Kind::Object: {
-            putBytes(out, &slot.size, sizeof slot.size);
+            out.put(&slot.size, sizeof slot.size);
             const NodeSlot *const members = tape + slot.first;
             for (std::size_t i = 0; i < slot.size; ++i) {
                 if (slot.kind == Node::Kind::Object) {
                     const auto size = std::uint32_t(members[i].key.size());
-                    putBytes(out, &size, sizeof size);
-                    putBytes(out, members[i].key.data(), size);
+                    out.put(&size, sizeof size);
+                    out.put(members[i].key.data(), size);
                 }
                 if (!putSignature(members[i], tape, out)) {
                     return false;
@@ -294,7 +283,8 @@ bool writeSignature(const Node &value, std::string &out) {
         out.push_back(char(Node::Kind::Null));  // a missing key reads as null
         return true;
     }
-    return putSignature(*value.slot(), value.tape(), out);
+    SignatureWriter writer(out);
+    return putSignature(*value.slot(), value.tape(), writer);
 }
 
 NodeFields::~NodeFields() {
@@ -305,7 +295,7 @@ const NodeSlot *NodeFields::member(std::size_t index) const {
     return m_members ? m_members + index : t_members[m_base + index];
 }
 
-Node NodeFields::at(std::string_view key, std::uint32_t &hint) const {
+Node NodeFields::find(std::string_view key, std::uint32_t &hint) const {
     if (hint < m_count) {
         const NodeSlot *const slot = member(hint);
         if (sameKey(slot->key, key)) {
@@ -329,9 +319,17 @@ Node NodeFields::at(std::string_view key, std::uint32_t &hint) const {
 }
 
 Node NodeFields::at(std::string_view key) const {
-    for (std::size_t i = 0; i < m_count; ++i) {
-        const NodeSlot *const slot = member(i);
+    // From the key found last: a record reads a key of its own again, or one beside it, more
+    // often than any other. Each key is there once, so any order finds the same.
+    const std::size_t from = m_next > 0 ? m_next - 1 : 0;
+    for (std::size_t step = 0; step < m_count; ++step) {
+        std::size_t index = from + step;
+        if (index >= m_count) {
+            index -= m_count;
+        }
+        const NodeSlot *const slot = member(index);
         if (sameKey(slot->key, key)) {
+            m_next = index + 1;
             return Node(slot, m_object.tape());
         }
     }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -101,6 +102,43 @@ struct NodeSlot {
     bool flag = false;
 };
 
+// Two keys alike, compared in place: a record compares every key of every row, and the
+// keys are short, so a call to memcmp per key costs more than the comparison.
+inline bool sameKey(std::string_view a, std::string_view b) {
+    const std::size_t size = a.size();
+    if (size != b.size()) {
+        return false;
+    }
+    const char *const x = a.data();
+    const char *const y = b.data();
+    if (size > 16) {
+        return std::memcmp(x, y, size) == 0;
+    }
+    if (size >= 8) {
+        // Two words that overlap where the key is shorter than 16.
+        std::uint64_t x0, y0, x1, y1;
+        std::memcpy(&x0, x, 8);
+        std::memcpy(&y0, y, 8);
+        std::memcpy(&x1, x + size - 8, 8);
+        std::memcpy(&y1, y + size - 8, 8);
+        return ((x0 ^ y0) | (x1 ^ y1)) == 0;
+    }
+    if (size >= 4) {
+        std::uint32_t x0, y0, x1, y1;
+        std::memcpy(&x0, x, 4);
+        std::memcpy(&y0, y, 4);
+        std::memcpy(&x1, x + size - 4, 4);
+        std::memcpy(&y1, y + size - 4, 4);
+        return ((x0 ^ y0) | (x1 ^ y1)) == 0;
+    }
+    for (std::size_t i = 0; i < size; ++i) {
+        if (x[i] != y[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace detail
 
 Node::Kind Node::kind() const {
@@ -132,12 +170,20 @@ public:
     NodeFields &operator=(const NodeFields &) = delete;
 
     const Node &object() const { return m_object; }
-    // By value: the stack may move while a nested record is read.
-    Node at(std::string_view key, std::uint32_t &hint) const;
+    // By value: the stack may move while a nested record is read. Where the key was last
+    // found in an object that repeats no key, a look costs one comparison, made here.
+    Node at(std::string_view key, std::uint32_t &hint) const {
+        if (m_members && hint < m_count && detail::sameKey(m_members[hint].key, key)) {
+            m_next = hint + 1;
+            return Node(m_members + hint, m_object.tape());
+        }
+        return find(key, hint);
+    }
     // Without a hint: for the keys a record reads besides its own.
     Node at(std::string_view key) const;
 
 private:
+    Node find(std::string_view key, std::uint32_t &hint) const;
     const detail::NodeSlot *member(std::size_t index) const;
 
     const Node &m_object;

@@ -3,9 +3,14 @@
 // Inside the rules library only: simdjson is no part of its public headers.
 #include <simdjson.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <span>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "Node.h"
@@ -23,8 +28,19 @@ class NodeTape {
 public:
     using Value = simdjson::ondemand::value;
 
+    // Room for a usual row from the first: a reader made for each small reply would else
+    // grow its slots a few times for every reply.
+    NodeTape() {
+        m_open.reserve(kFirstSlots);
+        m_slots.reserve(kFirstSlots);
+    }
+
     // The containers around the rows (the top object, the objects on the path, the list).
     void setOuterNesting(int outer) { m_outer = outer; }
+    // Only these members of an object row are laid out (the views must outlive the tape);
+    // the others are read through all the same, every value checked, and dropped. Empty:
+    // every member.
+    void keepOnly(std::span<const std::string_view> keys) { m_kept = keys; }
 
     // `value` laid out as the row; false on a fault.
     bool lay(Value value) {
@@ -32,15 +48,15 @@ public:
         m_open.clear();
         m_nesting = m_outer;
         m_negativeZero = false;
-        m_open.emplace_back();
+        m_open.push();
         if (!read(value, 0)) {
             return false;
         }
-        m_slots.push_back(m_open.front());
+        m_slots.append(m_open.data(), 1);
         return true;
     }
 
-    Node row() const { return Node(&m_slots.back(), m_slots.data()); }
+    Node row() const { return Node(m_slots.data() + m_slots.size() - 1, m_slots.data()); }
     // Whether the row holds a -0.0 anywhere, which the value type keeps apart from 0.0 only
     // when read from the text (the tree parser's way).
     bool negativeZero() const { return m_negativeZero; }
@@ -48,14 +64,54 @@ public:
 private:
     using Type = simdjson::ondemand::json_type;
 
+    // Slots in a buffer that only grows, kept from row to row: a slot is added by a store.
+    class SlotList {
+    public:
+        static_assert(std::is_trivially_copyable_v<NodeSlot>);
+        std::size_t size() const { return m_size; }
+        const NodeSlot *data() const { return m_items.data(); }
+        NodeSlot &operator[](std::size_t at) { return m_items[at]; }
+        NodeSlot &push() {
+            if (m_size == m_items.size()) [[unlikely]] {
+                grow(m_size + 1);
+            }
+            NodeSlot &slot = m_items[m_size++];
+            slot = NodeSlot();
+            return slot;
+        }
+        void append(const NodeSlot *from, std::size_t count) {
+            if (m_size + count > m_items.size()) {
+                grow(m_size + count);
+            }
+            std::memcpy(static_cast<void *>(m_items.data() + m_size), from,
+                        count * sizeof(NodeSlot));
+            m_size += count;
+        }
+        void reserve(std::size_t size) {
+            if (m_items.size() < size) {
+                m_items.resize(size);
+            }
+        }
+        void clear() { m_size = 0; }
+        void shrink(std::size_t size) { m_size = size; }
+
+    private:
+        void grow(std::size_t least) { m_items.resize(std::max(least, 2 * m_items.size() + 64)); }
+        std::vector<NodeSlot> m_items;
+        std::size_t m_size = 0;
+    };
+
     // The members of the containers still open, each container's after its own slot. A
     // value is read into its slot where it lies (a slot built apart and copied in stalls
     // on the copy).
-    std::vector<NodeSlot> m_open;
-    std::vector<NodeSlot> m_slots;
+    SlotList m_open;
+    SlotList m_slots;
+    std::span<const std::string_view> m_kept;
     int m_outer = 0;
     int m_nesting = 0;
     bool m_negativeZero = false;
+
+    static constexpr std::size_t kFirstSlots = 48;
 
     // Numbers with a fraction or exponent whose digits before the exponent (the point
     // included) are this many or more take get_number's slow path.
@@ -78,7 +134,7 @@ private:
                     if (item.get(element)) {
                         return false;
                     }
-                    m_open.emplace_back();
+                    m_open.push();
                     if (!read(element, m_open.size() - 1)) {
                         return false;
                     }
@@ -91,13 +147,23 @@ private:
                 if (++m_nesting > kMaxDepth || value.get_object().get(object)) {
                     return false;
                 }
+                const bool picked = !m_kept.empty() && m_nesting == m_outer + 1;
                 for (auto field : object) {
-                    std::string_view key;
-                    if (field.error() || !keyOf(field.value_unsafe(), key)) {
+                    if (field.error()) {
                         return false;
                     }
                     Value item = field.value_unsafe().value();
-                    m_open.emplace_back().key = key;
+                    std::string_view key;
+                    if (!keyOf(field.value_unsafe(), item, key)) {
+                        return false;
+                    }
+                    if (picked && !kept(key)) {
+                        if (!skip(item)) {
+                            return false;
+                        }
+                        continue;
+                    }
+                    m_open.push().key = key;
                     if (!read(item, m_open.size() - 1)) {
                         return false;
                     }
@@ -107,6 +173,61 @@ private:
             }
             default:
                 return scalar(value, type, m_open[at]);
+        }
+    }
+
+    bool kept(std::string_view key) const {
+        for (const std::string_view wanted : m_kept) {
+            if (wanted == key) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // `value` read through as read() reads it, faults and all, without laying it out.
+    bool skip(Value &value) {
+        Type type;
+        if (value.type().get(type)) {
+            return false;
+        }
+        switch (type) {
+            case Type::array: {
+                simdjson::ondemand::array array;
+                if (++m_nesting > kMaxDepth || value.get_array().get(array)) {
+                    return false;
+                }
+                for (auto item : array) {
+                    Value element;
+                    if (item.get(element) || !skip(element)) {
+                        return false;
+                    }
+                }
+                --m_nesting;
+                return true;
+            }
+            case Type::object: {
+                simdjson::ondemand::object object;
+                if (++m_nesting > kMaxDepth || value.get_object().get(object)) {
+                    return false;
+                }
+                for (auto field : object) {
+                    if (field.error()) {
+                        return false;
+                    }
+                    Value item = field.value_unsafe().value();
+                    std::string_view key;
+                    if (!keyOf(field.value_unsafe(), item, key) || !skip(item)) {
+                        return false;
+                    }
+                }
+                --m_nesting;
+                return true;
+            }
+            default: {
+                NodeSlot dropped;
+                return scalar(value, type, dropped);
+            }
         }
     }
 
@@ -146,25 +267,76 @@ private:
         }
     }
 
-    // The bytes from `from` up to the first quote, when no escape comes before it: the
-    // reader has matched every quote, so a text's closing one is there. Keys and texts of
-    // rows are short, and most hold no escape.
-    static bool plain(const char *from, std::string_view &text) {
-        const char *at = from;
-        while (*at != '"' && *at != '\\') {
-            ++at;
+    static bool isBlank(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+
+    // Eight bytes a step, no call: keys and texts of rows are short.
+    static bool hasBackslash(const char *from, std::size_t size) {
+        constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+        constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+        constexpr std::uint64_t kSlashes = kOnes * std::uint64_t('\\');
+        const auto any = [&](const char *at) {
+            std::uint64_t word;
+            std::memcpy(&word, at, sizeof word);
+            word ^= kSlashes;
+            return (word - kOnes) & ~word & kHighs;
+        };
+        if constexpr (std::endian::native != std::endian::little) {
+            return std::memchr(from, '\\', size) != nullptr;
         }
-        text = std::string_view(from, std::size_t(at - from));
-        return *at == '"';
+        if (size < 8) {
+            // The bytes after a key or text are still the reply's, or the padding behind it:
+            // only the first `size` count (a borrow runs only to higher bytes).
+            return size > 0 && (any(from) & ((std::uint64_t(1) << (8 * size)) - 1)) != 0;
+        }
+        std::size_t at = 0;
+        for (; at + 8 <= size; at += 8) {
+            if (any(from + at)) {
+                return true;
+            }
+        }
+        return at < size && any(from + size - 8) != 0;
     }
 
-    static bool keyOf(simdjson::ondemand::field &field, std::string_view &key) {
-        return plain(field.key().raw(), key) || !field.unescaped_key().get(key);
+    // A member's key: it ends at the quote before the colon before its value, which the
+    // index places without a scan; one holding an escape is unescaped by the parser.
+    static bool keyOf(simdjson::ondemand::field &field, Value &item, std::string_view &key) {
+        const char *const raw = field.key().raw();
+        const char *at = item.raw_json_token().data();
+        if (at - raw < 2 || at[-1] != ':' || at[-2] != '"') {
+            while (at > raw && isBlank(at[-1])) {
+                --at;
+            }
+            if (at <= raw || at[-1] != ':') {
+                return !field.unescaped_key().get(key);
+            }
+            --at;
+            while (at > raw && isBlank(at[-1])) {
+                --at;
+            }
+            if (at <= raw || at[-1] != '"') {
+                return !field.unescaped_key().get(key);
+            }
+        } else {
+            --at;
+        }
+        const std::size_t size = std::size_t(at - 1 - raw);
+        if (hasBackslash(raw, size)) {
+            return !field.unescaped_key().get(key);
+        }
+        key = std::string_view(raw, size);
+        return true;
     }
 
-    // Read either way, so that nothing is stepped over unread.
+    // Read either way, so that nothing is stepped over unread: the text between its quotes
+    // as the reply holds it when it has no escape (the index gives its end), else unescaped.
     static bool textOf(Value &value, std::string_view &text) {
-        if (plain(value.raw_json_token().data() + 1, text)) {
+        std::string_view token = value.raw_json_token();
+        while (!token.empty() && isBlank(token.back())) {
+            token.remove_suffix(1);
+        }
+        if (token.size() >= 2 && token.back() == '"' &&
+            !hasBackslash(token.data() + 1, token.size() - 2)) {
+            text = token.substr(1, token.size() - 2);
             simdjson::ondemand::raw_json_string raw;
             return !value.get_raw_json_string().get(raw);
         }
@@ -178,8 +350,8 @@ private:
         out.kind = kind;
         out.first = m_slots.size();
         out.size = std::uint32_t(m_open.size() - at - 1);
-        m_slots.insert(m_slots.end(), m_open.begin() + std::ptrdiff_t(at + 1), m_open.end());
-        m_open.resize(at + 1);
+        m_slots.append(m_open.data() + at + 1, m_open.size() - at - 1);
+        m_open.shrink(at + 1);
     }
 
     // As OnDemandTree reads numbers: the kinds nlohmann gives (-0 signed), and a long
@@ -194,8 +366,41 @@ private:
         return true;
     }
 
+    // A whole number of up to 18 digits, as its token holds it, to a blank or the token's end:
+    // read here, its token then stepped over as one, which reads no other. Anything else
+    // (a fraction, an exponent, a leading zero, more digits) is left to the parser.
+    static bool shortWhole(std::string_view token, NodeSlot &out) {
+        std::size_t at = token.front() == '-' ? 1 : 0;
+        const std::size_t first = at;
+        std::uint64_t whole = 0;
+        while (at < token.size() && at - first < 19 && token[at] >= '0' && token[at] <= '9') {
+            whole = whole * 10 + std::uint64_t(token[at] - '0');
+            ++at;
+        }
+        const std::size_t digits = at - first;
+        if (digits == 0 || digits > 18 || (digits > 1 && token[first] == '0')) {
+            return false;
+        }
+        for (std::size_t rest = at; rest < token.size(); ++rest) {
+            if (!isBlank(token[rest])) {
+                return false;
+            }
+        }
+        if (first == 0) {
+            out.kind = Node::Kind::Unsigned;
+            out.unsignedWhole = whole;
+        } else {
+            out.kind = Node::Kind::Signed;  // -0 too, as nlohmann reads it
+            out.whole = -std::int64_t(whole);
+        }
+        return true;
+    }
+
     static bool readNumber(Value &value, NodeSlot &out) {
         const std::string_view token = value.raw_json_token();
+        if (shortWhole(token, out)) {
+            return true;
+        }
         if (token.size() >= kShortestSlowNumber &&
             token.find_first_of(".eE") != std::string_view::npos) {
             out.kind = Node::Kind::Real;

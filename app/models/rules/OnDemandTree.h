@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <deque>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -105,13 +105,14 @@ public:
         Json built(Json::value_t::object);
         auto &fields = built.get_ref<Json::object_t &>();
         const std::size_t depth = m_depth;
-        if (m_shapes.size() <= depth) {
-            m_shapes.resize(depth + 1);
+        while (m_shapes.size() <= depth) {
+            m_shapes.push_back(std::make_unique<Shape>());
         }
-        Shape &shape = m_shapes[depth];
+        Shape &shape = *m_shapes[depth];
         // Room for as many members as the widest object met at this depth: growing the list
-        // would copy its members (their keys are const).
-        fields.reserve(shape.widest);
+        // would copy its members, values and all (their keys are const). The first object
+        // at a depth gets room for a few.
+        fields.reserve(shape.widest > 0 ? shape.widest : kFirstReserved);
         ++m_depth;
         const DepthExit leave{*this, depth};
         // The keys as the reply holds them: the views stay valid while the reply and the
@@ -192,6 +193,7 @@ private:
     // The widest object's member count reserved at most, so one odd object cannot make
     // every later one large.
     static constexpr std::size_t kMostReserved = 256;
+    static constexpr std::size_t kFirstReserved = 8;
 
     // What the objects at one depth looked like last.
     struct Shape {
@@ -209,8 +211,9 @@ private:
     };
 
     std::size_t m_depth = 0;
-    // A deque: deeper objects add depths while a shallower one holds its own.
-    std::deque<Shape> m_shapes;
+    // Each apart: deeper objects add depths while a shallower one holds its own. Made as
+    // depths are met, so a reader that builds no object allocates none.
+    std::vector<std::unique_ptr<Shape>> m_shapes;
 
     enum class Walk {
         Build,      // the value's tree

@@ -1,5 +1,8 @@
 #include "Packed.h"
 
+#include <array>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 
@@ -62,6 +65,27 @@ public:
         if (utf8.size() > kMaxShared) {
             return made(utf8);
         }
+        Recent &recent = threadRecent()[recentPlace(utf8)];
+        if (recent.size == utf8.size() &&
+            std::memcmp(recent.bytes.data(), utf8.data(), utf8.size()) == 0) {
+            return recent.text;
+        }
+        TextRef text = pooled(utf8);
+        if (utf8.size() <= kMaxRecent) {
+            recent.size = utf8.size();
+            std::memcpy(recent.bytes.data(), utf8.data(), utf8.size());
+            recent.text = text;
+        }
+        return text;
+    }
+
+    static void clear() {
+        threadPool().clear();
+        threadRecent().fill(Recent());
+    }
+
+private:
+    static TextRef pooled(std::string_view utf8) {
         Map &pool = threadPool();
         if (const auto found = pool.find(utf8); found != pool.end()) {
             return found->second;
@@ -77,9 +101,41 @@ public:
         return pool.emplace(std::string(utf8), made(utf8)).first->second;
     }
 
-    static void clear() { threadPool().clear(); }
+    // The texts met last, by a cheap hash of their bytes, as TextPool keeps them: a row's
+    // repeated texts mostly find theirs here without the pool's own hash and search.
+    static constexpr std::size_t kMaxRecent = 48;
+    static constexpr std::size_t kRecent = 256;
+    struct Recent {
+        std::size_t size = kMaxRecent + 1;  // none
+        std::array<char, kMaxRecent> bytes{};
+        TextRef text;
+    };
+    static std::array<Recent, kRecent> &threadRecent() {
+        thread_local std::array<Recent, kRecent> recent;
+        return recent;
+    }
+    // Eight bytes a step.
+    static std::size_t recentPlace(std::string_view utf8) {
+        std::uint64_t hash = 0x9e3779b97f4a7c15ULL ^ utf8.size();
+        std::size_t at = 0;
+        for (; at + 8 <= utf8.size(); at += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, utf8.data() + at, sizeof word);
+            hash = (hash ^ word) * 0xff51afd7ed558ccdULL;
+            hash ^= hash >> 29;
+        }
+        std::uint64_t last = 0;
+        if (utf8.size() >= 8) {
+            std::memcpy(&last, utf8.data() + utf8.size() - 8, sizeof last);
+        } else {
+            for (; at < utf8.size(); ++at) {
+                last = last << 8 | std::uint8_t(utf8[at]);
+            }
+        }
+        hash = (hash ^ last) * 0xc4ceb9fe1a85ec53ULL;
+        return std::size_t(hash ^ (hash >> 32)) & (kRecent - 1);
+    }
 
-private:
     struct Hash {
         using is_transparent = void;
         std::size_t operator()(std::string_view text) const noexcept {

@@ -1,6 +1,8 @@
 #include "RowStream.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string>
 
 #include "NodeTape.h"
 #include "OnDemandTree.h"
@@ -317,10 +319,230 @@ bool findOnDemandRows(simdjson::ondemand::document &document,
     }
     return true;
 }
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
+
+std::size_t pastBlanks(std::string_view text, std::size_t at) {
+    while (at < text.size() && isBlank(text[at])) {
+        ++at;
+    }
+    return at;
+}
+
+// Where a window of the text may end: just past the first '}' at or after `from` (where a
+// row, or something inside one, closes), else at the end of the text.
+std::size_t cutAfter(std::string_view text, std::size_t from) {
+    if (from >= text.size()) {
+        return text.size();
+    }
+    const void *brace = std::memchr(text.data() + from, '}', text.size() - from);
+    return brace ? std::size_t(static_cast<const char *>(brace) - text.data()) + 1 : text.size();
+}
+
+// Walks the top of the reply down the path to the rows' list, every value met before it
+// read through; the list's first byte into `list`. False when the window ends before it, or
+// anything on the way is not as the one walk would take it.
+bool findListInWindow(simdjson::ondemand::document &document,
+                      std::span<const std::string_view> path, detail::OnDemandTree &tree,
+                      const char *&list) {
+    simdjson::ondemand::object object;
+    if (document.get_object().get(object)) {
+        return false;
+    }
+    for (std::size_t depth = 0; depth < path.size(); ++depth) {
+        bool found = false;
+        for (auto field : object) {
+            std::string_view key;
+            if (field.error() || !detail::OnDemandTree::keyOf(field.value_unsafe(), key)) {
+                return false;
+            }
+            simdjson::ondemand::value item = field.value_unsafe().value();
+            if (key != path[depth]) {
+                tree.setOuterNesting(int(depth) + 1);
+                tree.check(item);
+                if (tree.failed) {
+                    return false;
+                }
+                continue;
+            }
+            if (depth + 1 < path.size()) {
+                if (item.get_object().get(object)) {
+                    return false;
+                }
+            } else {
+                simdjson::ondemand::json_type type;
+                if (item.type().get(type) || type != simdjson::ondemand::json_type::array) {
+                    return false;
+                }
+                list = item.raw_json_token().data();
+            }
+            found = true;
+            break;
+        }
+        if (!found) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Takes the rows of a reply whose list is empty: none may come.
+class NoRows final : public RowSink {
+public:
+    bool any = false;
+    void row(const Node &, std::string_view, std::size_t) override { any = true; }
+    void expect(std::size_t, std::size_t) override {}
+    void drop() override { any = false; }
+};
+
 }  // namespace
 
+bool RowStream::readInWindows(std::span<const std::string_view> path, RowSink *sink,
+                              std::size_t window) {
+    const std::string_view text = m_parsed->text;
+    const std::size_t size = text.size();
+    simdjson::ondemand::parser parser;
+    simdjson::ondemand::document document;
+    std::vector<char> buffer;
+    std::size_t listed = 0;  // where the window parsed last starts in the text, less its '['
+    // The text from `from` up to `to`, as a list of its own when `asList`, indexed in the
+    // buffer. While the cut falls inside a text (the index then refuses the window) it moves
+    // on past the next '}', a few times at most.
+    const auto parse = [&](std::size_t from, std::size_t &to, bool asList) {
+        constexpr int kMostCuts = 8;
+        for (int cuts = 0;; ++cuts) {
+            const std::size_t length = to - from + (asList ? 2 : 0);
+            if (buffer.size() < length + simdjson::SIMDJSON_PADDING) {
+                buffer.resize(length + simdjson::SIMDJSON_PADDING);
+            }
+            char *at = buffer.data();
+            if (asList) {
+                *at++ = '[';
+            }
+            std::memcpy(at, text.data() + from, to - from);
+            if (asList) {
+                at[to - from] = ']';
+            }
+            // Blanks behind it: the index takes a ']' there for a sign to check the
+            // brackets, which a window cut inside a row never balances.
+            std::memset(buffer.data() + length, ' ', simdjson::SIMDJSON_PADDING);
+            listed = from - (asList ? 1 : 0);
+            if (!parser.iterate(buffer.data(), length, buffer.size()).get(document)) {
+                return true;
+            }
+            if (to == size || cuts == kMostCuts) {
+                return false;
+            }
+            to = cutAfter(text, to);
+        }
+    };
+    // The window's pointer as a place in the text.
+    const auto place = [&](const char *in) { return listed + std::size_t(in - buffer.data()); };
+
+    // The list's place, from a first window over the top of the reply.
+    std::size_t to = cutAfter(text, window);
+    const char *list = nullptr;
+    detail::OnDemandTree head;
+    if (!parse(0, to, false) || !findListInWindow(document, path, head, list) || !list ||
+        *list != '[') {
+        return false;
+    }
+    const std::size_t listAt = place(list);
+    std::size_t at = pastBlanks(text, listAt + 1);
+    std::size_t listEnd = 0;  // past the list's ']'
+    if (at < size && text[at] == ']') {
+        listEnd = at + 1;
+    }
+    m_parsed->rowNesting = int(path.size()) + 1;
+    m_parsed->rowNodes.setOuterNesting(m_parsed->rowNesting);
+    detail::NodeTape &nodes = m_parsed->rowNodes;
+    std::size_t rows = 0;
+    while (listEnd == 0) {
+        to = cutAfter(text, at + window);
+        simdjson::ondemand::array array;
+        if (!parse(at, to, true) || document.get_array().get(array)) {
+            return false;
+        }
+        std::size_t taken = 0;
+        for (auto element : array) {
+            // A row cut by the window's end fails here, and the next window starts with it.
+            simdjson::ondemand::value row;
+            if (element.get(row)) {
+                break;
+            }
+            const char *const start = row.raw_json_token().data();
+            if (*start != '{') {
+                return false;  // rows that are no objects are read in the one walk
+            }
+            if (!nodes.lay(row)) {
+                if (nodes.negativeZero()) {
+                    return false;
+                }
+                break;
+            }
+            if (nodes.negativeZero()) {
+                return false;
+            }
+            const char *end = nullptr;
+            if (document.current_location().get(end) || end <= start) {
+                return false;
+            }
+            while (end > start && isBlank(end[-1])) {
+                --end;
+            }
+            const std::size_t first = place(start);
+            const std::size_t last = place(end);
+            if (last > to) {
+                return false;
+            }
+            ++rows;
+            ++taken;
+            if (rows == 1) {
+                sink->expect((size - first) / (last - first + 1), size - first);
+            }
+            sink->row(nodes.row(), text.substr(first, last - first), rows - 1);
+            // What follows the row in the reply: another row, or the list's end.
+            const std::size_t next = pastBlanks(text, last);
+            if (next < size && text[next] == ']') {
+                listEnd = next + 1;
+                break;
+            }
+            if (next >= size || text[next] != ',') {
+                return false;
+            }
+            at = pastBlanks(text, next + 1);
+        }
+        if (taken == 0) {
+            // A row longer than the window, or a fault the one walk reports.
+            if (to == size) {
+                return false;
+            }
+            window *= 2;
+        }
+    }
+    // The rest of the reply on its own, with its list empty, read as the one walk reads it.
+    std::string rest;
+    rest.reserve(listAt + 1 + (size - listEnd) + 1);
+    rest.append(text.substr(0, listAt + 1));
+    rest.append(text.substr(listEnd - 1));
+    NoRows none;
+    RowStream outer(rest, false, path, &none, rest.size());
+    if (outer.shape() != Shape::Rows || !outer.sunk() || none.any) {
+        return false;
+    }
+    m_tree = std::move(outer.tree());
+    m_parsed->onDemand = true;
+    m_parsed->onDemandRows = rows;
+    m_parsed->onDemandRead = rows;
+    m_sunk = true;
+    m_shape = Shape::Rows;
+    return true;
+}
+
 RowStream::RowStream(std::string_view text, bool padded, std::span<const std::string_view> path,
-                     RowSink *sink)
+                     RowSink *sink, std::size_t window)
     : m_text(text) {
     m_parsed = std::make_unique<Parsed>();
     if (padded) {
@@ -328,6 +550,12 @@ RowStream::RowStream(std::string_view text, bool padded, std::span<const std::st
     } else {
         m_parsed->copy = simdjson::padded_string(text);
         m_parsed->text = std::string_view(m_parsed->copy.data(), m_parsed->copy.size());
+    }
+    if (sink && window > 0 && text.size() > 2 * window) {
+        if (readInWindows(path, sink, window)) {
+            return;
+        }
+        sink->drop();
     }
     if (readOnDemand(path, sink)) {
         return;
@@ -398,6 +626,7 @@ bool RowStream::readOnDemand(std::span<const std::string_view> path, RowSink *si
     // Containers around a row: the top object, the objects on the path, the list.
     parsed.rowNesting = int(path.size()) + 1;
     parsed.rowNodes.setOuterNesting(parsed.rowNesting);
+    parsed.rowNodes.keepOnly(sink ? sink->keys() : std::span<const std::string_view>());
     OnDemandOuter outer(path, tree, parsed.document, parsed.rowTexts, sink, parsed.rowNodes,
                         parsed.text.data() + parsed.text.size());
     Json built = outer.build(top, 0);

@@ -47,7 +47,15 @@ public:
     virtual void expect(std::size_t rows, std::size_t bytes) = 0;
     // The walk gave up on the reply: the rows taken so far are void.
     virtual void drop() = 0;
+    // The only members of an object row that row() reads (their views live as long as the
+    // sink): the others are read through and checked, not laid out. Empty: every member.
+    virtual std::span<const std::string_view> keys() const { return {}; }
 };
+
+// Text a window of rows holds at first when a sink takes the rows of a long reply: its
+// rows are read a window at a time, each window's index made in one small buffer that the
+// next window reuses, so that a big reply's index never meets fresh memory.
+inline constexpr std::size_t kRowWindow = 256 * 1024;
 
 // A reply parsed once, its tree built except for the list at `path`.
 class RowStream {
@@ -62,9 +70,11 @@ public:
     // row goes to it as the on-demand walk reads it, laid out as nodes: no row is parsed
     // twice. The rows are then sunk (sunk()) and none comes through nextRow or rowTexts;
     // when the walk cannot read the reply, the sink drops what it took and the rows come
-    // from the tree parser as without one.
+    // from the tree parser as without one. With a sink, a text of more than two `window`s
+    // has its rows read in windows (kRowWindow); a reply the windows cannot read alike is
+    // read in one walk, which decides what it gives.
     RowStream(std::string_view text, bool padded, std::span<const std::string_view> path,
-              RowSink *sink = nullptr);
+              RowSink *sink = nullptr, std::size_t window = kRowWindow);
     ~RowStream();
     RowStream(const RowStream &) = delete;
     RowStream &operator=(const RowStream &) = delete;
@@ -92,6 +102,9 @@ private:
     struct Parsed;
     // The clean case: the rows are read on demand; false leaves it to the tree parser.
     bool readOnDemand(std::span<const std::string_view> path, RowSink *sink);
+    // The rows to the sink a window at a time and the rest of the reply read on its own;
+    // false when this cannot read the reply as the one walk would.
+    bool readInWindows(std::span<const std::string_view> path, RowSink *sink, std::size_t window);
     // Counted once, when a tree reader is about to recurse through the text.
     bool nestsWithinLimit();
     std::string_view m_text;
@@ -300,10 +313,11 @@ using KeepRow = std::function<bool(const Json &row)>;
 // at RowList<T>::path read row by row. Anything this way could read differently (the rest of
 // the reply fails, a key on the path given twice, a number kind simdjson loses) is read
 // through the whole tree instead.
-// `perThread`: see kRowsPerThread (tests read small lists on several threads).
+// `perThread`: see kRowsPerThread (tests read small lists on several threads); `window`: see
+// kRowWindow (tests read small replies in windows).
 template <HasRowList T>
 RowsRead<T> readRows(std::string_view text, bool padded, const KeepRow &keep = {},
-                     std::size_t perThread = kRowsPerThread) {
+                     std::size_t perThread = kRowsPerThread, std::size_t window = kRowWindow) {
     using Trait = RowList<T>;
     using Rule = typename Trait::Rule;
     using Row = typename Rule::Row;
@@ -314,7 +328,7 @@ RowsRead<T> readRows(std::string_view text, bool padded, const KeepRow &keep = {
     };
     detail::RecordSink<Rule> sink;
     RowStream stream(text, padded, std::span<const std::string_view>(Trait::path),
-                     kNodes && !keep ? &sink : nullptr);
+                     kNodes && !keep ? &sink : nullptr, window);
     const auto wholly = [&]() {
         out = RowsRead<T>();
         out.json = stream.wholeTree();

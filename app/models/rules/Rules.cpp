@@ -59,6 +59,47 @@ QString qtext(const Node &value) {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
+// A text node as parseWholeText reads it. A sign and up to 18 digits, the usual form, are
+// read from the bytes; anything else (blanks, more digits, other letters) as a text.
+std::optional<qint64> wholeOfText(const Node &value) {
+    const std::string_view text = value.text();
+    std::size_t at = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+    const std::size_t first = at;
+    qint64 whole = 0;
+    for (; at < text.size() && at - first <= 18; ++at) {
+        if (text[at] < '0' || text[at] > '9') {
+            break;
+        }
+        whole = whole * 10 + (text[at] - '0');
+    }
+    if (at == text.size() && at > first && at - first <= 18) {
+        return text[0] == '-' ? -whole : whole;
+    }
+    return parseWholeText(qtext(value));
+}
+
+// A cheap hash of a short text, eight bytes a step, for the slots of the texts met last.
+std::uint32_t shortHash(std::string_view text) {
+    std::uint64_t hash = 0x9e3779b97f4a7c15ULL ^ text.size();
+    std::size_t at = 0;
+    for (; at + 8 <= text.size(); at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + at, sizeof word);
+        hash = (hash ^ word) * 0xff51afd7ed558ccdULL;
+        hash ^= hash >> 29;
+    }
+    std::uint64_t last = 0;
+    if (text.size() >= 8) {
+        std::memcpy(&last, text.data() + text.size() - 8, sizeof last);
+    } else {
+        for (; at < text.size(); ++at) {
+            last = last << 8 | std::uint8_t(text[at]);
+        }
+    }
+    hash = (hash ^ last) * 0xc4ceb9fe1a85ec53ULL;
+    return std::uint32_t(hash ^ (hash >> 32));
+}
+
 // A date text as DateTime reads it, through the texts this thread read last: the rows of a
 // list repeat their days and times.
 std::optional<DateTime> dateOfText(std::string_view text) {
@@ -72,10 +113,7 @@ std::optional<DateTime> dateOfText(std::string_view text) {
     if (text.size() > kLongest) {
         return DateTime::parseUtf8(text);
     }
-    std::uint32_t hash = 2166136261u;
-    for (const char c : text) {
-        hash = (hash ^ std::uint8_t(c)) * 16777619u;
-    }
+    const std::uint32_t hash = shortHash(text);
     thread_local std::array<Read, kPlaces> recent;
     Read &read = recent[(hash ^ (hash >> 16)) & (kPlaces - 1)];
     if (read.size != text.size() || std::memcmp(read.bytes.data(), text.data(), text.size()) != 0) {
@@ -463,7 +501,7 @@ bool Whole::read(const Node &value, Value &out, ReadError &error) {
 
 bool WholeFromText::read(const Node &value, Value &out, ReadError &error) {
     if (value.is_string()) {
-        out = parseWholeText(qtext(value));
+        out = wholeOfText(value);
         if (!out) {
             error = ReadError(QStringLiteral("a text that is no whole number"));
             return false;
@@ -475,7 +513,7 @@ bool WholeFromText::read(const Node &value, Value &out, ReadError &error) {
 
 bool SoftWholeFromText::read(const Node &value, Value &out, ReadError &error) {
     if (value.is_string()) {
-        out = parseWholeText(qtext(value));
+        out = wholeOfText(value);
         return true;
     }
     return read(value.toJson(), out, error);
@@ -498,15 +536,35 @@ bool LenientDecimal::read(const Node &value, Value &out, ReadError &error) {
 
 bool LenientWhole::read(const Node &value, Value &out, ReadError &error) {
     if (value.is_string()) {
-        out = parseWholeText(qtext(value));
+        out = wholeOfText(value);
         return true;
     }
     return read(value.toJson(), out, error);
 }
 
 bool TolerantWhole::read(const Node &value, Value &out, ReadError &error) {
+    // As tolerantWhole reads the value, the common kinds without making it.
+    switch (value.kind()) {
+        case Node::Kind::Null:
+        case Node::Kind::Flag:
+        case Node::Kind::List:
+        case Node::Kind::Object:
+            out.reset();
+            return true;
+        case Node::Kind::Signed:
+            out = value.slot()->whole;
+            return true;
+        case Node::Kind::Unsigned:
+            out = value.slot()->unsignedWhole <= std::uint64_t(INT64_MAX)
+                      ? std::optional<qint64>(qint64(value.slot()->unsignedWhole))
+                      : std::nullopt;
+            return true;
+        case Node::Kind::Real:
+        case Node::Kind::Text:
+            break;
+    }
     if (value.is_string()) {
-        out = parseWholeText(qtext(value));
+        out = wholeOfText(value);
         if (!out) {
             // As tolerantWhole: else the text read as a decimal, cut toward zero.
             const std::optional<Decimal> decimal = Decimal::parse(value.text());

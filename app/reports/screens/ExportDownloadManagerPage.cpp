@@ -20,7 +20,6 @@
 #include "components/ThemePalette.h"
 #include "components/WheelPull.h"
 #include "core/async/AfterFirstFrame.h"
-#include "core/async/CoalescedCall.h"
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
 #include "core/theme/HexColor.h"
@@ -59,8 +58,7 @@ QWidget *spinnerRow(int space, const QString &name) {
 ExportDownloadManagerPage::ExportDownloadManagerPage(QString billType, QWidget *parent)
     : QWidget(parent),
       m_billType(std::move(billType)),
-      m_provider(appContainer().read(addBusinesProvider)),
-      m_redraw(std::make_unique<CoalescedCall>(this, [this] { redraw(); })) {
+      m_provider(appContainer().read(addBusinesProvider)) {
     setObjectName(QStringLiteral("ExportDownloadManagerPage"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#ExportDownloadManagerPage { background: #FFFFFF; }"));
@@ -207,13 +205,37 @@ ExportDownloadManagerPage::ExportDownloadManagerPage(QString billType, QWidget *
     m_debounce.setInterval(kSearchDebounceMs);
     connect(&m_debounce, &QTimer::timeout, this, [this] { _loadHistory(); });
 
-    connect(m_provider, &AddBusinesProvider::changed, this, [this] { m_redraw->request(); });
+    // A change is drawn a turn after the one that brought it, however many came: a poll's
+    // reply is read in one turn, its tiles made and painted in the next.
+    m_redrawLater.setSingleShot(true);
+    m_redrawLater.setInterval(1);
+    connect(&m_redrawLater, &QTimer::timeout, this, [this] { redraw(false); });
+    m_placeLater.setSingleShot(true);
+    m_placeLater.setInterval(1);
+    connect(&m_placeLater, &QTimer::timeout, this, &ExportDownloadManagerPage::placeMadeTiles);
+    connect(m_provider, &AddBusinesProvider::changed, this, [this] {
+        if (!m_redrawLater.isActive()) {
+            m_redrawLater.start();
+        }
+    });
     redraw();
     runAfterFirstFrame(this, [this] { _loadHistory(); });
 }
 
 ExportDownloadManagerPage::~ExportDownloadManagerPage() {
     m_debounce.stop();
+    m_placeLater.stop();
+    // Tiles made for a placing that never came belong to no widget yet.
+    for (const QPointer<QWidget> &tile : std::as_const(m_placing)) {
+        if (tile && tile->parentWidget() == nullptr) {
+            delete tile.data();
+        }
+    }
+    for (const QPointer<ExportTile> &tile : std::as_const(m_leaving)) {
+        if (tile && tile->parentWidget() == nullptr) {
+            delete tile.data();
+        }
+    }
     if (m_polledSearch) {
         m_provider->stopExportPolling();
     }
@@ -362,8 +384,8 @@ void ExportDownloadManagerPage::_openExcelExternally(const ExportFile &file) {
         }));
 }
 
-void ExportDownloadManagerPage::redraw() {
-    m_redraw->done();
+void ExportDownloadManagerPage::redraw(bool placeNow) {
+    m_redrawLater.stop();
     for (const auto &[format, chip] : std::as_const(m_chips)) {
         const bool current = format == m_filter;
         const QString sheet =
@@ -416,7 +438,7 @@ void ExportDownloadManagerPage::redraw() {
                 drawn = m_drawn.insert(id, DrawnTile{});
             }
             if (!drawn->tile || drawn->stamp != held.stamp || drawn->downloading != downloading) {
-                retire(drawn->tile);
+                m_leaving.append(drawn->tile);
                 drawn->tile = makeTile(held.item, downloading);
                 drawn->stamp = held.stamp;
                 drawn->downloading = downloading;
@@ -434,16 +456,42 @@ void ExportDownloadManagerPage::redraw() {
     // What is left are tiles of jobs gone or filtered out, and last redraw's spares.
     for (auto drawn = m_drawn.begin(); drawn != m_drawn.end();) {
         if (drawn->pass != pass) {
-            retire(drawn->tile);
+            m_leaving.append(drawn->tile);
             drawn = m_drawn.erase(drawn);
         } else {
             ++drawn;
         }
     }
-    for (const QPointer<ExportTile> &spare : std::as_const(m_spares)) {
-        retire(spare);
-    }
+    m_leaving.append(m_spares);
     m_spares = std::move(spares);
+    m_placing.clear();
+    m_placing.reserve(order.size());
+    for (QWidget *tile : std::as_const(order)) {
+        m_placing.append(tile);
+    }
+    if (placeNow) {
+        m_placeLater.stop();
+        placeMadeTiles();
+        return;
+    }
+    // What the server changed is put in place, and the tiles it replaces go, on the next
+    // turn: making tiles and laying out and painting the list do not add up in one turn.
+    m_placeLater.start();
+}
+
+void ExportDownloadManagerPage::placeMadeTiles() {
+    for (const QPointer<ExportTile> &tile : std::as_const(m_leaving)) {
+        retire(tile);
+    }
+    m_leaving.clear();
+    QList<QWidget *> order;
+    order.reserve(m_placing.size());
+    for (const QPointer<QWidget> &tile : std::as_const(m_placing)) {
+        if (tile) {
+            order.append(tile);
+        }
+    }
+    m_placing.clear();
     placeTiles(order);
 }
 

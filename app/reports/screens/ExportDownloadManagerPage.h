@@ -18,7 +18,6 @@
 
 class AddBusinesProvider;
 class BlockColumn;
-class CoalescedCall;
 class ExportTile;
 class LoadFailed;
 class QLabel;
@@ -65,12 +64,15 @@ private:
     void _saveBytes(const QByteArray &bytes, const QString &name, bool isPdf);
     void _openExcelExternally(const ExportFile &file);
     void setFilter(std::optional<ExportFormat> filter);
-    void redraw();
+    // `placeNow` false: the tiles made go in place on the next turn (placeMadeTiles).
+    void redraw(bool placeNow = true);
     // Each listed job's item, made again only when its row changed.
     void refreshItems();
     static QString tileStamp(const ExportItem &item);
     ExportTile *makeTile(const ExportItem &item, bool downloading);
     static void retire(ExportTile *tile);
+    // The last redraw's tiles put in place, those they replace gone.
+    void placeMadeTiles();
     void placeTiles(const QList<QWidget *> &order);
     void placeAddButton();
 
@@ -88,7 +90,7 @@ private:
 
     QString m_billType;
     AddBusinesProvider *m_provider;
-    std::unique_ptr<CoalescedCall> m_redraw;
+    QTimer m_redrawLater;
     QTimer m_debounce;
     std::optional<ExportFormat> m_filter;
     QSet<qint64> m_downloading;
@@ -105,6 +107,9 @@ private:
     BlockColumn *m_tiles = nullptr;
     QHash<qint64, DrawnTile> m_drawn;
     QList<QPointer<ExportTile>> m_spares;  // tiles of a job listed twice
+    QTimer m_placeLater;
+    QList<QPointer<QWidget>> m_placing;     // the last redraw's tiles, in order
+    QList<QPointer<ExportTile>> m_leaving;  // tiles to go once those stand
     quint64 m_pass = 0;
     QHash<qint64, HeldItem> m_items;
     QDate m_itemsDay;  // the day the held items' texts were made on ("Today, ...")

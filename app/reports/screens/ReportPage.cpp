@@ -4,6 +4,8 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -14,6 +16,7 @@
 
 #include "billview/settle/BillInvoiceCard.h"
 #include "components/BlockColumn.h"
+#include "components/CardFace.h"
 #include "components/CustomAppBar.h"
 #include "components/CustomBackButton.h"
 #include "components/Loading.h"
@@ -50,6 +53,39 @@ QString reportGreen() {
 QString reportOrange() {
     return QString::fromLatin1(kReportOrange);
 }
+
+QColor reportGround() {
+    return QColor(appIsDark ? QStringLiteral("#0B141B") : QStringLiteral("#FFFFFF"));
+}
+
+// The list's ground, filled in bands on this thread: a sheet's background is filled in one
+// call, which the raster engine hands to its thread pool and waits for. It covers the
+// viewport, so the viewport under it is not painted. Its colour is its own: the page's sheet
+// sets the palettes of what it styles.
+class ReportGround final : public QWidget {
+public:
+    explicit ReportGround(QWidget *parent) : QWidget(parent), m_colour(reportGround()) {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+    void setColour(const QColor &colour) {
+        if (colour != m_colour) {
+            m_colour = colour;
+            update();
+        }
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override {
+        QPainter painter(this);
+        for (const QRect &part : event->region()) {
+            fillInBands(painter, part, m_colour);
+        }
+    }
+
+private:
+    QColor m_colour;
+};
 
 QWidget *reportColumn(int spacing, QVBoxLayout **layout = nullptr) {
     auto *host = new QWidget();
@@ -149,9 +185,9 @@ ReportPage::ReportPage(PageType pageType, QWidget *parent)
     setObjectName(QStringLiteral("ReportPage"));
     setAttribute(Qt::WA_StyledBackground);
     const auto ground = [this] {
-        setStyleSheet(QStringLiteral("#ReportPage, #reportContent { background: %1; } ")
-                          .arg(appIsDark ? QStringLiteral("#0B141B") : QStringLiteral("#FFFFFF")) +
-                      entryTileStyle());
+        setStyleSheet(
+            QStringLiteral("#ReportPage { background: %1; } ").arg(reportGround().name()) +
+            entryTileStyle());
     };
     ground();
     // The body and the tiles bake the theme in: a theme change makes them anew.
@@ -189,9 +225,9 @@ ReportPage::ReportPage(PageType pageType, QWidget *parent)
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *content = new QWidget(m_scroll);
+    auto *content = new ReportGround(m_scroll);
     content->setObjectName(QStringLiteral("reportContent"));
-    content->setAttribute(Qt::WA_StyledBackground);
+    ThemeNotifier::follow(content, [content] { content->setColour(reportGround()); });
     // The content grows as tiles come; what it already shows stays where it is, so a
     // growth repaints only the new part, not every tile on screen.
     content->setAttribute(Qt::WA_StaticContents);
@@ -490,9 +526,11 @@ bool ReportPage::summaryShown(const ordered_json &storedFilters) const {
 void ReportPage::redraw() {
     m_redraw->done();
     if (redrawBody()) {
-        // A new body is a turn's work already: the entries follow on the next one.
-        QTimer::singleShot(1, this, [this] { redrawEntries(); });
-    } else {
+        // A new body is a turn's work already: the entries follow on a later one.
+        m_entriesQueued = true;
+        m_bodyTurn = true;
+        queueSlices();
+    } else if (!m_entriesQueued) {
         redrawEntries();
     }
 }
@@ -562,9 +600,11 @@ bool ReportPage::redrawBody() {
         }
     }
     m_bodyColumn->addWidget(m_body);
-    // Shown again with the entries, a turn later.
+    // Shown again with the entries, a turn later; the tiles kept would all show at once
+    // with it, so they go now and are made again a few a turn.
     if (m_entriesSection != nullptr && loading) {
         m_entriesSection->hide();
+        dropTiles();
     }
     return true;
 }
@@ -589,12 +629,22 @@ QWidget *ReportPage::_saleReportBody() {
                                     inr(summary.total_gross_sales), textColour(), 20),
                            _bigStat(QStringLiteral("Total Bills"),
                                     transactions + QStringLiteral(" Receipts"), textColour())));
-    card->addWidget(_paymentModeGrid(paygroups::_buildPayGroups(report.payment_mode_breakdown),
-                                     summary.customer_due));
     body->addWidget(new SectionCard(cardContent, 12));
 
-    // The card above is what shows first; the lists below it follow on the next turns.
+    // The card's figures are what shows first; its payment grid and the lists below it
+    // follow on the next turns.
     QList<BodyPiece> rest;
+    rest << [this, into = QPointer<QWidget>(cardContent),
+             groups = paygroups::_buildPayGroups(report.payment_mode_breakdown),
+             due = summary.customer_due]() -> QWidget * {
+        if (into != nullptr) {
+            QWidget *grid = _paymentModeGrid(groups, due);
+            grid->setParent(into);
+            grid->ensurePolished();
+            into->layout()->addWidget(grid);
+        }
+        return nullptr;
+    };
     if (!report.payment_shift_breakdown.isEmpty()) {
         rest << [shifts = report.payment_shift_breakdown] {
             QVBoxLayout *rows = nullptr;
@@ -659,16 +709,30 @@ void ReportPage::queueSlices() {
 }
 
 void ReportPage::runSlices() {
-    // One budget a turn for everything made or deleted a slice at a time: the pieces of the
-    // body, then the tiles, then the dropped tiles. Each with a budget of its own, their
-    // timers came due together and their slices added up in one turn.
+    // One budget a turn for everything made or deleted a slice at a time: the entries'
+    // redraw, the pieces of the body, then the tiles, then the dropped tiles. Each with a
+    // budget of its own, their timers came due together and their slices added up in one
+    // turn.
+    if (m_bodyTurn) {
+        // A slice queued before a new body was made falls due with it: it waits a turn, so
+        // that the body is drawn and the loop goes round before more is made.
+        m_bodyTurn = false;
+        queueSlices();
+        return;
+    }
     QElapsedTimer budget;
     budget.start();
+    if (m_entriesQueued) {
+        m_entriesQueued = false;
+        redrawEntries();
+    }
     while (m_piecesHost && !m_bodyPieces.isEmpty() && budget.elapsed() < kTileBudgetMs) {
-        QWidget *piece = m_bodyPieces.takeFirst()();
-        piece->setParent(m_piecesHost);
-        piece->ensurePolished();
-        m_piecesHost->layout()->addWidget(piece);
+        // A piece that places itself (inside a card above) gives nothing back.
+        if (QWidget *piece = m_bodyPieces.takeFirst()()) {
+            piece->setParent(m_piecesHost);
+            piece->ensurePolished();
+            m_piecesHost->layout()->addWidget(piece);
+        }
     }
     if (!m_piecesHost) {
         m_bodyPieces.clear();

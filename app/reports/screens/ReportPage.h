@@ -115,6 +115,9 @@ private:
     QList<BodyPiece> m_bodyPieces;
     QPointer<QWidget> m_piecesHost;
     bool m_slicesQueued = false;
+    // The entries are drawn again on the slices' turn after a new body's.
+    bool m_entriesQueued = false;
+    bool m_bodyTurn = false;
 
     // The entries as drawn: which stored page, how many tiles, and for which period.
     QWidget *m_entriesSection = nullptr;
@@ -127,7 +130,7 @@ private:
     qsizetype m_entriesDrawn = 0;
     // Tiles are made up to this many, as the screen scrolls towards the last of them.
     static constexpr qsizetype kEntriesAhead = 40;
-    static constexpr qint64 kTileBudgetMs = 2;
+    static constexpr qint64 kTileBudgetMs = 1;
     qsizetype m_entriesWanted = kEntriesAhead;
     bool m_entriesDrawnShown = false;
     // Columns of tiles of an earlier list, hidden, still to be deleted.

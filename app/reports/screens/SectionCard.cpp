@@ -5,6 +5,7 @@
 #include <QPixmap>
 #include <QVBoxLayout>
 
+#include "components/CardFace.h"
 #include "core/container/AppGlobals.h"
 #include "core/theme/ThemeNotifier.h"
 
@@ -91,7 +92,8 @@ void SectionCard::paintEvent(QPaintEvent *) {
     painter.drawPixmap(QRectF(c, 0, middle, c), picture, from(c, 0, 1, c));
     painter.drawPixmap(QRectF(w - c, 0, c, c), picture, from(c + 1, 0, c, c));
     painter.drawPixmap(QRectF(0, c, c, tall), picture, from(0, c, c, 1));
-    painter.fillRect(QRect(c, c, middle, tall), cardFill(appIsDark));
+    // In bands: one tall fill goes to the raster engine's thread pool, and is waited for.
+    fillInBands(painter, QRect(c, c, middle, tall), cardFill(appIsDark));
     painter.drawPixmap(QRectF(w - c, c, c, tall), picture, from(c + 1, c, c, 1));
     painter.drawPixmap(QRectF(0, h - c, c, c), picture, from(0, c + 1, c, c));
     painter.drawPixmap(QRectF(c, h - c, middle, c), picture, from(c, c + 1, 1, c));

@@ -25,6 +25,7 @@
 #include "core/container/AppGlobals.h"
 #include "core/theme/ThemeNotifier.h"
 #include "restaurant/floor/FloorLook.h"
+#include "restaurant/floor/KeptCard.h"
 #include "restaurant/floor/MasonryLayout.h"
 #include "restaurant/floor/PlainGround.h"
 #include "restaurant/floor/RestroTableState.h"
@@ -38,8 +39,8 @@
 
 namespace {
 
-// How long one turn may spend making the changed cards of a notice.
-constexpr qint64 kFreshBudgetMs = 2;
+// How long one turn may spend making the changed cards of a notice, or their pictures.
+constexpr qint64 kFreshBudgetNs = 1'000'000;
 
 RestaurantProvider &floorScreenRestaurant() {
     return *appContainer().read(restaurantProvider);
@@ -390,6 +391,9 @@ void FloorView::refresh() {
     QList<std::pair<qsizetype, QString>> changed;
     bool freshLeft = false;
     bool madeFresh = false;
+    // A turn makes changed cards or their pictures, not both.
+    bool builtFresh = false;
+    bool picturedFresh = false;
     for (const RestrotableDatum &table : tables) {
         const QString key = restro::uiId(table);
         keep.insert(key);
@@ -405,7 +409,7 @@ void FloorView::refresh() {
             if (!fresh.widget || fresh.signature != sig || fresh.records != group) {
                 // A table new to the floor is made at once; the changed cards of a notice a
                 // few milliseconds a turn, the old ones showing meanwhile.
-                if (card.widget && budget.elapsed() >= kFreshBudgetMs) {
+                if (card.widget && (picturedFresh || budget.nsecsElapsed() >= kFreshBudgetNs)) {
                     freshLeft = true;
                 } else {
                     delete fresh.widget.data();
@@ -416,6 +420,7 @@ void FloorView::refresh() {
                         restro::cardEstimate(int(restro::mergedGuestRefs(group).size()));
                     ++m_built;
                     madeFresh = true;
+                    builtFresh = builtFresh || card.widget != nullptr;
                     if (card.widget) {
                         // Polished, measured and laid out at the width it is to take, while
                         // hidden: the swap then only shows and places it.
@@ -424,6 +429,18 @@ void FloorView::refresh() {
                         fresh.widget->resize(width, fresh.widget->heightForWidth(width));
                         fresh.widget->layout()->activate();
                     }
+                }
+            }
+            // Shown with its picture, made on a turn that makes no card: the swap then
+            // copies it rather than painting its parts.
+            auto *kept = qobject_cast<KeptCard *>(fresh.widget.data());
+            if (card.widget && kept != nullptr && !kept->hasPicture()) {
+                if (builtFresh || budget.nsecsElapsed() >= kFreshBudgetNs) {
+                    freshLeft = true;
+                } else {
+                    kept->keepNow();
+                    madeFresh = true;
+                    picturedFresh = true;
                 }
             }
             if (!card.widget) {
@@ -568,9 +585,9 @@ QWidget *FloorView::buildCard(const RestrotableDatum &table, bool grid) {
     const FloorInks inks;
     const QColor violet(0x8B, 0x5C, 0xF6);
     auto *card =
-        new CardFrame(CardLook{floorlook::card(), merged ? violet : QColor(0x85, 0x85, 0x97, 77),
-                               merged ? 2 : 1, grid ? 14 : 12},
-                      m_area);
+        new KeptCard(CardLook{floorlook::card(), merged ? violet : QColor(0x85, 0x85, 0x97, 77),
+                              merged ? 2 : 1, grid ? 14 : 12},
+                     m_area);
     card->setObjectName(QStringLiteral("TableCard:") + id);
     card->setProperty("grid", grid);
     card->setProperty("merged", merged);
@@ -710,6 +727,7 @@ QWidget *FloorView::buildCard(const RestrotableDatum &table, bool grid) {
     if (!grid) {
         outer->addLayout(side);
     }
+    card->watchParts();
     return card;
 }
 

@@ -347,7 +347,7 @@ bool BillListsGroup::applyPartyPage(const ApiReply &reply, const PartyKey &key,
     QList<PartyBillRow> list =
         query.loadMore ? entry.list.value_or(QList<PartyBillRow>()) : QList<PartyBillRow>();
     ListedIds &known = m_partyListedIds[key.seqKey()];
-    QSet<QString> &listed = known.ids;
+    QSet<PartyBillId> &listed = known.ids;
     if (!query.loadMore) {
         listed.clear();
     } else if (known.list != list.constData() || known.size != list.size()) {
@@ -355,7 +355,7 @@ bool BillListsGroup::applyPartyPage(const ApiReply &reply, const PartyKey &key,
         listed.clear();
         listed.reserve(list.size());
         for (const PartyBillRow &row : std::as_const(list)) {
-            listed.insert(row->id());
+            listed.insert(row->key());
         }
     }
     int ofWantedType = 0;
@@ -364,12 +364,12 @@ bool BillListsGroup::applyPartyPage(const ApiReply &reply, const PartyKey &key,
             continue;
         }
         ++ofWantedType;
-        if (listed.contains(bill->id())) {
+        if (listed.contains(bill->key())) {
             if (query.loadMore) {
                 continue;
             }
         } else {
-            listed.insert(bill->id());
+            listed.insert(bill->key());
         }
         list.append(std::move(bill));
     }

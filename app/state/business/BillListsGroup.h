@@ -156,7 +156,7 @@ private:
     struct ListedIds {
         const void *list = nullptr;
         qsizetype size = 0;
-        QSet<QString> ids;
+        QSet<PartyBillId> ids;
     };
     QHash<QString, ListedIds> m_partyListedIds;
     RequestSequences m_partyBillRequestSeq;

@@ -1,7 +1,9 @@
 #include "state/business/PartyBillRows.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <utility>
 #include <vector>
@@ -44,8 +46,27 @@ QString textOf(const rules::Node &value) {
     return rules::textForm(value);
 }
 
+// An id without a string where its text form is a whole number's.
+PartyBillId billIdOf(const rules::Node &value) {
+    if (value.is_number_integer()) {
+        const Json number = rules::numberJson(value);
+        if (number.is_number_integer() && !number.is_number_unsigned()) {
+            return PartyBillId::whole(number.get<std::int64_t>());
+        }
+        if (number.is_number_unsigned() &&
+            number.get<std::uint64_t>() <= std::uint64_t(std::numeric_limits<qint64>::max())) {
+            return PartyBillId::whole(qint64(number.get<std::uint64_t>()));
+        }
+    } else if (value.is_string()) {
+        if (const std::optional<qint64> whole = PartyBillId::wholeOf(value.text())) {
+            return PartyBillId::whole(*whole);
+        }
+    }
+    return PartyBillId::of(textOf(value));
+}
+
 // A text key's text form, shared with the rows before while it stays the same: the few
-// types of a page cost one string.
+// types of a ledger cost one string.
 struct SharedText {
     bool held = false;
     std::string text;
@@ -64,8 +85,16 @@ struct SharedText {
     }
 };
 
-// A page's bills and their texts in one block, which lives while any of them does.
+// The types of this thread's pages: a ledger's hundreds of pages share their few.
+SharedText &sharedTypes() {
+    thread_local SharedText types;
+    return types;
+}
+
+// A page's bills and their texts in one block, which lives while any of them does: the
+// reply's bytes where the bills were read in place, else copies of the bills' texts.
 struct BillBlock {
+    QByteArray body;
     std::string texts;
     std::vector<PartyBill> bills;
 };
@@ -77,6 +106,12 @@ constexpr std::array<std::string_view, 3> kRowKeys{"id", "bill_type", "type"};
 // number the nodes cannot tell apart) leaves the page to the tree.
 class BillSink final : public rules::RowSink {
 public:
+    explicit BillSink(const QByteArray &body) : m_body(body) {
+        // Bytes that are no array of their own (raw data) might go before the bills do.
+        QByteArray shared = body;
+        m_bodyOwned = shared.data_ptr().d_ptr() != nullptr;
+    }
+
     bool whole = false;
 
     void row(const rules::Node &node, std::string_view text, std::size_t) override {
@@ -89,33 +124,51 @@ public:
         }
         const rules::NodeWatch watch;
         rules::keyValues(node, kRowKeys, m_keys);
-        QString id = textOf(m_keys[0]);
-        QString type = m_types.of(m_keys[1].is_null() ? m_keys[2] : m_keys[1]);
+        PartyBillId id = billIdOf(m_keys[0]);
+        QString type = sharedTypes().of(m_keys[1].is_null() ? m_keys[2] : m_keys[1]);
         if (watch.ambiguous()) {
             whole = true;
             return;
         }
-        m_read.push_back({m_texts.size(), text.size(), std::move(id), std::move(type)});
+        // A reply read where it lies keeps its bills' texts: none is copied.
+        const char *const bytes = m_body.constData();
+        const bool inBody = m_bodyOwned && text.data() >= bytes &&
+                            text.data() + text.size() <= bytes + m_body.size();
+        if (inBody) {
+            m_read.push_back({std::size_t(text.data() - bytes), text.size(), std::move(id),
+                              std::move(type), true});
+            return;
+        }
+        if (m_texts.empty()) {
+            m_texts.reserve(m_expectedBytes);
+        }
+        m_read.push_back({m_texts.size(), text.size(), std::move(id), std::move(type), false});
         m_texts.append(text);
     }
     void expect(std::size_t rows, std::size_t bytes) override {
         m_read.reserve(rows + 1);
-        m_texts.reserve(bytes);
+        m_expectedBytes = bytes;
     }
     void drop() override {
         m_read.clear();
         m_texts.clear();
         whole = false;
     }
+    std::span<const std::string_view> keys() const override { return kRowKeys; }
 
     // The bills taken, each its own shared row.
     void take(QList<PartyBillRow> &rows) {
         auto block = std::make_shared<BillBlock>();
         block->texts = std::move(m_texts);
         block->bills.reserve(m_read.size());
+        if (std::any_of(m_read.cbegin(), m_read.cend(), [](const Read &r) { return r.inBody; })) {
+            block->body = m_body;
+        }
+        const std::string_view body(block->body.constData(), std::size_t(block->body.size()));
         for (Read &read : m_read) {
-            block->bills.emplace_back(std::string_view(block->texts).substr(read.offset, read.size),
-                                      std::move(read.id), std::move(read.type));
+            const std::string_view from = read.inBody ? body : std::string_view(block->texts);
+            block->bills.emplace_back(from.substr(read.offset, read.size), std::move(read.id),
+                                      std::move(read.type));
         }
         rows.reserve(rows.size() + qsizetype(block->bills.size()));
         for (const PartyBill &bill : block->bills) {
@@ -127,11 +180,14 @@ private:
     struct Read {
         std::size_t offset;
         std::size_t size;
-        QString id;
+        PartyBillId id;
         QString type;
+        bool inBody;
     };
+    const QByteArray &m_body;
+    bool m_bodyOwned = false;
+    std::size_t m_expectedBytes = 0;
     std::array<rules::Node, kRowKeys.size()> m_keys;
-    SharedText m_types;
     std::vector<Read> m_read;
     std::string m_texts;
 };
@@ -150,11 +206,60 @@ QList<PartyBillRow> rowsOfTree(const Json &reply) {
 
 }  // namespace
 
-PartyBill::PartyBill(std::string_view text, QString id, QString type)
+PartyBillId PartyBillId::whole(qint64 number) {
+    PartyBillId id;
+    id.m_whole = number;
+    id.m_isWhole = true;
+    return id;
+}
+
+PartyBillId PartyBillId::of(const QString &text) {
+    if (text.size() <= 20) {
+        const QByteArray latin = text.toLatin1();
+        const auto number = wholeOf(std::string_view(latin.constData(), size_t(latin.size())));
+        if (number && QString::number(*number) == text) {
+            return whole(*number);
+        }
+    }
+    PartyBillId id;
+    id.m_text = text;
+    return id;
+}
+
+std::optional<qint64> PartyBillId::wholeOf(std::string_view text) {
+    const bool negative = !text.empty() && text.front() == '-';
+    const std::string_view digits = negative ? text.substr(1) : text;
+    // As QString::number writes it: no sign but a minus, no leading zero, no "-0".
+    if (digits.empty() || digits.size() > 19 ||
+        (digits.front() == '0' && (digits.size() > 1 || negative))) {
+        return std::nullopt;
+    }
+    std::uint64_t value = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+        value = value * 10 + std::uint64_t(c - '0');
+    }
+    const std::uint64_t most =
+        std::uint64_t(std::numeric_limits<qint64>::max()) + (negative ? 1 : 0);
+    if (value > most) {
+        return std::nullopt;
+    }
+    return negative ? qint64(0 - value) : qint64(value);
+}
+
+QString PartyBillId::text() const {
+    return m_isWhole ? QString::number(m_whole) : m_text;
+}
+
+PartyBill::PartyBill(std::string_view text, PartyBillId id, QString type)
     : m_text(text), m_id(std::move(id)), m_type(std::move(type)) {}
 
 PartyBill::PartyBill(Json tree)
-    : m_id(rules::textForm(member(tree, "id"))), m_type(typeOf(tree)), m_tree(std::move(tree)) {}
+    : m_id(PartyBillId::of(rules::textForm(member(tree, "id")))),
+      m_type(typeOf(tree)),
+      m_tree(std::move(tree)) {}
 
 const Json &PartyBill::json() const {
     if (!m_tree) {
@@ -171,7 +276,7 @@ Api::BodyRead readPartyBillPage(const QByteArray &body, bool forLog) {
     auto read = std::make_shared<PartyBillRead>();
     Api::BodyRead out{ApiReply::absent(), std::nullopt};
     {
-        BillSink sink;
+        BillSink sink(body);
         rules::RowStream stream(std::string_view(body.constData(), size_t(body.size())),
                                 rules::hasParsePadding(body), kBillsPath, &sink);
         if (stream.shape() == rules::RowStream::Shape::Rows && stream.sunk() && !sink.whole) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHashFunctions>
 #include <QList>
 #include <QString>
 
@@ -14,6 +15,33 @@
 
 namespace business {
 
+// A bill's id, as alike as the text forms of two ids are: a whole number's text (as ids
+// mostly are, sent as numbers or texts) is held as the number, so a bill keeps no string
+// for it; any other text as it is.
+class PartyBillId {
+public:
+    PartyBillId() = default;
+    static PartyBillId whole(qint64 number);
+    static PartyBillId of(const QString &text);
+    // The whole number whose text `text` is, as QString::number writes it; none for any
+    // other text ("07", "-0", "+7", "1.0", a number past 64 bits).
+    static std::optional<qint64> wholeOf(std::string_view text);
+
+    QString text() const;
+    bool operator==(const PartyBillId &other) const {
+        return m_isWhole == other.m_isWhole &&
+               (m_isWhole ? m_whole == other.m_whole : m_text == other.m_text);
+    }
+    friend size_t qHash(const PartyBillId &id, size_t seed = 0) {
+        return id.m_isWhole ? qHash(id.m_whole, seed) : qHash(id.m_text, seed);
+    }
+
+private:
+    qint64 m_whole = 0;
+    QString m_text;  // when the id is no whole number's text
+    bool m_isWhole = false;
+};
+
 // One bill of a party's page: its own text as the server sent it, with the two keys the
 // list goes by read as the walk over the page met them. Its tree is made when a screen
 // first asks for it, so a page of bills costs little more than the parse. Shared and never
@@ -21,12 +49,14 @@ namespace business {
 class PartyBill {
 public:
     // `text` lies in a block that lives as long as the bill (its page's rows share it).
-    PartyBill(std::string_view text, QString id, QString type);
+    PartyBill(std::string_view text, PartyBillId id, QString type);
     // A bill that only came as a tree (a reply the row reader left whole).
     explicit PartyBill(nlohmann::ordered_json tree);
 
+    // Its `id`, alike for two bills whose ids have the same text form.
+    const PartyBillId &key() const { return m_id; }
     // The text form of its `id`.
-    const QString &id() const { return m_id; }
+    QString id() const { return m_id.text(); }
     // The text form of its `bill_type`, or of `type` when that is null or missing.
     const QString &type() const { return m_type; }
     // The bill as the reply's tree holds it.
@@ -34,14 +64,15 @@ public:
 
 private:
     std::string_view m_text;
-    QString m_id;
+    PartyBillId m_id;
     QString m_type;
     mutable std::optional<nlohmann::ordered_json> m_tree;
 };
 
 using PartyBillRow = std::shared_ptr<const PartyBill>;
 
-// What the row reader made of a page: its bills in order.
+// What the row reader made of a page: its bills in order. The bills' texts lie in the
+// reply's own bytes where the reader parsed them there (they are then shared, not copied).
 struct PartyBillRead {
     QList<PartyBillRow> rows{};
 };

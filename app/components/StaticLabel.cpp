@@ -1,4 +1,4 @@
-#include "restaurant/floor/StaticLabel.h"
+#include "components/StaticLabel.h"
 
 #include <QCache>
 #include <QPainter>
@@ -117,6 +117,15 @@ int StaticLabel::heightForWidth(int width) const {
     const QSize box = shapedBox(text(), font(), std::max(0, width - around.width()),
                                 int(align) | Qt::TextWordWrap);
     return std::max(box.height() + around.height(), minimumHeight());
+}
+
+void StaticLabel::prepare() const {
+    if (drawsItself()) {
+        ensurePolished();
+        const int inset = margin();
+        shapedText(text(), font(),
+                   wordWrap() ? qreal(contentsRect().width() - 2 * inset) : qreal(-1));
+    }
 }
 
 void StaticLabel::paintEvent(QPaintEvent *event) {
