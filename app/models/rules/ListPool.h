@@ -14,6 +14,7 @@
 #include "Json.h"
 #include "Node.h"
 #include "ReadResult.h"
+#include "ShortHash.h"
 
 // Lists that many records of a reply repeat alike (a product's units in each of its
 // variants, the same labels, the same pictures), held once: the records share one copy,
@@ -126,18 +127,7 @@ private:
     struct Hash {
         using is_transparent = void;
         std::size_t operator()(std::string_view text) const noexcept {
-            std::uint64_t hash = 0x9e3779b97f4a7c15ULL ^ text.size();
-            std::size_t at = 0;
-            for (; at + 8 <= text.size(); at += 8) {
-                std::uint64_t word;
-                std::memcpy(&word, text.data() + at, sizeof word);
-                hash = (hash ^ word) * 0xff51afd7ed558ccdULL;
-                hash ^= hash >> 29;
-            }
-            std::uint64_t last = 0;
-            std::memcpy(&last, text.data() + at, text.size() - at);
-            hash = (hash ^ last) * 0xc4ceb9fe1a85ec53ULL;
-            return std::size_t(hash ^ (hash >> 32));
+            return std::size_t(detail::shortHash(text));
         }
     };
     using Map = std::unordered_map<std::string, QList<T>, Hash, std::equal_to<>>;

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "Rules.h"
+#include "ShortHash.h"
 
 namespace rules {
 
@@ -114,26 +115,8 @@ private:
         thread_local std::array<Recent, kRecent> recent;
         return recent;
     }
-    // Eight bytes a step.
     static std::size_t recentPlace(std::string_view utf8) {
-        std::uint64_t hash = 0x9e3779b97f4a7c15ULL ^ utf8.size();
-        std::size_t at = 0;
-        for (; at + 8 <= utf8.size(); at += 8) {
-            std::uint64_t word;
-            std::memcpy(&word, utf8.data() + at, sizeof word);
-            hash = (hash ^ word) * 0xff51afd7ed558ccdULL;
-            hash ^= hash >> 29;
-        }
-        std::uint64_t last = 0;
-        if (utf8.size() >= 8) {
-            std::memcpy(&last, utf8.data() + utf8.size() - 8, sizeof last);
-        } else {
-            for (; at < utf8.size(); ++at) {
-                last = last << 8 | std::uint8_t(utf8[at]);
-            }
-        }
-        hash = (hash ^ last) * 0xc4ceb9fe1a85ec53ULL;
-        return std::size_t(hash ^ (hash >> 32)) & (kRecent - 1);
+        return std::size_t(detail::shortHash(utf8)) & (kRecent - 1);
     }
 
     struct Hash {

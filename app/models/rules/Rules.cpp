@@ -1,5 +1,6 @@
 #include "Rules.h"
 
+#include "ShortHash.h"
 #include "TextPool.h"
 
 #include <array>
@@ -78,28 +79,6 @@ std::optional<qint64> wholeOfText(const Node &value) {
     return parseWholeText(qtext(value));
 }
 
-// A cheap hash of a short text, eight bytes a step, for the slots of the texts met last.
-std::uint32_t shortHash(std::string_view text) {
-    std::uint64_t hash = 0x9e3779b97f4a7c15ULL ^ text.size();
-    std::size_t at = 0;
-    for (; at + 8 <= text.size(); at += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, text.data() + at, sizeof word);
-        hash = (hash ^ word) * 0xff51afd7ed558ccdULL;
-        hash ^= hash >> 29;
-    }
-    std::uint64_t last = 0;
-    if (text.size() >= 8) {
-        std::memcpy(&last, text.data() + text.size() - 8, sizeof last);
-    } else {
-        for (; at < text.size(); ++at) {
-            last = last << 8 | std::uint8_t(text[at]);
-        }
-    }
-    hash = (hash ^ last) * 0xc4ceb9fe1a85ec53ULL;
-    return std::uint32_t(hash ^ (hash >> 32));
-}
-
 // A date text as DateTime reads it, through the texts this thread read last: the rows of a
 // list repeat their days and times.
 std::optional<DateTime> dateOfText(std::string_view text) {
@@ -113,7 +92,7 @@ std::optional<DateTime> dateOfText(std::string_view text) {
     if (text.size() > kLongest) {
         return DateTime::parseUtf8(text);
     }
-    const std::uint32_t hash = shortHash(text);
+    const auto hash = std::uint32_t(detail::shortHash(text));
     thread_local std::array<Read, kPlaces> recent;
     Read &read = recent[(hash ^ (hash >> 16)) & (kPlaces - 1)];
     if (read.size != text.size() || std::memcmp(read.bytes.data(), text.data(), text.size()) != 0) {
