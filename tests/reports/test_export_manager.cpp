@@ -678,6 +678,8 @@ private Q_SLOTS:
         QVERIFY(manager);
         const QByteArray sheet = fixtureBytes(QStringLiteral("exports/sales.xlsx"));
         for (int i = 0; i < 2; ++i) {
+            // The tiles come a turn after the list, later on a loaded machine.
+            QTRY_VERIFY(buttonReady(manager, 710, "exportOpen"));
             clickOn(tileButton(manager, 710, "exportOpen"));
             QTRY_COMPARE(m_opened.size(), i + 1);
             QTRY_VERIFY(buttonReady(manager, 710, "exportOpen"));
