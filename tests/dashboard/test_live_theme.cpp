@@ -331,7 +331,8 @@ class LiveThemeTest : public QObject {
     // One party's ledger, opened from its row in the list.
     QWidget *openPartyLedger() {
         QWidget *list = openPartyList();
-        if (list == nullptr) {
+        // A row takes a click once the list's entrance has run, later on a loaded machine.
+        if (list == nullptr || !widgetwaits::settled(list)) {
             return nullptr;
         }
         auto *rows = list->findChild<QListView *>(QStringLiteral("partyRows"));
