@@ -3,6 +3,9 @@
 #include <QDBusMessage>
 #include <QDBusReply>
 #include <QDBusVariant>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSocketNotifier>
 #include <QThreadPool>
@@ -17,6 +20,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "engine/FirstFrameFaces.h"
 #include "engine/LogCategory.h"
 #include "runner/platform/PlatformHost.h"
 
@@ -75,16 +79,32 @@ public:
 
     // Linux has no console to attach to and no COM; output goes where the parent sent it.
     // The first frame's text needs fontconfig's configuration files and caches read, and
-    // nothing before it does, so they are read on a thread from the start. A second reader
-    // that comes while the first still reads reads it all again (fontconfig keeps one and
-    // drops the other), so the runner waits for the thread before the app's library loads.
-    void prepareProcess() override {
-        m_fontConfig = std::thread([] { FcInit(); });
+    // nothing before it does, so they are read on a thread from the start; the same thread
+    // then registers the first frame's faces with fontconfig (reading each file's coverage),
+    // so that Qt's first look at the fonts finds them there. A second reader that comes
+    // while the first still reads reads it all again (fontconfig keeps one and drops the
+    // other), so the app waits for the thread before its first text (awaitPreparation).
+    void prepareProcess(const QString &assetsPath) override {
+        m_fontConfig = std::thread([this, assetsPath] {
+            FcInit();
+            const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+            if (exe.isEmpty()) {
+                return;
+            }
+            const QString assets = QFileInfo(exe).dir().filePath(assetsPath);
+            for (const QString &face : engine::firstFrameFaces(assets)) {
+                if (FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8 *>(
+                                                        QFile::encodeName(face).constData()))) {
+                    m_preparedFaces.append(face);
+                }
+            }
+        });
     }
-    void awaitPreparation() override {
+    QStringList awaitPreparation() override {
         if (m_fontConfig.joinable()) {
             m_fontConfig.join();
         }
+        return m_preparedFaces;
     }
     // The first sessionBus() connects and waits for the bus's answer; every later call,
     // the notification plugin's among them, gets that same connection.
@@ -149,6 +169,7 @@ public:
 
 private:
     std::thread m_fontConfig;
+    QStringList m_preparedFaces;  // written by m_fontConfig's thread
 };
 
 }  // namespace
