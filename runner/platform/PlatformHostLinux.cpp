@@ -12,7 +12,10 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <atomic>
+#include <condition_variable>
 #include <csignal>
+#include <mutex>
 #include <thread>
 
 #include <fontconfig/fontconfig.h>
@@ -75,7 +78,12 @@ private:
 
 class LinuxPlatformHost final : public PlatformHost {
 public:
-    ~LinuxPlatformHost() override { awaitPreparation(); }
+    ~LinuxPlatformHost() override {
+        awaitPreparation();
+        if (m_fontConfig.joinable()) {
+            m_fontConfig.join();
+        }
+    }
 
     // Linux has no console to attach to and no COM; output goes where the parent sent it.
     // The first frame's text needs fontconfig's configuration files and caches read, and
@@ -85,25 +93,19 @@ public:
     // while the first still reads reads it all again (fontconfig keeps one and drops the
     // other), so the app waits for the thread before its first text (awaitPreparation).
     void prepareProcess(const QString &assetsPath) override {
-        m_fontConfig = std::thread([this, assetsPath] {
-            FcInit();
-            const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
-            if (exe.isEmpty()) {
-                return;
-            }
-            const QString assets = QFileInfo(exe).dir().filePath(assetsPath);
-            for (const QString &face : engine::firstFrameFaces(assets)) {
-                if (FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8 *>(
-                                                        QFile::encodeName(face).constData()))) {
-                    m_preparedFaces.append(face);
-                }
-            }
-        });
+        m_assetsPath = assetsPath;
+        m_fontConfig = std::thread([this] { prepareFonts(); });
     }
     QStringList awaitPreparation() override {
-        if (m_fontConfig.joinable()) {
-            m_fontConfig.join();
+        if (!m_fontConfig.joinable()) {
+            return {};
         }
+        // On a busy machine the thread may not have run yet: waiting for it would only add
+        // its wait for a core, so the caller does the work itself and the thread, once it
+        // runs, finds nothing left.
+        prepareFonts();
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_prepared.wait(lock, [this] { return m_done; });
         return m_preparedFaces;
     }
     // The first sessionBus() connects and waits for the bus's answer; every later call,
@@ -168,8 +170,37 @@ public:
     void applyTitleBarTheme(QWidget *) override {}
 
 private:
+    // Once, on whichever thread comes first.
+    void prepareFonts() {
+        if (m_claimed.exchange(true)) {
+            return;
+        }
+        FcInit();
+        QStringList registered;
+        const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+        const QString assets =
+            exe.isEmpty() ? QString() : QFileInfo(exe).dir().filePath(m_assetsPath);
+        for (const QString &face : engine::firstFrameFaces(assets)) {
+            if (FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8 *>(
+                                                    QFile::encodeName(face).constData()))) {
+                registered.append(face);
+            }
+        }
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_preparedFaces = registered;
+            m_done = true;
+        }
+        m_prepared.notify_all();
+    }
+
+    QString m_assetsPath;
     std::thread m_fontConfig;
-    QStringList m_preparedFaces;  // written by m_fontConfig's thread
+    std::atomic<bool> m_claimed{false};
+    std::mutex m_mutex;
+    std::condition_variable m_prepared;
+    bool m_done = false;          // under m_mutex
+    QStringList m_preparedFaces;  // under m_mutex
 };
 
 }  // namespace
