@@ -17,6 +17,8 @@
 #include <csignal>
 #include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <fontconfig/fontconfig.h>
 
@@ -79,7 +81,8 @@ private:
 class LinuxPlatformHost final : public PlatformHost {
 public:
     ~LinuxPlatformHost() override {
-        awaitPreparation();
+        // Work nobody started is left undone: the thread, once it runs, finds it taken.
+        m_claimed.store(true);
         if (m_fontConfig.joinable()) {
             m_fontConfig.join();
         }
@@ -92,8 +95,18 @@ public:
     // so that Qt's first look at the fonts finds them there. A second reader that comes
     // while the first still reads reads it all again (fontconfig keeps one and drops the
     // other), so the app waits for the thread before its first text (awaitPreparation).
+    //
+    // The list is read here, on the main thread: the first Qt object a process makes marks
+    // its thread as the main one, and the thread starts before the application object.
+    // The thread itself calls fontconfig alone.
     void prepareProcess(const QString &assetsPath) override {
-        m_assetsPath = assetsPath;
+        const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+        if (!exe.isEmpty()) {
+            m_faces = engine::firstFrameFaces(QFileInfo(exe).dir().filePath(assetsPath));
+        }
+        for (const QString &face : std::as_const(m_faces)) {
+            m_faceFiles.push_back(QFile::encodeName(face));
+        }
         m_fontConfig = std::thread([this] { prepareFonts(); });
     }
     QStringList awaitPreparation() override {
@@ -106,7 +119,13 @@ public:
         prepareFonts();
         std::unique_lock<std::mutex> lock(m_mutex);
         m_prepared.wait(lock, [this] { return m_done; });
-        return m_preparedFaces;
+        QStringList prepared;
+        for (std::size_t i = 0; i < m_registered.size(); ++i) {
+            if (m_registered[i]) {
+                prepared.append(m_faces.at(qsizetype(i)));
+            }
+        }
+        return prepared;
     }
     // The first sessionBus() connects and waits for the bus's answer; every later call,
     // the notification plugin's among them, gets that same connection.
@@ -176,31 +195,27 @@ private:
             return;
         }
         FcInit();
-        QStringList registered;
-        const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
-        const QString assets =
-            exe.isEmpty() ? QString() : QFileInfo(exe).dir().filePath(m_assetsPath);
-        for (const QString &face : engine::firstFrameFaces(assets)) {
-            if (FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8 *>(
-                                                    QFile::encodeName(face).constData()))) {
-                registered.append(face);
-            }
+        std::vector<bool> registered;
+        for (const QByteArray &file : m_faceFiles) {
+            registered.push_back(FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8 *>(
+                                                                     file.constData())) != 0);
         }
         {
             const std::lock_guard<std::mutex> lock(m_mutex);
-            m_preparedFaces = registered;
+            m_registered = std::move(registered);
             m_done = true;
         }
         m_prepared.notify_all();
     }
 
-    QString m_assetsPath;
+    QStringList m_faces;                  // the list, in its order
+    std::vector<QByteArray> m_faceFiles;  // the same, as fontconfig takes them
     std::thread m_fontConfig;
     std::atomic<bool> m_claimed{false};
     std::mutex m_mutex;
     std::condition_variable m_prepared;
-    bool m_done = false;          // under m_mutex
-    QStringList m_preparedFaces;  // under m_mutex
+    bool m_done = false;             // under m_mutex
+    std::vector<bool> m_registered;  // under m_mutex, one for each face
 };
 
 }  // namespace
