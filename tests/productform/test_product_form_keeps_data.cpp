@@ -265,6 +265,10 @@ private Q_SLOTS:
     void cleanup() {
         ServiceAdd::hooks() = {};
         m_navigator.reset();
+        // A failed test's unused answers and held checks would reach the next test.
+        commontest::resetCountedFor("catalogue", kKeepToken);
+        callTestServer(keepOrigin(), "POST", QStringLiteral("api/test/product-form/reset"),
+                       {{"token", kKeepToken.toStdString()}});
     }
 
     // Typing in a stored product's name changes the name only: its HSN, prices and stock
