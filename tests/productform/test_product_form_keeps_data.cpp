@@ -218,7 +218,8 @@ class ProductFormKeepsDataTest : public QObject {
         if (!QTest::qWaitFor(
                 [&] { return cataloguetest::seen(kKeepToken, "stock_meta").size() > before; },
                 5000)) {
-            qWarning() << "no save sent; snack bar:" << snackBar();
+            qWarning() << "no save sent; snack bar:" << snackBar()
+                       << "a save under way:" << form->saveInProgress();
             return {};
         }
         return sentFields(QStringLiteral("stock_meta"));
