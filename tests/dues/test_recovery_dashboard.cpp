@@ -213,6 +213,8 @@ private Q_SLOTS:
     void cleanup() {
         // A failed test's unused bill and ledger answers would be the next test's.
         commontest::resetCountedFor("bills", m_token);
+        commontest::call(HttpMethod::post, QStringLiteral("test/devices/reset"),
+                         {{"token", m_token.toStdString()}});
         QVERIFY(closeTop());
     }
 
