@@ -10,7 +10,7 @@
 namespace {
 
 // The time one turn may spend making or deleting cards.
-constexpr qint64 kTurnBudgetMs = 1;
+constexpr qint64 kTurnBudgetNs = 500'000;
 // Cards stand this far around the view at least, so that a wheel notch or a tab to the
 // next card finds its card made.
 constexpr int kMinMargin = 400;
@@ -136,7 +136,7 @@ void WindowedCardColumn::tidy() {
             ++it;
             continue;
         }
-        if (budget.elapsed() >= kTurnBudgetMs) {
+        if (budget.nsecsElapsed() >= kTurnBudgetNs) {
             done = false;
             break;
         }
@@ -158,7 +158,7 @@ void WindowedCardColumn::tidy() {
         if (m_kept.contains(i)) {
             continue;
         }
-        if (budget.elapsed() >= kTurnBudgetMs) {
+        if (budget.nsecsElapsed() >= kTurnBudgetNs) {
             done = false;
             break;
         }
@@ -236,7 +236,7 @@ void WindowedCardColumn::retire() {
 void WindowedCardColumn::deleteSome() {
     QElapsedTimer budget;
     budget.start();
-    while (!m_kept.isEmpty() && budget.elapsed() < kTurnBudgetMs) {
+    while (!m_kept.isEmpty() && budget.nsecsElapsed() < kTurnBudgetNs) {
         delete m_kept.take(m_kept.lastKey());
     }
     if (m_kept.isEmpty()) {

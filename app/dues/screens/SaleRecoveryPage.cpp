@@ -36,8 +36,9 @@ namespace {
 using BillJson = nlohmann::ordered_json;
 
 constexpr int kCardSpacing = 10;
-// The time one turn may spend making cards.
-constexpr qint64 kCardBudgetMs = 1;
+// The time one turn may spend making cards: with the paint that shows them, a turn stays
+// well inside a frame.
+constexpr qint64 kCardBudgetNs = 500'000;
 
 const BillJson &billField(const BillJson &bill, const char *key) {
     static const BillJson none;
@@ -335,7 +336,7 @@ void SaleRecoveryPage::drawMoreCards() {
         // Its cards are measured at the width they will have from the first.
         m_cards->resize(m_scroll->viewport()->width() - 2 * kCardSpacing, 0);
     }
-    while (m_rows.size() < m_listed.size() && budget.elapsed() < kCardBudgetMs) {
+    while (m_rows.size() < m_listed.size() && budget.nsecsElapsed() < kCardBudgetNs) {
         m_rows.append(m_listed.at(m_rows.size()));
         m_cards->append();
     }
