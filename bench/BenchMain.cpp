@@ -7,6 +7,7 @@
 
 #include "Benchmarks.h"
 #include "RatioReporter.h"
+#include "core/async/ShortTurns.h"
 
 // Every figure beside its baseline: one table by default, Google Benchmark's own output
 // when a --benchmark_format is asked for. Ends with 1 when a benchmark failed to run.
@@ -25,6 +26,8 @@ int main(int argc, char **argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
+    // The UI thread's short turns, as the app's start asks for them.
+    askForShortTurns();
     // The gateway's debug log would print whole replies; the app's release build is silent.
     QLoggingCategory::setFilterRules(QStringLiteral("tandiro.*.debug=false"));
 

@@ -18,6 +18,7 @@
 #include "catalogue/productform/ProductFormScreens.h"
 #include "core/async/AfterFirstFrame.h"
 #include "core/async/OneShotSignal.h"
+#include "core/async/ShortTurns.h"
 #include "core/base/AppPaths.h"
 #include "core/base/SqliteEngine.h"
 #include "core/connectivity/ConnectivityGuard.h"
@@ -116,6 +117,8 @@ std::vector<StartupSequence::Step> StartupSequence::steps() {
 
     // 1. The engine binding: assets, and the notices of code without a screen.
     add("engine binding", [this](const Next &next) {
+        // Before the font and worker threads start, which inherit it.
+        askForShortTurns();
         if (m_host.messenger != nullptr) {
             NativeChannels::setMessenger(m_host.messenger);
         }

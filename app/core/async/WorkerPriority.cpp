@@ -2,6 +2,8 @@
 
 #include <QThread>
 
+#include "core/async/ShortTurns.h"
+
 #if defined(Q_OS_LINUX)
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -30,7 +32,13 @@ bool lowerCurrentThreadPriority() {
     if (now == -1 && errno != 0) {
         return false;
     }
-    return setpriority(PRIO_PROCESS, tid, std::min(now + kNiceStep, kLowestNice)) == 0;
+    if (setpriority(PRIO_PROCESS, tid, std::min(now + kNiceStep, kLowestNice)) != 0) {
+        return false;
+    }
+    // Short turns inherited from the UI thread would let this thread's wake-ups take the
+    // core from it again.
+    useDefaultTurns();
+    return true;
 #else
     QThread::currentThread()->setPriority(QThread::LowPriority);
     return true;

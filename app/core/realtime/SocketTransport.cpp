@@ -1,6 +1,7 @@
 #include "core/realtime/SocketTransport.h"
 
 #include <QMutexLocker>
+#include <QThread>
 #include <QTimer>
 #include <QWebSocket>
 
@@ -95,6 +96,9 @@ void SocketTransport::flush() {
     }
     if (first) {
         emit ready();
+        // The UI thread, woken by that, may have been put on this thread's core: it goes
+        // first, instead of waiting for the scheduler's next tick.
+        QThread::yieldCurrentThread();
     }
 }
 
