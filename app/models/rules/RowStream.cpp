@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "IndexTape.h"
 #include "NodeTape.h"
 #include "OnDemandTree.h"
 #include "TreeBuilder.h"
@@ -408,9 +409,9 @@ bool RowStream::readInWindows(std::span<const std::string_view> path, RowSink *s
     std::vector<char> buffer;
     std::size_t listed = 0;  // where the window parsed last starts in the text, less its '['
     // The text from `from` up to `to`, as a list of its own when `asList`, indexed in the
-    // buffer. While the cut falls inside a text (the index then refuses the window) it moves
-    // on past the next '}', a few times at most.
-    const auto parse = [&](std::size_t from, std::size_t &to, bool asList) {
+    // buffer by `indexed` (true when the index takes it). While the cut falls inside a text
+    // (the index then refuses the window) it moves on past the next '}', a few times at most.
+    const auto parse = [&](std::size_t from, std::size_t &to, bool asList, auto indexed) {
         constexpr int kMostCuts = 8;
         for (int cuts = 0;; ++cuts) {
             const std::size_t length = to - from + (asList ? 2 : 0);
@@ -429,7 +430,7 @@ bool RowStream::readInWindows(std::span<const std::string_view> path, RowSink *s
             // brackets, which a window cut inside a row never balances.
             std::memset(buffer.data() + length, ' ', simdjson::SIMDJSON_PADDING);
             listed = from - (asList ? 1 : 0);
-            if (!parser.iterate(buffer.data(), length, buffer.size()).get(document)) {
+            if (indexed(length)) {
                 return true;
             }
             if (to == size || cuts == kMostCuts) {
@@ -438,6 +439,12 @@ bool RowStream::readInWindows(std::span<const std::string_view> path, RowSink *s
             to = cutAfter(text, to);
         }
     };
+    const auto onDemand = [&](std::size_t length) {
+        return !parser.iterate(buffer.data(), length, buffer.size()).get(document);
+    };
+    // The rows of each window, laid out from its index alone.
+    detail::IndexTape nodes;
+    const auto byIndex = [&](std::size_t length) { return nodes.index(buffer.data(), length); };
     // The window's pointer as a place in the text.
     const auto place = [&](const char *in) { return listed + std::size_t(in - buffer.data()); };
 
@@ -445,7 +452,7 @@ bool RowStream::readInWindows(std::span<const std::string_view> path, RowSink *s
     std::size_t to = cutAfter(text, window);
     const char *list = nullptr;
     detail::OnDemandTree head;
-    if (!parse(0, to, false) || !findListInWindow(document, path, head, list) || !list ||
+    if (!parse(0, to, false, onDemand) || !findListInWindow(document, path, head, list) || !list ||
         *list != '[') {
         return false;
     }
@@ -456,27 +463,27 @@ bool RowStream::readInWindows(std::span<const std::string_view> path, RowSink *s
         listEnd = at + 1;
     }
     m_parsed->rowNesting = int(path.size()) + 1;
-    m_parsed->rowNodes.setOuterNesting(m_parsed->rowNesting);
-    detail::NodeTape &nodes = m_parsed->rowNodes;
+    nodes.setOuterNesting(m_parsed->rowNesting);
     std::size_t rows = 0;
     while (listEnd == 0) {
         to = cutAfter(text, at + window);
-        simdjson::ondemand::array array;
-        if (!parse(at, to, true) || document.get_array().get(array)) {
+        if (!parse(at, to, true, byIndex) || nodes.charAt(0) != '[') {
             return false;
         }
+        const char *const windowEnd = buffer.data() + (to - at + 1);
+        // Past the window's own '[': its rows, each followed by a comma or its ']'.
+        std::size_t token = 1;
         std::size_t taken = 0;
-        for (auto element : array) {
-            // A row cut by the window's end fails here, and the next window starts with it.
-            simdjson::ondemand::value row;
-            if (element.get(row)) {
-                break;
+        while (token < nodes.tokens()) {
+            const char *const start = nodes.at(token);
+            if (*start == ']' && start == windowEnd) {
+                break;  // the window's own end
             }
-            const char *const start = row.raw_json_token().data();
             if (*start != '{') {
                 return false;  // rows that are no objects are read in the one walk
             }
-            if (!nodes.lay(row)) {
+            // A row cut by the window's end fails here, and the next window starts with it.
+            if (!nodes.lay(token)) {
                 if (nodes.negativeZero()) {
                     return false;
                 }
@@ -485,8 +492,8 @@ bool RowStream::readInWindows(std::span<const std::string_view> path, RowSink *s
             if (nodes.negativeZero()) {
                 return false;
             }
-            const char *end = nullptr;
-            if (document.current_location().get(end) || end <= start) {
+            const char *end = token < nodes.tokens() ? nodes.at(token) : nullptr;
+            if (!end || end <= start) {
                 return false;
             }
             while (end > start && isBlank(end[-1])) {
@@ -513,6 +520,9 @@ bool RowStream::readInWindows(std::span<const std::string_view> path, RowSink *s
                 return false;
             }
             at = pastBlanks(text, next + 1);
+            if (nodes.charAt(token) == ',') {
+                ++token;
+            }
         }
         if (taken == 0) {
             // A row longer than the window, or a fault the one walk reports.
