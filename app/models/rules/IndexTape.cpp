@@ -7,7 +7,9 @@
 #include <cstring>
 
 #include "Json.h"
+#include "ListPool.h"
 #include "NodeTape.h"
+#include "ShortHash.h"
 
 namespace rules::detail {
 
@@ -22,7 +24,24 @@ bool isDigit(char c) {
 
 constexpr std::size_t kFirstSlots = 48;
 
+// The members of the row laid out last on this thread, with their texts (memberText).
+struct LaidRow {
+    const IndexTape *tape = nullptr;
+    const NodeSlot *first = nullptr;
+    std::size_t count = 0;
+    const std::string_view *texts = nullptr;
+};
+thread_local LaidRow t_row;
+
 }  // namespace
+
+std::string_view memberText(const Node &value) {
+    const NodeSlot *const slot = value.slot();
+    if (!slot || slot < t_row.first || slot >= t_row.first + t_row.count) {
+        return {};
+    }
+    return t_row.texts[slot - t_row.first];
+}
 
 // The index of simdjson's first stage alone, as its on-demand reader takes it.
 struct IndexTape::Index {
@@ -30,12 +49,20 @@ struct IndexTape::Index {
     std::size_t length = 0;
 };
 
+std::size_t IndexTape::TextHash::operator()(std::string_view text) const noexcept {
+    return std::size_t(shortHash(text));
+}
+
 IndexTape::IndexTape() : m_parser(std::make_unique<Index>()) {
     m_open.reserve(kFirstSlots);
     m_slots.reserve(kFirstSlots);
 }
 
-IndexTape::~IndexTape() = default;
+IndexTape::~IndexTape() {
+    if (t_row.tape == this) {
+        t_row = LaidRow();
+    }
+}
 
 bool IndexTape::index(const char *text, std::size_t length) {
     m_count = 0;
@@ -71,12 +98,19 @@ bool IndexTape::lay(std::size_t &token) {
     m_negativeZero = false;
     m_stringsUsed = 0;
     m_next = token;
+    if (t_row.tape == this) {
+        t_row = LaidRow();
+    }
     m_open.push();
     if (!value(0)) {
         return false;
     }
     m_slots.append(m_open.data(), 1);
     token = m_next;
+    const NodeSlot &row = m_slots.data()[m_slots.size() - 1];
+    if (row.kind == Node::Kind::Object) {
+        t_row = LaidRow{this, m_slots.data() + row.first, row.size, m_memberTexts.data()};
+    }
     return true;
 }
 
@@ -104,6 +138,7 @@ bool IndexTape::object(std::size_t at) {
     if (++m_nesting > kMaxDepth) {
         return false;
     }
+    const bool rowLevel = m_nesting == m_outer + 1;
     ++m_next;
     if (charAt(m_next) == '}') {
         ++m_next;
@@ -118,7 +153,11 @@ bool IndexTape::object(std::size_t at) {
         }
         m_open.push().key = std::string_view(key, size);
         m_next += 2;
-        if (!value(m_open.size() - 1)) {
+        if (!rowLevel) {
+            if (!value(m_open.size() - 1)) {
+                return false;
+            }
+        } else if (!member(m_open.size() - 1, m_open.size() - at - 2)) {
             return false;
         }
         const char after = charAt(m_next++);
@@ -322,6 +361,121 @@ bool IndexTape::number(const char *from, const char *end, NodeSlot &out) {
         out.unsignedWhole = whole;
     }
     return true;
+}
+
+std::size_t IndexTape::closing(std::size_t token) const {
+    std::size_t depth = 0;
+    for (; token < m_count; ++token) {
+        const char c = m_text[m_index[token]];
+        if (c == '[' || c == '{') {
+            ++depth;
+        } else if ((c == ']' || c == '}') && --depth == 0) {
+            return token;
+        }
+    }
+    return m_count;
+}
+
+bool IndexTape::member(std::size_t at, std::size_t member) {
+    if (m_memberTexts.size() <= member) {
+        m_memberTexts.resize(2 * member + 16);
+    }
+    std::string_view &text = m_memberTexts[member];
+    const std::size_t first = m_next;
+    const char open = charAt(first);
+    if (open != '[' && open != '{') {
+        text = std::string_view();
+        return value(at);
+    }
+    const std::size_t last = closing(first);
+    if (last >= m_count) {
+        return false;  // cut by the text's end
+    }
+    text = std::string_view(this->at(first), std::size_t(this->at(last) + 1 - this->at(first)));
+    // A small one costs less to lay out than to look up; rows that repeat none are laid out.
+    if (last - first < kFewestRemembered || m_memoOff) {
+        return value(at);
+    }
+    if (const auto found = m_memo.find(text); found != m_memo.end()) {
+        ++m_memoHits;
+        laidBefore(found->second, at, text.data());
+        m_next = last + 1;
+        return true;
+    }
+    if (++m_memoMisses >= kMissesJudged && m_memoHits * 4 < m_memoMisses) {
+        m_memoOff = true;
+        m_memo.clear();
+    }
+    const std::size_t from = m_slots.size();
+    if (!value(at) || m_next != last + 1) {
+        return false;
+    }
+    if (!m_memoOff) {
+        remember(text, at, from);
+    }
+    return true;
+}
+
+// A member's layout kept by its text, its texts and keys by their place in it: a container
+// that rows repeat (a product's units, its batches) is laid out once. Only one held wholly in
+// the text is kept (no unescaped text of the row's own buffer).
+void IndexTape::remember(std::string_view text, std::size_t at, std::size_t from) {
+    if (m_negativeZero || text.size() > kMostRemembered) {
+        return;
+    }
+    const char *const begin = text.data();
+    const char *const end = begin + text.size();
+    const auto inside = [&](const char *p, std::size_t size) {
+        return p >= begin && p + size <= end;
+    };
+    Laid laid;
+    laid.own = m_open[at];
+    laid.own.first -= from;
+    laid.laidSlots.assign(m_slots.data() + from, m_slots.data() + m_slots.size());
+    for (NodeSlot &slot : laid.laidSlots) {
+        if (slot.key.data()) {
+            if (!inside(slot.key.data(), slot.key.size())) {
+                return;
+            }
+            slot.key = std::string_view(reinterpret_cast<const char *>(slot.key.data() - begin),
+                                        slot.key.size());
+        }
+        if (slot.kind == Node::Kind::Text) {
+            if (!inside(slot.text, slot.size)) {
+                return;
+            }
+            slot.whole = slot.text - begin;
+        } else if (slot.kind == Node::Kind::List || slot.kind == Node::Kind::Object) {
+            slot.first -= from;
+        }
+    }
+    if (m_memo.size() >= kMostLaid) {
+        m_memo.clear();
+    }
+    std::string key(text);
+    m_memo.emplace(std::move(key), std::move(laid));
+}
+
+void IndexTape::laidBefore(const Laid &laid, std::size_t at, const char *begin) {
+    const std::size_t from = m_slots.size();
+    m_slots.append(laid.laidSlots.data(), laid.laidSlots.size());
+    NodeSlot *const laid0 = &m_slots[from];
+    for (std::size_t i = 0; i < laid.laidSlots.size(); ++i) {
+        NodeSlot &slot = laid0[i];
+        if (slot.key.data()) {
+            slot.key = std::string_view(begin + reinterpret_cast<std::uintptr_t>(slot.key.data()),
+                                        slot.key.size());
+        }
+        if (slot.kind == Node::Kind::Text) {
+            slot.text = begin + laid.laidSlots[i].whole;
+        } else if (slot.kind == Node::Kind::List || slot.kind == Node::Kind::Object) {
+            slot.first += from;
+        }
+    }
+    const std::string_view key = m_open[at].key;
+    m_open[at] = laid.own;
+    m_open[at].key = key;
+    m_open[at].first += from;
 }
 
 void IndexTape::close(std::size_t at, Node::Kind kind) {

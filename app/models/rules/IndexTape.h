@@ -3,7 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "Node.h"
@@ -55,6 +57,25 @@ private:
     std::size_t m_stringsUsed = 0;
     SlotList m_open;
     SlotList m_slots;
+    // The text of each member of the row that is a list or an object (memberText).
+    std::vector<std::string_view> m_memberTexts;
+    // Layouts of the members that are containers, by their text (remember).
+    struct Laid {
+        NodeSlot own;
+        std::vector<NodeSlot> laidSlots;
+    };
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const noexcept;
+    };
+    std::unordered_map<std::string, Laid, TextHash, std::equal_to<>> m_memo;
+    std::size_t m_memoHits = 0;
+    std::size_t m_memoMisses = 0;
+    bool m_memoOff = false;
+    static constexpr std::size_t kMostLaid = 1024;
+    static constexpr std::size_t kMostRemembered = 4096;  // bytes of text
+    static constexpr std::size_t kFewestRemembered = 6;   // tokens
+    static constexpr std::size_t kMissesJudged = 256;
     int m_outer = 0;
     int m_nesting = 0;
     bool m_negativeZero = false;
@@ -62,6 +83,10 @@ private:
     bool value(std::size_t at);
     bool object(std::size_t at);
     bool list(std::size_t at);
+    bool member(std::size_t at, std::size_t member);
+    std::size_t closing(std::size_t token) const;
+    void remember(std::string_view text, std::size_t at, std::size_t from);
+    void laidBefore(const Laid &laid, std::size_t at, const char *begin);
     bool text(const char *&from, std::size_t &size);
     bool scalar(NodeSlot &out);
     bool number(const char *from, const char *end, NodeSlot &out);

@@ -84,6 +84,13 @@ private:
     }
 };
 
+namespace detail {
+// The text a member of a row was laid out from, where its layout keeps it (a row laid out
+// from a window's index, until the next row): two members of one text hold alike. Empty for
+// any other node.
+std::string_view memberText(const Node &value);
+}  // namespace detail
+
 // Lists read from nodes, kept by what their nodes hold (writeSignature): a list whose
 // nodes hold what an earlier one's held reads as that one did, so it is handed the same
 // copy without being read again. Per thread and element type; bounded as ListPool is. Not
@@ -96,13 +103,27 @@ public:
     // `out` as readList() reads it into `out`, or as a list with the same nodes read.
     template <class ReadList>
     static bool read(const Node &value, QList<T> &out, ReadList &&readList) {
+        if (audit::on()) {
+            return readList();
+        }
+        // A list of the same text as one read before holds the same nodes: found without
+        // writing its signature.
+        const std::string_view text = detail::memberText(value);
+        TextMap &byText = threadTexts();
+        if (!text.empty()) {
+            if (const auto found = byText.find(text); found != byText.end()) {
+                out = found->second;
+                return true;
+            }
+        }
         std::string &written = signatureBuffer();
-        if (audit::on() || !writeSignature(value, written)) {
+        if (!writeSignature(value, written)) {
             return readList();
         }
         Map &cache = threadCache();
         if (const auto found = cache.find(std::string_view(written)); found != cache.end()) {
             out = found->second;
+            keepText(byText, text, out);
             return true;
         }
         // Taken before the read, which writes the signatures of the lists inside it.
@@ -110,17 +131,16 @@ public:
         if (!readList()) {
             return false;
         }
-        if (cache.size() >= kMaxEntries) {
-            std::erase_if(cache, [](const auto &entry) { return entry.second.isDetached(); });
-            if (cache.size() >= kMaxEntries / 2) {
-                cache.clear();
-            }
-        }
+        bound(cache);
         cache.emplace(std::move(key), out);
+        keepText(byText, text, out);
         return true;
     }
 
-    static void clear() { threadCache().clear(); }
+    static void clear() {
+        threadCache().clear();
+        threadTexts().clear();
+    }
 
 private:
     // Eight bytes a step: signatures run to hundreds of bytes, hashed once per list read.
@@ -131,9 +151,29 @@ private:
         }
     };
     using Map = std::unordered_map<std::string, QList<T>, Hash, std::equal_to<>>;
+    using TextMap = Map;
     static Map &threadCache() {
         thread_local Map cache;
         return cache;
+    }
+    static TextMap &threadTexts() {
+        thread_local TextMap texts;
+        return texts;
+    }
+    template <class M>
+    static void bound(M &map) {
+        if (map.size() >= kMaxEntries) {
+            std::erase_if(map, [](const auto &entry) { return entry.second.isDetached(); });
+            if (map.size() >= kMaxEntries / 2) {
+                map.clear();
+            }
+        }
+    }
+    static void keepText(TextMap &byText, std::string_view text, const QList<T> &list) {
+        if (!text.empty()) {
+            bound(byText);
+            byText.emplace(std::string(text), list);
+        }
     }
     static std::string &signatureBuffer() {
         thread_local std::string buffer;
