@@ -37,7 +37,9 @@ thread_local LaidRow t_row;
 
 std::string_view memberText(const Node &value) {
     const NodeSlot *const slot = value.slot();
-    if (!slot || slot < t_row.first || slot >= t_row.first + t_row.count) {
+    // Only a member that is a container has its text noted, in this row.
+    if (!slot || slot < t_row.first || slot >= t_row.first + t_row.count ||
+        (slot->kind != Node::Kind::List && slot->kind != Node::Kind::Object)) {
         return {};
     }
     return t_row.texts[slot - t_row.first];
@@ -114,7 +116,7 @@ bool IndexTape::lay(std::size_t &token) {
     return true;
 }
 
-const char *IndexTape::tokenEnd(std::size_t token) const {
+inline const char *IndexTape::tokenEnd(std::size_t token) const {
     const char *const start = at(token);
     const char *end = m_text + (token + 1 < m_count ? m_index[token + 1] : m_parser->length);
     while (end > start && isBlank(end[-1])) {
@@ -153,11 +155,12 @@ bool IndexTape::object(std::size_t at) {
         }
         m_open.push().key = std::string_view(key, size);
         m_next += 2;
-        if (!rowLevel) {
-            if (!value(m_open.size() - 1)) {
+        const char open = charAt(m_next);
+        if (rowLevel && (open == '[' || open == '{')) {
+            if (!member(m_open.size() - 1, m_open.size() - at - 2)) {
                 return false;
             }
-        } else if (!member(m_open.size() - 1, m_open.size() - at - 2)) {
+        } else if (!value(m_open.size() - 1)) {
             return false;
         }
         const char after = charAt(m_next++);
@@ -201,7 +204,7 @@ bool IndexTape::list(std::size_t at) {
 
 // The text of the token m_next, between its quotes: in place without an escape, else
 // unescaped by simdjson's own reader.
-bool IndexTape::text(const char *&from, std::size_t &size) {
+inline bool IndexTape::text(const char *&from, std::size_t &size) {
     const char *const quote = at(m_next);
     const char *const end = tokenEnd(m_next);
     if (end - quote < 2 || end[-1] != '"') {
@@ -382,11 +385,6 @@ bool IndexTape::member(std::size_t at, std::size_t member) {
     }
     std::string_view &text = m_memberTexts[member];
     const std::size_t first = m_next;
-    const char open = charAt(first);
-    if (open != '[' && open != '{') {
-        text = std::string_view();
-        return value(at);
-    }
     const std::size_t last = closing(first);
     if (last >= m_count) {
         return false;  // cut by the text's end
