@@ -87,6 +87,8 @@ bool IndexTape::index(const char *text, std::size_t length) {
     m_index = parser->structural_indexes.get();
     m_count = parser->n_structural_indexes;
     m_parser->length = length;
+    // Most windows hold no escape at all: their texts then need no look for one each.
+    m_escapes = std::memchr(text, '\\', length) != nullptr;
     if (m_strings.size() < length + simdjson::SIMDJSON_PADDING) {
         m_strings.resize(length + simdjson::SIMDJSON_PADDING);
     }
@@ -215,7 +217,7 @@ inline bool IndexTape::text(const char *&from, std::size_t &size) {
     if (size > UINT32_MAX) {
         return false;
     }
-    if (!NodeTape::hasBackslash(from, size)) {
+    if (!m_escapes || !NodeTape::hasBackslash(from, size)) {
         return true;
     }
     std::string_view unescaped;

@@ -51,6 +51,7 @@ private:
     const char *m_text = nullptr;
     const std::uint32_t *m_index = nullptr;
     std::size_t m_count = 0;
+    bool m_escapes = false;  // a backslash anywhere in the text
     std::size_t m_next = 0;  // the token read next
     // Unescaped texts of the row: never longer than the indexed text.
     std::vector<char> m_strings;
