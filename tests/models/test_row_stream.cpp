@@ -413,6 +413,11 @@ private Q_SLOTS:
             "data.data[1].gst_percent: a text that is no number");
         row("stock: a whole number beyond 64 bits", "stock", "/data/data/1/stock_id",
             "18446744073709551615", "data.data[1].stock_id: a whole number beyond 64 bits");
+        row("stock: decimals alike in value, apart in form", "stock",
+            "/data/data/0/gst_percent|/data/data/1/gst_percent|/data/data/2/gst_percent|/data/"
+            "data/3/gst_percent|/data/data/0/mrp|/data/data/1/mrp|/data/data/2/mrp|/data/data/3/"
+            "mrp",
+            "\"5.0\"|\"5.00\"|\"5\"|5|480|480.0|\"480.0\"|480.5", "");
         row("stock: nulls", "stock",
             "/data/data/1/units|/data/data/1/batches|/data/data/1/label|/data/data/1/images|/data/"
             "data/1/barcode|/data/data/1/CustomsalePrice|/data/data/1/gst_percent",
