@@ -396,32 +396,50 @@ bool IndexTape::member(std::size_t at, std::size_t member) {
     if (last - first < kFewestRemembered || m_memoOff) {
         return value(at);
     }
-    if (const auto found = m_memo.find(text); found != m_memo.end()) {
+    // The ones met last first, by the hash alone: the map's own search costs more.
+    const std::uint64_t hash = shortHash(text);
+    Recent &recent = m_recent[hash & (kRecent - 1)];
+    const Laid *laid = nullptr;
+    if (recent.laid && recent.hash == hash && *recent.text == text) {
+        laid = recent.laid;
+    } else if (const auto found = m_memo.find(text); found != m_memo.end()) {
+        laid = &found->second;
+        recent = Recent{hash, &found->first, laid};
+    }
+    if (laid) {
         ++m_memoHits;
-        laidBefore(found->second, at, text.data());
+        laidBefore(*laid, at, text.data());
         m_next = last + 1;
         return true;
     }
     if (++m_memoMisses >= kMissesJudged && m_memoHits * 4 < m_memoMisses) {
         m_memoOff = true;
-        m_memo.clear();
+        forget();
     }
     const std::size_t from = m_slots.size();
     if (!value(at) || m_next != last + 1) {
         return false;
     }
     if (!m_memoOff) {
-        remember(text, at, from);
+        if (const Laid *kept = remember(text, at, from)) {
+            m_recent[hash & (kRecent - 1)] = Recent{hash, &m_memo.find(text)->first, kept};
+        }
     }
     return true;
+}
+
+void IndexTape::forget() {
+    m_memo.clear();
+    m_recent.fill(Recent());
 }
 
 // A member's layout kept by its text, its texts and keys by their place in it: a container
 // that rows repeat (a product's units, its batches) is laid out once. Only one held wholly in
 // the text is kept (no unescaped text of the row's own buffer).
-void IndexTape::remember(std::string_view text, std::size_t at, std::size_t from) {
+const IndexTape::Laid *IndexTape::remember(std::string_view text, std::size_t at,
+                                           std::size_t from) {
     if (m_negativeZero || text.size() > kMostRemembered) {
-        return;
+        return nullptr;
     }
     const char *const begin = text.data();
     const char *const end = begin + text.size();
@@ -435,14 +453,14 @@ void IndexTape::remember(std::string_view text, std::size_t at, std::size_t from
     for (NodeSlot &slot : laid.laidSlots) {
         if (slot.key.data()) {
             if (!inside(slot.key.data(), slot.key.size())) {
-                return;
+                return nullptr;
             }
             slot.key = std::string_view(reinterpret_cast<const char *>(slot.key.data() - begin),
                                         slot.key.size());
         }
         if (slot.kind == Node::Kind::Text) {
             if (!inside(slot.text, slot.size)) {
-                return;
+                return nullptr;
             }
             slot.whole = slot.text - begin;
         } else if (slot.kind == Node::Kind::List || slot.kind == Node::Kind::Object) {
@@ -450,10 +468,10 @@ void IndexTape::remember(std::string_view text, std::size_t at, std::size_t from
         }
     }
     if (m_memo.size() >= kMostLaid) {
-        m_memo.clear();
+        forget();
     }
     std::string key(text);
-    m_memo.emplace(std::move(key), std::move(laid));
+    return &m_memo.emplace(std::move(key), std::move(laid)).first->second;
 }
 
 void IndexTape::laidBefore(const Laid &laid, std::size_t at, const char *begin) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -70,6 +71,13 @@ private:
         std::size_t operator()(std::string_view text) const noexcept;
     };
     std::unordered_map<std::string, Laid, TextHash, std::equal_to<>> m_memo;
+    struct Recent {
+        std::uint64_t hash = 0;
+        const std::string *text = nullptr;
+        const Laid *laid = nullptr;
+    };
+    static constexpr std::size_t kRecent = 256;
+    std::array<Recent, kRecent> m_recent{};
     std::size_t m_memoHits = 0;
     std::size_t m_memoMisses = 0;
     bool m_memoOff = false;
@@ -86,7 +94,8 @@ private:
     bool list(std::size_t at);
     bool member(std::size_t at, std::size_t member);
     std::size_t closing(std::size_t token) const;
-    void remember(std::string_view text, std::size_t at, std::size_t from);
+    const Laid *remember(std::string_view text, std::size_t at, std::size_t from);
+    void forget();
     void laidBefore(const Laid &laid, std::size_t at, const char *begin);
     bool text(const char *&from, std::size_t &size);
     bool scalar(NodeSlot &out);

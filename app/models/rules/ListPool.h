@@ -2,6 +2,7 @@
 
 #include <QList>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -111,7 +112,15 @@ public:
         const std::string_view text = detail::memberText(value);
         TextMap &byText = threadTexts();
         if (!text.empty()) {
+            // The ones met last first, by the hash alone: the map's own search costs more.
+            const std::uint64_t hash = detail::shortHash(text);
+            Recent &recent = threadRecent()[hash & (kRecent - 1)];
+            if (recent.list && recent.hash == hash && *recent.text == text) {
+                out = *recent.list;
+                return true;
+            }
             if (const auto found = byText.find(text); found != byText.end()) {
+                recent = Recent{hash, &found->first, &found->second};
                 out = found->second;
                 return true;
             }
@@ -140,6 +149,7 @@ public:
     static void clear() {
         threadCache().clear();
         threadTexts().clear();
+        threadRecent().fill(Recent());
     }
 
 private:
@@ -171,9 +181,22 @@ private:
     }
     static void keepText(TextMap &byText, std::string_view text, const QList<T> &list) {
         if (!text.empty()) {
+            if (byText.size() >= kMaxEntries) {
+                threadRecent().fill(Recent());  // it points into the map
+            }
             bound(byText);
             byText.emplace(std::string(text), list);
         }
+    }
+    struct Recent {
+        std::uint64_t hash = 0;
+        const std::string *text = nullptr;
+        const QList<T> *list = nullptr;
+    };
+    static constexpr std::size_t kRecent = 64;
+    static std::array<Recent, kRecent> &threadRecent() {
+        thread_local std::array<Recent, kRecent> recent;
+        return recent;
     }
     static std::string &signatureBuffer() {
         thread_local std::string buffer;
