@@ -397,7 +397,7 @@ bool IndexTape::member(std::size_t at, std::size_t member) {
         return value(at);
     }
     // The ones met last first, by the hash alone: the map's own search costs more.
-    const std::uint64_t hash = shortHash(text);
+    const std::uint64_t hash = sampleHash(text);
     Recent &recent = m_recent[hash & (kRecent - 1)];
     const Laid *laid = nullptr;
     if (recent.laid && recent.hash == hash && *recent.text == text) {

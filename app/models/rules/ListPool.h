@@ -113,7 +113,7 @@ public:
         TextMap &byText = threadTexts();
         if (!text.empty()) {
             // The ones met last first, by the hash alone: the map's own search costs more.
-            const std::uint64_t hash = detail::shortHash(text);
+            const std::uint64_t hash = detail::sampleHash(text);
             Recent &recent = threadRecent()[hash & (kRecent - 1)];
             if (recent.list && recent.hash == hash && *recent.text == text) {
                 out = *recent.list;

@@ -29,4 +29,24 @@ inline std::uint64_t shortHash(std::string_view text) {
     return hash ^ (hash >> 32);
 }
 
+// Cheaper still for a long text: its size and 48 of its bytes (from its start, its middle
+// and its end). For tables of recent texts that then compare the whole text.
+inline std::uint64_t sampleHash(std::string_view text) {
+    const std::size_t size = text.size();
+    if (size < 48) {
+        return shortHash(text);
+    }
+    const auto word = [&](std::size_t at) {
+        std::uint64_t value;
+        std::memcpy(&value, text.data() + at, sizeof value);
+        return value;
+    };
+    const std::size_t middle = size / 2 - 8;
+    const std::uint64_t a = (word(0) ^ word(size - 8)) * 0xff51afd7ed558ccdULL;
+    const std::uint64_t b = (word(8) ^ word(size - 16)) * 0xc4ceb9fe1a85ec53ULL;
+    const std::uint64_t c = (word(middle) ^ word(middle + 8)) * 0x9e3779b97f4a7c15ULL;
+    std::uint64_t hash = (a ^ (b >> 17) ^ (c << 13) ^ size) * 0xff51afd7ed558ccdULL;
+    return hash ^ (hash >> 32);
+}
+
 }  // namespace rules::detail
