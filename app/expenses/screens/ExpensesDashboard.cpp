@@ -63,7 +63,7 @@ constexpr qsizetype kCardsAhead = 40;
 // too, when a scroll has reached the last card made.
 constexpr qint64 kCardBudgetNs = 500'000;
 // How long card turns wait for the paint of a scroll's screen, should none come, and how
-// long after a paint starts they keep off, so that they do not add to its turn.
+// long after that paint starts they keep off, so that they do not add to its turn.
 constexpr qint64 kPaintWaitMs = 40;
 constexpr qint64 kAfterPaintNs = 4'000'000;
 // The "+" button's own strip under the list, so that it never lies over a card's buttons.
@@ -353,7 +353,8 @@ void ExpensesDashboard::showEvent(QShowEvent *event) {
 }
 
 bool ExpensesDashboard::eventFilter(QObject *watched, QEvent *event) {
-    if (event->type() == QEvent::Paint && watched == m_scroll->widget()) {
+    // The paint of the screen a scroll brought into view.
+    if (event->type() == QEvent::Paint && watched == m_scroll->widget() && m_scrollUnpainted) {
         m_scrollUnpainted = false;
         m_sincePaint.start();
     }

@@ -120,8 +120,8 @@ private:
     qsizetype m_cardsDrawn = 0;
     qsizetype m_cardsWanted = 0;
     bool m_moreCardsQueued = false;
-    // A scroll whose screen is not painted yet, and the time since it and since the list's
-    // last paint began.
+    // A scroll whose screen is not painted yet, and the time since it and since the paint
+    // of the last scroll's screen began.
     bool m_scrollUnpainted = false;
     QElapsedTimer m_sinceScroll;
     QElapsedTimer m_sincePaint;
