@@ -297,23 +297,6 @@ private Q_SLOTS:
         QCOMPARE(shown->findChild<QWidget *>(QStringLiteral("entryAttachments")) != nullptr, clip);
     }
 
-    // The list paints its own ground beside and between the cards, in either theme.
-    void theListsGroundFollowsTheTheme() {
-        QVERIFY(cardAt(1) != nullptr);
-        const QString accent = appPrimaryColor;
-        for (const bool dark : {true, false}) {
-            LiveTheme::apply(dark, dark ? QStringLiteral("#000000") : accent);
-            const QColor ground(dark ? "#0B141B" : "#FFFFFF");
-            QWidget *viewport = m_screen->scrollArea()->viewport();
-            // Cards are made anew in the theme; the gap left of the second one is ground.
-            QTRY_VERIFY(cards().size() > 1 &&
-                        viewport->grab()
-                                .toImage()
-                                .pixelColor(cards().at(1)->mapTo(viewport, QPoint(-8, 8)))
-                                .rgb() == ground.rgb());
-        }
-    }
-
     // The paper clip opens the saved entry's viewer on its stored addresses.
     void attachmentsOpenTheViewer() {
         clickIn(cardAt(0), "entryAttachments");
@@ -872,6 +855,24 @@ private Q_SLOTS:
         QScrollBar *bar = m_screen->scrollArea()->verticalScrollBar();
         QTRY_VERIFY_WITH_TIMEOUT((bar->setValue(bar->maximum()), cards().size() == 150), 30000);
         QCOMPARE(cards().last()->property("entryId").toLongLong(), 9149);
+    }
+
+    // The list paints its own ground beside and between the cards, in either theme.
+    void theListsGroundFollowsTheTheme() {
+        QVERIFY(cardAt(1) != nullptr);
+        const QString accent = appPrimaryColor;
+        for (const bool dark : {true, false}) {
+            LiveTheme::apply(dark, dark ? QStringLiteral("#000000") : accent);
+            const QColor ground(dark ? "#0B141B" : "#FFFFFF");
+            QWidget *viewport = m_screen->scrollArea()->viewport();
+            // Cards are made anew in the theme; the gap left of the second one is ground.
+            QTRY_VERIFY(
+                (m_screen->scrollArea()->verticalScrollBar()->setValue(0), cards().size() > 1) &&
+                viewport->grab()
+                        .toImage()
+                        .pixelColor(cards().at(1)->mapTo(viewport, QPoint(-8, 8)))
+                        .rgb() == ground.rgb());
+        }
     }
 };
 

@@ -59,9 +59,13 @@ constexpr int kOverviewRowHeight = 154;
 constexpr qreal kOverviewBarMax = 130;
 // Entry cards made ahead of the last one on screen, and the time one turn may spend.
 constexpr qsizetype kCardsAhead = 40;
-constexpr qint64 kCardBudgetMs = 1;
-// Card turns that wait for a scroll's screen to be painted, at most, should no paint come.
-constexpr int kCardTurnsHeld = 4;
+// Half a millisecond: the cards a turn makes may land on screen and be painted in that turn
+// too, when a scroll has reached the last card made.
+constexpr qint64 kCardBudgetNs = 500'000;
+// How long card turns wait for the paint of a scroll's screen, should none come, and how
+// long after that paint starts they keep off, so that they do not add to its turn.
+constexpr qint64 kPaintWaitMs = 40;
+constexpr qint64 kAfterPaintNs = 4'000'000;
 // The "+" button's own strip under the list, so that it never lies over a card's buttons.
 constexpr int kAddButtonSize = 56;
 constexpr int kAddButtonInset = 20;
@@ -309,8 +313,10 @@ ExpensesDashboard::ExpensesDashboard(QWidget *parent)
     column->addWidget(m_scroll, 1);
     column->addSpacing(kAddButtonBand);
     WheelPull::attach(m_scroll, [this] { m_book->refreshAll(this); });
-    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
-            [this] { m_scrollUnpainted = true; });
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        m_scrollUnpainted = true;
+        m_sinceScroll.start();
+    });
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
             &ExpensesDashboard::scrolledNearEnd);
     connect(m_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this,
@@ -347,8 +353,10 @@ void ExpensesDashboard::showEvent(QShowEvent *event) {
 }
 
 bool ExpensesDashboard::eventFilter(QObject *watched, QEvent *event) {
-    if (event->type() == QEvent::Paint && watched == m_scroll->widget()) {
+    // The paint of the screen a scroll brought into view.
+    if (event->type() == QEvent::Paint && watched == m_scroll->widget() && m_scrollUnpainted) {
         m_scrollUnpainted = false;
+        m_sincePaint.start();
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -569,18 +577,18 @@ bool ExpensesDashboard::warmFaces() {
 }
 
 void ExpensesDashboard::drawMoreCards() {
-    // The paint of the screen a scroll brought into view comes first: cards made before it
-    // in the same turn made that frame late.
-    if (m_scrollUnpainted && isVisible() && m_cardTurnsHeld < kCardTurnsHeld) {
-        ++m_cardTurnsHeld;
+    // The paint of the screen a scroll brought into view has a turn of its own: cards made
+    // just before or after it in the same turn made that frame late.
+    const bool paintDue = m_scrollUnpainted && m_sinceScroll.elapsed() < kPaintWaitMs;
+    const bool painting = m_sincePaint.isValid() && m_sincePaint.nsecsElapsed() < kAfterPaintNs;
+    if (isVisible() && (paintDue || painting)) {
         queueMoreCards();
         return;
     }
-    m_cardTurnsHeld = 0;
     const qsizetype wanted = std::min(m_shownEntries.size(), m_cardsWanted);
     QElapsedTimer budget;
     budget.start();
-    while (m_cardsDrawn < wanted && budget.elapsed() < kCardBudgetMs) {
+    while (m_cardsDrawn < wanted && budget.nsecsElapsed() < kCardBudgetNs) {
         if (m_cardColumn == nullptr) {
             m_cardColumn = new CardColumn(m_dynamicLayout->spacing());
             m_cardColumn->setObjectName(QStringLiteral("entryCards"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QFont>
 #include <QList>
 #include <QSet>
@@ -119,9 +120,11 @@ private:
     qsizetype m_cardsDrawn = 0;
     qsizetype m_cardsWanted = 0;
     bool m_moreCardsQueued = false;
-    // A scroll whose screen is not painted yet, and the card turns held back for it.
+    // A scroll whose screen is not painted yet, and the time since it and since the paint
+    // of the last scroll's screen began.
     bool m_scrollUnpainted = false;
-    int m_cardTurnsHeld = 0;
+    QElapsedTimer m_sinceScroll;
+    QElapsedTimer m_sincePaint;
     int m_familiesRegistered = 0;
     int m_facesSampled = 0;
     QSet<QString> m_faceKeys;

@@ -54,7 +54,15 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()), 8, 8);
-        painter.fillPath(path, m_background);
+        // In bands: the edges' spans of a whole square are enough for the raster engine to
+        // hand the fill to its thread pool, and the UI thread waits for it. A band clips
+        // the same fill, so the pixels are the same.
+        constexpr int kBand = 24;
+        for (int top = 0; top < height(); top += kBand) {
+            painter.setClipRect(QRect(0, top, width(), kBand));
+            painter.fillPath(path, m_background);
+        }
+        painter.setClipping(false);
         // A picture the installed assets lack draws the nearest icon of the icon font. The
         // picture is drawn once for the screen's pixel ratio, not on every paint.
         if (!m_drawn || m_drawnRatio != devicePixelRatioF()) {
