@@ -5,6 +5,8 @@
 #include <QLayout>
 #include <QTimer>
 
+#include <utility>
+
 #include "engine/AppEntry.h"
 #include "engine/BinaryMessenger.h"
 #include "engine/EngineView.h"
@@ -74,6 +76,13 @@ bool Engine::launch(QString *error) {
     }
     scheduleFrame();
     return true;
+}
+
+QStringList Engine::awaitPreparedFaces() {
+    if (m_facePreparation) {
+        m_preparedFaces = std::exchange(m_facePreparation, {})();
+    }
+    return m_preparedFaces;
 }
 
 PluginRegistrar *Engine::registrarForPlugin(const QString &name) {

@@ -45,6 +45,16 @@ public:
     QString dataDirectory() const;
     QStringList arguments() const { return m_project.entrypointArgs; }
 
+    // The host's preparation for the app's first text, set before launch(): it returns,
+    // once done, the face files it registered with the system's font configuration.
+    void setFacePreparation(std::function<QStringList()> await) {
+        m_facePreparation = std::move(await);
+    }
+    // Waits for that preparation, once, and returns those files (none without one). The app
+    // calls it before it measures or draws any text: until then the font configuration
+    // may still be read on the host's thread, and a second reader would read it all again.
+    QStringList awaitPreparedFaces();
+
     // Runs the callback once the view has had a chance to lay out its first frame.
     void onNextFrame(std::function<void()> callback);
     void scheduleFrame();
@@ -62,6 +72,8 @@ private:
     std::map<QString, std::unique_ptr<PluginRegistrar>> m_registrars;
     std::vector<std::function<void()>> m_frameCallbacks;
     bool m_frameScheduled = false;
+    std::function<QStringList()> m_facePreparation;
+    QStringList m_preparedFaces;
 };
 
 }  // namespace engine

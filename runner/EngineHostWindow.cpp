@@ -43,6 +43,10 @@ bool EngineHostWindow::open(const QString &title, QPoint origin, QSize size, QSt
     m_host->applyTitleBarTheme(this);
 
     m_engine = std::make_unique<engine::Engine>(m_project, m_baseDir, this);
+    // The app waits for the host's font preparation before its first text, so the work
+    // until then (its library, the plugins, its first widgets) runs beside it.
+    PlatformHost *host = m_host;
+    m_engine->setFacePreparation([host] { return host->awaitPreparation(); });
     if (!m_engine->start(error)) {
         m_engine.reset();
         return false;
@@ -70,6 +74,8 @@ bool EngineHostWindow::open(const QString &title, QPoint origin, QSize size, QSt
         m_engine.reset();
         return false;
     }
+    // An app that drew no text yet must not meet the preparation's thread later.
+    m_engine->awaitPreparedFaces();
     return true;
 }
 

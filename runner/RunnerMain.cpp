@@ -71,8 +71,9 @@ void takeLaterLaunches(SingleInstance *instance, EngineHostWindow *window) {
 }  // namespace
 
 int RunnerMain(int argc, char **argv) {
+    const QString assetsPath = QStringLiteral("data/assets");
     const std::unique_ptr<PlatformHost> host = PlatformHost::create();
-    host->prepareProcess();
+    host->prepareProcess(assetsPath);
 
     // A launch for a link gives Qt the program name alone: the link is data for the
     // application, never options for Qt.
@@ -97,7 +98,7 @@ int RunnerMain(int argc, char **argv) {
     host->startServiceConnections();
 
     engine::EngineProject project;
-    project.assetsPath = QStringLiteral("data/assets");
+    project.assetsPath = assetsPath;
     project.icuDataPath = QStringLiteral("data/icudtl.dat");
     project.appLibraryPath = QStringLiteral("data/libapp.so");
     QStringList arguments;
@@ -130,7 +131,6 @@ int RunnerMain(int argc, char **argv) {
             return 1;
     }
 
-    host->awaitPreparation();
     auto window = std::make_unique<EngineHostWindow>(
         project, QCoreApplication::applicationDirPath(), host.get());
     QString error;

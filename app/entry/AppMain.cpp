@@ -1,9 +1,7 @@
 // The application library's entry point: the engine calls it once the native plugins are
 // registered. It puts the splash's picture into the view, drawn in the shipped face, and
 // leaves the rest of the app to its body (BodyLoader): the first frame waits for nothing
-// but QtWidgets.
-#include <memory>
-
+// but QtWidgets and the host's font preparation.
 #include "engine/AppEntry.h"
 #include "engine/Engine.h"
 #include "engine/EngineView.h"
@@ -12,9 +10,11 @@
 #include "splash/SplashLook.h"
 
 extern "C" Q_DECL_EXPORT int tandiro_app_main(engine::Engine *engine) {
-    auto faces = std::make_unique<SplashFaces>(engine->assetsDirectory());
+    // The host's font preparation ran beside the library's loading; the picture's text
+    // needs it done.
+    registerSplashFaces(engine->assetsDirectory(), engine->awaitPreparedFaces());
     auto *look = new SplashLook();
     engine->view()->setContent(look);
-    (new BodyLoader(engine, std::move(faces)))->start(look);
+    (new BodyLoader(engine))->start(look);
     return 0;
 }

@@ -18,10 +18,9 @@ constexpr std::chrono::milliseconds kLongestPaintWait{500};
 
 }  // namespace
 
-BodyLoader::BodyLoader(engine::Engine *engine, std::unique_ptr<SplashFaces> faces)
+BodyLoader::BodyLoader(engine::Engine *engine)
     : QObject(engine),
       m_engine(engine),
-      m_faces(std::move(faces)),
       m_library(engine::modulePath(QStringLiteral(TANDIRO_BODY_LIBRARY), engine->dataDirectory())) {
     m_paintWait.setSingleShot(true);
     m_paintWait.setInterval(kLongestPaintWait);
@@ -63,7 +62,6 @@ void BodyLoader::handOver() {
     if (!m_engine) {
         return;
     }
-    m_faces->finish();
     if (!m_loadOk) {
         fail(QStringLiteral("the application library %1 cannot be loaded: %2")
                  .arg(m_library.fileName(), m_library.errorString()));

@@ -6,10 +6,6 @@
 #include <QString>
 #include <QTimer>
 
-#include <memory>
-
-#include "entry/SplashFaces.h"
-
 class QThread;
 class SplashLook;
 
@@ -27,7 +23,7 @@ class BodyLoader final : public QObject {
     Q_DISABLE_COPY_MOVE(BodyLoader)
 public:
     // Lives as long as the engine, its parent.
-    BodyLoader(engine::Engine *engine, std::unique_ptr<SplashFaces> faces);
+    explicit BodyLoader(engine::Engine *engine);
     ~BodyLoader() override;
 
     // Loads once the look has painted, or after a while when it is never drawn.
@@ -39,7 +35,6 @@ private:
     void fail(const QString &why);
 
     QPointer<engine::Engine> m_engine;
-    std::unique_ptr<SplashFaces> m_faces;
     QLibrary m_library;
     QThread *m_thread = nullptr;
     QTimer m_paintWait;

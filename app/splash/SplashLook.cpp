@@ -1,6 +1,5 @@
 #include "splash/SplashLook.h"
 
-#include <QDir>
 #include <QFontMetricsF>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -40,15 +39,6 @@ QStringList SplashLook::brandLetters() {
 
 QString SplashLook::publisherName() {
     return QStringLiteral("Tandiro Software\nPrivate Limited");
-}
-
-QStringList SplashLook::faceFiles(const QString &folder) {
-    // Extra bold for the mark, semi-bold for the tagline and "POWERED BY", bold for the
-    // publisher.
-    const QDir dir(folder);
-    return {dir.filePath(QStringLiteral("Manrope-ExtraBold.ttf")),
-            dir.filePath(QStringLiteral("Manrope-SemiBold.ttf")),
-            dir.filePath(QStringLiteral("Manrope-Bold.ttf"))};
 }
 
 SplashLook::SplashLook(QWidget *parent) : QWidget(parent) {

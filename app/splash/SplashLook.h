@@ -17,8 +17,6 @@ public:
     // The letters of the brand mark, the full stop last.
     static QStringList brandLetters();
     static QString publisherName();
-    // The shipped face files the look draws with, in the folder of the shipped faces.
-    static QStringList faceFiles(const QString &folder);
 
     explicit SplashLook(QWidget *parent = nullptr);
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -16,12 +18,15 @@ class PlatformHost {
 public:
     virtual ~PlatformHost() = default;
 
-    // Console and COM on Windows; on Linux the font configuration, read ahead on a thread.
-    virtual void prepareProcess() = 0;
-    // Waits for what prepareProcess started on threads; before the app's library loads,
-    // whose first text needs the font configuration (a second reader while the first
-    // still reads would read it all again).
-    virtual void awaitPreparation() {}
+    // Console and COM on Windows; on Linux the font configuration, read ahead on a thread,
+    // and the app's first-frame faces (engine/FirstFrameFaces.h) registered with it there.
+    // assetsPath: the app's assets, relative to the executable's folder.
+    virtual void prepareProcess(const QString &assetsPath) = 0;
+    // Waits for what prepareProcess started on threads and returns the face files it
+    // registered (none where it registers none). Before the app's first text, which needs
+    // the font configuration (a second reader while the first still reads would read it
+    // all again); the engine asks on the app's behalf. Later calls return the same files.
+    virtual QStringList awaitPreparation() { return {}; }
     virtual void finishProcess() = 0;
     // Once the application object exists: opens the connections the native plugins use
     // on threads of their own, so that they are ready when the plugins are registered

@@ -3,20 +3,29 @@
 #include <QDBusMessage>
 #include <QDBusReply>
 #include <QDBusVariant>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSocketNotifier>
 #include <QThreadPool>
 #include <QVariant>
 #include <QWidget>
 
+#include <atomic>
+#include <condition_variable>
 #include <csignal>
+#include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <fontconfig/fontconfig.h>
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "engine/FirstFrameFaces.h"
 #include "engine/LogCategory.h"
 #include "runner/platform/PlatformHost.h"
 
@@ -71,20 +80,52 @@ private:
 
 class LinuxPlatformHost final : public PlatformHost {
 public:
-    ~LinuxPlatformHost() override { awaitPreparation(); }
-
-    // Linux has no console to attach to and no COM; output goes where the parent sent it.
-    // The first frame's text needs fontconfig's configuration files and caches read, and
-    // nothing before it does, so they are read on a thread from the start. A second reader
-    // that comes while the first still reads reads it all again (fontconfig keeps one and
-    // drops the other), so the runner waits for the thread before the app's library loads.
-    void prepareProcess() override {
-        m_fontConfig = std::thread([] { FcInit(); });
-    }
-    void awaitPreparation() override {
+    ~LinuxPlatformHost() override {
+        // Work nobody started is left undone: the thread, once it runs, finds it taken.
+        m_claimed.store(true);
         if (m_fontConfig.joinable()) {
             m_fontConfig.join();
         }
+    }
+
+    // Linux has no console to attach to and no COM; output goes where the parent sent it.
+    // The first frame's text needs fontconfig's configuration files and caches read, and
+    // nothing before it does, so they are read on a thread from the start; the same thread
+    // then registers the first frame's faces with fontconfig (reading each file's coverage),
+    // so that Qt's first look at the fonts finds them there. A second reader that comes
+    // while the first still reads reads it all again (fontconfig keeps one and drops the
+    // other), so the app waits for the thread before its first text (awaitPreparation).
+    //
+    // The list is read here, on the main thread: the first Qt object a process makes marks
+    // its thread as the main one, and the thread starts before the application object.
+    // The thread itself calls fontconfig alone.
+    void prepareProcess(const QString &assetsPath) override {
+        const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+        if (!exe.isEmpty()) {
+            m_faces = engine::firstFrameFaces(QFileInfo(exe).dir().filePath(assetsPath));
+        }
+        for (const QString &face : std::as_const(m_faces)) {
+            m_faceFiles.push_back(QFile::encodeName(face));
+        }
+        m_fontConfig = std::thread([this] { prepareFonts(); });
+    }
+    QStringList awaitPreparation() override {
+        if (!m_fontConfig.joinable()) {
+            return {};
+        }
+        // On a busy machine the thread may not have run yet: waiting for it would only add
+        // its wait for a core, so the caller does the work itself and the thread, once it
+        // runs, finds nothing left.
+        prepareFonts();
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_prepared.wait(lock, [this] { return m_done; });
+        QStringList prepared;
+        for (std::size_t i = 0; i < m_registered.size(); ++i) {
+            if (m_registered[i]) {
+                prepared.append(m_faces.at(qsizetype(i)));
+            }
+        }
+        return prepared;
     }
     // The first sessionBus() connects and waits for the bus's answer; every later call,
     // the notification plugin's among them, gets that same connection.
@@ -148,7 +189,33 @@ public:
     void applyTitleBarTheme(QWidget *) override {}
 
 private:
+    // Once, on whichever thread comes first.
+    void prepareFonts() {
+        if (m_claimed.exchange(true)) {
+            return;
+        }
+        FcInit();
+        std::vector<bool> registered;
+        for (const QByteArray &file : m_faceFiles) {
+            registered.push_back(FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8 *>(
+                                                                     file.constData())) != 0);
+        }
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_registered = std::move(registered);
+            m_done = true;
+        }
+        m_prepared.notify_all();
+    }
+
+    QStringList m_faces;                  // the list, in its order
+    std::vector<QByteArray> m_faceFiles;  // the same, as fontconfig takes them
     std::thread m_fontConfig;
+    std::atomic<bool> m_claimed{false};
+    std::mutex m_mutex;
+    std::condition_variable m_prepared;
+    bool m_done = false;             // under m_mutex
+    std::vector<bool> m_registered;  // under m_mutex, one for each face
 };
 
 }  // namespace

@@ -137,7 +137,7 @@ private:
 
 class WindowsPlatformHost final : public PlatformHost {
 public:
-    void prepareProcess() override {
+    void prepareProcess(const QString &) override {
         if (!AttachConsole(ATTACH_PARENT_PROCESS) && IsDebuggerPresent()) {
             attachDebugConsole();
         }

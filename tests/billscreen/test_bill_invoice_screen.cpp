@@ -135,8 +135,14 @@ bool billLoadAnswersOnce(const QJsonObject &body) {
         {{"token", kUndrawableToken}, {"route", "getbill"}, {"body", body}, {"times", 1}});
 }
 
+// This program's own sign-in: the test server keeps the payments per token, apart from
+// those of the programs that run beside it.
+const QString kBillViewToken = QStringLiteral("bill-view-test");
+
 QJsonArray billViewPayments() {
-    return billViewTestCall(QStringLiteral("payments"), nullptr).value("payments").toArray();
+    return billViewTestCall(QStringLiteral("payments?token=") + kBillViewToken, nullptr)
+        .value("payments")
+        .toArray();
 }
 
 }  // namespace
@@ -188,8 +194,10 @@ private Q_SLOTS:
     }
 
     void init() {
+        QVERIFY(billViewTestPost(QStringLiteral("reset"), {{"token", kBillViewToken}}));
         appIsDark = false;
         m_prefs = std::make_unique<PrintingPrefs>();
+        PrefUtils::setToken(kBillViewToken);  // in the fresh preferences
         m_printer = std::make_unique<LoopbackPrinter>();
         NetworkPrinter::setPort(m_printer->port());
         upsertPrinter("Counter top", "wifi", {.ip = "127.0.0.1", .mac = {}, .sysName = {}});

@@ -14,6 +14,7 @@
 #include "billview/support/BillFixtures.h"
 #include "billview/view/CollectPaymentSheet.h"
 #include "components/Tappable.h"
+#include "core/preferences/PrefUtils.h"
 #include "core/text/ShopClock.h"
 #include "core/theme/AppFonts.h"
 #include "ui/AdaptiveSheet.h"
@@ -25,11 +26,16 @@ using namespace dispatchtest;
 
 namespace {
 
+// This program's own sign-in: the test server keeps the payments per token, apart from
+// those of the programs that run beside it.
+const QString kCollectToken = QStringLiteral("collect-sheet-test");
+
 QJsonObject collectTestCall(const QString &path, bool post) {
     QNetworkAccessManager manager;
     QNetworkRequest request(QUrl(qEnvironmentVariable("TANDIRO_TEST_SERVER") + path));
     request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
-    QNetworkReply *reply = post ? manager.post(request, QByteArray("{}")) : manager.get(request);
+    const QByteArray sent = QJsonDocument(QJsonObject{{"token", kCollectToken}}).toJson();
+    QNetworkReply *reply = post ? manager.post(request, sent) : manager.get(request);
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     loop.exec();
@@ -39,7 +45,8 @@ QJsonObject collectTestCall(const QString &path, bool post) {
 }
 
 QJsonArray recordedPayments() {
-    return collectTestCall(QStringLiteral("api/test/bill_view/payments"), false)
+    return collectTestCall(QStringLiteral("api/test/bill_view/payments?token=") + kCollectToken,
+                           false)
         .value("payments")
         .toArray();
 }
@@ -105,6 +112,7 @@ private Q_SLOTS:
     void initTestCase() {
         QVERIFY(AppFonts::loadFaces(qEnvironmentVariable("TANDIRO_BIN") +
                                     QStringLiteral("/data/assets/fonts")) > 0);
+        PrefUtils::setToken(kCollectToken);
     }
 
     void init() {

@@ -7,6 +7,8 @@
 #include "core/container/ProviderContainer.h"
 #include "core/preferences/PrefStore.h"
 #include "core/preferences/PrefUtils.h"
+#include "core/realtime/SocketIoClient.h"
+#include "core/realtime/SocketManager.h"
 #include "home/BottomBar.h"
 #include "state/PermissionProvider.h"
 #include "support/BootTestSupport.h"
@@ -45,6 +47,12 @@ private Q_SLOTS:
     }
 
     void failingLoadsAreToldOnceAndComeBackAtTheNextJoin() {
+        // Joined before the start, so only the joins made below count: a first join that
+        // came after the loads had failed would ask again at once, and the counts would
+        // depend on which came first.
+        SocketManager::instance().setAuthToken(m_token);
+        SocketIoClient *socket = SocketManager::instance().socket();
+        QVERIFY(QTest::qWaitFor([socket] { return socket->connected(); }, 5000));
         QVERIFY(qobject_cast<BottomBar *>(m_app.openSplash()) != nullptr);
         PermissionProvider *rights = appContainer().read(permissionProvider);
         // The home shell asks again at its own start (the catalogue joins the splash's

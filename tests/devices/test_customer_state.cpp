@@ -43,7 +43,8 @@ private Q_SLOTS:
         reset(kCustomerToken);
         installDeviceScreens();
     }
-    void cleanupTestCase() { reset(kCustomerToken); }
+    // A failed test's unused defaulter answers would be the next test's.
+    void cleanup() { reset(kCustomerToken); }
 
     // Entries of different numbers add up, the same number's is replaced, and a status
     // that is not the boolean true changes nothing.

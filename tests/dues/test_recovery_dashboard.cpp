@@ -25,6 +25,7 @@
 #include "dues/screens/RecoveryPaymentHistory.h"
 #include "dues/screens/SaleRecoveryPage.h"
 #include "home/HomeRoutes.h"
+#include "models/rules/Converters.h"
 #include "parties/PartyListScreen.h"
 #include "shared/BillsTestSupport.h"
 #include "shared/BusinessTestSupport.h"
@@ -213,6 +214,8 @@ private Q_SLOTS:
     void cleanup() {
         // A failed test's unused bill and ledger answers would be the next test's.
         commontest::resetCountedFor("bills", m_token);
+        commontest::call(HttpMethod::post, QStringLiteral("test/devices/reset"),
+                         {{"token", m_token.toStdString()}});
         QVERIFY(closeTop());
     }
 
@@ -291,6 +294,29 @@ private Q_SLOTS:
         wheelDown(sales->list(), 10);
         QTRY_COMPARE_WITH_TIMEOUT(sales->shownBills().size(), 20, 5000);
         QCOMPARE(pagesAsked(m_token, QStringLiteral("311"), QStringLiteral("1")).count(2), 1);
+
+        // At the list's end its last bill's card shows and the first bills' cards are let
+        // go; back at the top the first card is there before any later turn.
+        const auto cardOf = [sales](const business::PartyBillRow &row) -> QWidget * {
+            const auto &bill = row->json();
+            const auto found = bill.find("order_id");
+            const QString orderId = found == bill.end() ? QString() : rules::textForm(*found);
+            for (QWidget *card : shownCards(sales, QStringLiteral("billCard"))) {
+                if (labelText(card, "billOrderId") == orderId) {
+                    return card;
+                }
+            }
+            return nullptr;
+        };
+        QScrollBar *bar = sales->list()->verticalScrollBar();
+        QTRY_VERIFY(!loadingMore(sales));
+        bar->setValue(bar->maximum());
+        QTRY_VERIFY(cardOf(sales->shownBills().last()) != nullptr &&
+                    cardOf(sales->shownBills().last())->isVisible());
+        const business::PartyBillRow first = sales->shownBills().first();
+        QTRY_VERIFY(cardOf(first) == nullptr);
+        bar->setValue(0);
+        QVERIFY(cardOf(first) != nullptr && cardOf(first)->isVisible());
     }
 
     // A row of the party list in ledger mode opens the walk-in customer's ledger as party 0.

@@ -20,10 +20,12 @@
 #include "boot/SettingsProviderSeams.h"
 #include "components/TextElement.h"
 #include "core/base/AppPaths.h"
+#include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
 #include "core/i18n/TranslationProvider.h"
 #include "core/preferences/PrefStore.h"
 #include "core/preferences/PrefUtils.h"
+#include "core/theme/LiveTheme.h"
 #include "dashboard/NewInvoiceDashboard.h"
 #include "expenses/rules/AttachmentItem.h"
 #include "expenses/rules/ExpenseMoney.h"
@@ -293,6 +295,23 @@ private Q_SLOTS:
                           : QStringLiteral("(none)"),
                  meta);
         QCOMPARE(shown->findChild<QWidget *>(QStringLiteral("entryAttachments")) != nullptr, clip);
+    }
+
+    // The list paints its own ground beside and between the cards, in either theme.
+    void theListsGroundFollowsTheTheme() {
+        QVERIFY(cardAt(1) != nullptr);
+        const QString accent = appPrimaryColor;
+        for (const bool dark : {true, false}) {
+            LiveTheme::apply(dark, dark ? QStringLiteral("#000000") : accent);
+            const QColor ground(dark ? "#0B141B" : "#FFFFFF");
+            QWidget *viewport = m_screen->scrollArea()->viewport();
+            // Cards are made anew in the theme; the gap left of the second one is ground.
+            QTRY_VERIFY(cards().size() > 1 &&
+                        viewport->grab()
+                                .toImage()
+                                .pixelColor(cards().at(1)->mapTo(viewport, QPoint(-8, 8)))
+                                .rgb() == ground.rgb());
+        }
     }
 
     // The paper clip opens the saved entry's viewer on its stored addresses.

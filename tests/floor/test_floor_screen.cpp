@@ -163,11 +163,12 @@ private Q_SLOTS:
         m_recorder->clear();
     }
 
-    // What a failed test scripted and left unused (a switch, a slow table list) would meet
-    // the next test; the floor each test set up stays.
+    // What a failed test scripted and left unused (a switch, a slow table list, a stock
+    // page) would meet the next test; the floor and menu each test set up stay.
     void cleanup() {
         commontest::reset(QStringLiteral("735"));
         commontest::resetCountedFor("restaurant", m_token);
+        commontest::resetCountedFor("catalogue", m_token);
     }
 
     // The dashboard's "Tables" tile opens the floor at the panel root, with the fixture's

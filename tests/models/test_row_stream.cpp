@@ -413,6 +413,11 @@ private Q_SLOTS:
             "data.data[1].gst_percent: a text that is no number");
         row("stock: a whole number beyond 64 bits", "stock", "/data/data/1/stock_id",
             "18446744073709551615", "data.data[1].stock_id: a whole number beyond 64 bits");
+        row("stock: decimals alike in value, apart in form", "stock",
+            "/data/data/0/gst_percent|/data/data/1/gst_percent|/data/data/2/gst_percent|/data/"
+            "data/3/gst_percent|/data/data/0/mrp|/data/data/1/mrp|/data/data/2/mrp|/data/data/3/"
+            "mrp",
+            "\"5.0\"|\"5.00\"|\"5\"|5|480|480.0|\"480.0\"|480.5", "");
         row("stock: nulls", "stock",
             "/data/data/1/units|/data/data/1/batches|/data/data/1/label|/data/data/1/images|/data/"
             "data/1/barcode|/data/data/1/CustomsalePrice|/data/data/1/gst_percent",
@@ -731,6 +736,85 @@ private Q_SLOTS:
             QCOMPARE(rules::dump(read.record->value().toJson()), rules::dump(expected->toJson()));
             QCOMPARE(rules::dump(*read.json),
                      rules::dump(rules::withRows(*whole, path, Json::array())));
+        }
+    }
+
+    // Rows laid out from a window's index hold what the tree holds, number kinds included.
+    // What that reader leaves to the parser (whole numbers past 18 digits, a -0.0) sends the
+    // reply to the one walk (a drop), and what is no JSON is taken by neither.
+    void windowRowsHoldWhatTheTreeHolds_data() {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<bool>("json");
+        QTest::addColumn<bool>("windowed");
+        const auto row = [](const char *name, const char *value, bool json, bool windowed) {
+            QTest::newRow(name) << QByteArray(value) << json << windowed;
+        };
+        row("texts with escapes",
+            "[\"a\\\"b\", \"tab\\tnew\\nline\", \"\\/path\", \"\\u00e9\\u20ac\", "
+            "\"\\ud83d\\ude00\", \"\\\\\", \"\"]",
+            true, true);
+        row("escaped keys", "{\"k\\u0065y\": 1, \"a\\\"b\": {\"\\n\": []}, \"\": 0}", true, true);
+        row("whole numbers", "[0, -0, 7, -7, 123456789012345678, -123456789012345678]", true, true);
+        row("fractions and exponents", "[0.5, -0.25, 1e2, 1E+2, 2.5e-3, 480.0, 0.1e-5]", true,
+            true);
+        row("literals and empty containers", "[true, false, null, {}, [], [[]], {\"a\": {}}]", true,
+            true);
+        row("blanks everywhere", " [ 1 ,\t\"x\" ,\r\n{ \"a\" :\n null } ] ", true, true);
+        row("a key given twice", "{\"a\": 1, \"a\": 2}", true, true);
+        row("nineteen digits", "[1234567890123456789, -1234567890123456789]", true, false);
+        row("beyond 64 bits", "[18446744073709551616]", true, false);
+        row("a negative zero fraction", "[-0.0]", true, false);
+        row("a literal cut short", "tru", false, false);
+        row("a leading zero", "01", false, false);
+        row("a point without digits", "1.", false, false);
+        row("an unknown escape", "\"\\x\"", false, false);
+        row("a comma before the end", "[1,]", false, false);
+        row("a member without its colon", "{\"a\" 1}", false, false);
+        row("two values without a comma", "[1 2]", false, false);
+        row("a bare word", "[nope]", false, false);
+    }
+    void windowRowsHoldWhatTheTreeHolds() {
+        QFETCH(QByteArray, value);
+        QFETCH(bool, json);
+        QFETCH(bool, windowed);
+        QByteArray text = "{\"status\": true, \"data\": [";
+        for (int i = 0; i < 40; ++i) {
+            text += (i > 0 ? ",\n" : "") + QByteArray("{\"id\": ") + QByteArray::number(i) +
+                    ", \"v\": " + value + "}";
+        }
+        text += "], \"more\": 1}";
+        const std::string_view view(text.data(), text.size());
+        const std::optional<Json> whole = rules::detail::decodeByTree(view);
+        QCOMPARE(bool(whole), json);
+        struct Rows final : rules::RowSink {
+            std::vector<QString> rows;
+            int drops = 0;
+            void row(const rules::Node &row, std::string_view, std::size_t) override {
+                rows.push_back(exactly(row.toJson()));
+            }
+            void expect(std::size_t, std::size_t) override {}
+            void drop() override {
+                ++drops;
+                rows.clear();
+            }
+        };
+        const std::array<std::string_view, 1> path{"data"};
+        for (const std::size_t window : {std::size_t(64), std::size_t(700)}) {
+            Rows sink;
+            const rules::RowStream stream(view, false, path, &sink, window);
+            QCOMPARE(sink.drops == 0, windowed);
+            if (!json) {
+                QVERIFY(!stream.sunk());
+                continue;
+            }
+            if (sink.rows.empty()) {
+                continue;  // read from the whole tree instead (a -0.0)
+            }
+            const Json &rows = (*whole)["data"];
+            QCOMPARE(sink.rows.size(), rows.size());
+            for (std::size_t i = 0; i < rows.size(); ++i) {
+                QCOMPARE(sink.rows[i], exactly(rows[i]));
+            }
         }
     }
 };

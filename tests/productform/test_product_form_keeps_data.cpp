@@ -218,7 +218,8 @@ class ProductFormKeepsDataTest : public QObject {
         if (!QTest::qWaitFor(
                 [&] { return cataloguetest::seen(kKeepToken, "stock_meta").size() > before; },
                 5000)) {
-            qWarning() << "no save sent; snack bar:" << snackBar();
+            qWarning() << "no save sent; snack bar:" << snackBar()
+                       << "a save under way:" << form->saveInProgress();
             return {};
         }
         return sentFields(QStringLiteral("stock_meta"));
@@ -265,6 +266,10 @@ private Q_SLOTS:
     void cleanup() {
         ServiceAdd::hooks() = {};
         m_navigator.reset();
+        // A failed test's unused answers and held checks would reach the next test.
+        commontest::resetCountedFor("catalogue", kKeepToken);
+        callTestServer(keepOrigin(), "POST", QStringLiteral("api/test/product-form/reset"),
+                       {{"token", kKeepToken.toStdString()}});
     }
 
     // Typing in a stored product's name changes the name only: its HSN, prices and stock

@@ -218,12 +218,20 @@ private Q_SLOTS:
         socketAuthToken = kSaveToken;
         setNoticeDurations({3000, 3000, 3000});
         cataloguetest::reset(kSaveToken);
-        QVERIFY(
-            cataloguetest::scriptBody(kSaveToken, QStringLiteral("unit_list"), saveTestUnits()));
+        // Kept until reset, so the per-test reset leaves it; loaded here, so no test
+        // depends on another having opened a form first.
+        cataloguetest::Script units;
+        units.body = saveTestUnits();
+        units.times = 0;
+        QVERIFY(cataloguetest::script(kSaveToken, QStringLiteral("unit_list"), units));
         MybusinessDatum business;
         business.id = 48;
         business.business_id = 48;
         saveState()->setSelectedBusiness(business);
+        bool loaded = false;
+        saveState()->getunit_list(nullptr, [&loaded](bool ok) { loaded = ok; });
+        QTRY_VERIFY(loaded);
+        QCOMPARE(unitOf(14).unit_name, std::optional<QString>(QStringLiteral("Box")));
     }
 
     void init() {
@@ -234,7 +242,11 @@ private Q_SLOTS:
         m_navigator->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_navigator.get()));
     }
-    void cleanup() { m_navigator.reset(); }
+    void cleanup() {
+        m_navigator.reset();
+        // What a failed test scripted and left unused would answer the next test.
+        commontest::resetCountedFor("catalogue", kSaveToken);
+    }
 
     // The stored stock spread from the biggest level down; the base level keeps the exact
     // rest, so what is loaded totals what was stored.

@@ -125,7 +125,11 @@ private Q_SLOTS:
         QCOMPARE(appContainer().read(addBusinesProvider)->businessList().size(), 3);
     }
 
-    void init() { rights()->resetPermissionState(); }
+    // A catalogue a test scripts answers until another replaces it: each starts from this.
+    void init() {
+        rights()->resetPermissionState();
+        QVERIFY(scriptBoot("catalogue", kCatalogue));
+    }
 
     void cleanupTestCase() {
         reset(kToken);
@@ -310,7 +314,6 @@ private Q_SLOTS:
         catalogued.ensureModuleCatalogLoaded(nullptr, ended.completion());
         QVERIFY(ended.wait());
         QVERIFY(catalogued.moduleCatalog().isEmpty());
-        QVERIFY(scriptBoot("catalogue", kCatalogue));
     }
 
     void editingAStaffDeviceLeavesTheOwnGate() {

@@ -11,12 +11,12 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "components/CardColumn.h"
 #include "components/CardFace.h"
 #include "components/Loading.h"
 #include "components/Nodata.h"
 #include "components/StaticLabel.h"
 #include "components/WheelPull.h"
+#include "components/WindowedCardColumn.h"
 #include "core/async/AfterFirstFrame.h"
 #include "core/container/AppGlobals.h"
 #include "core/container/ProviderContainer.h"
@@ -36,8 +36,9 @@ namespace {
 using BillJson = nlohmann::ordered_json;
 
 constexpr int kCardSpacing = 10;
-// The time one turn may spend making cards.
-constexpr qint64 kCardBudgetMs = 1;
+// The time one turn may spend making cards: with the paint that shows them, a turn stays
+// well inside a frame.
+constexpr qint64 kCardBudgetNs = 500'000;
 
 const BillJson &billField(const BillJson &bill, const char *key) {
     static const BillJson none;
@@ -153,7 +154,7 @@ SaleRecoveryPage::SaleRecoveryPage(QString partyId, QString billType, QString li
     m_column = new QVBoxLayout(host);
     m_column->setContentsMargins(10, 10, 10, 10);
     m_column->setSpacing(kCardSpacing);
-    m_cards = new CardColumn(kCardSpacing, host);
+    m_cards = newCardColumn(host);
     m_column->addWidget(m_cards);
     m_moreSpinner = new Loading(30, host);
     m_moreSpinner->setObjectName(QStringLiteral("loadingMore"));
@@ -210,6 +211,7 @@ void SaleRecoveryPage::_fetchPage(bool loadMore) {
 }
 
 void SaleRecoveryPage::_onScroll() {
+    followView();
     const QScrollBar *bar = m_scroll->verticalScrollBar();
     // Bills still waiting for their cards lengthen the list first.
     if (m_rows.size() == m_listed.size() && bar->value() >= bar->maximum() - 200) {
@@ -226,7 +228,32 @@ void SaleRecoveryPage::_loadMoreIfNeeded() {
 
 void SaleRecoveryPage::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
+    followView();
     scheduleFillCheck();
+}
+
+void SaleRecoveryPage::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    followView();
+}
+
+void SaleRecoveryPage::followView() {
+    const QWidget *viewport = m_scroll->viewport();
+    m_cards->setView(QRect(m_cards->mapFrom(viewport, QPoint(0, 0)), viewport->size()));
+}
+
+WindowedCardColumn *SaleRecoveryPage::newCardColumn(QWidget *parent) {
+    return new WindowedCardColumn(
+        kCardSpacing,
+        [this](qsizetype index, QWidget *in) {
+            QWidget *card = _buildBillCard(m_rows.at(index), in);
+            card->ensurePolished();
+            for (const StaticLabel *label : card->findChildren<StaticLabel *>()) {
+                label->prepare();
+            }
+            return card;
+        },
+        parent);
 }
 
 void SaleRecoveryPage::scheduleFillCheck() {
@@ -257,7 +284,7 @@ void SaleRecoveryPage::dropCards() {
     // Thousands of cards take longer than a frame to delete: the old column goes a few
     // cards a turn, hidden, and a new one takes its place.
     m_cards->retire();
-    m_cards = new CardColumn(kCardSpacing, m_scroll->widget());
+    m_cards = newCardColumn(m_scroll->widget());
     m_column->insertWidget(0, m_cards);
     m_cards->show();
 }
@@ -309,17 +336,11 @@ void SaleRecoveryPage::drawMoreCards() {
         // Its cards are measured at the width they will have from the first.
         m_cards->resize(m_scroll->viewport()->width() - 2 * kCardSpacing, 0);
     }
-    while (m_rows.size() < m_listed.size() && budget.elapsed() < kCardBudgetMs) {
-        const business::PartyBillRow &row = m_listed.at(m_rows.size());
-        // Made in its place: a card given a new parent has its styles worked out again.
-        QWidget *card = _buildBillCard(row, m_cards->nextParent());
-        card->ensurePolished();
-        for (const StaticLabel *label : card->findChildren<StaticLabel *>()) {
-            label->prepare();
-        }
-        m_cards->append(card);
-        m_rows.append(row);
+    while (m_rows.size() < m_listed.size() && budget.nsecsElapsed() < kCardBudgetNs) {
+        m_rows.append(m_listed.at(m_rows.size()));
+        m_cards->append();
     }
+    followView();
     queueMoreCards();
 }
 

@@ -9,16 +9,17 @@
 #include "state/business/BillListsGroup.h"
 
 class AddBusinesProvider;
-class CardColumn;
 class QScrollArea;
 class QVBoxLayout;
 class QStackedWidget;
 class Loading;
+class WindowedCardColumn;
 
 // One section of the party dues ledger: the party's bills of one type from the business
 // state's per-party cache, loaded page by page as the list nears its end, each a card that
 // opens the bill or pays it. The cards stand in a column placed by hand and are made a few
-// milliseconds a turn, so a page appended to thousands of bills costs its own cards only.
+// milliseconds a turn, so a page appended to thousands of bills costs its own cards only;
+// only the cards near the view stand as widgets.
 class SaleRecoveryPage final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SaleRecoveryPage)
@@ -41,6 +42,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void rebuild();
@@ -49,6 +51,9 @@ private:
     // drawMoreCards on a later turn while bills wait for their cards, else the fill check.
     void queueMoreCards();
     void dropCards();
+    // Tells the cards' column which part of it is in view.
+    void followView();
+    WindowedCardColumn *newCardColumn(QWidget *parent);
     QWidget *_buildBillCard(const business::PartyBillRow &row, QWidget *parent);
     void openBill(const QString &orderId);
     void payBill(const business::PartyBillRow &row);
@@ -62,7 +67,7 @@ private:
     QStackedWidget *m_states;
     QScrollArea *m_scroll;
     QVBoxLayout *m_column;  // the cards' column, the spinner and the closing stretch
-    CardColumn *m_cards;
+    WindowedCardColumn *m_cards;
     Loading *m_moreSpinner;
     QList<business::PartyBillRow> m_listed;  // the bills of the state's entry
     QList<business::PartyBillRow> m_rows;    // those with their card, a prefix of m_listed

@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -36,6 +37,7 @@
 #include "core/gateway/Urls.h"
 #include "core/text/ShopClock.h"
 #include "core/text/TextHelpers.h"
+#include "core/theme/AppFonts.h"
 #include "core/theme/HexColor.h"
 #include "core/theme/MaterialIcons.h"
 #include "core/theme/ThemeNotifier.h"
@@ -58,6 +60,8 @@ constexpr qreal kOverviewBarMax = 130;
 // Entry cards made ahead of the last one on screen, and the time one turn may spend.
 constexpr qsizetype kCardsAhead = 40;
 constexpr qint64 kCardBudgetMs = 1;
+// Card turns that wait for a scroll's screen to be painted, at most, should no paint come.
+constexpr int kCardTurnsHeld = 4;
 // The "+" button's own strip under the list, so that it never lies over a card's buttons.
 constexpr int kAddButtonSize = 56;
 constexpr int kAddButtonInset = 20;
@@ -165,6 +169,23 @@ QString dashboardMetaLine(const ExpensesIncomeDatum &entry) {
     return html;
 }
 
+// The list's ground, the screen's own colour filled in bands: the area's fill of its widget
+// covers a split region in parts, and a part taller than about a hundred lines goes to the
+// raster engine's thread pool while the UI thread waits for it.
+class BookGround final : public QWidget {
+public:
+    BookGround() { setAttribute(Qt::WA_OpaquePaintEvent); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override {
+        QPainter painter(this);
+        const QColor ground = palette().color(QPalette::Window);
+        for (const QRect &part : event->region()) {
+            fillInBands(painter, part, ground);
+        }
+    }
+};
+
 }  // namespace
 
 // --- Overview bars
@@ -261,7 +282,7 @@ ExpensesDashboard::ExpensesDashboard(QWidget *parent)
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *body = new QWidget();
+    auto *body = new BookGround();
     body->setObjectName(QStringLiteral("expensesBody"));
     // The list grows as cards come; what it already shows stays where it is, so a growth
     // repaints only the new part, not every card on screen.
@@ -283,9 +304,13 @@ ExpensesDashboard::ExpensesDashboard(QWidget *parent)
     bodyLayout->addWidget(m_dynamic);
     bodyLayout->addStretch(1);
     m_scroll->setWidget(body);
+    body->setAutoFillBackground(false);
+    body->installEventFilter(this);
     column->addWidget(m_scroll, 1);
     column->addSpacing(kAddButtonBand);
     WheelPull::attach(m_scroll, [this] { m_book->refreshAll(this); });
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this] { m_scrollUnpainted = true; });
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
             &ExpensesDashboard::scrolledNearEnd);
     connect(m_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this,
@@ -319,6 +344,13 @@ void ExpensesDashboard::showEvent(QShowEvent *event) {
         // After the first frame, so the screen shows before the requests go out.
         QTimer::singleShot(0, this, [this] { m_book->refreshAll(this); });
     }
+}
+
+bool ExpensesDashboard::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::Paint && watched == m_scroll->widget()) {
+        m_scrollUnpainted = false;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void ExpensesDashboard::resizeEvent(QResizeEvent *event) {
@@ -494,6 +526,22 @@ bool ExpensesDashboard::warmFaces() {
         QFontMetricsF(m_facesToWarm.takeLast()).boundingRect(QStringLiteral("\u20B9 0 Ag"));
         return false;
     }
+    // First the families the pieces' texts and icons use, one a turn: registering a
+    // family's face files is a turn's work of its own, before any sample is made.
+    if (m_familiesRegistered < 3) {
+        switch (m_familiesRegistered++) {
+            case 0:
+                AppFonts::family(QStringLiteral("Poppins"));
+                break;
+            case 1:
+                AppFonts::family(QStringLiteral("Manrope"));
+                break;
+            default:
+                MaterialIcons::font(20);
+                break;
+        }
+        return false;
+    }
     const QList<ExpensesIncomeDatum> entries = m_book->filteredEntries();
     std::unique_ptr<QWidget> sample;
     if (m_facesSampled == 0) {
@@ -521,6 +569,14 @@ bool ExpensesDashboard::warmFaces() {
 }
 
 void ExpensesDashboard::drawMoreCards() {
+    // The paint of the screen a scroll brought into view comes first: cards made before it
+    // in the same turn made that frame late.
+    if (m_scrollUnpainted && isVisible() && m_cardTurnsHeld < kCardTurnsHeld) {
+        ++m_cardTurnsHeld;
+        queueMoreCards();
+        return;
+    }
+    m_cardTurnsHeld = 0;
     const qsizetype wanted = std::min(m_shownEntries.size(), m_cardsWanted);
     QElapsedTimer budget;
     budget.start();

@@ -62,6 +62,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void requestRebuild(int afterMs = 0);
@@ -118,6 +119,10 @@ private:
     qsizetype m_cardsDrawn = 0;
     qsizetype m_cardsWanted = 0;
     bool m_moreCardsQueued = false;
+    // A scroll whose screen is not painted yet, and the card turns held back for it.
+    bool m_scrollUnpainted = false;
+    int m_cardTurnsHeld = 0;
+    int m_familiesRegistered = 0;
     int m_facesSampled = 0;
     QSet<QString> m_faceKeys;
     QList<QFont> m_facesToWarm;

@@ -2,6 +2,7 @@
 
 #include <QList>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -84,6 +85,13 @@ private:
     }
 };
 
+namespace detail {
+// The text a member of a row was laid out from, where its layout keeps it (a row laid out
+// from a window's index, until the next row): two members of one text hold alike. Empty for
+// any other node.
+std::string_view memberText(const Node &value);
+}  // namespace detail
+
 // Lists read from nodes, kept by what their nodes hold (writeSignature): a list whose
 // nodes hold what an earlier one's held reads as that one did, so it is handed the same
 // copy without being read again. Per thread and element type; bounded as ListPool is. Not
@@ -96,13 +104,35 @@ public:
     // `out` as readList() reads it into `out`, or as a list with the same nodes read.
     template <class ReadList>
     static bool read(const Node &value, QList<T> &out, ReadList &&readList) {
+        if (audit::on()) {
+            return readList();
+        }
+        // A list of the same text as one read before holds the same nodes: found without
+        // writing its signature.
+        const std::string_view text = detail::memberText(value);
+        TextMap &byText = threadTexts();
+        if (!text.empty()) {
+            // The ones met last first, by the hash alone: the map's own search costs more.
+            const std::uint64_t hash = detail::shortHash(text);
+            Recent &recent = threadRecent()[hash & (kRecent - 1)];
+            if (recent.list && recent.hash == hash && *recent.text == text) {
+                out = *recent.list;
+                return true;
+            }
+            if (const auto found = byText.find(text); found != byText.end()) {
+                recent = Recent{hash, &found->first, &found->second};
+                out = found->second;
+                return true;
+            }
+        }
         std::string &written = signatureBuffer();
-        if (audit::on() || !writeSignature(value, written)) {
+        if (!writeSignature(value, written)) {
             return readList();
         }
         Map &cache = threadCache();
         if (const auto found = cache.find(std::string_view(written)); found != cache.end()) {
             out = found->second;
+            keepText(byText, text, out);
             return true;
         }
         // Taken before the read, which writes the signatures of the lists inside it.
@@ -110,17 +140,17 @@ public:
         if (!readList()) {
             return false;
         }
-        if (cache.size() >= kMaxEntries) {
-            std::erase_if(cache, [](const auto &entry) { return entry.second.isDetached(); });
-            if (cache.size() >= kMaxEntries / 2) {
-                cache.clear();
-            }
-        }
+        bound(cache);
         cache.emplace(std::move(key), out);
+        keepText(byText, text, out);
         return true;
     }
 
-    static void clear() { threadCache().clear(); }
+    static void clear() {
+        threadCache().clear();
+        threadTexts().clear();
+        threadRecent().fill(Recent());
+    }
 
 private:
     // Eight bytes a step: signatures run to hundreds of bytes, hashed once per list read.
@@ -131,9 +161,42 @@ private:
         }
     };
     using Map = std::unordered_map<std::string, QList<T>, Hash, std::equal_to<>>;
+    using TextMap = Map;
     static Map &threadCache() {
         thread_local Map cache;
         return cache;
+    }
+    static TextMap &threadTexts() {
+        thread_local TextMap texts;
+        return texts;
+    }
+    template <class M>
+    static void bound(M &map) {
+        if (map.size() >= kMaxEntries) {
+            std::erase_if(map, [](const auto &entry) { return entry.second.isDetached(); });
+            if (map.size() >= kMaxEntries / 2) {
+                map.clear();
+            }
+        }
+    }
+    static void keepText(TextMap &byText, std::string_view text, const QList<T> &list) {
+        if (!text.empty()) {
+            if (byText.size() >= kMaxEntries) {
+                threadRecent().fill(Recent());  // it points into the map
+            }
+            bound(byText);
+            byText.emplace(std::string(text), list);
+        }
+    }
+    struct Recent {
+        std::uint64_t hash = 0;
+        const std::string *text = nullptr;
+        const QList<T> *list = nullptr;
+    };
+    static constexpr std::size_t kRecent = 64;
+    static std::array<Recent, kRecent> &threadRecent() {
+        thread_local std::array<Recent, kRecent> recent;
+        return recent;
     }
     static std::string &signatureBuffer() {
         thread_local std::string buffer;

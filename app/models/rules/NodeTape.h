@@ -15,6 +15,7 @@
 
 #include "Node.h"
 #include "OnDemandTree.h"
+#include "SlotList.h"
 
 namespace rules::detail {
 
@@ -61,45 +62,36 @@ public:
     // when read from the text (the tree parser's way).
     bool negativeZero() const { return m_negativeZero; }
 
+    // Eight bytes a step, no call: keys and texts of rows are short.
+    static bool hasBackslash(const char *from, std::size_t size) {
+        constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+        constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+        constexpr std::uint64_t kSlashes = kOnes * std::uint64_t('\\');
+        const auto any = [&](const char *at) {
+            std::uint64_t word;
+            std::memcpy(&word, at, sizeof word);
+            word ^= kSlashes;
+            return (word - kOnes) & ~word & kHighs;
+        };
+        if constexpr (std::endian::native != std::endian::little) {
+            return std::memchr(from, '\\', size) != nullptr;
+        }
+        if (size < 8) {
+            // The bytes after a key or text are still the reply's, or the padding behind it:
+            // only the first `size` count (a borrow runs only to higher bytes).
+            return size > 0 && (any(from) & ((std::uint64_t(1) << (8 * size)) - 1)) != 0;
+        }
+        std::size_t at = 0;
+        for (; at + 8 <= size; at += 8) {
+            if (any(from + at)) {
+                return true;
+            }
+        }
+        return at < size && any(from + size - 8) != 0;
+    }
+
 private:
     using Type = simdjson::ondemand::json_type;
-
-    // Slots in a buffer that only grows, kept from row to row: a slot is added by a store.
-    class SlotList {
-    public:
-        static_assert(std::is_trivially_copyable_v<NodeSlot>);
-        std::size_t size() const { return m_size; }
-        const NodeSlot *data() const { return m_items.data(); }
-        NodeSlot &operator[](std::size_t at) { return m_items[at]; }
-        NodeSlot &push() {
-            if (m_size == m_items.size()) [[unlikely]] {
-                grow(m_size + 1);
-            }
-            NodeSlot &slot = m_items[m_size++];
-            slot = NodeSlot();
-            return slot;
-        }
-        void append(const NodeSlot *from, std::size_t count) {
-            if (m_size + count > m_items.size()) {
-                grow(m_size + count);
-            }
-            std::memcpy(static_cast<void *>(m_items.data() + m_size), from,
-                        count * sizeof(NodeSlot));
-            m_size += count;
-        }
-        void reserve(std::size_t size) {
-            if (m_items.size() < size) {
-                m_items.resize(size);
-            }
-        }
-        void clear() { m_size = 0; }
-        void shrink(std::size_t size) { m_size = size; }
-
-    private:
-        void grow(std::size_t least) { m_items.resize(std::max(least, 2 * m_items.size() + 64)); }
-        std::vector<NodeSlot> m_items;
-        std::size_t m_size = 0;
-    };
 
     // The members of the containers still open, each container's after its own slot. A
     // value is read into its slot where it lies (a slot built apart and copied in stalls
@@ -268,34 +260,6 @@ private:
     }
 
     static bool isBlank(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
-
-    // Eight bytes a step, no call: keys and texts of rows are short.
-    static bool hasBackslash(const char *from, std::size_t size) {
-        constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-        constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
-        constexpr std::uint64_t kSlashes = kOnes * std::uint64_t('\\');
-        const auto any = [&](const char *at) {
-            std::uint64_t word;
-            std::memcpy(&word, at, sizeof word);
-            word ^= kSlashes;
-            return (word - kOnes) & ~word & kHighs;
-        };
-        if constexpr (std::endian::native != std::endian::little) {
-            return std::memchr(from, '\\', size) != nullptr;
-        }
-        if (size < 8) {
-            // The bytes after a key or text are still the reply's, or the padding behind it:
-            // only the first `size` count (a borrow runs only to higher bytes).
-            return size > 0 && (any(from) & ((std::uint64_t(1) << (8 * size)) - 1)) != 0;
-        }
-        std::size_t at = 0;
-        for (; at + 8 <= size; at += 8) {
-            if (any(from + at)) {
-                return true;
-            }
-        }
-        return at < size && any(from + size - 8) != 0;
-    }
 
     // A member's key: it ends at the quote before the colon before its value, which the
     // index places without a scan; one holding an escape is unescaped by the parser.

@@ -2,15 +2,20 @@
 
 #include <QString>
 
+#include <array>
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 
+#include "Audit.h"
 #include "Decimal.h"
 #include "Json.h"
 #include "Node.h"
 #include "ReadResult.h"
+#include "ShortHash.h"
 
 // Optional values held in fewer bytes than std::optional, for the records a reply brings by
 // the thousand: a stock row has dozens of optional fields, and std::optional pads each of
@@ -225,6 +230,77 @@ bool readPackedValue(const V &value, typename Rule::Value &out, ReadError &error
 }
 }  // namespace detail
 
+namespace detail {
+// The decimals read last by Rule from a text or a number, found by a cheap hash of the
+// node's kind and bytes: rows repeat their prices and rates, and a decimal's parse costs
+// more than the look. Per thread and rule; not used while an audit looks on.
+template <class Rule>
+class DecimalMemo {
+public:
+    template <class ReadFresh>
+    static bool read(const Node &value, PackedDecimal &out, ReadFresh &&readFresh) {
+        Key key;
+        if (audit::on() || !keyOf(value, key)) {
+            return readFresh();
+        }
+        Entry &entry = table()[std::size_t(shortHash(key.view())) & (kEntries - 1)];
+        if (entry.used && entry.key.size == key.size &&
+            std::memcmp(entry.key.bytes, key.bytes, key.size) == 0) {
+            out = entry.value;
+            return true;
+        }
+        if (!readFresh()) {
+            return false;
+        }
+        entry.used = true;
+        entry.key = key;
+        entry.value = out;
+        return true;
+    }
+
+private:
+    static constexpr std::size_t kEntries = 64;
+    static constexpr std::size_t kLongest = 22;
+    struct Key {
+        std::uint8_t size = 0;  // of bytes: the kind, then the text or the number's bits
+        char bytes[kLongest + 1] = {};
+        std::string_view view() const { return std::string_view(bytes, size); }
+    };
+    struct Entry {
+        bool used = false;
+        Key key;
+        PackedDecimal value;
+    };
+    static bool keyOf(const Node &value, Key &key) {
+        const Node::Kind kind = value.kind();
+        key.bytes[0] = char(kind);
+        switch (kind) {
+            case Node::Kind::Text: {
+                const std::string_view text = value.text();
+                if (text.size() > kLongest) {
+                    return false;
+                }
+                std::memcpy(key.bytes + 1, text.data(), text.size());
+                key.size = std::uint8_t(1 + text.size());
+                return true;
+            }
+            case Node::Kind::Signed:
+            case Node::Kind::Unsigned:
+            case Node::Kind::Real:
+                std::memcpy(key.bytes + 1, &value.slot()->whole, 8);
+                key.size = 9;
+                return true;
+            default:
+                return false;
+        }
+    }
+    static std::array<Entry, kEntries> &table() {
+        thread_local std::array<Entry, kEntries> entries;
+        return entries;
+    }
+};
+}  // namespace detail
+
 // A whole-number or decimal field read and written by Rule, held packed.
 template <class Rule>
 struct Packed {
@@ -242,7 +318,12 @@ struct Packed {
         return readAny(value, out, error);
     }
     static bool read(const Node &value, Value &out, ReadError &error) {
-        return readAny(value, out, error);
+        if constexpr (std::is_same_v<Value, PackedDecimal>) {
+            return detail::DecimalMemo<Rule>::read(value, out,
+                                                   [&] { return readAny(value, out, error); });
+        } else {
+            return readAny(value, out, error);
+        }
     }
     static Json write(const Value &value) { return Rule::write(value.toOptional()); }
 };

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "IndexTape.h"
 #include "NodeTape.h"
 #include "OnDemandTree.h"
 #include "TreeBuilder.h"
@@ -406,30 +407,19 @@ bool RowStream::readInWindows(std::span<const std::string_view> path, RowSink *s
     simdjson::ondemand::parser parser;
     simdjson::ondemand::document document;
     std::vector<char> buffer;
-    std::size_t listed = 0;  // where the window parsed last starts in the text, less its '['
-    // The text from `from` up to `to`, as a list of its own when `asList`, indexed in the
-    // buffer. While the cut falls inside a text (the index then refuses the window) it moves
-    // on past the next '}', a few times at most.
-    const auto parse = [&](std::size_t from, std::size_t &to, bool asList) {
+    // The text up to `to`, copied into the buffer with blanks behind it (the index takes a
+    // ']' there for a sign to check the brackets) and indexed by the on-demand reader. While
+    // the cut falls inside a text (the index then refuses it) it moves on past the next '}',
+    // a few times at most.
+    const auto parseHead = [&](std::size_t &to) {
         constexpr int kMostCuts = 8;
         for (int cuts = 0;; ++cuts) {
-            const std::size_t length = to - from + (asList ? 2 : 0);
-            if (buffer.size() < length + simdjson::SIMDJSON_PADDING) {
-                buffer.resize(length + simdjson::SIMDJSON_PADDING);
+            if (buffer.size() < to + simdjson::SIMDJSON_PADDING) {
+                buffer.resize(to + simdjson::SIMDJSON_PADDING);
             }
-            char *at = buffer.data();
-            if (asList) {
-                *at++ = '[';
-            }
-            std::memcpy(at, text.data() + from, to - from);
-            if (asList) {
-                at[to - from] = ']';
-            }
-            // Blanks behind it: the index takes a ']' there for a sign to check the
-            // brackets, which a window cut inside a row never balances.
-            std::memset(buffer.data() + length, ' ', simdjson::SIMDJSON_PADDING);
-            listed = from - (asList ? 1 : 0);
-            if (!parser.iterate(buffer.data(), length, buffer.size()).get(document)) {
+            std::memcpy(buffer.data(), text.data(), to);
+            std::memset(buffer.data() + to, ' ', simdjson::SIMDJSON_PADDING);
+            if (!parser.iterate(buffer.data(), to, buffer.size()).get(document)) {
                 return true;
             }
             if (to == size || cuts == kMostCuts) {
@@ -438,45 +428,54 @@ bool RowStream::readInWindows(std::span<const std::string_view> path, RowSink *s
             to = cutAfter(text, to);
         }
     };
-    // The window's pointer as a place in the text.
-    const auto place = [&](const char *in) { return listed + std::size_t(in - buffer.data()); };
+    // The rows of each window, laid out from its index alone.
+    detail::IndexTape nodes;
+    // The rows' windows are indexed where they lie: the reply has the parser's padding
+    // behind it, and the row reader reads no further than that.
+    const auto indexRows = [&](std::size_t from, std::size_t &to) {
+        constexpr int kMostCuts = 8;
+        for (int cuts = 0;; ++cuts) {
+            if (nodes.index(text.data() + from, to - from)) {
+                return true;
+            }
+            if (to == size || cuts == kMostCuts) {
+                return false;
+            }
+            to = cutAfter(text, to);
+        }
+    };
 
     // The list's place, from a first window over the top of the reply.
     std::size_t to = cutAfter(text, window);
     const char *list = nullptr;
     detail::OnDemandTree head;
-    if (!parse(0, to, false) || !findListInWindow(document, path, head, list) || !list ||
-        *list != '[') {
+    if (!parseHead(to) || !findListInWindow(document, path, head, list) || !list || *list != '[') {
         return false;
     }
-    const std::size_t listAt = place(list);
+    const auto listAt = std::size_t(list - buffer.data());
     std::size_t at = pastBlanks(text, listAt + 1);
     std::size_t listEnd = 0;  // past the list's ']'
     if (at < size && text[at] == ']') {
         listEnd = at + 1;
     }
     m_parsed->rowNesting = int(path.size()) + 1;
-    m_parsed->rowNodes.setOuterNesting(m_parsed->rowNesting);
-    detail::NodeTape &nodes = m_parsed->rowNodes;
+    nodes.setOuterNesting(m_parsed->rowNesting);
     std::size_t rows = 0;
     while (listEnd == 0) {
         to = cutAfter(text, at + window);
-        simdjson::ondemand::array array;
-        if (!parse(at, to, true) || document.get_array().get(array)) {
+        if (!indexRows(at, to)) {
             return false;
         }
+        // Its rows, each followed by a comma, or cut by the window's end.
+        std::size_t token = 0;
         std::size_t taken = 0;
-        for (auto element : array) {
-            // A row cut by the window's end fails here, and the next window starts with it.
-            simdjson::ondemand::value row;
-            if (element.get(row)) {
-                break;
-            }
-            const char *const start = row.raw_json_token().data();
+        while (token < nodes.tokens()) {
+            const char *const start = nodes.at(token);
             if (*start != '{') {
                 return false;  // rows that are no objects are read in the one walk
             }
-            if (!nodes.lay(row)) {
+            // A row cut by the window's end fails here, and the next window starts with it.
+            if (!nodes.lay(token)) {
                 if (nodes.negativeZero()) {
                     return false;
                 }
@@ -485,15 +484,16 @@ bool RowStream::readInWindows(std::span<const std::string_view> path, RowSink *s
             if (nodes.negativeZero()) {
                 return false;
             }
-            const char *end = nullptr;
-            if (document.current_location().get(end) || end <= start) {
+            // The row ends before the next token, or at the window's end.
+            const char *end = token < nodes.tokens() ? nodes.at(token) : text.data() + to;
+            if (end <= start) {
                 return false;
             }
             while (end > start && isBlank(end[-1])) {
                 --end;
             }
-            const std::size_t first = place(start);
-            const std::size_t last = place(end);
+            const auto first = std::size_t(start - text.data());
+            const auto last = std::size_t(end - text.data());
             if (last > to) {
                 return false;
             }
@@ -513,6 +513,9 @@ bool RowStream::readInWindows(std::span<const std::string_view> path, RowSink *s
                 return false;
             }
             at = pastBlanks(text, next + 1);
+            if (nodes.charAt(token) == ',') {
+                ++token;
+            }
         }
         if (taken == 0) {
             // A row longer than the window, or a fault the one walk reports.

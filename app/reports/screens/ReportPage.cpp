@@ -286,6 +286,10 @@ ReportPage::ReportPage(PageType pageType, QWidget *parent)
     }
     list->addStretch(1);
     m_scroll->setWidget(content);
+    // The area fills its widget's ground first, in one call per part of what is painted:
+    // a tall part of a split region goes to the raster engine's thread pool and the UI
+    // thread waits for it. The ground paints every line itself.
+    content->setAutoFillBackground(false);
     column->addWidget(m_scroll, 1);
     WheelPull::attach(m_scroll, [this] { _fetchReport(); });
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this,

@@ -8,10 +8,11 @@
 //   GET  /api/bills/getbill/INV-2024-0412 (the report entries' first bill, by the order id
 //     report_entries/sale_entries.json gives it): as 4301 under the id 90412, so a
 //     report's bill opens
-//   POST /api/bills/payment/add for bills 4301..4399: recorded, answered with success
+//   POST /api/bills/payment/add for bills 4301..4399: recorded per authorization (test
+//     programs run side by side), answered with success
 // Test-only endpoints below /api/test/bill_view/:
-//   GET  payments   {payments}: the bodies of the payments recorded, in order
-//   POST reset      forgets them (not the failures below, which stay until met)
+//   GET  payments?token=T   {payments}: the bodies of that token's payments, in order
+//   POST reset {token}      forgets them (not the failures below, which stay until met)
 //   POST fail {id, status?, message?}
 //        the next request for that bill fails once: answered with the status (404) and
 //        {status: false} with the message when one is given
@@ -52,7 +53,11 @@ const shapes = {
 };
 
 module.exports = function billView(ctx) {
-  const payments = [];
+  const payments = new Map(); // authorization -> [body]
+  const paymentsOf = (authorization) => {
+    if (!payments.has(authorization)) payments.set(authorization, []);
+    return payments.get(authorization);
+  };
   const failures = new Map(); // bill id -> {status, body}
   const source = path.join(ctx.fixturesDir, 'receipt', 'bill_intra.json');
 
@@ -89,12 +94,12 @@ module.exports = function billView(ctx) {
       next();
       return;
     }
-    payments.push(req.body);
+    paymentsOf(req.get('authorization') || '').push(req.body);
     res.json({ status: true, message: 'Payment added' });
   });
 
-  ctx.app.get('/api/test/bill_view/payments', (_req, res) => {
-    res.json({ status: true, payments });
+  ctx.app.get('/api/test/bill_view/payments', (req, res) => {
+    res.json({ status: true, payments: paymentsOf(`Bearer ${req.query.token || ''}`) });
   });
 
   ctx.app.post('/api/test/bill_view/fail', (req, res) => {
@@ -105,9 +110,9 @@ module.exports = function billView(ctx) {
     res.json({ status: true });
   });
 
-  ctx.app.post('/api/test/bill_view/reset', (_req, res) => {
+  ctx.app.post('/api/test/bill_view/reset', (req, res) => {
     // Failures stay until met: a test running beside the one that set them may reset.
-    payments.length = 0;
+    payments.delete(`Bearer ${(req.body || {}).token || ''}`);
     res.json({ status: true });
   });
 };
