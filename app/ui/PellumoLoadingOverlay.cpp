@@ -18,7 +18,8 @@ namespace {
 // Colours of the overlay (ARGB).
 constexpr QRgb overlayNavy = 0xFF02246B;
 constexpr QRgb overlayGreen = 0xFF6EDC3B;
-constexpr QRgb greyText = 0xFF7C8A9A;
+// Dark enough to read at 3:1 on the veil over any page, a dark theme's too.
+constexpr QRgb greyText = 0xFF6B7889;
 const QColor veil = QColor::fromRgbF(0xF5 / 255.0, 0xF7 / 255.0, 0xFB / 255.0, 0.92);
 
 QLabel *label(const QString &text, const QFont &f, QRgb colour, QWidget *parent) {

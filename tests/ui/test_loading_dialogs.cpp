@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QVariantAnimation>
 
+#include "dashboard/TextContrast.h"
 #include "shared/WidgetWaits.h"
 #include "support/ResultProbe.h"
 #include "ui/AdaptiveSheet.h"
@@ -354,6 +355,27 @@ private Q_SLOTS:
         QVERIFY(!m_nav->maybePop());
         hideLoading(handle);
         QCOMPARE(m_nav->count(), 1);
+    }
+
+    // The message reads at 3:1 on the veil even over a black page, as a bill loading in
+    // the dark theme leaves it.
+    void pellumoMessageReadsOverADarkPage() {
+        QWidget page;
+        page.resize(400, 600);
+        page.setAutoFillBackground(true);
+        QPalette black = page.palette();
+        black.setColor(QPalette::Window, Qt::black);
+        page.setPalette(black);
+        auto *overlay = new PellumoLoadingOverlay(QStringLiteral("Setting up your Bill"), &page);
+        overlay->setGeometry(page.rect());
+        page.show();
+        QVERIFY(widgetwaits::laidOut(overlay));
+        const QImage picture = page.grab().toImage();
+        auto *message = overlay->findChild<QLabel *>(QStringLiteral("overlayMessage"));
+        QVERIFY(message != nullptr);
+        const QRect area(message->mapTo(&page, QPoint()), message->size());
+        const double ratio = textcontrast::read(picture.copy(area)).ratio;
+        QVERIFY2(ratio >= 3.0, qPrintable(QString::number(ratio)));
     }
 
     void pellumoLoadingClosedOrOrphanedBeforeItOpensNeverOpens() {
