@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QSocketNotifier>
 #include <QThreadPool>
 #include <QVariant>
@@ -15,6 +16,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <csignal>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -78,6 +80,13 @@ private:
     std::function<void(bool)> m_onChange;
 };
 
+// Tells the UI thread that the session bus's connection is made.
+class BusReadiness final : public QObject {
+    Q_OBJECT
+Q_SIGNALS:
+    void ready();
+};
+
 class LinuxPlatformHost final : public PlatformHost {
 public:
     ~LinuxPlatformHost() override {
@@ -128,9 +137,18 @@ public:
         return prepared;
     }
     // The first sessionBus() connects and waits for the bus's answer; every later call,
-    // the notification plugin's among them, gets that same connection.
+    // the notification plugin's among them, gets that same connection. What waits for the
+    // connection (whenBusReady) runs on the UI thread once it is made, so the plugins'
+    // registration ahead of the first frame does not wait with it. The application
+    // object waits for the global pool's tasks as it goes, and the host outlives it.
     void startServiceConnections() override {
-        QThreadPool::globalInstance()->start([] { QDBusConnection::sessionBus(); });
+        m_busReadiness = std::make_unique<BusReadiness>();
+        QObject::connect(m_busReadiness.get(), &BusReadiness::ready, m_busReadiness.get(),
+                         [this] { busReady(); });
+        QThreadPool::globalInstance()->start([readiness = m_busReadiness.get()] {
+            QDBusConnection::sessionBus();
+            Q_EMIT readiness->ready();
+        });
     }
     void finishProcess() override {}
 
@@ -175,20 +193,38 @@ public:
     }
 
     void watchThemeChanges(QObject *context, std::function<void(bool)> onChange) override {
-        QDBusConnection bus = QDBusConnection::sessionBus();
-        if (!bus.isConnected()) {
-            return;
-        }
-        auto *watcher = new PortalWatcher(context, std::move(onChange));
-        bus.connect(QLatin1String(kPortalService), QLatin1String(kPortalPath),
-                    QLatin1String(kSettingsInterface), QStringLiteral("SettingChanged"), watcher,
-                    SLOT(settingChanged(QString, QString, QDBusVariant)));
+        QPointer<QObject> target(context);
+        whenBusReady([target, onChange = std::move(onChange)]() mutable {
+            QDBusConnection bus = QDBusConnection::sessionBus();
+            if (!target || !bus.isConnected()) {
+                return;
+            }
+            auto *watcher = new PortalWatcher(target, std::move(onChange));
+            bus.connect(QLatin1String(kPortalService), QLatin1String(kPortalPath),
+                        QLatin1String(kSettingsInterface), QStringLiteral("SettingChanged"),
+                        watcher, SLOT(settingChanged(QString, QString, QDBusVariant)));
+        });
     }
 
     // The window manager draws the title bar on Linux; it follows the desktop theme itself.
     void applyTitleBarTheme(QWidget *) override {}
 
 private:
+    // On the UI thread: at once when the connection is made or was never started ahead.
+    void whenBusReady(std::function<void()> work) {
+        if (m_busReady || !m_busReadiness) {
+            work();
+            return;
+        }
+        m_onBus.push_back(std::move(work));
+    }
+    void busReady() {
+        m_busReady = true;
+        for (auto &work : std::exchange(m_onBus, {})) {
+            work();
+        }
+    }
+
     // Once, on whichever thread comes first.
     void prepareFonts() {
         if (m_claimed.exchange(true)) {
@@ -216,6 +252,10 @@ private:
     std::condition_variable m_prepared;
     bool m_done = false;             // under m_mutex
     std::vector<bool> m_registered;  // under m_mutex, one for each face
+    // The UI thread's alone.
+    std::unique_ptr<BusReadiness> m_busReadiness;
+    bool m_busReady = false;
+    std::vector<std::function<void()>> m_onBus;
 };
 
 }  // namespace
