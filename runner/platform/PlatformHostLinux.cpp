@@ -105,18 +105,28 @@ public:
     // while the first still reads reads it all again (fontconfig keeps one and drops the
     // other), so the app waits for the thread before its first text (awaitPreparation).
     //
-    // The list is read here, on the main thread: the first Qt object a process makes marks
-    // its thread as the main one, and the thread starts before the application object.
-    // The thread itself calls fontconfig alone.
+    // The list is read here, on the main thread, while the thread reads the configuration:
+    // the first Qt object a process makes marks its thread as the main one, and the thread
+    // starts before the application object. The thread itself calls fontconfig alone, and
+    // takes the list once it is read.
     void prepareProcess(const QString &assetsPath) override {
+        m_fontConfig = std::thread([this] { prepareFonts(); });
+        QStringList faces;
         const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
         if (!exe.isEmpty()) {
-            m_faces = engine::firstFrameFaces(QFileInfo(exe).dir().filePath(assetsPath));
+            faces = engine::firstFrameFaces(QFileInfo(exe).dir().filePath(assetsPath));
         }
-        for (const QString &face : std::as_const(m_faces)) {
-            m_faceFiles.push_back(QFile::encodeName(face));
+        std::vector<QByteArray> files;
+        for (const QString &face : std::as_const(faces)) {
+            files.push_back(QFile::encodeName(face));
         }
-        m_fontConfig = std::thread([this] { prepareFonts(); });
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_faces = std::move(faces);
+            m_faceFiles = std::move(files);
+            m_listed = true;
+        }
+        m_prepared.notify_all();
     }
     QStringList awaitPreparation() override {
         if (!m_fontConfig.joinable()) {
@@ -231,8 +241,14 @@ private:
             return;
         }
         FcInit();
+        std::vector<QByteArray> files;
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_prepared.wait(lock, [this] { return m_listed; });
+            files = m_faceFiles;
+        }
         std::vector<bool> registered;
-        for (const QByteArray &file : m_faceFiles) {
+        for (const QByteArray &file : files) {
             registered.push_back(FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8 *>(
                                                                      file.constData())) != 0);
         }
@@ -244,8 +260,9 @@ private:
         m_prepared.notify_all();
     }
 
-    QStringList m_faces;                  // the list, in its order
-    std::vector<QByteArray> m_faceFiles;  // the same, as fontconfig takes them
+    QStringList m_faces;                  // the list, in its order; under m_mutex
+    std::vector<QByteArray> m_faceFiles;  // the same, as fontconfig takes them; under m_mutex
+    bool m_listed = false;                // under m_mutex
     std::thread m_fontConfig;
     std::atomic<bool> m_claimed{false};
     std::mutex m_mutex;
