@@ -10,11 +10,13 @@
 #include "splash/SplashLook.h"
 
 extern "C" Q_DECL_EXPORT int tandiro_app_main(engine::Engine *engine) {
-    // The host's font preparation ran beside the library's loading; the picture's text
-    // needs it done.
-    registerSplashFaces(engine->assetsDirectory(), engine->awaitPreparedFaces());
-    auto *look = new SplashLook();
+    useSplashFace();
+    // Made, given its style sheets and polished while the host's font preparation still
+    // runs: nothing of this measures text.
+    auto *look = new SplashLook(engine->view());
     engine->view()->setContent(look);
+    // The picture's text is measured once the window shows, and needs the faces known.
+    registerSplashFaces(engine->assetsDirectory(), engine->awaitPreparedFaces());
     (new BodyLoader(engine))->start(look);
     return 0;
 }

@@ -6,10 +6,13 @@
 #include "engine/FirstFrameFaces.h"
 #include "faces/ShippedFaces.h"
 
-void registerSplashFaces(const QString &assetsDirectory, const QStringList &prepared) {
+void useSplashFace() {
     QFont base = QGuiApplication::font();
     base.setFamilies({QStringLiteral("Manrope")});
     QGuiApplication::setFont(base);
+}
+
+void registerSplashFaces(const QString &assetsDirectory, const QStringList &prepared) {
     for (const QString &file : engine::firstFrameFaces(assetsDirectory)) {
         if (prepared.contains(file)) {
             ShippedFaces::markAdded({file});

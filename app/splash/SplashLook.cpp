@@ -88,21 +88,33 @@ SplashLook::SplashLook(QWidget *parent) : QWidget(parent) {
         label(QStringLiteral("POWERED BY"), brandFont(9, QFont::DemiBold, 4), "#B0B8C8", m_footer);
     powered->setAlignment(Qt::AlignCenter);
     footer->addWidget(powered);
-    // The publisher's lines at one and a half times their height, each a plain label: a
-    // rich text label lays its empty document out in the default face first, a font
-    // engine of its own on the first frame.
+    // The publisher's lines, each a plain label: a rich text label lays its empty document
+    // out in the default face first, a font engine of its own on the first frame.
     const QFont publisherFont = brandFont(13, QFont::Bold, 0.3);
-    const int lineBox = qRound(QFontMetricsF(publisherFont).height() * 1.5);
     auto *lines = new QVBoxLayout();
     lines->setSpacing(0);
     for (const QString &line : publisherName().split(QLatin1Char('\n'))) {
         QLabel *publisher = label(line, publisherFont, "#1A202C", m_footer);
         publisher->setObjectName(QStringLiteral("splashPublisher"));
         publisher->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        publisher->setFixedHeight(lineBox);
+        m_publisherLines.append(publisher);
         lines->addWidget(publisher);
     }
     footer->addLayout(lines);
+}
+
+void SplashLook::fixPublisherLines() {
+    if (m_publisherLinesFixed || m_publisherLines.isEmpty()) {
+        return;
+    }
+    m_publisherLinesFixed = true;
+    // One and a half of a line each. Measured here, not when made: the first library makes
+    // the look while the host still reads the font configuration, and a measurement then
+    // would read it a second time.
+    const int lineBox = qRound(QFontMetricsF(m_publisherLines.first()->font()).height() * 1.5);
+    for (QLabel *publisher : std::as_const(m_publisherLines)) {
+        publisher->setFixedHeight(lineBox);
+    }
 }
 
 void SplashLook::paintEvent(QPaintEvent *event) {
@@ -124,6 +136,7 @@ void SplashLook::resizeEvent(QResizeEvent *event) {
 }
 
 void SplashLook::placeChildren() {
+    fixPublisherLines();
     const QSize centre = m_centre->sizeHint();
     m_centre->setGeometry((width() - centre.width()) / 2, (height() - centre.height()) / 2,
                           centre.width(), centre.height());

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QSocketNotifier>
 #include <QThreadPool>
 #include <QVariant>
@@ -15,6 +16,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <csignal>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -78,6 +80,13 @@ private:
     std::function<void(bool)> m_onChange;
 };
 
+// Tells the UI thread that the session bus's connection is made.
+class BusReadiness final : public QObject {
+    Q_OBJECT
+Q_SIGNALS:
+    void ready();
+};
+
 class LinuxPlatformHost final : public PlatformHost {
 public:
     ~LinuxPlatformHost() override {
@@ -96,18 +105,28 @@ public:
     // while the first still reads reads it all again (fontconfig keeps one and drops the
     // other), so the app waits for the thread before its first text (awaitPreparation).
     //
-    // The list is read here, on the main thread: the first Qt object a process makes marks
-    // its thread as the main one, and the thread starts before the application object.
-    // The thread itself calls fontconfig alone.
+    // The list is read here, on the main thread, while the thread reads the configuration:
+    // the first Qt object a process makes marks its thread as the main one, and the thread
+    // starts before the application object. The thread itself calls fontconfig alone, and
+    // takes the list once it is read.
     void prepareProcess(const QString &assetsPath) override {
+        m_fontConfig = std::thread([this] { prepareFonts(); });
+        QStringList faces;
         const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
         if (!exe.isEmpty()) {
-            m_faces = engine::firstFrameFaces(QFileInfo(exe).dir().filePath(assetsPath));
+            faces = engine::firstFrameFaces(QFileInfo(exe).dir().filePath(assetsPath));
         }
-        for (const QString &face : std::as_const(m_faces)) {
-            m_faceFiles.push_back(QFile::encodeName(face));
+        std::vector<QByteArray> files;
+        for (const QString &face : std::as_const(faces)) {
+            files.push_back(QFile::encodeName(face));
         }
-        m_fontConfig = std::thread([this] { prepareFonts(); });
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_faces = std::move(faces);
+            m_faceFiles = std::move(files);
+            m_listed = true;
+        }
+        m_prepared.notify_all();
     }
     QStringList awaitPreparation() override {
         if (!m_fontConfig.joinable()) {
@@ -128,9 +147,18 @@ public:
         return prepared;
     }
     // The first sessionBus() connects and waits for the bus's answer; every later call,
-    // the notification plugin's among them, gets that same connection.
+    // the notification plugin's among them, gets that same connection. What waits for the
+    // connection (whenBusReady) runs on the UI thread once it is made, so the plugins'
+    // registration ahead of the first frame does not wait with it. The application
+    // object waits for the global pool's tasks as it goes, and the host outlives it.
     void startServiceConnections() override {
-        QThreadPool::globalInstance()->start([] { QDBusConnection::sessionBus(); });
+        m_busReadiness = std::make_unique<BusReadiness>();
+        QObject::connect(m_busReadiness.get(), &BusReadiness::ready, m_busReadiness.get(),
+                         [this] { busReady(); });
+        QThreadPool::globalInstance()->start([readiness = m_busReadiness.get()] {
+            QDBusConnection::sessionBus();
+            Q_EMIT readiness->ready();
+        });
     }
     void finishProcess() override {}
 
@@ -175,28 +203,52 @@ public:
     }
 
     void watchThemeChanges(QObject *context, std::function<void(bool)> onChange) override {
-        QDBusConnection bus = QDBusConnection::sessionBus();
-        if (!bus.isConnected()) {
-            return;
-        }
-        auto *watcher = new PortalWatcher(context, std::move(onChange));
-        bus.connect(QLatin1String(kPortalService), QLatin1String(kPortalPath),
-                    QLatin1String(kSettingsInterface), QStringLiteral("SettingChanged"), watcher,
-                    SLOT(settingChanged(QString, QString, QDBusVariant)));
+        QPointer<QObject> target(context);
+        whenBusReady([target, onChange = std::move(onChange)]() mutable {
+            QDBusConnection bus = QDBusConnection::sessionBus();
+            if (!target || !bus.isConnected()) {
+                return;
+            }
+            auto *watcher = new PortalWatcher(target, std::move(onChange));
+            bus.connect(QLatin1String(kPortalService), QLatin1String(kPortalPath),
+                        QLatin1String(kSettingsInterface), QStringLiteral("SettingChanged"),
+                        watcher, SLOT(settingChanged(QString, QString, QDBusVariant)));
+        });
     }
 
     // The window manager draws the title bar on Linux; it follows the desktop theme itself.
     void applyTitleBarTheme(QWidget *) override {}
 
 private:
+    // On the UI thread: at once when the connection is made or was never started ahead.
+    void whenBusReady(std::function<void()> work) {
+        if (m_busReady || !m_busReadiness) {
+            work();
+            return;
+        }
+        m_onBus.push_back(std::move(work));
+    }
+    void busReady() {
+        m_busReady = true;
+        for (auto &work : std::exchange(m_onBus, {})) {
+            work();
+        }
+    }
+
     // Once, on whichever thread comes first.
     void prepareFonts() {
         if (m_claimed.exchange(true)) {
             return;
         }
         FcInit();
+        std::vector<QByteArray> files;
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_prepared.wait(lock, [this] { return m_listed; });
+            files = m_faceFiles;
+        }
         std::vector<bool> registered;
-        for (const QByteArray &file : m_faceFiles) {
+        for (const QByteArray &file : files) {
             registered.push_back(FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8 *>(
                                                                      file.constData())) != 0);
         }
@@ -208,14 +260,19 @@ private:
         m_prepared.notify_all();
     }
 
-    QStringList m_faces;                  // the list, in its order
-    std::vector<QByteArray> m_faceFiles;  // the same, as fontconfig takes them
+    QStringList m_faces;                  // the list, in its order; under m_mutex
+    std::vector<QByteArray> m_faceFiles;  // the same, as fontconfig takes them; under m_mutex
+    bool m_listed = false;                // under m_mutex
     std::thread m_fontConfig;
     std::atomic<bool> m_claimed{false};
     std::mutex m_mutex;
     std::condition_variable m_prepared;
     bool m_done = false;             // under m_mutex
     std::vector<bool> m_registered;  // under m_mutex, one for each face
+    // The UI thread's alone.
+    std::unique_ptr<BusReadiness> m_busReadiness;
+    bool m_busReady = false;
+    std::vector<std::function<void()>> m_onBus;
 };
 
 }  // namespace

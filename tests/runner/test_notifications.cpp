@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
+
 #include "engine/BinaryMessenger.h"
 #include "engine/ChannelNames.h"
 #include "engine/PluginRegistrar.h"
@@ -236,6 +238,32 @@ private Q_SLOTS:
         const engine::MethodResponse response = app.call("initialize", Json::object());
         QCOMPARE(int(response.kind), int(engine::MethodResponse::Kind::Error));
         QCOMPARE(response.errorCode, QString("unavailable"));
+    }
+
+    // The plugins are registered ahead of the first frame, which must not wait for a bus:
+    // the backend asks for it when first used, and once.
+    void theBusIsAskedForOnFirstUse() {
+        PrivateBus bus;
+        QString why;
+        if (!bus.start(&why)) {
+            QSKIP(qPrintable("No private D-Bus for the notification service: " + why));
+        }
+        AppSide app;
+        int asked = 0;
+        engine::PluginRegistrar registrar("LocalNotificationsPlugin", &app.messenger, nullptr);
+        runner::LocalNotificationsPlugin plugin(
+            &registrar,
+            std::make_unique<FreedesktopNotifications>(std::function<QDBusConnection()>([&] {
+                ++asked;
+                return bus.connect("late");
+            })),
+            nullptr);
+        QCOMPARE(asked, 0);
+        for (int i = 0; i < 2; ++i) {
+            const engine::MethodResponse response = app.call("initialize", Json::object());
+            QCOMPARE(response.errorCode, QString("unavailable"));
+        }
+        QCOMPARE(asked, 1);
     }
 };
 

@@ -18,20 +18,32 @@ constexpr int kCallTimeoutMs = 5000;
 }  // namespace
 
 std::unique_ptr<NotificationBackend> NotificationBackend::create() {
-    return std::make_unique<FreedesktopNotifications>(QDBusConnection::sessionBus());
+    return std::make_unique<FreedesktopNotifications>(
+        std::function<QDBusConnection()>([] { return QDBusConnection::sessionBus(); }));
 }
 
 FreedesktopNotifications::FreedesktopNotifications(QDBusConnection bus, QObject *parent)
     : QObject(parent), m_bus(std::move(bus)) {}
 
+FreedesktopNotifications::FreedesktopNotifications(std::function<QDBusConnection()> connect,
+                                                   QObject *parent)
+    : QObject(parent), m_connect(std::move(connect)) {}
+
+QDBusConnection &FreedesktopNotifications::bus() {
+    if (!m_bus) {
+        m_bus = m_connect();
+    }
+    return *m_bus;
+}
+
 FreedesktopNotifications::~FreedesktopNotifications() {
     if (m_subscribed) {
-        m_bus.disconnect(QLatin1String(kService), QLatin1String(kPath), QLatin1String(kInterface),
-                         QStringLiteral("ActionInvoked"), this,
-                         SLOT(onActionInvoked(uint, QString)));
-        m_bus.disconnect(QLatin1String(kService), QLatin1String(kPath), QLatin1String(kInterface),
-                         QStringLiteral("NotificationClosed"), this,
-                         SLOT(onNotificationClosed(uint, uint)));
+        m_bus->disconnect(QLatin1String(kService), QLatin1String(kPath), QLatin1String(kInterface),
+                          QStringLiteral("ActionInvoked"), this,
+                          SLOT(onActionInvoked(uint, QString)));
+        m_bus->disconnect(QLatin1String(kService), QLatin1String(kPath), QLatin1String(kInterface),
+                          QStringLiteral("NotificationClosed"), this,
+                          SLOT(onNotificationClosed(uint, uint)));
     }
 }
 
@@ -50,15 +62,15 @@ QDBusMessage FreedesktopNotifications::notifyMessage(const QString &appName, con
 
 void FreedesktopNotifications::initialize(const Registration &registration, Done done) {
     m_appName = registration.appName;
-    if (!m_bus.isConnected()) {
-        done(false, QStringLiteral("There is no session bus: %1").arg(m_bus.lastError().message()));
+    if (!bus().isConnected()) {
+        done(false, QStringLiteral("There is no session bus: %1").arg(bus().lastError().message()));
         return;
     }
     // Asking for the server's identity tells us someone answers on the name.
     const QDBusMessage probe = QDBusMessage::createMethodCall(
         QLatin1String(kService), QLatin1String(kPath), QLatin1String(kInterface),
         QStringLiteral("GetServerInformation"));
-    auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(probe, kCallTimeoutMs), this);
+    auto *watcher = new QDBusPendingCallWatcher(bus().asyncCall(probe, kCallTimeoutMs), this);
     connect(
         watcher, &QDBusPendingCallWatcher::finished, this,
         [this, watcher, done = std::move(done)]() {
@@ -72,10 +84,10 @@ void FreedesktopNotifications::initialize(const Registration &registration, Done
             if (!m_subscribed) {
                 // Naming the service makes the bus deliver only its own signals.
                 m_subscribed =
-                    m_bus.connect(QLatin1String(kService), QLatin1String(kPath),
+                    bus().connect(QLatin1String(kService), QLatin1String(kPath),
                                   QLatin1String(kInterface), QStringLiteral("ActionInvoked"), this,
                                   SLOT(onActionInvoked(uint, QString))) &&
-                    m_bus.connect(QLatin1String(kService), QLatin1String(kPath),
+                    bus().connect(QLatin1String(kService), QLatin1String(kPath),
                                   QLatin1String(kInterface), QStringLiteral("NotificationClosed"),
                                   this, SLOT(onNotificationClosed(uint, uint)));
             }
@@ -92,7 +104,7 @@ void FreedesktopNotifications::initialize(const Registration &registration, Done
 void FreedesktopNotifications::show(const QString &title, const QString &body,
                                     const std::optional<QString> &payload, Shown done) {
     auto *watcher = new QDBusPendingCallWatcher(
-        m_bus.asyncCall(notifyMessage(m_appName, title, body), kCallTimeoutMs), this);
+        bus().asyncCall(notifyMessage(m_appName, title, body), kCallTimeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this, watcher, payload, done = std::move(done)]() {
                 watcher->deleteLater();

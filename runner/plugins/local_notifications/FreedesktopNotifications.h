@@ -5,6 +5,9 @@
 #include <QHash>
 #include <QObject>
 
+#include <functional>
+#include <optional>
+
 #include "runner/plugins/local_notifications/NotificationBackend.h"
 
 namespace runner {
@@ -22,6 +25,10 @@ public:
     static constexpr char kDefaultAction[] = "default";
 
     explicit FreedesktopNotifications(QDBusConnection bus, QObject *parent = nullptr);
+    // The bus is asked for on first use: the plugins are registered before the first frame,
+    // which should not wait for the session bus's connection.
+    explicit FreedesktopNotifications(std::function<QDBusConnection()> connect,
+                                      QObject *parent = nullptr);
     ~FreedesktopNotifications() override;
 
     void initialize(const Registration &registration, Done done) override;
@@ -37,7 +44,10 @@ private Q_SLOTS:
     void onNotificationClosed(uint id, uint reason);
 
 private:
-    QDBusConnection m_bus;
+    QDBusConnection &bus();
+
+    std::function<QDBusConnection()> m_connect;
+    std::optional<QDBusConnection> m_bus;
     QString m_appName;
     bool m_subscribed = false;
     // Payloads of the notifications on screen, by id; absent payloads are kept too.
