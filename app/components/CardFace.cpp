@@ -134,7 +134,44 @@ void paintCardFace(QPainter &painter, const QRect &rect, const CardLook &look) {
     }
 }
 
+void paintCardGround(QPainter &painter, const QRect &rect, const CardLook &look,
+                     const QColor &ground) {
+    if (look.fill.alpha() < 255) {
+        // The ground shows through the middle too.
+        fillInBands(painter, rect, ground);
+        return;
+    }
+    const int corner = std::max(look.radius, hasBorder(look) ? look.borderWidth : 0);
+    if (rect.width() <= 2 * corner || rect.height() <= 2 * corner || corner == 0) {
+        // Drawn whole, blended onto what lies under it.
+        fillInBands(painter, rect, ground);
+        return;
+    }
+    const int x = rect.x();
+    const int y = rect.y();
+    const int w = rect.width();
+    const int h = rect.height();
+    const int c = corner;
+    painter.fillRect(QRect(x, y, c, c), ground);
+    painter.fillRect(QRect(x + w - c, y, c, c), ground);
+    painter.fillRect(QRect(x, y + h - c, c, c), ground);
+    painter.fillRect(QRect(x + w - c, y + h - c, c, c), ground);
+    // The border is see-through on the straight sides too.
+    const int b = hasBorder(look) ? std::min(look.borderWidth, c) : 0;
+    if (b > 0 && look.border.alpha() < 255) {
+        painter.fillRect(QRect(x + c, y, w - 2 * c, b), ground);
+        painter.fillRect(QRect(x + c, y + h - b, w - 2 * c, b), ground);
+        fillInBands(painter, QRect(x, y + c, b, h - 2 * c), ground);
+        fillInBands(painter, QRect(x + w - b, y + c, b, h - 2 * c), ground);
+    }
+}
+
 CardFrame::CardFrame(const CardLook &look, QWidget *parent) : QFrame(parent), m_look(look) {}
+
+void CardFrame::standOn(const QWidget *ground) {
+    m_ground = ground;
+    setAttribute(Qt::WA_OpaquePaintEvent, ground != nullptr);
+}
 
 void CardFrame::setLook(const CardLook &look) {
     if (!(look == m_look)) {
@@ -145,6 +182,9 @@ void CardFrame::setLook(const CardLook &look) {
 
 void CardFrame::paintEvent(QPaintEvent *) {
     QPainter painter(this);
+    if (m_ground != nullptr) {
+        paintCardGround(painter, rect(), m_look, m_ground->palette().color(QPalette::Window));
+    }
     paintCardFace(painter, rect(), m_look);
 }
 
