@@ -1,11 +1,13 @@
 #include "components/CardFace.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPixmapCache>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -23,13 +25,59 @@ QString faceKey(const CardLook &look, qreal ratio) {
         .arg(ratio);
 }
 
+// The last faces drawn, found again by their look and size: a screen of new cards draws
+// the same few faces many times, and naming one in the picture cache took longer than
+// drawing it.
+class RecentFaces {
+public:
+    const QPixmap *find(const CardLook &look, qreal ratio, const QSize &size) const {
+        for (const Face &face : m_faces) {
+            if (!face.picture.isNull() && face.ratio == ratio && face.size == size &&
+                face.look == look) {
+                return &face.picture;
+            }
+        }
+        return nullptr;
+    }
+    void keep(const CardLook &look, qreal ratio, const QSize &size, const QPixmap &picture) {
+        m_faces[m_next] = {look, ratio, size, picture};
+        m_next = (m_next + 1) % m_faces.size();
+    }
+    void clear() { m_faces = {}; }
+
+private:
+    struct Face {
+        CardLook look;
+        qreal ratio = 0;
+        QSize size;
+        QPixmap picture;
+    };
+    std::array<Face, 8> m_faces;
+    std::size_t m_next = 0;
+};
+
+RecentFaces &recentFaces() {
+    static RecentFaces faces;
+    static const bool cleared = [] {
+        // Pictures go with the application, not after it.
+        qAddPostRoutine([] { recentFaces().clear(); });
+        return true;
+    }();
+    Q_UNUSED(cleared);
+    return faces;
+}
+
 // The card as a square of two corners and one pixel between them.
 QPixmap facePicture(const CardLook &look, int corner, qreal ratio) {
+    const int side = 2 * corner + 1;
+    if (const QPixmap *recent = recentFaces().find(look, ratio, QSize(side, side))) {
+        return *recent;
+    }
     const QString key = faceKey(look, ratio);
     if (QPixmap kept; QPixmapCache::find(key, &kept)) {
+        recentFaces().keep(look, ratio, QSize(side, side), kept);
         return kept;
     }
-    const int side = 2 * corner + 1;
     QPixmap picture(QSize(side, side) * ratio);
     picture.setDevicePixelRatio(ratio);
     picture.fill(Qt::transparent);
@@ -51,6 +99,7 @@ QPixmap facePicture(const CardLook &look, int corner, qreal ratio) {
     }
     painter.end();
     QPixmapCache::insert(key, picture);
+    recentFaces().keep(look, ratio, QSize(side, side), picture);
     return picture;
 }
 
@@ -88,6 +137,10 @@ void paintCardFace(QPainter &painter, const QRect &rect, const CardLook &look) {
             drawWholeFace(painter, QRectF(rect), look);
             return;
         }
+        if (const QPixmap *recent = recentFaces().find(look, ratio, rect.size())) {
+            painter.drawPixmap(rect.topLeft(), *recent);
+            return;
+        }
         const QString key =
             faceKey(look, ratio) + QStringLiteral(":%1x%2").arg(rect.width()).arg(rect.height());
         QPixmap picture;
@@ -100,6 +153,7 @@ void paintCardFace(QPainter &painter, const QRect &rect, const CardLook &look) {
             small.end();
             QPixmapCache::insert(key, picture);
         }
+        recentFaces().keep(look, ratio, rect.size(), picture);
         painter.drawPixmap(rect.topLeft(), picture);
         return;
     }
@@ -134,7 +188,44 @@ void paintCardFace(QPainter &painter, const QRect &rect, const CardLook &look) {
     }
 }
 
+void paintCardGround(QPainter &painter, const QRect &rect, const CardLook &look,
+                     const QColor &ground) {
+    if (look.fill.alpha() < 255) {
+        // The ground shows through the middle too.
+        fillInBands(painter, rect, ground);
+        return;
+    }
+    const int corner = std::max(look.radius, hasBorder(look) ? look.borderWidth : 0);
+    if (rect.width() <= 2 * corner || rect.height() <= 2 * corner || corner == 0) {
+        // Drawn whole, blended onto what lies under it.
+        fillInBands(painter, rect, ground);
+        return;
+    }
+    const int x = rect.x();
+    const int y = rect.y();
+    const int w = rect.width();
+    const int h = rect.height();
+    const int c = corner;
+    painter.fillRect(QRect(x, y, c, c), ground);
+    painter.fillRect(QRect(x + w - c, y, c, c), ground);
+    painter.fillRect(QRect(x, y + h - c, c, c), ground);
+    painter.fillRect(QRect(x + w - c, y + h - c, c, c), ground);
+    // The border is see-through on the straight sides too.
+    const int b = hasBorder(look) ? std::min(look.borderWidth, c) : 0;
+    if (b > 0 && look.border.alpha() < 255) {
+        painter.fillRect(QRect(x + c, y, w - 2 * c, b), ground);
+        painter.fillRect(QRect(x + c, y + h - b, w - 2 * c, b), ground);
+        fillInBands(painter, QRect(x, y + c, b, h - 2 * c), ground);
+        fillInBands(painter, QRect(x + w - b, y + c, b, h - 2 * c), ground);
+    }
+}
+
 CardFrame::CardFrame(const CardLook &look, QWidget *parent) : QFrame(parent), m_look(look) {}
+
+void CardFrame::standOn(const QWidget *ground) {
+    m_ground = ground;
+    setAttribute(Qt::WA_OpaquePaintEvent, ground != nullptr);
+}
 
 void CardFrame::setLook(const CardLook &look) {
     if (!(look == m_look)) {
@@ -145,6 +236,9 @@ void CardFrame::setLook(const CardLook &look) {
 
 void CardFrame::paintEvent(QPaintEvent *) {
     QPainter painter(this);
+    if (m_ground != nullptr) {
+        paintCardGround(painter, rect(), m_look, m_ground->palette().color(QPalette::Window));
+    }
     paintCardFace(painter, rect(), m_look);
 }
 

@@ -25,6 +25,11 @@ void paintCardFace(QPainter &painter, const QRect &rect, const CardLook &look);
 // Fills rect with colour in bands of a few dozen lines, each filled on this thread.
 void fillInBands(QPainter &painter, const QRect &rect, const QColor &colour);
 
+// Fills with `ground` what paintCardFace leaves see-through or blends: the corners outside
+// the round and the border's lines. Drawn first, the face then covers all of rect.
+void paintCardGround(QPainter &painter, const QRect &rect, const CardLook &look,
+                     const QColor &ground);
+
 // A frame that paints its own ground that way; its children are laid out as in any frame.
 class CardFrame : public QFrame {
     Q_OBJECT
@@ -34,12 +39,18 @@ public:
 
     const CardLook &look() const { return m_look; }
     void setLook(const CardLook &look);
+    // The card paints the ground of `ground` (its Window colour) at its corners itself and
+    // covers its whole rect, so the ground's paint leaves it out: in a list of cards the
+    // ground is filled only between them, not under every card as well. `ground` is one
+    // of the card's ancestors; the card's fill must be opaque.
+    void standOn(const QWidget *ground);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
     CardLook m_look;
+    const QWidget *m_ground = nullptr;
 };
 
 // A button whose ground is a card face: its icon and text, if any, centred on it (the text

@@ -103,6 +103,30 @@ private Q_SLOTS:
                                     .arg(largestDifference(face, reference))));
         }
     }
+
+    // A card that paints its own ground (the list's ground leaves it out) lands on the same
+    // pixels as its face on that ground, whatever lay under it before.
+    void groundUnderTheFace_data() {
+        facesLandOnTheCardsPixels_data();
+        QTest::newRow("book entry")
+            << CardLook{Qt::white, QColor(211, 211, 211, 120), 1, 10} << QRect(0, 0, 400, 130);
+        QTest::newRow("see-through fill")
+            << CardLook{QColor(0x16, 0xA3, 0x4A, 15), QColor(), 0, 6} << QRect(2, 2, 200, 30);
+    }
+
+    void groundUnderTheFace() {
+        QFETCH(CardLook, look);
+        QFETCH(QRect, rect);
+        const QSize size(rect.right() + 4, rect.bottom() + 4);
+        const QImage onGround =
+            drawn(size, [&](QPainter &painter) { paintCardFace(painter, rect, look); });
+        const QImage onItsOwn = drawn(size, [&](QPainter &painter) {
+            painter.fillRect(rect, Qt::magenta);
+            paintCardGround(painter, rect, look, kGround);
+            paintCardFace(painter, rect, look);
+        });
+        QCOMPARE(onItsOwn, onGround);
+    }
 };
 
 QTEST_MAIN(CardFaceTest)

@@ -857,7 +857,8 @@ private Q_SLOTS:
         QCOMPARE(cards().last()->property("entryId").toLongLong(), 9149);
     }
 
-    // The list paints its own ground beside and between the cards, in either theme.
+    // The list paints its own ground beside and between the cards, in either theme; a card
+    // paints it under its own rounded corners, since the list's ground leaves cards out.
     void theListsGroundFollowsTheTheme() {
         QVERIFY(cardAt(1) != nullptr);
         const QString accent = appPrimaryColor;
@@ -865,13 +866,24 @@ private Q_SLOTS:
             LiveTheme::apply(dark, dark ? QStringLiteral("#000000") : accent);
             const QColor ground(dark ? "#0B141B" : "#FFFFFF");
             QWidget *viewport = m_screen->scrollArea()->viewport();
-            // Cards are made anew in the theme; the gap left of the second one is ground.
+            const auto groundAt = [&](const QImage &shown, QWidget *card, QPoint at) {
+                return shown.pixelColor(card->mapTo(viewport, at)).rgb() == ground.rgb();
+            };
+            // Cards are made anew in the theme; the gap left of the second one is ground,
+            // and so are the outermost pixels of its corners.
             QTRY_VERIFY(
                 (m_screen->scrollArea()->verticalScrollBar()->setValue(0), cards().size() > 1) &&
-                viewport->grab()
-                        .toImage()
-                        .pixelColor(cards().at(1)->mapTo(viewport, QPoint(-8, 8)))
-                        .rgb() == ground.rgb());
+                [&] {
+                    const QImage shown = viewport->grab().toImage();
+                    QWidget *card = cards().at(1);
+                    const int right = card->width() - 1;
+                    const int bottom = card->height() - 1;
+                    return groundAt(shown, card, QPoint(-8, 8)) &&
+                           groundAt(shown, card, QPoint(0, 0)) &&
+                           groundAt(shown, card, QPoint(right, 0)) &&
+                           groundAt(shown, card, QPoint(0, bottom)) &&
+                           groundAt(shown, card, QPoint(right, bottom));
+                }());
         }
     }
 };

@@ -410,6 +410,20 @@ private Q_SLOTS:
         QVERIFY(eye);
         page->findChild<QScrollArea *>(QStringLiteral("reportScroll"))->ensureWidgetVisible(eye);
         widgetwaits::applyLayouts();
+        // The list's ground leaves the tiles out: a tile paints it under its own corners.
+        {
+            QWidget *viewport =
+                page->findChild<QScrollArea *>(QStringLiteral("reportScroll"))->viewport();
+            const QImage shown = viewport->grab().toImage();
+            for (const QPoint corner :
+                 {QPoint(0, 0), QPoint(first->width() - 1, 0), QPoint(0, first->height() - 1),
+                  QPoint(first->width() - 1, first->height() - 1)}) {
+                const QPoint at = first->mapTo(viewport, corner);
+                if (viewport->rect().contains(at)) {
+                    QCOMPARE(shown.pixelColor(at), QColor(Qt::white));
+                }
+            }
+        }
         clickOn(eye);
         QTRY_VERIFY(panel()->current() &&
                     panel()->current()->name == QLatin1String("BillInvoiceScreen"));

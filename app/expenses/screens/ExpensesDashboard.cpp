@@ -518,7 +518,9 @@ void ExpensesDashboard::rebuildList() {
     releaseOffThread(std::exchange(m_shownEntries, entries));
     m_cardsDrawn = 0;
     m_cardsWanted = kCardsAhead;
-    drawMoreCards();
+    // On a turn of their own: this one lays out and paints the list's new heading, and the
+    // pieces above it when they came with it.
+    queueMoreCards();
 }
 
 bool ExpensesDashboard::warmFaces() {
@@ -530,8 +532,11 @@ bool ExpensesDashboard::warmFaces() {
         return true;
     }
     if (!m_facesToWarm.isEmpty()) {
-        // Digits, letters and the rupee sign, which comes from a face of its own.
-        QFontMetricsF(m_facesToWarm.takeLast()).boundingRect(QStringLiteral("\u20B9 0 Ag"));
+        // Digits, letters and the rupee sign, which comes from a face of its own: every
+        // glyph a card may show, since a glyph's first use loads it from the face's file.
+        QFontMetricsF(m_facesToWarm.takeLast())
+            .boundingRect(QStringLiteral("\u20B9 \u2022 0123456789 +-#.,:/() "
+                                         "ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz"));
         return false;
     }
     // First the families the pieces' texts and icons use, one a turn: registering a
@@ -663,6 +668,8 @@ QWidget *ExpensesDashboard::_entryCard(const ExpensesIncomeDatum &entry, QWidget
     // Its ground and border painted as a card face, not through the style-sheet engine.
     auto *card = new CardFrame(
         CardLook{HexColor::hexToColor(bookCard()), QColor(211, 211, 211, 120), 1, 10}, parent);
+    // The list's ground is filled between the cards only, not under each one as well.
+    card->standOn(m_scroll->widget());
     card->setObjectName(QStringLiteral("entryCard"));
     card->setProperty("entryId", entry.id ? QVariant(*entry.id) : QVariant());
     auto *layout = new QVBoxLayout(card);

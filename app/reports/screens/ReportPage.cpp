@@ -1234,6 +1234,8 @@ QWidget *ReportPage::_entryTile(const ReportEntry &entry, bool isReturn, QWidget
                                      QStringLiteral("#727272"), QStringLiteral("entryReason")));
     }
     auto *card = new SectionCard(content, 12, parent);
+    // The list's ground is filled between the tiles only, not under each one as well.
+    card->standOn(reportGround);
     card->setObjectName(QStringLiteral("entryTile"));
     card->setProperty("orderId", entry.order_id);
     return card;

@@ -65,8 +65,27 @@ SectionCard::SectionCard(QWidget *child, int padding, QWidget *parent) : QWidget
     ThemeNotifier::follow(this, [this] { update(); });
 }
 
+void SectionCard::standOn(QColor (*ground)()) {
+    m_ground = ground;
+    setAttribute(Qt::WA_OpaquePaintEvent, ground != nullptr);
+}
+
 void SectionCard::paintEvent(QPaintEvent *) {
     QPainter painter(this);
+    if (m_ground != nullptr) {
+        // What the card's picture leaves see-through or blends: its rim all round.
+        const QColor ground = m_ground();
+        const int w = width();
+        const int h = height();
+        if (w < kCardSide || h < kCardSide) {
+            fillInBands(painter, rect(), ground);
+        } else {
+            painter.fillRect(QRect(0, 0, w, kCorner), ground);
+            painter.fillRect(QRect(0, h - kCorner, w, kCorner), ground);
+            fillInBands(painter, QRect(0, kCorner, kCorner, h - 2 * kCorner), ground);
+            fillInBands(painter, QRect(w - kCorner, kCorner, kCorner, h - 2 * kCorner), ground);
+        }
+    }
     if (width() < kCardSide || height() < kCardSide) {
         // Too small to stretch: the path itself.
         painter.setRenderHint(QPainter::Antialiasing);

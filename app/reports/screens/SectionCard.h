@@ -10,6 +10,14 @@ class SectionCard final : public QWidget {
 public:
     explicit SectionCard(QWidget *child, int padding = 12, QWidget *parent = nullptr);
 
+    // The card paints the ground (`ground()`, the colour of what it stands on) under its
+    // corners and rounded border itself and covers its whole rect, so the ground's paint
+    // leaves it out: in a list of cards the ground is filled between them only.
+    void standOn(QColor (*ground)());
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    QColor (*m_ground)() = nullptr;
 };
