@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "components/BandedLabel.h"
 #include "components/MaterialIcon.h"
 #include "core/container/AppGlobals.h"
 #include "core/theme/HexColor.h"
@@ -70,8 +71,8 @@ ExportTile::ExportTile(const ExportItem &item, bool downloading, std::function<v
     const ExportFormatInfo &format = exportFormatInfo(item.format);
     auto *first = new QHBoxLayout();
     first->setSpacing(10);
-    auto *badge = qobject_cast<QLabel *>(
-        reportText(format.badge, 11, 700, format.badgeColour, QStringLiteral("exportBadge")));
+    QLabel *badge = reportText(new BandedLabel(), format.badge, 11, 700, format.badgeColour,
+                               QStringLiteral("exportBadge"));
     badge->setFixedSize(36, 36);
     badge->setAlignment(Qt::AlignCenter);
     badge->setProperty("badge", format.badge);
