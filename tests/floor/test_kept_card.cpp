@@ -8,9 +8,9 @@
 
 #include <type_traits>
 
+#include "components/PlainGround.h"
 #include "components/StaticLabel.h"
 #include "restaurant/floor/KeptCard.h"
-#include "restaurant/floor/PlainGround.h"
 
 // A kept card drawn from its picture must look on screen as the same card drawn part by
 // part: moved, made out of sight and shown later, with the pointer or focus on one of its

@@ -17,6 +17,7 @@
 #include "components/LoadFailed.h"
 #include "components/Loading.h"
 #include "components/MaterialIcon.h"
+#include "components/PlainGround.h"
 #include "components/ThemePalette.h"
 #include "components/WheelPull.h"
 #include "core/async/AfterFirstFrame.h"
@@ -43,6 +44,8 @@ namespace {
 constexpr int kSearchDebounceMs = 500;
 // Closer than this to the end of the list asks for the next page.
 constexpr int kLoadMoreReach = 200;
+// How long a replaced tile waits, hidden, before it is deleted.
+constexpr int kRetireAfterMs = 50;
 
 QWidget *spinnerRow(int space, const QString &name) {
     auto *host = new QWidget();
@@ -74,9 +77,12 @@ ExportDownloadManagerPage::ExportDownloadManagerPage(QString billType, QWidget *
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *content = new QWidget(m_scroll);
+    // The list paints its one ground itself, in bands: the viewport's fill and a styled
+    // background both filled every repainted strip whole, and a strip taller than about a
+    // hundred lines goes to the raster engine's thread pool while the UI thread waits.
+    auto *content = new PlainGround(m_scroll);
     content->setObjectName(QStringLiteral("exportContent"));
-    content->setAttribute(Qt::WA_StyledBackground);
+    m_scroll->viewport()->setAutoFillBackground(false);
     // It grows and shrinks as jobs come and change: what it shows already stays where it
     // is, so only the strip added is painted, not every tile on screen.
     content->setAttribute(Qt::WA_StaticContents);
@@ -125,6 +131,8 @@ ExportDownloadManagerPage::ExportDownloadManagerPage(QString billType, QWidget *
     searchRow->addWidget(m_clearSearch);
     list->addWidget(searchBox);
     const auto ground = [this, content, searchBox] {
+        // The sheet's ground stays: the list's parts take their palette from it.
+        content->setGround(appIsDark ? QColor(0x0B, 0x14, 0x1B) : QColor(Qt::white));
         content->setStyleSheet(
             QStringLiteral("#exportContent { background: %1; } ")
                 .arg(appIsDark ? QStringLiteral("#0B141B") : QStringLiteral("#FFFFFF")) +
@@ -496,10 +504,11 @@ void ExportDownloadManagerPage::placeMadeTiles() {
 }
 
 void ExportDownloadManagerPage::retire(ExportTile *tile) {
-    // Later: the tap that led here may come from a button of an old tile.
+    // Later: the tap that led here may come from a button of an old tile. Not on the next
+    // turn either, which lays out and paints the tiles that replace it.
     if (tile != nullptr) {
         tile->hide();
-        tile->deleteLater();
+        QTimer::singleShot(kRetireAfterMs, tile, &QObject::deleteLater);
     }
 }
 

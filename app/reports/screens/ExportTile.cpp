@@ -5,7 +5,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "components/BandedLabel.h"
 #include "components/MaterialIcon.h"
+#include "components/StaticLabel.h"
 #include "core/container/AppGlobals.h"
 #include "core/theme/HexColor.h"
 #include "reports/screens/ReportPieces.h"
@@ -46,6 +48,13 @@ QPushButton *tileIcon(const QString &icon, const QString &name, bool enabled) {
     return button;
 }
 
+// The tile's texts are shaped once, not at every paint: a poll that changes a tile's height
+// moves and repaints every tile under it.
+QLabel *tileText(const QString &text, int size, int weight, const QString &colour,
+                 const QString &name, bool wrap = false) {
+    return reportText(new StaticLabel(QString()), text, size, weight, colour, name, wrap);
+}
+
 QString formatRule(ExportFormat format) {
     const ExportFormatInfo &info = exportFormatInfo(format);
     return QStringLiteral(
@@ -70,28 +79,28 @@ ExportTile::ExportTile(const ExportItem &item, bool downloading, std::function<v
     const ExportFormatInfo &format = exportFormatInfo(item.format);
     auto *first = new QHBoxLayout();
     first->setSpacing(10);
-    auto *badge = qobject_cast<QLabel *>(
-        reportText(format.badge, 11, 700, format.badgeColour, QStringLiteral("exportBadge")));
+    QLabel *badge = reportText(new BandedLabel(), format.badge, 11, 700, format.badgeColour,
+                               QStringLiteral("exportBadge"));
     badge->setFixedSize(36, 36);
     badge->setAlignment(Qt::AlignCenter);
     badge->setProperty("badge", format.badge);
     first->addWidget(badge);
     auto *names = new QVBoxLayout();
     names->setSpacing(2);
-    names->addWidget(fill(reportText(item.reportName, 13, 600, {}, QStringLiteral("exportName"))));
-    names->addWidget(fill(reportText(
-        (item.isCompleted() ? QStringLiteral("Ready: ") : QStringLiteral("Requested: ")) +
-            item.requestedText,
-        11, 400, QStringLiteral("#727272"), QStringLiteral("exportTime"))));
+    names->addWidget(fill(tileText(item.reportName, 13, 600, {}, QStringLiteral("exportName"))));
+    names->addWidget(fill(
+        tileText((item.isCompleted() ? QStringLiteral("Ready: ") : QStringLiteral("Requested: ")) +
+                     item.requestedText,
+                 11, 400, QStringLiteral("#727272"), QStringLiteral("exportTime"))));
     first->addLayout(names, 1);
     column->addLayout(first);
 
     auto *second = new QHBoxLayout();
     second->setSpacing(6);
     auto *tag = qobject_cast<QLabel *>(
-        reportText(item.rangeText + QStringLiteral(" • ") + QString::number(item.billCount) +
-                       QStringLiteral(" Bills"),
-                   10, 400, accentInk(), QStringLiteral("exportRange")));
+        tileText(item.rangeText + QStringLiteral(" • ") + QString::number(item.billCount) +
+                     QStringLiteral(" Bills"),
+                 10, 400, accentInk(), QStringLiteral("exportRange")));
     second->addWidget(fill(tag), 1);
     if (item.isCompleted()) {
         m_open = tileIcon(QStringLiteral("visibility"), QStringLiteral("exportOpen"), !downloading);
@@ -102,15 +111,15 @@ ExportTile::ExportTile(const ExportItem &item, bool downloading, std::function<v
         second->addWidget(m_open);
         second->addWidget(m_save);
     } else if (item.isInProgress()) {
-        second->addWidget(reportText(item.progressLabel(), 11, 400, accentInk(),
-                                     QStringLiteral("exportProgress")));
+        second->addWidget(
+            tileText(item.progressLabel(), 11, 400, accentInk(), QStringLiteral("exportProgress")));
     } else if (item.isFailed()) {
-        second->addWidget(reportText(QStringLiteral("Failed"), 11, 400,
-                                     QString::fromLatin1(kFailedRed),
-                                     QStringLiteral("exportFailed")));
+        second->addWidget(tileText(QStringLiteral("Failed"), 11, 400,
+                                   QString::fromLatin1(kFailedRed),
+                                   QStringLiteral("exportFailed")));
     } else {
-        second->addWidget(reportText(item.otherStatusText(), 11, 400, QStringLiteral("#676767"),
-                                     QStringLiteral("exportStatus")));
+        second->addWidget(tileText(item.otherStatusText(), 11, 400, QStringLiteral("#676767"),
+                                   QStringLiteral("exportStatus")));
     }
     column->addLayout(second);
 

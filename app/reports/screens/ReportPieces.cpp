@@ -136,7 +136,12 @@ QString textColour() {
 
 QWidget *reportText(const QString &text, int size, int weight, const QString &colour,
                     const QString &name, bool wrap) {
-    auto *label = new QLabel(text);
+    return reportText(new QLabel(), text, size, weight, colour, name, wrap);
+}
+
+QLabel *reportText(QLabel *label, const QString &text, int size, int weight, const QString &colour,
+                   const QString &name, bool wrap) {
+    label->setText(text);
     if (!name.isEmpty()) {
         label->setObjectName(name);
     }

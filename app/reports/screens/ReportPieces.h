@@ -6,6 +6,8 @@
 
 #include <functional>
 
+class QLabel;
+
 // The small pieces every report body is drawn from.
 namespace reportpieces {
 
@@ -23,6 +25,9 @@ QString dimInk();
 // A label in the given pixel size, weight and colour; one line unless wrap.
 QWidget *reportText(const QString &text, int size, int weight = 400, const QString &colour = {},
                     const QString &name = {}, bool wrap = false);
+// The same on a label made by the caller (one of another kind); returns label.
+QLabel *reportText(QLabel *label, const QString &text, int size, int weight, const QString &colour,
+                   const QString &name, bool wrap = false);
 
 // Sets the colour a text (a label) is drawn in.
 void setInk(QWidget *text, const QString &colour);

@@ -1,4 +1,4 @@
-#include "restaurant/floor/PlainGround.h"
+#include "components/PlainGround.h"
 
 #include <QPaintEvent>
 #include <QPainter>
