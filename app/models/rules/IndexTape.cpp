@@ -151,6 +151,16 @@ bool IndexTape::object(std::size_t at) {
         return true;
     }
     for (;;) {
+        if (picked && skipPlain()) {
+            const char after = charAt(m_next++);
+            if (after == '}') {
+                break;
+            }
+            if (after != ',') {
+                return false;
+            }
+            continue;
+        }
         const char *key = nullptr;
         std::size_t size = 0;
         if (charAt(m_next) != '"' || charAt(m_next + 1) != ':' || !text(key, size)) {
@@ -213,11 +223,58 @@ bool IndexTape::list(std::size_t at) {
 
 inline bool IndexTape::kept(std::string_view key) const {
     for (const std::string_view wanted : m_kept) {
-        if (wanted.size() == key.size() && wanted == key) {
+        // The first byte first: most keys of a row that are as long as a kept one differ there.
+        if (wanted.size() == key.size() && (key.empty() || wanted[0] == key[0]) && wanted == key) {
             return true;
         }
     }
     return false;
+}
+
+// Whether the bytes from `from` to `end` are a whole number that number() reads as it is:
+// no sign, no leading zero, at most 18 digits.
+inline bool isPlainWhole(const char *from, const char *end) {
+    const std::ptrdiff_t digits = end - from;
+    if (digits < 1 || digits > 18 || (*from == '0' && digits > 1)) {
+        return false;
+    }
+    for (const char *at = from; at < end; ++at) {
+        if (!isDigit(*at)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A member of the row that it does not keep, whose key is a text and whose value a text or
+// a whole number, without an escape or blanks behind them (most members), stepped over as
+// the general way would step over it; false leaves the member to that way.
+inline bool IndexTape::skipPlain() {
+    if (m_next + 3 >= m_count) {
+        return false;
+    }
+    const std::uint32_t *const tokens = m_index + m_next;
+    const char *const quote = m_text + tokens[0];
+    const char *const colon = m_text + tokens[1];
+    const char *const value = m_text + tokens[2];
+    const char *const end = m_text + tokens[3];
+    if (*quote != '"' || *colon != ':' || colon - quote < 2 || colon[-1] != '"') {
+        return false;
+    }
+    const bool text = *value == '"';
+    if (text ? end - value < 2 || end[-1] != '"' : !isPlainWhole(value, end)) {
+        return false;
+    }
+    const std::string_view key(quote + 1, std::size_t(colon - quote - 2));
+    if (m_escapes && (NodeTape::hasBackslash(key.data(), key.size()) ||
+                      (text && NodeTape::hasBackslash(value + 1, std::size_t(end - value - 2))))) {
+        return false;
+    }
+    if (kept(key)) {
+        return false;
+    }
+    m_next += 3;
+    return true;
 }
 
 // The value at m_next read and checked as value() reads it, then dropped. Most are texts

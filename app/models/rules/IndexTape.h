@@ -108,6 +108,7 @@ private:
     bool member(std::size_t at, std::size_t member);
     bool kept(std::string_view key) const;
     bool skip();
+    bool skipPlain();
     std::size_t closing(std::size_t token) const;
     const Laid *remember(std::string_view text, std::size_t at, std::size_t from);
     void forget();
