@@ -86,6 +86,16 @@ private slots:
             << QByteArray(
                    R"({"status":true,"data":{"bills":[{"id":1,"bill_type":"1","s":"a\x"}]}})")
             << QStringList() << QStringList();
+        QTest::newRow("a whole number with a leading zero in a member no row reads")
+            << QByteArray(R"({"status":true,"data":{"bills":[{"id":1,"bill_type":"1","n":01}]}})")
+            << QStringList() << QStringList();
+        QTest::newRow("nineteen digits in a member no row reads")
+            << QByteArray(R"({"status":true,"data":{"bills":[{"id":1,"bill_type":"1",)"
+                          R"("n":1234567890123456789,"m":"x"}]}})")
+            << QStringList{"1"} << QStringList{"1"};
+        QTest::newRow("a member no row reads without its colon")
+            << QByteArray(R"({"status":true,"data":{"bills":[{"id":1,"bill_type":"1","a" "b"}]}})")
+            << QStringList() << QStringList();
         QTest::newRow("a negative zero in a member no row reads")
             << QByteArray(
                    R"({"status":true,"data":{"bills":[{"id":1,"bill_type":"1","z":{"a":-0.0}}]}})")
