@@ -739,9 +739,10 @@ private Q_SLOTS:
         }
     }
 
-    // Rows laid out from a window's index hold what the tree holds, number kinds included.
-    // What that reader leaves to the parser (whole numbers past 18 digits, a -0.0) sends the
-    // reply to the one walk (a drop), and what is no JSON is taken by neither.
+    // Rows laid out from a window's index, or from a small reply's one index, hold what the
+    // tree holds, number kinds included. What that reader leaves to the parser (whole numbers
+    // past 18 digits, a -0.0) sends the reply to the one walk (a drop), and what is no JSON is
+    // taken by neither.
     void windowRowsHoldWhatTheTreeHolds_data() {
         QTest::addColumn<QByteArray>("value");
         QTest::addColumn<bool>("json");
@@ -799,7 +800,7 @@ private Q_SLOTS:
             }
         };
         const std::array<std::string_view, 1> path{"data"};
-        for (const std::size_t window : {std::size_t(64), std::size_t(700)}) {
+        for (const std::size_t window : {std::size_t(64), std::size_t(700), rules::kRowWindow}) {
             Rows sink;
             const rules::RowStream stream(view, false, path, &sink, window);
             QCOMPARE(sink.drops == 0, windowed);

@@ -86,6 +86,16 @@ private slots:
             << QByteArray(
                    R"({"status":true,"data":{"bills":[{"id":1,"bill_type":"1","s":"a\x"}]}})")
             << QStringList() << QStringList();
+        QTest::newRow("a whole number with a leading zero in a member no row reads")
+            << QByteArray(R"({"status":true,"data":{"bills":[{"id":1,"bill_type":"1","n":01}]}})")
+            << QStringList() << QStringList();
+        QTest::newRow("nineteen digits in a member no row reads")
+            << QByteArray(R"({"status":true,"data":{"bills":[{"id":1,"bill_type":"1",)"
+                          R"("n":1234567890123456789,"m":"x"}]}})")
+            << QStringList{"1"} << QStringList{"1"};
+        QTest::newRow("a member no row reads without its colon")
+            << QByteArray(R"({"status":true,"data":{"bills":[{"id":1,"bill_type":"1","a" "b"}]}})")
+            << QStringList() << QStringList();
         QTest::newRow("a negative zero in a member no row reads")
             << QByteArray(
                    R"({"status":true,"data":{"bills":[{"id":1,"bill_type":"1","z":{"a":-0.0}}]}})")
@@ -94,6 +104,26 @@ private slots:
             << (QByteArray(R"({"status":true,"data":{"bills":[{"id":1,"deep":)") +
                 QByteArray(rules::kMaxDepth, '[') + QByteArray(rules::kMaxDepth, ']') + "}]}}")
             << QStringList() << QStringList();
+        // The list is found by its keys as the text spells them; one spelled with an escape
+        // is the parser's to judge, and so are keys the rows read.
+        QTest::newRow("the list's key spelled with an escape")
+            << QByteArray(R"({"status":true,"data":{"bill\u0073":[{"id":1,"bill_type":"1"}]}})")
+            << QStringList{"1"} << QStringList{"1"};
+        QTest::newRow("the path given twice, once with an escape")
+            << QByteArray(R"({"status":true,"d\u0061ta":{"bills":[]},)"
+                          R"("data":{"bills":[{"id":1,"bill_type":"1"}]}})")
+            << QStringList{"1"} << QStringList{"1"};
+        QTest::newRow("kept keys and texts spelled with escapes")
+            << QByteArray(R"({"status":true,"data":{"bills":[{"\u0069d":5,"note":"a\/b",)"
+                          R"("bill_type":"\u0031"}]}})")
+            << QStringList{"5"} << QStringList{"1"};
+        QTest::newRow("bytes after the reply")
+            << QByteArray(R"({"status":true,"data":{"bills":[{"id":1,"bill_type":"1"}]}} x)")
+            << QStringList() << QStringList();
+        QTest::newRow("a list of bills inside another member first")
+            << QByteArray(R"({"status":true,"data":{"old":{"bills":[{"id":9}]},"bills":[)"
+                          R"({"id":1,"bill_type":"1"}],"x":[[{"bills":[]}]]}})")
+            << QStringList{"1"} << QStringList{"1"};
         QTest::newRow("refused") << QByteArray(R"({"status":false,"message":"No party"})")
                                  << QStringList() << QStringList();
         QTest::newRow("a list") << QByteArray("[1,2]") << QStringList() << QStringList();

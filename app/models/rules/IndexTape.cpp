@@ -143,6 +143,7 @@ bool IndexTape::object(std::size_t at) {
         return false;
     }
     const bool rowLevel = m_nesting == m_outer + 1;
+    const bool picked = rowLevel && !m_kept.empty();
     ++m_next;
     if (charAt(m_next) == '}') {
         ++m_next;
@@ -150,20 +151,36 @@ bool IndexTape::object(std::size_t at) {
         return true;
     }
     for (;;) {
+        if (picked && skipPlain()) {
+            const char after = charAt(m_next++);
+            if (after == '}') {
+                break;
+            }
+            if (after != ',') {
+                return false;
+            }
+            continue;
+        }
         const char *key = nullptr;
         std::size_t size = 0;
         if (charAt(m_next) != '"' || charAt(m_next + 1) != ':' || !text(key, size)) {
             return false;
         }
-        m_open.push().key = std::string_view(key, size);
         m_next += 2;
-        const char open = charAt(m_next);
-        if (rowLevel && (open == '[' || open == '{')) {
-            if (!member(m_open.size() - 1, m_open.size() - at - 2)) {
+        if (picked && !kept(std::string_view(key, size))) {
+            if (!skip()) {
                 return false;
             }
-        } else if (!value(m_open.size() - 1)) {
-            return false;
+        } else {
+            m_open.push().key = std::string_view(key, size);
+            const char open = charAt(m_next);
+            if (rowLevel && (open == '[' || open == '{')) {
+                if (!member(m_open.size() - 1, m_open.size() - at - 2)) {
+                    return false;
+                }
+            } else if (!value(m_open.size() - 1)) {
+                return false;
+            }
         }
         const char after = charAt(m_next++);
         if (after == '}') {
@@ -204,6 +221,126 @@ bool IndexTape::list(std::size_t at) {
     return true;
 }
 
+inline bool IndexTape::kept(std::string_view key) const {
+    for (const std::string_view wanted : m_kept) {
+        // The first byte first: most keys of a row that are as long as a kept one differ there.
+        if (wanted.size() == key.size() && (key.empty() || wanted[0] == key[0]) && wanted == key) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether the bytes from `from` to `end` are a whole number that number() reads as it is:
+// no sign, no leading zero, at most 18 digits.
+inline bool isPlainWhole(const char *from, const char *end) {
+    const std::ptrdiff_t digits = end - from;
+    if (digits < 1 || digits > 18 || (*from == '0' && digits > 1)) {
+        return false;
+    }
+    for (const char *at = from; at < end; ++at) {
+        if (!isDigit(*at)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A member of the row that it does not keep, whose key is a text and whose value a text or
+// a whole number, without an escape or blanks behind them (most members), stepped over as
+// the general way would step over it; false leaves the member to that way.
+inline bool IndexTape::skipPlain() {
+    if (m_next + 3 >= m_count) {
+        return false;
+    }
+    const std::uint32_t *const tokens = m_index + m_next;
+    const char *const quote = m_text + tokens[0];
+    const char *const colon = m_text + tokens[1];
+    const char *const value = m_text + tokens[2];
+    const char *const end = m_text + tokens[3];
+    if (*quote != '"' || *colon != ':' || colon - quote < 2 || colon[-1] != '"') {
+        return false;
+    }
+    const bool text = *value == '"';
+    if (text ? end - value < 2 || end[-1] != '"' : !isPlainWhole(value, end)) {
+        return false;
+    }
+    const std::string_view key(quote + 1, std::size_t(colon - quote - 2));
+    if (m_escapes && (NodeTape::hasBackslash(key.data(), key.size()) ||
+                      (text && NodeTape::hasBackslash(value + 1, std::size_t(end - value - 2))))) {
+        return false;
+    }
+    if (kept(key)) {
+        return false;
+    }
+    m_next += 3;
+    return true;
+}
+
+// The value at m_next read and checked as value() reads it, then dropped. Most are texts
+// without an escape, whose quotes are all there is to check.
+bool IndexTape::skip() {
+    const char open = charAt(m_next);
+    if (open == '"') {
+        const char *const from = at(m_next);
+        const char *const end = tokenEnd(m_next);
+        if (end - from < 2 || end[-1] != '"') {
+            return false;
+        }
+        if (!m_escapes || !NodeTape::hasBackslash(from + 1, std::size_t(end - from - 2))) {
+            ++m_next;
+            return true;
+        }
+    }
+    if (open != '[' && open != '{') {
+        NodeSlot dropped;
+        return scalar(dropped);
+    }
+    const std::size_t laid = m_slots.size();
+    m_open.push();
+    if (!value(m_open.size() - 1)) {
+        return false;
+    }
+    m_open.shrink(m_open.size() - 1);
+    m_slots.shrink(laid);
+    return true;
+}
+
+bool IndexTape::findList(std::span<const std::string_view> path, std::size_t &token) const {
+    std::size_t next = 0;
+    for (std::size_t depth = 0; depth < path.size(); ++depth) {
+        if (charAt(next) != '{') {
+            return false;
+        }
+        ++next;
+        for (;;) {
+            if (charAt(next) != '"' || charAt(next + 1) != ':') {
+                return false;
+            }
+            const char *const quote = at(next);
+            const char *const end = tokenEnd(next);
+            const bool found =
+                end - quote >= 2 && end[-1] == '"' &&
+                std::string_view(quote + 1, std::size_t(end - quote - 2)) == path[depth];
+            next += 2;
+            if (found) {
+                break;
+            }
+            const char open = charAt(next);
+            next = open == '[' || open == '{' ? closing(next) + 1 : next + 1;
+            if (charAt(next) != ',') {
+                return false;
+            }
+            ++next;
+        }
+    }
+    if (charAt(next) != '[') {
+        return false;
+    }
+    token = next;
+    return true;
+}
+
 // The text of the token m_next, between its quotes: in place without an escape, else
 // unescaped by simdjson's own reader.
 inline bool IndexTape::text(const char *&from, std::size_t &size) {
@@ -217,7 +354,12 @@ inline bool IndexTape::text(const char *&from, std::size_t &size) {
     if (size > UINT32_MAX) {
         return false;
     }
-    if (!m_escapes || !NodeTape::hasBackslash(from, size)) {
+    // Kept small so that it is inlined where keys are read: most texts have no escape.
+    return !m_escapes || escapedText(from, size);
+}
+
+bool IndexTape::escapedText(const char *&from, std::size_t &size) {
+    if (!NodeTape::hasBackslash(from, size)) {
         return true;
     }
     std::string_view unescaped;
@@ -426,6 +568,15 @@ bool IndexTape::member(std::size_t at, std::size_t member) {
         }
     }
     return true;
+}
+
+void IndexTape::forgetLayouts() {
+    if (!m_memo.empty()) {
+        forget();
+    }
+    m_memoHits = 0;
+    m_memoMisses = 0;
+    m_memoOff = false;
 }
 
 void IndexTape::forget() {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -39,6 +40,17 @@ public:
 
     // The containers around the rows.
     void setOuterNesting(int outer) { m_outer = outer; }
+    // Only these members of an object row are laid out (the views must outlive the tape);
+    // the others are read through and checked all the same, and dropped. Empty: every member.
+    void keepOnly(std::span<const std::string_view> keys) { m_kept = keys; }
+    // The token of the list at `path` (object keys from the top), found by the keys as the
+    // text spells them and every value on the way stepped over by its brackets: nothing is
+    // checked, so the caller reads the text around the list on its own. False when the
+    // tokens lead to no list there.
+    bool findList(std::span<const std::string_view> path, std::size_t &token) const;
+    // The layouts remembered from texts before dropped: a tape kept for many replies holds
+    // none past the one it reads.
+    void forgetLayouts();
     // The value starting at token `token` laid out as the row; on success `token` is the
     // token after it. False on a fault, or on a value cut short by the text's end.
     bool lay(std::size_t &token);
@@ -61,6 +73,7 @@ private:
     SlotList m_slots;
     // The text of each member of the row that is a list or an object (memberText).
     std::vector<std::string_view> m_memberTexts;
+    std::span<const std::string_view> m_kept;
     // Layouts of the members that are containers, by their text (remember).
     struct Laid {
         NodeSlot own;
@@ -93,11 +106,15 @@ private:
     bool object(std::size_t at);
     bool list(std::size_t at);
     bool member(std::size_t at, std::size_t member);
+    bool kept(std::string_view key) const;
+    bool skip();
+    bool skipPlain();
     std::size_t closing(std::size_t token) const;
     const Laid *remember(std::string_view text, std::size_t at, std::size_t from);
     void forget();
     void laidBefore(const Laid &laid, std::size_t at, const char *begin);
     bool text(const char *&from, std::size_t &size);
+    bool escapedText(const char *&from, std::size_t &size);
     bool scalar(NodeSlot &out);
     bool number(const char *from, const char *end, NodeSlot &out);
     bool unescape(const char *from, std::size_t size, std::string_view &out);

@@ -29,12 +29,7 @@ class NodeTape {
 public:
     using Value = simdjson::ondemand::value;
 
-    // Room for a usual row from the first: a reader made for each small reply would else
-    // grow its slots a few times for every reply.
-    NodeTape() {
-        m_open.reserve(kFirstSlots);
-        m_slots.reserve(kFirstSlots);
-    }
+    NodeTape() = default;
 
     // The containers around the rows (the top object, the objects on the path, the list).
     void setOuterNesting(int outer) { m_outer = outer; }
@@ -45,6 +40,11 @@ public:
 
     // `value` laid out as the row; false on a fault.
     bool lay(Value value) {
+        // Room for a usual row from the first: a reader made for each small reply would else
+        // grow its slots a few times for every reply. Made here, not before: most replies'
+        // readers lay out no row of their own.
+        m_open.reserve(kFirstSlots);
+        m_slots.reserve(kFirstSlots);
         m_slots.clear();
         m_open.clear();
         m_nesting = m_outer;

@@ -18,6 +18,8 @@ namespace {
 // reply's buffers go with it.
 constexpr std::size_t kKeptParserCapacity = 64 * 1024;
 constexpr std::size_t kKeptParsers = 4;
+// Replies up to this size with a sink have their rows laid out from one index of the text.
+constexpr std::size_t kIndexedText = kKeptParserCapacity;
 
 template <class Parser>
 class PooledParser {
@@ -76,6 +78,7 @@ struct RowStream::Parsed {
     // The row being read, for a sink.
     detail::NodeTape rowNodes;
     bool sunkNegativeZero = false;  // the walk for the sink met a row with a -0.0
+    std::size_t listAt = 0;         // where the rows' list starts in the text
 
     simdjson::dom::parser parser;
     simdjson::dom::element root;
@@ -161,6 +164,7 @@ public:
     bool doubt = false;
     bool negativeZero = false;  // a row holds a -0.0
     std::size_t rows = 0;
+    const char *listStart = nullptr;  // the first byte of the rows' list
 
     Json build(simdjson::ondemand::object object, std::size_t depth) {
         int seen = 0;
@@ -185,6 +189,7 @@ public:
                     return build(inner, depth + 1);
                 }
                 simdjson::ondemand::array list;
+                listStart = item.raw_json_token().data();
                 if (type != simdjson::ondemand::json_type::array || item.get_array().get(list)) {
                     return giveUp();
                 }
@@ -430,6 +435,7 @@ bool RowStream::readInWindows(std::span<const std::string_view> path, RowSink *s
     };
     // The rows of each window, laid out from its index alone.
     detail::IndexTape nodes;
+    nodes.keepOnly(sink->keys());
     // The rows' windows are indexed where they lie: the reply has the parser's padding
     // behind it, and the row reader reads no further than that.
     const auto indexRows = [&](std::size_t from, std::size_t &to) {
@@ -531,8 +537,115 @@ bool RowStream::readInWindows(std::span<const std::string_view> path, RowSink *s
     rest.append(text.substr(0, listAt + 1));
     rest.append(text.substr(listEnd - 1));
     NoRows none;
-    RowStream outer(rest, false, path, &none, rest.size());
+    RowStream outer(rest, false, path, &none, 0);
     if (outer.shape() != Shape::Rows || !outer.sunk() || none.any) {
+        return false;
+    }
+    m_tree = std::move(outer.tree());
+    m_parsed->onDemand = true;
+    m_parsed->onDemandRows = rows;
+    m_parsed->onDemandRead = rows;
+    m_sunk = true;
+    m_shape = Shape::Rows;
+    return true;
+}
+
+namespace {
+
+// The tape of this thread's small replies: a ledger's hundreds of pages share its index
+// buffers. A sink that reads a reply of its own while it takes a row gets a tape of its own.
+class SmallReplyTape {
+public:
+    SmallReplyTape() : m_tape(tape()) {
+        if (m_tape.busy) {
+            m_own = std::make_unique<detail::IndexTape>();
+        }
+        m_tape.busy = true;
+    }
+    ~SmallReplyTape() {
+        if (!m_own) {
+            m_tape.busy = false;
+        }
+    }
+    SmallReplyTape(const SmallReplyTape &) = delete;
+    SmallReplyTape &operator=(const SmallReplyTape &) = delete;
+
+    detail::IndexTape &operator*() { return m_own ? *m_own : m_tape.nodes; }
+
+private:
+    struct Kept {
+        detail::IndexTape nodes;
+        bool busy = false;
+    };
+    static Kept &tape() {
+        thread_local Kept kept;
+        return kept;
+    }
+    Kept &m_tape;
+    std::unique_ptr<detail::IndexTape> m_own;
+};
+
+}  // namespace
+
+bool RowStream::readIndexed(std::span<const std::string_view> path, RowSink *sink) {
+    const std::string_view text = m_parsed->text;
+    const std::size_t size = text.size();
+    SmallReplyTape tape;
+    detail::IndexTape &nodes = *tape;
+    nodes.forgetLayouts();
+    std::size_t token = 0;
+    if (!nodes.index(text.data(), size) || !nodes.findList(path, token)) {
+        return false;
+    }
+    const auto listAt = std::size_t(nodes.at(token) - text.data());
+    m_parsed->rowNesting = int(path.size()) + 1;
+    nodes.setOuterNesting(m_parsed->rowNesting);
+    nodes.keepOnly(sink->keys());
+    std::size_t rows = 0;
+    ++token;
+    if (nodes.charAt(token) != ']') {
+        for (;;) {
+            // Rows that are no objects are read in the one walk.
+            if (nodes.charAt(token) != '{') {
+                return false;
+            }
+            const char *const start = nodes.at(token);
+            if (!nodes.lay(token) || nodes.negativeZero() || token >= nodes.tokens()) {
+                return false;
+            }
+            const char *end = nodes.at(token);
+            while (end > start && isBlank(end[-1])) {
+                --end;
+            }
+            ++rows;
+            const auto first = std::size_t(start - text.data());
+            if (rows == 1) {
+                sink->expect((size - first) / std::size_t(end - start + 1), size - first);
+            }
+            sink->row(nodes.row(), std::string_view(start, std::size_t(end - start)), rows - 1);
+            const char after = nodes.charAt(token);
+            if (after == ']') {
+                break;
+            }
+            if (after != ',') {
+                return false;
+            }
+            ++token;
+        }
+    }
+    const auto listEnd = std::size_t(nodes.at(token) - text.data());  // its ']'
+    // The rest of the reply, its list empty, read as the one walk reads it: that walk checks
+    // all the text the rows' tokens did not, and that the list found is the path's one.
+    std::string rest;
+    rest.reserve(listAt + 1 + (size - listEnd) + simdjson::SIMDJSON_PADDING);
+    rest.append(text.substr(0, listAt + 1));
+    rest.append(text.substr(listEnd));
+    const std::size_t restSize = rest.size();
+    rest.append(simdjson::SIMDJSON_PADDING, ' ');
+    NoRows none;
+    RowStream outer(std::string_view(rest.data(), restSize), true, path, &none, 0);
+    if (outer.shape() != Shape::Rows || !outer.sunk() || none.any ||
+        outer.m_parsed->listAt != listAt) {
         return false;
     }
     m_tree = std::move(outer.tree());
@@ -556,6 +669,11 @@ RowStream::RowStream(std::string_view text, bool padded, std::span<const std::st
     }
     if (sink && window > 0 && text.size() > 2 * window) {
         if (readInWindows(path, sink, window)) {
+            return;
+        }
+        sink->drop();
+    } else if (sink && window > 0 && text.size() <= kIndexedText) {
+        if (readIndexed(path, sink)) {
             return;
         }
         sink->drop();
@@ -640,6 +758,9 @@ bool RowStream::readOnDemand(std::span<const std::string_view> path, RowSink *si
     if (outer.doubt || tree.failed || tree.ambiguous || trailing) {
         parsed.rowTexts.clear();
         return false;
+    }
+    if (outer.listStart) {
+        parsed.listAt = std::size_t(outer.listStart - parsed.text.data());
     }
     if (sink) {
         parsed.onDemand = true;

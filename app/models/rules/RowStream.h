@@ -71,8 +71,9 @@ public:
     // twice. The rows are then sunk (sunk()) and none comes through nextRow or rowTexts;
     // when the walk cannot read the reply, the sink drops what it took and the rows come
     // from the tree parser as without one. With a sink, a text of more than two `window`s
-    // has its rows read in windows (kRowWindow); a reply the windows cannot read alike is
-    // read in one walk, which decides what it gives.
+    // has its rows read in windows (kRowWindow), a smaller one from one index of it; a reply
+    // neither can read alike is read in one walk, which decides what it gives. A `window`
+    // of 0 reads in the one walk only.
     RowStream(std::string_view text, bool padded, std::span<const std::string_view> path,
               RowSink *sink = nullptr, std::size_t window = kRowWindow);
     ~RowStream();
@@ -105,6 +106,9 @@ private:
     // The rows to the sink a window at a time and the rest of the reply read on its own;
     // false when this cannot read the reply as the one walk would.
     bool readInWindows(std::span<const std::string_view> path, RowSink *sink, std::size_t window);
+    // A small reply's rows to the sink from one index of the whole text, and the rest of the
+    // reply read on its own; false when this cannot read the reply as the one walk would.
+    bool readIndexed(std::span<const std::string_view> path, RowSink *sink);
     // Counted once, when a tree reader is about to recurse through the text.
     bool nestsWithinLimit();
     std::string_view m_text;
