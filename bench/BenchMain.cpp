@@ -7,6 +7,7 @@
 
 #include "Benchmarks.h"
 #include "RatioReporter.h"
+#include "core/async/ShortHeapLocks.h"
 #include "core/async/ShortTurns.h"
 
 // Every figure beside its baseline: one table by default, Google Benchmark's own output
@@ -26,8 +27,10 @@ int main(int argc, char **argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
-    // The UI thread's short turns, as the app's start asks for them.
+    // The UI thread's short turns and the allocator's short locks, as the app's start asks
+    // for them.
     askForShortTurns();
+    askForShortHeapLocks();
     // The gateway's debug log would print whole replies; the app's release build is silent.
     QLoggingCategory::setFilterRules(QStringLiteral("tandiro.*.debug=false"));
 

@@ -18,6 +18,7 @@
 #include "catalogue/productform/ProductFormScreens.h"
 #include "core/async/AfterFirstFrame.h"
 #include "core/async/OneShotSignal.h"
+#include "core/async/ShortHeapLocks.h"
 #include "core/async/ShortTurns.h"
 #include "core/base/AppPaths.h"
 #include "core/base/SqliteEngine.h"
@@ -119,6 +120,7 @@ std::vector<StartupSequence::Step> StartupSequence::steps() {
     add("engine binding", [this](const Next &next) {
         // Before the font and worker threads start, which inherit it.
         askForShortTurns();
+        askForShortHeapLocks();
         if (m_host.messenger != nullptr) {
             NativeChannels::setMessenger(m_host.messenger);
         }
