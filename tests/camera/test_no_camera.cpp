@@ -7,6 +7,7 @@
 #include "home/scanner/MediaDevices.h"
 #include "media/camera/CameraScreen.h"
 #include "media/camera/CameraScreens.h"
+#include "media/camera/ShutterButton.h"
 #include "ui/Navigator.h"
 #include "ui/NavigatorKey.h"
 #include "ui/ScreenRegistry.h"
