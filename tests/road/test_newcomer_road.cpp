@@ -48,6 +48,7 @@
 #include "engine/BinaryMessenger.h"
 #include "printing/NetworkPrinter.h"
 #include "printing/PrinterDiscovery.h"
+#include "road/support/RoadSupport.h"
 #include "shared/ScreenLooks.h"
 #include "shared/WidgetWaits.h"
 #include "state/AddBusinesProvider.h"
