@@ -14,6 +14,7 @@
 #include "engine/PluginRegistrar.h"
 #include "runner/plugins/local_notifications/FreedesktopNotifications.h"
 #include "runner/plugins/local_notifications/LocalNotificationsPlugin.h"
+#include "shared/PrivateSessionBus.h"
 
 using engine::Json;
 using runner::FreedesktopNotifications;
@@ -68,19 +69,7 @@ public:
             *why = config.errorString();
             return false;
         }
-        // moc reads this file too, so no raw strings with "//" in them here.
-        config.write(QStringLiteral("<busconfig>\n"
-                                    "  <type>session</type>\n"
-                                    "  <listen>unix:dir=%1</listen>\n"
-                                    "  <auth>EXTERNAL</auth>\n"
-                                    "  <policy context=\"default\">\n"
-                                    "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
-                                    "    <allow eavesdrop=\"true\"/>\n"
-                                    "    <allow own=\"*\"/>\n"
-                                    "  </policy>\n"
-                                    "</busconfig>\n")
-                         .arg(m_dir.path())
-                         .toUtf8());
+        config.write(shoptest::privateSessionBusConfig(m_dir.path()));
         config.close();
         m_daemon.start(daemon,
                        {"--config-file=" + config.fileName(), "--nofork", "--print-address=1"});

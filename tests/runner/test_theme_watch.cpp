@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "runner/platform/PlatformHost.h"
+#include "shared/PrivateSessionBus.h"
 
 // The system theme's watch as the runner makes it: the session bus is connected on a worker
 // and the watch subscribes once it is there, so a change of the portal's colour scheme
@@ -59,18 +60,7 @@ int main(int argc, char **argv) {
     const QString program = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
     QFile config(dir.filePath("bus.conf"));
     if (!program.isEmpty() && config.open(QIODevice::WriteOnly)) {
-        config.write(QStringLiteral("<busconfig>\n"
-                                    "  <type>session</type>\n"
-                                    "  <listen>unix:dir=%1</listen>\n"
-                                    "  <auth>EXTERNAL</auth>\n"
-                                    "  <policy context=\"default\">\n"
-                                    "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
-                                    "    <allow eavesdrop=\"true\"/>\n"
-                                    "    <allow own=\"*\"/>\n"
-                                    "  </policy>\n"
-                                    "</busconfig>\n")
-                         .arg(dir.path())
-                         .toUtf8());
+        config.write(shoptest::privateSessionBusConfig(dir.path()));
         config.close();
         daemon.start(program,
                      {"--config-file=" + config.fileName(), "--nofork", "--print-address=1"});

@@ -405,6 +405,16 @@ public:
 
 }  // namespace
 
+bool RowStream::keepRest(RowStream &outer, std::size_t rows) {
+    m_tree = std::move(outer.tree());
+    m_parsed->onDemand = true;
+    m_parsed->onDemandRows = rows;
+    m_parsed->onDemandRead = rows;
+    m_sunk = true;
+    m_shape = Shape::Rows;
+    return true;
+}
+
 bool RowStream::readInWindows(std::span<const std::string_view> path, RowSink *sink,
                               std::size_t window) {
     const std::string_view text = m_parsed->text;
@@ -541,13 +551,7 @@ bool RowStream::readInWindows(std::span<const std::string_view> path, RowSink *s
     if (outer.shape() != Shape::Rows || !outer.sunk() || none.any) {
         return false;
     }
-    m_tree = std::move(outer.tree());
-    m_parsed->onDemand = true;
-    m_parsed->onDemandRows = rows;
-    m_parsed->onDemandRead = rows;
-    m_sunk = true;
-    m_shape = Shape::Rows;
-    return true;
+    return keepRest(outer, rows);
 }
 
 namespace {
@@ -648,13 +652,7 @@ bool RowStream::readIndexed(std::span<const std::string_view> path, RowSink *sin
         outer.m_parsed->listAt != listAt) {
         return false;
     }
-    m_tree = std::move(outer.tree());
-    m_parsed->onDemand = true;
-    m_parsed->onDemandRows = rows;
-    m_parsed->onDemandRead = rows;
-    m_sunk = true;
-    m_shape = Shape::Rows;
-    return true;
+    return keepRest(outer, rows);
 }
 
 RowStream::RowStream(std::string_view text, bool padded, std::span<const std::string_view> path,

@@ -109,6 +109,9 @@ private:
     // A small reply's rows to the sink from one index of the whole text, and the rest of the
     // reply read on its own; false when this cannot read the reply as the one walk would.
     bool readIndexed(std::span<const std::string_view> path, RowSink *sink);
+    // Takes the tree of the reply's rest, read with its list emptied, as this stream's: its
+    // rows went to the sink already.
+    bool keepRest(RowStream &outer, std::size_t rows);
     // Counted once, when a tree reader is about to recurse through the text.
     bool nestsWithinLimit();
     std::string_view m_text;
