@@ -109,9 +109,11 @@ private slots:
         }
         QTRY_VERIFY(list.column->cardAt(0) == nullptr);
         QTRY_VERIFY(list.column->standingCount() < 60);
-        const QList<int> around = list.standing();
-        QVERIFY(!around.contains(-1));
-        QVERIFY(around.first() < 1000 && around.last() > 1010);
+        // The cards near the view come on later turns, a budget at a time.
+        QTRY_VERIFY(!list.standing().isEmpty() && list.standing().first() < 1000 &&
+                    list.standing().last() > 1010);
+        QVERIFY(list.column->standingCount() < 60);
+        QVERIFY(!list.standing().contains(-1));
         QCOMPARE(list.column->contentHeight(), height);
 
         // Back at the top: its cards are made again as they were.
