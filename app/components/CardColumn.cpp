@@ -20,10 +20,14 @@ CardColumn::CardColumn(int spacing, QWidget *parent) : QWidget(parent), m_spacin
     setAttribute(Qt::WA_StaticContents);
 }
 
-int CardColumn::heightOf(QWidget *card) const {
-    const int measured = card->hasHeightForWidth() ? card->heightForWidth(width()) : -1;
+int CardColumn::cardHeight(QWidget *card, int width) {
+    const int measured = card->hasHeightForWidth() ? card->heightForWidth(width) : -1;
     return std::max({measured < 0 ? card->sizeHint().height() : measured,
                      card->minimumSizeHint().height(), card->minimumHeight()});
+}
+
+int CardColumn::heightOf(QWidget *card) const {
+    return cardHeight(card, width());
 }
 
 QWidget *CardColumn::nextParent() {

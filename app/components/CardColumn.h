@@ -26,6 +26,9 @@ public:
     // than a frame to delete at once.
     void retire();
 
+    // A card's height at a column's width: what it asks for, never under its minimum.
+    static int cardHeight(QWidget *card, int width);
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 

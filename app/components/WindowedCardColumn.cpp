@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+#include "components/CardColumn.h"
+
 namespace {
 
 // The time one turn may spend making or deleting cards.
@@ -26,9 +28,7 @@ WindowedCardColumn::WindowedCardColumn(int spacing, MakeCard make, QWidget *pare
 }
 
 int WindowedCardColumn::heightOf(QWidget *card) const {
-    const int measured = card->hasHeightForWidth() ? card->heightForWidth(width()) : -1;
-    return std::max({measured < 0 ? card->sizeHint().height() : measured,
-                     card->minimumSizeHint().height(), card->minimumHeight()});
+    return CardColumn::cardHeight(card, width());
 }
 
 int WindowedCardColumn::margin() const {
