@@ -25,6 +25,8 @@
 #include <fontconfig/fontconfig.h>
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include "engine/FirstFrameFaces.h"
@@ -80,6 +82,22 @@ private:
     std::function<void(bool)> m_onChange;
 };
 
+// Keeps a helper of the start off the core the calling thread runs on. The kernel may
+// start a new thread on its parent's core (a virtual machine's scheduler packs them), and
+// there the two take turns while other cores idle: the first frame then waits for both.
+// A single core is left as it is; the helper ends once its work is done.
+void keepOffThisCore(std::thread &helper) {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    const int here = sched_getcpu();
+    if (here < 0 || sched_getaffinity(0, sizeof(allowed), &allowed) != 0 ||
+        CPU_COUNT(&allowed) < 2 || !CPU_ISSET(here, &allowed)) {
+        return;
+    }
+    CPU_CLR(here, &allowed);
+    pthread_setaffinity_np(helper.native_handle(), sizeof(allowed), &allowed);
+}
+
 // Tells the UI thread that the session bus's connection is made.
 class BusReadiness final : public QObject {
     Q_OBJECT
@@ -111,6 +129,7 @@ public:
     // takes the list once it is read.
     void prepareProcess(const QString &assetsPath) override {
         m_fontConfig = std::thread([this] { prepareFonts(); });
+        keepOffThisCore(m_fontConfig);
         QStringList faces;
         const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
         if (!exe.isEmpty()) {
