@@ -18,6 +18,7 @@
 #include "core/i18n/TranslationProvider.h"
 #include "core/preferences/PrefStore.h"
 #include "core/preferences/PrefUtils.h"
+#include "core/theme/LiveTheme.h"
 #include "dashboard/DashboardLists.h"
 #include "dashboard/NewInvoiceDashboard.h"
 #include "dues/screens/DuesScreens.h"
@@ -446,6 +447,38 @@ private Q_SLOTS:
 
         click(cards[2]->findChild<QWidget *>(QStringLiteral("viewBill")));
         QTRY_VERIFY(panel()->current() && panel()->current()->name == "BillInvoiceScreen");
+    }
+
+    // The list paints the ledger's ground between its cards and under their corners, in
+    // both themes after a live switch, the cards made again in the theme.
+    void theListsGroundFollowsTheTheme() {
+        RecoveryDashboard *ledger = openLedger(661, QStringLiteral("Meena"), QStringLiteral("93"));
+        QVERIFY(ledger);
+        SaleRecoveryPage *sales = ledger->billPage(0);
+        auto *list = sales->findChild<QScrollArea *>(QStringLiteral("billList"));
+        QVERIFY(list);
+        const bool wasDark = appIsDark;
+        const QString accent = appPrimaryColor;
+        for (const bool dark : {true, false}) {
+            LiveTheme::apply(dark, accent);
+            const QColor ground = dark ? QColor(0x1D, 0x26, 0x2C) : QColor(Qt::white);
+            QWidget *viewport = list->viewport();
+            QTRY_VERIFY(shownCards(sales, QStringLiteral("billCard")).size() > 1 && [&] {
+                const QImage shown = viewport->grab().toImage();
+                QWidget *card = shownCards(sales, QStringLiteral("billCard")).at(1);
+                const int right = card->width() - 1;
+                const int bottom = card->height() - 1;
+                for (const QPoint at :
+                     {QPoint(-4, 8), QPoint(8, -4), QPoint(0, 0), QPoint(right, 0),
+                      QPoint(0, bottom), QPoint(right, bottom)}) {
+                    if (shown.pixelColor(card->mapTo(viewport, at)).rgb() != ground.rgb()) {
+                        return false;
+                    }
+                }
+                return true;
+            }());
+        }
+        LiveTheme::apply(wasDark, accent);
     }
 
     // A first page too short to fill the view asks for the next at once, until the view is

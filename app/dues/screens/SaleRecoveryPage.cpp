@@ -14,6 +14,7 @@
 #include "components/CardFace.h"
 #include "components/Loading.h"
 #include "components/Nodata.h"
+#include "components/PlainGround.h"
 #include "components/StaticLabel.h"
 #include "components/WheelPull.h"
 #include "components/WindowedCardColumn.h"
@@ -94,6 +95,11 @@ private:
     CardLook m_look;
 };
 
+// The ledger screen's own ground, which the list shows between its cards.
+QColor listGround() {
+    return appIsDark ? QColor(0x1D, 0x26, 0x2C) : QColor(Qt::white);
+}
+
 QString billInk() {
     return appIsDark ? QStringLiteral("#FFFFFF") : QStringLiteral("#0B141B");
 }
@@ -146,11 +152,13 @@ SaleRecoveryPage::SaleRecoveryPage(QString partyId, QString billType, QString li
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     // No style sheet here: one would send every card and label below through the
-    // style-sheet engine. The list has no ground of its own.
+    // style-sheet engine. The list paints the screen's ground itself, between the cards only:
+    // the cards paint their corners on it, so a scroll repaints no ground under them and
+    // nothing under the list.
     m_scroll->setAutoFillBackground(false);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *host = new QWidget(m_scroll);
-    host->setAutoFillBackground(false);
+    m_ground = new PlainGround(m_scroll);
+    QWidget *host = m_ground;
     m_column = new QVBoxLayout(host);
     m_column->setContentsMargins(10, 10, 10, 10);
     m_column->setSpacing(kCardSpacing);
@@ -174,7 +182,9 @@ SaleRecoveryPage::SaleRecoveryPage(QString partyId, QString billType, QString li
 
     connect(&business(), &AddBusinesProvider::changed, this, &SaleRecoveryPage::rebuild);
     // The cards take the theme's colours when made: a theme change makes them again.
+    m_ground->setGround(listGround());
     ThemeNotifier::follow(this, [this] {
+        m_ground->setGround(listGround());
         dropCards();
         rebuild();
     });
@@ -350,6 +360,7 @@ QWidget *SaleRecoveryPage::_buildBillCard(const business::PartyBillRow &row, QWi
     auto *card = new CardFrame(CardLook{appIsDark ? QColor(0x1D, 0x26, 0x2C) : QColor(Qt::white),
                                         QColor(133, 133, 151, 77), 1, 10},
                                parent);
+    card->standOn(m_ground);
     card->setObjectName(QStringLiteral("billCard"));
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(12, 10, 12, 10);

@@ -13,6 +13,7 @@ class QScrollArea;
 class QVBoxLayout;
 class QStackedWidget;
 class Loading;
+class PlainGround;
 class WindowedCardColumn;
 
 // One section of the party dues ledger: the party's bills of one type from the business
@@ -68,6 +69,7 @@ private:
     QScrollArea *m_scroll;
     QVBoxLayout *m_column;  // the cards' column, the spinner and the closing stretch
     WindowedCardColumn *m_cards;
+    PlainGround *m_ground;  // the list's ground, under the cards' column
     Loading *m_moreSpinner;
     QList<business::PartyBillRow> m_listed;  // the bills of the state's entry
     QList<business::PartyBillRow> m_rows;    // those with their card, a prefix of m_listed

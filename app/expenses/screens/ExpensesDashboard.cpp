@@ -24,6 +24,7 @@
 #include "components/InvoiceCustomAppBar.h"
 #include "components/Loading.h"
 #include "components/MaterialIcon.h"
+#include "components/PlainGround.h"
 #include "components/Regular.h"
 #include "components/Roundedsvgimg.h"
 #include "components/Semibold.h"
@@ -173,23 +174,6 @@ QString dashboardMetaLine(const ExpensesIncomeDatum &entry) {
     return html;
 }
 
-// The list's ground, the screen's own colour filled in bands: the area's fill of its widget
-// covers a split region in parts, and a part taller than about a hundred lines goes to the
-// raster engine's thread pool while the UI thread waits for it.
-class BookGround final : public QWidget {
-public:
-    BookGround() { setAttribute(Qt::WA_OpaquePaintEvent); }
-
-protected:
-    void paintEvent(QPaintEvent *event) override {
-        QPainter painter(this);
-        const QColor ground = palette().color(QPalette::Window);
-        for (const QRect &part : event->region()) {
-            fillInBands(painter, part, ground);
-        }
-    }
-};
-
 }  // namespace
 
 // --- Overview bars
@@ -286,7 +270,7 @@ ExpensesDashboard::ExpensesDashboard(QWidget *parent)
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *body = new BookGround();
+    auto *body = new PlainGround();
     body->setObjectName(QStringLiteral("expensesBody"));
     // The list grows as cards come; what it already shows stays where it is, so a growth
     // repaints only the new part, not every card on screen.
