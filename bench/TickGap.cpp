@@ -1,12 +1,17 @@
 #include "TickGap.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QEventLoop>
+#include <QHash>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <memory>
+#include <vector>
 
 namespace bench {
 
@@ -17,6 +22,69 @@ qint64 threadCpuNs() {
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
+
+// With TANDIRO_BENCH_GAP_EVENTS set beside the trace, what a traced gap's turn delivered:
+// each event's time until the next delivery began (its own time, not its nested events'),
+// summed by receiver class and event type. A turn's own code between events falls to the
+// event before it.
+class TurnEvents final : public QObject {
+public:
+    explicit TurnEvents(const QElapsedTimer &clock) : m_clock(clock) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~TurnEvents() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+    void startTurn(qint64 now) {
+        m_marks.clear();
+        m_marks.push_back({now, "(turn start)", -1});
+    }
+    void print(qint64 end) const {
+        struct Spent {
+            qint64 all = 0;
+            qint64 longest = 0;
+            int count = 0;
+        };
+        QHash<QByteArray, Spent> spent;
+        for (std::size_t i = 0; i < m_marks.size(); ++i) {
+            const qint64 until = i + 1 < m_marks.size() ? m_marks[i + 1].at : end;
+            const QByteArray key =
+                QByteArray(m_marks[i].what) + ' ' + QByteArray::number(m_marks[i].type);
+            Spent &entry = spent[key];
+            entry.all += until - m_marks[i].at;
+            entry.longest = std::max(entry.longest, until - m_marks[i].at);
+            ++entry.count;
+        }
+        std::vector<std::pair<qint64, QByteArray>> top;
+        for (auto it = spent.cbegin(); it != spent.cend(); ++it) {
+            top.emplace_back(it.value().all, it.key());
+        }
+        std::sort(top.begin(), top.end(), std::greater<>());
+        // Each as: receiver class, event type, its time in all (ms), how many, the longest.
+        std::fprintf(stderr, "  %zu deliveries:", m_marks.size() - 1);
+        for (std::size_t i = 0; i < std::min<std::size_t>(top.size(), 6); ++i) {
+            const Spent &entry = spent.value(top[i].second);
+            std::fprintf(stderr, " %s %.2f x%d (%.2f);", top[i].second.constData(),
+                         double(entry.all) / 1e6, entry.count, double(entry.longest) / 1e6);
+        }
+        std::fprintf(stderr, "\n");
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        m_marks.push_back(
+            {m_clock.nsecsElapsed(), watched->metaObject()->className(), int(event->type())});
+        return false;
+    }
+
+private:
+    struct Mark {
+        qint64 at;
+        const char *what;
+        int type;
+    };
+    const QElapsedTimer &m_clock;
+    std::vector<Mark> m_marks;
+};
 
 }  // namespace
 
@@ -48,11 +116,21 @@ TickGaps longestTickGaps(const std::function<void(std::function<void()> done)> &
         }
         std::fprintf(stderr, "\n");
     };
+    std::unique_ptr<TurnEvents> events;
+    if (traceOver > 0 && !qEnvironmentVariableIsEmpty("TANDIRO_BENCH_GAP_EVENTS")) {
+        events = std::make_unique<TurnEvents>(clock);
+    }
     QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
         const qint64 now = clock.nsecsElapsed();
         const qint64 cpu = threadCpuNs();
         if (traceOver > 0 && (now - last > traceOver || cpu - lastCpu > traceOver)) {
             traceGap(last, now, "gap", cpu - lastCpu);
+            if (events) {
+                events->print(now);
+            }
+        }
+        if (events) {
+            events->startTurn(now);
         }
         if (now - last > longest) {
             longest = now - last;
