@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -36,6 +37,7 @@ public:
 
     void startTurn(qint64 now) {
         m_marks.clear();
+        m_names.clear();
         m_marks.push_back({now, "(turn start)", -1});
     }
     void print(qint64 end) const {
@@ -61,7 +63,7 @@ public:
         std::sort(top.begin(), top.end(), std::greater<>());
         // Each as: receiver class, event type, its time in all (ms), how many, the longest.
         std::fprintf(stderr, "  %zu deliveries:", m_marks.size() - 1);
-        for (std::size_t i = 0; i < std::min<std::size_t>(top.size(), 6); ++i) {
+        for (std::size_t i = 0; i < std::min<std::size_t>(top.size(), 10); ++i) {
             const Spent &entry = spent.value(top[i].second);
             std::fprintf(stderr, " %s %.2f x%d (%.2f);", top[i].second.constData(),
                          double(entry.all) / 1e6, entry.count, double(entry.longest) / 1e6);
@@ -71,8 +73,12 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
-        m_marks.push_back(
-            {m_clock.nsecsElapsed(), watched->metaObject()->className(), int(event->type())});
+        const char *what = watched->metaObject()->className();
+        if (m_named) {
+            m_names.push_back(QByteArray(what) + '#' + watched->objectName().toUtf8());
+            what = m_names.back().constData();
+        }
+        m_marks.push_back({m_clock.nsecsElapsed(), what, int(event->type())});
         return false;
     }
 
@@ -84,6 +90,9 @@ private:
     };
     const QElapsedTimer &m_clock;
     std::vector<Mark> m_marks;
+    // With TANDIRO_BENCH_GAP_EVENTS=names, receivers by class and object name.
+    const bool m_named = qgetenv("TANDIRO_BENCH_GAP_EVENTS") == "names";
+    std::deque<QByteArray> m_names;
 };
 
 }  // namespace
