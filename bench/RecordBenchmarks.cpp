@@ -1,3 +1,4 @@
+#include <QElapsedTimer>
 #include <QFile>
 
 #include <benchmark/benchmark.h>
@@ -5,8 +6,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <ctime>
 
 #include "Benchmarks.h"
 #include "Replies.h"
@@ -474,9 +478,50 @@ void firstTouch100Mb(benchmark::State &state) {
     }
 }
 
+// The machine's own floor for the screen rows' longest turns: a fixed unit of arithmetic
+// (about 20 us, no memory touched) timed over and over for 3 s on this thread, the longest
+// one's thread CPU time and wall time. On a virtual machine a unit the host took the core
+// from is charged as the thread's CPU.
+void longestArithmeticUnit(benchmark::State &state) {
+    const auto cpuNs = [] {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+    };
+    qint64 longestCpu = 0;
+    qint64 longestWall = 0;
+    qint64 units = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        std::uint64_t x = 1;
+        qint64 lastWall = clock.nsecsElapsed();
+        qint64 lastCpu = cpuNs();
+        while (clock.nsecsElapsed() < 3'000'000'000LL) {
+            for (int i = 0; i < 20'000; ++i) {
+                x = x * 6364136223846793005ULL + 1;
+            }
+            benchmark::DoNotOptimize(x);
+            const qint64 wall = clock.nsecsElapsed();
+            const qint64 cpu = cpuNs();
+            longestWall = std::max(longestWall, wall - lastWall);
+            longestCpu = std::max(longestCpu, cpu - lastCpu);
+            lastWall = wall;
+            lastCpu = cpu;
+            ++units;
+        }
+        state.counters["unit_ms"] = 3000.0 / double(std::max<qint64>(units, 1));
+    }
+    state.counters["longest_cpu_ms"] = double(longestCpu) / 1e6;
+    state.counters["longest_wall_ms"] = double(longestWall) / 1e6;
+}
+
 }  // namespace
 
 void registerMemoryBenchmarks() {
+    benchmark::RegisterBenchmark("host/longest_arithmetic_unit", longestArithmeticUnit)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("memory/stock_rows_loaded", residentAfterStockLoad)
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
