@@ -156,6 +156,10 @@ struct ScreenSetup {
         AppPaths::setAssetsDirectory(QStringLiteral(TANDIRO_BIN_DIR "/data/assets"));
         AppFonts::loadFaces(QStringLiteral(TANDIRO_BIN_DIR "/data/assets/fonts"));
         AppFonts::setDefaultFace(QStringLiteral("Manrope"));
+        // The faces the app's start-up registers a few a turn once its first frame is out,
+        // in well before a screen is opened by hand.
+        AppFonts::registerRestInTurns();
+        settle(1000);
         // The scroll bars the app's start-up installs: thin ones over the view, drawn only
         // while scrolling, where the platform's own take width and are drawn on every paint.
         ThinScrollBarStyle::install();

@@ -62,6 +62,9 @@ TANDIRO_LOGGING_CATEGORY(lcStartup, "tandiro.startup")
 
 namespace {
 
+// After the first frame, once the home screen's own first turns are done.
+constexpr int kRestOfTheFacesMs = 500;
+
 // The logical width of the first view: the main window's, else its screen's.
 double firstViewWidth(const QWidget *window) {
     if (window != nullptr && window->width() > 0) {
@@ -130,7 +133,11 @@ std::vector<StartupSequence::Step> StartupSequence::steps() {
         AppFonts::loadFaces(AppPaths::asset(QStringLiteral("assets/fonts")));
         // The splash shows no Hindi and no emoji: their faces come once it has painted.
         AppFonts::deferFallbacks();
-        runAfterFirstFrame(this, [] { AppFonts::registerFallbacks(); });
+        runAfterFirstFrame(this, [this] {
+            AppFonts::registerFallbacks();
+            // The faces no screen asked for yet come in a little later, a few a turn.
+            QTimer::singleShot(kRestOfTheFacesMs, this, [] { AppFonts::registerRestInTurns(); });
+        });
         // Manrope is the default face of the text elements, and of every widget that
         // names none.
         AppFonts::setDefaultFace(QStringLiteral("Manrope"));

@@ -1,10 +1,13 @@
 #include "core/theme/AppFonts.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHash>
 #include <QLoggingCategory>
+#include <QTimer>
 
 #include "core/container/ProviderContainer.h"
 #include "engine/LogCategory.h"
@@ -66,6 +69,29 @@ void registerPendingFaces(const QString &requested) {
     }
 }
 
+// A registration reads the file and drops the font engines made so far: a few a turn,
+// with room between the turns for the screens' own work.
+constexpr qint64 kRestTurnBudgetNs = 1'500'000;
+constexpr int kRestTurnSpacingMs = 40;
+
+// Registers pending files until the turn's budget is spent (one at least); answers whether
+// any are left.
+bool registerSomePending() {
+    QHash<QString, QString> &pending = *appContainer().read(pendingFaceFiles);
+    QElapsedTimer budget;
+    budget.start();
+    for (auto it = pending.begin(); it != pending.end();) {
+        if (!ShippedFaces::add(it.value())) {
+            qCWarning(lcFonts).noquote() << "face file not readable:" << it.value();
+        }
+        it = pending.erase(it);
+        if (budget.nsecsElapsed() >= kRestTurnBudgetNs) {
+            break;
+        }
+    }
+    return !pending.isEmpty();
+}
+
 // Hindi and emoji in text of the family come from the fallback faces.
 void addFallbacks(const QString &family) {
     for (const QString &fallback : {kDevanagari, kEmoji}) {
@@ -116,6 +142,13 @@ void AppFonts::registerFallbacks() {
     registerPendingFaces(kEmoji);
     for (const QString &family : std::as_const(*appContainer().read(resolvedFaces))) {
         addFallbacks(family);
+    }
+}
+
+void AppFonts::registerRestInTurns() {
+    if (registerSomePending()) {
+        QTimer::singleShot(kRestTurnSpacingMs, QCoreApplication::instance(),
+                           [] { registerRestInTurns(); });
     }
 }
 

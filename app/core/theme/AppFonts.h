@@ -25,6 +25,11 @@ public:
     // ones.
     static void deferFallbacks();
     static void registerFallbacks();
+    // Registers the face files nobody has asked for yet, a few a turn within a small
+    // budget and the turns apart, until none is left: a screen opened later then finds its
+    // faces in, rather than registering them (each dropping every font engine made so far)
+    // in the turn that opens it. A face asked for before its turn is registered at once.
+    static void registerRestInTurns();
     // Makes the face the application's default, at the default size, so a widget that
     // names no face draws in it too.
     static void setDefaultFace(const QString &requested);
